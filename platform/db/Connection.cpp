@@ -1,0 +1,320 @@
+#include "platform/db/Connection.h"
+
+#include "platform/db/DbError.h"
+#include "platform/db/SqlFunctions.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QFileInfo>
+#include <sqlite3.h>
+
+namespace db {
+
+namespace {
+
+constexpr int kBusyTimeoutMs = 10000;
+constexpr int kStatementCacheSize = 64;
+
+QString errorText(sqlite3* db)
+{
+    return QString::fromUtf8(sqlite3_errmsg(db));
+}
+
+QVariant columnValue(sqlite3_stmt* stmt, int i)
+{
+    switch (sqlite3_column_type(stmt, i)) {
+    case SQLITE_INTEGER:
+        return QVariant(qint64(sqlite3_column_int64(stmt, i)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(stmt, i));
+    case SQLITE_TEXT:
+        return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)),
+                                          sqlite3_column_bytes(stmt, i)));
+    case SQLITE_BLOB: {
+        const char* data = static_cast<const char*>(sqlite3_column_blob(stmt, i));
+        return QVariant(QByteArray(data, sqlite3_column_bytes(stmt, i)));
+    }
+    default:
+        return QVariant();
+    }
+}
+
+} // namespace
+
+Connection::Connection(sqlite3* db, QString path) : m_db(db), m_path(std::move(path)) {}
+
+std::shared_ptr<Connection> Connection::open(const QString& filePath, QString* error, OpenMode mode)
+{
+    auto setError = [&](const QString& text) { if (error) *error = text; };
+    if (filePath.trimmed().isEmpty()
+        || (mode == OpenMode::ExistingFile && !QFileInfo(filePath).isFile())) {
+        setError(QStringLiteral("文件不存在: %1").arg(filePath));
+        return nullptr;
+    }
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+    if (mode == OpenMode::CreateIfMissing)
+        flags |= SQLITE_OPEN_CREATE;
+    sqlite3* handle = nullptr;
+    const QByteArray name = filePath.toUtf8();
+    if (sqlite3_open_v2(name.constData(), &handle, flags, nullptr) != SQLITE_OK) {
+        setError(handle ? errorText(handle) : QStringLiteral("无法打开数据库"));
+        sqlite3_close(handle);
+        return nullptr;
+    }
+    sqlite3_extended_result_codes(handle, 1);
+    sqlite3_busy_timeout(handle, kBusyTimeoutMs);
+    registerSqlFunctions(handle);
+    std::shared_ptr<Connection> connection(new Connection(handle, filePath));
+    try {
+        // Reading the schema proves the file is a database; WAL lets two programs share it.
+        connection->query(QStringLiteral("PRAGMA schema_version"));
+        connection->query(QStringLiteral("PRAGMA journal_mode=WAL"));
+    } catch (const DbError& e) {
+        setError(e.message());
+        return nullptr;
+    }
+    return connection;
+}
+
+Connection::~Connection()
+{
+    for (sqlite3_stmt* stmt : std::as_const(m_cache))
+        sqlite3_finalize(stmt);
+    if (m_txDepth > 0)
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(m_db);
+}
+
+void Connection::fail(const QString& sql) const
+{
+    const int code = sqlite3_extended_errcode(m_db);
+    QString message = errorText(m_db);
+    if (!sql.isEmpty())
+        message += QStringLiteral("\n") + sql.left(500);
+    throw DbError(message, code);
+}
+
+sqlite3_stmt* Connection::prepare(const QString& sql)
+{
+    auto it = m_cache.find(sql);
+    if (it != m_cache.end())
+        return it.value();
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK)
+        fail(sql);
+    if (!stmt)
+        throw DbError(QStringLiteral("空语句"));
+    if (m_cache.size() >= kStatementCacheSize) {
+        for (sqlite3_stmt* old : std::as_const(m_cache))
+            sqlite3_finalize(old);
+        m_cache.clear();
+    }
+    m_cache.insert(sql, stmt);
+    return stmt;
+}
+
+void Connection::bind(sqlite3_stmt* stmt, const QVariantList& params)
+{
+    const int expected = sqlite3_bind_parameter_count(stmt);
+    if (expected != params.size())
+        throw DbError(QStringLiteral("参数个数不符: 需要 %1, 给出 %2").arg(expected).arg(params.size()));
+    for (int i = 0; i < params.size(); ++i) {
+        const QVariant& v = params.at(i);
+        const int index = i + 1;
+        int rc = SQLITE_OK;
+        if (v.isNull()) {
+            rc = sqlite3_bind_null(stmt, index);
+        } else {
+            switch (v.typeId()) {
+            case QMetaType::Bool:
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::Short:
+            case QMetaType::UShort:
+            case QMetaType::Long:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong:
+                rc = sqlite3_bind_int64(stmt, index, v.toLongLong());
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                rc = sqlite3_bind_double(stmt, index, v.toDouble());
+                break;
+            case QMetaType::QByteArray: {
+                const QByteArray bytes = v.toByteArray();
+                rc = sqlite3_bind_blob64(stmt, index, bytes.constData(), bytes.size(), SQLITE_TRANSIENT);
+                break;
+            }
+            case QMetaType::QDate:
+                rc = sqlite3_bind_text(stmt, index, v.toDate().toString(Qt::ISODate).toUtf8().constData(),
+                                       -1, SQLITE_TRANSIENT);
+                break;
+            case QMetaType::QDateTime:
+                rc = sqlite3_bind_text(stmt, index,
+                                       v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8().constData(),
+                                       -1, SQLITE_TRANSIENT);
+                break;
+            default: {
+                const QByteArray text = v.toString().toUtf8();
+                rc = sqlite3_bind_text(stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            }
+        }
+        if (rc != SQLITE_OK)
+            fail(QString());
+    }
+}
+
+void Connection::finishStatement(sqlite3_stmt* stmt)
+{
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+}
+
+int Connection::execute(const QString& sql, const QVariantList& params)
+{
+    sqlite3_stmt* stmt = prepare(sql);
+    bind(stmt, params);
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) {
+        sqlite3_reset(stmt);
+        fail(sql);
+    }
+    finishStatement(stmt);
+    return sqlite3_changes(m_db);
+}
+
+void Connection::executeScript(const QString& sql)
+{
+    char* message = nullptr;
+    if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
+        const QString text = QString::fromUtf8(message ? message : "");
+        sqlite3_free(message);
+        throw DbError(text, sqlite3_extended_errcode(m_db));
+    }
+}
+
+Recordset Connection::query(const QString& sql, const QVariantList& params)
+{
+    sqlite3_stmt* stmt = prepare(sql);
+    bind(stmt, params);
+    const int count = sqlite3_column_count(stmt);
+    QStringList columns;
+    columns.reserve(count);
+    for (int i = 0; i < count; ++i)
+        columns << QString::fromUtf8(sqlite3_column_name(stmt, i));
+    QList<QVariantList> rows;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        QVariantList row;
+        row.reserve(count);
+        for (int i = 0; i < count; ++i)
+            row << columnValue(stmt, i);
+        rows << std::move(row);
+    }
+    if (rc != SQLITE_DONE) {
+        sqlite3_reset(stmt);
+        fail(sql);
+    }
+    finishStatement(stmt);
+    return Recordset(std::move(columns), std::move(rows));
+}
+
+QVariant Connection::scalar(const QString& sql, const QVariantList& params)
+{
+    const Recordset rs = query(sql, params);
+    if (rs.recordCount() == 0 || rs.fieldCount() == 0)
+        return QVariant();
+    return rs.row(0).at(0);
+}
+
+qint64 Connection::lastInsertId() const
+{
+    return sqlite3_last_insert_rowid(m_db);
+}
+
+void Connection::begin()
+{
+    if (m_txDepth == 0)
+        execute(QStringLiteral("BEGIN IMMEDIATE"));
+    else
+        execute(QStringLiteral("SAVEPOINT sp%1").arg(m_txDepth));
+    ++m_txDepth;
+}
+
+void Connection::commit()
+{
+    if (m_txDepth == 0)
+        throw DbError(QStringLiteral("没有进行中的事务"));
+    if (m_txDepth == 1)
+        execute(QStringLiteral("COMMIT"));
+    else
+        execute(QStringLiteral("RELEASE sp%1").arg(m_txDepth - 1));
+    --m_txDepth;
+}
+
+void Connection::rollback()
+{
+    if (m_txDepth == 0)
+        return;
+    --m_txDepth;
+    if (m_txDepth == 0) {
+        // A failed COMMIT or a statement error may already have ended the transaction.
+        if (!sqlite3_get_autocommit(m_db))
+            execute(QStringLiteral("ROLLBACK"));
+    } else {
+        execute(QStringLiteral("ROLLBACK TO sp%1").arg(m_txDepth));
+        execute(QStringLiteral("RELEASE sp%1").arg(m_txDepth));
+    }
+}
+
+bool Connection::tableExists(const QString& name)
+{
+    return scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type IN ('table','view') "
+                                 "AND name = ? COLLATE NOCASE"),
+                  {name}).toInt() > 0;
+}
+
+QStringList Connection::columnsOf(const QString& table)
+{
+    QStringList names;
+    const Recordset rs = query(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table});
+    for (const QVariantList& row : rs.rows())
+        names << row.at(0).toString();
+    return names;
+}
+
+bool Connection::columnExists(const QString& table, const QString& column)
+{
+    return columnsOf(table).contains(column, Qt::CaseInsensitive);
+}
+
+QString Connection::quoteName(const QString& name)
+{
+    QString quoted = name;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+Transaction::~Transaction()
+{
+    if (!m_done) {
+        try {
+            m_connection.rollback();
+        } catch (...) {
+            // Nothing more can be done while unwinding; the connection's close rolls back.
+        }
+    }
+}
+
+void Transaction::commit()
+{
+    m_connection.commit();
+    m_done = true;
+}
+
+} // namespace db

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "platform/db/Recordset.h"
+
+#include <QHash>
+#include <QString>
+#include <QVariant>
+#include <memory>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace db {
+
+// One SQLite connection to one account-set file. Statements take their values as bound
+// parameters ("?" placeholders); SQL text is only ever built from names the program owns.
+// Every failure throws DbError.
+class Connection {
+public:
+    enum class OpenMode { ExistingFile, CreateIfMissing };
+
+    // Opens the file at `filePath`, passed to SQLite as a plain file name (never parsed from a
+    // connection string). Returns nullptr and sets `error` when the file is missing or is not
+    // an SQLite database.
+    static std::shared_ptr<Connection> open(const QString& filePath, QString* error = nullptr,
+                                            OpenMode mode = OpenMode::ExistingFile);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    QString filePath() const { return m_path; }
+    sqlite3* handle() const { return m_db; }
+
+    // Runs one statement; returns the number of rows it changed.
+    int execute(const QString& sql, const QVariantList& params = {});
+    // Runs a script of several statements without parameters (schema and start data).
+    void executeScript(const QString& sql);
+    Recordset query(const QString& sql, const QVariantList& params = {});
+    // First column of the first row, or an invalid QVariant when there is no row.
+    QVariant scalar(const QString& sql, const QVariantList& params = {});
+    qint64 lastInsertId() const;
+
+    // Transactions nest: the outermost begin takes the write lock at once (BEGIN IMMEDIATE),
+    // inner ones are savepoints, so an inner rollback undoes only its own part.
+    void begin();
+    void commit();
+    void rollback();
+    int transactionDepth() const { return m_txDepth; }
+
+    bool tableExists(const QString& name);
+    QStringList columnsOf(const QString& table);
+    bool columnExists(const QString& table, const QString& column);
+    // Quotes a name that has been checked against the schema.
+    static QString quoteName(const QString& name);
+
+private:
+    Connection(sqlite3* db, QString path);
+    sqlite3_stmt* prepare(const QString& sql);
+    void bind(sqlite3_stmt* stmt, const QVariantList& params);
+    void finishStatement(sqlite3_stmt* stmt);
+    [[noreturn]] void fail(const QString& sql) const;
+
+    sqlite3* m_db = nullptr;
+    QString m_path;
+    QHash<QString, sqlite3_stmt*> m_cache;
+    int m_txDepth = 0;
+};
+
+using ConnectionPtr = std::shared_ptr<Connection>;
+
+// Begins a transaction (or a savepoint inside one) and rolls it back on destruction unless
+// commit() was called.
+class Transaction {
+public:
+    explicit Transaction(Connection& connection) : m_connection(connection) { m_connection.begin(); }
+    ~Transaction();
+    void commit();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+private:
+    Connection& m_connection;
+    bool m_done = false;
+};
+
+} // namespace db

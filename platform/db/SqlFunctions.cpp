@@ -1,0 +1,85 @@
+#include "platform/db/SqlFunctions.h"
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace db {
+
+double roundHalfEven(double value, int decimals)
+{
+    if (!std::isfinite(value))
+        return value;
+    const double scale = std::pow(10.0, decimals);
+    const double scaled = value * scale;
+    const double floorPart = std::floor(scaled);
+    const double diff = scaled - floorPart;
+    // Values meant as an exact half arrive a few units of the last place off.
+    const double eps = 1e-9 * std::max(1.0, std::fabs(scaled));
+    double result;
+    if (std::fabs(diff - 0.5) <= eps)
+        result = std::fmod(floorPart, 2.0) == 0.0 ? floorPart : floorPart + 1.0;
+    else
+        result = std::round(scaled);
+    return result / scale;
+}
+
+namespace {
+
+void isnullFunc(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    const bool null = sqlite3_value_type(argv[0]) == SQLITE_NULL;
+    if (argc == 1)
+        sqlite3_result_int(ctx, null ? 1 : 0);
+    else
+        sqlite3_result_value(ctx, null ? argv[1] : argv[0]);
+}
+
+// Picks a part of an ISO date ("YYYY-MM-DD[ HH:MM:SS]"); NULL for anything else.
+void datePart(sqlite3_context* ctx, sqlite3_value* arg, int offset, int length)
+{
+    if (sqlite3_value_type(arg) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const char* text = reinterpret_cast<const char*>(sqlite3_value_text(arg));
+    if (!text || std::strlen(text) < 10 || text[4] != '-' || text[7] != '-') {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    char buffer[8] = {};
+    std::memcpy(buffer, text + offset, length);
+    sqlite3_result_int(ctx, std::atoi(buffer));
+}
+
+void yearFunc(sqlite3_context* ctx, int, sqlite3_value** argv) { datePart(ctx, argv[0], 0, 4); }
+void monthFunc(sqlite3_context* ctx, int, sqlite3_value** argv) { datePart(ctx, argv[0], 5, 2); }
+void dayFunc(sqlite3_context* ctx, int, sqlite3_value** argv) { datePart(ctx, argv[0], 8, 2); }
+
+void roundFunc(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const int decimals = argc > 1 ? sqlite3_value_int(argv[1]) : 0;
+    sqlite3_result_double(ctx, roundHalfEven(sqlite3_value_double(argv[0]), decimals));
+}
+
+} // namespace
+
+void registerSqlFunctions(sqlite3* db)
+{
+    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    sqlite3_create_function(db, "isnull", 1, flags, nullptr, isnullFunc, nullptr, nullptr);
+    sqlite3_create_function(db, "isnull", 2, flags, nullptr, isnullFunc, nullptr, nullptr);
+    sqlite3_create_function(db, "year", 1, flags, nullptr, yearFunc, nullptr, nullptr);
+    sqlite3_create_function(db, "month", 1, flags, nullptr, monthFunc, nullptr, nullptr);
+    sqlite3_create_function(db, "day", 1, flags, nullptr, dayFunc, nullptr, nullptr);
+    sqlite3_create_function(db, "round", 1, flags, nullptr, roundFunc, nullptr, nullptr);
+    sqlite3_create_function(db, "round", 2, flags, nullptr, roundFunc, nullptr, nullptr);
+}
+
+} // namespace db

@@ -1,0 +1,14 @@
+#pragma once
+
+struct sqlite3;
+
+namespace db {
+
+// Rounds half to even at `decimals` places, as the account set's stored amounts are rounded.
+double roundHalfEven(double value, int decimals);
+
+// Registers the functions that views and operator-written SQL use and SQLite lacks:
+// isnull(x) / isnull(x, y), year(d), month(d), day(d), and round() rounding half to even.
+void registerSqlFunctions(sqlite3* db);
+
+} // namespace db

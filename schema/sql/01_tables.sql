@@ -1,0 +1,1 @@
+CREATE TABLE tblSystemInfo (ftypeid INTEGER PRIMARY KEY, fname TEXT, fvalue TEXT, fdescription TEXT);

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/db/Connection.h"
+#include "platform/ui/ScriptedPrompts.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace testing_support {
+
+// A fresh copy of the account set built from the schema, in a temporary folder of its own,
+// with the scripted prompt service installed. TearDown fails the test on any prompt that
+// found no answer.
+class AccountSetFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The folder the copy lives in; also usable as a program folder.
+    QString folder() const { return m_dir.path(); }
+    QString setPath() const { return m_path; }
+    db::Connection& db();
+    // A second, independent connection to the same file.
+    db::ConnectionPtr openAnother() const;
+
+    ui::ScriptedPrompts prompts;
+
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
+    db::ConnectionPtr m_db;
+};
+
+// Path of an account set built once per test program from the schema (cached).
+QString builtTemplatePath();
+
+} // namespace testing_support

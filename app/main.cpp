@@ -1,7 +1,12 @@
+#include "app/Startup.h"
+
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setApplicationName(QStringLiteral("Pelvan"));
+    if (!mdlMain::Main())
+        return 0;
+    return QApplication::exec();
 }

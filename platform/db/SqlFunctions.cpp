@@ -1,5 +1,6 @@
 #include "platform/db/SqlFunctions.h"
 
+#include <QRegularExpression>
 #include <sqlite3.h>
 
 #include <cmath>
@@ -80,6 +81,39 @@ void registerSqlFunctions(sqlite3* db)
     sqlite3_create_function(db, "day", 1, flags, nullptr, dayFunc, nullptr, nullptr);
     sqlite3_create_function(db, "round", 1, flags, nullptr, roundFunc, nullptr, nullptr);
     sqlite3_create_function(db, "round", 2, flags, nullptr, roundFunc, nullptr, nullptr);
+}
+
+QString quoteIsNullCalls(const QString& sql)
+{
+    static const QRegularExpression call(QStringLiteral("\\bisnull\\s*\\("),
+                                         QRegularExpression::CaseInsensitiveOption);
+    QString out;
+    out.reserve(sql.size() + 16);
+    QChar quote;
+    int start = 0;
+    // Rewrites only the stretches outside '...' and "..." literals.
+    auto flush = [&](int end) {
+        QString part = sql.mid(start, end - start);
+        part.replace(call, QStringLiteral("\"isnull\"("));
+        out += part;
+    };
+    for (int i = 0; i < sql.size(); ++i) {
+        const QChar ch = sql.at(i);
+        if (quote.isNull() && (ch == QLatin1Char('\'') || ch == QLatin1Char('"'))) {
+            flush(i);
+            quote = ch;
+            start = i;
+        } else if (!quote.isNull() && ch == quote) {
+            out += sql.mid(start, i - start + 1);
+            quote = QChar();
+            start = i + 1;
+        }
+    }
+    if (quote.isNull())
+        flush(int(sql.size()));
+    else
+        out += sql.mid(start);
+    return out;
 }
 
 } // namespace db

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 struct sqlite3;
 
 namespace db {
@@ -8,7 +10,11 @@ namespace db {
 double roundHalfEven(double value, int decimals);
 
 // Registers the functions that views and operator-written SQL use and SQLite lacks:
-// isnull(x) / isnull(x, y), year(d), month(d), day(d), and round() rounding half to even.
+// "isnull"(x) / "isnull"(x, y), year(d), month(d), day(d), and round() rounding half to even.
 void registerSqlFunctions(sqlite3* db);
+
+// SQLite reads ISNULL as an operator, so the function must be called by its quoted name.
+// Rewrites the calls isnull(...) of SQL written in the older dialect outside string literals.
+QString quoteIsNullCalls(const QString& sql);
 
 } // namespace db

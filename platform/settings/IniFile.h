@@ -6,7 +6,8 @@ namespace settings {
 
 // A UTF-8 profile file: "[section]" lines and "key=value" lines. Section and key names are
 // matched without regard to case; a key written again keeps its place and its first spelling.
-// Values are kept whole (no length cut). Reads of a missing or unreadable file behave as an
+// Values are kept whole (no length cut) and read back without surrounding spaces, as profile
+// files always did. Reads of a missing or unreadable file behave as an
 // empty file; writes create the file and are replaced atomically.
 class IniFile {
 public:

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/ui/PromptService.h"
+
+#include <QString>
+
+namespace db { class Connection; }
+
+// Makes a new, empty account set from the template: the template is copied to a temporary
+// file beside the target, emptied of its business data in one transaction and renamed into
+// place only after the commit, so a failure never leaves a half-made file at the target.
+class AccountSetCreator {
+public:
+    struct Result {
+        bool ok = false;
+        QString message;
+        ui::Icon icon = ui::Icon::Warning;
+    };
+
+    static Result create(const QString& templatePath, const QString& targetPath,
+                         const QString& adminPassword);
+    // Empties a copied account set; throws db::DbError.
+    static void clearAccountSet(db::Connection& connection, const QString& adminPassword);
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "common/Session.h"
+#include "platform/ui/PromptService.h"
+
+#include <QDate>
+
+// The log-in check: opens the account set, finds the operator, verifies the password, loads
+// the parameter rows and the operator's rights into a new session, refreshes the dates of a
+// demonstration set and tests that the file suits this program. The session in force is not
+// touched; the caller publishes `session` when `ok` is set.
+class LoginCheck {
+public:
+    enum class Focus { None, UserName, Password };
+    struct Outcome {
+        bool ok = false;
+        QString message;               // shown to the operator when not ok
+        ui::Icon icon = ui::Icon::Warning;
+        Focus focus = Focus::None;
+        Session session;
+    };
+
+    // `base` carries the values a new session starts from (title, application folder).
+    static Outcome run(const QString& filePath, const QString& userName, const QString& password,
+                       const Session& base, const QDate& today);
+};

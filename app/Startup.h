@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QPointer>
+
+class mdiMain;
+
+// The start-up routine of the program and the state it keeps between runs of it: the first
+// start and every change of operator go through Main().
+namespace mdlMain {
+
+enum class LoginMode { FirstStart = 0, Running = 1, ChangeOperator = 2 };
+
+// Shows the log-in window and, after a successful log-in, the main frame. Returns false when
+// the program should end (the first log-in was cancelled, or another instance runs).
+bool Main();
+// Re-runs Main() for a change of operator; the running session stays if it is cancelled.
+void changeOperator();
+LoginMode loginMode();
+mdiMain* mainFrame();
+void pumpEvents(int count);
+
+} // namespace mdlMain

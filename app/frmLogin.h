@@ -1,0 +1,45 @@
+#pragma once
+
+#include "common/Session.h"
+
+#include <QDialog>
+
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+// "系统登陆": the operator picks the account-set file, types user name and password, and logs
+// in or makes a new account set.
+class frmLogin : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmLogin(QWidget* parent = nullptr);
+
+    bool loggedIn() const { return m_loggedIn; }
+    // The new session, valid when loggedIn().
+    const Session& newSession() const { return m_session; }
+
+    QLineEdit* txt(int index) const { return m_txt[index]; }
+    QPushButton* cmdNewStock() const { return m_cmdNewStock; }
+
+    void ImgSeek_Click();
+    void cmdXPOK_Click();
+    void cmdXPClose_Click();
+    void cmdNewStock_Click();
+    bool checkLogin(const QString& userName, const QString& password);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Form_Load();
+    void buildWindow();
+
+    QLineEdit* m_txt[3] = {};
+    QToolButton* m_imgSeek = nullptr;
+    QPushButton* m_cmdXPOK = nullptr;
+    QPushButton* m_cmdXPClose = nullptr;
+    QPushButton* m_cmdNewStock = nullptr;
+    bool m_loggedIn = false;
+    Session m_session;
+};

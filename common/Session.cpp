@@ -1,0 +1,24 @@
+#include "common/Session.h"
+
+#include "platform/ui/PromptService.h"
+
+namespace {
+
+Session& current()
+{
+    static Session s;
+    return s;
+}
+
+} // namespace
+
+const Session& session()
+{
+    return current();
+}
+
+void publishSession(const Session& next)
+{
+    current() = next;
+    ui::prompts().setDefaultTitle(next.msgTitle);
+}

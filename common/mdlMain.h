@@ -1,0 +1,46 @@
+#pragma once
+
+#include "platform/db/Connection.h"
+
+#include <QString>
+
+// Helpers every part of the program shares: the session's database connection, the settings
+// file of the application folder and the rights check.
+namespace mdlMain {
+
+// Opens (or joins) the connection to the session's account set. A nested open shares the
+// outer one and its close leaves the outer transaction alone. A failure shows
+// "数据库文件不存在或读取错误!" when `reportFailure` is set and returns false.
+bool openDB(bool reportFailure = true);
+void closeDB();
+// The open connection; only valid between openDB() and the matching closeDB().
+db::Connection& conn();
+
+// openDB()/closeDB() for one scope.
+class DbScope {
+public:
+    explicit DbScope(bool reportFailure = true) : m_ok(openDB(reportFailure)) {}
+    ~DbScope() { if (m_ok) closeDB(); }
+    DbScope(const DbScope&) = delete;
+    DbScope& operator=(const DbScope&) = delete;
+    explicit operator bool() const { return m_ok; }
+    db::Connection* operator->() const { return &conn(); }
+    db::Connection& operator*() const { return conn(); }
+
+private:
+    bool m_ok;
+};
+
+// The settings file setupInfo.ini of the application folder.
+QString AppProfileName();
+// The stored value, or `defaultValue` (also written back) when the key is missing or empty.
+QString GetIniS(const QString& section, const QString& key, const QString& defaultValue);
+void SetIniS(const QString& section, const QString& key, const QString& value);
+
+// True when the operator may use the right `code`; otherwise shows
+// "您无此权限！请与系统管理员联系" and returns false.
+bool isHaveRight(const QString& code);
+// The same rule without the message.
+bool hasRight(const QString& rights, bool isAdmin, const QString& code);
+
+} // namespace mdlMain

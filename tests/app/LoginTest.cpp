@@ -1,0 +1,225 @@
+#include "app/LoginCheck.h"
+#include "app/frmLogin.h"
+#include "common/PasswordHash.h"
+#include "common/Session.h"
+#include "platform/settings/SettingsStore.h"
+#include "tests/support/AccountSetFixture.h"
+
+#include <QDirIterator>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+class LoginTest : public testing_support::AccountSetFixture {
+protected:
+    void SetUp() override
+    {
+        AccountSetFixture::SetUp();
+        Session start;
+        start.gAppPath = folder();
+        publishSession(start);
+        // Without the demonstration flag the bills keep their dates unless a test sets it.
+        db().execute(QStringLiteral("DELETE FROM tblSystemInfo WHERE ftypeid = 100"));
+    }
+
+    void addUser(int id, const QString& name, const QVariant& storedPassword, int type = 0)
+    {
+        db().execute(QStringLiteral("INSERT INTO tblUser (fuserid, fusername, fpassword, fusertype) VALUES (?, ?, ?, ?)"),
+                     {id, name, storedPassword.isNull() ? QVariant(QLatin1String("")) : storedPassword, type});
+    }
+
+    LoginCheck::Outcome login(const QString& user, const QString& password, QDate today = QDate(2024, 5, 20))
+    {
+        return LoginCheck::run(setPath(), user, password, session(), today);
+    }
+};
+
+TEST_F(LoginTest, AdministratorLogsInAndParametersAreLoaded)
+{
+    const LoginCheck::Outcome out = login(QStringLiteral("管理员"), QString());
+    ASSERT_TRUE(out.ok) << out.message.toStdString();
+    const Session& s = out.session;
+    EXPECT_EQ(s.gLoginUserId, QStringLiteral("1"));
+    EXPECT_EQ(s.gLoginUserName, QStringLiteral("管理员"));
+    EXPECT_TRUE(s.isAdmin());
+    EXPECT_TRUE(s.rights.isEmpty());
+    EXPECT_EQ(s.intZeroNumber, 2);
+    EXPECT_EQ(s.intPriceNumber, 2);
+    EXPECT_EQ(s.gYXFKC, 1);
+    EXPECT_EQ(s.gItemAllName, QStringLiteral("货品"));
+    EXPECT_GT(s.gCurrentYear, 2000);
+    EXPECT_GE(s.gCurrentPeriod, 1);
+    EXPECT_EQ(s.stockFile(), setPath());
+}
+
+TEST_F(LoginTest, UserNameAndPasswordRules)
+{
+    addUser(2, QStringLiteral("Wang"), password::hash(QStringLiteral("Secret")));
+    addUser(3, QStringLiteral("O'Neil"), password::hash(QStringLiteral("x")));
+    addUser(4, QStringLiteral("nullpw"), QVariant());
+    struct Case { QString user, password; bool ok; QString message; LoginCheck::Focus focus; };
+    const QString unknown = QStringLiteral("用户名不存在！");
+    const QString wrong = QStringLiteral("密码不正确！");
+    const Case cases[] = {
+        {QStringLiteral("Wang"), QStringLiteral("Secret"), true, {}, LoginCheck::Focus::None},
+        {QStringLiteral("wang"), QStringLiteral("Secret"), true, {}, LoginCheck::Focus::None},
+        {QStringLiteral("Wang"), QStringLiteral("secret"), false, wrong, LoginCheck::Focus::Password},
+        {QStringLiteral("Wang"), QString(), false, wrong, LoginCheck::Focus::Password},
+        {QStringLiteral("O'Neil"), QStringLiteral("x"), true, {}, LoginCheck::Focus::None},
+        {QStringLiteral("nullpw"), QString(), true, {}, LoginCheck::Focus::None},
+        {QStringLiteral("nullpw"), QStringLiteral("a"), false, wrong, LoginCheck::Focus::Password},
+        {QStringLiteral("张三"), QString(), false, QStringLiteral("张三") + unknown, LoginCheck::Focus::UserName},
+        {QStringLiteral("' or fusertype=1 or ''='"), QString(), false,
+         QStringLiteral("' or fusertype=1 or ''='") + unknown, LoginCheck::Focus::UserName},
+    };
+    for (const Case& k : cases) {
+        const LoginCheck::Outcome out = login(k.user, k.password);
+        EXPECT_EQ(out.ok, k.ok) << k.user.toStdString() << " / " << k.password.toStdString();
+        if (!k.ok) {
+            EXPECT_EQ(out.message, k.message) << k.user.toStdString();
+            EXPECT_EQ(out.focus, k.focus) << k.user.toStdString();
+        }
+    }
+    EXPECT_EQ(login(QStringLiteral("wang"), QStringLiteral("Secret")).session.gLoginUserName, QStringLiteral("Wang"));
+}
+
+TEST_F(LoginTest, VersionAndParameterRowsDecideTheOutcome)
+{
+    struct Case { const char* sql; bool ok; QString message; };
+    const QString upgrade = QStringLiteral("当前软件程序为5.0版,而账套文件为0版，请联系Pelvan 软件服务部进行数据升级！");
+    const Case cases[] = {
+        {"DELETE FROM tblSystemInfo WHERE ftypeid = 18", false, upgrade},
+        {"DELETE FROM tblSystemInfo WHERE ftypeid = 21", false, QStringLiteral("软件版本不一致，登陆不成功！")},
+        {"UPDATE tblSystemInfo SET fvalue = '' WHERE ftypeid = 8", false, QString()},
+        {"UPDATE tblSystemInfo SET fvalue = 'abc' WHERE ftypeid = 42", false, QString()},
+        {"DELETE FROM tblSystemInfo WHERE ftypeid IN (4, 5)", true, QString()},
+    };
+    db().execute(QStringLiteral("CREATE TEMP TABLE saved AS SELECT * FROM tblSystemInfo"));
+    for (const Case& k : cases) {
+        db().execute(QString::fromLatin1(k.sql));
+        const LoginCheck::Outcome out = login(QStringLiteral("管理员"), QString());
+        db().execute(QStringLiteral("DELETE FROM tblSystemInfo"));
+        db().execute(QStringLiteral("INSERT INTO tblSystemInfo SELECT * FROM temp.saved"));
+        EXPECT_EQ(out.ok, k.ok) << k.sql;
+        if (!k.message.isEmpty())
+            EXPECT_EQ(out.message, k.message) << k.sql;
+        if (!k.ok)
+            EXPECT_FALSE(out.message.isEmpty()) << k.sql;
+        else
+            EXPECT_EQ(out.session.gCurrentYear, 0) << k.sql;
+    }
+}
+
+TEST_F(LoginTest, RightsOfAnOrdinaryOperatorComeFromTheDatabase)
+{
+    addUser(2, QStringLiteral("clerk"), QString());
+    db().execute(QStringLiteral("INSERT INTO tblUserPrivillenge (fuserid, fPrivillengeid) "
+                                "SELECT 2, fitemid FROM tblSystemPrivillenge WHERE fnumber IN ('A01','A20')"));
+    const LoginCheck::Outcome out = login(QStringLiteral("clerk"), QString());
+    ASSERT_TRUE(out.ok) << out.message.toStdString();
+    EXPECT_FALSE(out.session.isAdmin());
+    EXPECT_EQ(out.session.rights, QStringLiteral(",A01,A20,"));
+}
+
+TEST_F(LoginTest, FailedRightsLoadFailsTheLogin)
+{
+    addUser(2, QStringLiteral("clerk"), QString());
+    db().execute(QStringLiteral("DROP TABLE tblUserPrivillenge"));
+    const LoginCheck::Outcome out = login(QStringLiteral("clerk"), QString());
+    EXPECT_FALSE(out.ok);
+    EXPECT_FALSE(out.message.isEmpty());
+}
+
+TEST_F(LoginTest, DemonstrationRefreshMovesBillsIntoTheCurrentMonth)
+{
+    db().execute(QStringLiteral("INSERT INTO tblSystemInfo (ftypeid, fname, fvalue, fdescription) VALUES (100, '演示数据', '1', '演示数据')"));
+    db().execute(QStringLiteral("UPDATE icstockbill SET fdate = '2024-01-31' WHERE finterid = (SELECT min(finterid) FROM icstockbill WHERE ftrantype = 1)"));
+    db().execute(QStringLiteral("UPDATE icstockbill SET fdate = '2024-01-10' WHERE finterid = (SELECT max(finterid) FROM icstockbill WHERE ftrantype = 1)"));
+    const QVariant first = db().scalar(QStringLiteral("SELECT min(finterid) FROM icstockbill WHERE ftrantype = 1"));
+    const QVariant last = db().scalar(QStringLiteral("SELECT max(finterid) FROM icstockbill WHERE ftrantype = 1"));
+    const QDate today(2024, 2, 20);
+    const LoginCheck::Outcome out = login(QStringLiteral("管理员"), QString(), today);
+    ASSERT_TRUE(out.ok) << out.message.toStdString();
+    auto dateOf = [&](const QVariant& id) {
+        return db().scalar(QStringLiteral("SELECT fdate FROM icstockbill WHERE finterid = ?"), {id}).toString();
+    };
+    // The 31st does not exist in February 2024 and is after today: the bill lands on today.
+    EXPECT_EQ(dateOf(first), QStringLiteral("2024-02-20"));
+    EXPECT_EQ(dateOf(last), QStringLiteral("2024-02-10"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM icstockbill WHERE ftrantype <> 0 AND "
+                                         "(fdate NOT LIKE '2024-02-%' OR fdate > '2024-02-20' OR fyear <> 2024 OR fperiod <> 2)")).toInt(), 0);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM tblSystemInfo WHERE ftypeid = 100")).toInt(), 0);
+}
+
+TEST_F(LoginTest, DemonstrationRefreshClampsToTheLastDayOfAShortMonth)
+{
+    db().execute(QStringLiteral("INSERT INTO tblSystemInfo (ftypeid, fname, fvalue, fdescription) VALUES (100, '演示数据', '1', '演示数据')"));
+    db().execute(QStringLiteral("UPDATE icstockbill SET fdate = '2024-03-31' WHERE ftrantype <> 0"));
+    ASSERT_TRUE(login(QStringLiteral("管理员"), QString(), QDate(2025, 2, 28)).ok);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM icstockbill WHERE ftrantype <> 0 AND fdate <> '2025-02-28'")).toInt(), 0);
+}
+
+class LoginWindowTest : public LoginTest {
+protected:
+    void press(frmLogin& w, const QString& file, const QString& user, const QString& password)
+    {
+        w.txt(0)->setText(file);
+        w.txt(1)->setText(user);
+        w.txt(2)->setText(password);
+        w.cmdXPOK_Click();
+    }
+};
+
+TEST_F(LoginWindowTest, EmptyBoxesAreRefusedBeforeAnythingIsWritten)
+{
+    frmLogin w;
+    press(w, QStringLiteral("   "), QStringLiteral("管理员"), QString());
+    EXPECT_EQ(prompts.lastMessage(), QStringLiteral("请选择账套文件!"));
+    press(w, setPath(), QStringLiteral("  "), QString());
+    EXPECT_EQ(prompts.lastMessage(), QStringLiteral("请输入用户名!"));
+    EXPECT_FALSE(w.loggedIn());
+}
+
+TEST_F(LoginWindowTest, TypedTextsAreTrimmedForTheCheckAndKeptInTheSettingsFile)
+{
+    addUser(2, QStringLiteral("Wang"), password::hash(QStringLiteral("Secret")));
+    frmLogin w;
+    EXPECT_EQ(w.txt(1)->text(), QStringLiteral("管理员"));
+    press(w, setPath(), QStringLiteral("  Wang "), QStringLiteral("Secret "));
+    ASSERT_TRUE(w.loggedIn()) << prompts.lastMessage().toStdString();
+    EXPECT_EQ(w.newSession().gLoginUserName, QStringLiteral("Wang"));
+    frmLogin again;
+    EXPECT_EQ(again.txt(0)->text(), setPath());
+    EXPECT_EQ(again.txt(1)->text(), QStringLiteral("Wang"));
+    QFile ini(folder() + QStringLiteral("/setupInfo.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(ini.readAll()).contains(QStringLiteral("LoginUserName=  Wang ")));
+}
+
+TEST_F(LoginWindowTest, NoRightsAdminFlagOrPasswordReachAnySettingsFile)
+{
+    addUser(2, QStringLiteral("clerk"), password::hash(QStringLiteral("pa55word")));
+    db().execute(QStringLiteral("INSERT INTO tblUserPrivillenge (fuserid, fPrivillengeid) "
+                                "SELECT 2, fitemid FROM tblSystemPrivillenge WHERE fnumber = 'A01'"));
+    frmLogin w;
+    press(w, setPath(), QStringLiteral("clerk"), QStringLiteral("pa55word"));
+    ASSERT_TRUE(w.loggedIn()) << prompts.lastMessage().toStdString();
+    publishSession(w.newSession());
+    QStringList files;
+    for (const QString& root : {folder(), settings::SettingsStore::folder()}) {
+        QDirIterator it(root, {QStringLiteral("*.ini")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << it.next();
+    }
+    ASSERT_FALSE(files.isEmpty());
+    for (const QString& f : files) {
+        QFile file(f);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        for (const char* secret : {"pa55word", "argon2", "A01", "IsAdmin", "Right=", "fusertype"})
+            EXPECT_FALSE(text.contains(QLatin1String(secret), Qt::CaseInsensitive)) << f.toStdString() << ": " << secret;
+    }
+}
+
+} // namespace

@@ -1,0 +1,109 @@
+#include "common/PasswordHash.h"
+#include "common/Session.h"
+#include "common/mdlMain.h"
+#include "platform/db/DbError.h"
+#include "platform/settings/IniFile.h"
+#include "tests/support/AccountSetFixture.h"
+
+namespace {
+
+class mdlMainTest : public testing_support::AccountSetFixture {
+protected:
+    void SetUp() override
+    {
+        AccountSetFixture::SetUp();
+        Session s;
+        s.gAppPath = folder();
+        s.connection.filePath = setPath();
+        publishSession(s);
+    }
+    void TearDown() override
+    {
+        publishSession(Session());
+        AccountSetFixture::TearDown();
+    }
+};
+
+TEST_F(mdlMainTest, GetIniSWritesTheDefaultBackWhenMissingOrEmpty)
+{
+    settings::IniFile ini(mdlMain::AppProfileName());
+    EXPECT_TRUE(mdlMain::AppProfileName().endsWith(QStringLiteral("/setupInfo.ini")));
+    EXPECT_EQ(mdlMain::GetIniS(QStringLiteral("Kodumo"), QStringLiteral("IsNoticeAA"), QStringLiteral("1")), QStringLiteral("1"));
+    EXPECT_EQ(ini.read(QStringLiteral("Kodumo"), QStringLiteral("IsNoticeAA")), QStringLiteral("1"));
+    mdlMain::SetIniS(QStringLiteral("kodumo"), QStringLiteral("isnoticeaa"), QString());
+    EXPECT_EQ(mdlMain::GetIniS(QStringLiteral("Kodumo"), QStringLiteral("IsNoticeAA"), QStringLiteral("1")), QStringLiteral("1"));
+    mdlMain::SetIniS(QStringLiteral("QvStock"), QStringLiteral("A1"), QStringLiteral("0"));
+    EXPECT_EQ(mdlMain::GetIniS(QStringLiteral("QVSTOCK"), QStringLiteral("a1"), QStringLiteral("3")), QStringLiteral("0"));
+}
+
+TEST_F(mdlMainTest, RightsRule)
+{
+    struct Case { QString rights; bool admin; QString code; bool allowed; };
+    const Case cases[] = {
+        {QString(), true, QStringLiteral("Z99"), true},
+        {QStringLiteral(",A01,A20,"), false, QStringLiteral("A01"), true},
+        {QStringLiteral(",A01,A20,"), false, QStringLiteral("a20"), true},
+        {QStringLiteral(",A01,A20,"), false, QStringLiteral("A0"), false},
+        {QStringLiteral(",K20,"), false, QStringLiteral("k20"), true},
+        {QString(), false, QStringLiteral("A01"), false},
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(mdlMain::hasRight(k.rights, k.admin, k.code), k.allowed) << k.rights.toStdString() << " " << k.code.toStdString();
+}
+
+TEST_F(mdlMainTest, RefusedRightShowsTheMessage)
+{
+    Session s = session();
+    s.rights = QStringLiteral(",A01,");
+    publishSession(s);
+    EXPECT_TRUE(mdlMain::isHaveRight(QStringLiteral("A01")));
+    EXPECT_TRUE(prompts.messages().isEmpty());
+    EXPECT_FALSE(mdlMain::isHaveRight(QStringLiteral("W02")));
+    EXPECT_EQ(prompts.lastMessage(), QStringLiteral("您无此权限！请与系统管理员联系"));
+}
+
+TEST_F(mdlMainTest, NestedOpenSharesTheOuterTransaction)
+{
+    ASSERT_TRUE(mdlMain::openDB());
+    mdlMain::conn().begin();
+    mdlMain::conn().execute(QStringLiteral("DELETE FROM tblBillNoAdd"));
+    {
+        mdlMain::DbScope inner;
+        ASSERT_TRUE(inner);
+        EXPECT_EQ(inner->transactionDepth(), 1);
+    }
+    EXPECT_EQ(mdlMain::conn().transactionDepth(), 1);
+    mdlMain::conn().commit();
+    mdlMain::closeDB();
+    EXPECT_THROW(mdlMain::conn(), db::DbError);
+}
+
+TEST_F(mdlMainTest, FailedOpenIsReportedOnceAndRetried)
+{
+    Session s = session();
+    s.connection.filePath = folder() + QStringLiteral("/missing.qv");
+    publishSession(s);
+    EXPECT_FALSE(mdlMain::openDB());
+    EXPECT_EQ(prompts.lastMessage(), QStringLiteral("数据库文件不存在或读取错误!"));
+    EXPECT_FALSE(mdlMain::openDB(false));
+    EXPECT_EQ(prompts.messages().size(), 1);
+    s.connection.filePath = setPath();
+    publishSession(s);
+    EXPECT_TRUE(mdlMain::openDB());
+    mdlMain::closeDB();
+}
+
+TEST(PasswordHash, StoredFormIsAnIrreversibleHash)
+{
+    const QString stored = password::hash(QStringLiteral("密码Abc"));
+    EXPECT_TRUE(stored.startsWith(QStringLiteral("$argon2id$")));
+    EXPECT_FALSE(stored.contains(QStringLiteral("Abc")));
+    EXPECT_TRUE(password::verify(QStringLiteral("密码Abc"), stored));
+    EXPECT_FALSE(password::verify(QStringLiteral("密码abc"), stored));
+    EXPECT_FALSE(password::verify(QString(), stored));
+    EXPECT_EQ(password::hash(QString()), QString(QLatin1String("")));
+    EXPECT_TRUE(password::verify(QString(), QString()));
+    EXPECT_FALSE(password::verify(QStringLiteral("x"), QString()));
+}
+
+} // namespace

@@ -1,0 +1,239 @@
+#include "platform/db/Connection.h"
+#include "platform/db/ConnectionHolder.h"
+#include "platform/db/DbError.h"
+#include "platform/db/SqlFunctions.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class ConnectionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        path = dir.filePath(QStringLiteral("test.qv"));
+        c = db::Connection::open(path, nullptr, db::Connection::OpenMode::CreateIfMissing);
+        ASSERT_TRUE(c);
+        c->execute(QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT, qty REAL, data BLOB)"));
+    }
+    int count(db::Connection& conn) { return conn.scalar(QStringLiteral("SELECT count(*) FROM t")).toInt(); }
+
+    QTemporaryDir dir;
+    QString path;
+    db::ConnectionPtr c;
+};
+
+TEST_F(ConnectionTest, BoundTextComesBackUnchanged)
+{
+    const QStringList values = {QStringLiteral("O'Neil"), QStringLiteral("50%_off"), QStringLiteral("x -- y"),
+                                QStringLiteral("a; DROP TABLE t; --"), QStringLiteral("采购入库单「测试」"),
+                                QStringLiteral("' or 1=1 --"), QString(QLatin1String(""))};
+    for (int i = 0; i < values.size(); ++i)
+        c->execute(QStringLiteral("INSERT INTO t (id, name) VALUES (?, ?)"), {i, values.at(i)});
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant v = c->scalar(QStringLiteral("SELECT name FROM t WHERE name = ?"), {values.at(i)});
+        EXPECT_EQ(v.toString(), values.at(i));
+        EXPECT_FALSE(v.isNull()) << "empty text must not read as NULL";
+    }
+    EXPECT_EQ(count(*c), values.size());
+}
+
+TEST_F(ConnectionTest, NullStaysDistinctFromEmptyAndTypesRoundTrip)
+{
+    c->execute(QStringLiteral("INSERT INTO t VALUES (?, ?, ?, ?)"), {1, QVariant(), 2.5, QByteArray("\0\1\2", 3)});
+    db::Recordset rs = c->query(QStringLiteral("SELECT * FROM t"));
+    ASSERT_EQ(rs.recordCount(), 1);
+    EXPECT_TRUE(rs.isNull(QStringLiteral("NAME")));
+    EXPECT_EQ(rs.text(QStringLiteral("name")), QString());
+    EXPECT_DOUBLE_EQ(rs.number(QStringLiteral("Qty")), 2.5);
+    EXPECT_EQ(rs.value(QStringLiteral("data")).toByteArray(), QByteArray("\0\1\2", 3));
+    EXPECT_THROW(rs.value(QStringLiteral("missing")), db::DbError);
+}
+
+TEST_F(ConnectionTest, RecordsetBrowsesBothWays)
+{
+    for (int i = 1; i <= 3; ++i)
+        c->execute(QStringLiteral("INSERT INTO t (id) VALUES (?)"), {i});
+    db::Recordset rs = c->query(QStringLiteral("SELECT id FROM t ORDER BY id"));
+    EXPECT_EQ(rs.recordCount(), 3);
+    QList<int> seen;
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+        seen << int(rs.integer(QStringLiteral("id")));
+    EXPECT_EQ(seen, (QList<int>{1, 2, 3}));
+    rs.moveLast();
+    EXPECT_EQ(rs.integer(QStringLiteral("id")), 3);
+    rs.movePrevious();
+    rs.movePrevious();
+    rs.movePrevious();
+    EXPECT_TRUE(rs.bof());
+    db::Recordset empty = c->query(QStringLiteral("SELECT id FROM t WHERE id > 10"));
+    EXPECT_TRUE(empty.eof());
+    EXPECT_TRUE(empty.bof());
+}
+
+TEST_F(ConnectionTest, FailedStatementInTransactionLeavesFileUnchanged)
+{
+    c->execute(QStringLiteral("INSERT INTO t (id, name) VALUES (1, 'keep')"));
+    try {
+        db::Transaction tx(*c);
+        c->execute(QStringLiteral("UPDATE t SET name = 'changed'"));
+        c->execute(QStringLiteral("INSERT INTO t (id) VALUES (2)"));
+        c->execute(QStringLiteral("INSERT INTO t (id) VALUES (2)"));   // duplicate key
+        tx.commit();
+        FAIL() << "the duplicate insert should have thrown";
+    } catch (const db::DbError&) {
+    }
+    db::ConnectionPtr other = db::Connection::open(path);
+    EXPECT_EQ(count(*other), 1);
+    EXPECT_EQ(other->scalar(QStringLiteral("SELECT name FROM t")).toString(), QStringLiteral("keep"));
+    EXPECT_EQ(c->transactionDepth(), 0);
+}
+
+TEST_F(ConnectionTest, InnerRollbackKeepsOuterTransaction)
+{
+    db::Transaction outer(*c);
+    c->execute(QStringLiteral("INSERT INTO t (id) VALUES (1)"));
+    {
+        db::Transaction inner(*c);
+        c->execute(QStringLiteral("INSERT INTO t (id) VALUES (2)"));
+    }   // rolled back: only the inner insert goes
+    EXPECT_EQ(c->transactionDepth(), 1);
+    outer.commit();
+    EXPECT_EQ(count(*db::Connection::open(path)), 1);
+}
+
+TEST_F(ConnectionTest, NestedHolderUseNeverClosesTheOuterConnection)
+{
+    db::ConnectionHolder holder;
+    ASSERT_TRUE(holder.acquire(path));
+    db::Connection* outer = holder.get();
+    outer->begin();
+    outer->execute(QStringLiteral("INSERT INTO t (id) VALUES (1)"));
+    {
+        db::ConnectionScope inner(holder, path);
+        ASSERT_TRUE(inner.ok());
+        EXPECT_EQ(&inner.connection(), outer);
+    }   // the inner routine's close
+    ASSERT_TRUE(holder.isOpen());
+    EXPECT_EQ(holder->transactionDepth(), 1);
+    outer->commit();
+    holder.release();
+    EXPECT_FALSE(holder.isOpen());
+    EXPECT_EQ(count(*c), 1);
+}
+
+TEST_F(ConnectionTest, FailedOpenCachesNothing)
+{
+    db::ConnectionHolder holder;
+    const QString later = dir.filePath(QStringLiteral("later.qv"));
+    QString error;
+    EXPECT_FALSE(holder.acquire(later, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(holder.isOpen());
+    ASSERT_TRUE(QFile::copy(path, later));
+    EXPECT_TRUE(holder.acquire(later));
+    holder.release();
+}
+
+TEST_F(ConnectionTest, OpenRefusesMissingAndForeignFiles)
+{
+    QString error;
+    EXPECT_FALSE(db::Connection::open(dir.filePath(QStringLiteral("none.qv")), &error));
+    QFile junk(dir.filePath(QStringLiteral("junk.qv")));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(4096, 'x'));
+    junk.close();
+    EXPECT_FALSE(db::Connection::open(junk.fileName(), &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST_F(ConnectionTest, FileNameThatLooksLikeAConnectionStringOpensAsItself)
+{
+    const QString odd = dir.filePath(QStringLiteral("a;pwd=x.qv"));
+    c->execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    ASSERT_TRUE(QFile::copy(path, odd));
+    db::ConnectionPtr conn = db::Connection::open(odd);
+    ASSERT_TRUE(conn);
+    conn->execute(QStringLiteral("INSERT INTO t (id) VALUES (7)"));
+    EXPECT_EQ(conn->filePath(), odd);
+    EXPECT_EQ(count(*db::Connection::open(odd)), 1);
+    EXPECT_EQ(count(*c), 0);
+}
+
+TEST_F(ConnectionTest, TwoProcessesCommitToOneFile)
+{
+    const QString sqlite = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    if (sqlite.isEmpty())
+        GTEST_SKIP() << "the sqlite3 command is not installed";
+    c->execute(QStringLiteral("INSERT INTO t (id, name) VALUES (1, 'ours')"));
+    QProcess other;
+    other.start(sqlite, {QStringLiteral("-cmd"), QStringLiteral(".timeout 5000"), path,
+                         QStringLiteral("INSERT INTO t (id, name) VALUES (2, 'theirs');")});
+    ASSERT_TRUE(other.waitForFinished(30000));
+    EXPECT_EQ(other.exitCode(), 0) << other.readAllStandardError().toStdString();
+    db::Transaction tx(*c);
+    c->execute(QStringLiteral("INSERT INTO t (id, name) VALUES (3, 'ours again')"));
+    tx.commit();
+    EXPECT_EQ(count(*c), 3);
+}
+
+TEST_F(ConnectionTest, SchemaChecksForNamesFromData)
+{
+    EXPECT_TRUE(c->tableExists(QStringLiteral("T")));
+    EXPECT_FALSE(c->tableExists(QStringLiteral("t; drop table t")));
+    EXPECT_TRUE(c->columnExists(QStringLiteral("t"), QStringLiteral("QTY")));
+    EXPECT_FALSE(c->columnExists(QStringLiteral("t"), QStringLiteral("qty2")));
+    EXPECT_EQ(db::Connection::quoteName(QStringLiteral("a\"b")), QStringLiteral("\"a\"\"b\""));
+}
+
+TEST_F(ConnectionTest, SqlFunctionsTheViewsNeed)
+{
+    struct Case { const char* sql; QVariant expected; };
+    const Case cases[] = {
+        {"SELECT \"isnull\"(NULL)", 1},
+        {"SELECT \"isnull\"('')", 0},
+        {"SELECT \"isnull\"(NULL, 5)", 5},
+        {"SELECT year('2024-05-31')", 2024},
+        {"SELECT month('2024-05-31 10:00:00')", 5},
+        {"SELECT day('2024-05-31')", 31},
+        {"SELECT year('garbage') IS NULL", 1},
+        {"SELECT round(2.5)", 2.0},
+        {"SELECT round(3.5)", 4.0},
+        {"SELECT round(0.125, 2)", 0.12},
+        {"SELECT round(0.135, 2)", 0.14},
+        {"SELECT round(-2.5)", -2.0},
+        {"SELECT round(1.2345, 3)", 1.234},
+    };
+    for (const Case& k : cases) {
+        const QVariant v = c->scalar(QString::fromLatin1(k.sql));
+        EXPECT_DOUBLE_EQ(v.toDouble(), k.expected.toDouble()) << k.sql;
+    }
+}
+
+TEST(QuoteIsNullCalls, RewritesCallsOutsideLiteralsOnly)
+{
+    struct Case { const char* in; const char* out; };
+    const Case cases[] = {
+        {"select isnull(a,0) from t", "select \"isnull\"(a,0) from t"},
+        {"select ISNULL (a) from t where b isnull", "select \"isnull\"(a) from t where b isnull"},
+        {"select 'isnull(x)' , myisnull(a)", "select 'isnull(x)' , myisnull(a)"},
+        {"select \"isnull\"(a)", "select \"isnull\"(a)"},
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(db::quoteIsNullCalls(QString::fromLatin1(k.in)), QString::fromLatin1(k.out)) << k.in;
+}
+
+TEST(RoundHalfEven, MatchesBankersRounding)
+{
+    EXPECT_DOUBLE_EQ(db::roundHalfEven(10.005, 2), 10.0);
+    EXPECT_DOUBLE_EQ(db::roundHalfEven(10.015, 2), 10.02);
+    EXPECT_DOUBLE_EQ(db::roundHalfEven(1.006, 2), 1.01);
+    EXPECT_DOUBLE_EQ(db::roundHalfEven(123456.785, 2), 123456.78);
+}
+
+} // namespace

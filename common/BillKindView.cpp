@@ -62,7 +62,7 @@ void checkHeadField(const LayoutField& field)
 }
 
 // Column expressions and joins collected while the fields are walked.
-struct ViewPieces {
+struct ViewParts {
     QStringList columns;
     QStringList joins;
     int linkedCount = 0;
@@ -74,12 +74,14 @@ struct ViewPieces {
         return QChar(u'd' + linkedCount++);
     }
 
-    // `table` is a (line) or b (head); unlinked fields show `emptyValue` for NULL.
-    void add(const LayoutField& field, QChar table, const QString& emptyValue)
+    // `table` is a (head) or b (line). Unlinked head fields are text; an unlinked line
+    // column shows the empty value of its data type.
+    void add(const LayoutField& field, QChar table)
     {
         const QString source = QString(table) + QLatin1Char('.') + name(field.fieldName);
         if (!field.linked()) {
-            columns << QStringLiteral("ifnull(%1, %2) AS %3").arg(source, emptyValue, name(field.fieldName));
+            const QString empty = table == u'a' ? QStringLiteral("''") : emptyValueOf(field);
+            columns << QStringLiteral("ifnull(%1, %2) AS %3").arg(source, empty, name(field.fieldName));
             return;
         }
         const QChar alias = nextAlias();
@@ -217,17 +219,17 @@ KindLayout readKindLayout(db::Connection& c, int kind)
 
 QString createViewSql(const KindLayout& layout)
 {
-    ViewPieces pieces;
-    pieces.columns = fixedColumns(layout.kind);
+    ViewParts parts;
+    parts.columns = fixedColumns(layout.kind);
     for (const LayoutField& field : layout.lineColumns)
-        pieces.add(field, QLatin1Char('b'), field.linked() ? QString() : emptyValueOf(field));
+        parts.add(field, QLatin1Char('b'));
     for (const LayoutField& field : layout.headFields) {
         checkHeadField(field);
-        pieces.add(field, QLatin1Char('a'), QStringLiteral("''"));
+        parts.add(field, QLatin1Char('a'));
     }
     return QStringLiteral("CREATE VIEW %1 AS\nSELECT ").arg(name(viewNameOfKind(layout.kind)))
-         + pieces.columns.join(QStringLiteral(",\n       ")) + QLatin1Char('\n')
-         + (fixedJoins() + pieces.joins).join(QLatin1Char('\n'))
+         + parts.columns.join(QStringLiteral(",\n       ")) + QLatin1Char('\n')
+         + (fixedJoins() + parts.joins).join(QLatin1Char('\n'))
          + QStringLiteral("\nWHERE a.ftrantype = %1").arg(layout.kind);
 }
 

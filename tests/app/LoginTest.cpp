@@ -5,7 +5,9 @@
 #include "platform/settings/SettingsStore.h"
 #include "tests/support/AccountSetFixture.h"
 
+#include <QDir>
 #include <QDirIterator>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -220,6 +222,17 @@ TEST_F(LoginWindowTest, NoRightsAdminFlagOrPasswordReachAnySettingsFile)
         for (const char* secret : {"pa55word", "argon2", "A01", "IsAdmin", "Right=", "fusertype"})
             EXPECT_FALSE(text.contains(QLatin1String(secret), Qt::CaseInsensitive)) << f.toStdString() << ": " << secret;
     }
+}
+
+TEST_F(LoginWindowTest, WindowRendersForReview)
+{
+    frmLogin w;
+    w.show();
+    const QImage shot = w.grab().toImage();
+    EXPECT_GT(shot.width(), 300);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("系统登陆"));
+    QDir().mkpath(QStringLiteral("screenshots"));
+    EXPECT_TRUE(shot.save(QStringLiteral("screenshots/frmLogin.png")));
 }
 
 } // namespace

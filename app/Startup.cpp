@@ -2,6 +2,7 @@
 
 #include "app/SingleInstance.h"
 #include "app/frmLogin.h"
+#include "app/frmMain.h"
 #include "app/mdiMain.h"
 #include "common/Session.h"
 #include "platform/settings/SettingsStore.h"
@@ -9,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QPushButton>
 
 namespace mdlMain {
 
@@ -28,7 +30,7 @@ bool refuseSecondInstance()
 
 } // namespace
 
-bool Main()
+bool Main(bool offerNewAccountSet)
 {
     if (g_loginMode == LoginMode::FirstStart) {
         Session start;
@@ -40,23 +42,29 @@ bool Main()
     settings::SettingsStore::saveSetting(QStringLiteral("Kodumo"), QStringLiteral("SystemSetup"),
                                          QStringLiteral("msgTitle"), session().msgTitle);
     frmLogin login;
+    login.cmdNewStock()->setVisible(offerNewAccountSet);
     ui::prompts().exec(login);
     if (!login.loggedIn())
         return g_loginMode != LoginMode::FirstStart;
 
     publishSession(login.newSession());
-    if (g_loginMode == LoginMode::ChangeOperator && g_mainFrame)
-        g_mainFrame->close();
+    // The new frame shows before the old one closes, so the program never runs out of windows
+    // and quits on the way.
+    QPointer<mdiMain> previous = g_mainFrame;
     g_mainFrame = new mdiMain;
-    g_mainFrame->show();
+    g_mainFrame->showMaximized();
+    if (g_loginMode == LoginMode::ChangeOperator && previous)
+        previous->close();
+    if (frmMain* main = g_mainFrame->mainWindow())
+        main->showNoticeAtStart();
     g_loginMode = LoginMode::Running;
     return true;
 }
 
-void changeOperator()
+void changeOperator(bool offerNewAccountSet)
 {
     g_loginMode = LoginMode::ChangeOperator;
-    Main();
+    Main(offerNewAccountSet);
 }
 
 LoginMode loginMode()

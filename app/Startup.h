@@ -10,11 +10,12 @@ namespace mdlMain {
 
 enum class LoginMode { FirstStart = 0, Running = 1, ChangeOperator = 2 };
 
-// Shows the log-in window and, after a successful log-in, the main frame. Returns false when
-// the program should end (the first log-in was cancelled, or another instance runs).
-bool Main();
+// Shows the log-in window and, after a successful log-in, the main frame and, when due, the
+// stock alert. Returns false when the program should end (the first log-in was cancelled, or
+// another instance runs).
+bool Main(bool offerNewAccountSet = true);
 // Re-runs Main() for a change of operator; the running session stays if it is cancelled.
-void changeOperator();
+void changeOperator(bool offerNewAccountSet);
 LoginMode loginMode();
 mdiMain* mainFrame();
 void pumpEvents(int count);

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QKeySequence>
+#include <QString>
+#include <functional>
+
+class frmMain;
+
+// One entry of the main window's menus: what it shows and how it runs. The main window
+// checks `adminOnly`, then `precheck`, then `right` before it calls `run`.
+struct MainCommand {
+    QString menu;                    // objectName of the menu holding the entry
+    QString name;                    // objectName of the entry, e.g. "MenuStockIn"
+    QString caption;
+    QKeySequence shortcut;
+    QString right;                   // right code; empty: no right check
+    bool hidden = false;             // built, never shown
+    bool adminOnly = false;
+    std::function<bool()> precheck;  // false ends the command before the right check
+    std::function<void(frmMain&)> run;
+};
+
+struct MainMenu {
+    QString name;
+    QString caption;
+};

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace db { class Connection; }
+
+// One goods item whose current stock lies outside its minimum or maximum quantity.
+struct StockAlertRow {
+    QString number;
+    QString name;
+    QString model;
+    QString unit;
+    double quantity = 0;        // 0 when the item has no current-stock row
+    double minQty = 0;          // 0 when missing
+    double maxQty = 0;          // 0 when missing
+    std::optional<double> shortage;   // minimum minus quantity, for an item under its minimum
+    std::optional<double> excess;     // quantity minus maximum, for an item over its maximum
+};
+
+// Every goods item outside its limits. A missing limit never lists an item on that side;
+// a quantity equal to a limit is within it.
+QList<StockAlertRow> loadStockAlert(db::Connection& connection);

@@ -1,0 +1,38 @@
+#include "basedata/BaseDataPrompts.h"
+
+#include "basedata/Refusal.h"
+#include "common/Session.h"
+#include "platform/db/DbError.h"
+#include "platform/ui/PromptService.h"
+
+namespace basedata {
+
+void BaseDataPrompts::warn(const QString& text)
+{
+    ui::prompts().message(text, session().msgTitle, ui::Icon::Warning);
+}
+
+void BaseDataPrompts::error(const QString& text)
+{
+    ui::prompts().message(text, session().msgTitle, ui::Icon::Critical);
+}
+
+bool BaseDataPrompts::confirm(const QString& text)
+{
+    return ui::prompts().message(text, session().msgTitle, ui::Icon::Question, ui::Buttons::YesNo) == ui::Answer::Yes;
+}
+
+bool BaseDataPrompts::attempt(const std::function<void()>& write)
+{
+    try {
+        write();
+        return true;
+    } catch (const Refusal& refused) {
+        warn(refused.message());
+    } catch (const db::DbError& failed) {
+        error(failed.message());
+    }
+    return false;
+}
+
+} // namespace basedata

@@ -1,0 +1,246 @@
+#include "basedata/ClassSetup.h"
+
+#include "basedata/Refusal.h"
+
+namespace basedata {
+
+namespace {
+
+const QString userTablePrefix = QStringLiteral("tblUserItem");
+const QString userColumnPrefix = QStringLiteral("fSelf");
+
+// The goods table keeps a fixed set of spare columns per kind (the bill layouts map them).
+QStringList goodsSpareColumns(ClassField::Kind kind)
+{
+    switch (kind) {
+    case ClassField::Kind::Text: return {QStringLiteral("fA"), QStringLiteral("fB"), QStringLiteral("fC")};
+    case ClassField::Kind::Number: return {QStringLiteral("fD"), QStringLiteral("fE")};
+    case ClassField::Kind::Date: return {QStringLiteral("fF"), QStringLiteral("fG")};
+    case ClassField::Kind::Item: return {QStringLiteral("fH")};
+    case ClassField::Kind::Lookup: break;
+    }
+    return {};
+}
+
+QString fieldTypeCode(ClassField::Kind kind)
+{
+    switch (kind) {
+    case ClassField::Kind::Number: return QStringLiteral("13");
+    case ClassField::Kind::Date: return QStringLiteral("0");
+    default: return QStringLiteral("10");
+    }
+}
+
+QString itemTypeCode(ClassField::Kind kind)
+{
+    switch (kind) {
+    case ClassField::Kind::Item: return QStringLiteral("0");
+    case ClassField::Kind::Lookup: return QStringLiteral("1");
+    default: return QString(QLatin1String(""));
+    }
+}
+
+QString columnType(ClassField::Kind kind)
+{
+    switch (kind) {
+    case ClassField::Kind::Number: return QStringLiteral("REAL");
+    case ClassField::Kind::Item:
+    case ClassField::Kind::Lookup: return QStringLiteral("INTEGER DEFAULT 0");
+    default: return QStringLiteral("TEXT");
+    }
+}
+
+QString q(const QString& name) { return db::Connection::quoteName(name); }
+
+} // namespace
+
+bool ClassSetup::isCustomField(const ItemClass& itemClass, const QString& fieldName)
+{
+    if (itemClass.id == ItemClass::Goods) {
+        for (ClassField::Kind kind : {ClassField::Kind::Text, ClassField::Kind::Number, ClassField::Kind::Date,
+                                      ClassField::Kind::Item})
+            if (goodsSpareColumns(kind).contains(fieldName, Qt::CaseInsensitive))
+                return true;
+        return false;
+    }
+    return fieldName.startsWith(userColumnPrefix, Qt::CaseInsensitive);
+}
+
+ItemClass ClassSetup::userClass(int classId)
+{
+    const std::optional<ItemClass> found = ItemClass::load(m_db, classId);
+    if (!found)
+        throw Refusal(QStringLiteral("该类别已不存在！"));
+    if (found->isBuiltIn())
+        throw Refusal(QStringLiteral("“%1”是系统预设的类别，不能修改或删除！").arg(found->name));
+    return *found;
+}
+
+QString ClassSetup::checkedClassName(const QString& name, int exceptId)
+{
+    const QString clean = name.trimmed();
+    if (clean.isEmpty())
+        throw Refusal(QStringLiteral("类别名称不能为空！"));
+    if (m_db.scalar(QStringLiteral("SELECT 1 FROM tblItemClass WHERE fitemname = ? COLLATE NOCASE AND fitemclassid <> ?"),
+                    {clean, exceptId}).isValid())
+        throw Refusal(QStringLiteral("类别“%1”已经存在！").arg(clean));
+    return clean;
+}
+
+QString ClassSetup::checkedCaption(int classId, const QString& caption, int exceptInterId)
+{
+    const QString clean = caption.trimmed();
+    if (clean.isEmpty())
+        throw Refusal(QStringLiteral("字段名称不能为空！"));
+    if (m_db.scalar(QStringLiteral("SELECT 1 FROM tblTableInfo WHERE fitemclassid = ? AND fname = ? COLLATE NOCASE "
+                                   "AND finterid <> ?"),
+                    {classId, clean, exceptInterId}).isValid())
+        throw Refusal(QStringLiteral("字段“%1”已经存在！").arg(clean));
+    return clean;
+}
+
+int ClassSetup::addClass(const QString& name, const QString& type)
+{
+    const bool lookup = type == QLatin1String("1");
+    db::Transaction transaction(m_db);
+    const QString clean = checkedClassName(name, 0);
+    const int id = qMax(ItemClass::FirstUserClassId,
+                        m_db.scalar(QStringLiteral("SELECT ifnull(max(fitemclassid), 0) + 1 FROM tblItemClass")).toInt());
+    const QString table = lookup ? QString() : userTablePrefix + QString::number(id);
+    m_db.execute(QStringLiteral("INSERT INTO tblItemClass (fitemclassid, fitemname, fitemtype, fitemtable) VALUES (?, ?, ?, ?)"),
+                 {id, clean, lookup ? QStringLiteral("1") : QStringLiteral("0"), lookup ? QVariant() : QVariant(table)});
+    if (!lookup) {
+        m_db.execute(QStringLiteral("CREATE TABLE %1 (fitemid INTEGER PRIMARY KEY, fnumber TEXT COLLATE NOCASE, "
+                                    "fname TEXT COLLATE NOCASE)").arg(q(table)));
+        m_db.execute(QStringLiteral("INSERT INTO tblTableInfo (fitemclassid, finterid, fname, fFieldName, fFieldType, "
+                                    "fItemType, fValueItemId, fisNull, fisvisible) VALUES "
+                                    "(?, 1, '代码', 'fnumber', '10', '', 0, 0, 1), "
+                                    "(?, 2, '名称', 'fname', '10', '', 0, 0, 1)"),
+                     {id, id});
+    }
+    transaction.commit();
+    return id;
+}
+
+void ClassSetup::renameClass(int classId, const QString& name)
+{
+    db::Transaction transaction(m_db);
+    userClass(classId);
+    m_db.execute(QStringLiteral("UPDATE tblItemClass SET fitemname = ? WHERE fitemclassid = ?"),
+                 {checkedClassName(name, classId), classId});
+    transaction.commit();
+}
+
+bool ClassSetup::classInUse(int classId)
+{
+    const QStringList uses{
+        QStringLiteral("SELECT 1 FROM tblBillInfo WHERE fFieldType IN (1, 2) AND fitemclassid = ?"),
+        QStringLiteral("SELECT 1 FROM tblBillInfoEntry WHERE fFieldType IN (1, 2) AND fColId = ?"),
+        QStringLiteral("SELECT 1 FROM tblTableInfo WHERE trim(fItemType) IN ('0', '1') AND fValueItemId = ?"),
+        QStringLiteral("SELECT 1 FROM tblFindInfoEntry2 WHERE fItemclassid = ? AND ftypeid <> 6000 + fItemclassid"),
+        QStringLiteral("SELECT 1 FROM tblReportKey WHERE ftypeid IN (1, 2) AND fitemclassid = ?")};
+    for (const QString& sql : uses)
+        if (m_db.scalar(sql, {classId}).isValid())
+            return true;
+    return false;
+}
+
+void ClassSetup::removeClass(int classId)
+{
+    db::Transaction transaction(m_db);
+    const ItemClass itemClass = userClass(classId);
+    const QString entries = itemClass.isLookup() ? QStringLiteral("SELECT 1 FROM tblSubType WHERE fitemclassid = ?")
+                                                 : QStringLiteral("SELECT 1 FROM tblItem WHERE fitemclassid = ?");
+    if (m_db.scalar(entries, {classId}).isValid())
+        throw Refusal(QStringLiteral("类别“%1”下还有项目，不能删除！").arg(itemClass.name));
+    if (classInUse(classId))
+        throw Refusal(QStringLiteral("类别“%1”已被单据、报表或其它基础资料使用，不能删除！").arg(itemClass.name));
+    m_db.execute(QStringLiteral("DELETE FROM tblTableInfo WHERE fitemclassid = ?"), {classId});
+    // The class's own list setup goes with it.
+    for (const QString& table : {QStringLiteral("tblViewDesc"), QStringLiteral("tblFindInfoEntry"),
+                                 QStringLiteral("tblFindInfoEntry2")})
+        if (m_db.tableExists(table))
+            m_db.execute(QStringLiteral("DELETE FROM %1 WHERE ftypeid = ?").arg(table), {6000 + classId});
+    m_db.execute(QStringLiteral("DELETE FROM tblItemClass WHERE fitemclassid = ?"), {classId});
+    // Only a table this window made is dropped; a class may name a table others share.
+    if (itemClass.table.compare(userTablePrefix + QString::number(classId), Qt::CaseInsensitive) == 0
+        && m_db.tableExists(itemClass.table))
+        m_db.execute(QStringLiteral("DROP TABLE %1").arg(q(itemClass.table)));
+    transaction.commit();
+}
+
+QString ClassSetup::freeColumn(const ItemClass& itemClass, ClassField::Kind kind, int interId)
+{
+    if (itemClass.id != ItemClass::Goods)
+        return userColumnPrefix + QString::number(interId);
+    const QList<ClassField> used = ClassField::ofClass(m_db, itemClass);
+    for (const QString& column : goodsSpareColumns(kind)) {
+        const bool taken = std::any_of(used.begin(), used.end(), [&](const ClassField& field) {
+            return field.fieldName.compare(column, Qt::CaseInsensitive) == 0;
+        });
+        if (!taken)
+            return column;
+    }
+    throw Refusal(QStringLiteral("“%1”已没有这种类型的备用字段！").arg(itemClass.name));
+}
+
+int ClassSetup::addField(int classId, const QString& caption, ClassField::Kind kind, int linkedClassId, bool required)
+{
+    db::Transaction transaction(m_db);
+    const std::optional<ItemClass> itemClass = ItemClass::load(m_db, classId);
+    if (!itemClass || itemClass->isLookup() || !m_db.tableExists(itemClass->table))
+        throw Refusal(QStringLiteral("只有核算项目类别可以增加字段！"));
+    const QString clean = checkedCaption(classId, caption, 0);
+    if (kind == ClassField::Kind::Item || kind == ClassField::Kind::Lookup) {
+        const std::optional<ItemClass> linked = ItemClass::load(m_db, linkedClassId);
+        if (!linked || linked->isLookup() != (kind == ClassField::Kind::Lookup))
+            throw Refusal(QStringLiteral("请选择字段取值的类别！"));
+    } else {
+        linkedClassId = 0;
+    }
+    const int interId = m_db.scalar(QStringLiteral("SELECT ifnull(max(finterid), 0) + 1 FROM tblTableInfo "
+                                                   "WHERE fitemclassid = ?"), {classId}).toInt();
+    const QString column = freeColumn(*itemClass, kind, interId);
+    if (itemClass->id != ItemClass::Goods)
+        m_db.execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                         .arg(q(itemClass->table), q(column), columnType(kind)));
+    m_db.execute(QStringLiteral("INSERT INTO tblTableInfo (fitemclassid, finterid, fname, fFieldName, fFieldType, "
+                                "fItemType, fValueItemId, fisNull, fisvisible) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1)"),
+                 {classId, interId, clean, column, fieldTypeCode(kind), itemTypeCode(kind), linkedClassId,
+                  required ? 0 : 1});
+    transaction.commit();
+    return interId;
+}
+
+void ClassSetup::renameField(int classId, int interId, const QString& caption)
+{
+    db::Transaction transaction(m_db);
+    const QString clean = checkedCaption(classId, caption, interId);
+    if (m_db.execute(QStringLiteral("UPDATE tblTableInfo SET fname = ? WHERE fitemclassid = ? AND finterid = ?"),
+                     {clean, classId, interId}) == 0)
+        throw Refusal(QStringLiteral("该字段已不存在！"));
+    transaction.commit();
+}
+
+void ClassSetup::removeField(int classId, int interId)
+{
+    db::Transaction transaction(m_db);
+    const std::optional<ItemClass> itemClass = ItemClass::load(m_db, classId);
+    const QString column = m_db.scalar(QStringLiteral("SELECT fFieldName FROM tblTableInfo WHERE fitemclassid = ? "
+                                                      "AND finterid = ?"), {classId, interId}).toString().trimmed();
+    if (!itemClass || column.isEmpty())
+        throw Refusal(QStringLiteral("该字段已不存在！"));
+    if (!isCustomField(*itemClass, column))
+        throw Refusal(QStringLiteral("系统预设的字段不能删除！"));
+    m_db.execute(QStringLiteral("DELETE FROM tblTableInfo WHERE fitemclassid = ? AND finterid = ?"), {classId, interId});
+    if (m_db.tableExists(itemClass->table) && m_db.columnExists(itemClass->table, column)) {
+        // The goods table keeps its spare columns; their values go with the field.
+        if (itemClass->id == ItemClass::Goods)
+            m_db.execute(QStringLiteral("UPDATE icitem SET %1 = NULL").arg(q(column)));
+        else
+            m_db.execute(QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(q(itemClass->table), q(column)));
+    }
+    transaction.commit();
+}
+
+} // namespace basedata

@@ -1,0 +1,302 @@
+#include "basedata/ItemStore.h"
+
+#include "basedata/ItemUsage.h"
+#include "basedata/LikePattern.h"
+#include "basedata/MaxNum.h"
+#include "basedata/Refusal.h"
+
+#include <QDate>
+
+namespace basedata {
+
+namespace {
+
+const QString emptyDate = QStringLiteral("1900-01-01");
+
+QString q(const QString& name) { return db::Connection::quoteName(name); }
+
+// How a stored value reads in the editor: no "0" for an empty link, no placeholder date.
+QString shownValue(const ClassField& field, const QVariant& stored)
+{
+    if (stored.isNull())
+        return {};
+    const QString text = stored.toString();
+    if (field.isLinked() && stored.toLongLong() == 0)
+        return {};
+    if (field.kind() == ClassField::Kind::Date && text.startsWith(emptyDate))
+        return {};
+    return text;
+}
+
+} // namespace
+
+ItemStore::ItemStore(db::Connection& connection, ItemClass itemClass)
+    : m_db(connection), m_class(std::move(itemClass)), m_fields(ClassField::ofClass(connection, m_class))
+{
+}
+
+QString ItemStore::codeCaption() const
+{
+    for (const ClassField& field : m_fields)
+        if (field.fieldName.compare(QLatin1String("fnumber"), Qt::CaseInsensitive) == 0 && !field.caption.isEmpty())
+            return field.caption;
+    return QStringLiteral("代码");
+}
+
+QString ItemStore::nameCaption() const
+{
+    for (const ClassField& field : m_fields)
+        if (field.fieldName.compare(QLatin1String("fname"), Qt::CaseInsensitive) == 0 && !field.caption.isEmpty())
+            return field.caption;
+    return QStringLiteral("名称");
+}
+
+QString ItemStore::selectSql() const
+{
+    QString columns = QStringLiteral("t.fitemid, t.fparentid, t.fisdetail, ifnull(t.fislock, 0) AS fislock, "
+                                     "t.fnumber, t.fname");
+    QString from = QStringLiteral(" FROM tblItem AS t");
+    if (!m_fields.isEmpty()) {
+        from += QStringLiteral(" LEFT JOIN %1 AS x ON x.fitemid = t.fitemid").arg(q(m_class.table));
+        for (int i = 0; i < m_fields.size(); ++i) {
+            const ClassField& field = m_fields.at(i);
+            if (field.isCodeOrName())
+                continue;
+            columns += QStringLiteral(", x.%1 AS v%2").arg(q(field.fieldName)).arg(i);
+            if (field.isLinked()) {
+                const QString linked = field.kind() == ClassField::Kind::Item ? QStringLiteral("tblItem")
+                                                                              : QStringLiteral("tblSubType");
+                columns += QStringLiteral(", (SELECT fname FROM %1 WHERE fitemid = x.%2) AS n%3")
+                               .arg(linked, q(field.fieldName)).arg(i);
+            }
+        }
+    }
+    return QStringLiteral("SELECT ") + columns + from;
+}
+
+ItemRecord ItemStore::fromRow(const db::Recordset& rs) const
+{
+    ItemRecord record;
+    record.id = rs.integer(QStringLiteral("fitemid"));
+    record.parentId = rs.integer(QStringLiteral("fparentid"));
+    record.detail = rs.integer(QStringLiteral("fisdetail")) != 0;
+    record.locked = rs.integer(QStringLiteral("fislock")) != 0;
+    record.number = rs.text(QStringLiteral("fnumber"));
+    record.name = rs.text(QStringLiteral("fname"));
+    for (int i = 0; i < m_fields.size(); ++i) {
+        const ClassField& field = m_fields.at(i);
+        if (field.isCodeOrName())
+            continue;
+        record.setValue(field.fieldName, shownValue(field, rs.value(QStringLiteral("v%1").arg(i))));
+        if (field.isLinked())
+            record.linkedNames.insert(field.fieldName.toLower(), rs.text(QStringLiteral("n%1").arg(i)));
+    }
+    return record;
+}
+
+QList<ItemRecord> ItemStore::readAll(const QString& where, const QVariantList& params, const QString& order)
+{
+    db::Recordset rs = m_db.query(selectSql() + QStringLiteral(" WHERE t.fitemclassid = ? ") + where
+                                      + QStringLiteral(" ORDER BY ") + order,
+                                  QVariantList{m_class.id} + params);
+    QList<ItemRecord> records;
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+        records << fromRow(rs);
+    return records;
+}
+
+QList<ItemRecord> ItemStore::categories()
+{
+    return readAll(QStringLiteral("AND t.fisdetail = 0"), {}, QStringLiteral("t.fdepth, t.fnumber, t.fitemid"));
+}
+
+QList<ItemRecord> ItemStore::items(const Filter& filter)
+{
+    QString where = QStringLiteral("AND t.fisdetail = 1");
+    QVariantList params;
+    if (filter.categoryId != 0) {
+        where += QStringLiteral(" AND t.fNBNumber LIKE (SELECT fNBNumber FROM tblItem WHERE fitemid = ?) || '%'");
+        params << filter.categoryId;
+    }
+    if (!filter.text.trimmed().isEmpty()) {
+        const bool byName = filter.seekField.compare(QLatin1String("fName"), Qt::CaseInsensitive) == 0;
+        where += byName ? QStringLiteral(" AND t.fname LIKE ? ESCAPE '\\'")
+                        : QStringLiteral(" AND t.fnumber LIKE ? ESCAPE '\\'");
+        params << likeContains(filter.text.trimmed());
+    }
+    if (!filter.withLocked)
+        where += QStringLiteral(" AND ifnull(t.fislock, 0) = 0");
+    return readAll(where, params, QStringLiteral("t.fnumber, t.fitemid"));
+}
+
+std::optional<ItemRecord> ItemStore::load(qint64 id)
+{
+    const QList<ItemRecord> found = readAll(QStringLiteral("AND t.fitemid = ?"), {id}, QStringLiteral("t.fitemid"));
+    if (found.isEmpty())
+        return std::nullopt;
+    return found.first();
+}
+
+QVariant ItemStore::boundValue(const ClassField& field, const QString& text) const
+{
+    switch (field.kind()) {
+    case ClassField::Kind::Number:
+        return text.isEmpty() ? QVariant() : QVariant(text.toDouble());
+    case ClassField::Kind::Date:
+        return text.isEmpty() ? emptyDate : text;
+    case ClassField::Kind::Item:
+    case ClassField::Kind::Lookup:
+        return text.toLongLong();
+    case ClassField::Kind::Text:
+        break;
+    }
+    return text.isNull() ? QString(QLatin1String("")) : text;
+}
+
+ItemRecord ItemStore::checked(const ItemRecord& record)
+{
+    ItemRecord clean = record;
+    clean.number = record.number.trimmed();
+    clean.name = record.name.trimmed();
+    if (clean.number.isEmpty())
+        throw Refusal(QStringLiteral("%1不能为空！").arg(codeCaption()));
+    if (clean.name.isEmpty())
+        throw Refusal(QStringLiteral("%1不能为空！").arg(nameCaption()));
+    if (!clean.detail)
+        return clean;
+    for (const ClassField& field : m_fields) {
+        if (field.isCodeOrName())
+            continue;
+        const QString text = record.value(field.fieldName).trimmed();
+        clean.setValue(field.fieldName, text);
+        if (text.isEmpty() || (field.isLinked() && text.toLongLong() == 0)) {
+            if (field.required)
+                throw Refusal(QStringLiteral("%1不能为空！").arg(field.caption));
+            continue;
+        }
+        bool ok = true;
+        if (field.kind() == ClassField::Kind::Number)
+            text.toDouble(&ok);
+        if (!ok)
+            throw Refusal(QStringLiteral("%1必须是数字！").arg(field.caption));
+        if (field.kind() == ClassField::Kind::Date && !QDate::fromString(text, Qt::ISODate).isValid())
+            throw Refusal(QStringLiteral("%1不是有效的日期（年-月-日）！").arg(field.caption));
+    }
+    return clean;
+}
+
+void ItemStore::checkNumberFree(const ItemRecord& record)
+{
+    const QVariant taken = m_db.scalar(
+        QStringLiteral("SELECT 1 FROM tblItem WHERE fitemclassid = ? AND fnumber = ? COLLATE NOCASE AND fitemid <> ?"),
+        {m_class.id, record.number, record.id});
+    if (taken.isValid())
+        throw Refusal(QStringLiteral("%1“%2”已经存在！").arg(codeCaption(), record.number));
+}
+
+void ItemStore::writeTreeRow(const ItemRecord& record, bool isNew)
+{
+    QString path = QStringLiteral(".");
+    int depth = 1;
+    if (record.parentId != 0) {
+        const db::Recordset parent = m_db.query(
+            QStringLiteral("SELECT ifnull(fNBNumber, '.' || fitemid || '.') AS path, fdepth FROM tblItem "
+                           "WHERE fitemid = ? AND fitemclassid = ? AND fisdetail = 0"),
+            {record.parentId, m_class.id});
+        if (parent.eof())
+            throw Refusal(QStringLiteral("所属分类不存在！"));
+        path = parent.text(QStringLiteral("path"));
+        depth = int(parent.integer(QStringLiteral("fdepth"))) + 1;
+    }
+    const QVariantList values{record.number, record.name, record.parentId, depth,
+                              QString(path + QString::number(record.id) + QLatin1Char('.')), record.id};
+    if (isNew) {
+        m_db.execute(QStringLiteral("INSERT INTO tblItem (fnumber, fname, fparentid, fdepth, fNBNumber, fitemid, "
+                                    "fitemclassid, fisdetail, fislock) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0)"),
+                     values + QVariantList{QVariant(m_class.id), QVariant(record.detail ? 1 : 0)});
+    } else {
+        m_db.execute(QStringLiteral("UPDATE tblItem SET fnumber = ?, fname = ?, fparentid = ?, fdepth = ?, "
+                                    "fNBNumber = ? WHERE fitemid = ?"),
+                     values);
+    }
+}
+
+void ItemStore::writeClassRow(const ItemRecord& record)
+{
+    QStringList columns{QStringLiteral("fnumber"), QStringLiteral("fname")};
+    QVariantList values{record.number, record.name};
+    for (const ClassField& field : m_fields) {
+        if (field.isCodeOrName())
+            continue;
+        columns << q(field.fieldName);
+        values << boundValue(field, record.value(field.fieldName));
+    }
+    const QString table = q(m_class.table);
+    if (m_db.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE fitemid = ?").arg(table), {record.id}).isValid()) {
+        m_db.execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE fitemid = ?")
+                         .arg(table, columns.join(QLatin1String(" = ?, "))),
+                     values + QVariantList{record.id});
+    } else {
+        const QString marks = QStringLiteral(", ?").repeated(columns.size());
+        m_db.execute(QStringLiteral("INSERT INTO %1 (fitemid, %2) VALUES (?%3)")
+                         .arg(table, columns.join(QLatin1String(", ")), marks),
+                     QVariantList{record.id} + values);
+    }
+}
+
+qint64 ItemStore::save(const ItemRecord& input)
+{
+    if (!m_db.tableExists(m_class.table))
+        throw Refusal(QStringLiteral("项目类别“%1”的数据表不存在！").arg(m_class.name));
+    ItemRecord record = checked(input);
+    const bool isNew = record.id == 0;
+    if (!isNew) {
+        const std::optional<ItemRecord> stored = load(record.id);
+        if (!stored)
+            throw Refusal(QStringLiteral("该项目已不存在！"));
+        record.detail = stored->detail;
+        // A category keeps its place: moving it would have to move its whole subtree.
+        if (!record.detail)
+            record.parentId = stored->parentId;
+    }
+    db::Transaction transaction(m_db);
+    checkNumberFree(record);
+    if (isNew)
+        record.id = MaxNum::next(m_db, QStringLiteral("tblItem"));
+    writeTreeRow(record, isNew);
+    if (record.detail)
+        writeClassRow(record);
+    transaction.commit();
+    return record.id;
+}
+
+void ItemStore::remove(qint64 id)
+{
+    const std::optional<ItemRecord> record = load(id);
+    if (!record)
+        throw Refusal(QStringLiteral("该项目已不存在！"));
+    if (m_db.scalar(QStringLiteral("SELECT 1 FROM tblItem WHERE fparentid = ? LIMIT 1"), {id}).isValid())
+        throw Refusal(QStringLiteral("分类“%1”下还有项目，不能删除！").arg(record->name));
+    const QString user = ItemUsage(m_db).usedBy(m_class, id);
+    if (!user.isEmpty())
+        throw Refusal(QStringLiteral("“%1”已被%2使用，不能删除！").arg(record->name, user));
+    db::Transaction transaction(m_db);
+    if (m_db.tableExists(m_class.table))
+        m_db.execute(QStringLiteral("DELETE FROM %1 WHERE fitemid = ?").arg(q(m_class.table)), {id});
+    m_db.execute(QStringLiteral("DELETE FROM tblItem WHERE fitemid = ?"), {id});
+    // A pick-list row of a deleted good would enter nothing into a bill.
+    if (m_class.id == ItemClass::Goods)
+        m_db.execute(QStringLiteral("DELETE FROM tblItemInput WHERE fitemid = ?"), {id});
+    transaction.commit();
+}
+
+void ItemStore::setLocked(const QList<qint64>& ids, bool locked)
+{
+    db::Transaction transaction(m_db);
+    for (qint64 id : ids)
+        m_db.execute(QStringLiteral("UPDATE tblItem SET fislock = ? WHERE fitemid = ? AND fitemclassid = ?"),
+                     {locked ? 1 : 0, id, m_class.id});
+    transaction.commit();
+}
+
+} // namespace basedata

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/db/Connection.h"
+
+#include <QList>
+
+namespace basedata {
+
+struct PickedGood {
+    qint64 itemId = 0;
+    double qty = 0;
+};
+
+// The per-user pick list tblItemInput that the bill editors enter as new lines.
+class PickList {
+public:
+    // Leaves exactly `goods` as the user's rows, in the given order, in one transaction.
+    static void replace(db::Connection& connection, int userId, const QList<PickedGood>& goods);
+};
+
+} // namespace basedata

@@ -1,0 +1,17 @@
+#include "basedata/clsBaseSetup.h"
+
+#include "basedata/AccountSetConnection.h"
+#include "basedata/frmBaseSetup.h"
+#include "platform/ui/PromptService.h"
+
+bool clsBaseSetup::ShowSetup(const QString& callerCode)
+{
+    if (callerCode != QLatin1String(CallerCode))
+        return false;
+    const db::ConnectionPtr db = basedata::AccountSetConnection::open(ConnectionString);
+    if (!db)
+        return false;
+    basedata::frmBaseSetup window(*db);
+    ui::prompts().exec(window);
+    return true;
+}

@@ -1,0 +1,43 @@
+#include "basedata/frmCodeNameEdit.h"
+
+#include "basedata/BaseDataPrompts.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace basedata {
+
+frmCodeNameEdit::frmCodeNameEdit(SubTypeStore& store, const ItemRecord& entry, QWidget* parent)
+    : QDialog(parent), m_store(store), m_entry(entry), m_number(new QLineEdit(entry.number)),
+      m_name(new QLineEdit(entry.name))
+{
+    setObjectName(QStringLiteral("frmCodeNameEdit"));
+    setWindowTitle((entry.id == 0 ? QStringLiteral("新增") : QStringLiteral("修改")) + store.itemClass().name);
+    m_number->setObjectName(QStringLiteral("fnumber"));
+    m_name->setObjectName(QStringLiteral("fname"));
+
+    auto* buttons = new QDialogButtonBox;
+    buttons->addButton(QStringLiteral("保存"), QDialogButtonBox::AcceptRole)->setObjectName(QStringLiteral("save"));
+    buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("cancel"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &frmCodeNameEdit::save);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto* form = new QFormLayout(this);
+    form->addRow(QStringLiteral("代码 *："), m_number);
+    form->addRow(QStringLiteral("名称 *："), m_name);
+    form->addRow(buttons);
+    setMinimumWidth(320);
+}
+
+void frmCodeNameEdit::save()
+{
+    ItemRecord entry = m_entry;
+    entry.number = m_number->text();
+    entry.name = m_name->text();
+    if (BaseDataPrompts::attempt([&] { m_savedId = m_store.save(entry); }))
+        accept();
+}
+
+} // namespace basedata

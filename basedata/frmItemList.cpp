@@ -1,0 +1,421 @@
+#include "basedata/frmItemList.h"
+
+#include "basedata/BaseDataPrompts.h"
+#include "basedata/frmItemEdit.h"
+#include "common/Session.h"
+#include "platform/ui/FlexGrid.h"
+#include "platform/ui/KeyedToolBar.h"
+#include "platform/ui/KeyedTree.h"
+#include "platform/ui/PromptService.h"
+#include "platform/ui/SpreadGrid.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+namespace basedata {
+
+namespace {
+
+const QString rootKey = QStringLiteral("D0");
+QString nodeKey(qint64 id) { return QStringLiteral("D") + QString::number(id); }
+
+enum ChosenColumn { ChosenNumber = 1, ChosenName, ChosenQty, ChosenColumns = ChosenQty };
+
+} // namespace
+
+frmItemList::frmItemList(db::Connection& connection, const ItemClass& itemClass, Use use, const QString& seekField,
+                         const QString& filter, QWidget* parent)
+    : QDialog(parent), m_store(connection, itemClass), m_use(use)
+{
+    setObjectName(QStringLiteral("frmItemList"));
+    setWindowTitle(itemClass.name + (use == Use::Maintain ? QStringLiteral("资料") : QStringLiteral("选择")));
+    m_filter.seekField = seekField;
+    m_filter.text = filter.trimmed();
+    m_filter.withLocked = use == Use::Maintain;
+
+    m_toolBar = new ui::KeyedToolBar(this);
+    buildToolBar();
+    m_tree = new ui::KeyedTree;
+    m_tree->setHeaderHidden(true);
+    m_list = new ui::FlexGrid;
+    m_list->setMultiSelect(use != Use::PickOne);
+
+    auto* splitter = new QSplitter;
+    splitter->addWidget(m_tree);
+    splitter->addWidget(m_list);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({180, 620});
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_toolBar);
+    layout->addWidget(buildSearchBar());
+    layout->addWidget(splitter, 1);
+    if (use == Use::PickMany) {
+        buildChosenGrid();
+        layout->addWidget(new QLabel(QStringLiteral("已选%1（按选入顺序，数量可修改）：").arg(itemClass.name)));
+        layout->addWidget(m_chosen);
+    }
+
+    connect(m_tree, &ui::KeyedTree::nodeClicked, this, [this](const QString& key) {
+        showCategory(key.mid(1).toLongLong());
+    });
+    connect(m_list, &ui::FlexGrid::doubleClicked, this, [this](int row, int) { onDoubleClick(row); });
+    fillTree();
+    fillList();
+    resize(860, use == Use::PickMany ? 620 : 520);
+}
+
+void frmItemList::buildToolBar()
+{
+    const QList<QPair<QString, QString>> maintain{
+        {QStringLiteral("add"), QStringLiteral("新增")}, {QStringLiteral("edit"), QStringLiteral("修改")},
+        {QStringLiteral("delete"), QStringLiteral("删除")}, {QString(), QString()},
+        {QStringLiteral("addCategory"), QStringLiteral("新增分类")},
+        {QStringLiteral("editCategory"), QStringLiteral("修改分类")},
+        {QStringLiteral("deleteCategory"), QStringLiteral("删除分类")}, {QString(), QString()},
+        {QStringLiteral("lock"), QStringLiteral("锁定")}, {QStringLiteral("unlock"), QStringLiteral("解锁")},
+        {QString(), QString()}, {QStringLiteral("close"), QStringLiteral("关闭")}};
+    QList<QPair<QString, QString>> pick{{QStringLiteral("ok"), QStringLiteral("确定")},
+                                        {QStringLiteral("cancel"), QStringLiteral("取消")}};
+    if (m_use == Use::PickMany)
+        pick = QList<QPair<QString, QString>>{{QStringLiteral("choose"), QStringLiteral("选入")},
+                                              {QStringLiteral("unchoose"), QStringLiteral("移出")},
+                                              {QString(), QString()}} + pick;
+    for (const auto& [key, caption] : m_use == Use::Maintain ? maintain : pick) {
+        if (key.isEmpty())
+            m_toolBar->addSeparatorItem();
+        else
+            m_toolBar->addButton(key, caption);
+    }
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    connect(m_toolBar, &ui::KeyedToolBar::clicked, this, &frmItemList::onCommand);
+}
+
+QWidget* frmItemList::buildSearchBar()
+{
+    auto* bar = new QWidget;
+    m_seek = new QComboBox;
+    m_seek->setObjectName(QStringLiteral("seekField"));
+    m_seek->addItem(m_store.codeCaption(), QStringLiteral("fNumber"));
+    m_seek->addItem(m_store.nameCaption(), QStringLiteral("fName"));
+    m_seek->setCurrentIndex(m_filter.seekField.compare(QLatin1String("fName"), Qt::CaseInsensitive) == 0 ? 1 : 0);
+    m_text = new QLineEdit(m_filter.text);
+    m_text->setObjectName(QStringLiteral("searchText"));
+    auto* find = new QPushButton(QStringLiteral("查找"));
+    find->setAutoDefault(false);
+    auto* layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new QLabel(QStringLiteral("查找：")));
+    layout->addWidget(m_seek);
+    layout->addWidget(m_text, 1);
+    layout->addWidget(find);
+    const auto run = [this] { search(m_seek->currentData().toString(), m_text->text()); };
+    connect(find, &QPushButton::clicked, this, run);
+    connect(m_text, &QLineEdit::returnPressed, this, run);
+    return bar;
+}
+
+void frmItemList::buildChosenGrid()
+{
+    m_chosen = new ui::SpreadGrid;
+    m_chosen->setObjectName(QStringLiteral("chosen"));
+    m_chosen->setColumnCount(ChosenColumns + 1);
+    m_chosen->setRowCount(1);
+    const QStringList headings{QString(), m_store.codeCaption(), m_store.nameCaption(), QStringLiteral("数量")};
+    for (int col = ChosenNumber; col <= ChosenColumns; ++col)
+        m_chosen->setText(0, col, headings.at(col));
+    m_chosen->setColumnLocked(ChosenNumber, true);
+    m_chosen->setColumnLocked(ChosenName, true);
+    ui::CellFormat qty;
+    qty.kind = ui::CellKind::Number;
+    qty.decimals = session().intZeroNumber;
+    qty.min = 0;
+    m_chosen->setColumnFormat(ChosenQty, qty);
+    m_chosen->setColumnWidth(ChosenNumber, 14);
+    m_chosen->setColumnWidth(ChosenName, 30);
+    m_chosen->setColumnWidth(ChosenQty, 12);
+    m_chosen->setMinimumHeight(150);
+}
+
+void frmItemList::onCommand(const QString& key)
+{
+    if (key == QLatin1String("add"))
+        addRecord(false);
+    else if (key == QLatin1String("addCategory"))
+        addRecord(true);
+    else if (key == QLatin1String("edit") && currentRecord())
+        edit(*currentRecord());
+    else if (key == QLatin1String("delete") && currentRecord())
+        remove(*currentRecord());
+    else if (key == QLatin1String("editCategory"))
+        editCategory();
+    else if (key == QLatin1String("deleteCategory"))
+        removeCategory();
+    else if (key == QLatin1String("lock") || key == QLatin1String("unlock"))
+        lockSelected(key == QLatin1String("lock"));
+    else if (key == QLatin1String("choose"))
+        for (int row : m_list->selectedRows())
+            choose(row);
+    else if (key == QLatin1String("unchoose"))
+        unchoose();
+    else if (key == QLatin1String("ok"))
+        confirm();
+    else if (key == QLatin1String("cancel") || key == QLatin1String("close"))
+        reject();
+}
+
+void frmItemList::fillTree()
+{
+    m_tree->clearNodes();
+    m_tree->addNode(QString(), rootKey, m_store.itemClass().name);
+    QList<ItemRecord> categories;
+    BaseDataPrompts::attempt([&] { categories = m_store.categories(); });
+    // Categories come parents first, so every parent node exists before its children.
+    for (const ItemRecord& category : categories)
+        m_tree->addNode(nodeKey(category.parentId), nodeKey(category.id),
+                        category.number.isEmpty() ? category.name : category.number + QLatin1Char(' ') + category.name);
+    m_tree->expandToDepth(0);
+    m_tree->selectKey(nodeKey(m_filter.categoryId));
+}
+
+QString frmItemList::rowText(const ItemRecord& record) const
+{
+    QStringList cells{QString::number(record.id)};
+    for (const ClassField& field : m_store.fields()) {
+        if (field.fieldName.compare(QLatin1String("fnumber"), Qt::CaseInsensitive) == 0)
+            cells << record.number;
+        else if (field.fieldName.compare(QLatin1String("fname"), Qt::CaseInsensitive) == 0)
+            cells << record.name;
+        else
+            cells << record.shown(field.fieldName);
+    }
+    if (m_use == Use::Maintain)
+        cells << (record.locked ? QStringLiteral("锁定") : QString());
+    for (QString& cell : cells)
+        cell.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    return cells.join(QLatin1Char('\t'));
+}
+
+void frmItemList::fillList()
+{
+    const QList<ClassField>& fields = m_store.fields();
+    m_list->setFixedRows(1);
+    m_list->setColumnCount(int(fields.size()) + (m_use == Use::Maintain ? 2 : 1));
+    m_list->setRowCount(1);
+    m_list->setColumnHidden(0, true);
+    for (int i = 0; i < fields.size(); ++i) {
+        m_list->setText(0, i + 1, fields.at(i).caption);
+        m_list->setColumnWidthTwips(i + 1, fields.at(i).isCodeOrName() ? 1800 : 1300);
+        m_list->setColumnAlign(i + 1, fields.at(i).kind() == ClassField::Kind::Number ? ui::Align::Right
+                                                                                      : ui::Align::Left);
+    }
+    if (m_use == Use::Maintain) {
+        m_list->setText(0, m_list->columnCount() - 1, QStringLiteral("状态"));
+        m_list->setColumnWidthTwips(m_list->columnCount() - 1, 700);
+    }
+    m_rows.clear();
+    BaseDataPrompts::attempt([&] { m_rows = m_store.items(m_filter); });
+    m_list->beginBulk();
+    for (const ItemRecord& record : m_rows)
+        m_list->appendRow(rowText(record));
+    m_list->endBulk();
+    if (!m_rows.isEmpty())
+        m_list->setCurrentRow(1);
+}
+
+void frmItemList::search(const QString& seekField, const QString& text)
+{
+    m_filter.seekField = seekField;
+    m_filter.text = text.trimmed();
+    fillList();
+}
+
+void frmItemList::showCategory(qint64 categoryId)
+{
+    m_filter.categoryId = categoryId;
+    fillList();
+}
+
+int frmItemList::rowOf(qint64 itemId) const
+{
+    for (int i = 0; i < m_rows.size(); ++i)
+        if (m_rows.at(i).id == itemId)
+            return i + 1;
+    return -1;
+}
+
+const ItemRecord* frmItemList::recordAt(int row) const
+{
+    return row >= 1 && row <= m_rows.size() ? &m_rows.at(row - 1) : nullptr;
+}
+
+const ItemRecord* frmItemList::currentRecord() const
+{
+    return recordAt(m_list->currentRow());
+}
+
+QList<qint64> frmItemList::selectedIds() const
+{
+    QList<qint64> ids;
+    for (int row : m_list->selectedRows())
+        if (const ItemRecord* record = recordAt(row))
+            ids << record->id;
+    if (ids.isEmpty() && currentRecord())
+        ids << currentRecord()->id;
+    return ids;
+}
+
+qint64 frmItemList::selectedCategory() const
+{
+    const QString key = m_tree->selectedKey();
+    return key.isEmpty() ? 0 : key.mid(1).toLongLong();
+}
+
+void frmItemList::addRecord(bool category)
+{
+    ItemRecord record;
+    record.detail = !category;
+    record.parentId = selectedCategory();
+    frmItemEdit editor(m_store, record, this);
+    if (ui::prompts().exec(editor) != QDialog::Accepted)
+        return;
+    if (category)
+        fillTree();
+    fillList();
+    m_list->setCurrentRow(qMax(1, rowOf(editor.savedId())));
+}
+
+void frmItemList::edit(const ItemRecord& record)
+{
+    frmItemEdit editor(m_store, record, this);
+    if (ui::prompts().exec(editor) != QDialog::Accepted)
+        return;
+    if (!record.detail)
+        fillTree();
+    fillList();
+    m_list->setCurrentRow(qMax(1, rowOf(record.id)));
+}
+
+void frmItemList::editCategory()
+{
+    const qint64 id = selectedCategory();
+    std::optional<ItemRecord> category;
+    if (id != 0)
+        category = m_store.load(id);
+    if (!category) {
+        BaseDataPrompts::warn(QStringLiteral("请先在左边选择一个分类！"));
+        return;
+    }
+    edit(*category);
+}
+
+void frmItemList::remove(const ItemRecord& record)
+{
+    if (!BaseDataPrompts::confirm(QStringLiteral("确定要删除“%1”吗？").arg(record.name)))
+        return;
+    if (!BaseDataPrompts::attempt([&] { m_store.remove(record.id); }))
+        return;
+    if (!record.detail) {
+        m_filter.categoryId = 0;
+        fillTree();
+    }
+    fillList();
+}
+
+void frmItemList::removeCategory()
+{
+    const qint64 id = selectedCategory();
+    std::optional<ItemRecord> category;
+    if (id != 0)
+        category = m_store.load(id);
+    if (!category) {
+        BaseDataPrompts::warn(QStringLiteral("请先在左边选择一个分类！"));
+        return;
+    }
+    remove(*category);
+}
+
+void frmItemList::lockSelected(bool locked)
+{
+    const QList<qint64> ids = selectedIds();
+    if (ids.isEmpty() || !BaseDataPrompts::attempt([&] { m_store.setLocked(ids, locked); }))
+        return;
+    const int current = m_list->currentRow();
+    fillList();
+    m_list->setCurrentRow(qMax(1, current));
+}
+
+void frmItemList::choose(int row)
+{
+    const ItemRecord* record = recordAt(row);
+    if (!record)
+        return;
+    for (int r = 1; r < m_chosen->rowCount(); ++r)
+        if (m_chosen->id(r, ChosenNumber) == QString::number(record->id))
+            return;
+    const int r = m_chosen->rowCount();
+    m_chosen->setRowCount(r + 1);
+    m_chosen->setText(r, ChosenNumber, record->number);
+    m_chosen->setId(r, ChosenNumber, QString::number(record->id));
+    m_chosen->setText(r, ChosenName, record->name);
+    m_chosen->setNumber(r, ChosenQty, 1);
+}
+
+void frmItemList::unchoose()
+{
+    const int row = m_chosen->activeRow();
+    if (row >= 1 && row < m_chosen->rowCount())
+        m_chosen->removeRow(row);
+}
+
+QList<PickedGood> frmItemList::chosen() const
+{
+    QList<PickedGood> goods;
+    if (!m_chosen)
+        return goods;
+    for (int r = 1; r < m_chosen->rowCount(); ++r)
+        goods << PickedGood{m_chosen->id(r, ChosenNumber).toLongLong(), m_chosen->number(r, ChosenQty)};
+    return goods;
+}
+
+void frmItemList::onDoubleClick(int row)
+{
+    const ItemRecord* record = recordAt(row);
+    if (!record)
+        return;
+    if (m_use == Use::Maintain)
+        edit(*record);
+    else if (m_use == Use::PickOne)
+        confirm();
+    else
+        choose(row);
+}
+
+void frmItemList::confirm()
+{
+    if (m_use == Use::PickMany) {
+        m_chosen->commitEdit();
+        if (chosen().isEmpty())
+            for (int row : m_list->selectedRows())
+                choose(row);
+        if (chosen().isEmpty()) {
+            BaseDataPrompts::warn(QStringLiteral("请选择%1！").arg(m_store.itemClass().name));
+            return;
+        }
+        accept();
+        return;
+    }
+    if (!currentRecord()) {
+        BaseDataPrompts::warn(QStringLiteral("请选择一个%1！").arg(m_store.itemClass().name));
+        return;
+    }
+    m_picked = *currentRecord();
+    accept();
+}
+
+} // namespace basedata

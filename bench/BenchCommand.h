@@ -1,0 +1,23 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+
+// The sub-commands of pelvan_bench. A file registers its command with a static BenchCommand.
+class BenchCommand {
+public:
+    using Run = std::function<int()>;
+
+    BenchCommand(const std::string& name, Run run) { commands()[name] = std::move(run); }
+    static std::map<std::string, Run>& commands()
+    {
+        static std::map<std::string, Run> all;
+        return all;
+    }
+};
+
+// Times ours and the reference with Google Benchmark (fastest of a few runs), prints both
+// and the closing "ratio" line; returns the ratio.
+double compareRuns(const std::string& name, const std::function<void()>& ours,
+                   const std::function<void()>& reference, int iterations = 3);

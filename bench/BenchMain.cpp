@@ -1,0 +1,61 @@
+#include "BenchCommand.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+
+namespace {
+
+// Keeps the fastest real time of each benchmark run.
+class FastestReporter : public benchmark::BenchmarkReporter {
+public:
+    bool ReportContext(const Context&) override { return true; }
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration)
+                continue;
+            const std::string& name = run.run_name.function_name;
+            const double ms = run.GetAdjustedRealTime();
+            fastest[name] = fastest.count(name) ? std::min(fastest[name], ms) : ms;
+        }
+    }
+    std::map<std::string, double> fastest;   // milliseconds
+};
+
+} // namespace
+
+double compareRuns(const std::string& name, const std::function<void()>& ours,
+                   const std::function<void()>& reference, int iterations)
+{
+    for (const auto& [label, body] : {std::pair{name + "/ours", ours}, std::pair{name + "/reference", reference}})
+        benchmark::RegisterBenchmark(label.c_str(), [body](benchmark::State& state) {
+            for (auto _ : state)
+                body();
+        })->Iterations(1)->Repetitions(iterations)->Unit(benchmark::kMillisecond);
+    FastestReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::ClearRegisteredBenchmarks();
+    const double a = reporter.fastest[name + "/ours"];
+    const double b = reporter.fastest[name + "/reference"];
+    std::printf("%s ours %.1f ms, reference %.1f ms\nratio %.3f\n", name.c_str(), a, b, a / b);
+    return a / b;
+}
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const auto& commands = BenchCommand::commands();
+    const auto command = argc > 1 ? commands.find(argv[1]) : commands.end();
+    if (command == commands.end()) {
+        std::fprintf(stderr, "usage: pelvan_bench <name>\n");
+        for (const auto& entry : commands)
+            std::fprintf(stderr, "  %s\n", entry.first.c_str());
+        return 2;
+    }
+    int benchArgc = 1;
+    benchmark::Initialize(&benchArgc, argv);
+    return command->second();
+}

@@ -1,0 +1,372 @@
+#include "platform/report/DefaultTemplates.h"
+
+#include <numeric>
+
+namespace rk {
+
+namespace {
+
+const QMargins kMargins(567, 850, 567, 850);
+constexpr int kTitleHeight = 520;
+constexpr int kLineTop = 650;
+constexpr int kLineHeight = 300;
+constexpr int kLineStep = 350;
+
+struct ReportRow {
+    int id;
+    QString title;
+    bool landscape;
+    QStringList header;    // header controls 2..
+    QStringList columns;   // "group/title"; a trailing "*" marks a numeric column
+};
+
+QStringList grouped(const QString& group)
+{
+    return {group + QStringLiteral("/数量*"), group + QStringLiteral("/单价*"), group + QStringLiteral("/金额*")};
+}
+
+QStringList inserted(QStringList list, int at, const QString& item)
+{
+    list.insert(at, item);
+    return list;
+}
+
+const std::vector<ReportRow>& reportRows()
+{
+    static const std::vector<ReportRow> table = [] {
+        const QStringList dates{QStringLiteral("起始日期："), QStringLiteral("截止日期：")};
+        const QStringList purchaseHead = dates + QStringList{QStringLiteral("货品代码："), QStringLiteral("供应商代码：")};
+        const QStringList salesHead = dates + QStringList{QStringLiteral("产品代码："), QStringLiteral("客户代码：")};
+        const QStringList dailyHead{QStringLiteral("日期："), QStringLiteral("物料代码："), QStringLiteral("仓库代码：")};
+        const QStringList periodHead = dates + QStringList{QStringLiteral("物料代码："), QStringLiteral("仓库代码：")};
+        const QStringList daily = QStringLiteral("日期,物料代码,物料名称,规格型号,昨日结存*,今日收入*,今日发出*,今日结存*,"
+                                                 "计量单位,最低库存*,最高库存*").split(QLatin1Char(','));
+        const QStringList period = QStringLiteral("日期,物料代码,物料名称,规格型号,期初结存*,本期收入*,本期发出*,期末结存*,"
+                                                  "计量单位,最低库存*,最高库存*").split(QLatin1Char(','));
+        const QStringList notice = QStringLiteral("货品代码,货品名称,规格型号,最低库存*,最高库存*,实存数量*,超出*,缺少*,"
+                                                  "计量单位").split(QLatin1Char(','));
+        const QStringList inbound = QStringLiteral("货品代码,货品名称,规格型号,计量单位,数量*,单价*,金额*").split(QLatin1Char(','));
+        const QStringList sales = QStringLiteral("产品代码,产品名称,规格型号,数量*,单价*,金额*,销售单价*,销售金额*,毛利润*")
+                                      .split(QLatin1Char(','));
+        const QStringList items = QStringLiteral("货品代码,货品名称,规格型号").split(QLatin1Char(','));
+        const QString warehouse = QStringLiteral("仓库名称");
+        return std::vector<ReportRow>{
+            {60, QStringLiteral("即时库存"), false, {},
+             QStringLiteral("货品代码,货品名称,规格型号,数量*,计量单位,单价*,金额*,最低库存*,最高库存*").split(QLatin1Char(','))},
+            {62, QStringLiteral("收发单据汇总表"), true, dates + QStringList{QStringLiteral("货品代码：")},
+             items + QStringList{QStringLiteral("计量单位")} + grouped(QStringLiteral("入库")) + grouped(QStringLiteral("出库"))},
+            {63, QStringLiteral("收发存明细表"), true, dates + QStringList{QStringLiteral("货品代码：")},
+             QStringLiteral("日期,单据编号,单据类型,货品代码,货品名称,规格型号,备注,入库/计量单位").split(QLatin1Char(','))
+                 + grouped(QStringLiteral("入库")) + QStringList{QStringLiteral("出库/计量单位")} + grouped(QStringLiteral("出库"))},
+            {64, QStringLiteral("存量比较表"), false, {QStringLiteral("货品代码：")}, notice},
+            {65, QStringLiteral("存量比较表"), false, {QStringLiteral("货品代码：")}, inserted(notice, 3, QStringLiteral("批次"))},
+            {66, QStringLiteral("收发存日报表"), true, dailyHead, daily},
+            {67, QStringLiteral("收发存日报表"), true, dailyHead, inserted(daily, 1, warehouse)},
+            {68, QStringLiteral("收发存汇总表"), true, {QStringLiteral("货品代码："), QString()},
+             QStringList{QStringLiteral("级次")} + items + QStringList{QStringLiteral("计量单位")} + grouped(QStringLiteral("期初结存"))
+                 + grouped(QStringLiteral("本期收入")) + grouped(QStringLiteral("本期发出")) + grouped(QStringLiteral("期末结存"))
+                 + QStringList{QStringLiteral("最低库存*"), QStringLiteral("最高库存*")}},
+            {70, QStringLiteral("收发存时间段报表"), true, periodHead, period},
+            {71, QStringLiteral("收发存时间段报表"), true, periodHead, inserted(period, 1, warehouse)},
+            {74, QStringLiteral("库存台账"), true, dates + QStringList{QString()},
+             QStringLiteral("单据内码,日期,类型,摘要,单据编号,计量单位").split(QLatin1Char(',')) + grouped(QStringLiteral("收入"))
+                 + grouped(QStringLiteral("发出")) + grouped(QStringLiteral("结余")) + QStringList{QStringLiteral("备注")}},
+            {100, QStringLiteral("供应商采购汇总表"), false, purchaseHead,
+             QStringList{QStringLiteral("供应商")} + items + QStringLiteral("数量*,单价*,金额*").split(QLatin1Char(','))},
+            {102, QStringLiteral("入库汇总表"), false, purchaseHead, inserted(inbound, 3, QStringLiteral("供应商"))},
+            {104, QStringLiteral("出库汇总表"), false, dates + QStringList{QStringLiteral("货品代码："), QStringLiteral("部门代码：")},
+             QStringList{QStringLiteral("部门")} + inbound},
+            {106, QStringLiteral("客户产品销售汇总表"), true, salesHead, QStringList{QStringLiteral("客户")} + sales},
+            {108, QStringLiteral("产品销售汇总表"), true, salesHead, inserted(sales, 3, QStringLiteral("客户"))},
+            {110, QStringLiteral("入库汇总表"), false, purchaseHead, inbound},
+            {111, QStringLiteral("产品销售汇总表"), true, salesHead, sales},
+        };
+    }();
+    return table;
+}
+
+const ReportRow* reportRow(int id)
+{
+    for (const ReportRow& s : reportRows())
+        if (s.id == id)
+            return &s;
+    return nullptr;
+}
+
+double weightOf(const QString& title, bool numeric)
+{
+    static const std::pair<const char*, double> weights[] = {
+        {"规格型号", 1.2}, {"代码", 1.2}, {"名称", 1.6}, {"单位", 0.8}, {"供应商", 1.6}, {"客户", 1.6},
+        {"部门", 1.6}, {"备注", 1.6}, {"摘要", 1.6}, {"级次", 0.6}, {"行号", 0.6}};
+    if (numeric)
+        return 1.0;
+    for (const auto& [key, weight] : weights)
+        if (title.contains(QString::fromUtf8(key)))
+            return weight;
+    return 1.0;
+}
+
+// Widths by weight, the last column taking the rounding rest, so they add up to the body.
+void spreadWidths(std::vector<GridColumn>& columns, const std::vector<double>& weights, int body)
+{
+    const double total = std::accumulate(weights.begin(), weights.end(), 0.0);
+    int used = 0;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        columns[i].width = i + 1 == columns.size() ? body - used : int(body * weights[i] / total);
+        used += columns[i].width;
+    }
+}
+
+FontDef titleFont()
+{
+    FontDef f;
+    f.size = 16;
+    f.bold = true;
+    return f;
+}
+
+Box systemBox(const QString& value, QRect geom, const QString& prefix = {})
+{
+    Box b;
+    b.kind = BoxKind::System;
+    b.source = value;
+    b.text = prefix;
+    b.geom = geom;
+    return b;
+}
+
+Box textBox(const QString& text, QRect geom)
+{
+    Box b;
+    b.text = text;
+    b.geom = geom;
+    return b;
+}
+
+Box fieldBox(const QString& prefix, const QString& field, QRect geom, const QString& format = {})
+{
+    Box b;
+    b.kind = BoxKind::Field;
+    b.text = prefix;
+    b.source = field;
+    b.format = format;
+    b.geom = geom;
+    return b;
+}
+
+// Page, title line, page footer and grid defaults that every shipped template shares.
+Template frame(const QString& title, bool landscape)
+{
+    Template t;
+    t.title = title;
+    t.page.orientation = landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
+    t.page.margins = kMargins;
+    const int body = t.page.bodyRect().width();
+    Box heading = systemBox(QStringLiteral("title"), QRect(0, 0, body, kTitleHeight));
+    heading.font = titleFont();
+    heading.align = Qt::AlignCenter;
+    Band& header = t.band(BandKind::ReportHeader);
+    header.height = kLineTop + kLineHeight + 50;
+    header.boxes.push_back(heading);
+    Band& pageFooter = t.band(BandKind::PageFooter);
+    pageFooter.height = 400;
+    Box pages = systemBox(QStringLiteral("pageOfPages"), QRect(0, 60, body, kLineHeight));
+    pages.align = Qt::AlignCenter;
+    pageFooter.boxes.push_back(pages);
+    t.grid.enabled = true;
+    return t;
+}
+
+// Boxes side by side on one line of the report header, equal widths.
+template <typename Make>
+void headerLine(Template& t, int count, int top, Make make)
+{
+    const int body = t.page.bodyRect().width();
+    Band& header = t.band(BandKind::ReportHeader);
+    for (int i = 0; i < count; ++i)
+        header.boxes.push_back(make(i, QRect(body * i / count, top, body / count, kLineHeight)));
+    header.height = qMax(header.height, top + kLineHeight + 50);
+}
+
+GridColumn textColumn(const QString& title, const QString& field)
+{
+    GridColumn c;
+    c.title = title;
+    c.field = field;
+    return c;
+}
+
+GridColumn numericColumn(const QString& title, const QString& field)
+{
+    GridColumn c;
+    c.title = title;
+    c.field = field;
+    c.align = Qt::AlignRight;
+    c.zeroBlank = true;
+    c.format = title.contains(QStringLiteral("金额")) || title.contains(QStringLiteral("利润"))
+                   ? QStringLiteral("#,###0.00")
+                   : QStringLiteral("#,###0.##");
+    return c;
+}
+
+struct BillRow {
+    int kind;
+    const char* title;
+    const char* file;
+    std::vector<std::pair<const char*, const char*>> partners;   // label, field
+};
+
+const std::vector<BillRow>& billRows()
+{
+    static const std::vector<BillRow> table{
+        {1, "采购入库单", "采购入库单.grf", {{"供应商：", "fsupplyidName"}}},
+        {3, "生产领料单", "生产领料单.grf", {{"领料部门：", "fdeptidName"}, {"领料人：", "femperidName"}}},
+        {5, "盘点单", "盘点单.grf", {}},
+    };
+    return table;
+}
+
+const BillRow* billRow(int kind)
+{
+    for (const BillRow& s : billRows())
+        if (s.kind == kind)
+            return &s;
+    return nullptr;
+}
+
+} // namespace
+
+Template DefaultTemplates::report(int id)
+{
+    const ReportRow* entry = reportRow(id);
+    if (!entry)
+        return Template();
+    Template t = frame(entry->title, entry->landscape);
+    const int body = t.page.bodyRect().width();
+    headerLine(t, int(entry->header.size()), kLineTop, [&](int i, QRect r) { return textBox(entry->header[i], r); });
+
+    std::vector<double> weights;
+    for (int i = 0; i < entry->columns.size(); ++i) {
+        QString title = entry->columns[i];
+        const bool numeric = title.endsWith(QLatin1Char('*'));
+        if (numeric)
+            title.chop(1);
+        QString group;
+        if (const int slash = int(title.indexOf(QLatin1Char('/'))); slash >= 0) {
+            group = title.left(slash);
+            title = title.mid(slash + 1);
+        }
+        const QString field = QStringLiteral("f%1").arg(i + 1);
+        GridColumn c = numeric ? numericColumn(title, field) : textColumn(title, field);
+        c.group = group;
+        t.grid.columns.push_back(c);
+        t.fields.push_back({field, numeric ? FieldType::Float : FieldType::Text});
+        weights.push_back(weightOf(title, numeric));
+    }
+    spreadWidths(t.grid.columns, weights, body);
+
+    for (const char* p : {"beginDateText", "endDateText", "itemRangeText", "partnerRangeText", "userName"})
+        t.parameters.push_back({QString::fromLatin1(p), {}});
+    Band& footer = t.band(BandKind::ReportFooter);
+    footer.height = 400;
+    footer.boxes.push_back(systemBox(QStringLiteral("date"), QRect(0, 60, body / 2, kLineHeight), QStringLiteral("打印日期：")));
+    footer.boxes.push_back(textBox(QStringLiteral("制表人："), QRect(body / 2, 60, body - body / 2, kLineHeight)));
+    return t;
+}
+
+Template DefaultTemplates::bill(int kind)
+{
+    const BillRow* entry = billRow(kind);
+    Template t = frame(entry ? QString::fromUtf8(entry->title) : QString(), false);
+    const int body = t.page.bodyRect().width();
+    headerLine(t, 2, kLineTop, [](int i, QRect r) {
+        return i == 0 ? fieldBox(QStringLiteral("编号："), QStringLiteral("fbillno"), r)
+                      : fieldBox(QStringLiteral("日期："), QStringLiteral("fdate"), r, QStringLiteral("yyyy-MM-dd"));
+    });
+    t.fields = {{QStringLiteral("fbillno"), FieldType::Text}, {QStringLiteral("fdate"), FieldType::DateTime}};
+    if (entry && !entry->partners.empty()) {
+        headerLine(t, int(entry->partners.size()), kLineTop + kLineStep, [&](int i, QRect r) {
+            const auto& [label, field] = entry->partners[size_t(i)];
+            return fieldBox(QString::fromUtf8(label), QString::fromLatin1(field), r);
+        });
+    }
+
+    struct Col { const char* title; const char* field; bool numeric; bool sum; };
+    static const Col cols[] = {{"行号", "#row", false, false},          {"物料代码", "fitemIdNumber", false, false},
+                               {"物料名称", "fItemIdname", false, false}, {"规格型号", "fmodel", false, false},
+                               {"单位", "fUnit", false, false},          {"批号", "fbatchno", false, false},
+                               {"数量", "fqty", true, true},             {"单价", "fPrice", true, false},
+                               {"金额", "famount", true, true}};
+    std::vector<double> weights;
+    for (const Col& c : cols) {
+        const QString title = QString::fromUtf8(c.title);
+        const QString field = QString::fromLatin1(c.field);
+        GridColumn column = c.numeric ? numericColumn(title, field) : textColumn(title, field);
+        column.sum = c.sum;
+        if (field == QLatin1String("#row"))
+            column.align = Qt::AlignHCenter;
+        t.grid.columns.push_back(column);
+        weights.push_back(weightOf(title, c.numeric));
+    }
+    spreadWidths(t.grid.columns, weights, body);
+
+    Band& footer = t.band(BandKind::ReportFooter);
+    footer.height = 400;
+    static const std::pair<const char*, const char*> signers[] = {
+        {"制单：", "foperatorName"}, {"审核：", "fcheckerName"}, {"状态：", "fStatusname"}};
+    for (int i = 0; i < 3; ++i)
+        footer.boxes.push_back(fieldBox(QString::fromUtf8(signers[i].first), QString::fromLatin1(signers[i].second),
+                                        QRect(body * i / 3, 60, body / 3, kLineHeight)));
+    for (const Col& c : cols)
+        if (c.numeric)
+            t.fields.push_back({QString::fromLatin1(c.field), FieldType::Float});
+    t.declareUsedFields();
+    return t;
+}
+
+Template DefaultTemplates::userReport()
+{
+    Template t = frame(QStringLiteral("自定义报表"), true);
+    t.band(BandKind::ReportHeader).height = kTitleHeight + 130;
+    t.grid.autoColumns = true;
+    const int body = t.page.bodyRect().width();
+    Band& footer = t.band(BandKind::ReportFooter);
+    footer.height = 400;
+    footer.boxes.push_back(systemBox(QStringLiteral("date"), QRect(0, 60, body, kLineHeight), QStringLiteral("打印日期：")));
+    return t;
+}
+
+QList<int> DefaultTemplates::billKinds()
+{
+    QList<int> out;
+    for (const BillRow& s : billRows())
+        out << s.kind;
+    return out;
+}
+
+QList<int> DefaultTemplates::reportIds()
+{
+    QList<int> out;
+    for (const ReportRow& s : reportRows())
+        out << s.id;
+    return out;
+}
+
+QString DefaultTemplates::billFileName(int kind)
+{
+    const BillRow* entry = billRow(kind);
+    return entry ? QString::fromUtf8(entry->file) : QString();
+}
+
+QString DefaultTemplates::reportFileName(int id)
+{
+    const ReportRow* entry = reportRow(id);
+    return entry ? QStringLiteral("%1(%2).grf").arg(entry->title).arg(id) : QString();
+}
+
+QString DefaultTemplates::userReportFileName()
+{
+    return QStringLiteral("自定义报表.grf");
+}
+
+} // namespace rk

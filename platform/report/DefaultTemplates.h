@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/report/Template.h"
+
+#include <QList>
+
+namespace rk {
+
+// The templates a new account set starts with, built from one table each so that column
+// widths always fill the body of the page.
+class DefaultTemplates {
+public:
+    static Template bill(int kind);
+    static Template report(int id);   // an unknown id gives an empty template
+    static Template userReport();
+    static QList<int> billKinds();
+    static QList<int> reportIds();
+    // File names of the shipped copies; report titles repeat, so report files carry the id.
+    static QString billFileName(int kind);
+    static QString reportFileName(int id);
+    static QString userReportFileName();
+};
+
+} // namespace rk

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "platform/report/PageSource.h"
+#include "platform/report/Template.h"
+
+#include <QFont>
+#include <QMargins>
+#include <QPoint>
+#include <QString>
+#include <vector>
+
+class QWidget;
+
+namespace rk {
+
+class GridSource;
+
+// Plain printing of a list grid without a template: the grid cut into pages that run down,
+// then across, header rows repeated, with a three-part page header and texts written over
+// finished pages (the page-number line).
+class GridDocument : public PageSource {
+public:
+    GridDocument();
+
+    void setMargins(int left, int top, int right, int bottom);
+    QMargins margins() const { return m_page.margins; }
+    void setOrientation(int orientation);   // 0 portrait, 1 landscape
+    int orientation() const;
+    void setPageHeader(const QString& leftCentreRight);
+
+    void startDoc();
+    void drawGrid(const GridSource& grid);   // snapshots the grid; it may change afterwards
+    void endDoc();
+
+    int pageCount() const override;
+    int pageWidth() const;
+    int pageHeight() const;
+    void addText(int page, QPoint twips, const QString& text, Qt::Alignment align = Qt::AlignHCenter);
+    QStringList pageTexts(int page) const;
+
+    bool pageSetupDialog(QWidget* parent);   // false on cancel; margins and orientation as they now are
+    bool print(QWidget* parent);             // false with no pages or on cancel
+    bool exportPdf(const QString& path, const QString& title = {}) const;
+
+    QSize pageSizeTwips(int page) const override;
+    void renderPage(QPainter& painter, int page) const override;
+
+private:
+    struct Cell {
+        QString text;
+        Qt::Alignment align;
+        QColor background;
+        QRect span;   // in visible rows and columns: (col, row, cols, rows); header cells only
+    };
+    struct Page {
+        int firstCol, endCol, firstRow, endRow;   // visible columns; visible data rows
+    };
+    struct Overlay {
+        QPoint at;
+        QString text;
+        Qt::Alignment align;
+    };
+    struct Op {
+        enum class Kind { Header, Cell, Overlay };
+        Kind kind;
+        QRect rect;
+        QString text;
+        Qt::Alignment align;
+        QColor background;
+        bool bold = false;
+    };
+
+    void snapshot(const GridSource& grid);
+    void cutPages();
+    std::vector<Op> pageOps(int page) const;
+    void headerOps(std::vector<Op>& ops) const;
+    void cellOps(std::vector<Op>& ops, const Page& p) const;
+    int spanWidth(const QRect& span, const Page& p) const;
+    int spanHeight(const QRect& span) const;
+
+    PageSetup m_page;
+    QStringList m_header{QString(), QString(), QString()};
+    QFont m_font;
+    std::vector<int> m_widths;       // visible columns
+    std::vector<int> m_heights;      // visible rows, header rows first
+    int m_fixed = 0;                 // visible header rows
+    std::vector<std::vector<Cell>> m_cells;
+    std::vector<Page> m_pages;
+    std::vector<std::vector<Overlay>> m_overlays;
+};
+
+} // namespace rk

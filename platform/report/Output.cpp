@@ -1,0 +1,159 @@
+#include "platform/report/Output.h"
+
+#include "platform/ui/PromptService.h"
+
+#include <QPageSetupDialog>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrinter>
+
+namespace rk {
+
+namespace {
+
+constexpr double kTwipsPerMm = 1440 / 25.4;
+
+int mmToTwips(double mm)
+{
+    return qRound(mm * kTwipsPerMm);
+}
+
+QPageSize pageSizeOf(QSize portraitTwips)
+{
+    return QPageSize(QSizeF(portraitTwips.width() / 20.0, portraitTwips.height() / 20.0), QPageSize::Point,
+                     QString(), QPageSize::FuzzyMatch);
+}
+
+QString paperName(const QPageSize& size)
+{
+    switch (size.id()) {
+    case QPageSize::A4: return QStringLiteral("A4");
+    case QPageSize::A5: return QStringLiteral("A5");
+    case QPageSize::B5: return QStringLiteral("B5");
+    case QPageSize::Letter: return QStringLiteral("Letter");
+    default: return QStringLiteral("Custom");
+    }
+}
+
+QSize portraitTwips(const QPageSize& size)
+{
+    const QSizeF mm = size.size(QPageSize::Millimeter);
+    const QSize t(mmToTwips(mm.width()), mmToTwips(mm.height()));
+    return t.width() > t.height() ? t.transposed() : t;
+}
+
+QPageLayout pageLayoutOf(QSize twips)
+{
+    const bool landscape = twips.width() > twips.height();
+    return QPageLayout(pageSizeOf(landscape ? twips.transposed() : twips),
+                       landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF());
+}
+
+void renderScaled(const PageSource& source, QPainter& painter, int page, double unitsPerTwip)
+{
+    painter.save();
+    painter.scale(unitsPerTwip, unitsPerTwip);
+    source.renderPage(painter, page);
+    painter.restore();
+}
+
+} // namespace
+
+QPageLayout toPageLayout(const PageSetup& page)
+{
+    const QMargins& m = page.margins;
+    return QPageLayout(pageSizeOf(page.portraitSize), page.orientation,
+                       QMarginsF(m.left() / 20.0, m.top() / 20.0, m.right() / 20.0, m.bottom() / 20.0),
+                       QPageLayout::Point);
+}
+
+bool runPrintDialog(QPrinter& printer, QWidget* parent)
+{
+    QPrintDialog dialog(&printer, parent);
+    dialog.setObjectName(QStringLiteral("rkPrintDialog"));
+    return ui::prompts().exec(dialog) == QDialog::Accepted;
+}
+
+void adoptPrinterPaper(PageSetup& page, const QPrinter& printer)
+{
+    const QPageLayout layout = printer.pageLayout();
+    const QSize size = portraitTwips(layout.pageSize());
+    if (size != page.portraitSize) {
+        page.portraitSize = size;
+        page.paper = paperName(layout.pageSize());
+    }
+    page.orientation = layout.orientation();
+}
+
+bool printPages(const PageSource& source, QPrinter& printer)
+{
+    const int count = source.pageCount();
+    if (count < 1)
+        return false;
+    int from = 1;
+    int to = count;
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+        from = qBound(1, printer.fromPage(), count);
+        to = qBound(from, printer.toPage() > 0 ? printer.toPage() : count, count);
+    }
+    const int copies = printer.supportsMultipleCopies() ? 1 : qMax(1, printer.copyCount());
+    // Pages carry their own margins: paint from the paper's corner.
+    printer.setFullPage(true);
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    const double scale = printer.resolution() / 1440.0;
+    bool first = true;
+    for (int copy = 0; copy < copies; ++copy) {
+        for (int page = from; page <= to; ++page) {
+            if (!first && !printer.newPage())
+                return false;
+            first = false;
+            renderScaled(source, painter, page, scale);
+        }
+    }
+    return painter.end();
+}
+
+bool writePdf(const PageSource& source, const QString& path, const QString& title)
+{
+    const int count = source.pageCount();
+    if (count < 1)
+        return false;
+    QPdfWriter writer(path);
+    writer.setResolution(1440);
+    writer.setTitle(title);
+    writer.setCreator(QStringLiteral("Pelvan"));
+    writer.setPageLayout(pageLayoutOf(source.pageSizeTwips(1)));
+    QPainter painter;
+    if (!painter.begin(&writer))
+        return false;
+    for (int page = 1; page <= count; ++page) {
+        if (page > 1) {
+            writer.setPageLayout(pageLayoutOf(source.pageSizeTwips(page)));
+            writer.newPage();
+        }
+        renderScaled(source, painter, page, 1.0);
+    }
+    return painter.end();
+}
+
+bool pageSetupDialog(PageSetup& page, QWidget* parent)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(toPageLayout(page));
+    QPageSetupDialog dialog(&printer, parent);
+    dialog.setObjectName(QStringLiteral("rkPageSetupDialog"));
+    if (ui::prompts().exec(dialog) != QDialog::Accepted)
+        return false;
+    const QPageLayout layout = printer.pageLayout();
+    page.paper = paperName(layout.pageSize());
+    page.portraitSize = portraitTwips(layout.pageSize());
+    page.orientation = layout.orientation();
+    const QMarginsF m = layout.margins(QPageLayout::Millimeter);
+    page.margins = QMargins(mmToTwips(m.left()), mmToTwips(m.top()), mmToTwips(m.right()), mmToTwips(m.bottom()));
+    return true;
+}
+
+} // namespace rk

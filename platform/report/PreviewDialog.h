@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QDialog>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QStatusBar;
+
+namespace rk {
+
+class PageView;
+class Report;
+
+// The modal print preview of a generated report: print, page setup, PDF export, paging, zoom.
+// Nothing here raises the report's events again.
+class PreviewDialog : public QDialog {
+    Q_OBJECT
+public:
+    PreviewDialog(Report& report, QWidget* parent = nullptr);
+
+    PageView* view() const { return m_view; }
+    QAction* action(const QString& name) const;   // print, pageSetup, exportPdf, first, previous, next, last, close
+    QString pageLabel() const;
+    QString statusText() const;
+
+private:
+    QAction* addAction(QWidget* bar, const QString& name, const QString& text, void (PreviewDialog::*slot)());
+    void buildZoomBox();
+    void print();
+    void pageSetup();
+    void exportPdf();
+    void firstPage();
+    void previousPage();
+    void nextPage();
+    void lastPage();
+    void zoomChosen(int index);
+    void showPage(int page);
+
+    Report& m_report;
+    PageView* m_view;
+    QComboBox* m_zoom = nullptr;
+    QLabel* m_pageLabel = nullptr;
+    QStatusBar* m_status = nullptr;
+};
+
+} // namespace rk

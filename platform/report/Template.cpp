@@ -1,0 +1,100 @@
+#include "platform/report/Template.h"
+
+#include <QPageSize>
+
+namespace rk {
+
+bool isNumeric(FieldType type)
+{
+    return type == FieldType::Integer || type == FieldType::Float || type == FieldType::Currency;
+}
+
+FontDef FontDef::resolvedOver(const FontDef& base) const
+{
+    FontDef r = base;
+    if (family)
+        r.family = family;
+    if (size)
+        r.size = size;
+    if (bold)
+        r.bold = bold;
+    if (italic)
+        r.italic = italic;
+    if (underline)
+        r.underline = underline;
+    return r;
+}
+
+FontDef defaultFont()
+{
+    FontDef f;
+    f.family = QStringLiteral("宋体");
+    f.size = 9;
+    f.bold = false;
+    f.italic = false;
+    f.underline = false;
+    return f;
+}
+
+bool DetailGrid::hasGroups() const
+{
+    for (const GridColumn& c : columns)
+        if (!c.group.isEmpty())
+            return true;
+    return false;
+}
+
+bool DetailGrid::hasSums() const
+{
+    for (const GridColumn& c : columns)
+        if (c.sum)
+            return true;
+    return false;
+}
+
+QSize PageSetup::pageSize() const
+{
+    return orientation == QPageLayout::Landscape ? portraitSize.transposed() : portraitSize;
+}
+
+QRect PageSetup::bodyRect() const
+{
+    return QRect(QPoint(0, 0), pageSize()).marginsRemoved(margins);
+}
+
+std::optional<QSize> paperSize(const QString& paper)
+{
+    static const std::pair<const char*, QPageSize::PageSizeId> known[] = {
+        {"A4", QPageSize::A4}, {"A5", QPageSize::A5}, {"B5", QPageSize::B5}, {"Letter", QPageSize::Letter}};
+    for (const auto& [name, id] : known) {
+        if (paper.compare(QLatin1String(name), Qt::CaseInsensitive) == 0) {
+            const QSizeF mm = QPageSize::size(id, QPageSize::Millimeter);
+            return QSize(qRound(mm.width() * 1440 / 25.4), qRound(mm.height() * 1440 / 25.4));
+        }
+    }
+    return std::nullopt;
+}
+
+int Template::fieldIndex(const QString& name) const
+{
+    for (size_t i = 0; i < fields.size(); ++i)
+        if (fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+void Template::declareUsedFields()
+{
+    auto declare = [this](const QString& name) {
+        if (!name.isEmpty() && name != QLatin1String("#row") && fieldIndex(name) < 0)
+            fields.push_back({name, FieldType::Text});
+    };
+    for (const Band& b : bands)
+        for (const Box& box : b.boxes)
+            if (box.kind == BoxKind::Field)
+                declare(box.source);
+    for (const GridColumn& c : grid.columns)
+        declare(c.field);
+}
+
+} // namespace rk

@@ -1,0 +1,91 @@
+#include "platform/report/ValueFormatter.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+namespace rk {
+
+ValueFormatter::ValueFormatter(FieldType type, const QString& format, bool zeroBlank)
+    : m_type(type), m_pattern(format), m_zeroBlank(zeroBlank)
+{
+    if (isNumeric(type))
+        m_format = ui::DisplayFormat::parse(format);
+}
+
+std::optional<double> ValueFormatter::toNumber(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+    case QMetaType::Double: case QMetaType::Float: case QMetaType::Long: case QMetaType::Short:
+        return value.toDouble();
+    case QMetaType::QString: {
+        bool ok = false;
+        const double d = QLocale::c().toDouble(value.toString().trimmed(), &ok);
+        return ok ? std::optional<double>(d) : std::nullopt;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+QDateTime ValueFormatter::toDateTime(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::QDateTime)
+        return value.toDateTime();
+    if (value.typeId() == QMetaType::QDate)
+        return value.toDate().startOfDay();
+    const QString text = value.toString().trimmed();
+    QDateTime dt = QDateTime::fromString(text, Qt::ISODate);
+    if (!dt.isValid())
+        dt = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!dt.isValid())
+        dt = QDate::fromString(text, Qt::ISODate).startOfDay();
+    return dt;
+}
+
+QString ValueFormatter::decimalText(double value)
+{
+    QString s = QString::number(value, 'f', 10);
+    while (s.endsWith(QLatin1Char('0')))
+        s.chop(1);
+    if (s.endsWith(QLatin1Char('.')))
+        s.chop(1);
+    return s == QLatin1String("-0") ? QStringLiteral("0") : s;
+}
+
+QString ValueFormatter::number(const QVariant& value) const
+{
+    const std::optional<double> n = toNumber(value);
+    if (!n)
+        return value.toString();
+    if (m_zeroBlank && *n == 0)
+        return {};
+    const QString text = value.typeId() == QMetaType::QString ? value.toString().trimmed() : decimalText(*n);
+    return m_format.isEmpty() ? text : m_format.apply(text);
+}
+
+QString ValueFormatter::dateTime(const QVariant& value) const
+{
+    const QDateTime dt = toDateTime(value);
+    if (!dt.isValid())
+        return value.toString();
+    if (!m_pattern.isEmpty())
+        return dt.toString(m_pattern);
+    return dt.time() == QTime(0, 0) ? dt.toString(QStringLiteral("yyyy-MM-dd"))
+                                    : dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QString ValueFormatter::operator()(const QVariant& value) const
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    if (isNumeric(m_type))
+        return number(value);
+    switch (m_type) {
+    case FieldType::DateTime: return dateTime(value);
+    case FieldType::Boolean: return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    default: return value.toString();
+    }
+}
+
+} // namespace rk

@@ -1,0 +1,14 @@
+#pragma once
+
+namespace ui {
+
+// Column widths in twips, so a window's preset and operator widths can be saved and restored.
+class ColumnWidths {
+public:
+    virtual ~ColumnWidths() = default;
+    virtual int columnCount() const = 0;
+    virtual int columnWidthTwips(int col) const = 0;
+    virtual void setColumnWidthTwips(int col, int twips) = 0;
+};
+
+} // namespace ui

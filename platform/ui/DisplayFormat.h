@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+namespace ui {
+
+// The display-format dialect of list and report columns: "#,###0.00", "#.##%", "¥#,##0.00",
+// the named formats (Currency, Short/Medium/Long Date), "@" and "无". Formats only change what
+// is shown; a text that is not a plain decimal (or, for date formats, an ISO date) shows as stored.
+class DisplayFormat {
+public:
+    DisplayFormat() = default;
+    static DisplayFormat parse(const QString& pattern);
+
+    QString apply(const QString& text) const;
+    // The shortest decimal text that reads back as value, never in exponent form.
+    static QString decimalText(double value);
+    // value rounded half away from zero to decimals places, no grouping ("12.50").
+    static QString fixed(double value, int decimals);
+    static QString fixed(const QString& decimal, int decimals);
+    bool isEmpty() const { return m_kind == Kind::None; }
+    bool isNumeric() const { return m_kind == Kind::Number; }
+
+private:
+    enum class Kind { None, Number, Date };
+    Kind m_kind = Kind::None;
+    QString m_prefix;
+    QString m_suffix;
+    bool m_grouping = false;
+    bool m_percent = false;
+    int m_minInt = 0;
+    int m_minFrac = 0;
+    int m_maxFrac = 0;
+    QString m_datePattern;
+
+    QString applyNumber(const QString& text) const;
+    QString applyDate(const QString& text) const;
+};
+
+} // namespace ui

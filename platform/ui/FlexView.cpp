@@ -1,0 +1,39 @@
+#include "platform/ui/FlexView.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+namespace ui {
+
+FlexView::FlexView(QWidget* parent) : GridViewBase(parent)
+{
+    setSelectionBehavior(SelectRows);
+    setEditTriggers(NoEditTriggers);
+    setTabKeyNavigation(false);
+    setWordWrap(false);
+}
+
+void FlexView::keyPressEvent(QKeyEvent* event)
+{
+    bool handled = false;
+    Q_EMIT keyPressed(event->key(), event->modifiers(), &handled);
+    if (handled)
+        return;
+    // Rows are selected whole: sideways keys scroll the columns instead of moving a cell.
+    if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) {
+        scrollColumns(event->key() == Qt::Key_Left ? -1 : 1);
+        return;
+    }
+    GridViewBase::keyPressEvent(event);
+}
+
+// Reported for any double click on a row, not only one whose press the view saw first.
+void FlexView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    GridViewBase::mouseDoubleClickEvent(event);
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (index.isValid())
+        Q_EMIT cellDoubleClicked(index);
+}
+
+} // namespace ui

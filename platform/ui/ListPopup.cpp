@@ -1,0 +1,159 @@
+#include "platform/ui/ListPopup.h"
+
+#include "platform/ui/GridUnits.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace ui {
+
+ListPopup::ListPopup(QWidget* parent) : QFrame(parent), m_table(new QTableWidget(this))
+{
+    setFrameShape(QFrame::Box);
+    setFocusPolicy(Qt::NoFocus);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(1, 1, 1, 1);
+    layout->addWidget(m_table);
+    // Shown under a cell or field while the operator types there: it takes the focus only
+    // when clicked, so typing goes on.
+    m_table->setFocusPolicy(Qt::ClickFocus);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->verticalHeader()->hide();
+    m_table->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    m_table->horizontalHeader()->setSectionsClickable(false);
+    m_table->horizontalHeader()->setStretchLastSection(true);
+    m_table->setWordWrap(false);
+    m_table->installEventFilter(this);
+    connect(m_table, &QTableWidget::cellClicked, this, [this](int row) { Q_EMIT chosen(row); });
+    hide();
+}
+
+void ListPopup::setHeadings(const QStringList& headings)
+{
+    m_table->setColumnCount(int(headings.size()));
+    m_table->setHorizontalHeaderLabels(headings);
+}
+
+void ListPopup::setHeadingsVisible(bool visible)
+{
+    m_table->horizontalHeader()->setVisible(visible);
+    fitHeight();
+}
+
+void ListPopup::setColumnHidden(int col, bool hidden)
+{
+    m_table->setColumnHidden(col, hidden);
+}
+
+void ListPopup::setColumnWidthTwips(int col, int twips)
+{
+    m_table->setColumnWidth(col, GridUnits::twipsToPixels(twips, GridUnits::screenDpi()));
+}
+
+void ListPopup::setRows(const QList<QStringList>& rows)
+{
+    clear();
+    for (const QStringList& cells : rows)
+        addRow(cells);
+}
+
+void ListPopup::addRow(const QStringList& cells)
+{
+    const int row = m_table->rowCount();
+    m_table->insertRow(row);
+    if (m_table->columnCount() < cells.size())
+        m_table->setColumnCount(int(cells.size()));
+    for (int c = 0; c < cells.size(); ++c)
+        m_table->setItem(row, c, new QTableWidgetItem(cells[c]));
+    fitHeight();
+}
+
+void ListPopup::clear()
+{
+    m_table->setRowCount(0);
+    fitHeight();
+}
+
+int ListPopup::rowCount() const
+{
+    return m_table->rowCount();
+}
+
+QString ListPopup::cell(int row, int col) const
+{
+    const QTableWidgetItem* item = m_table->item(row, col);
+    return item ? item->text() : QString();
+}
+
+int ListPopup::selectedRow() const
+{
+    const QList<QTableWidgetSelectionRange> ranges = m_table->selectedRanges();
+    return ranges.isEmpty() ? -1 : ranges.first().topRow();
+}
+
+void ListPopup::selectRow(int row)
+{
+    if (row < 0 || row >= rowCount()) {
+        m_table->clearSelection();
+        return;
+    }
+    m_table->selectRow(row);
+    m_table->scrollTo(m_table->model()->index(row, 0));
+}
+
+void ListPopup::setVisibleRows(int rows)
+{
+    m_visibleRows = std::max(1, rows);
+    fitHeight();
+}
+
+void ListPopup::fitHeight()
+{
+    const int rows = std::clamp(rowCount(), 1, m_visibleRows);
+    const int header = m_table->horizontalHeader()->isHidden() ? 0 : m_table->horizontalHeader()->sizeHint().height();
+    setFixedHeight(header + rows * m_table->verticalHeader()->defaultSectionSize() + 2 * frameWidth() + 4);
+}
+
+void ListPopup::showBelow(const QRect& cellRect, int widthTwips)
+{
+    setFixedWidth(GridUnits::twipsToPixels(widthTwips, GridUnits::screenDpi()));
+    move(cellRect.bottomLeft() + QPoint(0, 1));
+    show();
+    raise();
+}
+
+bool ListPopup::handleKey(int key)
+{
+    const int page = std::max(1, m_visibleRows - 1);
+    const int last = rowCount() - 1;
+    const int row = selectedRow();
+    int target = row;
+    switch (key) {
+    case Qt::Key_Up: target = row - 1; break;
+    case Qt::Key_Down: target = row + 1; break;
+    case Qt::Key_PageUp: target = row - page; break;
+    case Qt::Key_PageDown: target = row + page; break;
+    default: return false;
+    }
+    if (last >= 0)
+        selectRow(std::clamp(target, 0, last));
+    return true;
+}
+
+bool ListPopup::eventFilter(QObject* object, QEvent* event)
+{
+    if (object == m_table && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && selectedRow() >= 0) {
+            Q_EMIT chosen(selectedRow());
+            return true;
+        }
+    }
+    return QFrame::eventFilter(object, event);
+}
+
+} // namespace ui

@@ -1,0 +1,432 @@
+#include "platform/ui/SpreadView.h"
+
+#include "platform/ui/SpreadDelegate.h"
+#include "platform/ui/SpreadGrid.h"
+#include "platform/ui/SpreadModel.h"
+#include "platform/ui/TipLabel.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QTimer>
+
+namespace ui {
+
+namespace {
+
+bool isEnter(int key)
+{
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+} // namespace
+
+SpreadView::SpreadView(SpreadModel* model, QWidget* parent)
+    : GridViewBase(parent), m_model(model), m_delegate(new SpreadDelegate(model, this)),
+      m_tip(new TipLabel(this)), m_tipTimer(new QTimer(this))
+{
+    setModel(model);
+    setItemDelegate(m_delegate);
+    setEditTriggers(NoEditTriggers);
+    setSelectionMode(NoSelection);
+    setTabKeyNavigation(true);
+    setMouseTracking(true);
+    setVerticalScrollMode(ScrollPerItem);
+    horizontalHeader()->setSectionsClickable(false);
+    horizontalHeader()->setHighlightSections(false);
+    verticalHeader()->setSectionsClickable(false);
+    verticalHeader()->setHighlightSections(false);
+    verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    // Layouts give row heights in points (10.5 is common); nothing may round them up.
+    verticalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    m_tipTimer->setSingleShot(true);
+    m_tipTimer->setInterval(TipStyle{}.delayMs);
+    connect(m_tipTimer, &QTimer::timeout, this, &SpreadView::showTip);
+}
+
+SpreadView::~SpreadView() = default;
+
+bool SpreadView::isEditable(int row, int col) const
+{
+    return !m_readOnly && !m_model->isLocked(row, col);
+}
+
+bool SpreadView::isEditing() const
+{
+    return m_delegate->editor() != nullptr && state() == EditingState;
+}
+
+QWidget* SpreadView::openEditorWidget() const
+{
+    return isEditing() ? m_delegate->editor() : nullptr;
+}
+
+// The single gate: commit, ask, then move.
+bool SpreadView::requestMove(int row, int col, bool notify)
+{
+    if (m_moving || row < 1 || col < 1 || row >= m_model->gridRows() || col >= m_model->gridColumns())
+        return false;
+    commitEdit();
+    if (row == m_row && col == m_col)
+        return true;
+    if (notify) {
+        bool cancel = false;
+        m_moving = true;
+        Q_EMIT leavingCell(m_row, m_col, row, col, &cancel);
+        m_moving = false;
+        if (cancel || row >= m_model->gridRows() || col >= m_model->gridColumns())
+            return false;
+    }
+    m_row = row;
+    m_col = col;
+    resetActiveCell();
+    return true;
+}
+
+void SpreadView::resetActiveCell()
+{
+    m_row = std::clamp(m_row, 1, std::max(1, m_model->gridRows() - 1));
+    m_col = std::clamp(m_col, 1, std::max(1, m_model->gridColumns() - 1));
+    const QModelIndex index = m_model->indexAt(m_row, m_col);
+    if (!index.isValid())
+        return;
+    m_moving = true;
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    m_moving = false;
+    scrollTo(index);
+    viewport()->update();
+}
+
+bool SpreadView::openEditor()
+{
+    const QModelIndex index = m_model->indexAt(m_row, m_col);
+    if (isEditing() || !isEditable(m_row, m_col) || !(m_model->flags(index) & Qt::ItemIsEditable))
+        return isEditing();
+    m_textBeforeEdit = m_model->cell(m_row, m_col).text;
+    return edit(index, AllEditTriggers, nullptr);
+}
+
+bool SpreadView::commitEdit()
+{
+    QWidget* editor = openEditorWidget();
+    if (!editor || m_committing)
+        return false;
+    m_committing = true;
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+    m_committing = false;
+    return true;
+}
+
+void SpreadView::cancelEdit()
+{
+    if (QWidget* editor = openEditorWidget())
+        closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+}
+
+void SpreadView::commitData(QWidget* editor)
+{
+    GridViewBase::commitData(editor);
+    const QString now = m_model->cell(m_row, m_col).text;
+    if (now == m_textBeforeEdit)
+        return;
+    m_textBeforeEdit = now;
+    Q_EMIT edited(m_row, m_col);
+}
+
+void SpreadView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint)
+{
+    // Moving on after an edit is the gate's job, never the delegate's hint.
+    GridViewBase::closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+void SpreadView::setReadOnly(bool readOnly)
+{
+    commitEdit();
+    m_readOnly = readOnly;
+    viewport()->update();
+}
+
+QRect SpreadView::gridCellRect(int row, int col) const
+{
+    return visualRect(m_model->indexAt(row, col));
+}
+
+void SpreadView::setTipStyle(const TipStyle& style)
+{
+    m_tip->setStyle(style);
+    m_tipTimer->setInterval(style.delayMs);
+}
+
+int SpreadView::nextColumn(int col, int step) const
+{
+    for (int c = col + step; c >= 1 && c < m_model->gridColumns(); c += step)
+        if (!isSectionHiddenByCaller(c - 1))
+            return c;
+    return col;
+}
+
+int SpreadView::nextRow(int row, int step) const
+{
+    for (int r = row + step; r >= 1 && r < m_model->gridRows(); r += step)
+        if (!isRowHidden(r - 1))
+            return r;
+    return row;
+}
+
+int SpreadView::firstColumn() const
+{
+    return nextColumn(0, 1) == 0 ? m_col : nextColumn(0, 1);
+}
+
+int SpreadView::lastColumn() const
+{
+    const int last = nextColumn(m_model->gridColumns(), -1);
+    return last == m_model->gridColumns() ? m_col : last;
+}
+
+int SpreadView::pageRows() const
+{
+    const int height = std::max(1, rowHeight(std::max(0, m_row - 1)));
+    return std::max(1, viewport()->height() / height - 1);
+}
+
+bool SpreadView::navigate(int key, Qt::KeyboardModifiers modifiers)
+{
+    int row = m_row;
+    int col = m_col;
+    const bool ctrl = modifiers & Qt::ControlModifier;
+    const bool backwards = key == Qt::Key_Backtab || (modifiers & Qt::ShiftModifier);
+    switch (key) {
+    case Qt::Key_Left: col = nextColumn(m_col, -1); break;
+    case Qt::Key_Right: col = nextColumn(m_col, 1); break;
+    case Qt::Key_Up: row = nextRow(m_row, -1); break;
+    case Qt::Key_Down: row = nextRow(m_row, 1); break;
+    case Qt::Key_Home:
+        col = firstColumn();
+        row = ctrl ? nextRow(0, 1) : row;
+        break;
+    case Qt::Key_End:
+        col = lastColumn();
+        row = ctrl ? nextRow(m_model->gridRows(), -1) : row;
+        break;
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        for (int i = 0; i < pageRows(); ++i)
+            row = nextRow(row, key == Qt::Key_PageUp ? -1 : 1);
+        break;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        col = nextColumn(m_col, backwards ? -1 : 1);
+        if (col == m_col) {   // wrap to the next (or previous) row
+            row = nextRow(m_row, backwards ? -1 : 1);
+            col = row == m_row ? m_col : (backwards ? lastColumn() : firstColumn());
+        }
+        break;
+    default: return false;
+    }
+    requestMove(row, col);
+    return true;
+}
+
+void SpreadView::keyPressEvent(QKeyEvent* event)
+{
+    if (m_delegate->isForwarding()) {
+        event->ignore();
+        return;
+    }
+    if (isEditing()) {
+        if (!editorKey(event))
+            m_delegate->sendKey(event);
+        return;
+    }
+    bool handled = false;
+    Q_EMIT keyPressed(event->key(), event->modifiers(), &handled);
+    if (handled || navigate(event->key(), event->modifiers()))
+        return;
+    const CellFormat f = m_model->format(m_row, m_col);
+    const bool altDown = event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier);
+    switch (event->key()) {
+    case Qt::Key_F2: openEditor(); return;
+    case Qt::Key_Delete: clearCell(); return;
+    case Qt::Key_F4: pressButton(); return;
+    case Qt::Key_Space:
+        if (f.kind == CellKind::Check) {
+            toggleCheck();
+            return;
+        }
+        break;
+    default:
+        if (altDown) {
+            pressButton();
+            return;
+        }
+    }
+    if (!startTyping(event))
+        event->ignore();
+}
+
+bool SpreadView::startTyping(QKeyEvent* event)
+{
+    const QString text = event->text();
+    const bool printable = !text.isEmpty() && text[0].isPrint()
+                           && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    const CellKind kind = m_model->format(m_row, m_col).kind;
+    if (!printable || kind == CellKind::List || kind == CellKind::Check || !openEditor())
+        return false;
+    m_delegate->typeKey(event);
+    return true;
+}
+
+bool SpreadView::editorKey(QKeyEvent* event)
+{
+    bool handled = false;
+    Q_EMIT keyPressed(event->key(), event->modifiers(), &handled);
+    if (handled)
+        return true;
+    const CellFormat f = m_model->format(m_row, m_col);
+    const int key = event->key();
+    const bool vertical = key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp || key == Qt::Key_PageDown;
+    if (key == Qt::Key_Escape) {
+        cancelEdit();
+        return true;
+    }
+    if (f.isList() && (key == Qt::Key_F4 || (key == Qt::Key_Down && (event->modifiers() & Qt::AltModifier)))) {
+        editorButtonPressed();
+        return true;
+    }
+    if (isEnter(key) && f.multiLine && (event->modifiers() & Qt::ControlModifier))
+        return false;
+    if (vertical && (f.multiLine || f.kind == CellKind::EditableList || f.kind == CellKind::Date))
+        return false;
+    if (key == Qt::Key_Tab || key == Qt::Key_Backtab || isEnter(key) || vertical)
+        return navigate(key, event->modifiers());
+    return false;
+}
+
+void SpreadView::editorTextChanged()
+{
+    Q_EMIT editing(m_row, m_col);
+}
+
+void SpreadView::editorListClosed(int index)
+{
+    if (index >= 0 && isEditing())
+        commitData(m_delegate->editor());
+    Q_EMIT listClosed(m_row, m_col, index);
+}
+
+void SpreadView::editorListStepped(int index)
+{
+    Q_EMIT listIndexChanged(m_row, m_col, index);
+}
+
+void SpreadView::editorButtonPressed()
+{
+    if (!isEditable(m_row, m_col))
+        return;
+    const CellFormat f = m_model->format(m_row, m_col);
+    Q_EMIT dropDownPressed(m_row, m_col);
+    if (!f.pickerButton && (isEditing() || openEditor()))
+        m_delegate->openEditorList();
+}
+
+void SpreadView::pressButton()
+{
+    if (m_model->format(m_row, m_col).isList())
+        editorButtonPressed();
+}
+
+void SpreadView::toggleCheck()
+{
+    if (!isEditable(m_row, m_col))
+        return;
+    const bool ticked = m_model->cell(m_row, m_col).text == QLatin1String("1");
+    m_model->setText(m_row, m_col, ticked ? QStringLiteral("0") : QStringLiteral("1"));
+    Q_EMIT edited(m_row, m_col);
+}
+
+void SpreadView::clearCell()
+{
+    if (!isEditable(m_row, m_col) || m_model->cell(m_row, m_col).text.isEmpty())
+        return;
+    m_model->setText(m_row, m_col, QString());
+    Q_EMIT edited(m_row, m_col);
+}
+
+void SpreadView::focusLeftGrid(QWidget*)
+{
+    m_tipTimer->stop();
+    m_tip->hide();
+    if (m_moving || !commitEdit())
+        return;
+    bool cancel = false;   // nothing to keep: the focus has gone already
+    Q_EMIT leavingCell(m_row, m_col, -1, -1, &cancel);
+}
+
+bool SpreadView::onButton(const QPoint& pos, int row, int col) const
+{
+    const QRect rect = gridCellRect(row, col);
+    return m_model->format(row, col).isList() && pos.x() > rect.right() - SpreadDelegate::buttonWidth();
+}
+
+void SpreadView::mousePressEvent(QMouseEvent* event)
+{
+    m_tip->hide();
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (!index.isValid())
+        return;
+    const int row = index.row() + 1;
+    const int col = index.column() + 1;
+    if (!requestMove(row, col) || event->button() != Qt::LeftButton)
+        return;
+    if (m_model->format(row, col).kind == CellKind::Check)
+        toggleCheck();
+    else if (onButton(event->position().toPoint(), row, col))
+        pressButton();
+}
+
+void SpreadView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_tipsEnabled)
+        return;
+    if (m_tip->isVisible() && indexAt(event->position().toPoint()) == indexAt(m_tipPos))
+        return;
+    m_tip->hide();
+    m_tipPos = event->position().toPoint();
+    m_tipTimer->start();
+}
+
+void SpreadView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (!index.isValid() || index != currentIndex())
+        return;
+    Q_EMIT gridDoubleClicked(m_row, m_col);
+    const CellKind kind = m_model->format(m_row, m_col).kind;
+    if (kind != CellKind::Check && kind != CellKind::List)
+        openEditor();
+}
+
+void SpreadView::leaveEvent(QEvent* event)
+{
+    m_tipTimer->stop();
+    m_tip->hide();
+    GridViewBase::leaveEvent(event);
+}
+
+void SpreadView::showTip()
+{
+    const QModelIndex index = indexAt(m_tipPos);
+    if (!index.isValid())
+        return;
+    QString text;
+    bool show = false;
+    Q_EMIT tipRequested(index.row() + 1, index.column() + 1, &text, &show);
+    if (show && !text.isEmpty())
+        m_tip->showAt(viewport()->mapToGlobal(m_tipPos + QPoint(12, 18)), text);
+}
+
+} // namespace ui

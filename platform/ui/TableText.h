@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+namespace ui {
+
+// Read-only cell texts of a grid, hidden rows and columns included: what spreadsheet export
+// and the sheet writer read.
+class TableText {
+public:
+    virtual ~TableText() = default;
+    virtual int rowCount() const = 0;
+    virtual int columnCount() const = 0;
+    virtual QString text(int row, int col) const = 0;
+    virtual bool isColumnHidden(int col) const = 0;
+    virtual bool isRowHidden(int row) const = 0;
+};
+
+} // namespace ui

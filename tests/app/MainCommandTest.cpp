@@ -1,0 +1,236 @@
+#include "ModuleStandIns.h"
+#include "MainWindowFixture.h"
+
+#include "common/mdlMain.h"
+#include "platform/db/DbError.h"
+#include "platform/settings/SettingsStore.h"
+
+#include <QAction>
+#include <QDir>
+#include <QSet>
+
+namespace {
+
+const QString kRefused = QStringLiteral("您无此权限！请与系统管理员联系");
+
+class MainCommandTest : public MainWindowFixture {
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        standins::calls().clear();
+    }
+
+    void useStandIns() { mainWindow().setComponentCreator(&standins::create); }
+
+    // Runs one command with a clean prompt log and returns the messages it showed.
+    QStringList run(const QString& name)
+    {
+        prompts.clear();
+        standins::calls().clear();
+        mainWindow().run(name);
+        return prompts.messages();
+    }
+
+    QStringList allRightCodes()
+    {
+        QSet<QString> codes;
+        for (const MainCommand& c : mainWindow().commands())
+            if (!c.right.isEmpty())
+                codes << c.right.toUpper();
+        return QStringList(codes.begin(), codes.end());
+    }
+
+    static QString rightsText(const QStringList& codes)
+    {
+        return codes.isEmpty() ? QString() : QLatin1Char(',') + codes.join(QLatin1Char(',')) + QLatin1Char(',');
+    }
+
+    // The basic-data lists open windows of the basic-data library, tested with that library.
+    static bool opensBasicData(const MainCommand& c) { return c.right == QLatin1String("Y20"); }
+};
+
+TEST_F(MainCommandTest, EveryGuardedCommandRefusesAnOperatorLackingItsCode)
+{
+    useStandIns();
+    const QStringList codes = allRightCodes();
+    int guarded = 0;
+    for (const MainCommand& c : mainWindow().commands()) {
+        if (c.right.isEmpty() && !c.adminOnly)
+            continue;
+        ++guarded;
+        // Every other code of the menu is granted, this one is not.
+        QStringList others = codes;
+        others.removeAll(c.right.toUpper());
+        logIn(2, QStringLiteral("张三"), 0, rightsText(others));
+        EXPECT_EQ(run(c.name), QStringList{kRefused}) << c.name.toStdString();
+        EXPECT_TRUE(standins::calls().isEmpty()) << c.name.toStdString();
+        EXPECT_TRUE(prompts.unexpected().isEmpty()) << c.name.toStdString();
+    }
+    EXPECT_GE(guarded, 50);
+}
+
+TEST_F(MainCommandTest, GrantedCodeAndAdministratorPassTheCheck)
+{
+    useStandIns();
+    for (const MainCommand& c : mainWindow().commands()) {
+        if (c.right.isEmpty() || opensBasicData(c))
+            continue;
+        for (int userType : {0, 1}) {
+            // The code in lower case: the check ignores case.
+            logIn(userType == 1 ? 1 : 2, QStringLiteral("张三"), userType,
+                  userType == 1 ? QString() : rightsText({QStringLiteral("X01"), c.right.toLower()}));
+            EXPECT_FALSE(run(c.name).contains(kRefused)) << c.name.toStdString() << " type " << userType;
+        }
+    }
+}
+
+TEST_F(MainCommandTest, ModuleCommandsCallTheirMemberWithTheMatchingCode)
+{
+    useStandIns();
+    const QString folder = session().gAppPath;
+    const QString set = session().stockFile();
+    const QString inFolder = QStringLiteral("clsCGIn.strAppPath(%1)").arg(folder);
+    const QString countFolder = QStringLiteral("clsPD.strAppPath(%1)").arg(folder);
+    struct Case { const char* command; QStringList reached; };
+    const Case cases[] = {
+        {"MenuStockIn", {inFolder, QStringLiteral("clsCGIn.newInfo")}},
+        {"MenuStockInFind", {inFolder, QStringLiteral("clsCGIn.findInfo")}},
+        {"MenuSCOut", {QStringLiteral("clsSCOut.newInfo")}},
+        {"MenuSCOutFind", {QStringLiteral("clsSCOut.findInfo")}},
+        {"MenuPK", {countFolder, QStringLiteral("clsPD.newInfo")}},
+        {"MenuPKFind", {countFolder, QStringLiteral("clsPD.findInfo")}},
+        {"MenuInOutBillSum", {QStringLiteral("clsReport.goodsBillInOutSum")}},
+        {"MenuGoodsNoticeFind", {QStringLiteral("clsReport.goodsNotice")}},
+        {"MenuGoodsInOutDetail", {QStringLiteral("clsReport.goodsInOutDetail")}},
+        {"MenuInOutDailyRerport", {QStringLiteral("clsReport.inOutDaily")}},
+        {"MenuInOutDateReport1", {QStringLiteral("clsReport.inOutDateReport")}},
+        {"MenuInOutSumReport", {QStringLiteral("clsReport.inOutSumDate(%1)").arg(QDir(folder).filePath(QStringLiteral("book.avi")))}},
+        {"MenuGoodsItemInOutTZ", {QStringLiteral("clsReport.goodsDetailByItem")}},
+        {"MenuSupplyItemSum", {QStringLiteral("clsReport.report1")}},
+        {"MenuItemPurSum", {QStringLiteral("clsReport.report3")}},
+        {"MenuSCItemSum", {QStringLiteral("clsReport.report5")}},
+        {"MenuCustomerItemSum", {QStringLiteral("clsReport.report7")}},
+        {"MenuProductSum", {QStringLiteral("clsReport.report9")}},
+        {"MenuTimeStock", {QStringLiteral("clsTimeStock.timeStock3")}},
+        {"MenuSelfReport", {QStringLiteral("clsSelfReport.selfReport(%1|%2|%3)").arg(set, session().msgTitle, folder)}},
+        {"MenuSelf1", {QStringLiteral("clsTAVOSetup.selfBill(0|初始数据|vInitData|w)")}},
+        {"MenuSelf2", {QStringLiteral("clsTAVOSetup.selfBill(1|采购入库单|vGIn|A)")}},
+        {"MenuSelf3", {QStringLiteral("clsTAVOSetup.selfBill(2|完工入库单|vGWGIn|B)")}},
+        {"MenuSelf4", {QStringLiteral("clsTAVOSetup.selfBill(3|生产领料单|vGSCOut|C)")}},
+        {"MenuSelf5", {QStringLiteral("clsTAVOSetup.selfBill(4|销售出库单|vGProductOut|D)")}},
+        {"MenuSelf8", {QStringLiteral("clsTAVOSetup.selfBill(5|盘亏单|vPD|E)")}},
+        {"MenuSelf9", {QStringLiteral("clsTAVOSetup.selfBill(6|盘盈单|vGMore|F)")}},
+        {"MenuSelf6", {QStringLiteral("clsTAVOSetup.selfBill(7|其它入库单|vGOtherIn|G)")}},
+        {"MenuSelf7", {QStringLiteral("clsTAVOSetup.selfBill(8|其它出库单|vGOtherOut|H)")}},
+        {"MenuSelf10", {QStringLiteral("clsTAVOSetup.selfBill(9|仓库调拨单|vGMove|I)")}},
+        {"MenuResultSelf", {QStringLiteral("clsTAVOSetup.selfResult")}},
+        {"MenuBasicSelfSetup", {QStringLiteral("clsTAVOSetup.selfResult1")}},
+        {"MenuBasicItemSelf", {QStringLiteral("clsTAVOSetup.imExportData")}},
+    };
+    for (const Case& k : cases) {
+        EXPECT_EQ(run(QString::fromLatin1(k.command)), QStringList()) << k.command;
+        EXPECT_EQ(standins::calls(), k.reached) << k.command;
+    }
+}
+
+TEST_F(MainCommandTest, AWrongCallerCodeDoesNothing)
+{
+    standins::Inbound inbound;
+    standins::Reports reports;
+    EXPECT_FALSE(inbound.newInfo(QString::fromLatin1(IclsCGIn::NewInfoCode).toLower()));
+    EXPECT_FALSE(inbound.newInfo(QString::fromLatin1(IclsCGIn::FindInfoCode)));
+    EXPECT_FALSE(reports.goodsNotice(QString::fromLatin1(IclsReport::GoodsBillInOutSumCode)));
+    EXPECT_FALSE(inbound.findInfo(QString()));
+    EXPECT_TRUE(standins::calls().isEmpty());
+    // Members that must be told apart have codes of their own.
+    EXPECT_STRNE(IclsCGIn::NewInfoCode, IclsCGIn::FindInfoCode);
+    EXPECT_STRNE(IclsSCOut::NewInfoCode, IclsSCOut::FindInfoCode);
+    EXPECT_STREQ(IclsPD::FindInfoCode, IclsCGIn::FindInfoCode);
+}
+
+TEST_F(MainCommandTest, MissingModuleLibraryIsReportedAndTheProgramGoesOn)
+{
+    // The real loader on a folder that holds no module library.
+    const QStringList shown = run(QStringLiteral("MenuStockIn"));
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown.first().contains(QStringLiteral("libPelvanIn.so"))) << shown.first().toStdString();
+    EXPECT_TRUE(run(QStringLiteral("MenuTimeStock")).first().contains(QStringLiteral("libPelvanTimeStock.so")));
+    prompts.clear();
+    prompts.onDialog(QStringLiteral("frmAbout"), [](QDialog&) { return int(QDialog::Accepted); });
+    mainWindow().run(QStringLiteral("MenuHelpAbout"));
+    EXPECT_TRUE(prompts.messages().isEmpty());
+    EXPECT_NE(frame().mainWindow(), nullptr);
+}
+
+TEST_F(MainCommandTest, AFailingMemberShowsItsErrorAndEndsOnlyTheCommand)
+{
+    struct Throwing : standins::Inbound {
+        bool newInfo(const QString&) override { throw db::DbError(QStringLiteral("磁盘已满")); }
+    };
+    mainWindow().setComponentCreator([](const QString&, QString*) { return std::make_unique<Throwing>(); });
+    EXPECT_EQ(run(QStringLiteral("MenuStockIn")), QStringList{QStringLiteral("磁盘已满")});
+    EXPECT_EQ(prompts.log().last().icon, ui::Icon::Critical);
+    useStandIns();
+    run(QStringLiteral("MenuStockInFind"));
+    EXPECT_TRUE(standins::calls().contains(QStringLiteral("clsCGIn.findInfo")));
+}
+
+TEST_F(MainCommandTest, RightsPlantedInSettingsFilesDoNotHelp)
+{
+    useStandIns();
+    settings::SettingsStore::saveSetting(QStringLiteral("Pelvan"), QStringLiteral("SystemSetup"), QStringLiteral("Right"),
+                                         QStringLiteral(",A01,"));
+    settings::SettingsStore::saveSetting(QStringLiteral("Kodumo"), QStringLiteral("SystemLogin"), QStringLiteral("IsAdmin"),
+                                         QStringLiteral("1"));
+    mdlMain::SetIniS(QStringLiteral("SystemSetup"), QStringLiteral("Right"), QStringLiteral(",A01,"));
+    logIn(2, QStringLiteral("张三"), 0, QString());
+    EXPECT_EQ(run(QStringLiteral("MenuStockIn")), QStringList{kRefused});
+    EXPECT_TRUE(standins::calls().isEmpty());
+}
+
+TEST_F(MainCommandTest, CommandsWithTheirOwnOrderOfChecks)
+{
+    useStandIns();
+    struct Case { int userType; QString rights; int isInit; const char* command; QStringList shown; };
+    const QString later = QStringLiteral("“%1”功能尚未提供。");
+    const Case cases[] = {
+        // Period close and reopen look at the initialisation before the right.
+        {0, QString(), 0, "MenuCloseStock", {QStringLiteral("系统尚未结束初始化！不能结账")}},
+        {0, QString(), 0, "MenuUnCloseStock", {QStringLiteral("系统尚未结束初始化！不能反结账")}},
+        {1, QString(), 1, "MenuCloseStock", {later.arg(QStringLiteral("期末结账"))}},
+        // The hidden initial-data query is its right check and nothing else.
+        {0, QStringLiteral(",K20,"), 1, "MenuInitItemSeek", {}},
+        {0, QString(), 1, "MenuInitItemSeek", {kRefused}},
+        // No right check: open to every operator.
+        {0, QString(), 1, "MenuUpdatePassword", {later.arg(QStringLiteral("修改密码"))}},
+        {0, QString(), 1, "MenuUserPrivillenge", {later.arg(QStringLiteral("用户及权限管理"))}},
+        {0, QString(), 1, "MenuAdjustTimeStock", {later.arg(QStringLiteral("调整即时库存"))}},
+        // Backup, compaction and carry-forward rewrite whole account sets: administrators only.
+        {0, rightsText(allRightCodes()), 1, "MenuStockBackup", {kRefused}},
+        {0, rightsText(allRightCodes()), 1, "MenuDBZip", {kRefused}},
+        {0, rightsText(allRightCodes()), 1, "MenuExportData", {kRefused}},
+        {1, QString(), 1, "MenuDBZip", {later.arg(QStringLiteral("账套整理压缩"))}},
+        // The help file is not shipped with this build.
+        {0, QString(), 1, "MenuUserHelp",
+         {QStringLiteral("找不到帮助文件：%1").arg(QDir::toNativeSeparators(QDir(folder()).filePath(QStringLiteral("PelvanGuide.chm"))))}},
+    };
+    for (const Case& k : cases) {
+        logIn(k.userType == 1 ? 1 : 2, QStringLiteral("张三"), k.userType, k.rights);
+        Session s = session();
+        s.gIsInit = k.isInit;
+        publishSession(s);
+        EXPECT_EQ(run(QString::fromLatin1(k.command)), k.shown) << k.command;
+    }
+}
+
+TEST_F(MainCommandTest, ExitClosesTheMainWindowAndTheStockAlert)
+{
+    QPointer<frmMain> main = &mainWindow();
+    run(QStringLiteral("MenuFileExit"));
+    flushDeletes();
+    EXPECT_TRUE(main.isNull());
+    EXPECT_EQ(frame().mainWindow(), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,133 @@
+#include "basedata/clsBaseSetup.h"
+#include "basedata/clsOtherBase.h"
+#include "basedata/frmBaseSetup.h"
+#include "basedata/frmOtherBase.h"
+#include "common/Session.h"
+#include "platform/ui/FlexGrid.h"
+#include "platform/ui/KeyedToolBar.h"
+#include "tests/support/AccountSetFixture.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+
+using basedata::frmBaseSetup;
+using basedata::frmOtherBase;
+
+namespace {
+
+class basedataWindows : public testing_support::AccountSetFixture {
+protected:
+    void SetUp() override
+    {
+        AccountSetFixture::SetUp();
+        Session s;
+        s.connection.filePath = setPath();
+        s.gLoginUserId = QStringLiteral("1");
+        publishSession(s);
+    }
+
+    template <class Window>
+    void onWindow(const char* name, std::function<void(Window&)> act)
+    {
+        prompts.onDialog(QLatin1String(name), [act](QDialog& dialog) {
+            act(static_cast<Window&>(dialog));
+            return dialog.result();
+        });
+    }
+
+    void onEditor(const char* name, QMap<QString, QString> texts)
+    {
+        prompts.onDialog(QLatin1String(name), [texts](QDialog& dialog) {
+            for (auto it = texts.begin(); it != texts.end(); ++it)
+                dialog.findChild<QLineEdit*>(it.key())->setText(it.value());
+            dialog.findChild<QPushButton*>(QStringLiteral("save"))->click();
+            return dialog.result();
+        });
+    }
+
+    static void press(QWidget& window, const char* key)
+    {
+        window.findChild<ui::KeyedToolBar*>()->byKey(QLatin1String(key))->trigger();
+    }
+
+    static QString screenshotFolder()
+    {
+        const QString folder = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots")).absolutePath();
+        QDir().mkpath(folder);
+        return folder;
+    }
+};
+
+TEST_F(basedataWindows, LookupEntriesAreMaintainedAndPicked)
+{
+    clsOtherBase others;
+    onWindow<frmOtherBase>("frmOtherBase", [this](frmOtherBase& window) {
+        onEditor("frmCodeNameEdit", {{QStringLiteral("fnumber"), QStringLiteral("01")}, {QStringLiteral("fname"), QStringLiteral("加急")}});
+        press(window, "add");
+        onEditor("frmCodeNameEdit", {{QStringLiteral("fnumber"), QStringLiteral("02")}, {QStringLiteral("fname"), QStringLiteral("普通")}});
+        press(window, "add");
+        EXPECT_EQ(window.list()->rowCount(), 3);
+        window.show();
+        EXPECT_TRUE(window.grab().save(screenshotFolder() + QStringLiteral("/basedata_lookup_lists.png")));
+        press(window, "close");
+    });
+    EXPECT_TRUE(others.ManageItems(session().connection, QLatin1String(clsOtherBase::ManageCallerCode)));
+
+    onWindow<frmOtherBase>("frmOtherBase", [](frmOtherBase& window) {
+        window.findChild<QLineEdit*>(QStringLiteral("searchText"))->setText(QStringLiteral("普通"));
+        EXPECT_EQ(window.list()->rowCount(), 2);
+        press(window, "ok");
+    });
+    EXPECT_TRUE(others.PickItem(1, 100, session().connection, QLatin1String(clsOtherBase::PickCallerCode)));
+    EXPECT_EQ(others.ItemNumber, QStringLiteral("02"));
+    EXPECT_EQ(others.ItemName, QStringLiteral("普通"));
+    EXPECT_EQ(others.ItemId, QStringLiteral("2"));
+
+    onWindow<frmOtherBase>("frmOtherBase", [](frmOtherBase& window) { press(window, "cancel"); });
+    others.PickItem(1, 100, session().connection, QLatin1String(clsOtherBase::PickCallerCode));
+    EXPECT_EQ(others.ItemId + others.ItemNumber + others.ItemName, QString()) << "a cancelled pick leaves nothing";
+
+    EXPECT_FALSE(others.PickItem(1, 100, session().connection, QLatin1String(clsOtherBase::ManageCallerCode)))
+        << "each member answers its own caller code only";
+}
+
+TEST_F(basedataWindows, SetupAddsAUserClassWithAFieldAndKeepsBuiltInClasses)
+{
+    clsBaseSetup setup;
+    setup.ConnectionString = session().connection;
+    onWindow<frmBaseSetup>("frmBaseSetup", [this](frmBaseSetup& window) {
+        prompts.answer(ui::Answer::Yes);
+        window.selectClass(2);
+        press(window, "deleteClass");
+        EXPECT_EQ(prompts.lastMessage(), QStringLiteral("“供应商”是系统预设的类别，不能修改或删除！"));
+
+        prompts.answerInput(QStringLiteral("工程项目"));
+        press(window, "addClass");
+        prompts.onDialog(QStringLiteral("frmFieldEdit"), [](QDialog& dialog) {
+            dialog.findChild<QLineEdit*>(QStringLiteral("caption"))->setText(QStringLiteral("负责部门"));
+            auto* kind = dialog.findChild<QComboBox*>(QStringLiteral("kind"));
+            kind->setCurrentIndex(kind->findText(QStringLiteral("核算项目")));
+            auto* linked = dialog.findChild<QComboBox*>(QStringLiteral("linkedClass"));
+            linked->setCurrentIndex(linked->findText(QStringLiteral("部门")));
+            dialog.findChild<QPushButton*>(QStringLiteral("save"))->click();
+            return dialog.result();
+        });
+        press(window, "addField");
+        EXPECT_EQ(window.fieldList()->rowCount(), 4);
+        EXPECT_EQ(window.fieldList()->text(3, 1), QStringLiteral("负责部门"));
+        EXPECT_EQ(window.fieldList()->text(3, 4), QStringLiteral("部门"));
+        window.show();
+        EXPECT_TRUE(window.grab().save(screenshotFolder() + QStringLiteral("/basedata_setup.png")));
+        press(window, "close");
+    });
+    EXPECT_TRUE(setup.ShowSetup(QLatin1String(clsBaseSetup::CallerCode)));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM tblItemClass WHERE fitemname = '工程项目' AND fitemtype = '0'")).toInt(), 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM tblItemClass WHERE fitemclassid = 2")).toInt(), 1);
+    EXPECT_FALSE(setup.ShowSetup(QStringLiteral("wrong")));
+}
+
+} // namespace

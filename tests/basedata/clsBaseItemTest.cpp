@@ -1,0 +1,182 @@
+#include "basedata/clsBaseItem.h"
+#include "basedata/frmItemEdit.h"
+#include "basedata/frmItemList.h"
+#include "common/Session.h"
+#include "platform/ui/FlexGrid.h"
+#include "platform/ui/KeyedToolBar.h"
+#include "platform/ui/SpreadGrid.h"
+#include "tests/support/AccountSetFixture.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+
+using basedata::frmItemList;
+
+namespace {
+
+class basedataClsBaseItem : public testing_support::AccountSetFixture {
+protected:
+    void SetUp() override
+    {
+        AccountSetFixture::SetUp();
+        Session s;
+        s.connection.filePath = setPath();
+        s.gLoginUserId = QStringLiteral("1");
+        publishSession(s);
+    }
+
+    bool show(clsBaseItem& items, int classId, int mode, int multi = 0, const QString& filter = {})
+    {
+        return items.ShowItems(classId, QStringLiteral("fNumber"), filter, session().connection, mode,
+                               QLatin1String(clsBaseItem::CallerCode), multi, QString());
+    }
+
+    // Handles the next list window with `act`, then returns its result.
+    void onList(std::function<void(frmItemList&)> act)
+    {
+        prompts.onDialog(QStringLiteral("frmItemList"), [act](QDialog& dialog) {
+            act(static_cast<frmItemList&>(dialog));
+            return dialog.result();
+        });
+    }
+
+    static void press(frmItemList& list, const char* key) { list.toolBar()->byKey(QLatin1String(key))->trigger(); }
+
+    QList<QPair<qint64, double>> pickList(int userId)
+    {
+        QList<QPair<qint64, double>> rows;
+        const db::Recordset rs = db().query(
+            QStringLiteral("SELECT fitemid, fqty FROM tblItemInput WHERE fuserid = ? ORDER BY fEntryId"), {userId});
+        for (const QVariantList& row : rs.rows())
+            rows << qMakePair(row.at(0).toLongLong(), row.at(1).toDouble());
+        return rows;
+    }
+};
+
+TEST_F(basedataClsBaseItem, WrongCallerCodeShowsNothingAndKeepsTheResults)
+{
+    clsBaseItem items;
+    items.ItemNumber = QStringLiteral("old");
+    EXPECT_FALSE(items.ShowItems(3, QStringLiteral("fNumber"), QString(), session().connection, 1,
+                                 QStringLiteral("wrong"), 0, QString()));
+    EXPECT_EQ(items.ItemNumber, QStringLiteral("old"));
+    EXPECT_TRUE(prompts.log().isEmpty());
+}
+
+TEST_F(basedataClsBaseItem, SinglePickReportsTheItemAndACancelledPickLeavesNothing)
+{
+    clsBaseItem items;
+    onList([](frmItemList& list) {
+        list.list()->setCurrentRow(list.rowOf(44));
+        list.confirm();
+    });
+    EXPECT_TRUE(show(items, 2, clsBaseItem::PickMode));
+    EXPECT_EQ(items.ItemId, QStringLiteral("44"));
+    EXPECT_EQ(items.ItemNumber, QStringLiteral("02"));
+    EXPECT_EQ(items.ItemName, QStringLiteral("东莞恒通五金制品厂"));
+
+    onList([](frmItemList& list) { press(list, "cancel"); });
+    EXPECT_TRUE(show(items, 2, clsBaseItem::PickMode));
+    EXPECT_EQ(items.ItemId, QString());
+    EXPECT_EQ(items.ItemNumber, QString());
+    EXPECT_EQ(items.ItemName, QString());
+}
+
+TEST_F(basedataClsBaseItem, PickOffersOnlyUnlockedItemsMatchingTheTypedText)
+{
+    db().execute(QStringLiteral("UPDATE tblItem SET fislock = 1 WHERE fitemid = 14"));
+    clsBaseItem items;
+    int listed = -1;
+    bool lockedListed = true;
+    onList([&](frmItemList& list) {
+        listed = list.list()->rowCount() - 1;
+        lockedListed = list.rowOf(14) > 0;
+        press(list, "cancel");
+    });
+    show(items, 3, clsBaseItem::PickMode, 0, QStringLiteral(" 010 "));
+    EXPECT_EQ(listed, 7);
+    EXPECT_FALSE(lockedListed);
+}
+
+TEST_F(basedataClsBaseItem, MultiPickLeavesExactlyTheChosenGoodsInEntryOrder)
+{
+    db().execute(QStringLiteral("INSERT INTO tblItemInput (fuserid, fitemid, fqty) VALUES (1, 20, 9), (2, 21, 4)"));
+    clsBaseItem items;
+    onList([](frmItemList& list) {
+        list.choose(list.rowOf(30));
+        list.choose(list.rowOf(14));
+        list.choose(list.rowOf(30));                   // chosen once only
+        list.choose(list.rowOf(22));
+        list.chosenGrid()->setText(2, 3, QStringLiteral("12"));
+        press(list, "ok");
+    });
+    EXPECT_TRUE(show(items, 3, clsBaseItem::PickMode, 1));
+    EXPECT_EQ(items.ItemId, QStringLiteral("-1"));
+    EXPECT_EQ(pickList(1), (QList<QPair<qint64, double>>{{30, 1}, {14, 12}, {22, 1}}));
+    EXPECT_EQ(pickList(2), (QList<QPair<qint64, double>>{{21, 4}})) << "another user's rows stay";
+}
+
+TEST_F(basedataClsBaseItem, CancelledMultiPickLeavesThePickListAlone)
+{
+    db().execute(QStringLiteral("INSERT INTO tblItemInput (fuserid, fitemid, fqty) VALUES (1, 20, 9)"));
+    clsBaseItem items;
+    onList([](frmItemList& list) {
+        list.choose(list.rowOf(30));
+        press(list, "cancel");
+    });
+    show(items, 3, clsBaseItem::PickMode, 1);
+    EXPECT_EQ(items.ItemId, QString());
+    EXPECT_EQ(pickList(1), (QList<QPair<qint64, double>>{{20, 9}}));
+}
+
+TEST_F(basedataClsBaseItem, MaintainAddsThroughTheEditorAndRefusesDeletingABilledItem)
+{
+    clsBaseItem items;
+    onList([this](frmItemList& list) {
+        prompts.onDialog(QStringLiteral("frmItemEdit"), [this](QDialog& dialog) {
+            dialog.findChild<QLineEdit*>(QStringLiteral("fnumber"))->setText(QStringLiteral("0101"));
+            dialog.findChild<QLineEdit*>(QStringLiteral("fname"))->setText(QStringLiteral("新电阻"));
+            dialog.findChild<QLineEdit*>(QStringLiteral("fMinQty"))->setText(QStringLiteral("5"));
+            dialog.findChild<QPushButton*>(QStringLiteral("save"))->click();   // duplicate code: stays open
+            EXPECT_EQ(prompts.lastMessage(), QStringLiteral("代码“0101”已经存在！"));
+            dialog.findChild<QLineEdit*>(QStringLiteral("fnumber"))->setText(QStringLiteral("0199"));
+            dialog.findChild<QPushButton*>(QStringLiteral("save"))->click();
+            return dialog.result();
+        });
+        press(list, "add");
+        EXPECT_GT(list.rowOf(db().scalar(QStringLiteral("SELECT fitemid FROM tblItem WHERE fnumber = '0199'")).toLongLong()), 0);
+
+        prompts.answer(ui::Answer::Yes);
+        list.list()->setCurrentRow(list.rowOf(13));
+        press(list, "delete");
+        EXPECT_EQ(prompts.lastMessage(), QStringLiteral("“贴片电阻”已被单据使用，不能删除！"));
+        EXPECT_GT(list.rowOf(13), 0);
+        press(list, "close");
+    });
+    EXPECT_TRUE(show(items, 3, clsBaseItem::MaintainMode));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT fMinQty FROM icitem WHERE fnumber = '0199'")).toDouble(), 5);
+    EXPECT_EQ(items.ItemId, QString());
+}
+
+TEST_F(basedataClsBaseItem, GoodsListScreenshot)
+{
+    basedata::frmItemList list(db(), *basedata::ItemClass::load(db(), 3), frmItemList::Use::Maintain,
+                               QStringLiteral("fNumber"), QString());
+    list.show();
+    const QString folder = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots")).absolutePath();
+    QDir().mkpath(folder);
+    const QString file = folder + QStringLiteral("/basedata_goods_list.png");
+    ASSERT_TRUE(list.grab().save(file));
+
+    frmItemList pick(db(), *basedata::ItemClass::load(db(), 3), frmItemList::Use::PickMany,
+                     QStringLiteral("fNumber"), QString());
+    pick.choose(pick.rowOf(17));
+    pick.choose(pick.rowOf(20));
+    pick.show();
+    ASSERT_TRUE(pick.grab().save(folder + QStringLiteral("/basedata_goods_pick.png")));
+}
+
+} // namespace

@@ -1,0 +1,181 @@
+#include "platform/report/DefaultTemplates.h"
+#include "platform/report/PreviewDialog.h"
+#include "platform/report/Report.h"
+#include "tests/platform/report/ReportTestSupport.h"
+
+#include <QAction>
+#include <QFile>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using rktest::post;
+
+TEST(reportApi, NumberedControlsAppendAndReplace)
+{
+    rk::Report report;
+    report.setTemplate(rk::DefaultTemplates::report(68));
+    ASSERT_EQ(report.headerControlCount(), 3);
+    report.setHeaderText(2, report.headerText(2) + QStringLiteral(" 01.001"));
+    report.setHeaderText(3, QStringLiteral("日期：2024-01-01 至 2024-01-31"));
+    report.setFooterText(2, report.footerText(2) + QStringLiteral(" 张三"));
+    EXPECT_EQ(report.headerText(2), QStringLiteral("货品代码： 01.001"));
+    EXPECT_EQ(report.headerText(3), QStringLiteral("日期：2024-01-01 至 2024-01-31"));
+    EXPECT_EQ(report.footerText(1), QStringLiteral("打印日期："));
+    EXPECT_EQ(report.footerText(2), QStringLiteral("制表人： 张三"));
+
+    const QByteArray before = report.toBytes();
+    for (int missing : {0, -1, 4, 99}) {
+        report.setHeaderText(missing, QStringLiteral("x"));
+        report.setFooterText(missing == 4 ? 3 : missing, QStringLiteral("x"));
+        EXPECT_EQ(report.headerText(missing), QString());
+        EXPECT_EQ(report.footerText(missing), QString());
+    }
+    EXPECT_EQ(report.toBytes(), before);
+    EXPECT_TRUE(report.pageTexts(1).contains(QStringLiteral("制表人： 张三")));
+}
+
+TEST(reportApi, ColumnWidthsReadAndWrite)
+{
+    rk::Report report;
+    report.setTemplate(rk::DefaultTemplates::report(64));
+    ASSERT_EQ(report.columnCount(), 9);
+    report.setColumnWidth(2, 2500);
+    report.setColumnWidth(10, 700);
+    report.setColumnWidth(0, 700);
+    EXPECT_EQ(report.columnWidth(2), 2500);
+    EXPECT_EQ(report.columnWidth(10), 0);
+    EXPECT_EQ(report.columnCount(), 9);
+}
+
+TEST(reportApi, FieldsMatchInAnyCaseAndOnlyPostedRecordsPrint)
+{
+    rk::Report report;
+    report.setTemplate(rktest::gridTemplate());
+    EXPECT_EQ(report.fieldCount(), 3);
+    EXPECT_EQ(report.field(3).name(), QStringLiteral("n"));
+    EXPECT_EQ(report.field(3).type(), rk::FieldType::Float);
+    EXPECT_TRUE(report.field(4).isNull());
+    EXPECT_TRUE(report.fieldByName(QStringLiteral("nope")).isNull());
+
+    report.fieldByName(QStringLiteral("A")).setText(QStringLiteral("before append"));
+    report.appendRecord();
+    report.fieldByName(QStringLiteral("A")).setText(QStringLiteral("dropped"));
+    report.appendRecord();
+    report.fieldByName(QStringLiteral("A")).setText(QStringLiteral("kept"));
+    EXPECT_EQ(report.fieldByName(QStringLiteral("a")).value().toString(), QStringLiteral("kept"));
+    report.fieldByName(QStringLiteral("N")).setInteger(7);
+    report.postRecord();
+    report.appendRecord();
+    report.fieldByName(QStringLiteral("a")).setText(QStringLiteral("never posted"));
+    EXPECT_EQ(report.recordCount(), 1);
+    EXPECT_EQ(report.pageTexts(1).mid(3), (QStringList{"kept", "7.00"}));
+}
+
+// Counts the events and fills one record per fetch, as a window would.
+struct EventLog {
+    explicit EventLog(rk::Report& report)
+    {
+        QObject::connect(&report, &rk::Report::initialize, [this] { order << QStringLiteral("init"); });
+        QObject::connect(&report, &rk::Report::fetchRecord, [this, &report] {
+            order << QStringLiteral("fetch");
+            post(report, {{QStringLiteral("row"), QString(), 1}});
+        });
+    }
+    QStringList order;
+};
+
+class reportEvents : public rktest::PromptedTest {
+protected:
+    void SetUp() override
+    {
+        PromptedTest::SetUp();
+        report.setTemplate(rktest::gridTemplate());
+    }
+    QTemporaryDir dir;
+    rk::Report report;
+    EventLog log{report};
+};
+
+TEST_F(reportEvents, ExportRaisesInitializeThenFetchOnce)
+{
+    const QString pdf = dir.filePath(QStringLiteral("a.pdf"));
+    ASSERT_TRUE(report.exportPdf(pdf));
+    EXPECT_EQ(log.order, (QStringList{"init", "fetch"}));
+    EXPECT_EQ(report.recordCount(), 1) << "records of an earlier run are cleared";
+    ASSERT_TRUE(report.exportPdf(pdf));
+    EXPECT_EQ(report.recordCount(), 1);
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.read(5) == "%PDF-");
+}
+
+TEST_F(reportEvents, PrintRaisesEventsOnlyAfterTheDialogWasAccepted)
+{
+    prompts.onDialog(QStringLiteral("rkPrintDialog"), [](QDialog&) { return int(QDialog::Rejected); });
+    EXPECT_FALSE(report.print());
+    EXPECT_TRUE(log.order.isEmpty());
+
+    const QString out = dir.filePath(QStringLiteral("printed.pdf"));
+    prompts.onDialog(QStringLiteral("rkPrintDialog"), [&](QDialog& d) {
+        static_cast<QPrintDialog&>(d).printer()->setOutputFileName(out);
+        return int(QDialog::Accepted);
+    });
+    EXPECT_TRUE(report.print());
+    EXPECT_EQ(log.order, (QStringList{"init", "fetch"}));
+    EXPECT_TRUE(QFile::exists(out));
+}
+
+TEST_F(reportEvents, PreviewGeneratesOnceEvenWithPageSetupPrintAndExportInside)
+{
+    const QString pdf = dir.filePath(QStringLiteral("preview.pdf"));
+    const QString printed = dir.filePath(QStringLiteral("printed.pdf"));
+    QString pageLabel;
+    prompts.onDialog(QStringLiteral("rkPreviewDialog"), [&](QDialog& d) {
+        auto& preview = static_cast<rk::PreviewDialog&>(d);
+        pageLabel = preview.pageLabel();
+        preview.action(QStringLiteral("pageSetup"))->trigger();
+        preview.action(QStringLiteral("exportPdf"))->trigger();
+        preview.action(QStringLiteral("print"))->trigger();
+        return int(QDialog::Rejected);
+    });
+    prompts.onDialog(QStringLiteral("rkPageSetupDialog"), [](QDialog& d) {
+        static_cast<QPageSetupDialog&>(d).printer()->setPageOrientation(QPageLayout::Landscape);
+        return int(QDialog::Accepted);
+    });
+    prompts.answerFile(pdf);
+    prompts.onDialog(QStringLiteral("rkPrintDialog"), [&](QDialog& d) {
+        static_cast<QPrintDialog&>(d).printer()->setOutputFileName(printed);
+        return int(QDialog::Accepted);
+    });
+    EXPECT_TRUE(report.printPreview());
+    EXPECT_EQ(log.order, (QStringList{"init", "fetch"}));
+    EXPECT_EQ(pageLabel, QStringLiteral("第 1 页 / 共 1 页"));
+    EXPECT_EQ(report.tmpl().page.orientation, QPageLayout::Landscape);
+    EXPECT_EQ(report.recordCount(), 1);
+    EXPECT_TRUE(QFile::exists(pdf));
+    EXPECT_TRUE(QFile::exists(printed));
+}
+
+TEST_F(reportEvents, AFailedLoadPreviewsBlankWithTheKitsMessage)
+{
+    rk::Report blank;
+    EXPECT_FALSE(blank.loadFromBytes(QByteArrayLiteral("\xff\xfe garbage")));
+    QString status;
+    int pages = 0;
+    prompts.onDialog(QStringLiteral("rkPreviewDialog"), [&](QDialog& d) {
+        status = static_cast<rk::PreviewDialog&>(d).statusText();
+        pages = blank.pageCount();
+        return int(QDialog::Rejected);
+    });
+    blank.printPreview();
+    EXPECT_EQ(status, QStringLiteral("模板格式无法识别，已使用空白模板。"));
+    EXPECT_EQ(pages, 1);
+}
+
+TEST_F(reportEvents, AnUnwritablePdfPathFails)
+{
+    EXPECT_FALSE(report.exportPdf(dir.filePath(QStringLiteral("no/such/folder/x.pdf"))));
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/report/Report.h"
+#include "platform/ui/ScriptedPrompts.h"
+
+#include <QStringList>
+#include <gtest/gtest.h>
+
+namespace rktest {
+
+// Installs scripted prompts for one test and fails it on any prompt nobody answered.
+class PromptedTest : public ::testing::Test {
+protected:
+    void SetUp() override { ui::installPrompts(&prompts); }
+    void TearDown() override
+    {
+        ui::installPrompts(nullptr);
+        EXPECT_TRUE(prompts.unexpected().isEmpty()) << prompts.unexpected().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(prompts.pending(), 0);
+    }
+    ui::ScriptedPrompts prompts;
+};
+
+// A grid template over text fields a, b and numeric field n, with the given bands.
+rk::Template gridTemplate(int rows = 0);
+
+// Appends and posts one record per row; cells are given in field order.
+void post(rk::Report& report, const QList<QVariantList>& rows);
+
+// Every text of every page, page by page.
+QList<QStringList> allPageTexts(const rk::Report& report);
+
+// Renders page 1 of a PDF to PNG next to it when pdftoppm is installed; returns the PNG path
+// or "" without the tool. Screenshots land in $RK_SHOTS when set, for a person to look at.
+QString pdfPageToPng(const QString& pdfPath, const QString& name);
+
+} // namespace rktest

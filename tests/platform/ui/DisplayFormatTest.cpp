@@ -1,0 +1,71 @@
+#include "platform/ui/DisplayFormat.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct FormatCase {
+    const char* pattern;
+    const char* text;
+    const char* shown;
+};
+
+class DisplayFormatCases : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(DisplayFormatCases, formatsAsShown)
+{
+    const FormatCase& c = GetParam();
+    EXPECT_EQ(ui::DisplayFormat::parse(QString::fromUtf8(c.pattern)).apply(QString::fromUtf8(c.text)),
+              QString::fromUtf8(c.shown))
+        << c.pattern << " on " << c.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DisplayFormatTest, DisplayFormatCases,
+    ::testing::Values(
+        // the dialect's own examples
+        FormatCase{"#,###", "1234.5", "1,235"}, FormatCase{"#,###.##", "0.5", ".5"},
+        FormatCase{"#,###0.##", "0", "0"}, FormatCase{"#,###0.00", "3", "3.00"},
+        FormatCase{"#.##%", "0.175", "17.5%"},
+        // no digit at all, dropped point, grouping, minimum digits
+        FormatCase{"#,###", "0", ""}, FormatCase{"#,###.", "0", ""}, FormatCase{"#,###0.##", "12", "12"},
+        FormatCase{"#,###0.", "12.6", "13"}, FormatCase{"#,###.##", "1234567.891", "1,234,567.89"},
+        FormatCase{"0000", "42", "0042"}, FormatCase{"#,###.########", "0.123456789", ".12345679"},
+        // rounding half away from zero on the decimal text, signs
+        FormatCase{"#,###0.00", "2.675", "2.68"}, FormatCase{"#,###0.00", "-2.675", "-2.68"},
+        FormatCase{"#,###0.00", "0.125", "0.13"}, FormatCase{"#,###", "999.5", "1,000"},
+        FormatCase{"#,###0.00", "-0.001", "0.00"}, FormatCase{"#,###", "-0.4", ""},
+        FormatCase{"#,###", "-1234", "-1,234"}, FormatCase{"#,###0.00", "+5", "5.00"},
+        // literals, percent, named formats
+        FormatCase{"Currency", "1234.5", "¥1,234.50"}, FormatCase{"Currency", "-3", "-¥3.00"},
+        FormatCase{"0%", "0.5", "50%"}, FormatCase{"#,##0.0 件", "3", "3.0 件"},
+        FormatCase{"Short Date", "2024-03-05", "2024-03-05"},
+        FormatCase{"Medium Date", "2024-03-05", "2024年3月5日"},
+        FormatCase{"Long Date", "2024-03-04 10:20:00", "2024年3月4日 星期一"},
+        // shown as stored
+        FormatCase{"#,###", "abc", "abc"}, FormatCase{"#,###", "", ""}, FormatCase{"#,###", "1e5", "1e5"},
+        FormatCase{"#,###", "1,234", "1,234"}, FormatCase{"Short Date", "yesterday", "yesterday"},
+        FormatCase{"", "1234.5", "1234.5"}, FormatCase{"无", "1234.5", "1234.5"},
+        FormatCase{"@", "0012", "0012"}, FormatCase{"abc", "12", "12"}));
+
+TEST(DisplayFormatTest, kindOfPattern)
+{
+    EXPECT_TRUE(ui::DisplayFormat::parse(QString()).isEmpty());
+    EXPECT_TRUE(ui::DisplayFormat::parse(QStringLiteral("@")).isEmpty());
+    EXPECT_TRUE(ui::DisplayFormat::parse(QStringLiteral("#,###.##")).isNumeric());
+    EXPECT_FALSE(ui::DisplayFormat::parse(QStringLiteral("Long Date")).isNumeric());
+    EXPECT_FALSE(ui::DisplayFormat::parse(QStringLiteral("Long Date")).isEmpty());
+}
+
+TEST(DisplayFormatTest, fixedDecimalsRoundTheShortestText)
+{
+    EXPECT_EQ(ui::DisplayFormat::fixed(12.5, 2), QStringLiteral("12.50"));
+    EXPECT_EQ(ui::DisplayFormat::fixed(2.675, 2), QStringLiteral("2.68"));   // binary 2.67499.. reads as 2.675
+    EXPECT_EQ(ui::DisplayFormat::fixed(-0.0001, 2), QStringLiteral("0.00"));
+    EXPECT_EQ(ui::DisplayFormat::fixed(1234567.0, 0), QStringLiteral("1234567"));
+    EXPECT_EQ(ui::DisplayFormat::fixed(1e-7, 8), QStringLiteral("0.00000010"));
+    EXPECT_EQ(ui::DisplayFormat::decimalText(1e21), QStringLiteral("1000000000000000000000"));
+    EXPECT_EQ(ui::DisplayFormat::decimalText(0.1), QStringLiteral("0.1"));
+}
+
+} // namespace

@@ -1,0 +1,134 @@
+#include "platform/ui/DatePicker.h"
+#include "platform/ui/FocusChain.h"
+#include "platform/ui/KeyedToolBar.h"
+#include "platform/ui/KeyedTree.h"
+#include "platform/ui/ProgressBar.h"
+#include "platform/ui/ScriptedPrompts.h"
+#include "platform/ui/StatusPanels.h"
+#include "ShownWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+namespace {
+
+class SmallControlsTest : public ::testing::Test {
+protected:
+    void SetUp() override { ui::installPrompts(&prompts); }
+    void TearDown() override
+    {
+        EXPECT_TRUE(prompts.unexpected().isEmpty());
+        ui::installPrompts(nullptr);
+    }
+
+    ui::ScriptedPrompts prompts;
+};
+
+TEST_F(SmallControlsTest, toolbarButtonsByKeyAndByPosition)
+{
+    ui::KeyedToolBar bar;
+    bar.addButton(QStringLiteral("New"), QStringLiteral("新增"));
+    bar.addButton(QStringLiteral("Update"), QStringLiteral("修改"));
+    bar.addSeparatorItem();
+    QAction* check = bar.addButton(QStringLiteral("Check"), QStringLiteral("审核"), {}, true);
+    EXPECT_EQ(bar.count(), 4);
+    EXPECT_EQ(bar.at(4), check);
+    EXPECT_TRUE(bar.at(3)->isSeparator());
+    EXPECT_EQ(bar.at(0), nullptr);
+    EXPECT_EQ(bar.at(5), nullptr);
+    EXPECT_EQ(bar.byKey(QStringLiteral("Update"))->text(), QStringLiteral("修改"));
+    EXPECT_EQ(bar.byKey(QStringLiteral("None")), nullptr);
+    EXPECT_EQ(bar.keyOf(bar.at(1)), QStringLiteral("New"));
+    EXPECT_TRUE(check->isCheckable());
+
+    QSignalSpy clicked(&bar, &ui::KeyedToolBar::clicked);
+    bar.at(2)->trigger();
+    check->trigger();
+    ASSERT_EQ(clicked.count(), 2);
+    EXPECT_EQ(clicked.at(0).at(0).toString(), QStringLiteral("Update"));
+    EXPECT_TRUE(check->isChecked());
+}
+
+TEST_F(SmallControlsTest, statusPanelsReportTheirTexts)
+{
+    QWidget window;
+    window.setObjectName(QStringLiteral("frmMainBill"));
+    auto* status = new ui::StatusPanels(&window);
+    status->setPanelCount(3);
+    status->setPanelText(2, QStringLiteral("正在保存单据信息，请稍候..."));
+    status->setPanelText(2, QStringLiteral("就绪："));
+    status->setPanelText(4, QStringLiteral("no such panel"));
+    EXPECT_EQ(status->panelText(2), QStringLiteral("就绪："));
+    EXPECT_EQ(status->panelText(4), QString());
+    EXPECT_EQ(prompts.statusLog(), (QStringList{"正在保存单据信息，请稍候...", "就绪："}));
+    status->setPanelCount(1);
+    EXPECT_EQ(status->panelCount(), 1);
+}
+
+TEST_F(SmallControlsTest, treeNodesByKey)
+{
+    ui::KeyedTree tree;
+    EXPECT_TRUE(tree.addNode(QString(), QStringLiteral("D0"), QStringLiteral("全部")));
+    EXPECT_TRUE(tree.addNode(QStringLiteral("D0"), QStringLiteral("D12"), QStringLiteral("五金")));
+    EXPECT_TRUE(tree.addNode(QStringLiteral("D12"), QStringLiteral("D15"), QStringLiteral("螺丝")));
+    EXPECT_FALSE(tree.addNode(QStringLiteral("D0"), QStringLiteral("D12"), QStringLiteral("again")));
+    EXPECT_EQ(tree.parentKey(QStringLiteral("D15")), QStringLiteral("D12"));
+    EXPECT_EQ(tree.nodeText(QStringLiteral("D12")), QStringLiteral("五金"));
+    tree.ensureKeyVisible(QStringLiteral("D15"));
+    tree.selectKey(QStringLiteral("D15"));
+    EXPECT_EQ(tree.selectedKey(), QStringLiteral("D15"));
+    EXPECT_TRUE(tree.topLevelItem(0)->isExpanded());
+
+    QSignalSpy clicked(&tree, &ui::KeyedTree::nodeClicked);
+    Q_EMIT tree.itemClicked(tree.currentItem(), 0);
+    EXPECT_EQ(clicked.at(0).at(0).toString(), QStringLiteral("D15"));
+    tree.clearNodes();
+    EXPECT_FALSE(tree.contains(QStringLiteral("D0")));
+}
+
+TEST_F(SmallControlsTest, progressReportsEveryValue)
+{
+    QWidget window;
+    auto* bar = new ui::ProgressBar(&window);
+    bar->setMaximumValue(3);
+    bar->advance();
+    bar->advance();
+    bar->setCurrentValue(9);
+    bar->setBusy(true);
+    EXPECT_EQ(bar->maximum(), 0);
+    bar->setBusy(false);
+    EXPECT_EQ(bar->maximum(), 3);
+    EXPECT_EQ(prompts.progressLog(), (QList<QPair<int, int>>{{1, 3}, {2, 3}, {3, 3}}));
+}
+
+TEST_F(SmallControlsTest, datePickerValueIsAWholeDate)
+{
+    ui::DatePicker picker;
+    picker.setDisplayFormat(QStringLiteral("yyyy-MM"));
+    EXPECT_TRUE(picker.setIsoText(QStringLiteral("2024-03-17 08:00:00")));
+    EXPECT_EQ(picker.isoText(), QStringLiteral("2024-03-17"));
+    EXPECT_EQ(picker.text(), QStringLiteral("2024-03"));
+    EXPECT_FALSE(picker.setIsoText(QStringLiteral("March")));
+    EXPECT_EQ(picker.isoText(), QStringLiteral("2024-03-17"));
+    EXPECT_TRUE(picker.calendarPopup());
+}
+
+TEST_F(SmallControlsTest, focusMovesOnAsTabDoes)
+{
+    ShownWindow window;
+    auto* a = window.add(new QLineEdit);
+    auto* hidden = window.add(new QLineEdit);
+    auto* b = window.add(new QLineEdit);
+    hidden->hide();
+    ASSERT_TRUE(window.showActive());
+    a->setFocus();
+    ui::FocusChain::next(a);
+    EXPECT_EQ(QApplication::focusWidget(), b);
+    ui::FocusChain::previous(b);
+    EXPECT_EQ(QApplication::focusWidget(), a);
+}
+
+} // namespace

@@ -1,0 +1,448 @@
+#include "platform/ui/SpreadGrid.h"
+
+#include "platform/ui/SpreadModel.h"
+#include "platform/ui/SpreadView.h"
+#include "ShownWindow.h"
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+using ui::CellFormat;
+using ui::SpreadGrid;
+
+enum Col { Code = 1, Name, Qty, Price, Amount, Done, Kind, Unit };
+
+struct Leave {
+    int row, col, newRow, newCol;
+    QString textAtLeave;
+    bool operator==(const Leave&) const = default;
+};
+
+// A bill-like grid: code (lookup with picker), name, quantity (>= 0), price, amount = E#*F#
+// written as C#*D# here, a check column, a plain list and an editable list.
+class SpreadGridTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        grid = window.add(new SpreadGrid);
+        other = window.add(new QLineEdit);
+        grid->setColumnCount(9);
+        grid->setRowCount(21);
+        grid->setColumnFormat(Code, CellFormat::editableList({"A01", "A02", "A03"}, true));
+        grid->setColumnFormat(Qty, CellFormat::number(2, 0.0));
+        grid->setColumnFormat(Price, CellFormat::number(2));
+        grid->setColumnFormat(Amount, CellFormat::money(2));
+        grid->setColumnFormula(Amount, QStringLiteral("C#*D#"));
+        grid->setColumnFormat(Done, CellFormat::check(QStringLiteral("是")));
+        grid->setColumnFormat(Kind, CellFormat::list({"入库", "出库"}));
+        grid->setColumnFormat(Unit, CellFormat::editableList({"个", "箱", "件"}));
+        for (int c = 1; c < grid->columnCount(); ++c)
+            grid->setColumnWidth(c, 8);
+        QObject::connect(grid, &SpreadGrid::leavingCell, grid, [this](int r, int c, int nr, int nc, bool* cancel) {
+            leaves << Leave{r, c, nr, nc, grid->text(r, c)};
+            *cancel = refuseLeave;
+        });
+        ASSERT_TRUE(window.showActive());
+        grid->setFocus();
+        ASSERT_TRUE(grid->view()->hasFocus());
+    }
+
+    QWidget* viewport() const { return grid->view()->viewport(); }
+    void click(int row, int col)
+    {
+        QTest::mouseClick(viewport(), Qt::LeftButton, {}, grid->view()->gridCellRect(row, col).center());
+    }
+    void clickButton(int row, int col)
+    {
+        const QRect r = grid->view()->gridCellRect(row, col);
+        QTest::mouseClick(viewport(), Qt::LeftButton, {}, QPoint(r.right() - 4, r.center().y()));
+    }
+    void key(Qt::Key k, Qt::KeyboardModifiers m = {}) { QTest::keyClick(grid->view(), k, m); }
+    // QTest only spells out ASCII; other characters go as the text of an unnamed key.
+    void type(const QString& text)
+    {
+        for (QChar ch : text) {
+            if (ch.unicode() < 128)
+                QTest::keyClick(grid->view(), char(ch.unicode()));
+            else
+                QTest::sendKeyEvent(QTest::Click, grid->view(), Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        }
+    }
+    void goTo(int row, int col)
+    {
+        ASSERT_TRUE(grid->setActiveCell(row, col, ui::Notify::No));
+    }
+
+    QList<Leave> leaves;   // before the window, which reports to it while closing
+    bool refuseLeave = false;
+    ShownWindow window;
+    SpreadGrid* grid = nullptr;
+    QLineEdit* other = nullptr;
+};
+
+TEST_F(SpreadGridTest, moveCommitsTheEditBeforeTheLeaveCheck)
+{
+    QSignalSpy edited(grid, &SpreadGrid::edited);
+    QSignalSpy editing(grid, &SpreadGrid::editing);
+    goTo(1, Name);
+    type(QStringLiteral("螺丝"));
+    EXPECT_TRUE(grid->isEditing());
+    EXPECT_EQ(editing.count(), 2);
+    key(Qt::Key_Tab);
+
+    ASSERT_EQ(leaves.size(), 1);
+    EXPECT_EQ(leaves[0], (Leave{1, Name, 1, Qty, QStringLiteral("螺丝")}));
+    EXPECT_EQ(edited.count(), 1);
+    EXPECT_EQ(edited.at(0), (QList<QVariant>{1, int(Name)}));
+    EXPECT_EQ(grid->activeCol(), int(Qty));
+    EXPECT_FALSE(grid->isEditing());
+}
+
+TEST_F(SpreadGridTest, refusedLeaveKeepsTheCellAndTheTypedText)
+{
+    goTo(2, Name);
+    refuseLeave = true;
+    type(QStringLiteral("xyz"));
+    for (Qt::Key k : {Qt::Key_Down, Qt::Key_Tab, Qt::Key_Return, Qt::Key_Left})
+        key(k);
+    click(5, Qty);
+    EXPECT_EQ(leaves.size(), 5);
+    EXPECT_EQ(grid->activeRow(), 2);
+    EXPECT_EQ(grid->activeCol(), int(Name));
+    EXPECT_EQ(grid->text(2, Name), QStringLiteral("xyz"));
+    EXPECT_FALSE(grid->isEditing());
+    EXPECT_FALSE(grid->setActiveCell(3, Name));
+    EXPECT_TRUE(grid->setActiveCell(3, Name, ui::Notify::No));
+    EXPECT_EQ(grid->activeRow(), 3);
+}
+
+TEST_F(SpreadGridTest, programWritesRaiseNoOperatorSignals)
+{
+    QSignalSpy edited(grid, &SpreadGrid::edited);
+    QSignalSpy editing(grid, &SpreadGrid::editing);
+    QSignalSpy closed(grid, &SpreadGrid::listClosed);
+    QSignalSpy stepped(grid, &SpreadGrid::listIndexChanged);
+    grid->setText(1, Qty, QStringLiteral("2"));
+    grid->setNumber(1, Price, 3.5);
+    grid->setCell(1, Code, {"A01", "A01", "5"});
+    grid->setComboIndex(1, Kind, 1);
+    grid->setComboIndex(1, Unit, 2);
+    grid->insertRow(1);
+    grid->swapRows(1, 2);
+    grid->clear(1, 1, 3, 8);
+    EXPECT_EQ(edited.count() + editing.count() + closed.count() + stepped.count(), 0);
+    EXPECT_TRUE(leaves.isEmpty());
+
+    EXPECT_TRUE(grid->setActiveCell(4, Price));   // program moves still ask
+    EXPECT_EQ(leaves.size(), 1);
+}
+
+TEST_F(SpreadGridTest, formulaFollowsQuantityAndPriceAsTyped)
+{
+    QSignalSpy edited(grid, &SpreadGrid::edited);
+    goTo(1, Qty);
+    type(QStringLiteral("4"));
+    key(Qt::Key_Tab);
+    type(QStringLiteral("1234.5"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(grid->text(1, Amount), QStringLiteral("4938.00"));
+    EXPECT_DOUBLE_EQ(grid->number(1, Amount), 4938.0);
+    EXPECT_EQ(grid->model()->data(grid->model()->indexAt(1, Amount)).toString(), QStringLiteral("4,938.00"));
+    EXPECT_EQ(grid->text(1, Price), QStringLiteral("1234.50"));
+    EXPECT_EQ(edited.count(), 2);   // quantity and price, never the recomputed amount
+    EXPECT_EQ(grid->activeCol(), int(Amount));
+}
+
+TEST_F(SpreadGridTest, numberEditorsRefuseWhatTheRangeForbids)
+{
+    struct Case { Col col; const char* typed; const char* text; };
+    grid->setColumnFormat(Kind, CellFormat::percent());
+    for (const Case& c : {Case{Qty, "-5", "5.00"}, Case{Price, "-5", "-5.00"}, Case{Qty, "1.234", "1.23"},
+                          Case{Kind, "150", "15"}, Case{Qty, "1a2", "12.00"}, Case{Price, "", ""}}) {
+        goTo(3, c.col);
+        grid->setText(3, c.col, QString());
+        type(QString::fromLatin1(c.typed));
+        grid->commitEdit();
+        EXPECT_EQ(grid->text(3, c.col), QString::fromLatin1(c.text)) << c.typed;
+    }
+}
+
+TEST_F(SpreadGridTest, focusLeavingAnOpenEditCommitsAndReportsNoTarget)
+{
+    QSignalSpy left(grid, &SpreadGrid::focusLeft);
+    QSignalSpy entered(grid, &SpreadGrid::focusEntered);
+    goTo(1, Name);
+    type(QStringLiteral("ab"));
+    other->setFocus();
+    ASSERT_EQ(leaves.size(), 1);
+    EXPECT_EQ(leaves[0], (Leave{1, Name, -1, -1, QStringLiteral("ab")}));
+    ASSERT_EQ(left.count(), 1);
+    EXPECT_EQ(left.at(0).at(0).value<QWidget*>(), other);
+
+    grid->setFocus();
+    EXPECT_EQ(entered.count(), 1);
+    other->setFocus();   // nothing being edited: no leave
+    EXPECT_EQ(leaves.size(), 1);
+    EXPECT_EQ(left.count(), 2);
+}
+
+TEST_F(SpreadGridTest, editableListStepsThroughItemsWithUpAndDown)
+{
+    QSignalSpy stepped(grid, &SpreadGrid::listIndexChanged);
+    QSignalSpy editing(grid, &SpreadGrid::editing);
+    goTo(1, Unit);
+    key(Qt::Key_F2);
+    ASSERT_TRUE(grid->isEditing());
+    for (Qt::Key k : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Up})
+        key(k);
+    ASSERT_EQ(stepped.count(), 4);   // the last Down stops at the last item
+    EXPECT_EQ(stepped.at(0), (QList<QVariant>{1, int(Unit), 0}));
+    EXPECT_EQ(stepped.at(2).at(2).toInt(), 2);
+    EXPECT_EQ(stepped.at(3).at(2).toInt(), 1);
+    EXPECT_EQ(editing.count(), 0);
+    EXPECT_EQ(grid->activeRow(), 1);   // the keys stayed in the cell
+    grid->commitEdit();
+    EXPECT_EQ(grid->text(1, Unit), QStringLiteral("箱"));
+    EXPECT_EQ(grid->comboIndex(1, Unit), 1);
+}
+
+TEST_F(SpreadGridTest, pickerButtonOnlyAsksTheWindow)
+{
+    QSignalSpy pressed(grid, &SpreadGrid::dropDownPressed);
+    QSignalSpy closed(grid, &SpreadGrid::listClosed);
+    goTo(1, Code);
+    key(Qt::Key_F4);
+    clickButton(2, Code);
+    ASSERT_EQ(pressed.count(), 2);
+    EXPECT_EQ(pressed.at(1), (QList<QVariant>{2, int(Code)}));
+    EXPECT_EQ(closed.count(), 0);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
+TEST_F(SpreadGridTest, listCellOpensItsListAndReportsTheChoice)
+{
+    QSignalSpy pressed(grid, &SpreadGrid::dropDownPressed);
+    QSignalSpy closed(grid, &SpreadGrid::listClosed);
+    QSignalSpy edited(grid, &SpreadGrid::edited);
+    goTo(1, Kind);
+    key(Qt::Key_F4);
+    auto* list = qobject_cast<QListWidget*>(QApplication::activePopupWidget());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(pressed.count(), 1);
+    EXPECT_EQ(list->currentRow(), 0);   // an empty cell offers the first item
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_EQ(closed.count(), 1);
+    EXPECT_EQ(closed.at(0), (QList<QVariant>{1, int(Kind), 1}));
+    EXPECT_EQ(grid->text(1, Kind), QStringLiteral("出库"));
+    EXPECT_EQ(edited.count(), 1);
+
+    key(Qt::Key_F4);
+    list = qobject_cast<QListWidget*>(QApplication::activePopupWidget());
+    ASSERT_NE(list, nullptr);
+    QTest::keyClick(list, Qt::Key_Escape);
+    EXPECT_EQ(closed.at(1), (QList<QVariant>{1, int(Kind), -1}));
+    EXPECT_EQ(edited.count(), 1);
+}
+
+TEST_F(SpreadGridTest, checksToggleBySpaceAndClickUnlessLocked)
+{
+    QSignalSpy edited(grid, &SpreadGrid::edited);
+    click(1, Done);
+    EXPECT_EQ(grid->text(1, Done), QStringLiteral("1"));
+    key(Qt::Key_Space);
+    EXPECT_EQ(grid->text(1, Done), QStringLiteral("0"));
+    EXPECT_EQ(edited.count(), 2);
+
+    grid->setCellLocked(2, Done, true);
+    click(2, Done);
+    key(Qt::Key_Space);
+    EXPECT_EQ(grid->activeRow(), 2);   // entered, not changed
+    EXPECT_EQ(grid->text(2, Done), QString());
+    EXPECT_EQ(edited.count(), 2);
+}
+
+TEST_F(SpreadGridTest, lockedAndReadOnlyCellsAreEnteredButNotEdited)
+{
+    QSignalSpy edited(grid, &SpreadGrid::edited);
+    grid->setColumnLocked(Name, true);
+    grid->setText(1, Name, QStringLiteral("keep"));
+    goTo(1, Name);
+    type(QStringLiteral("x"));
+    key(Qt::Key_Delete);
+    EXPECT_FALSE(grid->isEditing());
+    EXPECT_EQ(grid->text(1, Name), QStringLiteral("keep"));
+
+    grid->setText(1, Price, QStringLiteral("5"));
+    key(Qt::Key_Right);
+    key(Qt::Key_Right);
+    key(Qt::Key_Delete);
+    EXPECT_EQ(grid->text(1, Price), QString());
+    EXPECT_EQ(edited.count(), 1);
+
+    grid->setReadOnly(true);
+    type(QStringLiteral("7"));
+    key(Qt::Key_Down);
+    EXPECT_FALSE(grid->isEditing());
+    EXPECT_EQ(grid->text(1, Price), QString());
+    EXPECT_EQ(grid->activeRow(), 2);
+    EXPECT_EQ(leaves.size(), 3);
+}
+
+TEST_F(SpreadGridTest, enterAndTabWrapOverHiddenColumns)
+{
+    grid->setColumnHidden(Done, true);
+    grid->setColumnHidden(Kind, true);
+    goTo(1, Amount);
+    key(Qt::Key_Tab);
+    EXPECT_EQ(grid->activeCol(), int(Unit));
+    key(Qt::Key_Return);
+    EXPECT_EQ(grid->activeRow(), 2);
+    EXPECT_EQ(grid->activeCol(), int(Code));
+    key(Qt::Key_Backtab);
+    EXPECT_EQ(grid->activeRow(), 1);
+    EXPECT_EQ(grid->activeCol(), int(Unit));
+    key(Qt::Key_Home);
+    EXPECT_EQ(grid->activeCol(), int(Code));
+    key(Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(grid->activeRow(), 20);
+    EXPECT_EQ(grid->activeCol(), int(Unit));
+}
+
+TEST_F(SpreadGridTest, escapeRevertsAndKeyHookComesFirst)
+{
+    QSignalSpy edited(grid, &SpreadGrid::edited);
+    grid->setText(1, Name, QStringLiteral("old"));
+    goTo(1, Name);
+    type(QStringLiteral("new"));
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(grid->isEditing());
+    EXPECT_EQ(grid->text(1, Name), QStringLiteral("old"));
+
+    QList<int> hooked;
+    QObject::connect(grid, &SpreadGrid::keyPressed, grid, [&](int k, Qt::KeyboardModifiers, bool* handled) {
+        hooked << k;
+        *handled = k == Qt::Key_F7 || k == Qt::Key_Down;
+    });
+    key(Qt::Key_F7);
+    key(Qt::Key_Down);
+    type(QStringLiteral("z"));
+    key(Qt::Key_Down);   // consumed while editing too
+    EXPECT_EQ(hooked, (QList<int>{Qt::Key_F7, Qt::Key_Down, Qt::Key_Z, Qt::Key_Down}));
+    EXPECT_EQ(grid->activeRow(), 1);
+    EXPECT_TRUE(grid->isEditing());
+    EXPECT_EQ(edited.count(), 0);
+}
+
+TEST_F(SpreadGridTest, rowCommandsKeepTheActiveRowNumber)
+{
+    grid->setCell(3, Code, {"A02", "A02", "2"});
+    grid->setId(3, 0, QStringLiteral("entry"));
+    goTo(3, Name);
+    grid->insertRow(3);
+    EXPECT_EQ(grid->activeRow(), 3);
+    EXPECT_EQ(grid->rowCount(), 22);
+    EXPECT_EQ(grid->cell(4, Code), (ui::CellData{"A02", "A02", "2"}));
+    EXPECT_EQ(grid->id(4, 0), QStringLiteral("entry"));
+    grid->removeRow(3);
+    EXPECT_EQ(grid->activeRow(), 3);
+    EXPECT_EQ(grid->code(3, Code), QStringLiteral("A02"));
+    grid->setRowCount(3);
+    EXPECT_EQ(grid->activeRow(), 2);
+}
+
+TEST_F(SpreadGridTest, doubleClickReportsTheCellAndEdits)
+{
+    QSignalSpy doubled(grid, &SpreadGrid::doubleClicked);
+    click(2, Name);
+    QTest::mouseDClick(viewport(), Qt::LeftButton, {}, grid->view()->gridCellRect(2, Name).center());
+    ASSERT_EQ(doubled.count(), 1);
+    EXPECT_EQ(doubled.at(0), (QList<QVariant>{2, int(Name)}));
+    EXPECT_TRUE(grid->isEditing());
+}
+
+TEST_F(SpreadGridTest, tipIsAskedForTheCellUnderThePointer)
+{
+    ui::TipStyle style;
+    style.delayMs = 0;
+    grid->setTipStyle(style);
+    grid->setTipsEnabled(true);
+    QList<QPair<int, int>> asked;
+    QObject::connect(grid, &SpreadGrid::tipRequested, grid, [&](int r, int c, QString* text, bool* show) {
+        asked << qMakePair(r, c);
+        *text = QStringLiteral("请按下拉按钮");
+        *show = true;
+    });
+    QTest::mouseMove(viewport(), grid->view()->gridCellRect(2, Code).center());
+    QCoreApplication::processEvents();   // the zero delay fires on the next pass
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0], qMakePair(2, int(Code)));
+}
+
+TEST_F(SpreadGridTest, cellRectPlacesPopupsUnderTheCell)
+{
+    const QRect inWindow = grid->cellRect(2, Qty, &window);
+    const QRect inViewport = grid->view()->gridCellRect(2, Qty);
+    EXPECT_EQ(inWindow.size(), inViewport.size());
+    EXPECT_EQ(inWindow.topLeft(), viewport()->mapTo(&window, inViewport.topLeft()));
+}
+
+TEST(SpreadGridModelTest, modelStaysConsistentThroughGridChanges)
+{
+    SpreadGrid grid;
+    QAbstractItemModelTester tester(grid.model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    grid.setColumnCount(6);
+    grid.setRowCount(50);
+    for (int r = 1; r < 50; ++r)
+        grid.setText(r, 1, QString::number(r));
+    grid.insertRow(5);
+    grid.removeRow(2);
+    grid.swapRows(3, 40);
+    grid.swapColumns(1, 4);
+    grid.setColumnCount(3);
+    grid.setRowCount(2);
+    grid.clear(0, 0, 1, 2);
+    EXPECT_EQ(grid.rowCount(), 2);
+    EXPECT_EQ(grid.lastDataRow(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SpreadGridTest, multiLineTextBreaksOnCtrlEnterOnly)
+{
+    grid->setCellFormat(2, Name, CellFormat::text(true));
+    goTo(2, Name);
+    type(QStringLiteral("ab"));
+    key(Qt::Key_Return, Qt::ControlModifier);
+    type(QStringLiteral("c"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(grid->text(2, Name), QStringLiteral("ab\nc"));
+    EXPECT_EQ(grid->activeCol(), int(Qty));
+}
+
+TEST_F(SpreadGridTest, dateCellsEditAsIsoDates)
+{
+    QSignalSpy edited(grid, &SpreadGrid::edited);
+    grid->setColumnFormat(Name, CellFormat::date());
+    goTo(1, Name);
+    key(Qt::Key_F2);
+    grid->commitEdit();   // opened and left alone: an empty date stays empty
+    EXPECT_EQ(grid->text(1, Name), QString());
+    grid->setText(1, Name, QStringLiteral("2024-02-28"));
+    key(Qt::Key_F2);
+    key(Qt::Key_Up);   // steps the section under the cursor, stays in the cell
+    key(Qt::Key_Tab);
+    EXPECT_EQ(grid->text(1, Name), QStringLiteral("2025-02-28"));
+    EXPECT_EQ(edited.count(), 1);
+}
+
+} // namespace

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+namespace db { class Connection; }
+
+// Large account sets for the benchmarks: goods in categories, suppliers, departments and
+// warehouses, and bills of kinds 1, 3 and 5 spread over two years, saved through the bill
+// save itself so that the current stock is what the saves make of them.
+struct GenerateOptions {
+    int goods = 10000;
+    int bills = 100000;
+    int lines = 10;
+    unsigned seed = 1;
+};
+
+class AccountSetGenerator {
+public:
+    // Builds the account set at `path` (which must not exist). False with a message in `error`.
+    static bool generate(const QString& path, const GenerateOptions& options, QString* error = nullptr);
+
+    // Adds goods, partners and bills to an open account set.
+    static void fill(db::Connection& connection, const GenerateOptions& options);
+};

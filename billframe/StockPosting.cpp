@@ -1,0 +1,50 @@
+#include "billframe/StockPosting.h"
+
+#include "platform/db/Connection.h"
+
+namespace {
+
+QMap<qint64, StockPosting::Level> levels(db::Connection& connection, const QString& sql)
+{
+    QMap<qint64, StockPosting::Level> result;
+    const db::Recordset rs = connection.query(sql, {StockPosting::Places});
+    for (const QVariantList& row : rs.rows())
+        result.insert(row.at(0).toLongLong(), {row.at(1).toDouble(), row.at(2).toDouble()});
+    return result;
+}
+
+} // namespace
+
+void StockPosting::post(db::Connection& connection, qint64 billId, int sign)
+{
+    // One statement per bill: the sum of an item's lines is what posting them one by one adds.
+    connection.execute(
+        QStringLiteral("INSERT INTO tblTimeStock (fitemid, fqty, famount) "
+                       "SELECT fitemid, round(?1 * total(fqty), ?3), round(?1 * total(famount), ?3) "
+                       "FROM icstockbillentry WHERE finterid = ?2 GROUP BY fitemid "
+                       "ON CONFLICT (fitemid) DO UPDATE SET "
+                       "fqty = round(fqty + excluded.fqty, ?3), famount = round(famount + excluded.famount, ?3)"),
+        {sign, billId, Places});
+}
+
+void StockPosting::removeEmptyRows(db::Connection& connection)
+{
+    connection.execute(QStringLiteral("DELETE FROM tblTimeStock WHERE fqty = 0 AND famount = 0"));
+}
+
+QMap<qint64, StockPosting::Level> StockPosting::current(db::Connection& connection)
+{
+    return levels(connection, QStringLiteral("SELECT fitemid, round(fqty, ?1), round(famount, ?1) FROM tblTimeStock"));
+}
+
+QMap<qint64, StockPosting::Level> StockPosting::rebuild(db::Connection& connection)
+{
+    return levels(connection, QStringLiteral(
+        "SELECT fitemid, round(total(q), ?1) AS fqty, round(total(a), ?1) AS famount FROM ("
+        "  SELECT fitemid, fqty AS q, famount AS a FROM tblStockBal"
+        "  UNION ALL"
+        "  SELECT b.fitemid, iif(h.ftrantype = 3, -b.fqty, b.fqty), iif(h.ftrantype = 3, -b.famount, b.famount)"
+        "  FROM icstockbill AS h JOIN icstockbillentry AS b ON b.finterid = h.finterid"
+        "  WHERE h.fcancellation = 0 AND h.ftrantype IN (1, 3, 5)"
+        ") GROUP BY fitemid HAVING round(total(q), ?1) <> 0 OR round(total(a), ?1) <> 0"));
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+namespace db { class Connection; }
+namespace ui { class ColumnWidths; }
+
+// Saved column widths of list grids in t_GS_tableInfo, one row per column and kind of width:
+// type 1 the widths the operator left at the last close, type 0 the preset widths recorded
+// the first time widths were asked for.
+namespace gridwidths {
+
+// Replaces the stored widths of `key` and `type` by the grid's current ones, in one transaction.
+void store(db::Connection& connection, const QString& key, const ui::ColumnWidths& grid, int type);
+// Applies the stored widths; without any, records the grid's widths as presets (type 0) and
+// returns false.
+bool apply(db::Connection& connection, const QString& key, ui::ColumnWidths& grid, int type);
+
+// The same on the session's account set; an error shows a plain message and returns false.
+bool saveWidth(const QString& key, const ui::ColumnWidths& grid, int type);
+bool getWidth(const QString& key, ui::ColumnWidths& grid, int type);
+
+} // namespace gridwidths

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "common/FoundItem.h"
+
+#include <QString>
+
+namespace db { class Connection; }
+
+// Code lookups of the bill editors: one entry of a basic-data class by its exact code.
+namespace mdlStock {
+
+enum LookupKind { AccountingItem = 1, LookupList = 2 };
+constexpr int GoodsClass = 3;
+
+// True when an entry with this code exists (goods and other accounting items: detail rows that
+// are not locked) and `found` holds it. Throws db::DbError for an unknown kind or an entry
+// without id, code or name.
+bool checkItemNumber(db::Connection& connection, int kind, int classId, const QString& number, FoundItem& found);
+
+// The same on the session's account set: false without a message when it cannot be opened,
+// false with the error's description when the lookup fails.
+bool checkItemNumber(int kind, int classId, const QString& number, FoundItem& found);
+
+} // namespace mdlStock

@@ -1,0 +1,149 @@
+#include "billframe/StockPosting.h"
+#include "billframe/frmMainBill.h"
+#include "platform/settings/SettingsStore.h"
+#include "platform/settings/IniFile.h"
+#include "platform/ui/DatePicker.h"
+#include "platform/ui/KeyedToolBar.h"
+#include "platform/ui/SearchCombo.h"
+#include "platform/ui/SpreadGrid.h"
+#include "platform/ui/SpreadView.h"
+#include "platform/ui/StatusPanels.h"
+#include "common/mdlMain.h"
+#include "tests/billframe/BillFixture.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+class BillEditorWindowTest : public BillFixture {
+protected:
+    void typeInto(frmMainBill& editor, int row, int col, const QString& text)
+    {
+        ASSERT_TRUE(editor.fps1->setActiveCell(row, col));
+        QTest::keyClicks(editor.fps1->view(), text);
+        QTest::keyClick(editor.fps1->view(), Qt::Key_Return);
+    }
+    void show(frmMainBill& editor)
+    {
+        editor.resize(1100, 700);
+        editor.show();
+        editor.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+    }
+    void saveScreenshot(QWidget& window, const QString& name)
+    {
+        const QDir dir(QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots"));
+        dir.mkpath(QStringLiteral("."));
+        EXPECT_TRUE(window.grab().save(dir.filePath(name)));
+    }
+};
+
+TEST_F(BillEditorWindowTest, TypedBillIsSavedWithItsLinesAndStock)
+{
+    const QMap<qint64, StockPosting::Level> before = StockPosting::current(db());
+    state.BillMode = 0;
+    frmMainBill editor(state);
+    show(editor);
+    EXPECT_EQ(editor.windowTitle(), QStringLiteral("新增采购入库单"));
+    const QString proposed = QStringLiteral("RK") + QDate::currentDate().toString(QStringLiteral("yyMMdd")) + QStringLiteral("0010");
+    EXPECT_EQ(editor.txtBillNo->text(), proposed);
+    EXPECT_TRUE(editor.txtBillNo->isReadOnly());
+    EXPECT_EQ(editor.txtBiller->text(), QStringLiteral("管理员"));
+
+    ui::SearchCombo* supplier = editor.td[1];
+    supplier->lineEdit()->setFocus();
+    QTest::keyClicks(supplier->lineEdit(), QStringLiteral("02"));
+    editor.fps1->setFocus();
+    EXPECT_EQ(supplier->text(), QStringLiteral("东莞恒通五金制品厂"));
+
+    typeInto(editor, 1, 1, QStringLiteral("0101"));
+    EXPECT_EQ(editor.fps1->text(1, 2), QStringLiteral("贴片电阻"));
+    typeInto(editor, 1, 6, QStringLiteral("100"));
+    typeInto(editor, 1, 7, QStringLiteral("0.5"));
+    typeInto(editor, 2, 1, QStringLiteral("0201"));
+    typeInto(editor, 2, 6, QStringLiteral("20"));
+    typeInto(editor, 2, 7, QStringLiteral("1.25"));
+    EXPECT_EQ(editor.fps1->number(1, 8), 50);
+    EXPECT_EQ(editor.fps2->number(1, 6), 120);
+    EXPECT_TRUE(editor.isChanged());
+    saveScreenshot(editor, QStringLiteral("frmMainBill-in.png"));
+
+    editor.Toolbar1->byKey(QStringLiteral("Save"))->trigger();
+    ASSERT_EQ(prompts.messages(), QStringList{QStringLiteral("数据保存成功！")});
+    EXPECT_EQ(prompts.statusLog().last(), QStringLiteral("就绪："));
+    EXPECT_TRUE(editor.saveSucceeded());
+    EXPECT_FALSE(editor.isChanged());
+    EXPECT_EQ(state.BillMode, 1);
+    EXPECT_EQ(editor.windowTitle(), QStringLiteral("修改采购入库单"));
+    EXPECT_FALSE(editor.Toolbar1->byKey(QStringLiteral("Red"))->isEnabled());
+
+    db::Recordset h = db().query(QStringLiteral("SELECT * FROM icstockbill WHERE finterid = ?"), {state.gBillId});
+    ASSERT_EQ(h.recordCount(), 1);
+    EXPECT_EQ(h.text(QStringLiteral("fbillno")), editor.txtBillNo->text());
+    EXPECT_EQ(h.integer(QStringLiteral("fsupplyid")), 44);
+    db::Recordset lines = db().query(QStringLiteral("SELECT fitemid, fqty, fPrice, famount FROM icstockbillentry "
+                                                    "WHERE finterid = ? ORDER BY forderid"), {state.gBillId});
+    ASSERT_EQ(lines.recordCount(), 2);
+    EXPECT_EQ(lines.row(0), (QVariantList{13, 100.0, 0.5, 50.0}));
+    EXPECT_EQ(lines.row(1), (QVariantList{21, 20.0, 1.25, 25.0}));
+    const QMap<qint64, StockPosting::Level> after = StockPosting::current(db());
+    EXPECT_EQ(after.value(13).qty, before.value(13).qty + 100);
+    EXPECT_EQ(after.value(21).qty, before.value(21).qty + 20);
+
+    // Saving again without reloading rewrites the same bill and keeps its line ids.
+    typeInto(editor, 2, 6, QStringLiteral("30"));
+    editor.MenuSave_Click();
+    EXPECT_EQ(prompts.lastMessage(), QStringLiteral("数据修改成功！"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT group_concat(fentryid) FROM icstockbillentry WHERE finterid = ?"),
+                          {state.gBillId}).toString(), QStringLiteral("1,2"));
+    EXPECT_EQ(StockPosting::current(db()), StockPosting::rebuild(db()));
+}
+
+TEST_F(BillEditorWindowTest, RefusedSaveShowsTheMessageAndKeepsTheBill)
+{
+    state.BillMode = 0;
+    frmMainBill editor(state);
+    show(editor);
+    typeInto(editor, 1, 1, QStringLiteral("0101"));
+    typeInto(editor, 1, 6, QStringLiteral("5"));
+    editor.MenuSave_Click();
+    EXPECT_EQ(prompts.messages(), QStringList{QStringLiteral("供应商不能为空")});
+    EXPECT_FALSE(editor.saveSucceeded());
+    EXPECT_TRUE(editor.isChanged());   // nothing was stored, so closing must still ask
+    EXPECT_EQ(state.BillMode, 0);
+    EXPECT_EQ(editor.focusWidget(), editor.td[1]->lineEdit());
+
+    prompts.clear();
+    editor.fps1->setText(1, 6, QString());
+    editor.MenuSave_Click();
+    EXPECT_EQ(prompts.messages(), QStringList{QStringLiteral("第1行第6列不能为空！")});
+    EXPECT_EQ(editor.fps1->activeRow(), 1);
+    EXPECT_EQ(editor.fps1->activeCol(), 6);
+}
+
+TEST_F(BillEditorWindowTest, OptionsAndSettingsAreReadAtOpening)
+{
+    settings::SettingsStore::saveSetting(QStringLiteral("frmMainBill1"), QStringLiteral("frmMainBill1"),
+                                         QStringLiteral("CopyHeader"), QStringLiteral("1"));
+    setSession([](Session& s) { s.gIsUpdateBillNo = 1; });
+    state.BillMode = 0;
+    frmMainBill editor(state);
+    show(editor);
+    EXPECT_FALSE(editor.menu(QStringLiteral("MenuBillHead"))->isChecked());
+    EXPECT_TRUE(editor.menu(QStringLiteral("MenuBillEntry"))->isChecked());
+    EXPECT_FALSE(editor.menu(QStringLiteral("MenuNewAfterSave"))->isChecked());
+    EXPECT_EQ(editor.AfterSaveNew, 1);
+    EXPECT_FALSE(editor.txtBillNo->isReadOnly());
+    const settings::IniFile ini(mdlMain::AppProfileName());
+    EXPECT_EQ(ini.read(QStringLiteral("Print"), QStringLiteral("Print1")), QStringLiteral("1"));
+    EXPECT_EQ(ini.read(QStringLiteral("BillMainLockCols"), QStringLiteral("Lock1")), QStringLiteral("0"));
+    EXPECT_EQ(editor.Toolbar1->at(16)->text(), QStringLiteral("退货"));
+    EXPECT_EQ(editor.Toolbar1->at(17)->text(), QStringLiteral("采购"));
+    EXPECT_EQ(editor.Toolbar1->count(), 25);
+}
+
+} // namespace

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "billframe/BillData.h"
+#include "billframe/BillLayout.h"
+#include "billframe/BillModuleState.h"
+#include "billframe/SaveContext.h"
+#include "billframe/StockPosting.h"
+#include "common/Session.h"
+#include "tests/support/AccountSetFixture.h"
+
+// An account set with the session logged in to it as the administrator, and the inbound
+// module's state started on it.
+class BillFixture : public testing_support::AccountSetFixture {
+protected:
+    static BillProfile inboundProfile()
+    {
+        return BillProfile{1, QStringLiteral("采购入库单"), QStringLiteral("vGIn"), QStringLiteral("A"),
+                           QStringLiteral("退货"), QStringLiteral("采购"), 1, false};
+    }
+
+    void SetUp() override
+    {
+        AccountSetFixture::SetUp();
+        Session s;
+        s.connection.filePath = setPath();
+        s.gAppPath = folder();
+        s.gLoginUserId = QStringLiteral("1");
+        s.gLoginUserName = QStringLiteral("管理员");
+        s.gUserType = 1;
+        s.gCurrentYear = 2024;
+        s.gCurrentPeriod = 5;
+        publishSession(s);
+        state.start();
+        startFromRebuiltStock();
+    }
+
+    // The template's own stock is checked where the template is built; the saves here start
+    // from a stock that agrees with the bills, so any difference afterwards is theirs.
+    void startFromRebuiltStock()
+    {
+        db().execute(QStringLiteral("DELETE FROM tblTimeStock"));
+        const QMap<qint64, StockPosting::Level> rebuilt = StockPosting::rebuild(db());
+        for (auto it = rebuilt.cbegin(); it != rebuilt.cend(); ++it)
+            db().execute(QStringLiteral("INSERT INTO tblTimeStock (fitemid, fqty, famount) VALUES (?, ?, ?)"),
+                         {it.key(), it->qty, it->amount});
+    }
+
+    void TearDown() override
+    {
+        publishSession(Session());
+        AccountSetFixture::TearDown();
+    }
+
+    void setSession(const std::function<void(Session&)>& change)
+    {
+        Session s = session();
+        change(s);
+        publishSession(s);
+        state.start();
+    }
+
+    BillLayout layout() { return BillLayout::read(db(), 1); }
+
+    SaveContext context() const
+    {
+        SaveContext c;
+        c.kind = 1;
+        c.userId = 1;
+        c.year = 2024;
+        c.period = 5;
+        return c;
+    }
+
+    // A bill of the template's inbound layout: supplier, warehouse, note in the head; code,
+    // batch, quantity, price, amount and memo stored per line.
+    struct Line {
+        qint64 itemId;
+        double qty;
+        double price;
+        int entryId = 0;
+    };
+    static BillData bill(const QList<Line>& lines, bool red = false, const QString& supplierId = QStringLiteral("43"))
+    {
+        BillData b;
+        b.lookupTexts = {QStringLiteral("供应商"), QString()};
+        b.lookupIds = {supplierId, QString()};
+        b.fieldTexts = {QStringLiteral("备注")};
+        b.date = QDate(2024, 5, 14);
+        b.red = red;
+        int row = 0;
+        for (const Line& l : lines) {
+            BillLine line;
+            line.gridRow = ++row;
+            line.entryId = l.entryId;
+            line.cells.insert(1, LineCell{QStringLiteral("code"), QString::number(l.itemId), 0});
+            line.cells.insert(6, LineCell{QString::number(l.qty, 'f', 2), QString(), l.qty});
+            line.cells.insert(7, LineCell{QString::number(l.price, 'f', 2), QString(), l.price});
+            const double amount = l.qty * l.price;
+            line.cells.insert(8, LineCell{QString::number(amount, 'f', 2), QString(), amount});
+            b.lines << line;
+        }
+        return b;
+    }
+
+    BillModuleState state{inboundProfile()};
+};

@@ -1,0 +1,116 @@
+#include "billframe/frmMainBill.h"
+#include "platform/ui/SearchCombo.h"
+#include "platform/ui/SpreadGrid.h"
+#include "tests/billframe/BillFixture.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+
+// Layout rows of kind 7 replaced by rows made for the cases below.
+class BillLayoutBuildingTest : public BillFixture {
+protected:
+    void SetUp() override
+    {
+        BillFixture::SetUp();
+        db().execute(QStringLiteral("DELETE FROM tblBillInfo WHERE ftypeid = 7"));
+        db().execute(QStringLiteral("DELETE FROM tblBillInfoEntry WHERE ftypeid = 7"));
+        db().execute(QStringLiteral(
+            "INSERT INTO tblBillInfo (ftypeid, findex, fcaption, ffieldname, fCanNull, fFieldType, fitemclassid, "
+            "fleft, ftop, fwidth, ftabindex, fisvisible) VALUES "
+            "(7, 1, '供应商：', 'fsupplyid', 0, 1, 2, 200, 1260, 2400, 0, 1),"
+            "(7, 2, '说明：', 'fnote', 1, 1, NULL, 200, 1620, 2400, 1, NULL),"
+            "(7, 3, '仓库：', 'FSTOCKID1', 1, 1, 4, 7600, 1260, 2400, 2, 1),"
+            "(7, 4, '备注：', '', NULL, 0, 0, 4200, 1620, 4200, 3, 1)"));
+        struct Col {
+            int col;
+            const char* caption;
+            const char* field;
+            int type;
+            QVariant role, visible, isSum, colId;
+            const char* formula;
+        };
+        const Col cols[] = {
+            {1, "代码", "fitemid", 3, 1, 1, 0, 3, ""},
+            {2, "名称", "fItemIdName", 3, 2, QVariant(), 0, 0, ""},
+            {2, "名称2", "fModel", 3, 5, 1, 0, 0, ""},
+            {3, "单价", "fPrice", 2, 6, 1, 0, 0, ""},
+            {4, "数量", "fQty", 2, 5, 1, 1, 0, ""},
+            {5, "金额", "fAmount", 2, 9, 1, 1, 0, "A#+B#"},
+            {6, "隐藏", "fMemory", 3, QVariant(), 0, 0, 0, ""},
+            {9, "越界", "fbatchno", 3, 0, 1, 0, 0, ""},
+        };
+        for (const Col& c : cols)
+            db().execute(QStringLiteral("INSERT INTO tblBillInfoEntry (ftypeid, fCol, fcaption, fFieldName, fType, "
+                                        "fSystemTypeId, fIsVisible, fIsSum, fColId, fFormula, fWidth, fNumberDec, fIsInsert) "
+                                        "VALUES (7, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1200, 2, 1)"),
+                         {c.col, QString::fromUtf8(c.caption), QLatin1String(c.field), c.type, c.role, c.visible,
+                          c.isSum, c.colId, QLatin1String(c.formula)});
+    }
+};
+
+TEST_F(BillLayoutBuildingTest, LayoutRowsGiveFieldsColumnsAndRoles)
+{
+    const BillLayout l = BillLayout::read(db(), 7);
+    ASSERT_EQ(l.lookupFields.size(), 2);
+    ASSERT_EQ(l.textFields.size(), 2);   // class NULL is a text field whatever its link kind
+    EXPECT_EQ(l.textFields[0].fieldName, QStringLiteral("fnote"));
+    EXPECT_FALSE(l.textFields[0].visible);   // fisvisible NULL hides a head field
+    EXPECT_EQ(l.warehouseField, 2);
+    EXPECT_EQ(l.lookupFields[0].descriptor(), QStringLiteral("fsupplyid&*&2&*&1&*&0"));
+    EXPECT_EQ(l.textFields[1].descriptor(), QStringLiteral("&*&0&*&0&*&"));
+
+    EXPECT_EQ(l.layoutColumns, 8);
+    EXPECT_EQ(l.gridColumnCount(), 13);
+    EXPECT_EQ(l.columns.value(2).fieldName, QStringLiteral("fItemIdName,fModel"));
+    EXPECT_EQ(l.columns.value(2).caption, QStringLiteral("名称2"));
+    EXPECT_FALSE(l.columns.value(2).hidden);   // fisvisible NULL shows a column
+    EXPECT_TRUE(l.columns.value(6).hidden);
+    EXPECT_EQ(l.roles.qty, 4);                 // the last column with a role wins
+    EXPECT_EQ(l.roles.price, 3);
+    EXPECT_EQ(l.roles.itemName, 2);
+    EXPECT_EQ(l.columns.value(5).formula, QStringLiteral("D#*C#"));
+    EXPECT_EQ(l.sumColumns, QStringLiteral(",4,5,"));
+    EXPECT_EQ(l.columns.value(1).lookupClass, 3);
+    EXPECT_TRUE(l.columns.value(4).nonNegative);
+    EXPECT_TRUE(l.columns.contains(9));        // above the row count: one of the hidden columns
+    QStringList stored;
+    for (const BillColumn& c : l.storedColumns())
+        stored << QString::number(c.col);
+    EXPECT_EQ(stored.join(QLatin1Char(',')), QStringLiteral("1,2,3,4,5,6,9"));
+}
+
+TEST_F(BillLayoutBuildingTest, EditorIsBuiltFromTheLayout)
+{
+    BillProfile profile = inboundProfile();
+    profile.kind = 7;
+    BillModuleState other(profile);
+    other.start();
+    other.BillMode = 3;
+    frmMainBill editor(other);
+    EXPECT_EQ(editor.lookupFieldCount(), 2);
+    EXPECT_EQ(editor.textFieldCount(), 2);
+    EXPECT_EQ(editor.td.size(), 3);
+    EXPECT_FALSE(editor.td[0]->isVisibleTo(&editor));        // the template
+    EXPECT_TRUE(editor.td[1]->isVisibleTo(&editor));
+    EXPECT_FALSE(editor.teB[1]->isVisibleTo(&editor));
+    EXPECT_EQ(editor.lblA[1]->property("descriptor").toString(), QStringLiteral("fsupplyid&*&2&*&1&*&0"));
+    EXPECT_EQ(editor.windowTitle(), QStringLiteral("查看其它入库单"));
+
+    ui::SpreadGrid* grid = editor.fps1;
+    EXPECT_EQ(grid->columnCount(), 14);
+    EXPECT_EQ(grid->rowCount(), 31);
+    EXPECT_EQ(grid->text(0, 2), QStringLiteral("名称2"));
+    for (int c : {6, 10, 13})
+        EXPECT_TRUE(grid->isColumnHidden(c)) << c;
+    EXPECT_FALSE(grid->isColumnHidden(2));
+    EXPECT_TRUE(editor.fps2->isColumnHidden(6));
+
+    grid->setText(1, 4, QStringLiteral("3"));
+    grid->setText(1, 3, QStringLiteral("2.5"));
+    EXPECT_EQ(grid->number(1, 5), 7.5);    // quantity times price, not the layout's formula
+    EXPECT_EQ(grid->cellFormat(1, 4).lowerBound(), std::optional<double>(0.0));
+}
+
+} // namespace

@@ -1,0 +1,88 @@
+#include "billframe/BillNumbering.h"
+#include "tests/billframe/BillFixture.h"
+
+namespace {
+
+class BillNumberingTest : public BillFixture {
+protected:
+    void setRow(const QString& pattern, qint64 last, int width, const QVariant& yearDigits)
+    {
+        db().execute(QStringLiteral("UPDATE tblMaxBillNo SET fPreLetter = ?, fbillno = ?, flength = ?, fYLength = ? "
+                                    "WHERE fTypeId = 1"),
+                     {pattern, last, width, yearDigits});
+    }
+    void freeNumbers(const QList<int>& numbers)
+    {
+        for (int n : numbers)
+            db().execute(QStringLiteral("INSERT INTO tblBillNoAdd (ftypeid, finterid) VALUES (1, ?)"), {n});
+    }
+    const QDate may14{2013, 5, 14};
+};
+
+TEST_F(BillNumberingTest, PatternWidthsAndYearDigits)
+{
+    struct Case {
+        QString pattern;
+        qint64 last;
+        int width;
+        QVariant yearDigits;
+        QString number;
+        QString serial;
+    };
+    const Case cases[] = {
+        {QStringLiteral("RK年月日序号"), 11, 4, QVariant(), QStringLiteral("RK1305140012"), QStringLiteral("0012")},
+        {QStringLiteral("RK年月日序号"), 11, 4, 0, QStringLiteral("RK05140012"), QStringLiteral("0012")},
+        {QStringLiteral("RK年月日序号"), 11, 4, 4, QStringLiteral("RK201305140012"), QStringLiteral("0012")},
+        {QStringLiteral("A序号"), 999, 3, 2, QStringLiteral("A1000"), QStringLiteral("1000")},
+        {QStringLiteral("序号"), 0, 6, 2, QStringLiteral("000001"), QStringLiteral("000001")},
+        {QStringLiteral("序号-序号/年年"), 4, 2, 2, QStringLiteral("05-05/1313"), QStringLiteral("05")},
+        {QStringLiteral("PD月"), 4, 2, 2, QStringLiteral("PD05"), QStringLiteral("05")},
+    };
+    for (const Case& c : cases) {
+        setRow(c.pattern, c.last, c.width, c.yearDigits);
+        EXPECT_EQ(billnumbering::getBillNo(state, 1, may14, 0), c.number) << c.pattern.toStdString();
+        EXPECT_EQ(state.gBillSerial, c.serial);
+        EXPECT_EQ(state.gBillLength, c.width);
+    }
+}
+
+TEST_F(BillNumberingTest, FreedNumbersAreReusedSmallestFirstOnlyWhenTheOptionIsOn)
+{
+    setRow(QStringLiteral("RK序号"), 11, 6, 2);
+    freeNumbers({7, 3});
+    db().execute(QStringLiteral("INSERT INTO tblBillNoAdd (ftypeid, finterid) VALUES (3, 1)"));
+    EXPECT_EQ(billnumbering::getBillNo(state, 1, may14, 0), QStringLiteral("RK000012"));
+
+    setSession([](Session& s) { s.gIsAddDelNumber = 1; });
+    EXPECT_EQ(billnumbering::getBillNo(state, 1, may14, 0), QStringLiteral("RK000003"));
+    EXPECT_EQ(state.gBillSerial, QStringLiteral("000003"));
+    // Reading never consumes: the freed number is still waiting.
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM tblBillNoAdd WHERE ftypeid = 1")).toInt(), 2);
+}
+
+TEST_F(BillNumberingTest, KeepingTheSerialRebuildsOnlyTheDateParts)
+{
+    setRow(QStringLiteral("RK年月日序号"), 11, 4, 2);
+    EXPECT_EQ(billnumbering::getBillNo(state, 1, may14, 0), QStringLiteral("RK1305140012"));
+    db().execute(QStringLiteral("UPDATE tblMaxBillNo SET fbillno = 40 WHERE fTypeId = 1"));
+    EXPECT_EQ(billnumbering::getBillNo(state, 1, QDate(2013, 6, 2), 1), QStringLiteral("RK1306020012"));
+}
+
+TEST_F(BillNumberingTest, NoNumberWithoutARowOrWithUnusableYearDigits)
+{
+    db().execute(QStringLiteral("DELETE FROM tblMaxBillNo WHERE fTypeId = 1"));
+    EXPECT_EQ(billnumbering::getBillNo(state, 1, may14, 0), QString());
+    EXPECT_TRUE(prompts.messages().isEmpty());
+
+    db().execute(QStringLiteral("INSERT INTO tblMaxBillNo (fTypeId, fDefaultBillName, fNewBillName, fPreLetter, "
+                                "fbillno, flength, fYLength) VALUES (1, 'a', 'a', 'RK年序号', 1, 4, 5)"));
+    state.gBillSerial = QStringLiteral("0009");
+    const QString number = billnumbering::getBillNo(state, 1, may14, 0);
+    EXPECT_EQ(number, QString());
+    EXPECT_NE(number, QStringLiteral("False"));
+    ASSERT_EQ(prompts.log().size(), 1);
+    EXPECT_EQ(prompts.log().first().icon, ui::Icon::Critical);
+    EXPECT_EQ(state.gBillSerial, QStringLiteral("0009"));
+}
+
+} // namespace

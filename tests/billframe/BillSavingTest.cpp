@@ -1,0 +1,256 @@
+#include "billframe/BillChecks.h"
+#include "billframe/BillReader.h"
+#include "billframe/BillSaver.h"
+#include "billframe/StockPosting.h"
+#include "platform/db/DbError.h"
+#include "tests/billframe/BillFixture.h"
+
+#include <QSet>
+#include <thread>
+
+namespace {
+
+class BillSavingTest : public BillFixture {
+protected:
+    struct Snapshot {
+        qint64 maxId, counter, bills, lines, freed;
+        QMap<qint64, StockPosting::Level> stock;
+        bool operator==(const Snapshot&) const = default;
+    };
+    Snapshot snapshot()
+    {
+        auto count = [&](const char* sql) { return db().scalar(QLatin1String(sql)).toLongLong(); };
+        return {count("SELECT fmaxnum FROM tblMaxNum WHERE ftablename = 'ICStockBill'"),
+                count("SELECT fbillno FROM tblMaxBillNo WHERE fTypeId = 1"), count("SELECT count(*) FROM icstockbill"),
+                count("SELECT count(*) FROM icstockbillentry"), count("SELECT count(*) FROM tblBillNoAdd"),
+                StockPosting::current(db())};
+    }
+    StockPosting::Level stockOf(qint64 item) { return StockPosting::current(db()).value(item); }
+    SaveResult insert(const BillData& b, SaveContext c)
+    {
+        BillSaver saver(db(), layout());
+        return saver.insertBill(b, c);
+    }
+};
+
+TEST_F(BillSavingTest, NewBillStoresHeaderLinesNumberAndStock)
+{
+    db().execute(QStringLiteral("INSERT INTO tblItem (fitemid, fnumber, fname, fitemclassid, fisdetail) VALUES (70, '0901', '新货品', 3, 1)"));
+    db().execute(QStringLiteral("INSERT INTO icitem (fitemid, fnumber, fname) VALUES (70, '0901', '新货品')"));
+    const StockPosting::Level before = stockOf(13);
+    const qint64 lastId = db().scalar(QStringLiteral("SELECT fmaxnum FROM tblMaxNum WHERE ftablename='ICStockBill'")).toLongLong();
+    const SaveResult r = insert(bill({{13, 10, 0.5}, {70, 4, 2}}), context());
+    ASSERT_TRUE(r.saved());
+    EXPECT_EQ(r.billId, lastId + 1);
+    EXPECT_EQ(r.billNo, QStringLiteral("RK240514") + r.serial);
+    EXPECT_EQ(r.entryIds, (QList<int>{1, 2}));
+
+    db::Recordset h = db().query(QStringLiteral("SELECT * FROM icstockbill WHERE finterid = ?"), {r.billId});
+    ASSERT_EQ(h.recordCount(), 1);
+    EXPECT_EQ(h.text(QStringLiteral("fbillno")), r.billNo);
+    EXPECT_EQ(h.text(QStringLiteral("fBillNumber")), r.serial);
+    EXPECT_EQ(h.integer(QStringLiteral("fsupplyid")), 43);
+    EXPECT_EQ(h.integer(QStringLiteral("fstockid1")), 0);
+    EXPECT_EQ(h.text(QStringLiteral("fnote")), QStringLiteral("备注"));
+    EXPECT_EQ(h.text(QStringLiteral("fdate")), QStringLiteral("2024-05-14"));
+    for (const char* f : {"ftrantype", "fOperator"})
+        EXPECT_EQ(h.integer(QLatin1String(f)), 1) << f;
+    EXPECT_EQ(h.integer(QStringLiteral("fyear")), 2024);
+    EXPECT_EQ(h.integer(QStringLiteral("fperiod")), 5);
+
+    EXPECT_EQ(stockOf(13).qty, before.qty + 10);
+    EXPECT_DOUBLE_EQ(stockOf(13).amount, before.amount + 5);
+    EXPECT_EQ(stockOf(70), (StockPosting::Level{4, 8}));   // first receipt inserts the row
+}
+
+TEST_F(BillSavingTest, RedBillStoresNegatedValuesAndReloadsThemPositive)
+{
+    const StockPosting::Level before = stockOf(14);
+    const SaveResult r = insert(bill({{14, 5, 10}}, true), context());
+    ASSERT_TRUE(r.saved());
+    db::Recordset line = db().query(QStringLiteral("SELECT fqty, fPrice, famount FROM icstockbillentry WHERE finterid = ?"),
+                                    {r.billId});
+    EXPECT_EQ(line.number(QStringLiteral("fqty")), -5);
+    EXPECT_EQ(line.number(QStringLiteral("famount")), -50);
+    EXPECT_EQ(line.number(QStringLiteral("fPrice")), 10);   // not a red column
+    EXPECT_EQ(stockOf(14).qty, before.qty - 5);
+    EXPECT_DOUBLE_EQ(stockOf(14).amount, before.amount - 50);
+
+    const std::optional<StoredBill> stored = BillReader::read(db(), layout(), QStringLiteral("vGIn"), r.billId);
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(stored->data.red);
+    ASSERT_EQ(stored->data.lines.size(), 1);
+    EXPECT_EQ(stored->data.lines[0].cells.value(6).value, 5);
+    EXPECT_EQ(stored->data.lines[0].cells.value(8).value, 50);
+    EXPECT_EQ(stored->data.lines[0].cells.value(1).id, QStringLiteral("14"));
+}
+
+TEST_F(BillSavingTest, RefusalsBeforeWritingHaveThePartsMessages)
+{
+    const BillLayout l = layout();
+    struct Case {
+        std::function<std::optional<BillRefusal>()> check;
+        QString text;
+    };
+    BillData noSupplier = bill({{13, 1, 1}});
+    noSupplier.lookupTexts[0].clear();
+    BillData zeroQty = bill({{13, 1, 1}, {14, 0, 1}});
+    BillData codeless = bill({});
+    BillData typedEmpty = bill({{13, 1, 1}});
+    typedEmpty.numberText = QStringLiteral("   ");
+    const Case cases[] = {
+        {[&] { return billchecks::requiredHeader(l, noSupplier); }, QStringLiteral("供应商不能为空")},
+        {[&] { return billchecks::requiredCells(l, zeroQty); }, QStringLiteral("第2行第6列不能为空！")},
+        {[&] { return billchecks::hasLines(codeless); }, QStringLiteral("请录入明细!")},
+        {[&] { return billchecks::numberGiven(typedEmpty, true); }, QStringLiteral("请输入单据编号!")},
+    };
+    for (const Case& c : cases) {
+        const std::optional<BillRefusal> refusal = c.check();
+        ASSERT_TRUE(refusal) << c.text.toStdString();
+        EXPECT_EQ(refusal->text, c.text);
+        EXPECT_EQ(refusal->icon, ui::Icon::Warning);
+    }
+    EXPECT_EQ(billchecks::requiredCells(l, zeroQty)->row, 2);
+    EXPECT_FALSE(billchecks::numberGiven(typedEmpty, false));
+    EXPECT_FALSE(billchecks::requiredHeader(l, bill({{13, 1, 0}})));   // a missing price is fine
+}
+
+TEST_F(BillSavingTest, RefusalsWhileWritingChangeNothing)
+{
+    SaveContext typed = context();
+    typed.typedNumbers = true;
+    BillData first = bill({{13, 1, 1}});
+    first.numberText = QStringLiteral("X-1");
+    const SaveResult saved = insert(first, typed);
+    ASSERT_TRUE(saved.saved());
+    EXPECT_EQ(saved.billNo, QStringLiteral("X-1"));
+    db().execute(QStringLiteral("INSERT INTO icstockbill (finterid, fbillno, fdate, ftrantype) VALUES (900, 'Y-3', '2024-05-01', 3)"));
+    const Snapshot before = snapshot();
+
+    BillSaver saver(db(), layout());
+    BillData again = bill({{14, 1, 1}});
+    again.numberText = QStringLiteral(" Y-3 ");   // another kind's number counts too
+    EXPECT_EQ(saver.insertBill(again, typed).refusal->text, QStringLiteral("单据编号不能重复!"));
+
+    struct Case {
+        QString setup;
+        qint64 id;
+        QString number;
+        QString text;
+        ui::Icon icon;
+    };
+    const Case cases[] = {
+        {QString(), saved.billId, QStringLiteral("Y-3"), QStringLiteral("编号不能重复!"), ui::Icon::Critical},
+        {QString(), 12345, QStringLiteral("Z"), QStringLiteral("数据读取错误!"), ui::Icon::Critical},
+        {QStringLiteral("UPDATE icstockbill SET fstatus = 1 WHERE finterid = 1"), 1, QStringLiteral("Z"),
+         QStringLiteral("该单据已经审核,不能修改,操作不成功"), ui::Icon::Warning},
+        {QStringLiteral("UPDATE icstockbill SET fcancellation = 1 WHERE finterid = 4"), 4, QStringLiteral("Z"),
+         QStringLiteral("该单据已经作废,不能修改,操作不成功！"), ui::Icon::Warning},
+    };
+    for (const Case& c : cases) {
+        if (!c.setup.isEmpty())
+            db().execute(c.setup);
+        BillData change = bill({{15, 2, 2}});
+        change.numberText = c.number;
+        const SaveResult r = saver.updateBill(c.id, change, typed);
+        ASSERT_FALSE(r.saved()) << c.text.toStdString();
+        EXPECT_EQ(r.refusal->text, c.text);
+        EXPECT_EQ(r.refusal->icon, c.icon);
+    }
+    Snapshot after = snapshot();
+    EXPECT_EQ(after.stock, before.stock);
+    EXPECT_EQ(after.lines, before.lines);
+}
+
+TEST_F(BillSavingTest, FailureAfterTheHeaderLeavesEverythingAsItWas)
+{
+    setSession([](Session& s) { s.gIsAddDelNumber = 1; });
+    db().execute(QStringLiteral("INSERT INTO tblBillNoAdd (ftypeid, finterid) VALUES (1, 2)"));
+    SaveContext c = context();
+    c.reuseFreed = true;
+    const char* const triggers[] = {
+        "CREATE TRIGGER fail BEFORE INSERT ON icstockbillentry WHEN new.forderid = 2 BEGIN SELECT RAISE(ABORT, 'injected'); END",
+        "CREATE TRIGGER fail BEFORE UPDATE ON tblTimeStock BEGIN SELECT RAISE(ABORT, 'injected'); END",
+    };
+    for (const char* trigger : triggers) {
+        db().execute(QLatin1String(trigger));
+        const Snapshot before = snapshot();
+        EXPECT_THROW(insert(bill({{13, 1, 1}, {14, 2, 2}}), c), db::DbError) << trigger;
+        EXPECT_EQ(snapshot(), before) << trigger;
+        EXPECT_EQ(db().transactionDepth(), 0);
+        db().execute(QStringLiteral("DROP TRIGGER fail"));
+    }
+    // A conversion error in a line is the same kind of failure.
+    BillData bad = bill({{13, 1, 1}});
+    bad.lines[0].cells[6].text = QStringLiteral("abc");
+    const Snapshot before = snapshot();
+    EXPECT_THROW(insert(bad, c), std::exception);
+    EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(BillSavingTest, CountersAndFreedNumbersAreTakenByTheSave)
+{
+    db().execute(QStringLiteral("UPDATE tblMaxBillNo SET fPreLetter = 'RK序号', flength = 4 WHERE fTypeId = 1"));
+    const qint64 counter = db().scalar(QStringLiteral("SELECT fbillno FROM tblMaxBillNo WHERE fTypeId = 1")).toLongLong();
+    db().execute(QStringLiteral("INSERT INTO tblBillNoAdd (ftypeid, finterid) VALUES (1, 7), (1, 3)"));
+    SaveContext reuse = context();
+    reuse.reuseFreed = true;
+    EXPECT_EQ(insert(bill({{13, 1, 1}}), reuse).billNo, QStringLiteral("RK0003"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT fbillno FROM tblMaxBillNo WHERE fTypeId = 1")).toLongLong(), counter);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT group_concat(finterid) FROM tblBillNoAdd")).toString(), QStringLiteral("7"));
+    // The number shown earlier may have gone meanwhile: the save takes the next one.
+    const SaveResult next = insert(bill({{13, 1, 1}}), context());
+    EXPECT_EQ(next.billNo, QStringLiteral("RK") + QString::number(counter + 1).rightJustified(4, QLatin1Char('0')));
+
+    db().execute(QStringLiteral("DELETE FROM tblMaxBillNo WHERE fTypeId = 1"));
+    const Snapshot before = snapshot();
+    EXPECT_THROW(insert(bill({{13, 1, 1}}), context()), db::DbError);
+    EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(BillSavingTest, ChangedSaveKeepsLineIdsAndMovesStockBetweenItems)
+{
+    const SaveResult first = insert(bill({{13, 10, 1}, {14, 3, 2}}), context());
+    const StockPosting::Level a = stockOf(13), b = stockOf(15);
+    BillSaver saver(db(), layout());
+    // Line 1 keeps its id and changes item A -> B; line 2 is removed; a new line gets max + 1.
+    BillData change = bill({{15, 4, 1, first.entryIds[0]}, {16, 1, 1}});
+    const SaveResult second = saver.updateBill(first.billId, change, context());
+    ASSERT_TRUE(second.saved());
+    EXPECT_EQ(second.entryIds, (QList<int>{1, 3}));
+    EXPECT_EQ(stockOf(13).qty, a.qty - 10);
+    EXPECT_EQ(stockOf(15).qty, b.qty + 4);
+
+    change.lines[1].entryId = second.entryIds[1];
+    EXPECT_EQ(saver.updateBill(first.billId, change, context()).entryIds, (QList<int>{1, 3}));
+    db::Recordset h = db().query(QStringLiteral("SELECT fyear, fBillNumber FROM icstockbill WHERE finterid = ?"), {first.billId});
+    EXPECT_EQ(h.text(QStringLiteral("fBillNumber")), first.serial);
+    EXPECT_EQ(StockPosting::current(db()), StockPosting::rebuild(db()));
+}
+
+TEST_F(BillSavingTest, TwoConnectionsSavingAtOnceGetDistinctIdsAndNumbers)
+{
+    constexpr int kBills = 25;
+    QList<SaveResult> results[2];
+    auto run = [&](int which) {
+        db::ConnectionPtr connection = openAnother();
+        BillSaver saver(*connection, BillLayout::read(*connection, 1));
+        for (int i = 0; i < kBills; ++i)
+            results[which] << saver.insertBill(bill({{13 + which, 1, 1}}), context());
+    };
+    std::thread one(run, 0), two(run, 1);
+    one.join();
+    two.join();
+    QSet<qint64> ids;
+    QSet<QString> numbers;
+    for (const auto& list : results)
+        for (const SaveResult& r : list) {
+            ids << r.billId;
+            numbers << r.billNo;
+        }
+    EXPECT_EQ(ids.size(), 2 * kBills);
+    EXPECT_EQ(numbers.size(), 2 * kBills);
+    EXPECT_EQ(StockPosting::current(db()), StockPosting::rebuild(db()));
+}
+
+} // namespace

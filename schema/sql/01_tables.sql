@@ -29,6 +29,7 @@ CREATE TABLE icstockbill (
 CREATE INDEX ix_icstockbill_fbillno ON icstockbill (fbillno);
 CREATE INDEX ix_icstockbill_fdate ON icstockbill (fdate);
 CREATE INDEX ix_icstockbill_kind_date ON icstockbill (ftrantype, fdate);
+CREATE INDEX ix_icstockbill_kind_id ON icstockbill (ftrantype, finterid);
 
 -- Foreign keys are not enforced on our connections; the reference documents the link.
 CREATE TABLE icstockbillentry (

@@ -1,0 +1,88 @@
+// journal: the inbound journal's query and fill of its first 20,000 lines (the list's cap) on a
+// 10 k goods / 100 k bill set, into a shown list grid; the reference is the bare SQL query of
+// the same lines on the same file, every value read as text. Goal: the fill within 300 ms.
+#include "BenchCommand.h"
+
+#include "bench/gen/AccountSetGenerator.h"
+#include "billframe/BillCondition.h"
+#include "billframe/BillJournal.h"
+#include "billframe/JournalGrid.h"
+#include "platform/db/Connection.h"
+#include "platform/ui/FlexGrid.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <sqlite3.h>
+#include <stdexcept>
+
+namespace {
+
+// The dialog's defaults with no condition row: every normal bill of the kind.
+QueryConditions allNormalBills()
+{
+    QueryConditions conditions;
+    conditions.advanced = true;
+    return conditions;
+}
+
+void fillOurs(const QString& path)
+{
+    const db::ConnectionPtr connection = db::Connection::open(path);
+    ui::FlexGrid grid;
+    grid.setFixedRows(1);
+    grid.resize(1100, 600);
+    grid.show();
+    const BillJournal journal(*connection, 1, QStringLiteral("vGIn"));
+    const SqlWhere where = BillCondition(journal.viewColumns()).where(allNormalBills(), QDate::currentDate());
+    const JournalData data = journal.load(where);
+    if (data.rows.size() != BillJournal::RowCap)
+        throw std::runtime_error("the set holds fewer inbound lines than the list's cap");
+    JournalGrid::show(grid, data);
+    grid.repaint();
+}
+
+void queryRaw(const QString& path)
+{
+    sqlite3* handle = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &handle, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(handle, "SELECT * FROM vGIn WHERE fcancellation = 0 ORDER BY finterid, forderid LIMIT 20000",
+                           -1, &statement, nullptr) != SQLITE_OK)
+        throw std::runtime_error(sqlite3_errmsg(handle));
+    std::size_t bytes = 0;
+    while (sqlite3_step(statement) == SQLITE_ROW)
+        for (int c = 0, n = sqlite3_column_count(statement); c < n; ++c)
+            bytes += std::size_t(sqlite3_column_bytes(statement, c)) + (sqlite3_column_text(statement, c) ? 1 : 0);
+    sqlite3_finalize(statement);
+    sqlite3_close(handle);
+    if (bytes == 0)
+        throw std::runtime_error("no lines");
+}
+
+int runJournal()
+{
+    QTemporaryDir dir;
+    QString path = qEnvironmentVariable("PELVAN_BENCH_SET");
+    if (path.isEmpty()) {
+        path = dir.filePath(QStringLiteral("journal.qv"));
+        std::printf("generating 10000 goods and 100000 bills ...\n");
+        std::fflush(stdout);
+        QString error;
+        if (!AccountSetGenerator::generate(path, GenerateOptions{10000, 100000, 10, 1}, &error)) {
+            std::fprintf(stderr, "%s\n", error.toUtf8().constData());
+            return 1;
+        }
+    }
+    try {
+        compareRuns("journal", [&] { fillOurs(path); }, [&] { queryRaw(path); }, 5);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
+
+const BenchCommand registration("journal", runJournal);
+
+} // namespace

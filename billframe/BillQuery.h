@@ -1,0 +1,16 @@
+#pragma once
+
+#include "billframe/BillSelection.h"
+
+#include <QString>
+
+struct BillModuleState;
+struct JournalProfile;
+
+// A module's bill query: the query dialog, then the journal of what it found, modal, until the
+// operator closes them. `selectionMode` 0 is the normal journal; 1 offers only 追加 and 2 only
+// 下推, for a module that chooses bills; `extraWhere` (code-owned, beginning " AND ") narrows
+// every query. Returns what 追加 or 下推 chose, also left in the state's gSelectedIds and
+// gSelectedEntryIds; nothing is carried over from an earlier query.
+BillSelection openBillQuery(BillModuleState& state, const JournalProfile& profile, int selectionMode,
+                            const QString& extraWhere = QString());

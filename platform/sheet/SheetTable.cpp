@@ -1,0 +1,30 @@
+#include "platform/sheet/SheetTable.h"
+
+namespace sheet {
+
+int SheetTable::columnCount() const
+{
+    qsizetype widest = 0;
+    for (const QStringList& row : m_rows)
+        widest = std::max(widest, row.size());
+    return int(widest);
+}
+
+QString SheetTable::cell(int row, int col) const
+{
+    if (row < 0 || row >= m_rows.size())
+        return QString();
+    return m_rows.at(row).value(col);
+}
+
+void SheetTable::setCell(int row, int col, const QString& text)
+{
+    while (m_rows.size() <= row)
+        m_rows.append(QStringList());
+    QStringList& cells = m_rows[row];
+    while (cells.size() <= col)
+        cells.append(QString());
+    cells[col] = text;
+}
+
+} // namespace sheet

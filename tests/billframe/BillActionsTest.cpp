@@ -1,0 +1,229 @@
+#include "billframe/BillActions.h"
+#include "billframe/BillSaver.h"
+#include "tests/billframe/BillFixture.h"
+
+#include <random>
+
+namespace {
+
+using Stock = QMap<qint64, StockPosting::Level>;
+
+class BillActionsTest : public BillFixture {
+protected:
+    static BillProfile outboundProfile()
+    {
+        return BillProfile{3, QStringLiteral("生产领料单"), QStringLiteral("vGSCOut"), QStringLiteral("C"),
+                           QStringLiteral("退库"), QStringLiteral("出库"), -1, false};
+    }
+    ActionResult run(BillAction action, const QList<qint64>& ids, db::Connection* connection = nullptr)
+    {
+        const BillProfile profile = inboundProfile();
+        return BillActions(connection ? *connection : db(), profile, 1).run(action, ids);
+    }
+    void setFlags(qint64 bill, int status, int cancelled)
+    {
+        db().execute(QStringLiteral("UPDATE icstockbill SET fstatus = ?, fcancellation = ?, fchecker = ? WHERE finterid = ?"),
+                     {status, cancelled, status ? 1 : 0, bill});
+        startFromRebuiltStock();
+    }
+    QVariantList flags(qint64 bill)
+    {
+        const db::Recordset rs = db().query(QStringLiteral("SELECT fstatus, fcancellation, fchecker FROM icstockbill WHERE finterid = ?"), {bill});
+        return rs.recordCount() ? rs.row(0) : QVariantList();
+    }
+    Stock stock() { return StockPosting::current(db()); }
+    void expectStockAgreesWithBills() { EXPECT_EQ(stock(), StockPosting::rebuild(db())); }
+    QList<QVariantList> freedNumbers()
+    {
+        return db().query(QStringLiteral("SELECT ftypeid, finterid, fbillnumber FROM tblBillNoAdd ORDER BY ftypeid, finterid")).rows();
+    }
+};
+
+const QString Bill4 = QStringLiteral("编号为:RK2405070003");
+
+TEST_F(BillActionsTest, EachTransitionOfTheStateTableAndEachRefusal)
+{
+    struct Case {
+        int status, cancelled;
+        BillAction action;
+        const char* refusal;          // empty when the action is carried out
+        int statusAfter, cancelledAfter, checkerAfter;
+    };
+    const Case cases[] = {
+        {0, 0, BillAction::Check, "", 1, 0, 1},
+        {1, 0, BillAction::Check, "的单据已经审核!操作不成功"},
+        {-1, 0, BillAction::Check, "的单据已经审核!操作不成功"},
+        {0, 1, BillAction::Check, "的单据已经作废!操作不成功"},
+        {1, 0, BillAction::Uncheck, "", 0, 0, 0},
+        {-1, 0, BillAction::Uncheck, "", 0, 0, 0},
+        {0, 0, BillAction::Uncheck, "的单据未审核!操作不成功"},
+        {1, 1, BillAction::Uncheck, "的单据已经作废!操作不成功"},
+        {0, 0, BillAction::Cancel, "", 0, 1, 0},
+        {1, 0, BillAction::Cancel, "的单据已经审核!操作不成功"},
+        {0, 1, BillAction::Cancel, "的单据已经作废!操作不成功"},
+        {0, -1, BillAction::Cancel, "的单据已经作废!操作不成功"},
+        {0, 1, BillAction::Uncancel, "", 0, 0, 0},
+        {0, -1, BillAction::Uncancel, "", 0, 0, 0},
+        {0, 0, BillAction::Uncancel, "的单据未作废!操作不成功"},
+        {1, 1, BillAction::Uncancel, "的单据已经审核!操作不成功"},
+        {1, 0, BillAction::Delete, "的单据已经审核!操作不成功"},
+        {0, 1, BillAction::Delete, "的单据作废!操作不成功"},
+        {1, 1, BillAction::Delete, "的单据已经审核!操作不成功"},
+        {0, 0, BillAction::Delete, "", -1, -1, -1},
+    };
+    for (const Case& k : cases) {
+        setFlags(4, k.status, k.cancelled);
+        const Stock before = stock();
+        const ActionResult result = run(k.action, {4});
+        const std::string label = std::to_string(k.status) + "," + std::to_string(k.cancelled) + " action "
+                                  + std::to_string(int(k.action));
+        if (*k.refusal) {
+            EXPECT_FALSE(result.done) << label;
+            EXPECT_EQ(result.message, Bill4 + QString::fromUtf8(k.refusal)) << label;
+            EXPECT_EQ(result.icon, ui::Icon::Warning) << label;
+            EXPECT_EQ(flags(4), QVariantList({k.status, k.cancelled, k.status ? 1 : 0})) << label;
+            EXPECT_EQ(stock(), before) << label;
+        } else {
+            EXPECT_TRUE(result.done) << label << " " << result.message.toStdString();
+            const QVariantList expected = k.statusAfter < 0 ? QVariantList() : QVariantList({k.statusAfter, k.cancelledAfter, k.checkerAfter});
+            EXPECT_EQ(flags(4), expected) << label;
+            expectStockAgreesWithBills();
+        }
+    }
+}
+
+TEST_F(BillActionsTest, OneBillInAWrongStateRefusesTheWholeList)
+{
+    setFlags(5, 1, 0);
+    const Stock before = stock();
+    const ActionResult result = run(BillAction::Cancel, {4, 5, 7});
+    EXPECT_FALSE(result.done);
+    EXPECT_EQ(result.message, QStringLiteral("编号为:RK2405080004的单据已经审核!操作不成功"));
+    for (qint64 bill : {4, 7})
+        EXPECT_EQ(flags(bill).at(1).toInt(), 0);
+    EXPECT_EQ(stock(), before);
+}
+
+TEST_F(BillActionsTest, NoBillFoundIsRefusedWithTheActionsIcon)
+{
+    const std::pair<BillAction, ui::Icon> cases[] = {
+        {BillAction::Check, ui::Icon::Warning}, {BillAction::Uncheck, ui::Icon::Critical},
+        {BillAction::Cancel, ui::Icon::Warning}, {BillAction::Uncancel, ui::Icon::Critical},
+        {BillAction::Delete, ui::Icon::Warning},
+    };
+    for (const auto& [action, icon] : cases) {
+        const ActionResult result = run(action, {777, 778});
+        EXPECT_FALSE(result.done);
+        EXPECT_EQ(result.message, QStringLiteral("数据读取错误！"));
+        EXPECT_EQ(result.icon, icon);
+    }
+    EXPECT_TRUE(run(BillAction::Check, {777, 4}).done) << "ids of bills that are gone are passed over";
+}
+
+TEST_F(BillActionsTest, CancelThenUncancelRestoresTheStock)
+{
+    const Stock before = stock();
+    ASSERT_TRUE(run(BillAction::Cancel, {4, 5, 8}).done);
+    EXPECT_NE(stock(), before);
+    expectStockAgreesWithBills();
+    ASSERT_TRUE(run(BillAction::Uncancel, {4, 5, 8}).done);
+    EXPECT_EQ(stock(), before);
+}
+
+TEST_F(BillActionsTest, DeleteRemovesTheBillAndFreesItsNumberOnce)
+{
+    db().execute(QStringLiteral("UPDATE icstockbill SET fBillNumber = NULL WHERE finterid = 5"));
+    ASSERT_TRUE(run(BillAction::Delete, {4, 5}).done);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM icstockbill WHERE finterid IN (4, 5)")).toInt(), 0);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM icstockbillentry WHERE finterid IN (4, 5)")).toInt(), 0);
+    const QList<QVariantList> freed = {{1, 3, QStringLiteral("RK2405070003")}};
+    EXPECT_EQ(freedNumbers(), freed) << "bill 5 had no running number";
+    expectStockAgreesWithBills();
+
+    EXPECT_EQ(run(BillAction::Delete, {4}).message, QStringLiteral("数据读取错误！"));
+    db().execute(QStringLiteral("UPDATE icstockbill SET fBillNumber = '0003' WHERE finterid = 7"));
+    ASSERT_TRUE(run(BillAction::Delete, {7}).done) << "a number freed before stays freed once";
+    EXPECT_EQ(freedNumbers(), freed);
+}
+
+TEST_F(BillActionsTest, TwoOperatorsCancellingOneBillMoveItsStockOnce)
+{
+    const db::ConnectionPtr other = openAnother();
+    const Stock before = stock();
+    ASSERT_TRUE(run(BillAction::Cancel, {4}).done);
+    const Stock once = stock();
+    const ActionResult second = run(BillAction::Cancel, {4}, other.get());
+    EXPECT_FALSE(second.done);
+    EXPECT_EQ(second.message, Bill4 + QStringLiteral("的单据已经作废!操作不成功"));
+    EXPECT_EQ(stock(), once);
+    EXPECT_NE(once, before);
+    expectStockAgreesWithBills();
+}
+
+TEST_F(BillActionsTest, AFailedWriteLeavesEverythingAsItWas)
+{
+    db().execute(QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE DELETE ON icstockbillentry BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    const Stock before = stock();
+    const ActionResult result = run(BillAction::Delete, {4});
+    EXPECT_FALSE(result.done);
+    EXPECT_TRUE(result.message.contains(QStringLiteral("disk full"))) << result.message.toStdString();
+    EXPECT_EQ(result.icon, ui::Icon::Critical);
+    EXPECT_EQ(stock(), before);
+    EXPECT_TRUE(freedNumbers().isEmpty());
+    EXPECT_EQ(flags(4).size(), 3);
+    EXPECT_EQ(db().transactionDepth(), 0);
+}
+
+TEST_F(BillActionsTest, OutboundBillsGiveTheirStockBack)
+{
+    const BillProfile outbound = outboundProfile();
+    const Stock before = stock();
+    ASSERT_TRUE(BillActions(db(), outbound, 1).run(BillAction::Cancel, {6, 9}).done);
+    expectStockAgreesWithBills();
+    ASSERT_TRUE(BillActions(db(), outbound, 1).run(BillAction::Uncancel, {6, 9}).done);
+    EXPECT_EQ(stock(), before);
+    ASSERT_TRUE(BillActions(db(), outbound, 1).run(BillAction::Delete, {10}).done);
+    expectStockAgreesWithBills();
+    EXPECT_EQ(freedNumbers(), QList<QVariantList>({{3, 4, QStringLiteral("LL2405150004")}}));
+}
+
+// Random runs of saves and journal actions on inbound and outbound bills; after every step
+// the current stock must equal a rebuild from the bills that are not cancelled.
+class BillActionsPropertyTest : public BillActionsTest, public ::testing::WithParamInterface<unsigned> {
+protected:
+    QList<qint64> someBills(int kind)
+    {
+        const db::Recordset rs = db().query(QStringLiteral("SELECT finterid FROM icstockbill WHERE ftrantype = ?"), {kind});
+        QList<qint64> chosen;
+        for (const QVariantList& row : rs.rows())
+            if (std::bernoulli_distribution(0.3)(rng))
+                chosen << row.at(0).toLongLong();
+        return chosen;
+    }
+    std::mt19937 rng{GetParam()};
+};
+
+TEST_P(BillActionsPropertyTest, StockEqualsARebuildThroughoutSavesAndActions)
+{
+    BillSaver saver(db(), layout());
+    const BillProfile profiles[] = {inboundProfile(), outboundProfile()};
+    const BillAction actions[] = {BillAction::Check, BillAction::Uncheck, BillAction::Cancel, BillAction::Uncancel, BillAction::Delete};
+    std::uniform_int_distribution<int> item(13, 42), qty(-40, 400), pick(0, 4);
+    int done = 0;
+    for (int step = 0; step < 60; ++step) {
+        if (std::bernoulli_distribution(0.25)(rng)) {
+            ASSERT_TRUE(saver.insertBill(bill({{item(rng), qty(rng) / 4.0 + 0.25, 1.5}, {item(rng), 3, 2.25}}), context()).saved());
+        } else {
+            const BillProfile& profile = profiles[std::bernoulli_distribution(0.5)(rng)];
+            const QList<qint64> bills = someBills(profile.kind);
+            if (BillActions(db(), profile, 1).run(actions[pick(rng)], bills).done)
+                ++done;
+        }
+        ASSERT_EQ(stock(), StockPosting::rebuild(db())) << "step " << step;
+    }
+    EXPECT_GT(done, 5) << "the run should carry out actions, not only refuse them";
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, BillActionsPropertyTest, ::testing::Values(3u, 11u, 2025u));
+
+} // namespace

@@ -1,0 +1,113 @@
+#include "billframe/BillCondition.h"
+#include "billframe/BillJournal.h"
+#include "billframe/JournalLayout.h"
+#include "platform/db/DbError.h"
+#include "tests/billframe/BillFixture.h"
+
+namespace {
+
+class BillJournalTest : public BillFixture {
+protected:
+    JournalData load(const QString& where = QString())
+    {
+        return BillJournal(db(), 1, QStringLiteral("vGIn")).load(SqlWhere{where, {}});
+    }
+    // The kind's list setup with these columns (field, bill-level, summed), in order.
+    void setLayout(const QList<std::tuple<const char*, bool, bool>>& columns)
+    {
+        db().execute(QStringLiteral("DELETE FROM tblFindInfoEntry WHERE ftypeid = 1"));
+        int entry = 0;
+        for (const auto& [field, billLevel, summed] : columns)
+            db().execute(QStringLiteral("INSERT INTO tblFindInfoEntry (ftypeid, fEntryId, fFieldName, fTitleName, fAlign, "
+                                        "fDataFormat, fIsShow, fIsSum, fIsMerge) VALUES (1, ?, ?, ?, 7, '', 1, ?, ?)"),
+                         {++entry, QString::fromUtf8(field), QString::fromUtf8(field), summed ? 1 : 0, billLevel ? 1 : 0});
+    }
+    double sqlSum(const QString& expression, const QString& where = QString())
+    {
+        return db().scalar(QStringLiteral("SELECT total(") + expression + QStringLiteral(") FROM vGIn WHERE 1=1") + where).toDouble();
+    }
+};
+
+TEST_F(BillJournalTest, BillLevelCellsAreBlankExactlyOnTheMarkedColumnsOfLaterLines)
+{
+    // The marked columns do not come first: the mark decides, not the position.
+    setLayout({{"fitemidNumber", false, false}, {"fbillno", true, false}, {"fQty", false, true},
+               {"fsupplyidName", true, false}, {"fnote", true, false}, {"fMemory", false, false}});
+    const JournalData data = load();
+    const db::Recordset view = db().query(QStringLiteral(
+        "SELECT finterid, fentryid, fbillno, fitemidNumber, fbillno, fQty, fsupplyidName, fnote, fMemory, fstatus "
+        "FROM vGIn ORDER BY finterid, forderid"));
+    ASSERT_EQ(data.rows.size(), view.recordCount());
+    ASSERT_EQ(data.columns.size(), JournalLayout::KeyColumns + 6);
+    qint64 previous = -1;
+    for (int r = 0; r < view.recordCount(); ++r) {
+        const QVariantList& v = view.row(r);
+        const bool first = v.at(0).toLongLong() != previous;
+        previous = v.at(0).toLongLong();
+        EXPECT_EQ(data.rows[r].firstOfBill, first) << r;
+        EXPECT_EQ(data.rows[r].checked, v.at(9).toInt() != 0) << r;
+        for (int c = 0; c < data.columns.size(); ++c) {
+            const bool blank = data.columns[c].billLevel && !first;
+            EXPECT_EQ(data.rows[r].cells[c], blank ? QString() : v.at(c).toString()) << r << "," << c;
+        }
+    }
+    EXPECT_EQ(data.billIds, QList<qint64>({1, 2, 4, 5, 7, 8, 12, 15, 19}));
+    EXPECT_FALSE(data.truncated);
+}
+
+TEST_F(BillJournalTest, TotalsEqualTheSqlSumsWithBillLevelValuesCountedOncePerBill)
+{
+    setLayout({{"fbillno", true, false}, {"fBillNumber", true, true}, {"fitemidName", false, false},
+               {"fQty", false, true}, {"fAmount", false, true}, {"fPrice", false, false}});
+    for (const char* where : {"", " AND finterid IN (1, 8)", " AND frob = 1"}) {
+        const JournalData data = load(QString::fromUtf8(where));
+        ASSERT_EQ(data.totals.size(), data.columns.size());
+        EXPECT_EQ(data.totals[3], QStringLiteral("合计"));
+        EXPECT_EQ(data.totals[4].toDouble(),
+                  db().scalar(QStringLiteral("SELECT total(fBillNumber) FROM icstockbill WHERE ftrantype = 1 AND finterid IN "
+                                             "(SELECT finterid FROM vGIn WHERE 1=1") + QString::fromUtf8(where) + QStringLiteral(")")).toDouble())
+            << where;
+        EXPECT_DOUBLE_EQ(data.totals[6].toDouble(), sqlSum(QStringLiteral("fQty"), QString::fromUtf8(where))) << where;
+        EXPECT_DOUBLE_EQ(data.totals[7].toDouble(), sqlSum(QStringLiteral("fAmount"), QString::fromUtf8(where))) << where;
+        EXPECT_EQ(data.totals[8], QString()) << "not summed";
+    }
+    // Sums keep the precision of their cells: no 0.30000000000000004.
+    db().execute(QStringLiteral("UPDATE icstockbillentry SET famount = 0.1 WHERE finterid = 8 AND fentryid = 1"));
+    db().execute(QStringLiteral("UPDATE icstockbillentry SET famount = 0.2 WHERE finterid = 8 AND fentryid = 2"));
+    EXPECT_EQ(load(QStringLiteral(" AND finterid = 8")).totals[7], QStringLiteral("0.3"));
+}
+
+TEST_F(BillJournalTest, NothingFoundGivesNoRowsNoTotalsAndNoIds)
+{
+    const JournalData data = load(QStringLiteral(" AND 1=0"));
+    EXPECT_TRUE(data.rows.isEmpty());
+    EXPECT_TRUE(data.totals.isEmpty());
+    EXPECT_EQ(data.billCount(), 0);
+    EXPECT_EQ(data.columns.size(), JournalLayout::KeyColumns + 18) << "the demo list setup";
+}
+
+TEST_F(BillJournalTest, TheListStopsAtTheCapAndSaysSo)
+{
+    // One bill of 20,001 lines beside the demo bills.
+    db().execute(QStringLiteral("INSERT INTO icstockbill (finterid, fbillno, fdate, ftrantype) VALUES (900, 'BIG', '2024-06-01', 1)"));
+    db().execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20001) "
+                                "INSERT INTO icstockbillentry (finterid, fentryid, forderid, fitemid, fqty, famount) "
+                                "SELECT 900, i, i, 13, 1, 2 FROM n"));
+    const JournalData data = load(QStringLiteral(" AND finterid = 900"));
+    EXPECT_TRUE(data.truncated);
+    EXPECT_EQ(data.rows.size(), BillJournal::RowCap);
+    EXPECT_EQ(data.totals[3], QStringLiteral("合计(部分)"));
+    EXPECT_EQ(data.totals[JournalLayout::KeyColumns + 14], QStringLiteral("20000")) << "fQty of the listed lines";
+
+    const JournalData exact = load(QStringLiteral(" AND finterid = 900 AND fentryid > 1"));
+    EXPECT_FALSE(exact.truncated);
+    EXPECT_EQ(exact.rows.size(), BillJournal::RowCap);
+}
+
+TEST_F(BillJournalTest, AListColumnTheViewLacksStopsTheFill)
+{
+    setLayout({{"fbillno", true, false}, {"fnosuchcolumn", false, false}});
+    EXPECT_THROW(load(), db::DbError);
+}
+
+} // namespace

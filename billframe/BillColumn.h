@@ -21,6 +21,7 @@ struct BillColumn {
     bool isInsert = false;        // stored in and read from the bill lines
     bool isSum = false;
     int type = 0;                 // the last fType
+    int role = 0;                 // ColumnRoles::Role; 0 none
     bool locked = false;
     bool nonNegative = false;     // quantity, price, rate and amount roles
     QString formula;

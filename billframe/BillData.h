@@ -12,6 +12,7 @@ struct LineCell {
     QString text;
     QString id;
     double value = 0;
+    QString code;                 // the chosen entry's number, kept beside a shown name
 };
 
 // A grid row that is a bill line (its item code is not empty).
@@ -26,6 +27,7 @@ struct BillLine {
 struct BillData {
     QStringList lookupTexts;      // what each lookup field shows
     QStringList lookupIds;        // the chosen entry's id; "" when none
+    QStringList lookupNumbers;    // the chosen entry's number (filled by the reader only)
     QStringList fieldTexts;       // each text field's text
     QDate date;
     QString numberText;           // the number box, untrimmed

@@ -131,6 +131,7 @@ void BillLayout::addGridRow(const db::Recordset& rs)
     if (!isNull(rs, "fsystemTypeid")) {
         const int role = intOf(rs, "fsystemTypeid");
         roles.record(role, c);
+        column.role = role;
         if (ColumnRoles::isNumericRole(role))
             column.nonNegative = true;
     }

@@ -4,6 +4,8 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 
+#include <cmath>
+
 namespace {
 
 QString valueText(const db::Recordset& rs, const QString& field)
@@ -18,41 +20,54 @@ void readHead(const db::Recordset& rs, const BillLayout& layout, StoredBill& bil
     data.numberText = rs.text(QStringLiteral("fbillno"));
     data.red = rs.integer(QStringLiteral("frob")) == 1;
     bill.serial = rs.text(QStringLiteral("fBillNumber"));
-    bill.checked = rs.integer(QStringLiteral("fstatus")) == 1;
+    bill.status = int(rs.integer(QStringLiteral("fstatus")));
+    bill.checked = bill.status >= 1;
     bill.cancelled = rs.integer(QStringLiteral("fcancellation")) != 0;
     bill.operatorName = valueText(rs, QStringLiteral("fOperatorName"));
     bill.checkerName = valueText(rs, QStringLiteral("fCheckerName"));
     for (const HeaderField& field : layout.lookupFields) {
-        data.lookupIds << valueText(rs, field.fieldName);
-        data.lookupTexts << valueText(rs, field.fieldName + QStringLiteral("Name"));
+        data.lookupIds << valueText(rs, field.fieldName).trimmed();
+        data.lookupNumbers << valueText(rs, field.fieldName + QStringLiteral("Number")).trimmed();
+        data.lookupTexts << valueText(rs, field.fieldName + QStringLiteral("Name")).trimmed();
     }
     for (const HeaderField& field : layout.textFields)
-        data.fieldTexts << valueText(rs, field.fieldName);
+        data.fieldTexts << valueText(rs, field.fieldName).trimmed();
 }
 
-BillLine readLine(const db::Recordset& rs, const BillLayout& layout, bool red)
+// Quantities and amounts of a red bill are stored negative; the grid shows them positive.
+LineCell plainCell(const db::Recordset& rs, const BillColumn& column, int role)
+{
+    const QVariant value = rs.hasField(column.fieldName) ? rs.value(column.fieldName) : QVariant();
+    const bool numeric = value.typeId() == QMetaType::Double || value.typeId() == QMetaType::LongLong;
+    if (!numeric)
+        return LineCell{value.toString(), QString(), 0, QString()};
+    const double shown = ColumnRoles::isNumericRole(role) ? std::abs(value.toDouble()) : value.toDouble();
+    return LineCell{QString::number(shown, 'g', 15), QString(), shown, QString()};
+}
+
+BillLine readLine(const db::Recordset& rs, const BillLayout& layout)
 {
     BillLine line;
     line.entryId = int(rs.integer(QStringLiteral("fentryid")));
-    for (const BillColumn& column : layout.storedColumns()) {
-        LineCell cell;
-        if (column.lookupClass != 0) {
-            cell.id = valueText(rs, column.fieldName);
-            cell.text = valueText(rs, column.fieldName + QStringLiteral("Number"));
-        } else {
-            const QVariant value = rs.hasField(column.fieldName) ? rs.value(column.fieldName) : QVariant();
-            const bool numeric = value.typeId() == QMetaType::Double || value.typeId() == QMetaType::LongLong;
-            cell.value = value.toDouble() * (red && column.isRed && numeric ? -1 : 1);
-            cell.text = numeric ? QString::number(cell.value, 'g', 15) : value.toString();
-        }
-        line.cells.insert(column.col, cell);
-    }
     const ColumnRoles& roles = layout.roles;
+    for (const BillColumn& column : layout.storedColumns()) {
+        if (column.col == roles.itemCode)
+            continue;
+        if (column.lookupClass != 0)
+            line.cells.insert(column.col, LineCell{valueText(rs, column.fieldName + QStringLiteral("Name")),
+                                                   valueText(rs, column.fieldName), 0,
+                                                   valueText(rs, column.fieldName + QStringLiteral("Number"))});
+        else
+            line.cells.insert(column.col, plainCell(rs, column, column.role));
+    }
+    const QString number = valueText(rs, QStringLiteral("fitemIdNumber"));
+    if (roles.itemCode != 0)
+        line.cells.insert(roles.itemCode, LineCell{number, valueText(rs, QStringLiteral("fitemid")), 0, number});
     const std::pair<int, const char*> derived[] = {
         {roles.itemName, "fItemIdName"}, {roles.model, "fModel"}, {roles.unit, "funit"}};
     for (const auto& [col, field] : derived)
-        if (col != 0 && !line.cells.contains(col))
-            line.cells.insert(col, LineCell{valueText(rs, QLatin1String(field)), QString(), 0});
+        if (col != 0)
+            line.cells.insert(col, LineCell{valueText(rs, QLatin1String(field)), QString(), 0, QString()});
     return line;
 }
 
@@ -72,7 +87,7 @@ std::optional<StoredBill> BillReader::read(db::Connection& connection, const Bil
     rs.moveFirst();
     readHead(rs, layout, bill);
     for (; !rs.eof(); rs.moveNext()) {
-        BillLine line = readLine(rs, layout, bill.data.red);
+        BillLine line = readLine(rs, layout);
         line.gridRow = rs.position() + 1;
         bill.data.lines << line;
     }

@@ -7,6 +7,7 @@
 struct StoredBill {
     BillData data;
     QString serial;            // fBillNumber
+    int status = 0;            // fstatus: 0 not checked
     bool checked = false;
     bool cancelled = false;
     QString operatorName;

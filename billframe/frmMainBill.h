@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QHash>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -13,13 +14,17 @@ class QLineEdit;
 class QMenu;
 class QMenuBar;
 class BillHeadPanel;
+class HeadLookup;
+struct PickedGood;
 class clsBaseItem;
 class clsOtherBase;
 struct BillData;
 struct BillModuleState;
 struct StoredBill;
+namespace rk { class Report; }
 namespace ui {
 class DatePicker;
+class ListPopup;
 class GridLink;
 class KeyedToolBar;
 class SearchCombo;
@@ -39,6 +44,38 @@ public:
     void MenuSave_Click();
     void setFieldsEnabled(bool enabled);
 
+    // Run once the editor has closed after its bill list came from the journal, so that the
+    // journal lists its bills again as they are stored now.
+    void setJournalRefresh(std::function<void()> refresh) { m_journalRefresh = std::move(refresh); }
+
+    // Toolbar and menu commands.
+    void Toolbar1_ButtonClick(const QString& key);
+    void MenuNew_Click();
+    void MenuCopy_Click();
+    void MenuRed_Click();
+    void MenuBlue_Click();
+    void MenuCheck_Click();
+    void MenuFirst_Click();
+    void MenuPre_Click();
+    void MenuNext_Click();
+    void MenuLast_Click();
+    void MenuInsertRow_Click();
+    void MenuDelRow_Click();
+    void MenuCopyRow_Click();
+    void MenuLockCols_Click();
+    void MenuPreview_Click();
+    void MenuPrint_Click();
+    void MenuDesignModle_Click();
+    void MenuDefaultPrint_Click();
+    void pickForActiveControl();
+    void pickGridValue(int col);
+    void importPickedItems();
+
+    bool loadBill();
+    bool askSaveChanges();
+    // The bill's rows put into a report of the kind's template; nullptr when that failed.
+    std::unique_ptr<rk::Report> initReport();
+
     // Read by the commands, the journal and the tests.
     const BillLayout& layout() const { return m_layout; }
     int lookupFieldCount() const { return int(m_layout.lookupFields.size()); }
@@ -48,6 +85,8 @@ public:
     QString sumColumns() const { return m_layout.sumColumns; }
     const ColumnRoles& roles() const { return m_layout.roles; }
     bool isChanged() const { return m_isChanged; }
+    HeadLookup* headLookup(int index) const { return m_lookups.value(index - 1); }
+    ui::ListPopup* cmbEntry = nullptr;
     bool saveSucceeded() const { return m_saveSucceeded; }
     int AfterSaveNew = 1;
     int CopyHeader = 0;
@@ -76,6 +115,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void done(int result) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -102,10 +142,43 @@ private:
     void thdate_GotFocus();
     void setCaptionFor(const QString& prefix);
 
-    void fps1_Edited(int row, int col);
-    void lookUpItem(int row);
+    void connectGrid();
+    void fps1_LeaveCell(int row, int col, int newRow, int newCol, bool* cancel);
+    bool leaveLookupCell(int row, int col);
+    void fillFoundGoods(int row, int col);
+    void clearItemCells(int row, bool withPrice);
+    void fps1_EditChange(int row, int col);
+    void fps1_Change(int row, int col);
+    void fps1_GotFocus();
+    void fps1_LostFocus(QWidget* newFocus);
+    void fps1_KeyDown(int key, bool* handled);
+    void fps1_TextTipFetch(int row, int col, QString* text, bool* show);
+    void setSumCell(int row, int col);
     void updateTotals();
+    void paintRow(int row, bool active);
+    void setRowCommandsEnabled(bool enabled);
+    void setButtonEnabled(int position, bool enabled);
+    bool isLookupColumn(int col) const;
+    QString typedText(int row, int col) const;
+    void fillItemPopup(int col, int row, int linkKind, int classId, const QString& text);
+    void cmbEntry_ItemChosen(int row);
+    void pickBatch();
+    void fillPickedRow(int row, const PickedGood& good);
+    void commitActiveCell();
 
+    void connectCommands();
+    void toggleOption(const QString& menuName, int& option);
+    void emptyHead();
+    void emptyLines();
+    void setDirection(bool red);
+    void setNavigationVisible(bool visible);
+    void browse(int step);
+    void showBrowsePosition();
+    bool checkStoredBill();
+    bool printable();
+    bool Form_Unload();
+    void writeSettings();
+    void refreshJournal();
     BillData gatherBill() const;
     bool saveNewBill();
     bool saveChangedBill();
@@ -114,9 +187,9 @@ private:
     bool checkRequiredCells();
     bool writeBill(const BillData& bill, bool newBill);
     void newBill();
-    void loadBill();
+    void copyBill();
     void showBill(const StoredBill& bill);
-    void clearBill();
+    void showBillState(const StoredBill& bill);
 
     BillModuleState& m_state;
     BillLayout m_layout;
@@ -128,4 +201,10 @@ private:
     bool m_isChanged = false;
     bool m_saveSucceeded = false;
     bool m_filling = false;
+    bool m_cellAccepted = true;
+    QString m_lastRejected;
+    QString m_popupCell;            // "col,row" of the cell the popup serves
+    int m_billIndex = 0;            // position in the journal's bill list
+    QList<HeadLookup*> m_lookups;
+    std::function<void()> m_journalRefresh;
 };

@@ -372,11 +372,10 @@ bool frmMainBillResult::takeCurrentBill()
 
 void frmMainBillResult::openEditor()
 {
-    {
-        frmMainBill editor(m_state);
-        ui::prompts().exec(editor);
-    }
-    refresh();
+    frmMainBill editor(m_state);
+    // The editor refreshes the list when it closes after work that can change it.
+    editor.setJournalRefresh([this] { refresh(); });
+    ui::prompts().exec(editor);
 }
 
 void frmMainBillResult::MenuEditAdd_Click()

@@ -1,6 +1,8 @@
 #include "modules/in/clsCGIn.h"
 
 #include "billframe/BillModuleState.h"
+#include "billframe/BillQuery.h"
+#include "billframe/JournalProfile.h"
 #include "billframe/frmMainBill.h"
 #include "common/interfaces/CallerCode.h"
 #include "modules/in/InModule.h"
@@ -43,24 +45,17 @@ bool clsCGIn::findInfo(const QString& strSerialNo)
 {
     if (!callercode::matches(strSerialNo, FindInfoCode))
         return false;
-    BillModuleState& s = inmodule::state();
-    s.SelectionMode = 0;
-    s.gExtraWhere.clear();
-    s.gUserRight = m_userRight;
+    inmodule::state().gUserRight = m_userRight;
+    openBillQuery(inmodule::state(), JournalProfile(), 0);
     return false;
 }
 
 void clsCGIn::select(int selectionMode, const QString& strSql)
 {
-    BillModuleState& s = inmodule::state();
-    s.gSelectedIds.clear();
-    s.gSelectedEntryIds.clear();
-    s.gSelecting = 1;
-    s.SelectionMode = selectionMode;
-    s.gExtraWhere = strSql;
-    s.gUserRight = m_userRight;
-    m_returnString = s.gSelectedIds;
-    m_returnString1 = s.gSelectedEntryIds;
+    inmodule::state().gUserRight = m_userRight;
+    const BillSelection chosen = openBillQuery(inmodule::state(), JournalProfile(), selectionMode, strSql);
+    m_returnString = chosen.returnString();
+    m_returnString1 = chosen.returnString1();
 }
 
 bool clsCGIn::findInfo1(const QString& strSerialNo, const QString& strSql)

@@ -5,8 +5,13 @@
 #include "billframe/BillModuleState.h"
 #include "billframe/SaveContext.h"
 #include "billframe/StockPosting.h"
+#include "billframe/frmMainBill.h"
 #include "common/Session.h"
+#include "platform/ui/SpreadGrid.h"
+#include "platform/ui/SpreadView.h"
 #include "tests/support/AccountSetFixture.h"
+
+#include <QTest>
 
 // An account set with the session logged in to it as the administrator, and the inbound
 // module's state started on it.
@@ -100,6 +105,21 @@ protected:
             b.lines << line;
         }
         return b;
+    }
+
+    // The editor shown and active, so that focus moves and typing reach it.
+    static void showEditor(frmMainBill& editor)
+    {
+        editor.resize(1100, 700);
+        editor.show();
+        editor.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+    }
+    static void typeInCell(frmMainBill& editor, int row, int col, const QString& text)
+    {
+        ASSERT_TRUE(editor.fps1->setActiveCell(row, col));
+        QTest::keyClicks(editor.fps1->view(), text);
+        QTest::keyClick(editor.fps1->view(), Qt::Key_Return);
     }
 
     BillModuleState state{inboundProfile()};

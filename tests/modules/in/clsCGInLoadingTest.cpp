@@ -90,6 +90,9 @@ TEST_F(clsCGInLoadingTest, NewInfoOpensTheEditorOnlyForItsExactCallerCode)
 
 TEST_F(clsCGInLoadingTest, SelectionMembersStartFromEmptyLists)
 {
+    // Both members open the query dialog; the operator cancels it each time.
+    for (int i = 0; i < 2; ++i)
+        prompts.onDialog(QStringLiteral("frmMainBillFind"), [](QDialog&) { return int(QDialog::Rejected); });
     clsCGIn object;
     BillModuleState& s = inmodule::state();
     s.gSelectedIds = QStringLiteral("3,3");

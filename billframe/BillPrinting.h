@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+namespace db { class Connection; class Recordset; }
+namespace rk { class Report; }
+
+// Printing one saved bill through its kind's template (tblBillPrint).
+namespace billprinting {
+
+// Loads the kind's stored template into `report` and returns the view that feeds it. A kind
+// without a stored template gets its default and the module's own view; `usedDefault` says so.
+QString loadTemplate(db::Connection& connection, int kind, const QString& moduleView, rk::Report& report,
+                     bool* usedDefault = nullptr);
+
+// The bill's rows of the view, in line order. Throws db::DbError when the view does not exist.
+db::Recordset billRows(db::Connection& connection, const QString& viewName, qint64 billId);
+
+// Appends one record per row: each report field takes the first column of the same name in
+// any letter case, converted by the field's type; a null value or a field without a column
+// stays empty.
+void fetchRecords(rk::Report& report, const db::Recordset& rows);
+
+} // namespace billprinting

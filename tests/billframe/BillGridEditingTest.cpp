@@ -1,0 +1,182 @@
+#include "platform/ui/ListPopup.h"
+#include "tests/billframe/BillFixture.h"
+
+#include <QAction>
+
+namespace {
+
+constexpr int Code = 1, Name = 2, Model = 3, Unit = 4, Qty = 6, Price = 7, Amount = 8;
+
+class BillGridEditingTest : public BillFixture {
+protected:
+    void SetUp() override
+    {
+        BillFixture::SetUp();
+        state.BillMode = 0;
+    }
+};
+
+TEST_F(BillGridEditingTest, LinesAreTypedInOrderAndUnknownCodesAreRefusedOnce)
+{
+    frmMainBill editor(state);
+    showEditor(editor);
+    ui::SpreadGrid* grid = editor.fps1;
+    EXPECT_TRUE(grid->setActiveCell(1, Name));
+    EXPECT_FALSE(grid->setActiveCell(2, Name));   // row 1 has no code yet
+    EXPECT_EQ(grid->activeRow(), 1);
+
+    typeInCell(editor, 1, Code, QStringLiteral("0101"));
+    EXPECT_EQ(grid->text(1, Name), QStringLiteral("贴片电阻"));
+    EXPECT_EQ(grid->id(1, Code), QStringLiteral("13"));
+    typeInCell(editor, 1, Price, QStringLiteral("9"));
+
+    typeInCell(editor, 1, Code, QStringLiteral("nosuch"));
+    EXPECT_EQ(prompts.messages(), QStringList{QStringLiteral("货品代码录入错误!")});
+    EXPECT_EQ(prompts.log().last().icon, ui::Icon::Critical);
+    EXPECT_EQ(grid->activeCol(), Code);
+    EXPECT_EQ(grid->text(1, Code), QStringLiteral("nosuch"));
+    for (int col : {Name, Model, Unit, Price})
+        EXPECT_TRUE(grid->text(1, col).isEmpty()) << col;
+    EXPECT_TRUE(grid->id(1, Code).isEmpty());
+
+    EXPECT_FALSE(grid->setActiveCell(1, Name));   // the same text again: refused without a word
+    EXPECT_EQ(prompts.messages().size(), 1);
+    EXPECT_FALSE(grid->setActiveCell(1, Name));   // then the message comes back
+    EXPECT_EQ(prompts.messages().size(), 2);
+
+    typeInCell(editor, 1, Code, QStringLiteral("0201"));
+    EXPECT_EQ(grid->text(1, Name), QStringLiteral("螺丝"));
+    EXPECT_TRUE(grid->setActiveCell(2, Code));
+
+    // Emptying the code empties what came with it but keeps the figures.
+    typeInCell(editor, 1, Qty, QStringLiteral("3"));
+    ASSERT_TRUE(grid->setActiveCell(1, Code));
+    QTest::keyClick(grid->view(), Qt::Key_Delete);
+    ASSERT_TRUE(grid->setActiveCell(1, Name));
+    EXPECT_TRUE(grid->text(1, Name).isEmpty());
+    EXPECT_EQ(grid->number(1, Qty), 3);
+    EXPECT_EQ(prompts.messages().size(), 2);
+}
+
+TEST_F(BillGridEditingTest, PurchasePriceFillsOnlyABlankOrZeroPrice)
+{
+    setSession([](Session& s) { s.gFPrice1 = 1; });
+    frmMainBill editor(state);
+    showEditor(editor);
+    typeInCell(editor, 1, Code, QStringLiteral("0101"));
+    EXPECT_DOUBLE_EQ(editor.fps1->number(1, Price), 0.02);
+    typeInCell(editor, 2, Price, QStringLiteral("9"));
+    typeInCell(editor, 2, Code, QStringLiteral("0201"));
+    EXPECT_EQ(editor.fps1->number(2, Price), 9);
+}
+
+TEST_F(BillGridEditingTest, TotalsFollowEveryLineChangeAndAmountsGivePrices)
+{
+    frmMainBill editor(state);
+    showEditor(editor);
+    ui::SpreadGrid* grid = editor.fps1;
+    typeInCell(editor, 1, Code, QStringLiteral("0101"));
+    typeInCell(editor, 1, Qty, QStringLiteral("4"));
+    typeInCell(editor, 1, Amount, QStringLiteral("100"));
+    EXPECT_EQ(grid->number(1, Price), 25);
+    typeInCell(editor, 2, Code, QStringLiteral("0201"));
+    typeInCell(editor, 2, Qty, QStringLiteral("0"));
+    typeInCell(editor, 2, Amount, QStringLiteral("50"));
+    EXPECT_TRUE(grid->text(2, Price).isEmpty());
+    typeInCell(editor, 2, Qty, QStringLiteral("6"));
+    EXPECT_EQ(editor.fps2->number(1, Qty), 10);
+    EXPECT_EQ(editor.fps2->number(1, Amount), 100);
+
+    ASSERT_TRUE(grid->setActiveCell(1, Qty));
+    editor.MenuCopyRow_Click();
+    EXPECT_EQ(grid->text(1, Code), QStringLiteral("0101"));
+    EXPECT_TRUE(grid->id(1, 0).isEmpty());
+    EXPECT_EQ(grid->text(3, Code), QStringLiteral("0201"));
+    EXPECT_EQ(editor.fps2->number(1, Qty), 14);
+    EXPECT_EQ(editor.fps2->number(1, Amount), 200);
+
+    prompts.answer(ui::Answer::Yes);
+    editor.Toolbar1_ButtonClick(QStringLiteral("DeleteRow"));
+    EXPECT_EQ(editor.fps2->number(1, Qty), 10);
+    prompts.answer(ui::Answer::No);
+    editor.MenuDelRow_Click();
+    EXPECT_EQ(editor.fps2->number(1, Qty), 10);
+
+    prompts.answer(ui::Answer::Yes);
+    editor.Toolbar1_ButtonClick(QStringLiteral("InsertRow"));
+    EXPECT_TRUE(grid->text(1, Code).isEmpty());
+    EXPECT_EQ(grid->text(2, Code), QStringLiteral("0101"));
+    EXPECT_EQ(editor.fps2->number(1, Qty), 10);
+    EXPECT_EQ(prompts.messages(), (QStringList{QStringLiteral("确定要删除吗?"), QStringLiteral("确定要删除吗?"),
+                                               QStringLiteral("确定要插入吗?")}));
+}
+
+TEST_F(BillGridEditingTest, PickedGoodsBecomeLinesUnderTheActiveRowAndMarkTheBillChanged)
+{
+    db().execute(QStringLiteral("INSERT INTO tblItemInput (fuserid, fitemid, fqty) VALUES (1, 13, 2), (1, 14, 3), (1, 21, 4)"));
+    state.BillMode = 1;
+    state.gBillId = 4;
+    frmMainBill editor(state);
+    showEditor(editor);
+    ui::SpreadGrid* grid = editor.fps1;
+    ASSERT_FALSE(editor.isChanged());
+    const int rows = grid->rowCount();
+    const QString oldRow4 = grid->text(4, Code);
+    const double total = editor.fps2->number(1, Qty) - grid->number(3, Qty) + 2 + 3 + 4;
+    ASSERT_TRUE(grid->setActiveCell(3, Code));
+
+    editor.importPickedItems();
+    EXPECT_EQ(grid->text(3, Code), QStringLiteral("0101"));
+    EXPECT_EQ(grid->text(4, Code), QStringLiteral("0102"));
+    EXPECT_EQ(grid->text(5, Code), QStringLiteral("0201"));
+    EXPECT_EQ(grid->text(5, Name), QStringLiteral("螺丝"));
+    EXPECT_EQ(grid->id(5, Code), QStringLiteral("21"));
+    EXPECT_TRUE(grid->id(4, 0).isEmpty());   // new lines
+    EXPECT_EQ(grid->text(6, Code), oldRow4);
+    EXPECT_EQ(grid->number(4, Qty), 3);
+    EXPECT_EQ(grid->rowCount(), rows + 2);
+    EXPECT_EQ(grid->activeRow(), 6);
+    EXPECT_EQ(grid->activeCol(), Code);
+    EXPECT_DOUBLE_EQ(editor.fps2->number(1, Qty), total);
+    EXPECT_TRUE(editor.isChanged());
+    prompts.answer(ui::Answer::No);
+    editor.close();
+    EXPECT_EQ(prompts.messages(), QStringList{QStringLiteral("单据已经改变，是否保存？")});
+}
+
+TEST_F(BillGridEditingTest, TypingACodeListsMatchesUnderTheCell)
+{
+    frmMainBill editor(state);
+    showEditor(editor);
+    ASSERT_TRUE(editor.fps1->setActiveCell(1, Code));
+    QTest::keyClicks(editor.fps1->view(), QStringLiteral("010"));
+    ASSERT_TRUE(editor.cmbEntry->isVisible());
+    EXPECT_EQ(editor.cmbEntry->cell(0, 0), QStringLiteral("0101"));
+    const QRect cell = editor.fps1->cellRect(1, Code, &editor);
+    EXPECT_EQ(editor.cmbEntry->geometry().top(), cell.bottom() + 1);
+    QTest::keyClick(editor.fps1->view(), Qt::Key_Down);
+    QTest::keyClick(editor.fps1->view(), Qt::Key_Down);
+    QTest::keyClick(editor.fps1->view(), Qt::Key_Tab);
+    EXPECT_FALSE(editor.cmbEntry->isVisible());
+    EXPECT_EQ(editor.fps1->text(1, Code), QStringLiteral("0102"));
+    EXPECT_EQ(editor.fps1->text(1, Name), QStringLiteral("贴片电容"));
+    prompts.answer(ui::Answer::No);
+    editor.close();
+}
+
+TEST_F(BillGridEditingTest, FrozenColumnsTakeOnlyACountInsideTheGrid)
+{
+    frmMainBill editor(state);
+    showEditor(editor);
+    struct Case { const char* answer; int frozen; };
+    for (const Case& c : {Case{"2", 2}, Case{"-1", 2}, Case{"abc", 2}, Case{"999", 2}, Case{" 2.5 ", 2}, Case{"3.5", 4},
+                          Case{"0", 0}}) {
+        prompts.answerInput(QLatin1String(c.answer));
+        editor.MenuLockCols_Click();
+        EXPECT_EQ(editor.fps1->frozenColumns(), c.frozen) << c.answer;
+        EXPECT_EQ(editor.fps2->frozenColumns(), c.frozen) << c.answer;
+    }
+    EXPECT_EQ(editor.lockCols, QStringLiteral("0"));
+}
+
+} // namespace

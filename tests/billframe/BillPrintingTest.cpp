@@ -1,0 +1,108 @@
+#include "billframe/BillPrinting.h"
+#include "billframe/BillSaver.h"
+#include "billframe/frmMainBill.h"
+#include "platform/report/Report.h"
+#include "tests/billframe/BillFixture.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+
+namespace {
+
+class BillPrintingTest : public BillFixture {
+protected:
+    qint64 saveThreeLines()
+    {
+        BillSaver saver(db(), layout());
+        const SaveResult saved = saver.insertBill(bill({{13, 4, 0.5}, {21, 2, 1.25}, {14, 1, 3}}), context());
+        return saved.billId;
+    }
+    static rk::Template plainGrid(const QList<std::pair<const char*, rk::FieldType>>& fields)
+    {
+        rk::Template t;
+        t.grid.enabled = true;
+        for (const auto& [name, type] : fields) {
+            t.fields.push_back({QLatin1String(name), type});
+            rk::GridColumn c;
+            c.field = QLatin1String(name);
+            t.grid.columns.push_back(c);
+        }
+        return t;
+    }
+};
+
+TEST_F(BillPrintingTest, RecordsFollowTheLinesAndPairFieldsByNameInAnyCase)
+{
+    const qint64 id = saveThreeLines();
+    rk::Report report;
+    report.setTemplate(plainGrid({{"FITEMIDNUMBER", rk::FieldType::Text}, {"fQty", rk::FieldType::Float},
+                                  {"nosuchcolumn", rk::FieldType::Text}, {"FBILLNO", rk::FieldType::Text}}));
+    const db::Recordset rows = billprinting::billRows(db(), QStringLiteral("vGIn"), id);
+    QObject::connect(&report, &rk::Report::fetchRecord, &report, [&] { billprinting::fetchRecords(report, rows); });
+    report.generate();
+    ASSERT_EQ(report.recordCount(), 3);
+    const QString billNo = db().scalar(QStringLiteral("SELECT fbillno FROM icstockbill WHERE finterid = ?"), {id}).toString();
+    // The unpaired field prints nothing in every row.
+    EXPECT_EQ(report.pageTexts(1), (QStringList{QStringLiteral("0101"), QStringLiteral("4"), billNo,
+                                                QStringLiteral("0201"), QStringLiteral("2"), billNo,
+                                                QStringLiteral("0102"), QStringLiteral("1"), billNo}));
+
+    rk::Report empty;
+    billprinting::fetchRecords(empty, billprinting::billRows(db(), QStringLiteral("vGIn"), 99999));
+    EXPECT_EQ(empty.recordCount(), 0);
+    EXPECT_THROW(billprinting::billRows(db(), QStringLiteral("vNoSuchView"), id), std::exception);
+}
+
+TEST_F(BillPrintingTest, TheStoredTemplateNamesItsViewAndAMissingOneFallsBackToTheDefault)
+{
+    rk::Report report;
+    bool usedDefault = true;
+    EXPECT_EQ(billprinting::loadTemplate(db(), 1, QStringLiteral("vGIn"), report, &usedDefault), QStringLiteral("vGIn"));
+    EXPECT_FALSE(usedDefault);
+    EXPECT_GT(report.fieldCount(), 0);
+
+    db().execute(QStringLiteral("UPDATE tblBillPrint SET fViewName = 'vPrintOwn' WHERE ftypeid = 1"));
+    EXPECT_EQ(billprinting::loadTemplate(db(), 1, QStringLiteral("vGIn"), report), QStringLiteral("vPrintOwn"));
+
+    db().execute(QStringLiteral("DELETE FROM tblBillPrint WHERE ftypeid = 1"));
+    rk::Report fallback;
+    EXPECT_EQ(billprinting::loadTemplate(db(), 1, QStringLiteral("vGIn"), fallback, &usedDefault), QStringLiteral("vGIn"));
+    EXPECT_TRUE(usedDefault);
+    EXPECT_GT(fallback.fieldCount(), 0);
+}
+
+TEST_F(BillPrintingTest, EditorPrintsOnlySavedBillsAndKeepsTheModulesView)
+{
+    state.BillMode = 0;
+    frmMainBill fresh(state);
+    fresh.MenuPreview_Click();
+    EXPECT_EQ(prompts.messages(), QStringList{QStringLiteral("请选保存单据!")});
+    fresh.close();
+
+    db().execute(QStringLiteral("UPDATE tblBillPrint SET fViewName = 'vGIn' WHERE ftypeid = 1"));
+    state.gBillId = saveThreeLines();
+    state.BillMode = 1;
+    frmMainBill editor(state);
+    std::unique_ptr<rk::Report> report = editor.initReport();
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->title(), QStringLiteral("采购入库单"));
+    const QDir dir(QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots"));
+    dir.mkpath(QStringLiteral("."));
+    const QString pdf = dir.filePath(QStringLiteral("bill-in.pdf"));
+    ASSERT_TRUE(report->exportPdf(pdf));
+    EXPECT_EQ(report->recordCount(), 3);
+    EXPECT_EQ(state.gBillView, QStringLiteral("vGIn"));
+    // Page 1 as a picture, for looking at.
+    const QSize twips = report->pageSizeTwips(1);
+    QImage page(twips.width() / 15, twips.height() / 15, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    painter.scale(1.0 / 15, 1.0 / 15);
+    report->renderPage(painter, 1);
+    painter.end();
+    EXPECT_TRUE(page.save(dir.filePath(QStringLiteral("bill-in-page1.png"))));
+}
+
+} // namespace

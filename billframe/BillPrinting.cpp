@@ -5,33 +5,9 @@
 #include "platform/report/DefaultTemplates.h"
 #include "platform/report/Report.h"
 
-#include <QDateTime>
 
 namespace billprinting {
 
-namespace {
-
-void setByType(rk::Field field, const QVariant& value)
-{
-    switch (field.type()) {
-    case rk::FieldType::Text: field.setText(value.toString()); break;
-    case rk::FieldType::Integer: field.setInteger(value.toInt()); break;
-    case rk::FieldType::Float: field.setFloat(value.toDouble()); break;
-    case rk::FieldType::Boolean: field.setBoolean(value.toDouble() != 0); break;
-    case rk::FieldType::DateTime: {
-        const QString text = value.toString();
-        QDateTime when = QDateTime::fromString(text, Qt::ISODate);
-        if (!when.isValid())
-            when = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        if (when.isValid())
-            field.setDateTime(when);
-        break;
-    }
-    default: field.setValue(value); break;
-    }
-}
-
-} // namespace
 
 QString loadTemplate(db::Connection& connection, int kind, const QString& moduleView, rk::Report& report,
                      bool* usedDefault)
@@ -57,23 +33,6 @@ db::Recordset billRows(db::Connection& connection, const QString& viewName, qint
     return connection.query(
         QStringLiteral("SELECT * FROM %1 WHERE finterid = ? ORDER BY forderid").arg(db::Connection::quoteName(viewName)),
         {billId});
-}
-
-void fetchRecords(rk::Report& report, const db::Recordset& rows)
-{
-    if (rows.recordCount() == 0)
-        return;
-    QList<std::pair<int, int>> pairs;   // report field position, record-set column
-    for (int n = 1; n <= report.fieldCount(); ++n)
-        if (const int col = rows.indexOf(report.field(n).name()); col >= 0)
-            pairs.append({n, col});
-    for (const QVariantList& row : rows.rows()) {
-        report.appendRecord();
-        for (const auto& [n, col] : pairs)
-            if (!row.at(col).isNull())
-                setByType(report.field(n), row.at(col));
-        report.postRecord();
-    }
 }
 
 } // namespace billprinting

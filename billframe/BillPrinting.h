@@ -16,9 +16,4 @@ QString loadTemplate(db::Connection& connection, int kind, const QString& module
 // The bill's rows of the view, in line order. Throws db::DbError when the view does not exist.
 db::Recordset billRows(db::Connection& connection, const QString& viewName, qint64 billId);
 
-// Appends one record per row: each report field takes the first column of the same name in
-// any letter case, converted by the field's type; a null value or a field without a column
-// stays empty.
-void fetchRecords(rk::Report& report, const db::Recordset& rows);
-
 } // namespace billprinting

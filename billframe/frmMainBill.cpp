@@ -1511,7 +1511,7 @@ std::unique_ptr<rk::Report> frmMainBill::initReport()
         report->setTitle(m_state.gBillName);
         const db::Recordset rows = billprinting::billRows(*scope, view, m_state.gBillId);
         rk::Report* target = report.get();
-        connect(target, &rk::Report::fetchRecord, target, [target, rows] { billprinting::fetchRecords(*target, rows); });
+        connect(target, &rk::Report::fetchRecord, target, [target, rows] { mdlMain::GRFetchRecordFromRecordset(*target, rows); });
     } catch (const std::exception& e) {
         ui::prompts().message(QString::fromUtf8(e.what()), m_state.msgTitle, ui::Icon::Critical);
         return nullptr;

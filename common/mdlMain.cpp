@@ -3,14 +3,36 @@
 #include "common/Session.h"
 #include "platform/db/ConnectionHolder.h"
 #include "platform/db/DbError.h"
+#include "platform/report/Report.h"
 #include "platform/settings/IniFile.h"
 #include "platform/ui/PromptService.h"
 
+#include <QDateTime>
 #include <QDir>
 
 namespace mdlMain {
 
 namespace {
+
+void setByType(rk::Field field, const QVariant& value)
+{
+    switch (field.type()) {
+    case rk::FieldType::Text: field.setText(value.toString()); break;
+    case rk::FieldType::Integer: field.setInteger(value.toInt()); break;
+    case rk::FieldType::Float: field.setFloat(value.toDouble()); break;
+    case rk::FieldType::Boolean: field.setBoolean(value.toDouble() != 0); break;
+    case rk::FieldType::DateTime: {
+        const QString text = value.toString();
+        QDateTime when = QDateTime::fromString(text, Qt::ISODate);
+        if (!when.isValid())
+            when = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        if (when.isValid())
+            field.setDateTime(when);
+        break;
+    }
+    default: field.setValue(value); break;
+    }
+}
 
 db::ConnectionHolder& holder()
 {
@@ -74,6 +96,26 @@ bool isHaveRight(const QString& code)
         return true;
     ui::prompts().message(QStringLiteral("您无此权限！请与系统管理员联系"), session().msgTitle, ui::Icon::Warning);
     return false;
+}
+
+void GRFetchRecordFromRecordset(rk::Report& report, const db::Recordset& rows)
+{
+    if (rows.recordCount() == 0)
+        return;
+    if (report.autoColumns())
+        for (const QString& column : rows.columns())
+            report.addField(column, rk::FieldType::Text);
+    QList<std::pair<int, int>> pairs;   // report field position, record-set column
+    for (int n = 1; n <= report.fieldCount(); ++n)
+        if (const int col = rows.indexOf(report.field(n).name()); col >= 0)
+            pairs.append({n, col});
+    for (const QVariantList& row : rows.rows()) {
+        report.appendRecord();
+        for (const auto& [n, col] : pairs)
+            if (!row.at(col).isNull())
+                setByType(report.field(n), row.at(col));
+        report.postRecord();
+    }
 }
 
 } // namespace mdlMain

@@ -2,6 +2,8 @@
 
 #include "platform/db/Connection.h"
 
+namespace rk { class Report; }
+
 #include <QString>
 
 // Helpers every part of the program shares: the session's database connection, the settings
@@ -42,5 +44,11 @@ void SetIniS(const QString& section, const QString& key, const QString& value);
 bool isHaveRight(const QString& code);
 // The same rule without the message.
 bool hasRight(const QString& rights, bool isAdmin, const QString& code);
+
+// Appends one report record per row of `rows`: each report field takes the first column of
+// the same name in any letter case, converted by the field's type; a null value or a field
+// without a column stays empty. A template that builds its columns from the data first gets
+// one field per column.
+void GRFetchRecordFromRecordset(rk::Report& report, const db::Recordset& rows);
 
 } // namespace mdlMain

@@ -1,4 +1,5 @@
 #include "billframe/BillPrinting.h"
+#include "common/mdlMain.h"
 #include "billframe/BillSaver.h"
 #include "billframe/frmMainBill.h"
 #include "platform/report/Report.h"
@@ -40,7 +41,7 @@ TEST_F(BillPrintingTest, RecordsFollowTheLinesAndPairFieldsByNameInAnyCase)
     report.setTemplate(plainGrid({{"FITEMIDNUMBER", rk::FieldType::Text}, {"fQty", rk::FieldType::Float},
                                   {"nosuchcolumn", rk::FieldType::Text}, {"FBILLNO", rk::FieldType::Text}}));
     const db::Recordset rows = billprinting::billRows(db(), QStringLiteral("vGIn"), id);
-    QObject::connect(&report, &rk::Report::fetchRecord, &report, [&] { billprinting::fetchRecords(report, rows); });
+    QObject::connect(&report, &rk::Report::fetchRecord, &report, [&] { mdlMain::GRFetchRecordFromRecordset(report, rows); });
     report.generate();
     ASSERT_EQ(report.recordCount(), 3);
     const QString billNo = db().scalar(QStringLiteral("SELECT fbillno FROM icstockbill WHERE finterid = ?"), {id}).toString();
@@ -50,7 +51,7 @@ TEST_F(BillPrintingTest, RecordsFollowTheLinesAndPairFieldsByNameInAnyCase)
                                                 QStringLiteral("0102"), QStringLiteral("1"), billNo}));
 
     rk::Report empty;
-    billprinting::fetchRecords(empty, billprinting::billRows(db(), QStringLiteral("vGIn"), 99999));
+    mdlMain::GRFetchRecordFromRecordset(empty, billprinting::billRows(db(), QStringLiteral("vGIn"), 99999));
     EXPECT_EQ(empty.recordCount(), 0);
     EXPECT_THROW(billprinting::billRows(db(), QStringLiteral("vNoSuchView"), id), std::exception);
 }

@@ -6,17 +6,9 @@ namespace ui {
 
 namespace {
 
-bool isInside(const QWidget* widget, const QWidget* root)
-{
-    for (const QWidget* w = widget; w; w = w->parentWidget())
-        if (w == root)
-            return true;
-    return false;
-}
-
 bool takesTab(const QWidget* w, const QWidget* from)
 {
-    return w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && !isInside(w, from)
+    return w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && !FocusChain::isInside(w, from)
         && !w->focusProxy();
 }
 
@@ -42,6 +34,14 @@ void FocusChain::next(QWidget* from)
 void FocusChain::previous(QWidget* from)
 {
     move(from, false);
+}
+
+bool FocusChain::isInside(const QWidget* widget, const QWidget* root)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget())
+        if (w == root)
+            return true;
+    return false;
 }
 
 } // namespace ui

@@ -18,14 +18,6 @@ namespace {
 
 constexpr int kSearchRows = 8;
 
-bool isInside(const QWidget* widget, const QWidget* root)
-{
-    for (const QWidget* w = widget; w; w = w->parentWidget())
-        if (w == root)
-            return true;
-    return false;
-}
-
 } // namespace
 
 SearchCombo::SearchCombo(QWidget* parent)
@@ -179,7 +171,7 @@ bool SearchCombo::editKey(QKeyEvent* event)
 void SearchCombo::editFocusOut(QFocusEvent* event)
 {
     QWidget* now = QApplication::focusWidget();
-    if (isInside(now, m_list)) {
+    if (FocusChain::isInside(now, m_list)) {
         m_listFocus = true;   // a click into the list: still this field
         return;
     }

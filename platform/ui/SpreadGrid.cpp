@@ -1,5 +1,6 @@
 #include "platform/ui/SpreadGrid.h"
 
+#include "platform/ui/FocusChain.h"
 #include "platform/ui/GridUnits.h"
 #include "platform/ui/SpreadModel.h"
 #include "platform/ui/SpreadView.h"
@@ -10,19 +11,6 @@
 #include <QVBoxLayout>
 
 namespace ui {
-
-namespace {
-
-// parentWidget() crosses window borders, so the grid's own popups count as inside it.
-bool isInside(const QWidget* widget, const QWidget* root)
-{
-    for (const QWidget* w = widget; w; w = w->parentWidget())
-        if (w == root)
-            return true;
-    return false;
-}
-
-} // namespace
 
 SpreadGrid::SpreadGrid(QWidget* parent)
     : QWidget(parent), m_model(new SpreadModel(this)), m_view(new SpreadView(m_model, this))
@@ -63,7 +51,7 @@ void SpreadGrid::focusMoved(QWidget*, QWidget* now)
 {
     if (!now || now->window() != window())
         return;
-    const bool inside = isInside(now, this);
+    const bool inside = FocusChain::isInside(now, this);
     if (inside == m_hasFocus)
         return;
     m_hasFocus = inside;

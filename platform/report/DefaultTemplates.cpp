@@ -292,8 +292,8 @@ Template DefaultTemplates::bill(int kind)
     }
 
     struct Col { const char* title; const char* field; bool numeric; bool sum; };
-    static const Col cols[] = {{"行号", "#row", false, false},          {"物料代码", "fitemIdNumber", false, false},
-                               {"物料名称", "fItemIdname", false, false}, {"规格型号", "fmodel", false, false},
+    static const Col cols[] = {{"行号", "#row", false, false},          {"货品代码", "fitemIdNumber", false, false},
+                               {"货品名称", "fItemIdname", false, false}, {"规格型号", "fmodel", false, false},
                                {"单位", "fUnit", false, false},          {"批号", "fbatchno", false, false},
                                {"数量", "fqty", true, true},             {"单价", "fPrice", true, false},
                                {"金额", "famount", true, true}};

@@ -32,7 +32,9 @@ QString columnTotal(const QList<JournalData::Row>& rows, int col)
         sum += value;
         decimals = std::max(decimals, std::min(decimalsOf(text), 10));
     }
-    return QString::number(sum, 'f', decimals);
+    // Red lines can leave a sum a hair below 0, which must not show as -0.
+    const QString text = QString::number(sum, 'f', decimals);
+    return text.toDouble() == 0 ? QString::number(0.0, 'f', decimals) : text;
 }
 
 } // namespace

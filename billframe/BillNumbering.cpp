@@ -65,7 +65,7 @@ QString getBillNo(db::Connection& connection, BillModuleState& state, int kind, 
     if (keepSerial == 0) {
         state.gBillSerial = padSerial(row->lastNumber + 1, row->width);
         if (state.gIsAddDelNumber == 1) {
-            if (const std::optional<qint64> freed = smallestFreed(connection, state.gBillKind))
+            if (const std::optional<qint64> freed = smallestFreed(connection, kind))
                 state.gBillSerial = padSerial(*freed, row->width);
         }
     }

@@ -18,10 +18,10 @@ void readHead(const db::Recordset& rs, const BillLayout& layout, StoredBill& bil
     BillData& data = bill.data;
     data.date = QDate::fromString(rs.text(QStringLiteral("fdate")).left(10), Qt::ISODate);
     data.numberText = rs.text(QStringLiteral("fbillno"));
-    data.red = rs.integer(QStringLiteral("frob")) == 1;
+    data.red = rs.integer(QStringLiteral("frob")) != 0;
     bill.serial = rs.text(QStringLiteral("fBillNumber"));
     bill.status = int(rs.integer(QStringLiteral("fstatus")));
-    bill.checked = bill.status >= 1;
+    bill.checked = bill.status != 0;
     bill.cancelled = rs.integer(QStringLiteral("fcancellation")) != 0;
     bill.operatorName = valueText(rs, QStringLiteral("fOperatorName"));
     bill.checkerName = valueText(rs, QStringLiteral("fCheckerName"));

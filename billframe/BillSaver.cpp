@@ -181,7 +181,7 @@ std::optional<BillRefusal> BillSaver::refuseChange(qint64 billId, const BillData
     using ui::Icon;
     if (context.typedNumbers
         && m_db.scalar(QStringLiteral("SELECT count(*) FROM icstockbill WHERE fbillno = ? AND finterid <> ?"),
-                       {bill.numberText, billId})
+                       {bill.numberText.trimmed(), billId})
                    .toLongLong() > 0)
         return BillRefusal{QStringLiteral("编号不能重复!"), Icon::Critical};
 
@@ -189,7 +189,7 @@ std::optional<BillRefusal> BillSaver::refuseChange(qint64 billId, const BillData
         QStringLiteral("SELECT fstatus, fcancellation FROM icstockbill WHERE finterid = ?"), {billId});
     if (rs.recordCount() == 0)
         return BillRefusal{QStringLiteral("数据读取错误!"), Icon::Critical};
-    if (rs.integer(QStringLiteral("fstatus")) == 1)
+    if (rs.integer(QStringLiteral("fstatus")) != 0)
         return BillRefusal{QStringLiteral("该单据已经审核,不能修改,操作不成功")};
     if (rs.integer(QStringLiteral("fcancellation")) != 0)
         return BillRefusal{QStringLiteral("该单据已经作废,不能修改,操作不成功！")};

@@ -1237,7 +1237,7 @@ void frmMainBill::showBillState(const StoredBill& bill)
     setNavigationVisible(true);
     m_billIndex = billbrowsing::indexOf(m_state.gBillIdList, m_state.gBillId, m_billIndex);
     showBrowsePosition();
-    const bool open = bill.status < 1;
+    const bool open = bill.status == 0;
     setRowCommandsEnabled(open);
     setFieldsEnabled(open);
     ImgCheck->setVisible(!open);

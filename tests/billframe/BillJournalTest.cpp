@@ -77,6 +77,18 @@ TEST_F(BillJournalTest, TotalsEqualTheSqlSumsWithBillLevelValuesCountedOncePerBi
     EXPECT_EQ(load(QStringLiteral(" AND finterid = 8")).totals[7], QStringLiteral("0.3"));
 }
 
+TEST_F(BillJournalTest, ATotalThatComesToNothingHasNoMinusSign)
+{
+    // A receipt of 0.3 and returns of 0.1 and 0.2 add up to nothing, not to -0.0.
+    setLayout({{"fbillno", true, false}, {"fAmount", false, true}});
+    db().execute(QStringLiteral("UPDATE icstockbillentry SET famount = -0.1 WHERE finterid = 8 AND fentryid = 1"));
+    db().execute(QStringLiteral("UPDATE icstockbillentry SET famount = -0.2 WHERE finterid = 8 AND fentryid = 2"));
+    db().execute(QStringLiteral("UPDATE icstockbillentry SET famount = 0.3 WHERE finterid = 1 AND fentryid = 1"));
+    const JournalData data = load(QStringLiteral(" AND (finterid = 8 AND fentryid IN (1, 2) OR finterid = 1 AND fentryid = 1)"));
+    ASSERT_EQ(data.rows.size(), 3);
+    EXPECT_EQ(data.totals[JournalLayout::KeyColumns + 1], QStringLiteral("0.0"));
+}
+
 TEST_F(BillJournalTest, NothingFoundGivesNoRowsNoTotalsAndNoIds)
 {
     const JournalData data = load(QStringLiteral(" AND 1=0"));

@@ -60,6 +60,15 @@ TEST_F(BillNumberingTest, FreedNumbersAreReusedSmallestFirstOnlyWhenTheOptionIsO
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM tblBillNoAdd WHERE ftypeid = 1")).toInt(), 2);
 }
 
+TEST_F(BillNumberingTest, AFreedNumberIsTakenFromTheKindAskedFor)
+{
+    setSession([](Session& s) { s.gIsAddDelNumber = 1; });
+    db().execute(QStringLiteral("UPDATE tblMaxBillNo SET fPreLetter = 'LL序号', fbillno = 11, flength = 4 WHERE fTypeId = 3"));
+    freeNumbers({2});
+    db().execute(QStringLiteral("INSERT INTO tblBillNoAdd (ftypeid, finterid) VALUES (3, 5)"));
+    EXPECT_EQ(billnumbering::getBillNo(state, 3, may14, 0), QStringLiteral("LL0005"));
+}
+
 TEST_F(BillNumberingTest, KeepingTheSerialRebuildsOnlyTheDateParts)
 {
     setRow(QStringLiteral("RK年月日序号"), 11, 4, 2);

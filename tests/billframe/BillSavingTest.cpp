@@ -85,6 +85,22 @@ TEST_F(BillSavingTest, RedBillStoresNegatedValuesAndReloadsThemPositive)
     EXPECT_EQ(stored->data.lines[0].cells.value(1).id, QStringLiteral("14"));
 }
 
+TEST_F(BillSavingTest, ARedBillMarkedWithATrueFlagStaysRedThroughAChangedSave)
+{
+    const SaveResult r = insert(bill({{14, 5, 10}}, true), context());
+    ASSERT_TRUE(r.saved());
+    db().execute(QStringLiteral("UPDATE icstockbill SET frob = -1 WHERE finterid = ?"), {r.billId});
+    const std::optional<StoredBill> stored = BillReader::read(db(), layout(), QStringLiteral("vGIn"), r.billId);
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(stored->data.red);
+
+    BillSaver saver(db(), layout());
+    ASSERT_TRUE(saver.updateBill(r.billId, stored->data, context()).saved());
+    db::Recordset line = db().query(QStringLiteral("SELECT fqty, famount FROM icstockbillentry WHERE finterid = ?"), {r.billId});
+    EXPECT_EQ(line.number(QStringLiteral("fqty")), -5);
+    EXPECT_EQ(line.number(QStringLiteral("famount")), -50);
+}
+
 TEST_F(BillSavingTest, RefusalsBeforeWritingHaveThePartsMessages)
 {
     const BillLayout l = layout();
@@ -160,6 +176,39 @@ TEST_F(BillSavingTest, RefusalsWhileWritingChangeNothing)
     Snapshot after = snapshot();
     EXPECT_EQ(after.stock, before.stock);
     EXPECT_EQ(after.lines, before.lines);
+}
+
+TEST_F(BillSavingTest, ABillCheckedWithATrueFlagIsNotChanged)
+{
+    // A flag written as a true Boolean reads -1 and is set all the same.
+    db().execute(QStringLiteral("UPDATE icstockbill SET fstatus = -1, fchecker = 1 WHERE finterid = 4"));
+    startFromRebuiltStock();
+    const Snapshot before = snapshot();
+    BillSaver saver(db(), layout());
+    BillData change = bill({{15, 2, 2}});
+    change.numberText = QStringLiteral("RK2405070003");
+    const SaveResult r = saver.updateBill(4, change, context());
+    ASSERT_FALSE(r.saved());
+    EXPECT_EQ(r.refusal->text, QStringLiteral("该单据已经审核,不能修改,操作不成功"));
+    EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(BillSavingTest, ATypedNumberInSpacesIsARepeatOnAChangedSaveToo)
+{
+    SaveContext typed = context();
+    typed.typedNumbers = true;
+    BillData first = bill({{13, 1, 1}});
+    first.numberText = QStringLiteral("X-1");
+    const SaveResult a = insert(first, typed);
+    first.numberText = QStringLiteral("X-2");
+    const SaveResult b = insert(first, typed);
+    ASSERT_TRUE(a.saved() && b.saved());
+    BillSaver saver(db(), layout());
+    BillData change = bill({{14, 1, 1}});
+    change.numberText = QStringLiteral(" X-1 ");
+    const SaveResult r = saver.updateBill(b.billId, change, typed);
+    ASSERT_FALSE(r.saved());
+    EXPECT_EQ(r.refusal->text, QStringLiteral("编号不能重复!"));
 }
 
 TEST_F(BillSavingTest, FailureAfterTheHeaderLeavesEverythingAsItWas)

@@ -232,11 +232,6 @@ QVariant Connection::scalar(const QString& sql, const QVariantList& params)
     return rs.row(0).at(0);
 }
 
-qint64 Connection::lastInsertId() const
-{
-    return sqlite3_last_insert_rowid(m_db);
-}
-
 void Connection::begin()
 {
     if (m_txDepth == 0)

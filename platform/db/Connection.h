@@ -38,7 +38,6 @@ public:
     Recordset query(const QString& sql, const QVariantList& params = {});
     // First column of the first row, or an invalid QVariant when there is no row.
     QVariant scalar(const QString& sql, const QVariantList& params = {});
-    qint64 lastInsertId() const;
 
     // Transactions nest: the outermost begin takes the write lock at once (BEGIN IMMEDIATE),
     // inner ones are savepoints, so an inner rollback undoes only its own part.

@@ -4,13 +4,11 @@
 
 namespace db {
 
-// The session's connection string keeps the familiar "Driver=…;DBQ=<path>" form for display,
-// but the file path travels beside it and is what gets opened: a path is never recovered by
-// parsing the text, so a file named "a;pwd=x.qv" opens as itself.
+// What the session hands every module to reach its account set. It carries the file path
+// itself, never a connection text to be parsed, so a file named "a;pwd=x.qv" opens as itself.
 struct ConnectionString {
     QString filePath;
 
-    QString text() const { return QStringLiteral("Driver={SQLite3 Account Set};DBQ=") + filePath; }
     bool isEmpty() const { return filePath.isEmpty(); }
 };
 

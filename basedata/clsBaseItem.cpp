@@ -28,9 +28,7 @@ bool clsBaseItem::ShowItems(int classId, const QString& seekField, const QString
 {
     if (callerCode != QLatin1String(CallerCode))
         return false;
-    ItemId.clear();
-    ItemNumber.clear();
-    ItemName.clear();
+    clearPick();
     const db::ConnectionPtr db = basedata::AccountSetConnection::open(connection);
     if (!db)
         return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "basedata/PickedItem.h"
 #include "platform/db/ConnectionString.h"
 
 #include <QString>
@@ -12,7 +13,7 @@
 // emptying them, so "" always means nothing was chosen. A multi-select pick of goods leaves
 // the chosen goods in the logged-in user's tblItemInput rows (in the order they were chosen)
 // and sets ItemId to "-1".
-class clsBaseItem {
+class clsBaseItem : public PickedItem {
 public:
     // ShowItems runs only for this code.
     static constexpr const char* CallerCode = "5B0E7D21-PELVAN-BASEITEM";
@@ -20,9 +21,6 @@ public:
 
     QString UserRight;                       // kept for the callers that hand it over
     db::ConnectionString ConnectionString;   // the ShowItems argument decides
-    QString ItemId;
-    QString ItemNumber;
-    QString ItemName;
     int ItemClassId = 0;                     // the ShowItems argument decides
     int ListFlag = 0;
 

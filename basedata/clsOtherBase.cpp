@@ -10,9 +10,7 @@ bool clsOtherBase::ManageItems(const db::ConnectionString& connection, const QSt
 {
     if (callerCode != QLatin1String(ManageCallerCode))
         return false;
-    ItemId.clear();
-    ItemNumber.clear();
-    ItemName.clear();
+    clearPick();
     const db::ConnectionPtr db = basedata::AccountSetConnection::open(connection);
     if (!db)
         return false;
@@ -25,9 +23,7 @@ bool clsOtherBase::PickItem(int, int classId, const db::ConnectionString& connec
 {
     if (callerCode != QLatin1String(PickCallerCode))
         return false;
-    ItemId.clear();
-    ItemNumber.clear();
-    ItemName.clear();
+    clearPick();
     const db::ConnectionPtr db = basedata::AccountSetConnection::open(connection);
     if (!db)
         return false;

@@ -301,17 +301,21 @@ void frmItemList::edit(const ItemRecord& record)
     m_list->setCurrentRow(qMax(1, rowOf(record.id)));
 }
 
-void frmItemList::editCategory()
+std::optional<ItemRecord> frmItemList::chosenCategory()
 {
     const qint64 id = selectedCategory();
     std::optional<ItemRecord> category;
     if (id != 0)
         category = m_store.load(id);
-    if (!category) {
+    if (!category)
         BaseDataPrompts::warn(QStringLiteral("请先在左边选择一个分类！"));
-        return;
-    }
-    edit(*category);
+    return category;
+}
+
+void frmItemList::editCategory()
+{
+    if (const std::optional<ItemRecord> category = chosenCategory())
+        edit(*category);
 }
 
 void frmItemList::remove(const ItemRecord& record)
@@ -329,15 +333,8 @@ void frmItemList::remove(const ItemRecord& record)
 
 void frmItemList::removeCategory()
 {
-    const qint64 id = selectedCategory();
-    std::optional<ItemRecord> category;
-    if (id != 0)
-        category = m_store.load(id);
-    if (!category) {
-        BaseDataPrompts::warn(QStringLiteral("请先在左边选择一个分类！"));
-        return;
-    }
-    remove(*category);
+    if (const std::optional<ItemRecord> category = chosenCategory())
+        remove(*category);
 }
 
 void frmItemList::lockSelected(bool locked)

@@ -54,6 +54,8 @@ private:
     const ItemRecord* currentRecord() const;
     QList<qint64> selectedIds() const;
     qint64 selectedCategory() const;
+    // The category chosen in the tree, or a warning and nothing.
+    std::optional<ItemRecord> chosenCategory();
     void addRecord(bool category);
     void edit(const ItemRecord& record);
     void editCategory();

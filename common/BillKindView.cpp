@@ -3,6 +3,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace billview {
@@ -155,6 +156,10 @@ QString checkedLookupTable(db::Connection& c, const db::Recordset& rs, const Lay
     if (rs.isNull(QStringLiteral("fclassrow")))
         throw db::DbError(QStringLiteral("字段“%1”关联的类别 %2 不存在").arg(field.fieldName).arg(field.classId));
     const QString table = field.linkKind == 2 ? QStringLiteral("tblSubType") : rs.text(QStringLiteral("fitemtable")).trimmed();
+    static const QRegularExpression plainName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!plainName.match(table).hasMatch())
+        throw db::DbError(QStringLiteral("字段“%1”关联类别的表名“%2”不是有效的表名，请在基础资料自定义中改正该类别")
+                              .arg(field.fieldName, table));
     const QStringList columns = c.columnsOf(table);
     for (const char* needed : {"fitemid", "fnumber", "fname"}) {
         if (!columns.contains(QLatin1String(needed), Qt::CaseInsensitive))

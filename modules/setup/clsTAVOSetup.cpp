@@ -1,0 +1,53 @@
+#include "modules/setup/clsTAVOSetup.h"
+
+#include "common/Session.h"
+#include "common/interfaces/CallerCode.h"
+#include "modules/setup/frmMainBillSelf.h"
+#include "platform/ui/PromptService.h"
+
+bool clsTAVOSetup::admitted(const QString& strSerialNo, const char* code)
+{
+    if (!callercode::matches(strSerialNo, code))
+        return false;
+    // Customisation changes the account set's tables and views: administrators only.
+    if (session().isAdmin())
+        return true;
+    ui::prompts().message(QStringLiteral("您无此权限！请与系统管理员联系"), session().msgTitle, ui::Icon::Warning);
+    return false;
+}
+
+void clsTAVOSetup::notYetAvailable(const QString& caption)
+{
+    ui::prompts().message(QStringLiteral("“%1”功能尚未提供。").arg(caption), session().msgTitle, ui::Icon::Information);
+}
+
+bool clsTAVOSetup::selfBill(int intTypeId, const QString& strBillName, const QString& strViewName,
+                            const QString& strPre, const QString& strSerialNo)
+{
+    if (!admitted(strSerialNo, SelfBillCode))
+        return false;
+    frmMainBillSelf designer({intTypeId, strBillName, strViewName, strPre});
+    ui::prompts().exec(designer);
+    return false;
+}
+
+bool clsTAVOSetup::selfResult(const QString& strSerialNo)
+{
+    if (admitted(strSerialNo, SelfResultCode))
+        notYetAvailable(QStringLiteral("单据结果窗体自定义"));
+    return false;
+}
+
+bool clsTAVOSetup::selfResult1(const QString& strSerialNo)
+{
+    if (admitted(strSerialNo, SelfResultCode))
+        notYetAvailable(QStringLiteral("基础资料结果窗体自定义"));
+    return false;
+}
+
+bool clsTAVOSetup::imExportData(const QString& strSerialNo)
+{
+    if (admitted(strSerialNo, ImExportDataCode))
+        notYetAvailable(QStringLiteral("基础数据导入导出"));
+    return false;
+}

@@ -36,7 +36,7 @@ PropertySheetWindow::PropertySheetWindow(const QString& title, int rows, QWidget
     layout->setMenuBar(m_menuBar);
     layout->addWidget(Toolbar1);
     layout->addWidget(fps1);
-    setFixedSize(460, 150 + rows * 24);
+    setFixedSize(460, 100 + rows * 21);
 }
 
 QMenu* PropertySheetWindow::menu(const QString& title)

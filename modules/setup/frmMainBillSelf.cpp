@@ -3,6 +3,7 @@
 #include "common/Session.h"
 #include "common/mdlMain.h"
 #include "modules/setup/ClassLists.h"
+#include "modules/setup/DesignerCanvas.h"
 #include "modules/setup/FieldBox.h"
 #include "modules/setup/LayoutSave.h"
 #include "modules/setup/MenuCommand.h"
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenuBar>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -23,7 +25,8 @@ namespace {
 
 // The grid shows each column's heading, nine empty rows and the column letters.
 constexpr int kLetterRow = 10;
-constexpr int kBoxHeightTwips = 495;
+// Low enough that fields stored one line apart (360 twips) do not cover each other.
+constexpr int kBoxHeightTwips = 330;
 constexpr int kDefaultColumnTwips = 1200;
 
 double dpi()
@@ -67,8 +70,7 @@ frmMainBillSelf::frmMainBillSelf(const DesignerRequest& request, QWidget* parent
             MenuExit_Click();
     });
 
-    canvas = new QWidget;
-    canvas->setObjectName(QStringLiteral("canvas"));
+    canvas = new DesignerCanvas;
     lblTitle = new QLabel(canvas);
     QFont big = lblTitle->font();
     big.setPointSize(16);
@@ -76,7 +78,7 @@ frmMainBillSelf::frmMainBillSelf(const DesignerRequest& request, QWidget* parent
     lblTitle->setFont(big);
     m_scroll = new QScrollArea(this);
     m_scroll->setWidget(canvas);
-    m_scroll->setBackgroundRole(QPalette::Window);
+    m_scroll->setBackgroundRole(QPalette::Mid);
 
     fps1 = new ui::SpreadGrid(this);
     fps1->setObjectName(QStringLiteral("fps1"));
@@ -170,16 +172,24 @@ void frmMainBillSelf::takeBoxGeometry(int field)
 
 void frmMainBillSelf::fitCanvas()
 {
-    QRect used = lblTitle->geometry();
+    QRect used = lblTitle->geometry() | canvas->headArea();
     for (const FieldBox* box : std::as_const(txt))
         used |= box->geometry();
     const int width = qMax(used.right() + 60, m_scroll->viewport()->width());
     canvas->resize(width, qMax(used.bottom() + 60, 160));
-    lblTitle->move((width - lblTitle->width()) / 2, 12);
+    lblTitle->move((canvas->headArea().width() - lblTitle->width()) / 2, 8);
+}
+
+void frmMainBillSelf::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    fitCanvas();
 }
 
 void frmMainBillSelf::showColumns()
 {
+    // Widths set here are the stored ones; only the administrator's dragging changes them.
+    const QScopedValueRollback<bool> guard(m_showingColumns, true);
     fps1->setColumnCount(int(m_layout.columns.size()) + 1);
     fps1->setRowCount(kLetterRow + 1);
     const double zero = ui::GridUnits::zeroAdvance(fps1->font());
@@ -198,7 +208,7 @@ void frmMainBillSelf::showColumn(int column)
 
 void frmMainBillSelf::columnResized(int col)
 {
-    if (col < 1 || col > m_layout.widths.size())
+    if (m_showingColumns || col < 1 || col > m_layout.widths.size())
         return;
     const double zero = ui::GridUnits::zeroAdvance(fps1->font());
     m_layout.widths[col - 1] = twips(ui::GridUnits::charsToPixels(fps1->columnWidth(col), zero));

@@ -9,6 +9,7 @@
 class QLabel;
 class QMenuBar;
 class QScrollArea;
+class DesignerCanvas;
 class FieldBox;
 struct ClassLists;
 namespace ui { class KeyedToolBar; class SpreadGrid; }
@@ -47,10 +48,13 @@ public:
     void openColumnSheet(int column);   // 0-based
 
     QLabel* lblTitle = nullptr;
-    QWidget* canvas = nullptr;
+    DesignerCanvas* canvas = nullptr;
     QList<FieldBox*> txt;               // one per head field, in field order
     ui::SpreadGrid* fps1 = nullptr;
     ui::KeyedToolBar* Toolbar1 = nullptr;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void buildMenus(QMenuBar* bar);
@@ -69,5 +73,6 @@ private:
     DesignerRequest m_request;
     DesignerLayout m_layout;
     bool m_loaded = false;
+    bool m_showingColumns = false;
     QScrollArea* m_scroll = nullptr;
 };

@@ -69,6 +69,10 @@ TEST_F(DesignerWindowTest, AddingAsksFirstAndMovingKeepsWidthsWithPositions)
     EXPECT_EQ(w.txt.last()->pos(), QPoint(px(200), px(800)));
     EXPECT_EQ(w.fps1->text(0, 10), QStringLiteral("自定义分录"));
     EXPECT_EQ(w.layout().columns.last().fieldName, QStringLiteral("fEntrySelfBA10"));
+    // Showing the grid again keeps stored widths exact; a width the administrator sets is taken.
+    EXPECT_EQ(w.layout().widths.at(8), 2000);
+    w.fps1->setColumnWidth(2, 30);
+    EXPECT_GT(w.layout().widths.at(1), 2200);
 
     // Moving needs the grid active; the first column does not move left.
     w.MenuColBack_Click();

@@ -68,7 +68,7 @@ TEST(reportTemplateIo, ShippedTemplatesRoundTripByteIdentically)
 // The schema loads the checked-in JSON files; they must be what the code builds.
 TEST(reportTemplateIo, CheckedInTemplateFilesMatchTheDefaults)
 {
-    const QDir repo = QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../../.."));
+    const QDir repo(QStringLiteral(PELVAN_SOURCE_DIR));
     for (const auto& [name, t] : shippedTemplates()) {
         if (!name.endsWith(QLatin1String(".json")))
             continue;

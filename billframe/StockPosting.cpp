@@ -1,13 +1,14 @@
 #include "billframe/StockPosting.h"
 
+#include "common/StockRebuild.h"
 #include "platform/db/Connection.h"
 
 namespace {
 
-QMap<qint64, StockPosting::Level> levels(db::Connection& connection, const QString& sql)
+QMap<qint64, StockPosting::Level> levels(db::Connection& connection, const QString& sql, const QVariantList& params)
 {
     QMap<qint64, StockPosting::Level> result;
-    const db::Recordset rs = connection.query(sql, {StockPosting::Places});
+    const db::Recordset rs = connection.query(sql, params);
     for (const QVariantList& row : rs.rows())
         result.insert(row.at(0).toLongLong(), {row.at(1).toDouble(), row.at(2).toDouble()});
     return result;
@@ -34,17 +35,13 @@ void StockPosting::removeEmptyRows(db::Connection& connection)
 
 QMap<qint64, StockPosting::Level> StockPosting::current(db::Connection& connection)
 {
-    return levels(connection, QStringLiteral("SELECT fitemid, round(fqty, ?1), round(famount, ?1) FROM tblTimeStock"));
+    return levels(connection, QStringLiteral("SELECT fitemid, round(fqty, ?1), round(famount, ?1) FROM tblTimeStock"), {Places});
 }
 
 QMap<qint64, StockPosting::Level> StockPosting::rebuild(db::Connection& connection)
 {
-    return levels(connection, QStringLiteral(
-        "SELECT fitemid, round(total(q), ?1) AS fqty, round(total(a), ?1) AS famount FROM ("
-        "  SELECT fitemid, fqty AS q, famount AS a FROM tblStockBal"
-        "  UNION ALL"
-        "  SELECT b.fitemid, iif(h.ftrantype = 3, -b.fqty, b.fqty), iif(h.ftrantype = 3, -b.famount, b.famount)"
-        "  FROM icstockbill AS h JOIN icstockbillentry AS b ON b.finterid = h.finterid"
-        "  WHERE h.fcancellation = 0 AND h.ftrantype IN (1, 3, 5)"
-        ") GROUP BY fitemid HAVING round(total(q), ?1) <> 0 OR round(total(a), ?1) <> 0"));
+    QVariantList params;
+    const QString sums = StockRebuild::sumsSql(params);
+    return levels(connection, QStringLiteral("SELECT fitemid, fqty, famount FROM (%1) WHERE fqty <> 0 OR famount <> 0").arg(sums),
+                  params);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/StockRebuild.h"
+
 #include <QMap>
 
 namespace db { class Connection; }
@@ -21,11 +23,8 @@ public:
     static void removeEmptyRows(db::Connection& connection);
 
     static QMap<qint64, Level> current(db::Connection& connection);
-    // What the stock should be: the balances, plus inbound and count bills, less outbound
-    // bills, cancelled bills left out; empty items left out.
+    // What the stock should be by the opening rule (StockRebuild), empty items left out.
     static QMap<qint64, Level> rebuild(db::Connection& connection);
 
-    // Stock sums are kept at this many places, so that additions that cancel out leave an
-    // exact 0 behind.
-    static constexpr int Places = 6;
+    static constexpr int Places = StockRebuild::Places;
 };

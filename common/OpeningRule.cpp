@@ -1,0 +1,63 @@
+#include "common/OpeningRule.h"
+
+#include <QStringList>
+
+namespace OpeningRule {
+
+namespace {
+
+QString kindList(const QList<int>& kinds)
+{
+    QStringList texts;
+    for (int kind : kinds)
+        texts << QString::number(kind);
+    return texts.join(QLatin1Char(','));
+}
+
+QString linesSql(const LineSource& source, QVariantList& params)
+{
+    const QString sign = source.sign < 0 ? QStringLiteral("-") : QString();
+    QString sql = QStringLiteral(
+        "SELECT e.fitemid, %1e.fqty, %1e.famount "
+        "FROM icstockbill AS h JOIN icstockbillentry AS e ON e.finterid = h.finterid "
+        "WHERE h.fcancellation = 0 AND h.ftrantype IN (%2)").arg(sign, kindList(source.kinds));
+    if (source.from.isValid()) {
+        sql += QStringLiteral(" AND h.fdate >= ?");
+        params << source.from.toString(Qt::ISODate);
+    }
+    // Dates may carry a time of day: everything before the next day is on or before `to`.
+    if (source.to.isValid()) {
+        sql += QStringLiteral(" AND h.fdate < ?");
+        params << source.to.addDays(1).toString(Qt::ISODate);
+    }
+    return sql;
+}
+
+} // namespace
+
+QString countedBalance(const QString& alias)
+{
+    return QStringLiteral(
+        "((%1.fyear IS NULL AND coalesce(%1.ftypeid, 0) = 0) OR "
+        "(%1.ftypeid = 1 AND NOT EXISTS (SELECT 1 FROM tblStockBal AS closed "
+        "WHERE closed.fyear = iif(%1.fperiod = 1, %1.fyear - 1, %1.fyear) "
+        "AND closed.fperiod = iif(%1.fperiod = 1, 12, %1.fperiod - 1) AND closed.ftypeid = 2)))").arg(alias);
+}
+
+QString movementsSql(const QList<LineSource>& sources, QVariantList& params)
+{
+    QString sql = QStringLiteral("SELECT bal.fitemid, bal.fqty, bal.famount FROM tblStockBal AS bal WHERE ")
+        + countedBalance(QStringLiteral("bal"));
+    for (const LineSource& source : sources) {
+        if (!source.kinds.isEmpty())
+            sql += QStringLiteral(" UNION ALL ") + linesSql(source, params);
+    }
+    return sql;
+}
+
+QList<LineSource> currentStockSources()
+{
+    return {LineSource{{1, 5}, 1, {}, {}}, LineSource{{3}, -1, {}, {}}};
+}
+
+} // namespace OpeningRule

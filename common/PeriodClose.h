@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+namespace db { class Connection; }
+
+// Closing and reopening an accounting period (one calendar month). A close writes, per
+// warehouse, item and unit, the period's closing balance as closing rows (kind 2) of the
+// period and opening rows (kind 1) of the next; a reopen removes them. The stock figures never
+// read these rows (OpeningRule), so neither changes any stock.
+namespace PeriodClose {
+
+struct Period {
+    int year = 0;
+    int month = 0;
+    Period next() const { return month == 12 ? Period{year + 1, 1} : Period{year, month + 1}; }
+    Period previous() const { return month == 1 ? Period{year - 1, 12} : Period{year, month - 1}; }
+    bool operator==(const Period&) const = default;
+};
+
+// A bill of the period that is neither checked nor cancelled (kind 0 never counts): what
+// keeps the period from being closed.
+struct OpenBill {
+    qint64 id = 0;
+    QString number;
+    QString date;
+    int kind = 0;
+    QString kindName;   // "" when the kind has no numbering row
+};
+QList<OpenBill> openBills(db::Connection& connection, Period period);
+
+// Each returns "" when committed, or the refusal to show (nothing written). A failing
+// statement throws db::DbError after everything is rolled back.
+//
+// `current` is the session's period; the account set's own rows 4 and 5 must agree with it.
+QString close(db::Connection& connection, Period current);
+// `start` is the account set's first period, which cannot be reopened.
+QString reopen(db::Connection& connection, Period current, Period start);
+
+} // namespace PeriodClose

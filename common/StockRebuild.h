@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QVariantList>
+#include <functional>
+
+namespace db { class Connection; }
+
+// The current stock tblTimeStock recomputed from the opening rule: one row per item that has a
+// counted balance row or a line on a counted bill, zero sums included.
+namespace StockRebuild {
+
+// Stock sums are kept at this many places, so that additions that cancel out leave an exact 0.
+constexpr int Places = 6;
+
+// A select of fitemid, fqty, famount: the current-stock sums per item, rounded to Places.
+QString sumsSql(QVariantList& params);
+
+// Empties tblTimeStock and writes the sums, in one transaction (a savepoint inside the
+// caller's). `tick` is called now and then while the statements run, so that a window can
+// keep its progress display moving; `step` tells it which of the two statements runs.
+void rebuild(db::Connection& connection, const std::function<void(int step)>& tick = {});
+
+} // namespace StockRebuild

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+namespace db { class Connection; }
+
+// The initial stock of the goods: the balance rows with no year and no row kind. The period
+// rows a close writes are never shown or touched here.
+namespace InitialStock {
+
+struct Row {
+    qint64 itemId = 0;
+    QString number;
+    QString name;
+    QString model;
+    QString unit;
+    double qty = 0;
+    double price = 0;
+    double amount = 0;
+    QString memo;
+};
+
+// Every goods item once, by code, with its initial row (zeros without one). A non-empty
+// `codePart` keeps the items whose code contains it.
+QList<Row> load(db::Connection& connection, const QString& codePart);
+
+// In one transaction, gives each item of `rows` exactly one initial row with the row's values
+// and moves its current stock by the change.
+void save(db::Connection& connection, const QList<Row>& rows);
+
+} // namespace InitialStock

@@ -1,0 +1,43 @@
+#include "common/WeightedAverage.h"
+
+#include "common/LastCostDate.h"
+#include "common/OpeningRule.h"
+#include "common/StockRebuild.h"
+#include "platform/db/Connection.h"
+
+namespace WeightedAverage {
+
+void run(db::Connection& connection, QDate from, QDate to, int qtyDecimals)
+{
+    QList<OpeningRule::LineSource> sources = {OpeningRule::LineSource{{1, 5}, 1, {}, to}};
+    if (from.isValid())
+        sources << OpeningRule::LineSource{{3}, -1, {}, from.addDays(-1)};
+    QVariantList params;
+    const QString movements = OpeningRule::movementsSql(sources, params);
+
+    db::Transaction tx(connection);
+    connection.execute(QStringLiteral("DROP TABLE IF EXISTS temp.wa_cost"));
+    connection.execute(QStringLiteral("CREATE TEMP TABLE wa_cost (fitemid INTEGER PRIMARY KEY, fqty REAL, famount REAL)"));
+    connection.execute(QStringLiteral("INSERT INTO temp.wa_cost SELECT fitemid, total(fqty), total(famount) FROM (%1) GROUP BY fitemid")
+                           .arg(movements),
+                       params);
+    // Lines of items whose sums come to no quantity keep their price.
+    QVariantList range{to.addDays(1).toString(Qt::ISODate)};
+    QString inRange = QStringLiteral("h.fdate < ?");
+    if (from.isValid()) {
+        inRange += QStringLiteral(" AND h.fdate >= ?");
+        range << from.toString(Qt::ISODate);
+    }
+    connection.execute(QStringLiteral("UPDATE icstockbillentry AS e SET fPrice = c.famount / c.fqty, famount = c.famount / c.fqty * e.fqty "
+                                      "FROM temp.wa_cost AS c WHERE c.fitemid = e.fitemid AND c.fqty <> 0 AND e.finterid IN "
+                                      "(SELECT h.finterid FROM icstockbill AS h WHERE h.ftrantype = 3 AND h.fcancellation = 0 AND %1)")
+                           .arg(inRange),
+                       range);
+    connection.execute(QStringLiteral("DROP TABLE temp.wa_cost"));
+    StockRebuild::rebuild(connection);
+    connection.execute(QStringLiteral("DELETE FROM tblTimeStock WHERE round(fqty, ?) = 0"), {qtyDecimals});
+    LastCostDate::write(connection, to);
+    tx.commit();
+}
+
+} // namespace WeightedAverage

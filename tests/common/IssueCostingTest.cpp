@@ -1,0 +1,183 @@
+#include "common/FifoCosting.h"
+#include "common/LastCostDate.h"
+#include "common/PeriodClose.h"
+#include "common/WeightedAverage.h"
+#include "platform/db/DbError.h"
+#include "tests/common/StockBooksFixture.h"
+
+namespace {
+
+constexpr qint64 A = 24;
+constexpr qint64 B = 25;
+const QDate kFrom(2024, 1, 1);
+const QDate kTo(2024, 1, 31);
+
+QDate jan(int day) { return QDate(2024, 1, day); }
+
+} // namespace
+
+class IssueCostingTest : public StockBooksFixture {
+protected:
+    double price(qint64 bill) { return number(QStringLiteral("SELECT fPrice FROM icstockbillentry WHERE finterid = ?"), {bill}); }
+    double amount(qint64 bill) { return number(QStringLiteral("SELECT famount FROM icstockbillentry WHERE finterid = ?"), {bill}); }
+};
+
+// Histories worked out by hand; `issue` is the line whose FIFO price is checked.
+TEST_F(IssueCostingTest, FifoPricesFromTheOldestLayers)
+{
+    struct Case {
+        const char* what;
+        std::function<qint64()> history;
+        double price;
+        double amount;
+    };
+    const QList<Case> cases = {
+        {"two receipts, an issue spanning both", [&] {
+             addBill({1, jan(2), {{A, 10, 10}}});
+             addBill({1, jan(3), {{A, 10, 20}}});
+             return addBill({3, jan(5), {{A, 15, 0}}});
+         }, 1.333333333, 15 * 1.333333333},
+        {"an issue before any receipt", [&] {
+             const qint64 issue = addBill({3, jan(2), {{A, 5, 0}}});
+             addBill({1, jan(10), {{A, 10, 30}}});
+             return issue;
+         }, 3, 15},
+        {"a red receipt among the layers", [&] {
+             addBill({1, jan(2), {{A, 10, 10}}});
+             addBill({1, jan(3), {{A, -2, -2}}, 1, 0, 1});
+             return addBill({3, jan(5), {{A, 4, 0}}});
+         }, 1, 4},
+        {"initial stock is the oldest layer", [&] {
+             addInitial(A, 5, 10);
+             addBill({1, jan(3), {{A, 5, 20}}});
+             return addBill({3, jan(5), {{A, 6, 0}}});
+         }, 2.333333333, 6 * 2.333333333},
+        {"a period close in the middle changes nothing", [&] {
+             addInitial(A, 5, 10);
+             addBill({1, jan(3), {{A, 5, 20}}});
+             const qint64 issue = addBill({3, jan(5), {{A, 6, 0}}});
+             EXPECT_EQ(PeriodClose::close(db(), {2024, 1}), QString());
+             return issue;
+         }, 2.333333333, 6 * 2.333333333},
+        {"the worked example", [&] {
+             addInitial(A, 10, 20);
+             addBill({1, jan(5), {{A, 10, 30}}});
+             addBill({1, QDate(2024, 2, 1), {{A, 10, 40}}});
+             return addBill({3, jan(10), {{A, 15, 0}}});
+         }, 2.333333333, 34.999999995},
+    };
+    for (const Case& c : cases) {
+        clear();
+        const qint64 issue = c.history();
+        ASSERT_TRUE(FifoCosting::costItem(db(), A, kFrom, kTo)) << c.what;
+        EXPECT_NEAR(price(issue), c.price, 1e-12) << c.what;
+        EXPECT_NEAR(amount(issue), c.amount, 1e-9) << c.what;
+    }
+}
+
+// The red line is set against the line before it: that line still costs its whole quantity
+// but draws only the rest; the red line is costed on the layer it gives back to.
+TEST_F(IssueCostingTest, FifoSetsRedIssuesAgainstEarlierOnes)
+{
+    addInitial(A, 10, 20);
+    addBill({1, jan(5), {{A, 10, 30}}});
+    addBill({1, QDate(2024, 2, 1), {{A, 10, 40}}});
+    const qint64 issue = addBill({3, jan(10), {{A, 15, 0}}});
+    const qint64 red = addBill({3, jan(20), {{A, -5, 0}}, 1, 0, 1});
+    ASSERT_TRUE(FifoCosting::costItem(db(), A, kFrom, kTo));
+    EXPECT_NEAR(price(issue), 2.333333333, 1e-12);
+    EXPECT_NEAR(price(red), 3, 1e-12);
+    EXPECT_NEAR(amount(red), -15, 1e-9);
+    EXPECT_EQ(LastCostDate::read(db()), kTo);
+}
+
+TEST_F(IssueCostingTest, FifoLeavesAnItemWithNegativeStockAlone)
+{
+    addBill({1, jan(2), {{A, 1, 10}}});
+    const qint64 issue = addBill({3, jan(5), {{A, 3, 99}}});
+    EXPECT_FALSE(FifoCosting::costItem(db(), A, kFrom, kTo));
+    EXPECT_EQ(amount(issue), 99);
+    EXPECT_FALSE(LastCostDate::read(db()).isValid());
+}
+
+TEST_F(IssueCostingTest, FifoSkipsEmptyReceiptsAndEmptyAmounts)
+{
+    addBill({1, jan(2), {{A, 0, 5}}});
+    addBill({1, jan(3), {{A, 4, QVariant()}}});
+    addBill({1, jan(4), {{A, 4, 8}}});
+    const qint64 issue = addBill({3, jan(6), {{A, 6, 0}}});
+    ASSERT_TRUE(FifoCosting::costItem(db(), A, kFrom, kTo));
+    EXPECT_NEAR(amount(issue), 6 * 0.666666667, 1e-9) << "4 at no amount, then 2 of the newest at 2";
+}
+
+// An item that fails halfway keeps its lines as they were; the item before it stays priced.
+TEST_F(IssueCostingTest, AFailingItemIsRolledBackAlone)
+{
+    addBill({1, jan(2), {{A, 10, 20}, {B, 10, 30}}});
+    const qint64 issueA = addBill({3, jan(5), {{A, 2, 0}}});
+    const qint64 firstB = addBill({3, jan(5), {{B, 1, 7}}});
+    const qint64 secondB = addBill({3, jan(6), {{B, 1, 7}}});
+    db().execute(QStringLiteral("CREATE TRIGGER injected BEFORE UPDATE ON icstockbillentry WHEN old.finterid = %1 "
+                                "BEGIN SELECT RAISE(ABORT, 'injected'); END").arg(secondB));
+    ASSERT_TRUE(FifoCosting::costItem(db(), A, kFrom, kTo));
+    EXPECT_THROW(FifoCosting::costItem(db(), B, kFrom, kTo), db::DbError);
+    EXPECT_EQ(price(issueA), 2);
+    EXPECT_EQ(amount(firstB), 7);
+    EXPECT_EQ(db().transactionDepth(), 0);
+}
+
+TEST_F(IssueCostingTest, FifoListsTheItemsIssuedInTheRange)
+{
+    addBill({3, jan(5), {{B, 1, 0}, {A, 1, 0}}});
+    addBill({3, jan(6), {{A, 1, 0}}});
+    addBill({3, QDate(2024, 2, 1), {{26, 1, 0}}});
+    addBill({3, jan(7), {{27, 1, 0}}, 0, 1});
+    addBill({3, jan(8), {{999999, 1, 0}}});
+    QList<qint64> ids;
+    for (const FifoCosting::Item& item : FifoCosting::issuedItems(db(), kFrom, kTo))
+        ids << item.id;
+    EXPECT_EQ(ids, (QList<qint64>{999999, A, B})) << "an item without goods data keeps its own id";
+}
+
+TEST_F(IssueCostingTest, WeightedAverageOverTheRange)
+{
+    addInitial(A, 10, 100);
+    addBill({1, jan(5), {{A, 10, 120}}});
+    const qint64 before = addBill({3, QDate(2023, 12, 31), {{A, 4, 40}}});
+    const qint64 onStart = addBill({3, jan(1), {{A, 5, 1}}});
+    const qint64 red = addBill({3, jan(9), {{A, -2, -1}}, 1, 0, 1});
+    addBill({1, QDate(2024, 2, 1), {{A, 100, 99999}}});
+    addBill({1, jan(2), {{B, 0, QVariant()}}});
+    const qint64 noQty = addBill({3, jan(3), {{B, 1, 7}}});
+    addBill({1, jan(4), {{26, 0.001, 5}}});
+    WeightedAverage::run(db(), kFrom, kTo, 2);
+    EXPECT_DOUBLE_EQ(price(onStart), 180.0 / 16);
+    EXPECT_DOUBLE_EQ(amount(onStart), 5 * 180.0 / 16);
+    EXPECT_DOUBLE_EQ(amount(red), -2 * 180.0 / 16);
+    EXPECT_DOUBLE_EQ(amount(before), 40) << "before the range";
+    EXPECT_DOUBLE_EQ(amount(noQty), 7) << "no quantity to average over";
+    EXPECT_EQ(LastCostDate::read(db()), kTo);
+    EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM tblTimeStock WHERE fitemid = ?"), {B}), 1) << "quantity -1 is kept";
+    EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM tblTimeStock WHERE fitemid = 26")), 0) << "0.001 rounds to 0";
+}
+
+TEST_F(IssueCostingTest, WeightedAverageWithoutAStartPricesEveryIssueToTheEnd)
+{
+    addInitial(A, 10, 100);
+    addBill({1, jan(5), {{A, 10, 120}}});
+    const qint64 old = addBill({3, QDate(2023, 6, 1), {{A, 4, 0}}});
+    WeightedAverage::run(db(), {}, kTo, 2);
+    EXPECT_DOUBLE_EQ(price(old), 11);
+    EXPECT_DOUBLE_EQ(stockQty(A), 16);
+    EXPECT_DOUBLE_EQ(stockAmount(A), 220 - 44);
+}
+
+TEST_F(IssueCostingTest, AFailingWeightedAverageChangesNothing)
+{
+    addBill({1, jan(5), {{A, 10, 120}}});
+    const qint64 issue = addBill({3, jan(6), {{A, 1, 5}}});
+    db().execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON tblTimeStock BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    EXPECT_THROW(WeightedAverage::run(db(), kFrom, kTo, 2), db::DbError);
+    EXPECT_EQ(amount(issue), 5);
+    EXPECT_FALSE(LastCostDate::read(db()).isValid());
+}

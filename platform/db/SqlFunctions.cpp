@@ -17,8 +17,9 @@ double roundHalfEven(double value, int decimals)
     const double scaled = value * scale;
     const double floorPart = std::floor(scaled);
     const double diff = scaled - floorPart;
-    // Values meant as an exact half arrive a few units of the last place off.
-    const double eps = 1e-9 * std::max(1.0, std::fabs(scaled));
+    // Values meant as an exact half arrive a few units of the last place off; with many
+    // places the scaled value is large, and the allowance must stay far below a half.
+    const double eps = std::min(1e-6, 1e-9 * std::max(1.0, std::fabs(scaled)));
     double result;
     if (std::fabs(diff - 0.5) <= eps)
         result = std::fmod(floorPart, 2.0) == 0.0 ? floorPart : floorPart + 1.0;

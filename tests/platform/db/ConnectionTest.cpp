@@ -234,6 +234,10 @@ TEST(RoundHalfEven, MatchesBankersRounding)
     EXPECT_DOUBLE_EQ(db::roundHalfEven(10.015, 2), 10.02);
     EXPECT_DOUBLE_EQ(db::roundHalfEven(1.006, 2), 1.01);
     EXPECT_DOUBLE_EQ(db::roundHalfEven(123456.785, 2), 123456.78);
+    // Nine places: only a true half goes to the even neighbour.
+    EXPECT_DOUBLE_EQ(db::roundHalfEven(20.0 / 15, 9), 1.333333333);
+    EXPECT_DOUBLE_EQ(db::roundHalfEven(4.0 / 6, 9), 0.666666667);
+    EXPECT_DOUBLE_EQ(db::roundHalfEven(0.0000000025, 9), 0.000000002);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "basedata/clsBaseItem.h"
 #include "basedata/clsOtherBase.h"
 #include "billframe/BillActions.h"
+#include "billframe/BillGrids.h"
 #include "billframe/BillBrowsing.h"
 #include "billframe/BillChecks.h"
 #include "billframe/BillData.h"
@@ -48,7 +49,6 @@
 namespace {
 
 constexpr int kStartRows = 30;
-const QColor kLockColor(244, 244, 217);
 const char* const kDescriptorProperty = "descriptor";
 const QColor kActiveRow(188, 244, 254);
 const QColor kRed(255, 0, 0);
@@ -362,45 +362,7 @@ void frmMainBill::setHeadTabOrder()
 
 void frmMainBill::buildGridColumns()
 {
-    const int columns = m_layout.gridColumnCount();
-    for (ui::SpreadGrid* grid : {fps1, fps2}) {
-        grid->setColumnCount(columns + 1);
-        for (int c = m_layout.layoutColumns + 1; c <= columns; ++c)
-            grid->setColumnHidden(c, true);
-    }
-    fps1->setRowCount(kStartRows + 1);
-    fps2->setRowCount(2);
-    fps2->setHeaderVisible(false);
-    fps1->setLockColor(kLockColor);
-    for (const BillColumn& column : std::as_const(m_layout.columns))
-        applyColumn(column);
-    m_link = new ui::GridLink(fps1, fps2, this);
-    // A blank row header: the totals row carries no row number.
-    fps2->setText(1, 0, QStringLiteral(" "));
-}
-
-void frmMainBill::applyColumn(const BillColumn& column)
-{
-    const int c = column.col;
-    fps1->setText(0, c, column.caption);
-    const double chars = ui::GridUnits::pixelsToChars(
-        ui::GridUnits::twipsToPixels(column.widthTwips, ui::GridUnits::screenDpi()), ui::GridUnits::zeroAdvance(fps1->font()));
-    fps1->setColumnWidth(c, chars);
-    fps2->setColumnWidth(c, chars);
-    fps1->setColumnHidden(c, column.hidden);
-    fps2->setColumnHidden(c, column.hidden);
-    auto bounded = [&](ui::CellFormat format) {
-        if (column.nonNegative && format.isNumeric() && !m_state.profile.negativeLines)
-            format.min = 0.0;
-        return format;
-    };
-    if (column.linesFormat)
-        fps1->setColumnFormat(c, bounded(*column.linesFormat));
-    if (column.totalsFormat)
-        fps2->setColumnFormat(c, *column.totalsFormat);
-    fps1->setColumnLocked(c, column.locked);
-    if (!column.formula.isEmpty())
-        fps1->setColumnFormula(c, column.formula);
+    m_link = BillGrids::build(*fps1, *fps2, m_layout, kStartRows, m_state.profile.negativeLines, this);
 }
 
 void frmMainBill::readOptions()
@@ -881,15 +843,7 @@ void frmMainBill::setSumCell(int row, int col)
 
 void frmMainBill::updateTotals()
 {
-    const int last = fps1->lastDataRow();
-    for (const BillColumn& column : std::as_const(m_layout.columns)) {
-        if (!column.isSum)
-            continue;
-        double total = 0;
-        for (int row = 1; row <= last; ++row)
-            total += fps1->number(row, column.col);
-        fps2->setNumber(1, column.col, total);
-    }
+    BillGrids::updateTotals(*fps1, *fps2, m_layout);
 }
 
 void frmMainBill::fps1_GotFocus()

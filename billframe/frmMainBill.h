@@ -130,7 +130,6 @@ private:
     void buildHeadFields();
     void setHeadTabOrder();
     void buildGridColumns();
-    void applyColumn(const BillColumn& column);
     void readOptions();
     void Form_Activate();
     void runModeSetup();

@@ -4,30 +4,15 @@
 #include "modules/in/InModule.h"
 #include "modules/in/clsCGIn.h"
 #include "platform/component/ComponentFactory.h"
-#include "tests/support/AccountSetFixture.h"
+#include "tests/support/LoggedInFixture.h"
 
 #include <QCoreApplication>
 #include <QDialog>
 
 namespace {
 
-class clsCGInLoadingTest : public testing_support::AccountSetFixture {
+class clsCGInLoadingTest : public testing_support::LoggedInFixture {
 protected:
-    void SetUp() override
-    {
-        AccountSetFixture::SetUp();
-        Session s;
-        s.connection.filePath = setPath();
-        s.gAppPath = folder();
-        s.gLoginUserId = QStringLiteral("1");
-        s.gUserType = 1;
-        publishSession(s);
-    }
-    void TearDown() override
-    {
-        publishSession(Session());
-        AccountSetFixture::TearDown();
-    }
     int editorsShown() const
     {
         int count = 0;

@@ -1,7 +1,12 @@
 #include "app/MainCommands.h"
 
 #include "app/Startup.h"
+#include "app/StockBookCommands.h"
 #include "app/frmAbout.h"
+#include "app/frmFIFO.h"
+#include "app/frmHSDate.h"
+#include "app/frmHSOutPrice.h"
+#include "app/frmInit.h"
 #include "app/frmMain.h"
 #include "basedata/clsBaseItem.h"
 #include "basedata/clsBaseSetup.h"
@@ -140,10 +145,27 @@ void openUserManual(frmMain&)
     QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
+// A window of the main program, modal over the main window.
+template <typename Window>
+void openWindow(frmMain& main)
+{
+    Window window(&main);
+    ui::prompts().exec(window);
+}
+
+// The range first; the costing window opens only when it is accepted.
+void costFirstInFirstOut(frmMain& main)
+{
+    frmHSDate range(&main);
+    if (ui::prompts().exec(range) != QDialog::Accepted)
+        return;
+    frmFIFO costing(range.beginDate(), range.endDate(), &main);
+    ui::prompts().exec(costing);
+}
+
 void showAbout(frmMain& main)
 {
-    frmAbout about(&main);
-    ui::prompts().exec(about);
+    openWindow<frmAbout>(main);
 }
 
 MainCommand entry(const QString& menu, const QString& name, const QString& caption, const QString& right,
@@ -293,21 +315,24 @@ QList<MainCommand> setupMenu(const QString& goodsWord)
 {
     return {
         later(kSetup, QStringLiteral("MenuStockInfo"), QStringLiteral("账套参数设置"), QStringLiteral("W01")),
-        later(kSetup, QStringLiteral("MenuInitItem"), goodsWord + QStringLiteral("初始数据"), QStringLiteral("W03")),
+        entry(kSetup, QStringLiteral("MenuInitItem"), goodsWord + QStringLiteral("初始数据"), QStringLiteral("W03"), openWindow<frmInit>),
         hidden(entry(kSetup, QStringLiteral("MenuInitItemSeek"), QStringLiteral("初始数据查询"), QStringLiteral("k20"),
                      [](frmMain&) {})),
         later(kSetup, QStringLiteral("MenuUserPrivillenge"), QStringLiteral("用户及权限管理")),
-        hidden(afterPrecheck(later(kSetup, QStringLiteral("MenuCloseStock"), QStringLiteral("期末结账"), QStringLiteral("W04")),
+        hidden(afterPrecheck(entry(kSetup, QStringLiteral("MenuCloseStock"), QStringLiteral("期末结账"), QStringLiteral("W04"),
+                                   StockBookCommands::closeStock),
                              initialisationFinished(QStringLiteral("系统尚未结束初始化！不能结账")))),
-        hidden(afterPrecheck(later(kSetup, QStringLiteral("MenuUnCloseStock"), QStringLiteral("期末反结账"), QStringLiteral("W05")),
+        hidden(afterPrecheck(entry(kSetup, QStringLiteral("MenuUnCloseStock"), QStringLiteral("期末反结账"), QStringLiteral("W05"),
+                                   StockBookCommands::unCloseStock),
                              initialisationFinished(QStringLiteral("系统尚未结束初始化！不能反结账")))),
-        hidden(later(kSetup, QStringLiteral("MenuUnCheckBill"), QStringLiteral("本月未审核的单据"), QStringLiteral("W06"))),
+        hidden(entry(kSetup, QStringLiteral("MenuUnCheckBill"), QStringLiteral("本月未审核的单据"), QStringLiteral("W06"),
+                     StockBookCommands::showUncheckedBills)),
         later(kSetup, QStringLiteral("MenuBillModule"), QStringLiteral("单据打印格式设计"), QStringLiteral("W02")),
         later(kSetup, QStringLiteral("MenuBillNoManage"), QStringLiteral("单据编号名称管理"), QStringLiteral("W01")),
         later(kSetup, QStringLiteral("MenuLossBillNoSetup"), QStringLiteral("断号设置"), QStringLiteral("W01")),
-        later(kSetup, QStringLiteral("MenuAdjustTimeStock"), QStringLiteral("调整即时库存")),
-        later(kSetup, QStringLiteral("MenuJQPJCalCB"), QStringLiteral("加权平均法计算出库成本")),
-        later(kSetup, QStringLiteral("MenuHSOut2"), QStringLiteral("先进先出法计算出库成本")),
+        entry(kSetup, QStringLiteral("MenuAdjustTimeStock"), QStringLiteral("调整即时库存"), {}, StockBookCommands::adjustTimeStock),
+        entry(kSetup, QStringLiteral("MenuJQPJCalCB"), QStringLiteral("加权平均法计算出库成本"), {}, openWindow<frmHSOutPrice>),
+        entry(kSetup, QStringLiteral("MenuHSOut2"), QStringLiteral("先进先出法计算出库成本"), {}, costFirstInFirstOut),
     };
 }
 

@@ -198,14 +198,14 @@ TEST_F(MainCommandTest, CommandsWithTheirOwnOrderOfChecks)
         // Period close and reopen look at the initialisation before the right.
         {0, QString(), 0, "MenuCloseStock", {QStringLiteral("系统尚未结束初始化！不能结账")}},
         {0, QString(), 0, "MenuUnCloseStock", {QStringLiteral("系统尚未结束初始化！不能反结账")}},
-        {1, QString(), 1, "MenuCloseStock", {later.arg(QStringLiteral("期末结账"))}},
+        {1, QString(), 1, "MenuCloseStock", {QStringLiteral("确定要结账吗？")}},
         // The hidden initial-data query is its right check and nothing else.
         {0, QStringLiteral(",K20,"), 1, "MenuInitItemSeek", {}},
         {0, QString(), 1, "MenuInitItemSeek", {kRefused}},
         // No right check: open to every operator.
         {0, QString(), 1, "MenuUpdatePassword", {later.arg(QStringLiteral("修改密码"))}},
         {0, QString(), 1, "MenuUserPrivillenge", {later.arg(QStringLiteral("用户及权限管理"))}},
-        {0, QString(), 1, "MenuAdjustTimeStock", {later.arg(QStringLiteral("调整即时库存"))}},
+        {0, QString(), 1, "MenuAdjustTimeStock", {QStringLiteral("确定要调整即时库存吗？")}},
         // Backup, compaction and carry-forward rewrite whole account sets: administrators only.
         {0, rightsText(allRightCodes()), 1, "MenuStockBackup", {kRefused}},
         {0, rightsText(allRightCodes()), 1, "MenuDBZip", {kRefused}},

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QDate>
+#include <QDialog>
+
+class QPushButton;
+namespace ui { class SpreadGrid; }
+
+// Weighted-average issue costing (核算出库单价): the last costing date and the range to cost.
+class frmHSOutPrice : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmHSOutPrice(QWidget* parent = nullptr);
+
+    bool showLastCostDate();
+    // Asks, runs and reports; true when the run was committed.
+    bool cmdXPOK_Click();
+    bool calcWeightedAverage();
+
+    ui::SpreadGrid* fps1 = nullptr;
+    QPushButton* cmdXPOK = nullptr;
+    QPushButton* cmdXPClose = nullptr;
+};

@@ -1,0 +1,91 @@
+#include "app/frmFIFO.h"
+#include "app/frmHSDate.h"
+#include "app/frmHSOutPrice.h"
+#include "common/LastCostDate.h"
+#include "common/Session.h"
+#include "platform/ui/DatePicker.h"
+#include "platform/ui/ProgressBar.h"
+#include "platform/ui/SpreadGrid.h"
+#include "tests/support/LoggedInFixture.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+class CostingWindowsTest : public testing_support::LoggedInFixture {
+protected:
+    QDate firstBill() { return QDate::fromString(db().scalar(QStringLiteral("SELECT min(fdate) FROM icstockbill")).toString().left(10), Qt::ISODate); }
+    QDate lastBill() { return QDate::fromString(db().scalar(QStringLiteral("SELECT max(fdate) FROM icstockbill")).toString().left(10), Qt::ISODate); }
+};
+
+TEST_F(CostingWindowsTest, WeightedAverageDialogStartsFromTheLastRun)
+{
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    {
+        frmHSOutPrice first;
+        EXPECT_EQ(first.fps1->text(1, 1), QStringLiteral("您没有做过出库核算！"));
+        EXPECT_EQ(first.fps1->text(2, 2), QString());
+        EXPECT_EQ(first.fps1->text(3, 2), today);
+        prompts.answer(ui::Answer::Yes);
+        EXPECT_TRUE(first.cmdXPOK_Click());
+        EXPECT_EQ(prompts.lastMessage(), QStringLiteral("核算成功！"));
+    }
+    EXPECT_EQ(LastCostDate::read(db()), QDate::currentDate());
+    frmHSOutPrice second;
+    EXPECT_EQ(second.fps1->text(1, 2), today);
+    EXPECT_EQ(second.fps1->text(2, 2), today);
+
+    second.fps1->setText(3, 2, QStringLiteral("2024-02-30"));
+    prompts.answer(ui::Answer::Yes);
+    EXPECT_FALSE(second.cmdXPOK_Click());
+    EXPECT_TRUE(prompts.lastMessage().contains(QStringLiteral("不是有效的日期")));
+}
+
+TEST_F(CostingWindowsTest, TheDateDialogRefusesAStartAfterTheEnd)
+{
+    frmHSDate dates;
+    EXPECT_EQ(dates.beginDate(), firstBill()) << "no costing yet: from the first bill";
+    dates.dtp1->setDate(QDate(2024, 3, 2));
+    dates.dtp2->setDate(QDate(2024, 3, 1));
+    dates.cmdOK_Click();
+    EXPECT_EQ(prompts.lastMessage(), QStringLiteral("核算起始日期不能大于截止日期!"));
+    EXPECT_EQ(dates.result(), QDialog::Rejected);
+    dates.dtp2->setDate(QDate(2024, 3, 2));
+    dates.cmdOK_Click();
+    EXPECT_EQ(dates.result(), QDialog::Accepted);
+}
+
+TEST_F(CostingWindowsTest, TheFifoWindowCostsTheTickedItemsThenRebuildsOnce)
+{
+    frmFIFO window(firstBill(), lastBill());
+    const int items = window.fps1->rowCount() - 1;
+    ASSERT_GT(items, 1);
+    window.Command2->click();
+    window.Command4->click();
+    window.cmdHS_Click();
+    EXPECT_EQ(prompts.lastMessage(), QStringLiteral("请选择需核算的物料!"));
+
+    window.Command4->click();
+    prompts.clear();
+    window.cmdHS_Click();
+    EXPECT_TRUE(window.Label1->text().startsWith(QStringLiteral("提示：共计核算%1个物料").arg(items)));
+    EXPECT_TRUE(window.Label1->text().endsWith(QStringLiteral("请重新调整即时库存！")));
+    int done = 0;
+    for (int row = 1; row <= items; ++row)
+        done += window.fps1->text(row, 2) == QStringLiteral("完成");
+    EXPECT_EQ(window.pb->value(), done);
+    EXPECT_TRUE(window.cmdHS->isEnabled());
+    EXPECT_FALSE(window.isRunning());
+    // The rebuild reports its two statements as steps of 2; the bar reports steps of the items.
+    int rebuilds = 0;
+    QPair<int, int> previous{-1, -1};
+    for (const auto& step : prompts.progressLog()) {
+        rebuilds += step == qMakePair(0, 2) && previous != step;
+        previous = step;
+    }
+    EXPECT_EQ(rebuilds, 1);
+    EXPECT_EQ(LastCostDate::read(db()), lastBill());
+}
+
+} // namespace

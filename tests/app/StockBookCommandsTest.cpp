@@ -1,0 +1,61 @@
+#include "app/frmMain.h"
+#include "common/Session.h"
+#include "platform/ui/StatusPanels.h"
+#include "tests/app/MainWindowFixture.h"
+
+namespace {
+
+class StockBookCommandsTest : public MainWindowFixture {
+protected:
+    QStringList run(const QString& name)
+    {
+        prompts.clear();
+        mainWindow().run(name);
+        return prompts.messages();
+    }
+    int stockRows() { return db().scalar(QStringLiteral("SELECT count(*) FROM tblTimeStock")).toInt(); }
+};
+
+TEST_F(StockBookCommandsTest, AdjustingTheStockAsksThenRebuildsWithProgress)
+{
+    db().execute(QStringLiteral("DELETE FROM tblTimeStock"));
+    prompts.clear();
+    prompts.answer(ui::Answer::No);
+    mainWindow().run(QStringLiteral("MenuAdjustTimeStock"));
+    EXPECT_EQ(stockRows(), 0);
+
+    prompts.clear();
+    prompts.answer(ui::Answer::Yes);
+    mainWindow().run(QStringLiteral("MenuAdjustTimeStock"));
+    EXPECT_EQ(prompts.messages(), (QStringList{QStringLiteral("确定要调整即时库存吗？"), QStringLiteral("调整成功！")}));
+    EXPECT_GT(stockRows(), 0);
+    ASSERT_FALSE(prompts.progressLog().isEmpty());
+    EXPECT_EQ(prompts.progressLog().last(), qMakePair(1, 2));
+}
+
+TEST_F(StockBookCommandsTest, CloseAndReopenMoveTheSessionOnlyAfterTheCommit)
+{
+    prompts.answer(ui::Answer::Yes);
+    db().execute(QStringLiteral("UPDATE icstockbill SET fstatus = 0 WHERE finterid = (SELECT min(finterid) FROM icstockbill)"));
+    db().execute(QStringLiteral("UPDATE icstockbill SET fdate = '2024-05-03'"));
+    mainWindow().run(QStringLiteral("MenuCloseStock"));
+    EXPECT_TRUE(prompts.lastMessage().startsWith(QStringLiteral("当前期间存在未审核的单据!不能结账")));
+    EXPECT_EQ(session().gCurrentPeriod, 5);
+
+    db().execute(QStringLiteral("UPDATE icstockbill SET fstatus = 1"));
+    prompts.clear();
+    prompts.answer(ui::Answer::Yes);
+    mainWindow().run(QStringLiteral("MenuCloseStock"));
+    EXPECT_EQ(prompts.lastMessage(), QStringLiteral("结账成功！"));
+    EXPECT_EQ(session().gCurrentPeriod, 6);
+    EXPECT_EQ(mainWindow().stb1()->panelText(3), QStringLiteral("2024年第6期"));
+
+    prompts.clear();
+    prompts.answer(ui::Answer::Yes);
+    mainWindow().run(QStringLiteral("MenuUnCloseStock"));
+    EXPECT_EQ(prompts.lastMessage(), QStringLiteral("反结账成功！"));
+    EXPECT_EQ(session().gCurrentPeriod, 5);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM tblStockBal")).toInt(), 0);
+}
+
+} // namespace

@@ -1,0 +1,86 @@
+#include "app/frmInit.h"
+#include "common/Session.h"
+#include "platform/ui/SpreadGrid.h"
+#include "platform/ui/SpreadView.h"
+#include "tests/support/LoggedInFixture.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+class frmInitTest : public testing_support::LoggedInFixture {
+protected:
+    void SetUp() override
+    {
+        LoggedInFixture::SetUp();
+        Session s = session();
+        s.intZeroNumber = 2;
+        s.intPriceNumber = 2;
+        publishSession(s);
+        db().execute(QStringLiteral("INSERT INTO tblStockBal (fitemid, fqty, fprice, famount, fmemory) VALUES (24, 3, 33.33, 100, '')"));
+        db().execute(QStringLiteral("INSERT INTO tblStockBal (fitemid, fqty, famount, ftypeid, fyear, fperiod) VALUES (24, 9, 90, 1, 2024, 6)"));
+    }
+    QList<QVariantList> tables()
+    {
+        QList<QVariantList> all = db().query(QStringLiteral("SELECT rowid, * FROM tblStockBal ORDER BY rowid")).rows();
+        all += db().query(QStringLiteral("SELECT rowid, * FROM tblTimeStock ORDER BY rowid")).rows();
+        return all;
+    }
+    static int rowOf(frmInit& w, const QString& code)
+    {
+        for (int row = 1; row < w.fps1->rowCount(); ++row)
+            if (w.fps1->text(row, 1) == code)
+                return row;
+        return -1;
+    }
+    static void type(frmInit& w, int row, int col, const QString& text)
+    {
+        ASSERT_TRUE(w.fps1->setActiveCell(row, col));
+        QTest::keyClicks(w.fps1->view(), text);
+        QTest::keyClick(w.fps1->view(), Qt::Key_Return);
+    }
+};
+
+TEST_F(frmInitTest, SavingAnUnchangedListWritesNothing)
+{
+    const QList<QVariantList> before = tables();
+    frmInit w;
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("货品初始数据"));
+    const int row = rowOf(w, QStringLiteral("0204"));
+    ASSERT_GT(row, 0);
+    EXPECT_EQ(w.fps1->number(row, 7), 100) << "the amount as stored, not 3 x 33.33";
+    EXPECT_EQ(w.saveInitData(), -1);
+    EXPECT_EQ(tables(), before);
+}
+
+TEST_F(frmInitTest, EditsRecomputeOnlyTheirOwnRowAndSaveIt)
+{
+    frmInit w;
+    w.resize(1000, 600);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const int row = rowOf(w, QStringLiteral("0204"));
+    type(w, row, 5, QStringLiteral("4"));
+    EXPECT_DOUBLE_EQ(w.fps1->number(row, 7), 133.32);
+    type(w, row, 7, QStringLiteral("100"));
+    EXPECT_EQ(w.fps1->text(row, 6), QStringLiteral("25.00"));
+    const double stockBefore = db().scalar(QStringLiteral("SELECT coalesce(sum(fqty), 0) FROM tblTimeStock WHERE fitemid = 24")).toDouble();
+    EXPECT_EQ(w.saveInitData(), -1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT famount FROM tblStockBal WHERE fitemid = 24 AND fyear IS NULL")).toDouble(), 100);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM tblStockBal WHERE fitemid = 24")).toInt(), 2);
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT fqty FROM tblTimeStock WHERE fitemid = 24")).toDouble(), stockBefore + 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM tblStockBal WHERE fitemid <> 24")).toInt(), 0)
+        << "rows the operator did not touch get no initial row";
+}
+
+TEST_F(frmInitTest, TheFindButtonNarrowsTheList)
+{
+    frmInit w;
+    w.txt0->setText(QStringLiteral("0204"));
+    w.cmdXPOK_Click();
+    EXPECT_EQ(w.fps1->rowCount(), 2);
+    EXPECT_EQ(w.fps1->text(1, 1), QStringLiteral("0204"));
+}
+
+} // namespace

@@ -1,6 +1,7 @@
 #include "app/MainCommands.h"
 
 #include "app/Startup.h"
+#include "app/AdminWindows.h"
 #include "app/StockBookCommands.h"
 #include "app/frmAbout.h"
 #include "app/frmFIFO.h"
@@ -107,12 +108,6 @@ void customiseItemClasses(frmMain&)
     setup.ShowSetup(QString::fromLatin1(clsBaseSetup::CallerCode));
 }
 
-// Commands whose windows or routines come with later parts of the program.
-std::function<void(frmMain&)> notYetAvailable(const QString& caption)
-{
-    return [caption](frmMain&) { warn(QStringLiteral("“%1”功能尚未提供。").arg(caption), ui::Icon::Information); };
-}
-
 std::function<bool()> initialisationFinished(const QString& refusal)
 {
     return [refusal] {
@@ -204,25 +199,22 @@ MainCommand afterPrecheck(MainCommand c, std::function<bool()> precheck)
     return c;
 }
 
-// A window of a later part of the program, opened after the right check where there is one.
-MainCommand later(const QString& menu, const QString& name, const QString& caption, const QString& right = {})
-{
-    return entry(menu, name, caption, right, notYetAvailable(caption));
-}
-
 QList<MainCommand> systemMenu()
 {
     const QString none;
     return {
         hidden(entry(kSystem, QStringLiteral("MenuLogout"), QStringLiteral("更换操作员"), none, logout)),
-        later(kSystem, QStringLiteral("MenuUpdatePassword"), QStringLiteral("修改密码")),
+        entry(kSystem, QStringLiteral("MenuUpdatePassword"), QStringLiteral("修改密码"), none, adminwindows::changePassword),
         // Backup, compaction and carry-forward copy or rewrite the whole account set.
-        adminOnly(withShortcut(later(kSystem, QStringLiteral("MenuStockBackup"), QStringLiteral("账套备份")),
+        adminOnly(withShortcut(entry(kSystem, QStringLiteral("MenuStockBackup"), QStringLiteral("账套备份"), none,
+                                     adminwindows::backup),
                                QKeySequence(Qt::CTRL | Qt::Key_B))),
-        hidden(withShortcut(later(kSystem, QStringLiteral("MenuStockRestore"), QStringLiteral("账套恢复"), QStringLiteral("W11")),
+        hidden(withShortcut(entry(kSystem, QStringLiteral("MenuStockRestore"), QStringLiteral("账套恢复"), QStringLiteral("W11"),
+                                  adminwindows::restore),
                             QKeySequence(Qt::CTRL | Qt::Key_R))),
-        adminOnly(later(kSystem, QStringLiteral("MenuDBZip"), QStringLiteral("账套整理压缩"))),
-        adminOnly(hidden(later(kSystem, QStringLiteral("MenuExportData"), QStringLiteral("账套结转")))),
+        adminOnly(entry(kSystem, QStringLiteral("MenuDBZip"), QStringLiteral("账套整理压缩"), none, adminwindows::compact)),
+        adminOnly(hidden(entry(kSystem, QStringLiteral("MenuExportData"), QStringLiteral("账套结转"), none,
+                               adminwindows::carryForward))),
         withShortcut(entry(kSystem, QStringLiteral("MenuFileExit"), QStringLiteral("退出"), none, exitProgram),
                      QKeySequence(Qt::CTRL | Qt::Key_Q)),
     };
@@ -314,11 +306,12 @@ QList<MainCommand> basicMenu(const QString& goodsWord)
 QList<MainCommand> setupMenu(const QString& goodsWord)
 {
     return {
-        later(kSetup, QStringLiteral("MenuStockInfo"), QStringLiteral("账套参数设置"), QStringLiteral("W01")),
+        entry(kSetup, QStringLiteral("MenuStockInfo"), QStringLiteral("账套参数设置"), QStringLiteral("W01"),
+              adminwindows::stockInfo),
         entry(kSetup, QStringLiteral("MenuInitItem"), goodsWord + QStringLiteral("初始数据"), QStringLiteral("W03"), openWindow<frmInit>),
         hidden(entry(kSetup, QStringLiteral("MenuInitItemSeek"), QStringLiteral("初始数据查询"), QStringLiteral("k20"),
                      [](frmMain&) {})),
-        later(kSetup, QStringLiteral("MenuUserPrivillenge"), QStringLiteral("用户及权限管理")),
+        entry(kSetup, QStringLiteral("MenuUserPrivillenge"), QStringLiteral("用户及权限管理"), {}, adminwindows::users),
         hidden(afterPrecheck(entry(kSetup, QStringLiteral("MenuCloseStock"), QStringLiteral("期末结账"), QStringLiteral("W04"),
                                    StockBookCommands::closeStock),
                              initialisationFinished(QStringLiteral("系统尚未结束初始化！不能结账")))),
@@ -327,9 +320,12 @@ QList<MainCommand> setupMenu(const QString& goodsWord)
                              initialisationFinished(QStringLiteral("系统尚未结束初始化！不能反结账")))),
         hidden(entry(kSetup, QStringLiteral("MenuUnCheckBill"), QStringLiteral("本月未审核的单据"), QStringLiteral("W06"),
                      StockBookCommands::showUncheckedBills)),
-        later(kSetup, QStringLiteral("MenuBillModule"), QStringLiteral("单据打印格式设计"), QStringLiteral("W02")),
-        later(kSetup, QStringLiteral("MenuBillNoManage"), QStringLiteral("单据编号名称管理"), QStringLiteral("W01")),
-        later(kSetup, QStringLiteral("MenuLossBillNoSetup"), QStringLiteral("断号设置"), QStringLiteral("W01")),
+        entry(kSetup, QStringLiteral("MenuBillModule"), QStringLiteral("单据打印格式设计"), QStringLiteral("W02"),
+              adminwindows::billPrint),
+        entry(kSetup, QStringLiteral("MenuBillNoManage"), QStringLiteral("单据编号名称管理"), QStringLiteral("W01"),
+              adminwindows::billNumbering),
+        entry(kSetup, QStringLiteral("MenuLossBillNoSetup"), QStringLiteral("断号设置"), QStringLiteral("W01"),
+              adminwindows::lostNumbers),
         entry(kSetup, QStringLiteral("MenuAdjustTimeStock"), QStringLiteral("调整即时库存"), {}, StockBookCommands::adjustTimeStock),
         entry(kSetup, QStringLiteral("MenuJQPJCalCB"), QStringLiteral("加权平均法计算出库成本"), {}, openWindow<frmHSOutPrice>),
         entry(kSetup, QStringLiteral("MenuHSOut2"), QStringLiteral("先进先出法计算出库成本"), {}, costFirstInFirstOut),

@@ -9,8 +9,10 @@
 #include "platform/ui/PromptService.h"
 
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QDir>
 #include <QPushButton>
+#include <utility>
 
 namespace mdlMain {
 
@@ -18,6 +20,7 @@ namespace {
 
 LoginMode g_loginMode = LoginMode::FirstStart;
 QPointer<mdiMain> g_mainFrame;
+QString g_proposedSet;
 
 bool refuseSecondInstance()
 {
@@ -43,6 +46,8 @@ bool Main(bool offerNewAccountSet)
                                          QStringLiteral("msgTitle"), session().msgTitle);
     frmLogin login;
     login.cmdNewStock()->setVisible(offerNewAccountSet);
+    if (!g_proposedSet.isEmpty())
+        login.txt(0)->setText(std::exchange(g_proposedSet, QString()));
     ui::prompts().exec(login);
     if (!login.loggedIn())
         return g_loginMode != LoginMode::FirstStart;
@@ -65,6 +70,11 @@ void changeOperator(bool offerNewAccountSet)
 {
     g_loginMode = LoginMode::ChangeOperator;
     Main(offerNewAccountSet);
+}
+
+void proposeAccountSet(const QString& path)
+{
+    g_proposedSet = path;
 }
 
 LoginMode loginMode()

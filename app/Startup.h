@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QString>
 
 class mdiMain;
 
@@ -16,6 +17,8 @@ enum class LoginMode { FirstStart = 0, Running = 1, ChangeOperator = 2 };
 bool Main(bool offerNewAccountSet = true);
 // Re-runs Main() for a change of operator; the running session stays if it is cancelled.
 void changeOperator(bool offerNewAccountSet);
+// The next log-in window proposes this account-set file (a restore's target).
+void proposeAccountSet(const QString& path);
 LoginMode loginMode();
 mdiMain* mainFrame();
 void pumpEvents(int count);

@@ -2,6 +2,7 @@
 
 #include "app/AccountSetCreator.h"
 #include "app/LoginCheck.h"
+#include "app/frmStockStartInfo.h"
 #include "common/mdlMain.h"
 #include "platform/settings/SettingsStore.h"
 #include "platform/ui/PromptService.h"
@@ -143,6 +144,9 @@ void frmLogin::cmdXPOK_Click()
     mdlMain::SetIniS(kSection, QStringLiteral("StockDBName"), m_txt[0]->text());
     mdlMain::SetIniS(kSection, QStringLiteral("LoginUserName"), m_txt[1]->text());
     if (!checkLogin(m_txt[1]->text().trimmed(), m_txt[2]->text().trimmed()))
+        return;
+    // A new set first gets its name and start month; the operator then logs in again.
+    if (frmStockStartInfo::askWhenMissing(m_txt[0]->text(), m_session.isAdmin(), this))
         return;
     m_loggedIn = true;
     accept();

@@ -80,7 +80,12 @@ TEST_F(MainCommandTest, GrantedCodeAndAdministratorPassTheCheck)
             // The code in lower case: the check ignores case.
             logIn(userType == 1 ? 1 : 2, QStringLiteral("张三"), userType,
                   userType == 1 ? QString() : rightsText({QStringLiteral("X01"), c.right.toLower()}));
-            EXPECT_FALSE(run(c.name).contains(kRefused)) << c.name.toStdString() << " type " << userType;
+            // Windows of the main program open and are closed at once.
+            prompts.clear();
+            prompts.onDialog(QString(), [](QDialog&) { return int(QDialog::Rejected); });
+            mainWindow().run(c.name);
+            EXPECT_FALSE(prompts.messages().contains(kRefused)) << c.name.toStdString() << " type " << userType;
+            prompts.clear();
         }
     }
 }
@@ -193,7 +198,6 @@ TEST_F(MainCommandTest, CommandsWithTheirOwnOrderOfChecks)
 {
     useStandIns();
     struct Case { int userType; QString rights; int isInit; const char* command; QStringList shown; };
-    const QString later = QStringLiteral("“%1”功能尚未提供。");
     const Case cases[] = {
         // Period close and reopen look at the initialisation before the right.
         {0, QString(), 0, "MenuCloseStock", {QStringLiteral("系统尚未结束初始化！不能结账")}},
@@ -203,14 +207,12 @@ TEST_F(MainCommandTest, CommandsWithTheirOwnOrderOfChecks)
         {0, QStringLiteral(",K20,"), 1, "MenuInitItemSeek", {}},
         {0, QString(), 1, "MenuInitItemSeek", {kRefused}},
         // No right check: open to every operator.
-        {0, QString(), 1, "MenuUpdatePassword", {later.arg(QStringLiteral("修改密码"))}},
-        {0, QString(), 1, "MenuUserPrivillenge", {later.arg(QStringLiteral("用户及权限管理"))}},
         {0, QString(), 1, "MenuAdjustTimeStock", {QStringLiteral("确定要调整即时库存吗？")}},
         // Backup, compaction and carry-forward rewrite whole account sets: administrators only.
         {0, rightsText(allRightCodes()), 1, "MenuStockBackup", {kRefused}},
         {0, rightsText(allRightCodes()), 1, "MenuDBZip", {kRefused}},
         {0, rightsText(allRightCodes()), 1, "MenuExportData", {kRefused}},
-        {1, QString(), 1, "MenuDBZip", {later.arg(QStringLiteral("账套整理压缩"))}},
+        {1, QString(), 1, "MenuDBZip", {QStringLiteral("账套整理压缩成功！")}},
         // The help file is not shipped with this build.
         {0, QString(), 1, "MenuUserHelp",
          {QStringLiteral("找不到帮助文件：%1").arg(QDir::toNativeSeparators(QDir(folder()).filePath(QStringLiteral("PelvanGuide.chm"))))}},

@@ -171,11 +171,14 @@ TEST_F(MainWindowTest, LaunchLabelsRunTheirMenuCommands)
         EXPECT_EQ(label->command(), QString::fromLatin1(k.command)) << k.label;
         ASSERT_NE(mainWindow().action(label->command()), nullptr) << k.label;
         prompts.clear();
+        // Changing the own password needs no right: its dialog opens.
+        const bool open = QString::fromLatin1(k.command) == QLatin1String("MenuUpdatePassword");
+        if (open)
+            prompts.onDialog(QStringLiteral("frmChangePassword"), [](QDialog&) { return int(QDialog::Rejected); });
         label->click();
-        const QString expected = QString::fromLatin1(k.command) == QLatin1String("MenuUpdatePassword")
-            ? QStringLiteral("“修改密码”功能尚未提供。")
-            : QStringLiteral("您无此权限！请与系统管理员联系");
-        EXPECT_EQ(prompts.messages(), QStringList{expected}) << k.label;
+        EXPECT_EQ(prompts.messages(), open ? QStringList() : QStringList{QStringLiteral("您无此权限！请与系统管理员联系")})
+            << k.label;
+        EXPECT_TRUE(prompts.unexpected().isEmpty()) << k.label;
     }
 }
 

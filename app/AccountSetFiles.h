@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/ui/PromptService.h"
+
+#include <QString>
+
+// Whole account-set files: backup, restore and compaction. A file is only ever replaced by a
+// complete, synced copy renamed over it, so a failure or a crash at any moment leaves either
+// the old file or the new one, never a part of either.
+namespace AccountSetFiles {
+
+struct Result {
+    bool ok = false;
+    QString message;
+    ui::Icon icon = ui::Icon::Warning;
+};
+
+enum class Existing { Keep, Replace };
+
+// A consistent copy of the set at `openFile` as the file `target`, taken while others may go
+// on working in the set. An existing target is kept (the backup is refused), or replaced only
+// once the copy is complete.
+Result backup(const QString& openFile, const QString& target, Existing existing = Existing::Keep);
+// Replaces (or creates) `target` with a copy of the account set `source`. Refused when the
+// source is not an account set, when the target is the open set (however its path is spelt)
+// or when another program has the target open.
+Result restore(const QString& source, const QString& target, const QString& openFile);
+// Rewrites the set at `file` without its free space. Needs the set to itself.
+Result compact(const QString& file);
+
+// Empty when `path` is an account set that passes the integrity check; else why it is not.
+QString accountSetProblem(const QString& path);
+// Whether the two paths name one file (relative, linked and differently spelt paths alike).
+bool sameFile(const QString& a, const QString& b);
+
+} // namespace AccountSetFiles

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QDialog>
+
+namespace ui { class KeyedToolBar; class KeyedTree; class SpreadGrid; }
+
+// "权限设置": the rights of one normal user, one group at a time. Ticks change nothing until
+// 授权; grants take effect at the user's next log-in.
+class frmPrivillenge : public QDialog {
+    Q_OBJECT
+public:
+    frmPrivillenge(int userId, QWidget* parent = nullptr);
+
+    ui::KeyedTree* tv1() const { return m_tree; }
+    ui::SpreadGrid* fps1() const { return m_grid; }
+    ui::KeyedToolBar* Toolbar1() const { return m_toolbar; }
+
+    bool loadGroupRights(int groupId);
+    void selectItem(int value);
+    bool saveRights();
+    void tv1_NodeClick(const QString& key);
+
+private:
+    bool fillTree();
+
+    int m_userId;
+    ui::KeyedToolBar* m_toolbar;
+    ui::KeyedTree* m_tree;
+    ui::SpreadGrid* m_grid;
+};

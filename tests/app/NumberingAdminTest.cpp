@@ -1,0 +1,85 @@
+#include "MainWindowFixture.h"
+
+#include "app/NumberingAdmin.h"
+#include "app/frmBillNoManage.h"
+#include "app/frmLossBillNo.h"
+#include "platform/ui/SpreadGrid.h"
+
+namespace {
+
+class NumberingAdminTest : public MainWindowFixture {
+protected:
+    QList<QVariantList> gapRows()
+    {
+        return db().query(QStringLiteral("SELECT ftypeid, finterid, fbillnumber FROM tblBillNoAdd ORDER BY ftypeid, finterid")).rows();
+    }
+};
+
+TEST_F(NumberingAdminTest, LostNumbersOfTwoKindsWithOneKeyStayApart)
+{
+    db().execute(QStringLiteral("INSERT INTO tblBillNoAdd (ftypeid, finterid, fbillnumber) VALUES "
+                                "(1, 7, 'RK7'), (1, 9, 'RK9'), (3, 7, 'LL7'), (3, 8, 'LL8')"));
+    frmLossBillNo w;
+    ASSERT_EQ(w.fps1()->rowCount(), 5);
+    EXPECT_EQ(w.fps1()->text(1, 2), QStringLiteral("RK7"));
+    EXPECT_FALSE(w.fps1()->text(1, 1).isEmpty());
+
+    // Down on kind 1's first entry: RK9 is now offered first; kind 3 is untouched.
+    w.fps1()->setActiveCell(1, 1, ui::Notify::No);
+    w.MenuDown_Click();
+    EXPECT_EQ(w.fps1()->activeRow(), 2);
+    EXPECT_EQ(w.fps1()->text(1, 2), QStringLiteral("RK9"));
+    EXPECT_EQ(gapRows(), (QList<QVariantList>{{1, 7, QStringLiteral("RK9")}, {1, 9, QStringLiteral("RK7")},
+                                              {3, 7, QStringLiteral("LL7")}, {3, 8, QStringLiteral("LL8")}}));
+    // Across the border of two kinds nothing moves.
+    w.MenuDown_Click();
+    EXPECT_EQ(w.fps1()->activeRow(), 2);
+    EXPECT_EQ(gapRows().at(2), (QVariantList{3, 7, QStringLiteral("LL7")}));
+
+    w.fps1()->setActiveCell(1, 1, ui::Notify::No);
+    prompts.answer(ui::Answer::No);
+    w.MenuEditDel_Click();
+    EXPECT_EQ(gapRows().size(), 4);
+    prompts.answer(ui::Answer::Yes);
+    w.MenuEditDel_Click();
+    EXPECT_EQ(gapRows(), (QList<QVariantList>{{1, 9, QStringLiteral("RK7")}, {3, 7, QStringLiteral("LL7")},
+                                              {3, 8, QStringLiteral("LL8")}}));
+    EXPECT_EQ(w.fps1()->rowCount(), 4);
+    EXPECT_EQ(w.fps1()->text(1, 2), QStringLiteral("RK7"));
+
+    // Up on the first row does nothing; an empty list does nothing either.
+    w.MenuUp_Click();
+    EXPECT_EQ(gapRows().size(), 3);
+}
+
+TEST_F(NumberingAdminTest, NumberFormatsAreSavedTogetherOrNotAtAll)
+{
+    frmBillNoManage w;
+    ASSERT_EQ(w.fps1()->rowCount(), 4);
+    EXPECT_EQ(w.fps1()->id(2, 1), QStringLiteral("3"));
+    w.fps1()->setText(1, 2, QStringLiteral("  IN年序号 "));
+    w.fps1()->setText(1, 3, QStringLiteral("41"));
+    w.fps1()->setText(1, 5, QStringLiteral(" 采购单 "));
+    w.fps1()->setText(2, 5, QStringLiteral("领料单"));
+    w.fps1()->setText(3, 5, QStringLiteral("  "));
+    w.cmdXPOK_Click();
+    EXPECT_EQ(prompts.lastMessage(), QStringLiteral("请输入单据名称"));
+    EXPECT_EQ(w.fps1()->activeRow(), 3);
+    w.fps1()->setText(3, 5, QStringLiteral("盘点"));
+
+    db().execute(QStringLiteral("CREATE TRIGGER injected BEFORE UPDATE ON tblMaxBillNo WHEN NEW.fTypeId = 5 "
+                                "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    w.cmdXPOK_Click();
+    EXPECT_TRUE(prompts.lastMessage().startsWith(QStringLiteral("单据编号保存失败")));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT fNewBillName FROM tblMaxBillNo WHERE fTypeId = 1")).toString(),
+              QStringLiteral("采购入库单"));
+
+    db().execute(QStringLiteral("DROP TRIGGER injected"));
+    w.cmdXPOK_Click();
+    EXPECT_EQ(prompts.lastMessage(), QStringLiteral("数据保存成功!"));
+    EXPECT_EQ(db().query(QStringLiteral("SELECT fPreLetter, fbillno, fNewBillName FROM tblMaxBillNo WHERE fTypeId = 1")).rows().first(),
+              (QVariantList{QStringLiteral("IN年序号"), 41, QStringLiteral(" 采购单 ")}));
+    EXPECT_EQ(NumberingAdmin::formats(db()).at(2).name, QStringLiteral("盘点"));
+}
+
+} // namespace

@@ -1,0 +1,95 @@
+#include "app/AccountSetCreator.h"
+#include "app/frmLogin.h"
+#include "app/frmStockStartInfo.h"
+#include "common/Session.h"
+#include "platform/ui/DatePicker.h"
+#include "tests/support/AccountSetFixture.h"
+
+#include <QDir>
+#include <QLineEdit>
+
+namespace {
+
+class StartInfoTest : public testing_support::AccountSetFixture {
+protected:
+    void SetUp() override
+    {
+        AccountSetFixture::SetUp();
+        Session start;
+        start.gAppPath = folder();
+        publishSession(start);
+        newSet = QDir(folder()).filePath(QStringLiteral("新账套.qv"));
+        ASSERT_TRUE(AccountSetCreator::create(setPath(), newSet, QString()).ok);
+    }
+    void TearDown() override
+    {
+        publishSession(Session());
+        AccountSetFixture::TearDown();
+    }
+
+    QList<QVariantList> startRows()
+    {
+        return db::Connection::open(newSet)
+            ->query(QStringLiteral("SELECT ftypeid, fvalue FROM tblSystemInfo WHERE ftypeid IN (1,2,3,4,5,15) ORDER BY 1"))
+            .rows();
+    }
+
+    // Presses 确定 in the log-in window; true when the log-in is done.
+    bool logIn(frmLogin& login, const QString& user)
+    {
+        login.txt(0)->setText(newSet);
+        login.txt(1)->setText(user);
+        login.txt(2)->clear();
+        login.cmdXPOK_Click();
+        return login.loggedIn();
+    }
+
+    QString newSet;
+};
+
+TEST_F(StartInfoTest, AFirstAdministratorLogInAsksForNameAndStartMonth)
+{
+    frmLogin login;
+    prompts.onDialog(QStringLiteral("frmStockStartInfo"), [](QDialog& d) {
+        auto& dialog = static_cast<frmStockStartInfo&>(d);
+        dialog.txtName()->setText(QStringLiteral("   "));
+        dialog.cmdXPOK_Click();
+        return int(QDialog::Rejected);
+    });
+    EXPECT_FALSE(logIn(login, QStringLiteral("管理员")));
+    EXPECT_EQ(prompts.lastMessage(), QStringLiteral("请输入账套名称!"));
+    EXPECT_TRUE(startRows().isEmpty());
+
+    prompts.onDialog(QStringLiteral("frmStockStartInfo"), [](QDialog& d) {
+        auto& dialog = static_cast<frmStockStartInfo&>(d);
+        dialog.DTPicker1()->setDate(QDate(2024, 3, 17));
+        dialog.txtName()->setText(QStringLiteral(" 华东公司 "));
+        dialog.cmdXPOK_Click();
+        return dialog.result();
+    });
+    EXPECT_FALSE(logIn(login, QStringLiteral("管理员")));
+    EXPECT_EQ(prompts.lastMessage(), QStringLiteral("账套启用成功!"));
+    EXPECT_EQ(startRows(), (QList<QVariantList>{{1, QStringLiteral("2024")}, {2, QStringLiteral("3")}, {3, QStringLiteral("12")},
+                                                {4, QStringLiteral("2024")}, {5, QStringLiteral("3")},
+                                                {15, QStringLiteral("华东公司")}}));
+    // The next log-in goes through, with the new start period.
+    EXPECT_TRUE(logIn(login, QStringLiteral("管理员")));
+    EXPECT_EQ(login.newSession().gCurrentPeriod, 3);
+    EXPECT_EQ(login.newSession().gAccountSetName, QStringLiteral("华东公司"));
+}
+
+TEST_F(StartInfoTest, AFailedWriteLeavesNoRowAndNormalUsersAreNotAsked)
+{
+    db::Connection::open(newSet)->execute(
+        QStringLiteral("CREATE TRIGGER injected BEFORE INSERT ON tblSystemInfo WHEN NEW.ftypeid = 15 "
+                       "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    frmStockStartInfo dialog(newSet);
+    dialog.txtName()->setText(QStringLiteral("公司"));
+    dialog.cmdXPOK_Click();
+    EXPECT_TRUE(prompts.lastMessage().startsWith(QStringLiteral("账套启用失败"))) << prompts.lastMessage().toStdString();
+    EXPECT_TRUE(startRows().isEmpty());
+    EXPECT_FALSE(frmStockStartInfo::askWhenMissing(newSet, false, nullptr));
+    EXPECT_FALSE(frmStockStartInfo::askWhenMissing(setPath(), true, nullptr));
+}
+
+} // namespace

@@ -1,0 +1,111 @@
+#include "MainWindowFixture.h"
+
+#include "app/StockParams.h"
+#include "app/frmStockInfo.h"
+#include "common/mdlMain.h"
+#include "platform/ui/SpreadGrid.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+class StockParamsTest : public MainWindowFixture {
+protected:
+    QList<QVariantList> optionRows()
+    {
+        return db().query(QStringLiteral("SELECT ftypeid, fname, fvalue, fdescription FROM tblSystemInfo ORDER BY ftypeid")).rows();
+    }
+    int captionCount(const QString& text)
+    {
+        return db().scalar(QStringLiteral("SELECT (SELECT count(*) FROM tblBillInfoEntry WHERE fcaption = ?1) + "
+                                          "(SELECT count(*) FROM tblFindInfoEntry WHERE fTitleName = ?1) + "
+                                          "(SELECT count(*) FROM tblFindInfoEntry2 WHERE fTitleName = ?1)"),
+                           {text})
+            .toInt();
+    }
+};
+
+TEST_F(StockParamsTest, AFailedSaveChangesNeitherSessionNorSettingsNorRows)
+{
+    mdlMain::SetIniS(QStringLiteral("Kodumo"), QStringLiteral("IsNoticeAA"), QStringLiteral("1"));
+    const QList<QVariantList> before = optionRows();
+    const Session was = session();
+    frmStockInfo w;
+    ASSERT_TRUE(w.cmdXPOK()->isEnabled());
+    w.fps1()->setText(1, 2, QStringLiteral("4"));
+    w.fps1()->setText(1, 4, QStringLiteral("物料"));
+    w.fps1()->setText(2, 4, QStringLiteral("0"));
+    w.fps1()->setText(8, 2, QStringLiteral("1"));
+    db().execute(QStringLiteral("CREATE TRIGGER injected BEFORE UPDATE ON tblFindInfoEntry BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    w.cmdXPOK_Click();
+    EXPECT_TRUE(prompts.lastMessage().startsWith(QStringLiteral("账套参数保存失败"))) << prompts.lastMessage().toStdString();
+    EXPECT_TRUE(w.isVisible() || w.result() == 0);
+    EXPECT_EQ(optionRows(), before);
+    EXPECT_EQ(session().intZeroNumber, was.intZeroNumber);
+    EXPECT_EQ(session().gItemAllName, was.gItemAllName);
+    EXPECT_EQ(session().gYXFKC, was.gYXFKC);
+    EXPECT_EQ(mdlMain::GetIniS(QStringLiteral("Kodumo"), QStringLiteral("IsNoticeAA"), QString()), QStringLiteral("1"));
+    EXPECT_EQ(captionCount(QStringLiteral("物料名称")), 0);
+}
+
+TEST_F(StockParamsTest, SavedOptionsReachRowsSessionLayoutsAndTheSettingsFile)
+{
+    db().execute(QStringLiteral("INSERT INTO tblSystemInfo (ftypeid, fname, fvalue) VALUES (45, '最后一次核算日期', '2024-01-31')"));
+    const int goodsCaptions = captionCount(QStringLiteral("货品名称")) + captionCount(QStringLiteral("货品代码"))
+        + captionCount(QStringLiteral("货品编码"));
+    ASSERT_GT(goodsCaptions, 0);
+    frmStockInfo w;
+    ASSERT_TRUE(w.cmdXPOK()->isEnabled());
+    EXPECT_EQ(w.txt(0)->text(), QString());
+    EXPECT_EQ(w.fps1()->text(8, 2), QStringLiteral("0"));   // stored 1: negative stock not allowed
+    w.txt(0)->setText(QStringLiteral("  O'Brien & 张 "));
+    w.fps1()->setText(1, 2, QStringLiteral("3"));
+    w.fps1()->setText(2, 2, QStringLiteral("0"));
+    w.fps1()->setText(3, 2, QStringLiteral("新账套"));
+    w.fps1()->setText(8, 2, QStringLiteral("1"));
+    w.fps1()->setText(1, 4, QStringLiteral("物料"));
+    w.fps1()->setText(2, 4, QStringLiteral("0"));
+    w.cmdXPOK_Click();
+    EXPECT_EQ(w.result(), int(QDialog::Accepted));
+
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT fOrgName FROM tblStockInfo")).toString(), QStringLiteral("O'Brien & 张"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM tblStockInfo")).toInt(), 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT fvalue FROM tblSystemInfo WHERE ftypeid = 42")).toString(), QStringLiteral("0"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT fvalue FROM tblSystemInfo WHERE ftypeid = 15")).toString(), QStringLiteral("新账套"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT fvalue FROM tblSystemInfo WHERE ftypeid = 45")).toString(), QStringLiteral("2024-01-31"));
+    EXPECT_EQ(session().intZeroNumber, 3);
+    EXPECT_EQ(session().intPriceNumber, 0);
+    EXPECT_EQ(session().gYXFKC, 0);
+    EXPECT_EQ(session().gItemAllName, QStringLiteral("物料"));
+    EXPECT_EQ(mdlMain::GetIniS(QStringLiteral("Kodumo"), QStringLiteral("IsNoticeAA"), QString()), QStringLiteral("0"));
+
+    EXPECT_EQ(captionCount(QStringLiteral("物料名称")) + captionCount(QStringLiteral("物料代码"))
+                  + captionCount(QStringLiteral("物料编码")),
+              goodsCaptions);
+    EXPECT_EQ(captionCount(QStringLiteral("货品名称")), 0);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT fitemname FROM tblItemClass WHERE fitemclassid = 3")).toString(), QStringLiteral("物料"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT DISTINCT fNumberDec FROM tblBillInfoEntry WHERE fFieldName = 'fQty'")).toInt(), 3);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT DISTINCT fDataFormat FROM tblFindInfoEntry WHERE fFieldName = 'fQty'")).toString(),
+              QStringLiteral("#,###.###"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT DISTINCT fDataFormat FROM tblFindInfoEntry WHERE fFieldName = 'fPrice'")).toString(),
+              QStringLiteral("#,###"));
+
+    // The dialog opened again shows what was saved; an empty goods word is refused.
+    frmStockInfo again;
+    EXPECT_EQ(again.fps1()->text(1, 4), QStringLiteral("物料"));
+    EXPECT_EQ(again.fps1()->text(8, 2), QStringLiteral("1"));
+    again.fps1()->setText(1, 4, QStringLiteral("  "));
+    again.cmdXPOK_Click();
+    EXPECT_EQ(prompts.lastMessage(), QStringLiteral("请录入材料名称！"));
+}
+
+TEST_F(StockParamsTest, AnUnreadableSetLeavesNothingToSave)
+{
+    db().execute(QStringLiteral("DROP TABLE tblStockInfo"));
+    frmStockInfo w;
+    EXPECT_FALSE(w.cmdXPOK()->isEnabled());
+    EXPECT_TRUE(prompts.lastMessage().startsWith(QStringLiteral("读取账套参数失败")));
+}
+
+} // namespace

@@ -1,5 +1,6 @@
 #include "common/BillKindView.h"
 
+#include "common/BillKinds.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 
@@ -12,24 +13,6 @@ namespace {
 
 // Linked fields get the aliases d..z; the fixed joins use a, b, c, c1, c4 and c5.
 constexpr int kMaxLinkedFields = 'z' - 'd' + 1;
-
-struct RobNames {
-    const char16_t* caption;
-    const char16_t* red;
-    const char16_t* blue;
-};
-
-// Only purchase inbound and production requisition name the bill's direction.
-const RobNames* robNamesOf(int kind)
-{
-    static const RobNames inbound{u"采购/退货", u"退货", u"采购"};
-    static const RobNames outbound{u"退库/出库", u"退库", u"出库"};
-    if (kind == 1)
-        return &inbound;
-    if (kind == 3)
-        return &outbound;
-    return nullptr;
-}
 
 QString text(const char16_t* s)
 {
@@ -112,8 +95,9 @@ QStringList fixedColumns(int kind)
         QStringLiteral("ifnull(c4.funit, '') AS fUnit"),
         QStringLiteral("ifnull(a.fBillNumber, 0) AS fBillNumber"),
     };
-    if (const RobNames* rob = robNamesOf(kind))
-        columns << QStringLiteral("iif(a.frob = 1, '%1', '%2') AS frobname").arg(text(rob->red), text(rob->blue));
+    const BillKind* k = billkinds::find(kind);
+    if (k && k->namesDirection())
+        columns << QStringLiteral("iif(a.frob = 1, '%1', '%2') AS frobname").arg(k->redCaption, k->blueCaption);
     return columns;
 }
 
@@ -196,9 +180,8 @@ QList<LayoutField> readFields(db::Connection& c, const QString& sql, int kind, c
 
 QString viewNameOfKind(int kind)
 {
-    static const char* names[] = {"vInitData", "vGIn", "vGWGIn", "vGSCOut", "vGProductOut",
-                                  "vPD", "vGMore", "vGOtherIn", "vGOtherOut", "vGMove"};
-    return kind >= 0 && kind <= 9 ? QString::fromLatin1(names[kind]) : QString();
+    const BillKind* k = billkinds::find(kind);
+    return k ? k->view : QString();
 }
 
 KindLayout readKindLayout(db::Connection& c, int kind)
@@ -250,8 +233,9 @@ QList<CaptionRow> captionRows(const KindLayout& layout)
         {QStringLiteral("fModel"), text(u"规格型号"), 0},
         {QStringLiteral("fUnit"), text(u"计量单位"), 0},
     };
-    if (const RobNames* rob = robNamesOf(layout.kind))
-        rows << CaptionRow{QStringLiteral("frobname"), text(rob->caption), 0};
+    const BillKind* k = billkinds::find(layout.kind);
+    if (k && k->namesDirection())
+        rows << CaptionRow{QStringLiteral("frobname"), k->directionCaption, 0};
     for (const LayoutField& field : layout.lineColumns)
         addCaptions(rows, field, field.dataType == 1 || field.dataType == 2 ? 1 : 0);
     for (const LayoutField& field : layout.headFields)

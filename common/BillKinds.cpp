@@ -1,0 +1,88 @@
+#include "common/BillKinds.h"
+
+#include <QStringList>
+
+#include <stdexcept>
+
+namespace billkinds {
+
+namespace {
+
+BillKind kind(int number, const char* name, const char* view, const char* letter, int sign,
+              const char* direction = "", const char* red = "", const char* blue = "")
+{
+    BillKind k;
+    k.kind = number;
+    k.name = QString::fromUtf8(name);
+    k.view = QString::fromLatin1(view);
+    k.rightLetter = QString::fromLatin1(letter);
+    k.stockSign = sign;
+    k.directionCaption = QString::fromUtf8(direction);
+    k.redCaption = QString::fromUtf8(red);
+    k.blueCaption = QString::fromUtf8(blue);
+    return k;
+}
+
+QString signCase(const QString& kindColumn, bool issuedOnly)
+{
+    QString sql = QStringLiteral("CASE %1").arg(kindColumn);
+    for (const BillKind& k : all()) {
+        if (k.stockSign != 0 && (!issuedOnly || k.issued()))
+            sql += QStringLiteral(" WHEN %1 THEN %2").arg(k.kind).arg(k.stockSign);
+    }
+    return sql + QStringLiteral(" ELSE 0 END");
+}
+
+} // namespace
+
+const QList<BillKind>& all()
+{
+    static const QList<BillKind> kinds{
+        kind(0, "初始数据", "vInitData", "", 0),
+        kind(1, "采购入库单", "vGIn", "A", 1, "采购/退货", "退货", "采购"),
+        kind(2, "完工入库单", "vGWGIn", "", 1),
+        kind(3, "生产领料单", "vGSCOut", "B", -1, "退库/出库", "退库", "出库"),
+        kind(4, "销售出库单", "vGProductOut", "", -1),
+        // Count lines carry their own sign: a loss is a negative line.
+        kind(5, "盘点单", "vPD", "C", 1),
+        kind(6, "盘盈单", "vGMore", "", 1),
+        kind(7, "其它入库单", "vGOtherIn", "", 1),
+        kind(8, "其它出库单", "vGOtherOut", "", -1),
+        kind(9, "仓库调拨单", "vGMove", "", 0),
+    };
+    return kinds;
+}
+
+const BillKind* find(int kind)
+{
+    return kind >= 0 && kind < all().size() ? &all().at(kind) : nullptr;
+}
+
+const BillKind& of(int kind)
+{
+    if (const BillKind* k = find(kind))
+        return *k;
+    throw std::out_of_range("unknown bill kind");
+}
+
+QList<int> issuedKinds()
+{
+    QList<int> kinds;
+    for (const BillKind& k : all()) {
+        if (k.issued())
+            kinds << k.kind;
+    }
+    return kinds;
+}
+
+QString stockSignSql(const QString& kindColumn)
+{
+    return signCase(kindColumn, true);
+}
+
+QString directionSql(const QString& kindColumn)
+{
+    return signCase(kindColumn, false);
+}
+
+} // namespace billkinds

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// What the whole program knows of one bill kind (`ftrantype`): its default name, the view it
+// is read through, the rights letter of the module that issues it and how its lines move the
+// stock. Profiles, the bill-kind views, the stock rebuild and the reports read these facts
+// here and nowhere else.
+struct BillKind {
+    int kind = 0;
+    QString name;              // until tblMaxBillNo names the kind otherwise
+    QString view;              // bill-kind view for loading, journals and printing
+    QString rightLetter;       // "A" gives A01 (edit), A02 (check), A03 (print); empty: no module issues it
+    int stockSign = 0;         // +1 counts as inbound, -1 as outbound, 0 neither
+    QString directionCaption;  // the direction column of the kind's view (采购/退货); empty: none
+    QString redCaption;        // the red (returning) direction
+    QString blueCaption;       // the blue direction
+
+    // Only the kinds a module issues move the current stock.
+    bool issued() const { return !rightLetter.isEmpty(); }
+    bool namesDirection() const { return !directionCaption.isEmpty(); }
+};
+
+namespace billkinds {
+
+// Every kind, in kind order (0 to 9).
+const QList<BillKind>& all();
+// The kind, or nullptr for an unknown one.
+const BillKind* find(int kind);
+// The kind; throws std::out_of_range for an unknown one.
+const BillKind& of(int kind);
+// The kinds whose bills move the current stock.
+QList<int> issuedKinds();
+// An SQL expression of the stock sign of the kind held in `kindColumn` (a code-owned name):
+// the kind's sign for issued kinds, 0 for the others.
+QString stockSignSql(const QString& kindColumn);
+// The same for the in/out rule of the reports: the sign of every kind.
+QString directionSql(const QString& kindColumn);
+
+} // namespace billkinds

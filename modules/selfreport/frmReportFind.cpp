@@ -1,0 +1,216 @@
+#include "modules/selfreport/frmReportFind.h"
+
+#include "basedata/clsBaseItem.h"
+#include "basedata/clsOtherBase.h"
+#include "common/mdlMain.h"
+#include "modules/selfreport/KeySubstitution.h"
+#include "modules/selfreport/ModuleWindow.h"
+#include "modules/selfreport/ReportKeyStore.h"
+#include "modules/selfreport/ReportRun.h"
+#include "modules/selfreport/SelfReportModule.h"
+#include "modules/selfreport/SelfReportStore.h"
+#include "platform/db/DbError.h"
+#include "platform/report/Report.h"
+#include "platform/ui/SpreadGrid.h"
+
+#include <QDate>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+using selfreport::state;
+using selfreport::tell;
+
+namespace {
+
+// Number keys keep this many decimals in their cell; the SQL gets the value without
+// trailing zeros.
+constexpr int kNumberDecimals = 4;
+
+QString code(std::optional<int> value)
+{
+    return value ? QString::number(*value) : QString();
+}
+
+bool picksFromClass(const ReportKey& key)
+{
+    const int source = key.ftypeid.value_or(ReportKey::Typed);
+    return (source == ReportKey::AccountingItem || source == ReportKey::BasicData) && key.fitemclassid.value_or(0) != 0;
+}
+
+} // namespace
+
+frmReportFind::frmReportFind(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      fps1(new ui::SpreadGrid)
+{
+    setObjectName(QStringLiteral("frmReportFind"));
+    setWindowTitle(QStringLiteral("自定义报表查询"));
+
+    fps1->setObjectName(QStringLiteral("fps1"));
+    fps1->setColumnCount(TakeCodeOrName + 1);
+    fps1->setRowCount(1);
+    fps1->setRowHeaderVisible(false);
+    const QStringList headers = {QString(), QStringLiteral("关键字"), QStringLiteral("关键字代码"), QStringLiteral("fitemclassid"),
+                                 QStringLiteral("值"), QStringLiteral("类别"), QStringLiteral("数据类型"),
+                                 QStringLiteral("取代码或名称")};
+    for (int col = Key; col <= TakeCodeOrName; ++col)
+        fps1->setText(0, col, headers.at(col));
+    fps1->setColumnWidth(Caption, 18);
+    fps1->setColumnWidth(Value, 30);
+    fps1->setColumnLocked(Caption, true);
+    connect(fps1, &ui::SpreadGrid::keyPressed, this, [this](int key, Qt::KeyboardModifiers, bool* handled) {
+        if (key != Qt::Key_F7)
+            return;
+        getBasicInfo(fps1->activeRow());
+        *handled = true;
+    });
+    connect(fps1, &ui::SpreadGrid::dropDownPressed, this, [this](int row, int) { getBasicInfo(row); });
+
+    auto* tabs = new QTabWidget(this);
+    tabs->setObjectName(QStringLiteral("SSTab1"));
+    tabs->addTab(fps1, QStringLiteral("查询条件"));
+
+    cmdXPOK = selfreport::button(QStringLiteral("cmdXPOK"), QStringLiteral("确定(&Q)"), this);
+    cmdXPClose = selfreport::button(QStringLiteral("cmdXPClose"), QStringLiteral("取消(&E)"), this);
+    connect(cmdXPOK, &QPushButton::clicked, this, &frmReportFind::cmdXPOK_Click);
+    connect(cmdXPClose, &QPushButton::clicked, this, &QDialog::reject);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(cmdXPOK);
+    buttons->addWidget(cmdXPClose);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(tabs, 1);
+    layout->addLayout(buttons);
+    resize(560, 360);
+
+    getSeekFind();
+    for (int col : {Key, ClassId, Source, ValueType, TakeCodeOrName})
+        fps1->setColumnHidden(col, true);
+    if (!m_keys.isEmpty())
+        fps1->setActiveCell(1, Value, ui::Notify::No);
+}
+
+frmReportFind::~frmReportFind() = default;
+
+void frmReportFind::getSeekFind()
+{
+    selfreport::DbScope scope;
+    if (!scope)
+        return;
+    try {
+        const std::optional<selfreports::Definition> report = selfreports::read(*scope, state().lngCurrentReportId);
+        if (!report)
+            return;
+        m_sql = report->sql;
+        m_template = report->templateBytes;
+        for (const ReportKey& key : keysubstitution::keysIn(reportkeys::readAll(*scope), m_sql))
+            addKeyRow(key);
+    } catch (const db::DbError& e) {
+        selfreport::failed(QStringLiteral("读取报表失败!"), e.message());
+    }
+}
+
+void frmReportFind::addKeyRow(const ReportKey& key)
+{
+    const int row = fps1->rowCount();
+    fps1->setRowCount(row + 1);
+    fps1->setText(row, Key, key.fkey);
+    fps1->setText(row, Caption, key.fkeyName);
+    fps1->setText(row, ClassId, code(key.fitemclassid));
+    fps1->setText(row, Source, code(key.ftypeid));
+    fps1->setText(row, ValueType, code(key.fFieldType));
+    fps1->setText(row, TakeCodeOrName, code(key.fNumberName));
+    switch (key.fFieldType.value_or(0)) {
+    case ReportKey::Number:
+        fps1->setCellFormat(row, Value, ui::CellFormat::number(kNumberDecimals));
+        break;
+    case ReportKey::Date:
+        fps1->setCellFormat(row, Value, ui::CellFormat::date());
+        fps1->setText(row, Value, QDate::currentDate().toString(Qt::ISODate));
+        break;
+    default:
+        fps1->setCellFormat(row, Value, picksFromClass(key) ? ui::CellFormat::editableList({}, true) : ui::CellFormat::text());
+        break;
+    }
+    m_keys << key;
+}
+
+void frmReportFind::getBasicInfo(int row)
+{
+    if (row < 1 || row > m_keys.size() || !picksFromClass(m_keys.at(row - 1)))
+        return;
+    fps1->commitEdit();
+    const ReportKey& key = m_keys.at(row - 1);
+    const int classId = *key.fitemclassid;
+    const bool takeCode = key.fNumberName.value_or(0) == ReportKey::Code;
+    PickedItem picked;
+    if (*key.ftypeid == ReportKey::AccountingItem) {
+        clsBaseItem items;
+        items.ItemClassId = classId;
+        items.UserRight.clear();
+        items.ShowItems(classId, takeCode ? QStringLiteral("fNumber") : QStringLiteral("fName"),
+                        fps1->text(row, Value).trimmed(), state().connection, clsBaseItem::PickMode,
+                        QLatin1String(clsBaseItem::CallerCode), 0, QString());
+        picked = items;
+    } else {
+        clsOtherBase entries;
+        entries.PickItem(1, classId, state().connection, QLatin1String(clsOtherBase::PickCallerCode));
+        picked = entries;
+    }
+    if (!picked.ItemId.isEmpty())
+        fps1->setText(row, Value, takeCode ? picked.ItemNumber : picked.ItemName);
+}
+
+std::optional<QString> frmReportFind::generateSQL()
+{
+    fps1->commitEdit();
+    QList<keysubstitution::KeyValue> values;
+    for (int row = 1; row <= m_keys.size(); ++row) {
+        QString error;
+        const std::optional<QString> literal = keysubstitution::literalFor(m_keys.at(row - 1), fps1->text(row, Value), &error);
+        if (!literal) {
+            tell(error, ui::Icon::Warning);
+            fps1->setActiveCell(row, Value, ui::Notify::No);
+            fps1->setFocus();
+            return std::nullopt;
+        }
+        values.append({m_keys.at(row - 1).fkey, *literal});
+    }
+    return keysubstitution::substitute(m_sql, values);
+}
+
+void frmReportFind::cmdXPOK_Click()
+{
+    const std::optional<QString> sql = generateSQL();
+    if (sql && runReport(*sql))
+        accept();
+}
+
+// The rows are read before the preview opens, so a refused SQL text shows its error and no
+// empty preview follows; the window then stays open with the values typed.
+bool frmReportFind::runReport(const QString& sql)
+{
+    db::Recordset rows;
+    {
+        ui::BusyCursor busy;
+        selfreport::DbScope scope;
+        if (!scope) {
+            tell(QStringLiteral("数据库连接失败!"), ui::Icon::Warning);
+            return false;
+        }
+        try {
+            rows = reportrun::run(*scope, sql);
+        } catch (const db::DbError& e) {
+            selfreport::failed(QStringLiteral("报表查询出错，请检查报表的SQL语句和查询条件!"), e.message(), ui::Icon::Critical);
+            return false;
+        }
+    }
+    m_report = std::make_unique<rk::Report>();
+    m_report->loadFromBytes(m_template);
+    m_report->setTitle(QStringLiteral("自定义报表"));
+    connect(m_report.get(), &rk::Report::fetchRecord, this, [this, rows] { mdlMain::GRFetchRecordFromRecordset(*m_report, rows); });
+    m_report->printPreview(this);
+    return true;
+}

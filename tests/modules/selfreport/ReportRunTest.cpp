@@ -1,0 +1,193 @@
+#include "SelfReportFixture.h"
+
+#include "basedata/frmItemList.h"
+#include "modules/selfreport/frmReportFind.h"
+#include "modules/selfreport/frmSelfReportMain.h"
+#include "platform/report/DefaultTemplates.h"
+#include "platform/report/Report.h"
+#include "platform/report/TemplateIo.h"
+#include "platform/ui/FlexGrid.h"
+#include "platform/ui/SpreadGrid.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QPushButton>
+
+namespace {
+
+using selfreport::state;
+using Col = frmReportFind::Column;
+
+// Bill lines of one goods item between two dates, as an operator would write it.
+const char* kMovementSql =
+    "select a.fdate as 日期, a.fbillno as 单据编号, i.fnumber as 货品代码, i.fname as 货品名称, b.fqty as 数量 "
+    "from icstockbill a join icstockbillentry b on b.finterid = a.finterid join tblItem i on i.fitemid = b.fitemid "
+    "where a.fdate between '@开始日期' and '@结束日期' and i.fnumber = '@货品' and isnull(a.fcancellation, 0) = 0 "
+    "order by a.fdate, a.finterid, b.fentryid";
+
+class ReportRunTest : public SelfReportFixture {
+protected:
+    void SetUp() override
+    {
+        SelfReportFixture::SetUp();
+        db().execute(QStringLiteral("INSERT INTO tblReportKey VALUES (3, '@货品', '货品代码', 1, 3, 3, 1), "
+                                    "(4, '@数量', '最少数量', 0, 0, 1, 0)"));
+    }
+    qint64 userReport(const QString& sql)
+    {
+        state().lngCurrentReportId = addReport(QStringLiteral("货品收发"), sql, rk::TemplateIo::toJson(rk::DefaultTemplates::userReport()));
+        return state().lngCurrentReportId;
+    }
+    // Runs 确定 and answers the preview with `look`; true when the preview was shown.
+    bool preview(frmReportFind& window, std::function<void(rk::Report&)> look)
+    {
+        bool shown = false;
+        prompts.onDialog(QStringLiteral("rkPreviewDialog"), [&](QDialog&) {
+            shown = true;
+            look(*window.report());
+            return int(QDialog::Rejected);
+        });
+        window.cmdXPOK_Click();
+        return shown;
+    }
+    static QStringList keyColumn(const frmReportFind& window)
+    {
+        QStringList out;
+        for (int row = 1; row < window.grid()->rowCount(); ++row)
+            out << window.grid()->text(row, Col::Caption);
+        return out;
+    }
+};
+
+TEST_F(ReportRunTest, ADemoReportPreviewsTheRowsOfItsSqlRunByHand)
+{
+    userReport(QString::fromUtf8(kMovementSql));
+    frmReportFind window;
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("自定义报表查询"));
+    ui::SpreadGrid& grid = *window.grid();
+    ASSERT_EQ(keyColumn(window), (QStringList{QStringLiteral("开始日期"), QStringLiteral("结束日期"), QStringLiteral("货品代码")}));
+    EXPECT_EQ(grid.text(1, Col::Value), QDate::currentDate().toString(Qt::ISODate));
+    EXPECT_TRUE(grid.isColumnHidden(Col::Key));
+    grid.setText(1, Col::Value, QStringLiteral("2024-05-01"));
+    grid.setText(2, Col::Value, QStringLiteral("2024-05-31"));
+
+    // F7 on the goods row picks from the goods list, taking the code.
+    prompts.onDialog(QStringLiteral("frmItemList"), [](QDialog& dialog) {
+        auto& list = static_cast<basedata::frmItemList&>(dialog);
+        list.list()->setCurrentRow(list.rowOf(17));
+        list.confirm();
+        return dialog.result();
+    });
+    grid.setActiveCell(3, Col::Value, ui::Notify::No);
+    bool handled = false;
+    Q_EMIT grid.keyPressed(Qt::Key_F7, Qt::NoModifier, &handled);
+    EXPECT_TRUE(handled);
+    EXPECT_EQ(grid.text(3, Col::Value), QStringLiteral("0105"));
+
+    const db::Recordset byHand = db().query(
+        QString::fromUtf8(kMovementSql)
+            .replace(QStringLiteral("'@开始日期'"), QStringLiteral("?"))
+            .replace(QStringLiteral("'@结束日期'"), QStringLiteral("?"))
+            .replace(QStringLiteral("'@货品'"), QStringLiteral("?"))
+            .replace(QStringLiteral("isnull(a.fcancellation, 0)"), QStringLiteral("ifnull(a.fcancellation, 0)")),
+        {QStringLiteral("2024-05-01"), QStringLiteral("2024-05-31"), QStringLiteral("0105")});
+    ASSERT_GE(byHand.recordCount(), 3);
+    QStringList expected = byHand.columns();
+    for (const QVariantList& row : byHand.rows())
+        for (const QVariant& v : row)
+            expected << v.toString();
+
+    const QDir shots(QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots"));
+    shots.mkpath(QStringLiteral("."));
+    const QString pdf = shots.filePath(QStringLiteral("selfreport-run.pdf"));
+    QFile::remove(pdf);
+    const bool shown = preview(window, [&](rk::Report& report) {
+        EXPECT_EQ(report.title(), QStringLiteral("自定义报表"));
+        EXPECT_EQ(report.recordCount(), byHand.recordCount());
+        const QStringList texts = report.pageTexts(1);
+        EXPECT_NE(std::search(texts.begin(), texts.end(), expected.begin(), expected.end()), texts.end())
+            << texts.join(QLatin1Char('|')).toStdString();
+        ASSERT_TRUE(report.exportPdf(pdf));
+        const QSize twips = report.pageSizeTwips(1);
+        QImage page(twips.width() / 15, twips.height() / 15, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        QPainter painter(&page);
+        painter.scale(1.0 / 15, 1.0 / 15);
+        report.renderPage(painter, 1);
+        painter.end();
+        EXPECT_TRUE(page.save(shots.filePath(QStringLiteral("selfreport-run-page1.png"))));
+    });
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(window.result(), QDialog::Accepted);
+    QFile written(pdf);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.read(4) == "%PDF");
+}
+
+TEST_F(ReportRunTest, AWrongValueOrARefusedSqlStopsTheRunWithItsMessage)
+{
+    userReport(QStringLiteral("select fname from tblItem where fqty > @数量 and fname = '@货品'"));
+    frmReportFind window;
+    ASSERT_EQ(keyColumn(window), (QStringList{QStringLiteral("货品代码"), QStringLiteral("最少数量")}));
+    window.grid()->setText(2, Col::Value, QStringLiteral("1 or 1=1"));
+    window.cmdXPOK_Click();
+    EXPECT_EQ(prompts.lastMessage(), QStringLiteral("“最少数量”的值必须是数字，请重新输入!"));
+    EXPECT_EQ(window.grid()->activeRow(), 2);
+
+    // tblItem has no fqty: the database refuses the text, and no empty preview follows.
+    window.grid()->setText(2, Col::Value, QStringLiteral("5"));
+    window.cmdXPOK_Click();
+    EXPECT_TRUE(prompts.lastMessage().startsWith(QStringLiteral("报表查询出错，请检查报表的SQL语句和查询条件!")));
+    EXPECT_NE(window.result(), QDialog::Accepted);
+    EXPECT_FALSE(window.report());
+}
+
+TEST_F(ReportRunTest, KeysAreListedOnceEachAndEveryOccurrenceGetsTheValue)
+{
+    userReport(QStringLiteral("select '@货品' as a, '@货品' as b, '@货品' as c, @数量 as n"));
+    frmReportFind window;
+    ASSERT_EQ(keyColumn(window), (QStringList{QStringLiteral("货品代码"), QStringLiteral("最少数量")}));
+    window.grid()->setText(1, Col::Value, QStringLiteral("它's"));
+    // An empty number is 0; a quote in a text is just a character.
+    EXPECT_TRUE(preview(window, [](rk::Report& report) {
+        EXPECT_EQ(report.recordCount(), 1);
+        const QStringList texts = report.pageTexts(1);
+        EXPECT_EQ(texts.count(QStringLiteral("它's")), 3);
+        EXPECT_TRUE(texts.contains(QStringLiteral("0")));
+    }));
+}
+
+TEST_F(ReportRunTest, TheListOpensTheRunOfTheChosenReport)
+{
+    addReport(QStringLiteral("第一"), QStringLiteral("select 1 as x"));
+    const qint64 second = addReport(QStringLiteral("第二"), QStringLiteral("select '@开始日期' as d"));
+    frmSelfReportMain list;
+    list.list()->setCurrentRow(2);
+    prompts.onDialog(QStringLiteral("frmReportFind"), [](QDialog& dialog) {
+        auto& run = static_cast<frmReportFind&>(dialog);
+        EXPECT_EQ(run.sqlText(), QStringLiteral("select '@开始日期' as d"));
+        EXPECT_EQ(run.grid()->rowCount(), 2);
+        return int(QDialog::Rejected);
+    });
+    Q_EMIT list.list()->doubleClicked(2, 1);
+    EXPECT_EQ(state().lngCurrentReportId, second);
+    EXPECT_EQ(prompts.pending(), 0);
+}
+
+TEST_F(ReportRunTest, AnAccountSetThatCannotBeOpenedStopsWithItsMessage)
+{
+    userReport(QStringLiteral("select 1 as x"));
+    frmReportFind window;
+    state().connection.filePath = folder() + QStringLiteral("/不存在.qv");
+    window.cmdXPOK_Click();
+    const QStringList messages = prompts.messages();
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("数据库不存在或服务器拒绝访问!")));
+    EXPECT_EQ(messages[1], QStringLiteral("数据库连接失败!"));
+}
+
+} // namespace

@@ -58,7 +58,7 @@ frmReportFind::frmReportFind(QWidget* parent)
     for (int col = Key; col <= TakeCodeOrName; ++col)
         fps1->setText(0, col, headers.at(col));
     fps1->setColumnWidth(Caption, 18);
-    fps1->setColumnWidth(Value, 30);
+    fps1->setColumnWidth(Value, 36);
     fps1->setColumnLocked(Caption, true);
     connect(fps1, &ui::SpreadGrid::keyPressed, this, [this](int key, Qt::KeyboardModifiers, bool* handled) {
         if (key != Qt::Key_F7)
@@ -85,11 +85,12 @@ frmReportFind::frmReportFind(QWidget* parent)
     layout->addLayout(buttons);
     resize(560, 360);
 
-    getSeekFind();
     for (int col : {Key, ClassId, Source, ValueType, TakeCodeOrName})
         fps1->setColumnHidden(col, true);
+    getSeekFind();
     if (!m_keys.isEmpty())
         fps1->setActiveCell(1, Value, ui::Notify::No);
+    fps1->setLeftColumn(Caption);
 }
 
 frmReportFind::~frmReportFind() = default;

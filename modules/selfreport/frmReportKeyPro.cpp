@@ -58,6 +58,7 @@ frmReportKeyPro::frmReportKeyPro(QWidget* parent)
         setWindowTitle(QStringLiteral("报表关键字修改"));
         getReportKey();
     }
+    fps1->setActiveCell(KeyRow, ValueCol, ui::Notify::No);
 }
 
 void frmReportKeyPro::buildSheet()

@@ -32,7 +32,7 @@ frmSelfReportMain::frmSelfReportMain(QWidget* parent)
         vsf1->setText(0, col, headers.at(col));
         vsf1->setColumnHidden(col, col != 1);
     }
-    vsf1->setColumnWidthTwips(1, 6000);
+    vsf1->setColumnWidthTwips(1, 8700);
     connect(vsf1, &ui::FlexGrid::doubleClicked, this, [this](int row, int) {
         if (row >= vsf1->fixedRows())
             cmdXPOK_Click();

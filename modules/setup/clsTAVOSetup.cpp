@@ -2,6 +2,7 @@
 
 #include "common/Session.h"
 #include "common/interfaces/CallerCode.h"
+#include "modules/setup/frmBillResult.h"
 #include "modules/setup/frmMainBillSelf.h"
 #include "platform/ui/PromptService.h"
 
@@ -21,6 +22,12 @@ void clsTAVOSetup::notYetAvailable(const QString& caption)
     ui::prompts().message(QStringLiteral("“%1”功能尚未提供。").arg(caption), session().msgTitle, ui::Icon::Information);
 }
 
+void clsTAVOSetup::showLists(SetupListSource source)
+{
+    frmBillResult lists(source);
+    ui::prompts().exec(lists);
+}
+
 bool clsTAVOSetup::selfBill(int intTypeId, const QString& strBillName, const QString& strViewName,
                             const QString& strPre, const QString& strSerialNo)
 {
@@ -34,14 +41,14 @@ bool clsTAVOSetup::selfBill(int intTypeId, const QString& strBillName, const QSt
 bool clsTAVOSetup::selfResult(const QString& strSerialNo)
 {
     if (admitted(strSerialNo, SelfResultCode))
-        notYetAvailable(QStringLiteral("单据结果窗体自定义"));
+        showLists(SetupListSource::BillKinds);
     return false;
 }
 
 bool clsTAVOSetup::selfResult1(const QString& strSerialNo)
 {
     if (admitted(strSerialNo, SelfResultCode))
-        notYetAvailable(QStringLiteral("基础资料结果窗体自定义"));
+        showLists(SetupListSource::ItemClasses);
     return false;
 }
 

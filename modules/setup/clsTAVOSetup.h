@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/interfaces/IclsTAVOSetup.h"
+#include "modules/setup/SetupLists.h"
 
 // The customisation library's public class. Every member runs only for its own caller code
 // and only for an administrator, shows its window modally and returns when it closes.
@@ -15,4 +16,5 @@ public:
 private:
     static bool admitted(const QString& strSerialNo, const char* code);
     static void notYetAvailable(const QString& caption);
+    static void showLists(SetupListSource source);
 };

@@ -8,7 +8,7 @@ void PickList::replace(db::Connection& connection, int userId, const QList<Picke
     connection.execute(QStringLiteral("DELETE FROM tblItemInput WHERE fuserid = ?"), {userId});
     for (const PickedGood& good : goods) {
         connection.execute(QStringLiteral("INSERT INTO tblItemInput (fitemid, fstockid, funitid, fqty, fuserid) "
-                                          "VALUES (?, 0, 0, ?, ?)"),
+                                          "VALUES (?1, 0, ifnull((SELECT funitid FROM icitem WHERE fitemid = ?1), 0), ?2, ?3)"),
                            {good.itemId, good.qty, userId});
     }
     transaction.commit();

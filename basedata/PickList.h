@@ -14,7 +14,8 @@ struct PickedGood {
 // The per-user pick list tblItemInput that the bill editors enter as new lines.
 class PickList {
 public:
-    // Leaves exactly `goods` as the user's rows, in the given order, in one transaction.
+    // Leaves exactly `goods` as the user's rows, in the given order, each with its goods unit,
+    // in one transaction: on an error the old rows stay.
     static void replace(db::Connection& connection, int userId, const QList<PickedGood>& goods);
 };
 

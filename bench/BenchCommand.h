@@ -4,6 +4,10 @@
 #include <map>
 #include <string>
 
+class QString;
+class QTemporaryDir;
+struct GenerateOptions;
+
 // The sub-commands of pelvan_bench. A file registers its command with a static BenchCommand.
 class BenchCommand {
 public:
@@ -21,3 +25,11 @@ public:
 // and the closing "ratio" line; returns the ratio.
 double compareRuns(const std::string& name, const std::function<void()>& ours,
                    const std::function<void()>& reference, int iterations = 3);
+
+// The large account set a benchmark runs on: the file PELVAN_BENCH_SET names, or one generated
+// as `options` say in `dir`. Empty after a failure, which has been printed.
+QString benchSet(const QTemporaryDir& dir, const QString& fileName, const GenerateOptions& options);
+
+// Runs `sql` on the file with the bare SQLite API, reading every value as text; returns the row
+// count. Throws std::runtime_error when the statement fails or reads nothing.
+int bareQuery(const QString& path, const char* sql);

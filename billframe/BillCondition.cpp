@@ -68,13 +68,18 @@ QString BillCondition::column(const QString& name) const
     return quoted;
 }
 
-QString BillCondition::containing(const QString& text)
+QString BillCondition::startingWith(const QString& text)
 {
     QString escaped = text;
     escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
     escaped.replace(QLatin1Char('%'), QLatin1String("\\%"));
     escaped.replace(QLatin1Char('_'), QLatin1String("\\_"));
-    return QLatin1Char('%') + escaped + QLatin1Char('%');
+    return escaped + QLatin1Char('%');
+}
+
+QString BillCondition::containing(const QString& text)
+{
+    return QLatin1Char('%') + startingWith(text);
 }
 
 SqlWhere BillCondition::seek(const QueryConditions& conditions) const

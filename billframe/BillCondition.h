@@ -28,6 +28,8 @@ public:
 
     // The LIKE pattern (escape character "\") that finds `text` anywhere in a value.
     static QString containing(const QString& text);
+    // The LIKE pattern (escape character "\") of the values that start with `text`.
+    static QString startingWith(const QString& text);
 
 private:
     QString column(const QString& name) const;

@@ -1,7 +1,6 @@
 #include "billframe/frmMainBillFind.h"
 
 #include "basedata/clsBaseItem.h"
-#include "basedata/clsOtherBase.h"
 #include "billframe/BillModuleState.h"
 #include "billframe/JournalProfile.h"
 #include "billframe/frmMainBillResult.h"
@@ -11,7 +10,6 @@
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/FocusChain.h"
 #include "platform/ui/PromptService.h"
-#include "platform/ui/SpreadGrid.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -24,21 +22,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// The operators a field of each kind offers, in words; the condition builder knows them.
-QStringList operatorsOf(const QString& kind)
-{
-    if (kind == QLatin1String("1"))
-        return {QStringLiteral("大于"), QStringLiteral("大于等于"), QStringLiteral("等于"), QStringLiteral("小于"),
-                QStringLiteral("小于等于"), QStringLiteral("不等于")};
-    if (kind == QLatin1String("2"))
-        return {QStringLiteral("等于"), QStringLiteral("包含"), QStringLiteral("不包含"), QStringLiteral("不等于"),
-                QStringLiteral("为空"), QStringLiteral("不为空"), QStringLiteral("大于等于"), QStringLiteral("小于等于")};
-    if (kind == QLatin1String("3"))
-        return {QStringLiteral("等于"), QStringLiteral("不等于"), QStringLiteral("大于"), QStringLiteral("大于等于"),
-                QStringLiteral("小于"), QStringLiteral("小于等于")};
-    return {};
-}
 
 // Classes whose records the simple boxes can pick: customers to employees.
 bool boxCanPick(int classId)
@@ -55,7 +38,7 @@ QLabel* label(const QString& text, QWidget* parent)
 
 frmMainBillFind::frmMainBillFind(BillModuleState& state, const JournalProfile& profile, QWidget* parent)
     : QDialog(parent), m_state(state), m_profile(profile),
-      m_baseItem(std::make_unique<clsBaseItem>()), m_otherBase(std::make_unique<clsOtherBase>())
+      m_baseItem(std::make_unique<clsBaseItem>())
 {
     setObjectName(QStringLiteral("frmMainBillFind"));
     setWindowTitle(m_state.gBillName + QStringLiteral("查询"));
@@ -135,7 +118,7 @@ QWidget* frmMainBillFind::buildConditionFrame()
     auto* layout = new QVBoxLayout(frame);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(label(QStringLiteral("请从下面表格中选择查询条件"), frame));
-    fps1 = new ui::SpreadGrid(frame);
+    fps1 = new ConditionGrid(frame);
     fps1->setObjectName(QStringLiteral("fps1"));
     layout->addWidget(fps1);
     return frame;
@@ -161,57 +144,14 @@ QWidget* frmMainBillFind::buildLists()
 
 void frmMainBillFind::loadConditionGrid()
 {
-    const QStringList headers = {QString(), QStringLiteral("逻辑"), QStringLiteral("名称"), QStringLiteral("字段名称"),
-                                 QStringLiteral("字段类型"), QStringLiteral("比较关系"), QStringLiteral("比较关系的值"),
-                                 QStringLiteral("数值"), QStringLiteral("FIntemClassId"), QStringLiteral("取代码或名称"),
-                                 QStringLiteral("核算项目或基础资料")};
-    fps1->setColumnCount(int(headers.size()));
-    fps1->setRowCount(ConditionRows + 1);
-    fps1->setRowHeaderVisible(false);
-    for (int col = Conjunction; col < headers.size(); ++col)
-        fps1->setText(0, col, headers.at(col));
-    for (int col : {Field, Kind, Symbol, ClassId, NumberOrName, ItemType})
-        fps1->setColumnHidden(col, true);
-    fps1->setColumnWidth(Title, 16);
-    fps1->setColumnWidth(Operator, 10);
-    fps1->setColumnWidth(Value, 22);
-
+    fps1->setPickerContext(m_state.gSeekItem, m_state.gUserRight);
     try {
         mdlMain::DbScope scope;
         if (scope)
-            m_fields = QueryField::read(*scope, m_state.gBillKind);
+            fps1->setFields(QueryField::read(*scope, m_state.gBillKind));
     } catch (const std::exception& e) {
         ui::prompts().message(QString::fromUtf8(e.what()), m_state.msgTitle, ui::Icon::Critical);
     }
-    // Entry 0 of every field list is the empty choice 无.
-    QStringList lists[ItemType + 1];
-    lists[Title] << QStringLiteral("无");
-    for (int col : {Field, Kind, ClassId, NumberOrName, ItemType})
-        lists[col] << QString();
-    for (const QueryField& f : m_fields) {
-        lists[Title] << f.title;
-        lists[Field] << f.column;
-        lists[Kind] << f.kind;
-        lists[ClassId] << f.classId;
-        lists[NumberOrName] << f.numberOrName;
-        lists[ItemType] << f.itemType;
-    }
-    for (int col : {Title, Field, Kind, ClassId, NumberOrName, ItemType})
-        fps1->setColumnFormat(col, ui::CellFormat::list(lists[col]));
-    fps1->setColumnFormat(Operator, ui::CellFormat::list({}));
-    fps1->setColumnFormat(Conjunction, ui::CellFormat::list({QStringLiteral("与"), QStringLiteral("或")}));
-    fps1->setCellFormat(1, Conjunction, ui::CellFormat::text());
-    fps1->setCellLocked(1, Conjunction, true);
-
-    connect(fps1, &ui::SpreadGrid::listClosed, this, &frmMainBillFind::fps1_ComboCloseUp);
-    connect(fps1, &ui::SpreadGrid::leavingCell, this, &frmMainBillFind::fps1_LeaveCell);
-    connect(fps1, &ui::SpreadGrid::dropDownPressed, this, [this] { pickConditionValue(); });
-    connect(fps1, &ui::SpreadGrid::keyPressed, this, [this](int key, Qt::KeyboardModifiers, bool* handled) {
-        if (key == Qt::Key_F7) {
-            pickConditionValue();
-            *handled = true;
-        }
-    });
 }
 
 void frmMainBillFind::initConditionCombos()
@@ -250,77 +190,9 @@ void frmMainBillFind::applySelectionMode()
     PC[3]->setEnabled(false);
 }
 
-void frmMainBillFind::fps1_ComboCloseUp(int row, int col, int index)
-{
-    if (index >= 0 && col == Title)
-        chooseField(row, index);
-}
-
-void frmMainBillFind::chooseField(int row, int index)
-{
-    fps1->setText(row, Operator, QString());
-    for (int col : {Field, Kind, ClassId, NumberOrName, ItemType})
-        fps1->setComboIndex(row, col, index);
-    const QString kind = fps1->text(row, Kind);
-    fps1->setCellFormat(row, Operator, ui::CellFormat::list(operatorsOf(kind)));
-    if (kind == QLatin1String("1")) {
-        const Session& s = session();
-        fps1->setCellFormat(row, Value, ui::CellFormat::number(std::max({s.intZeroNumber, s.intPriceNumber, 2})));
-        fps1->setText(row, Value, QStringLiteral("0"));
-    } else if (kind == QLatin1String("2")) {
-        const QString classId = fps1->text(row, ClassId).trimmed();
-        const bool picks = !classId.isEmpty() && classId != QLatin1String("0");
-        fps1->setCellFormat(row, Value, picks ? ui::CellFormat::editableList({}, true) : ui::CellFormat::text());
-        fps1->setText(row, Value, QString());
-    } else if (kind == QLatin1String("3")) {
-        fps1->setCellFormat(row, Value, ui::CellFormat::date());
-        fps1->setText(row, Value, QDate::currentDate().toString(Qt::ISODate));
-    }
-}
-
-bool frmMainBillFind::rowComplete(int row) const
-{
-    auto filled = [this, row](int col) { return !fps1->text(row, col).trimmed().isEmpty(); };
-    return filled(Title) && filled(Operator) && (row == 1 || filled(Conjunction));
-}
-
-// Moving down needs every row above the new one complete, so the grid reads as one condition.
-void frmMainBillFind::fps1_LeaveCell(int row, int, int newRow, int, bool* cancel)
-{
-    if (newRow <= row)
-        return;
-    for (int r = 1; r < newRow; ++r) {
-        if (!rowComplete(r)) {
-            *cancel = true;
-            return;
-        }
-    }
-}
-
 void frmMainBillFind::pickConditionValue()
 {
-    const int row = fps1->activeRow();
-    if (fps1->activeCol() != Value || row < 1)
-        return;
-    const QString classText = fps1->text(row, ClassId).trimmed();
-    const int classId = classText.toInt();
-    if (classId == 0)
-        return;
-    const bool byNumber = fps1->text(row, NumberOrName).trimmed().isEmpty()
-                          || fps1->text(row, NumberOrName).trimmed() == QLatin1String("0");
-    QString id, number, name;
-    if (fps1->text(row, ItemType).trimmed() == QLatin1String("0")) {
-        m_baseItem->ItemClassId = classId;
-        m_baseItem->ShowItems(classId, m_state.gSeekItem, QString(), session().connection, clsBaseItem::PickMode,
-                              QLatin1String(clsBaseItem::CallerCode), 0, QString());
-        std::tie(id, number, name) = std::tie(m_baseItem->ItemId, m_baseItem->ItemNumber, m_baseItem->ItemName);
-    } else {
-        m_otherBase->UserRight = m_state.gUserRight;
-        m_otherBase->PickItem(1, classId, session().connection, QLatin1String(clsOtherBase::PickCallerCode));
-        std::tie(id, number, name) = std::tie(m_otherBase->ItemId, m_otherBase->ItemNumber, m_otherBase->ItemName);
-    }
-    if (!id.isEmpty())
-        fps1->setText(row, Value, byNumber ? number : name);
+    fps1->pickValue();
 }
 
 void frmMainBillFind::pickTextValue(int box)
@@ -355,10 +227,9 @@ bool frmMainBillFind::eventFilter(QObject* watched, QEvent* event)
 
 void frmMainBillFind::clearConditions()
 {
-    fps1->clear(1, Conjunction, ConditionRows, ItemType);
+    fps1->clearConditions();
     for (QLineEdit* box : txt)
         box->clear();
-    fps1->setActiveCell(1, Title, ui::Notify::No);
 }
 
 QueryConditions frmMainBillFind::conditions() const
@@ -369,9 +240,7 @@ QueryConditions frmMainBillFind::conditions() const
     c.to = dtp[1]->date();
     for (int i = 0; i < int(txt.size()); ++i)
         c.boxes.append({m_profile.boxes.at(i).column, txt[i]->text()});
-    for (int row = 1; row <= ConditionRows; ++row)
-        c.rows.append({fps1->text(row, Conjunction), fps1->text(row, Title), fps1->text(row, Field),
-                       fps1->text(row, Kind), fps1->text(row, Operator), fps1->text(row, Value)});
+    c.rows = fps1->conditionRows();
     c.period = PC[1]->currentCell(1).toInt();
     c.checkState = PC[2]->currentCell(1).toInt();
     c.cancelState = PC[3]->currentCell(1).toInt();

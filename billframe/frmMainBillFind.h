@@ -1,7 +1,7 @@
 #pragma once
 
+#include "billframe/ConditionGrid.h"
 #include "billframe/QueryConditions.h"
-#include "billframe/QueryField.h"
 
 #include <QDialog>
 #include <array>
@@ -13,14 +13,12 @@ class QLineEdit;
 class QPushButton;
 class QToolButton;
 class clsBaseItem;
-class clsOtherBase;
 class frmMainBillResult;
 struct BillModuleState;
 struct JournalProfile;
 namespace ui {
 class CodeCombo;
 class DatePicker;
-class SpreadGrid;
 }
 
 // The bill query dialog of a module: simple conditions or the condition grid, and the four
@@ -29,10 +27,8 @@ class SpreadGrid;
 class frmMainBillFind : public QDialog {
     Q_OBJECT
 public:
-    static constexpr int ConditionRows = 10;
-    // Columns Field, Kind, ClassId, NumberOrName and ItemType are hidden lists kept at the index
-    // of the chosen title; Symbol stays hidden and empty, since the words name the operator.
-    enum GridColumn { Conjunction = 1, Title, Field, Kind, Operator, Symbol, Value, ClassId, NumberOrName, ItemType };
+    static constexpr int ConditionRows = ConditionGrid::ConditionRows;
+    using GridColumn = ConditionGrid::Column;
 
     frmMainBillFind(BillModuleState& state, const JournalProfile& profile, QWidget* parent = nullptr);
     ~frmMainBillFind() override;
@@ -54,7 +50,7 @@ public:
     std::array<ui::DatePicker*, 2> dtp{};
     std::array<QLineEdit*, 6> txt{};
     std::array<QToolButton*, 6> ImgSeek{};
-    ui::SpreadGrid* fps1 = nullptr;
+    ConditionGrid* fps1 = nullptr;
     std::array<ui::CodeCombo*, 5> PC{};   // 1 to 4 as the lists are numbered
     QPushButton* cmdClearSeek = nullptr;
     QPushButton* cmdXPOK = nullptr;
@@ -70,15 +66,9 @@ private:
     void loadConditionGrid();
     void initConditionCombos();
     void applySelectionMode();
-    void fps1_ComboCloseUp(int row, int col, int index);
-    void chooseField(int row, int index);
-    void fps1_LeaveCell(int row, int col, int newRow, int newCol, bool* cancel);
-    bool rowComplete(int row) const;
 
     BillModuleState& m_state;
     const JournalProfile& m_profile;
     frmMainBillResult* m_journal = nullptr;
-    QList<QueryField> m_fields;
     std::unique_ptr<clsBaseItem> m_baseItem;
-    std::unique_ptr<clsOtherBase> m_otherBase;
 };

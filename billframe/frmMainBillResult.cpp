@@ -4,12 +4,13 @@
 #include "billframe/BillCondition.h"
 #include "billframe/BillJournal.h"
 #include "billframe/BillModuleState.h"
-#include "billframe/JournalExport.h"
 #include "billframe/JournalGrid.h"
 #include "billframe/JournalProfile.h"
 #include "billframe/frmMainBill.h"
 #include "billframe/frmMainBillFind.h"
 #include "common/GridWidths.h"
+#include "common/ListExport.h"
+#include "common/ListWindowParts.h"
 #include "common/Session.h"
 #include "common/mdlMain.h"
 #include "platform/ui/FlexGrid.h"
@@ -17,7 +18,6 @@
 #include "platform/ui/PromptService.h"
 
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -87,10 +87,7 @@ frmMainBillResult::frmMainBillResult(BillModuleState& state, const JournalProfil
     layout->addLayout(titles);
     vsf1 = new ui::FlexGrid(this);
     vsf1->setObjectName(QStringLiteral("vsf1"));
-    vsf1->setFixedRows(1);
-    vsf1->setRowHeightTwips(0, 410);
-    vsf1->setMinRowHeightTwips(310);
-    vsf1->setFixedBackground(QColor(174, 198, 230));
+    listwindow::applyListLook(*vsf1);
     vsf1->setMultiSelect(true);
     layout->addWidget(vsf1, 1);
     connect(vsf1, &ui::FlexGrid::doubleClicked, this, [this] { vsf1_DblClick(); });
@@ -105,11 +102,7 @@ frmMainBillResult::~frmMainBillResult() = default;
 
 QAction* frmMainBillResult::addItem(QMenu* menu, const QString& name, const QString& caption, const QKeySequence& shortcut)
 {
-    QAction* action = menu->addAction(caption);
-    action->setObjectName(name);
-    action->setShortcut(shortcut);
-    m_menus.insert(name, action);
-    return action;
+    return listwindow::addItem(menu, m_menus, name, caption, shortcut);
 }
 
 void frmMainBillResult::buildMenus()
@@ -407,21 +400,7 @@ void frmMainBillResult::vsf1_DblClick()
 
 void frmMainBillResult::exportToExcel()
 {
-    QString path = ui::prompts().saveFile({QString(), QStringLiteral("Excel文件(*.xlsx)|*.xlsx"), QString(), QString(), true});
-    if (path.trimmed().isEmpty())
-        return;
-    if (QFileInfo(path).suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) != 0)
-        path += QStringLiteral(".xlsx");
-    QString error;
-    bool written = false;
-    {
-        ui::BusyCursor busy;
-        written = JournalExport::write(*vsf1, path, &error);
-    }
-    if (written)
-        ui::prompts().message(QStringLiteral("导出成功!"), m_state.msgTitle, ui::Icon::Information);
-    else
-        ui::prompts().message(QStringLiteral("导出失败:") + error, m_state.msgTitle, ui::Icon::Critical);
+    ListExport::exportToExcel(*vsf1, m_state.msgTitle);
 }
 
 void frmMainBillResult::MenuLockCol_Click()

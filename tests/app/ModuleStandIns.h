@@ -67,6 +67,12 @@ public:
 
 class CurrentStock : public IclsTimeStock {
 public:
+    QVariant fItemId() const override { return {}; }
+    void setFItemId(const QVariant&) override {}
+    QString strIniFile() const override { return {}; }
+    void setStrIniFile(const QString&) override {}
+    bool timeStock() override { return false; }
+    bool timeStock2(const QList<Condition>&, int) override { return false; }
     bool timeStock3(const QString& c) override { return reached(c, TimeStock3Code, QStringLiteral("clsTimeStock.timeStock3")); }
 };
 

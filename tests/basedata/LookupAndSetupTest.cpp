@@ -47,14 +47,16 @@ TEST_F(basedataData, PickListHoldsExactlyTheChosenGoodsInOrder)
     PickList::replace(db(), 1, {{30, 5}, {14, 1.5}, {22, 0}});
 
     const db::Recordset rows = db().query(
-        QStringLiteral("SELECT fitemid, fqty, fstockid, funitid FROM tblItemInput WHERE fuserid = 1 ORDER BY fEntryId"));
+        QStringLiteral("SELECT a.fitemid, a.fqty, a.fstockid, a.funitid, b.funitid FROM tblItemInput AS a "
+                       "JOIN icitem AS b ON b.fitemid = a.fitemid WHERE a.fuserid = 1 ORDER BY a.fEntryId"));
     ASSERT_EQ(rows.recordCount(), 3);
     const QList<QVariantList> expected{{30, 5.0}, {14, 1.5}, {22, 0.0}};
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(rows.row(i).at(0).toLongLong(), expected[i][0].toLongLong());
         EXPECT_DOUBLE_EQ(rows.row(i).at(1).toDouble(), expected[i][1].toDouble());
         EXPECT_EQ(rows.row(i).at(2).toInt(), 0);
-        EXPECT_EQ(rows.row(i).at(3).toInt(), 0);
+        EXPECT_EQ(rows.row(i).at(3).toInt(), rows.row(i).at(4).toInt()) << "each row carries its goods' unit";
+        EXPECT_NE(rows.row(i).at(3).toInt(), 0);
     }
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblItemInput WHERE fuserid = 2 AND fitemid = 21")), 1)
         << "another user's pick list is left alone";

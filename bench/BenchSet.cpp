@@ -1,0 +1,48 @@
+#include "BenchCommand.h"
+
+#include "bench/gen/AccountSetGenerator.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <sqlite3.h>
+#include <stdexcept>
+
+QString benchSet(const QTemporaryDir& dir, const QString& fileName, const GenerateOptions& options)
+{
+    const QString given = qEnvironmentVariable("PELVAN_BENCH_SET");
+    if (!given.isEmpty())
+        return given;
+    const QString path = dir.filePath(fileName);
+    std::printf("generating %d goods and %d bills of %d lines ...\n", options.goods, options.bills, options.lines);
+    std::fflush(stdout);
+    QString error;
+    if (AccountSetGenerator::generate(path, options, &error))
+        return path;
+    std::fprintf(stderr, "%s\n", error.toUtf8().constData());
+    return QString();
+}
+
+int bareQuery(const QString& path, const char* sql)
+{
+    sqlite3* handle = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &handle, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(handle, sql, -1, &statement, nullptr) != SQLITE_OK) {
+        const std::string error = sqlite3_errmsg(handle);
+        sqlite3_close(handle);
+        throw std::runtime_error(error);
+    }
+    int rows = 0;
+    std::size_t bytes = 0;
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        ++rows;
+        for (int c = 0, n = sqlite3_column_count(statement); c < n; ++c)
+            bytes += std::size_t(sqlite3_column_bytes(statement, c)) + (sqlite3_column_text(statement, c) ? 1 : 0);
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(handle);
+    if (bytes == 0)
+        throw std::runtime_error("the bare query read nothing");
+    return rows;
+}

@@ -1,0 +1,44 @@
+#include "common/ListExport.h"
+
+#include "platform/sheet/XlsxWriter.h"
+#include "platform/ui/PromptService.h"
+#include "platform/ui/TableText.h"
+
+#include <QFileInfo>
+
+namespace ListExport {
+
+bool write(const ui::TableText& grid, const QString& path, QString* error)
+{
+    sheet::SheetTable table;
+    for (int row = 0; row < grid.rowCount(); ++row) {
+        QStringList cells;
+        for (int col = 1; col < grid.columnCount(); ++col)
+            cells << grid.text(row, col);
+        table.appendRow(cells);
+    }
+    return sheet::XlsxWriter::write(path, {table}, error);
+}
+
+bool exportToExcel(const ui::TableText& grid, const QString& msgTitle)
+{
+    QString path = ui::prompts().saveFile({QString(), QStringLiteral("Excel文件(*.xlsx)|*.xlsx"), QString(), QString(), true});
+    if (path.trimmed().isEmpty())
+        return false;
+    if (QFileInfo(path).suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) != 0)
+        path += QStringLiteral(".xlsx");
+    QString error;
+    bool written = false;
+    {
+        ui::BusyCursor busy;
+        written = write(grid, path, &error);
+    }
+    if (written)
+        ui::prompts().message(QStringLiteral("导出成功!"), msgTitle, ui::Icon::Information);
+    else
+        ui::prompts().message(QStringLiteral("导出失败:") + error + QStringLiteral("\n请换一个可以写入的文件夹或文件名再导出。"),
+                              msgTitle, ui::Icon::Critical);
+    return written;
+}
+
+} // namespace ListExport

@@ -1,0 +1,48 @@
+#include "common/ListWindowParts.h"
+
+#include "common/GridWidths.h"
+#include "platform/ui/FlexGrid.h"
+
+#include <QAction>
+#include <QMenu>
+
+namespace listwindow {
+
+void applyListLook(ui::FlexGrid& grid)
+{
+    grid.setFixedRows(1);
+    grid.setRowHeightTwips(0, 410);
+    grid.setMinRowHeightTwips(310);
+    grid.setFixedBackground(QColor(174, 198, 230));
+}
+
+QAction* addItem(QMenu* menu, QHash<QString, QAction*>& named, const QString& name, const QString& caption,
+                 const QKeySequence& shortcut)
+{
+    QAction* action = menu->addAction(caption);
+    action->setObjectName(name);
+    action->setShortcut(shortcut);
+    named.insert(name, action);
+    return action;
+}
+
+void SavedWidths::shown()
+{
+    if (m_restored)
+        return;
+    m_restored = true;
+    gridwidths::getWidth(m_key, m_grid, 1);
+}
+
+void SavedWidths::closing()
+{
+    if (m_restored)
+        gridwidths::saveWidth(m_key, m_grid, 1);
+}
+
+void SavedWidths::restorePresets()
+{
+    gridwidths::getWidth(m_key, m_grid, 0);
+}
+
+} // namespace listwindow

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QHash>
+#include <QKeySequence>
+#include <QString>
+
+class QAction;
+class QMenu;
+namespace ui {
+class ColumnWidths;
+class FlexGrid;
+}
+
+// Pieces every list window shares: the grid's look, named menu commands and the widths the
+// operator left.
+namespace listwindow {
+
+// One title row 410 twips high in the list colour, data rows at least 310 twips.
+void applyListLook(ui::FlexGrid& grid);
+
+// A menu command found later by its name.
+QAction* addItem(QMenu* menu, QHash<QString, QAction*>& named, const QString& name, const QString& caption,
+                 const QKeySequence& shortcut = {});
+
+// The operator's widths of one grid (t_GS_tableInfo kind 1): restored when the window is first
+// shown, saved when it closes; the preset widths (kind 0) on request.
+class SavedWidths {
+public:
+    SavedWidths(const QString& key, ui::ColumnWidths& grid) : m_key(key), m_grid(grid) {}
+    void shown();
+    void closing();
+    void restorePresets();
+
+private:
+    QString m_key;
+    ui::ColumnWidths& m_grid;
+    bool m_restored = false;
+};
+
+} // namespace listwindow

@@ -1,0 +1,20 @@
+#include "modules/currentstock/TimeStockModule.h"
+
+#include "common/Session.h"
+#include "platform/ui/PromptService.h"
+
+namespace timestock {
+
+TimeStockGrid::Options gridOptions(bool roundPrice)
+{
+    const Session& s = session();
+    return {s.gItemAllName, s.intZeroNumber, s.intPriceNumber, roundPrice};
+}
+
+void showQueryError(const std::exception& e)
+{
+    ui::prompts().message(QStringLiteral("查询即时库存失败，列表保持原样。请检查查询条件后重试。\n") + QString::fromUtf8(e.what()),
+                          session().msgTitle, ui::Icon::Critical);
+}
+
+} // namespace timestock

@@ -1,0 +1,92 @@
+#include "modules/currentstock/frmTimeStockFind.h"
+
+#include "common/Session.h"
+#include "common/mdlMain.h"
+#include "modules/currentstock/frmTimeStockResult.h"
+#include "platform/ui/PromptService.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString OptionsSection = QStringLiteral("QvTimeStock");
+
+bool option(const QString& key)
+{
+    return mdlMain::GetIniS(OptionsSection, key, QStringLiteral("0")).trimmed().toInt() == 1;
+}
+
+} // namespace
+
+frmTimeStockFind::frmTimeStockFind(frmTimeStockResult& result, QWidget* parent)
+    : QDialog(parent), m_result(result)
+{
+    setObjectName(QStringLiteral("frmTimeStockFind"));
+    setWindowTitle(QStringLiteral("即时库存查询"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    auto* layout = new QVBoxLayout(this);
+    auto* tabs = new QTabWidget(this);
+    auto* page = new QWidget(tabs);
+    auto* pageLayout = new QVBoxLayout(page);
+    auto* hint = new QLabel(QStringLiteral("请从下面表格中选择查询条件"), page);
+    hint->setStyleSheet(QStringLiteral("color: rgb(255, 128, 0);"));
+    pageLayout->addWidget(hint);
+    fps1 = new ConditionGrid(page);
+    fps1->setObjectName(QStringLiteral("fps1"));
+    pageLayout->addWidget(fps1);
+    tabs->addTab(page, QStringLiteral("查询条件"));
+    layout->addWidget(tabs, 1);
+
+    auto* buttons = new QHBoxLayout;
+    cmdClearSeek = new QPushButton(QStringLiteral("清空查询条件"), this);
+    cmdXPOK = new QPushButton(QStringLiteral("确定(&Q)"), this);
+    cmdXPClose = new QPushButton(QStringLiteral("取消(&E)"), this);
+    cmdXPOK->setDefault(true);
+    buttons->addWidget(cmdClearSeek);
+    buttons->addStretch();
+    buttons->addWidget(cmdXPOK);
+    buttons->addWidget(cmdXPClose);
+    layout->addLayout(buttons);
+    connect(cmdClearSeek, &QPushButton::clicked, fps1, &ConditionGrid::clearConditions);
+    connect(cmdXPOK, &QPushButton::clicked, this, &frmTimeStockFind::cmdXPOK_Click);
+    connect(cmdXPClose, &QPushButton::clicked, this, &QDialog::reject);
+
+    loadFields();
+    sortByStock = option(QStringLiteral("F05"));
+    byBatch = option(QStringLiteral("F06"));
+    resize(640, 460);
+}
+
+frmTimeStockFind::~frmTimeStockFind()
+{
+    mdlMain::SetIniS(OptionsSection, QStringLiteral("F05"), sortByStock ? QStringLiteral("1") : QStringLiteral("0"));
+    mdlMain::SetIniS(OptionsSection, QStringLiteral("F06"), byBatch ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void frmTimeStockFind::loadFields()
+{
+    fps1->setPickerContext(QStringLiteral("fNumber"), QString());
+    try {
+        mdlMain::DbScope scope;
+        if (scope)
+            fps1->setFields(QueryField::read(*scope, FieldType));
+    } catch (const std::exception& e) {
+        ui::prompts().message(QStringLiteral("读取查询字段失败，暂时不能选择查询条件。\n") + QString::fromUtf8(e.what()),
+                              session().msgTitle, ui::Icon::Critical);
+    }
+}
+
+void frmTimeStockFind::cmdXPOK_Click()
+{
+    bool filled = false;
+    {
+        ui::BusyCursor busy;
+        filled = m_result.fill(conditions());
+    }
+    if (filled)
+        accept();
+}

@@ -1,0 +1,153 @@
+#include "basedata/frmItemList.h"
+#include "common/ListPrinter.h"
+#include "modules/currentstock/frmTimeStock2.h"
+#include "platform/report/Report.h"
+#include "platform/ui/FlexGrid.h"
+#include "platform/ui/KeyedTree.h"
+#include "platform/ui/StatusPanels.h"
+#include "tests/modules/currentstock/TimeStockFixture.h"
+
+#include <QCheckBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QPainter>
+#include <QTest>
+
+namespace {
+
+class frmTimeStock2Test : public TimeStockFixture {
+protected:
+    void SetUp() override
+    {
+        TimeStockFixture::SetUp();
+        setStock({{13, 1500, 30}, {14, 3, 10}, {21, 2000, 60}, {28, 0, 12.5}, {34, 12, 78}});
+    }
+    static QStringList codes(const frmTimeStock2& w)
+    {
+        QStringList list;
+        for (int r = 1; r < w.vsf1->rowCount(); ++r)
+            list << w.vsf1->text(r, 1);
+        return list;
+    }
+};
+
+TEST_F(frmTimeStock2Test, OpensWithEveryItemInStockTheCategoryTreeAndTotals)
+{
+    for (int opening = 0; opening < 2; ++opening) {
+        frmTimeStock2 window;
+        EXPECT_EQ(window.windowTitle(), QStringLiteral("即时库存"));
+        EXPECT_EQ(codes(window), (QStringList{"0101", "0102", "0201", "0401", "合计"}));
+        EXPECT_EQ(window.vsf1->text(2, 6), QStringLiteral("3.33"));
+        EXPECT_EQ(window.vsf1->text(5, 4), QStringLiteral("3515"));
+        EXPECT_EQ(window.vsf1->text(5, 7), QStringLiteral("178"));
+        EXPECT_EQ(window.tv1->nodeText(QStringLiteral("D0")), QStringLiteral("货品分类"));
+        EXPECT_EQ(window.tv1->nodeText(QStringLiteral("D10")), QStringLiteral("五金配件"));
+        EXPECT_EQ(window.tv1->parentKey(QStringLiteral("D10")), QStringLiteral("D0"));
+        EXPECT_EQ(window.stb1->panelText(2), QStringLiteral("共4种货品"));
+    }
+    EXPECT_TRUE(prompts.messages().isEmpty());
+}
+
+TEST_F(frmTimeStock2Test, ANodeClickListsItsCategoryAndFindUsesTheBoxesTogether)
+{
+    frmTimeStock2 window;
+    window.nodeClicked(QStringLiteral("D9"));
+    EXPECT_EQ(codes(window), (QStringList{"0101", "0102", "合计"}));
+    window.nodeClicked(QStringLiteral("D0"));
+    EXPECT_EQ(codes(window).size(), 5);
+
+    window.txt[0]->setText(QStringLiteral(" 01 "));
+    window.txt[1]->setText(QStringLiteral("电容"));
+    window.cmdFind_Click();
+    EXPECT_EQ(codes(window), (QStringList{"0102", "合计"}));
+    window.txt[1]->setText(QStringLiteral("'%"));
+    window.cmdFind_Click();
+    EXPECT_EQ(codes(window), QStringList()) << "nothing matches; no totals row";
+    EXPECT_TRUE(prompts.messages().isEmpty());
+
+    window.cmdClear_Click();
+    for (QLineEdit* box : window.txt)
+        EXPECT_TRUE(box->text().isEmpty());
+    EXPECT_TRUE(codes(window).isEmpty()) << "clearing does not refill";
+}
+
+TEST_F(frmTimeStock2Test, ThePickerFillsCodeAndNameAndTheModelBoxHasNone)
+{
+    frmTimeStock2 window;
+    prompts.onDialog(QStringLiteral("frmItemList"), [](QDialog& dialog) {
+        auto& list = static_cast<basedata::frmItemList&>(dialog);
+        list.list()->setCurrentRow(list.rowOf(21));
+        list.confirm();
+        return dialog.result();
+    });
+    window.getBasicInfoB(1);
+    EXPECT_EQ(window.txt[0]->text(), QStringLiteral("0201"));
+    EXPECT_EQ(window.txt[1]->text(), QStringLiteral("螺丝"));
+
+    prompts.onDialog(QStringLiteral("frmItemList"), [](QDialog& dialog) { return int(QDialog::Rejected); });
+    window.getBasicInfoB(0);
+    EXPECT_EQ(window.txt[0]->text(), QStringLiteral("0201")) << "closed without a choice: unchanged";
+
+    window.show();
+    window.txt[2]->setText(QStringLiteral("M3"));
+    window.txt[2]->setFocus();
+    QTest::keyClick(window.txt[2], Qt::Key_F7);
+    EXPECT_EQ(window.txt[2]->selectedText(), QStringLiteral("M3"));
+}
+
+TEST_F(frmTimeStock2Test, WidthsAreStoredAtCloseAndRestoredAtTheNextOpening)
+{
+    {
+        frmTimeStock2 window;
+        window.show();
+        window.vsf1->setColumnWidthTwips(2, 3210);
+        window.reject();
+    }
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT fwidth FROM t_GS_tableInfo WHERE ftablename = 'frmTimeStock2' "
+                                         "AND ftype = 0 AND fsequence = 2")).toInt(), 1500);
+    frmTimeStock2 window;
+    window.show();
+    EXPECT_EQ(window.vsf1->columnWidthTwips(2), 3210);
+    window.chkType->setChecked(false);
+    EXPECT_FALSE(window.tv1->isVisible());
+    window.resize(1200, 700);
+    saveScreenshot(window, QStringLiteral("timestock-browse.png"));
+}
+
+TEST_F(frmTimeStock2Test, PrintingFeedsTheListAsShownThroughTemplateSixty)
+{
+    frmTimeStock2 window;
+    window.nodeClicked(QStringLiteral("D9"));
+    window.vsf1->setColumnWidthTwips(2, 3000);
+    rk::Report* report = window.printer().prepare();
+    ASSERT_TRUE(report);
+    report->generate();
+    ASSERT_EQ(report->recordCount(), 3);
+    EXPECT_TRUE(window.stb1->panelText(1).isEmpty()) << "the set holds template 60";
+    EXPECT_EQ(report->title(), QStringLiteral("即时库存"));
+    EXPECT_TRUE(report->footerText(2).endsWith(QStringLiteral(" 管理员")));
+    const QStringList page = report->pageTexts(1);
+    EXPECT_TRUE(page.contains(QStringLiteral("合计")));
+    EXPECT_TRUE(page.contains(QStringLiteral("贴片电阻")));
+    EXPECT_FALSE(page.contains(QStringLiteral("13"))) << "the hidden item id is never printed";
+    // Column 2 was widened to twice column 1 on screen, and so it prints.
+    EXPECT_NEAR(double(report->columnWidth(2)) / report->columnWidth(1), 2.0, 0.01);
+
+    QImage image(report->pageSizeTwips(1) / 12, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.scale(1.0 / 12, 1.0 / 12);
+    report->renderPage(painter, 1);
+    painter.end();
+    const QDir dir(QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots"));
+    dir.mkpath(QStringLiteral("."));
+    EXPECT_TRUE(image.save(dir.filePath(QStringLiteral("timestock-print-page1.png"))));
+
+    db().execute(QStringLiteral("DELETE FROM tblReportPrint WHERE finterid = 60"));
+    ASSERT_TRUE(window.printer().prepare());
+    EXPECT_EQ(window.stb1->panelText(1), QStringLiteral("未找到报表打印模板，已使用默认模板。"));
+    window.printer().report()->generate();
+    EXPECT_EQ(window.printer().report()->recordCount(), 3);
+}
+
+} // namespace

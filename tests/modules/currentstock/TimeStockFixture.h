@@ -1,15 +1,15 @@
 #pragma once
 
 #include "common/Session.h"
-#include "tests/support/AccountSetFixture.h"
+#include "tests/support/LoggedInFixture.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QWidget>
 
-// The demonstration account set, logged in as the administrator, with a current stock the
-// test sets row by row.
-class TimeStockFixture : public testing_support::AccountSetFixture {
+// The demonstration account set, logged in as the administrator with two decimals for
+// quantities and prices, and a current stock the test sets row by row.
+class TimeStockFixture : public testing_support::LoggedInFixture {
 protected:
     struct Stock {
         qint64 item;
@@ -19,26 +19,10 @@ protected:
 
     void SetUp() override
     {
-        AccountSetFixture::SetUp();
-        Session s;
-        s.connection.filePath = setPath();
-        s.gAppPath = folder();
-        s.gLoginUserId = QStringLiteral("1");
-        s.gLoginUserName = QStringLiteral("管理员");
-        s.gUserType = 1;
+        LoggedInFixture::SetUp();
+        Session s = session();
         s.intZeroNumber = 2;
         s.intPriceNumber = 2;
-        publishSession(s);
-    }
-    void TearDown() override
-    {
-        publishSession(Session());
-        AccountSetFixture::TearDown();
-    }
-    void setSession(const std::function<void(Session&)>& change)
-    {
-        Session s = session();
-        change(s);
         publishSession(s);
     }
     void setStock(const QList<Stock>& rows)

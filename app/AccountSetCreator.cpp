@@ -62,9 +62,10 @@ AccountSetCreator::Result AccountSetCreator::create(const QString& templatePath,
     try {
         {
             // VACUUM INTO reads a consistent copy even while someone works in the template.
-            db::ConnectionPtr source = db::Connection::open(templatePath);
+            QString error;
+            db::ConnectionPtr source = db::Connection::open(templatePath, &error);
             if (!source)
-                throw db::DbError(QStringLiteral("数据库文件不存在或读取错误!"));
+                throw db::DbError(error);
             source->execute(QStringLiteral("VACUUM INTO ?"), {temp});
         }
         {

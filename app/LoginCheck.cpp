@@ -65,9 +65,10 @@ LoginCheck::Outcome LoginCheck::run(const QString& filePath, const QString& user
     s.connection.filePath = filePath;
 
     QString openError;
-    db::ConnectionPtr c = db::Connection::open(filePath, &openError);
+    db::ConnectionPtr c = db::Connection::open(filePath, &openError, db::Connection::OpenMode::ExistingFile,
+                                               QStringLiteral("tblSystemInfo"));
     if (!c) {
-        out.message = QStringLiteral("数据库文件不存在或读取错误!");
+        out.message = openError;
         out.icon = ui::Icon::Critical;
         return out;
     }

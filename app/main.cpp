@@ -1,4 +1,5 @@
 #include "app/Startup.h"
+#include "platform/ui/QtTranslation.h"
 
 #include <QApplication>
 
@@ -6,6 +7,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pelvan"));
+    ui::installQtTranslation(app);
     if (!mdlMain::Main())
         return 0;
     return QApplication::exec();

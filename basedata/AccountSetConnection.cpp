@@ -6,9 +6,10 @@ namespace basedata {
 
 db::ConnectionPtr AccountSetConnection::open(const db::ConnectionString& connection)
 {
-    db::ConnectionPtr opened = connection.isEmpty() ? nullptr : db::Connection::open(connection.filePath);
+    QString error;
+    db::ConnectionPtr opened = db::Connection::open(connection.filePath, &error);
     if (!opened)
-        BaseDataPrompts::error(QStringLiteral("数据库文件不存在或读取错误!"));
+        BaseDataPrompts::error(error);
     return opened;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/ui/KeyedTree.h"
 #include "platform/ui/PromptService.h"
 
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -54,7 +55,13 @@ frmBaseSetup::frmBaseSetup(db::Connection& connection, QWidget* parent)
     connect(m_toolBar, &ui::KeyedToolBar::clicked, this, &frmBaseSetup::onCommand);
 
     m_classes->setHeaderHidden(true);
-    connect(m_classes, &ui::KeyedTree::nodeClicked, this, [this](const QString& key) { selectClass(key.mid(1).toInt()); });
+    // The arrow keys move through the classes as clicks do, so the field list always shows the
+    // class the tree marks.
+    connect(m_classes, &ui::KeyedTree::currentKeyChanged, this, [this](const QString& key) {
+        const int classId = key.mid(1).toInt();
+        if (!key.isEmpty() && (!m_class || m_class->id != classId))
+            selectClass(classId);
+    });
     const QStringList headings{QString(), QStringLiteral("字段名称"), QStringLiteral("字段"), QStringLiteral("类型"),
                                QStringLiteral("取值类别"), QStringLiteral("必填"), QStringLiteral("来源")};
     const QList<int> widths{0, 1800, 1200, 1000, 1200, 700, 900};
@@ -101,10 +108,13 @@ void frmBaseSetup::fillClasses()
 {
     QList<ItemClass> classes;
     BaseDataPrompts::attempt([&] { classes = ItemClass::ofType(m_db, QStringLiteral("0")); });
-    m_classes->clearNodes();
-    for (const ItemClass& itemClass : classes)
-        m_classes->addNode(QString(), classKey(itemClass.id),
-                           itemClass.name + (itemClass.isBuiltIn() ? QStringLiteral("（系统）") : QString()));
+    {
+        const QSignalBlocker quiet(m_classes);
+        m_classes->clearNodes();
+        for (const ItemClass& itemClass : classes)
+            m_classes->addNode(QString(), classKey(itemClass.id),
+                               itemClass.name + (itemClass.isBuiltIn() ? QStringLiteral("（系统）") : QString()));
+    }
     const bool keep = m_class && std::any_of(classes.begin(), classes.end(),
                                              [&](const ItemClass& c) { return c.id == m_class->id; });
     if (keep)

@@ -66,8 +66,13 @@ bool writeStoredTemplate(Edition edition, int target, const QString& workFile)
                                     : rk::TemplateIo::toJson(edition == Edition::Bill ? rk::DefaultTemplates::bill(target)
                                                                                       : rk::DefaultTemplates::report(target));
     QString error;
-    if (writeFile(workFile, bytes, &error))
+    if (writeFile(workFile, bytes, &error)) {
+        if (!stored)
+            tell(QStringLiteral("此%1还没有保存过打印模板，现在打开的是默认模板（打印时也使用它）。修改后保存，即成为它的模板。")
+                     .arg(edition == Edition::Bill ? QStringLiteral("单据类型") : QStringLiteral("报表")),
+                 ui::Icon::Information);
         return true;
+    }
     tell(error, ui::Icon::Warning);
     return false;
 }

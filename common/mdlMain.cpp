@@ -44,10 +44,11 @@ db::ConnectionHolder& holder()
 
 bool openDB(bool reportFailure)
 {
-    if (holder().acquire(session().stockFile()))
+    QString error;
+    if (holder().acquire(session().stockFile(), &error))
         return true;
     if (reportFailure)
-        ui::prompts().message(QStringLiteral("数据库文件不存在或读取错误!"), session().msgTitle, ui::Icon::Critical);
+        ui::prompts().message(error, session().msgTitle, ui::Icon::Critical);
     return false;
 }
 

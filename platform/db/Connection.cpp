@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <sqlite3.h>
 
@@ -39,27 +40,62 @@ QVariant columnValue(sqlite3_stmt* stmt, int i)
     }
 }
 
+// Why the file at `path` cannot be an account set, judged from its first bytes without
+// changing it; empty when it looks like a database.
+QString headerProblem(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("无法读取账套文件：%1\n文件存在，但没有读取权限或正被锁定。请检查文件的权限后再试。\n（%2）")
+            .arg(path, file.errorString());
+    static const QByteArray kSqliteHeader("SQLite format 3\0", 16);
+    if (file.size() == 0)
+        return QStringLiteral("“%1”是空文件，不是账套文件，没有打开。请选择正确的账套文件。").arg(path);
+    if (file.read(kSqliteHeader.size()) != kSqliteHeader)
+        return QStringLiteral("“%1”不是账套文件（不是数据库文件），没有打开。请选择正确的账套文件。").arg(path);
+    return QString();
+}
+
+QString openAdvice(const DbError& failure, const QString& path)
+{
+    return QStringLiteral("无法打开账套文件：%1\n").arg(path) + failure.message();
+}
+
 } // namespace
 
 Connection::Connection(sqlite3* db, QString path) : m_db(db), m_path(std::move(path)) {}
 
-std::shared_ptr<Connection> Connection::open(const QString& filePath, QString* error, OpenMode mode)
+std::shared_ptr<Connection> Connection::open(const QString& filePath, QString* error, OpenMode mode,
+                                             const QString& requiredTable)
 {
-    auto setError = [&](const QString& text) { if (error) *error = text; };
-    if (filePath.trimmed().isEmpty()
-        || (mode == OpenMode::ExistingFile && !QFileInfo(filePath).isFile())) {
-        setError(QStringLiteral("文件不存在: %1").arg(filePath));
+    auto refuse = [&](const QString& text) {
+        if (error)
+            *error = text;
         return nullptr;
+    };
+    if (filePath.trimmed().isEmpty())
+        return refuse(QStringLiteral("没有指定账套文件，请选择一个账套文件。"));
+    const QFileInfo file(filePath);
+    if (mode == OpenMode::ExistingFile) {
+        if (!file.exists())
+            return refuse(QStringLiteral("账套文件不存在：%1\n请检查路径，或选择另一个账套文件。").arg(filePath));
+        // SQLite would turn an empty file into a new database; a file that is not one is
+        // left exactly as it is.
+        const QString unreadable = headerProblem(filePath);
+        if (!unreadable.isEmpty())
+            return refuse(unreadable);
     }
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
     if (mode == OpenMode::CreateIfMissing)
         flags |= SQLITE_OPEN_CREATE;
     sqlite3* handle = nullptr;
     const QByteArray name = filePath.toUtf8();
-    if (sqlite3_open_v2(name.constData(), &handle, flags, nullptr) != SQLITE_OK) {
-        setError(handle ? errorText(handle) : QStringLiteral("无法打开数据库"));
+    const int rc = sqlite3_open_v2(name.constData(), &handle, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const DbError failure(handle ? sqlite3_extended_errcode(handle) : rc,
+                              handle ? errorText(handle) : QString());
         sqlite3_close(handle);
-        return nullptr;
+        return refuse(openAdvice(failure, filePath));
     }
     sqlite3_extended_result_codes(handle, 1);
     sqlite3_busy_timeout(handle, kBusyTimeoutMs);
@@ -68,10 +104,12 @@ std::shared_ptr<Connection> Connection::open(const QString& filePath, QString* e
     try {
         // Reading the schema proves the file is a database; WAL lets two programs share it.
         connection->query(QStringLiteral("PRAGMA schema_version"));
-        connection->query(QStringLiteral("PRAGMA journal_mode=WAL"));
+        if (!requiredTable.isEmpty() && !connection->tableExists(requiredTable))
+            return refuse(QStringLiteral("“%1”不是本程序的账套文件，没有打开。请选择正确的账套文件。").arg(filePath));
+        if (connection->scalar(QStringLiteral("PRAGMA journal_mode")).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+            connection->query(QStringLiteral("PRAGMA journal_mode=WAL"));
     } catch (const DbError& e) {
-        setError(e.message());
-        return nullptr;
+        return refuse(openAdvice(e, filePath));
     }
     return connection;
 }
@@ -87,11 +125,7 @@ Connection::~Connection()
 
 void Connection::fail(const QString& sql) const
 {
-    const int code = sqlite3_extended_errcode(m_db);
-    QString message = errorText(m_db);
-    if (!sql.isEmpty())
-        message += QStringLiteral("\n") + sql.left(500);
-    throw DbError(message, code);
+    throw DbError(sqlite3_extended_errcode(m_db), errorText(m_db), sql);
 }
 
 sqlite3_stmt* Connection::prepare(const QString& sql)
@@ -194,7 +228,7 @@ void Connection::executeScript(const QString& sql)
     if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
         const QString text = QString::fromUtf8(message ? message : "");
         sqlite3_free(message);
-        throw DbError(text, sqlite3_extended_errcode(m_db));
+        throw DbError(sqlite3_extended_errcode(m_db), text);
     }
 }
 

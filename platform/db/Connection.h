@@ -20,10 +20,12 @@ public:
     enum class OpenMode { ExistingFile, CreateIfMissing };
 
     // Opens the file at `filePath`, passed to SQLite as a plain file name (never parsed from a
-    // connection string). Returns nullptr and sets `error` when the file is missing or is not
-    // an SQLite database.
+    // connection string). Returns nullptr and sets `error` (in Chinese: what happened and what
+    // to do) when the file is missing, unreadable, empty, not an SQLite database, held by
+    // another program, or lacks `requiredTable`; a refused file is left unchanged.
     static std::shared_ptr<Connection> open(const QString& filePath, QString* error = nullptr,
-                                            OpenMode mode = OpenMode::ExistingFile);
+                                            OpenMode mode = OpenMode::ExistingFile,
+                                            const QString& requiredTable = QString());
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;

@@ -5,18 +5,43 @@
 
 namespace db {
 
-// Raised by every failing statement; what() is the engine's own description, which the
-// windows show as the error text.
+// Raised by every failing statement and by a refused open. message() (and what()) is the text
+// for the operator: in Chinese what happened and what to do, then the engine's own words for
+// support. The statement's SQL is kept apart in sql(), for logs and tests, never shown alone.
 class DbError : public std::runtime_error {
 public:
-    explicit DbError(const QString& message, int code = 0)
-        : std::runtime_error(message.toStdString()), m_message(message), m_code(code) {}
+    // What the operator can do about a failure.
+    enum class Kind {
+        Failed,        // anything else: the engine's words follow the advice
+        Busy,          // another program holds the account set: try again later
+        ReadOnly,      // the file or its folder cannot be written
+        NotAccountSet, // the file is empty, damaged or not a database
+        DiskFull,
+        Io             // the disk or file system failed
+    };
+
+    // A failure the program itself describes; `message` is shown as it stands.
+    explicit DbError(const QString& message);
+    // A failure of the engine: `engineText` is its message, `code` its extended result code.
+    DbError(int code, const QString& engineText, const QString& sql = QString());
+
     QString message() const { return m_message; }
+    QString engineText() const { return m_engineText; }
+    QString sql() const { return m_sql; }
     int code() const { return m_code; }
+    Kind kind() const { return m_kind; }
+    bool isBusy() const { return m_kind == Kind::Busy; }
+
+    // The advice shown for an engine failure of `kind`.
+    static QString advice(Kind kind);
+    static Kind kindOf(int code);
 
 private:
     QString m_message;
-    int m_code;
+    QString m_engineText;
+    QString m_sql;
+    int m_code = 0;
+    Kind m_kind = Kind::Failed;
 };
 
 } // namespace db

@@ -213,15 +213,16 @@ struct BillRow {
     int kind;
     const char* title;
     const char* file;
-    std::vector<std::pair<const char*, const char*>> partners;   // label, field
+    std::vector<std::pair<const char*, const char*>> partners;   // label, field: partners and warehouse
 };
 
 const std::vector<BillRow>& billRows()
 {
     static const std::vector<BillRow> table{
-        {1, "采购入库单", "采购入库单.grf", {{"供应商：", "fsupplyidName"}}},
-        {3, "生产领料单", "生产领料单.grf", {{"领料部门：", "fdeptidName"}, {"领料人：", "femperidName"}}},
-        {5, "盘点单", "盘点单.grf", {}},
+        {1, "采购入库单", "采购入库单.grf", {{"供应商：", "fsupplyidName"}, {"仓库：", "fstockid1Name"}}},
+        {3, "生产领料单", "生产领料单.grf",
+         {{"领料部门：", "fdeptidName"}, {"领料人：", "femperidName"}, {"仓库：", "fstockid1Name"}}},
+        {5, "盘点单", "盘点单.grf", {{"仓库：", "fstockid1Name"}, {"盘点人：", "femperidName"}}},
     };
     return table;
 }
@@ -284,29 +285,36 @@ Template DefaultTemplates::bill(int kind)
                       : fieldBox(QStringLiteral("日期："), QStringLiteral("fdate"), r, QStringLiteral("yyyy-MM-dd"));
     });
     t.fields = {{QStringLiteral("fbillno"), FieldType::Text}, {QStringLiteral("fdate"), FieldType::DateTime}};
+    int top = kLineTop + kLineStep;
     if (entry && !entry->partners.empty()) {
-        headerLine(t, int(entry->partners.size()), kLineTop + kLineStep, [&](int i, QRect r) {
+        headerLine(t, int(entry->partners.size()), top, [&](int i, QRect r) {
             const auto& [label, field] = entry->partners[size_t(i)];
             return fieldBox(QString::fromUtf8(label), QString::fromLatin1(field), r);
         });
+        top += kLineStep;
     }
+    headerLine(t, 1, top, [](int, QRect r) { return fieldBox(QStringLiteral("备注："), QStringLiteral("fnote"), r); });
 
-    struct Col { const char* title; const char* field; bool numeric; bool sum; };
-    static const Col cols[] = {{"行号", "#row", false, false},          {"货品代码", "fitemIdNumber", false, false},
-                               {"货品名称", "fItemIdname", false, false}, {"规格型号", "fmodel", false, false},
-                               {"单位", "fUnit", false, false},          {"批号", "fbatchno", false, false},
-                               {"数量", "fqty", true, true},             {"单价", "fPrice", true, false},
-                               {"金额", "famount", true, true}};
+    // Widths fit the longest goods texts of the demonstration set (规格型号 "PCB-A01 100x80mm").
+    // Quantities, prices and amounts print with the two decimals of the shipped bill layouts.
+    struct Col { const char* title; const char* field; bool numeric; bool sum; double weight; };
+    static const Col cols[] = {{"行号", "#row", false, false, 0.5},         {"货品代码", "fitemIdNumber", false, false, 1.0},
+                               {"货品名称", "fItemIdname", false, false, 1.6}, {"规格型号", "fmodel", false, false, 1.8},
+                               {"单位", "fUnit", false, false, 0.6},          {"批号", "fbatchno", false, false, 1.0},
+                               {"数量", "fqty", true, true, 1.0},             {"单价", "fPrice", true, false, 0.9},
+                               {"金额", "famount", true, true, 1.1}};
     std::vector<double> weights;
     for (const Col& c : cols) {
         const QString title = QString::fromUtf8(c.title);
         const QString field = QString::fromLatin1(c.field);
         GridColumn column = c.numeric ? numericColumn(title, field) : textColumn(title, field);
+        if (c.numeric)
+            column.format = QStringLiteral("#,###0.00");
         column.sum = c.sum;
         if (field == QLatin1String("#row"))
             column.align = Qt::AlignHCenter;
         t.grid.columns.push_back(column);
-        weights.push_back(weightOf(title, c.numeric));
+        weights.push_back(c.weight);
     }
     spreadWidths(t.grid.columns, weights, body);
 

@@ -40,10 +40,7 @@ FieldType fieldType(const RecordTable& records, int field)
 
 int fieldIndex(const RecordTable& records, const QString& name)
 {
-    for (size_t i = 0; i < records.fields.size(); ++i)
-        if (records.fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
-            return int(i);
-    return -1;
+    return records.fields.indexOf(name);
 }
 
 std::vector<GridColumn> autoColumns(const RecordTable& records, int bodyWidth)

@@ -15,7 +15,7 @@ namespace rk {
 
 // Posted records: one value per declared field, in field order (short rows read as empty).
 struct RecordTable {
-    std::vector<FieldDef> fields;
+    FieldList fields;
     std::vector<std::vector<QVariant>> rows;
     QVariant value(int row, int field) const;
     int count() const { return int(rows.size()); }

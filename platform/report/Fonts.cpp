@@ -25,6 +25,9 @@ QFont twipFont(const FontDef& resolved)
     f.setItalic(resolved.italic.value_or(false));
     f.setUnderline(resolved.underline.value_or(false));
     f.setHintingPreference(QFont::PreferNoHinting);
+    // Shaping would swap in glyphs the CJK fonts reach only through substitution (their
+    // proportional digits), which a PDF then cannot map back to text.
+    f.setStyleStrategy(QFont::PreferNoShaping);
     return f;
 }
 

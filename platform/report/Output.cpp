@@ -2,11 +2,13 @@
 
 #include "platform/ui/PromptService.h"
 
+#include <QFile>
 #include <QPageSetupDialog>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QRegularExpression>
 
 namespace rk {
 
@@ -48,6 +50,79 @@ QPageLayout pageLayoutOf(QSize twips)
     const bool landscape = twips.width() > twips.height();
     return QPageLayout(pageSizeOf(landscape ? twips.transposed() : twips),
                        landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF());
+}
+
+// The code point a ToUnicode entry should carry: Qt names a glyph by the lowest code point
+// that maps to it, so CJK fonts give the Kangxi radical U+2F0A for 入 and a tab for the
+// space; copied or extracted text would then differ from the printed one.
+QByteArray mendedCodePoint(const QByteArray& hex)
+{
+    bool ok = false;
+    const uint code = hex.toUInt(&ok, 16);
+    if (!ok)
+        return hex;
+    if (code == 0x09)
+        return QByteArrayLiteral("0020");
+    if (code < 0x2E80 || code > 0x2FDF)
+        return hex;
+    const QString unified = QString(QChar(char16_t(code))).normalized(QString::NormalizationForm_KC);
+    if (unified.size() != 1 || unified.at(0).unicode() == code)
+        return hex;
+    return QByteArray::number(unified.at(0).unicode(), 16).toUpper().rightJustified(4, '0');
+}
+
+// Rewrites the destinations of one bfchar or bfrange line; the glyph numbers before them stay.
+QByteArray mendedCMapLine(const QByteArray& line, int sourceTokens)
+{
+    static const QRegularExpression hex(QStringLiteral("<([0-9A-Fa-f]{4})>"));
+    QString text = QString::fromLatin1(line);
+    QString out;
+    int last = 0;
+    int seen = 0;
+    for (QRegularExpressionMatchIterator it = hex.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += text.mid(last, m.capturedStart() - last);
+        const QByteArray code = m.captured(1).toLatin1();
+        out += QLatin1Char('<') + QString::fromLatin1(seen++ < sourceTokens ? code : mendedCodePoint(code)) + QLatin1Char('>');
+        last = int(m.capturedEnd());
+    }
+    out += text.mid(last);
+    return out.toLatin1();
+}
+
+// Mends the ToUnicode maps of a PDF Qt has written, in place: every entry keeps its length,
+// so no offset of the file moves.
+bool mendPdfText(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray data = file.readAll();
+    const QByteArray original = data;
+    qsizetype from = 0;
+    while ((from = data.indexOf("begincmap", from)) >= 0) {
+        const qsizetype end = data.indexOf("endcmap", from);
+        if (end < 0)
+            break;
+        QList<QByteArray> lines = data.mid(from, end - from).split('\n');
+        int sourceTokens = 0;
+        for (QByteArray& line : lines) {
+            if (line.endsWith("beginbfrange"))
+                sourceTokens = 2;
+            else if (line.endsWith("beginbfchar"))
+                sourceTokens = 1;
+            else if (line.startsWith("endbf"))
+                sourceTokens = 0;
+            else if (sourceTokens > 0)
+                line = mendedCMapLine(line, sourceTokens);
+        }
+        const QByteArray mended = lines.join('\n');
+        data.replace(from, end - from, mended);
+        from += mended.size();
+    }
+    if (data == original)
+        return true;
+    return file.seek(0) && file.write(data) == data.size();
 }
 
 void renderScaled(const PageSource& source, QPainter& painter, int page, double unitsPerTwip)
@@ -113,7 +188,11 @@ bool printPages(const PageSource& source, QPrinter& printer)
             renderScaled(source, painter, page, scale);
         }
     }
-    return painter.end();
+    if (!painter.end())
+        return false;
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        return mendPdfText(printer.outputFileName());
+    return true;
 }
 
 bool writePdf(const PageSource& source, const QString& path, const QString& title)
@@ -136,7 +215,7 @@ bool writePdf(const PageSource& source, const QString& path, const QString& titl
         }
         renderScaled(source, painter, page, 1.0);
     }
-    return painter.end();
+    return painter.end() && mendPdfText(path);
 }
 
 bool pageSetupDialog(PageSetup& page, QWidget* parent)

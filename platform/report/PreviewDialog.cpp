@@ -9,7 +9,6 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
-#include <QStatusBar>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -43,17 +42,12 @@ PreviewDialog::PreviewDialog(Report& report, QWidget* parent)
     QAction* close = addAction(bar, QStringLiteral("close"), QStringLiteral("关闭"), &PreviewDialog::reject);
     close->setShortcut(Qt::Key_Escape);
 
-    m_status = new QStatusBar(this);
-    m_status->setSizeGripEnabled(false);
-    if (report.lastLoadFailed())
-        m_status->showMessage(texts::unreadableTemplate);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(bar);
     layout->addWidget(m_view, 1);
-    layout->addWidget(m_status);
 
     connect(m_view, &PageView::currentPageChanged, this, &PreviewDialog::showPage);
     m_view->setSource(&m_report);
@@ -89,11 +83,6 @@ QAction* PreviewDialog::action(const QString& name) const
 QString PreviewDialog::pageLabel() const
 {
     return m_pageLabel->text();
-}
-
-QString PreviewDialog::statusText() const
-{
-    return m_status->currentMessage();
 }
 
 void PreviewDialog::showPage(int page)

@@ -5,7 +5,6 @@
 class QAction;
 class QComboBox;
 class QLabel;
-class QStatusBar;
 
 namespace rk {
 
@@ -22,7 +21,6 @@ public:
     PageView* view() const { return m_view; }
     QAction* action(const QString& name) const;   // print, pageSetup, exportPdf, first, previous, next, last, close
     QString pageLabel() const;
-    QString statusText() const;
 
 private:
     QAction* addAction(QWidget* bar, const QString& name, const QString& text, void (PreviewDialog::*slot)());
@@ -41,7 +39,6 @@ private:
     PageView* m_view;
     QComboBox* m_zoom = nullptr;
     QLabel* m_pageLabel = nullptr;
-    QStatusBar* m_status = nullptr;
 };
 
 } // namespace rk

@@ -61,6 +61,7 @@ Template& Report::tmpl()
 
 void Report::setTemplate(const Template& t)
 {
+    m_loadFailed = false;
     m_t = t;
     m_t.declareUsedFields();
     clearRecords();
@@ -291,8 +292,18 @@ QStringList Report::pageTexts(int page) const
 
 // ---- output
 
+bool Report::refusedUnreadable(const QString& action) const
+{
+    if (!m_loadFailed)
+        return false;
+    ui::prompts().error(texts::unreadableTemplate(action, m_error));
+    return true;
+}
+
 bool Report::printPreview(QWidget* parent)
 {
+    if (refusedUnreadable(QStringLiteral("预览")))
+        return false;
     generate();
     PreviewDialog dialog(*this, parent);
     ui::prompts().exec(dialog);
@@ -311,6 +322,8 @@ bool Report::printGenerated(QWidget* parent, bool showPrinterDialog)
 
 bool Report::printWith(QWidget* parent, bool showPrinterDialog, bool regenerate)
 {
+    if (refusedUnreadable(QStringLiteral("打印")))
+        return false;
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(toPageLayout(m_t.page));
     printer.setDocName(m_t.title);
@@ -329,6 +342,8 @@ bool Report::printWith(QWidget* parent, bool showPrinterDialog, bool regenerate)
 
 bool Report::exportPdf(const QString& path)
 {
+    if (refusedUnreadable(QStringLiteral("导出")))
+        return false;
     generate();
     return writePdf(*this, path, m_t.title);
 }

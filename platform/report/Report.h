@@ -19,7 +19,8 @@ class Report : public QObject, public PageSource {
 public:
     explicit Report(QObject* parent = nullptr);
 
-    // A failed load keeps the current template and sets lastError.
+    // A failed load keeps the current template and sets lastError; until a template is set or
+    // loaded again, preview, print and export refuse with a message instead of printing it.
     bool loadFromFile(const QString& path);
     bool loadFromBytes(const QByteArray& bytes);
     bool saveToFile(const QString& path) const;
@@ -89,6 +90,7 @@ private:
     RenderContext context() const;
     void invalidate() { m_layout.reset(); }
     bool printWith(QWidget* parent, bool showPrinterDialog, bool regenerate);
+    bool refusedUnreadable(const QString& action) const;
 
     Template m_t;
     QString m_error;

@@ -77,10 +77,7 @@ std::optional<QSize> paperSize(const QString& paper)
 
 int Template::fieldIndex(const QString& name) const
 {
-    for (size_t i = 0; i < fields.size(); ++i)
-        if (fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
-            return int(i);
-    return -1;
+    return fields.indexOf(name);
 }
 
 void Template::declareUsedFields()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/report/FieldList.h"
+
 #include <QColor>
 #include <QMargins>
 #include <QPageLayout>
@@ -12,7 +14,6 @@
 namespace rk {
 
 // All lengths are twips (1/1440 inch).
-enum class FieldType { Text, Integer, Float, Currency, Boolean, DateTime };
 enum class BandKind { ReportHeader, PageHeader, ColumnHeader, Detail, PageFooter, ReportFooter };
 enum class BoxKind { Text, Field, Parameter, System, Line, Rect };
 
@@ -33,12 +34,6 @@ struct FontDef {
 };
 
 FontDef defaultFont();   // 宋体 9 pt, every key set
-
-struct FieldDef {
-    QString name;
-    FieldType type = FieldType::Text;
-    bool operator==(const FieldDef&) const = default;
-};
 
 struct Param {
     QString name;
@@ -122,7 +117,7 @@ struct Template {
     QString title;
     PageSetup page;
     FontDef font = defaultFont();
-    std::vector<FieldDef> fields;
+    FieldList fields;
     std::vector<Param> parameters;
     std::array<Band, kBandCount> bands;
     DetailGrid grid;

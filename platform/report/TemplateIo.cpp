@@ -108,7 +108,7 @@ Band readBand(const QJsonValue& v, int* boxBudget)
     const QJsonArray boxes = o.value(QLatin1String("boxes")).toArray();
     *boxBudget -= int(boxes.size());
     if (*boxBudget < 0)
-        throw LimitError{QStringLiteral("too many boxes")};
+        throw LimitError{QStringLiteral("模板中的元素超过 %1 个").arg(kMaxBoxes)};
     for (const QJsonValue& b : boxes)
         if (b.isObject())
             band.boxes.push_back(readBox(b.toObject()));
@@ -149,7 +149,7 @@ DetailGrid readGrid(const QJsonValue& v)
     g.totalLabel = text(o, "totalLabel", g.totalLabel);
     const QJsonArray columns = o.value(QLatin1String("columns")).toArray();
     if (columns.size() > kMaxColumns)
-        throw LimitError{QStringLiteral("too many columns")};
+        throw LimitError{QStringLiteral("模板中的列超过 %1 个").arg(kMaxColumns)};
     for (const QJsonValue& c : columns)
         if (c.isObject())
             g.columns.push_back(readColumn(c.toObject()));
@@ -364,16 +364,17 @@ std::optional<Template> fromJson(const QByteArray& bytes, QString* error)
         return std::nullopt;
     };
     if (bytes.size() > kMaxBytes)
-        return fail(QStringLiteral("template larger than 4 MB"));
+        return fail(QStringLiteral("模板文件超过 4 MB"));
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parseError);
     if (!doc.isObject())
-        return fail(parseError.error != QJsonParseError::NoError ? parseError.errorString()
-                                                                  : QStringLiteral("not a template"));
+        return fail(parseError.error != QJsonParseError::NoError
+                        ? QStringLiteral("模板内容无法解析：%1").arg(parseError.errorString())
+                        : QStringLiteral("不是打印模板"));
     const QJsonObject o = doc.object();
     if (o.value(QLatin1String("format")).toString() != QLatin1String(kFormat)
         || o.value(QLatin1String("version")).toInt() != 1)
-        return fail(QStringLiteral("not a template"));
+        return fail(QStringLiteral("不是打印模板"));
     try {
         return readTemplate(o);
     } catch (const LimitError& e) {

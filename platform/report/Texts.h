@@ -10,7 +10,13 @@ inline QString pageOfPages(int page, int count)
 }
 inline const QString exportPdfFailed = QStringLiteral("导出PDF失败!");
 inline const QString printFailed = QStringLiteral("打印失败!");
-inline const QString unreadableTemplate = QStringLiteral("模板格式无法识别，已使用空白模板。");
+// A template that did not load is never printed as a blank page.
+inline QString unreadableTemplate(const QString& action, const QString& reason)
+{
+    return QStringLiteral("打印模板无法读取（文件已损坏或不是打印模板），没有%1。\n"
+                          "请在打印设计中重新设计并保存此模板，或删除它以使用默认模板。\n（%2）")
+        .arg(action, reason);
+}
 inline const QString previewCaption = QStringLiteral("打印预览 - ");
 inline const QString pdfFilter = QStringLiteral("PDF文件(*.pdf)|*.pdf");
 

@@ -18,6 +18,8 @@ KeyedTree::KeyedTree(QWidget* parent) : QTreeWidget(parent)
             [this](QTreeWidgetItem* item) { Q_EMIT nodeClicked(keyOf(item)); });
     connect(this, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem* item) { Q_EMIT nodeDoubleClicked(keyOf(item)); });
+    connect(this, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* item) { Q_EMIT currentKeyChanged(keyOf(item)); });
 }
 
 bool KeyedTree::addNode(const QString& parentKey, const QString& key, const QString& text, const QIcon& icon)

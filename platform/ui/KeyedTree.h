@@ -25,6 +25,8 @@ public:
 Q_SIGNALS:
     void nodeClicked(const QString& key);
     void nodeDoubleClicked(const QString& key);
+    // The current node changed, by mouse, keyboard or selectKey().
+    void currentKeyChanged(const QString& key);
 
 private:
     QString keyOf(const QTreeWidgetItem* item) const;

@@ -4,10 +4,18 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace ui {
+
+namespace {
+
+constexpr int kCellPadding = 8;
+constexpr int kMinRows = 8;
+
+} // namespace
 
 ListPopup::ListPopup(QWidget* parent) : QFrame(parent), m_table(new QTableWidget(this))
 {
@@ -26,6 +34,8 @@ ListPopup::ListPopup(QWidget* parent) : QFrame(parent), m_table(new QTableWidget
     m_table->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     m_table->horizontalHeader()->setSectionsClickable(false);
     m_table->horizontalHeader()->setStretchLastSection(true);
+    // The list is as wide as its columns, so no horizontal bar ever covers the last row.
+    m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_table->setWordWrap(false);
     m_table->installEventFilter(this);
     connect(m_table, &QTableWidget::cellClicked, this, [this](int row) { Q_EMIT chosen(row); });
@@ -51,7 +61,8 @@ void ListPopup::setColumnHidden(int col, bool hidden)
 
 void ListPopup::setColumnWidthTwips(int col, int twips)
 {
-    m_table->setColumnWidth(col, GridUnits::twipsToPixels(twips, GridUnits::screenDpi()));
+    m_minWidths.insert(col, GridUnits::twipsToPixels(twips, GridUnits::screenDpi()));
+    m_table->setColumnWidth(col, m_minWidths.value(col));
 }
 
 void ListPopup::setRows(const QList<QStringList>& rows)
@@ -111,17 +122,75 @@ void ListPopup::setVisibleRows(int rows)
     fitHeight();
 }
 
+int ListPopup::chromeHeight() const
+{
+    const int header = m_table->horizontalHeader()->isHidden() ? 0 : m_table->horizontalHeader()->sizeHint().height();
+    const QMargins margins = layout()->contentsMargins();
+    return header + 2 * m_table->frameWidth() + 2 * frameWidth() + margins.top() + margins.bottom();
+}
+
+int ListPopup::rowHeight() const
+{
+    return m_table->verticalHeader()->defaultSectionSize();
+}
+
 void ListPopup::fitHeight()
 {
-    const int rows = std::clamp(rowCount(), 1, m_visibleRows);
-    const int header = m_table->horizontalHeader()->isHidden() ? 0 : m_table->horizontalHeader()->sizeHint().height();
-    setFixedHeight(header + rows * m_table->verticalHeader()->defaultSectionSize() + 2 * frameWidth() + 4);
+    fitRows(std::clamp(rowCount(), 1, m_visibleRows));
+}
+
+void ListPopup::fitRows(int rows)
+{
+    setFixedHeight(chromeHeight() + rows * rowHeight());
+}
+
+// Every column as wide as its heading and texts (at least the width the window gave it).
+int ListPopup::fitColumns()
+{
+    m_table->horizontalHeader()->setStretchLastSection(false);
+    m_table->resizeColumnsToContents();
+    int total = 0;
+    for (int col = 0; col < m_table->columnCount(); ++col) {
+        if (m_table->isColumnHidden(col))
+            continue;
+        const int width = std::max(m_table->columnWidth(col) + kCellPadding, m_minWidths.value(col));
+        m_table->setColumnWidth(col, width);
+        total += width;
+    }
+    m_table->horizontalHeader()->setStretchLastSection(true);
+    return total;
 }
 
 void ListPopup::showBelow(const QRect& cellRect, int widthTwips)
 {
-    setFixedWidth(GridUnits::twipsToPixels(widthTwips, GridUnits::screenDpi()));
-    move(cellRect.bottomLeft() + QPoint(0, 1));
+    const int shownRows = std::clamp(rowCount(), 1, m_visibleRows);
+    const bool scrolls = rowCount() > shownRows;
+    const QMargins margins = layout()->contentsMargins();
+    const int chromeWidth = 2 * m_table->frameWidth() + 2 * frameWidth() + margins.left() + margins.right()
+                            + (scrolls ? m_table->verticalScrollBar()->sizeHint().width() : 0);
+    int width = std::max(GridUnits::twipsToPixels(widthTwips, GridUnits::screenDpi()), fitColumns() + chromeWidth);
+    QPoint at = cellRect.bottomLeft() + QPoint(0, 1);
+    int rows = shownRows;
+    if (const QWidget* host = parentWidget()) {
+        width = std::min(width, host->width());
+        at.setX(std::clamp(at.x(), 0, std::max(0, host->width() - width)));
+        // Below the cell when the rows fit there, else above it when they fit there, else on
+        // the roomier side with as many rows as fit (never fewer than eight).
+        const int below = host->height() - at.y();
+        const int above = cellRect.top() - 1;
+        auto heightFor = [this](int n) { return chromeHeight() + n * rowHeight(); };
+        if (heightFor(rows) > below) {
+            const bool up = heightFor(rows) <= above || above > below;
+            const int room = up ? above : below;
+            if (heightFor(rows) > room)
+                rows = std::clamp((room - chromeHeight()) / rowHeight(), std::min(kMinRows, rows), rows);
+            if (up)
+                at.setY(std::max(0, cellRect.top() - 1 - heightFor(rows)));
+        }
+    }
+    fitRows(rows);
+    setFixedWidth(width);
+    move(at);
     show();
     raise();
 }

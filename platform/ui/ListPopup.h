@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFrame>
+#include <QHash>
 #include <QList>
 #include <QStringList>
 
@@ -28,7 +29,8 @@ public:
     int selectedRow() const;                 // -1 when none
     void selectRow(int row);
     void setVisibleRows(int rows);           // the height shown before it scrolls
-    // Places the list under a cell (rect in the coordinates of the list's parent).
+    // Places the list under a cell (rect in the coordinates of the list's parent), at least
+    // `widthTwips` wide and as wide as its columns; above the cell when there is no room below.
     void showBelow(const QRect& cellRect, int widthTwips);
     // Moves the selection as the keys of a list would; true when the key was one of them.
     bool handleKey(int key);
@@ -42,8 +44,13 @@ protected:
 
 private:
     void fitHeight();
+    void fitRows(int rows);
+    int fitColumns();
+    int chromeHeight() const;
+    int rowHeight() const;
 
     QTableWidget* m_table;
+    QHash<int, int> m_minWidths;   // pixels, as the window set them
     int m_visibleRows = 30;
 };
 

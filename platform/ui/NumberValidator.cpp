@@ -1,8 +1,19 @@
 #include "platform/ui/NumberValidator.h"
 
+#include "platform/ui/NumberText.h"
+
 #include <QRegularExpression>
 
 namespace ui {
+
+namespace {
+
+QString bound(double value)
+{
+    return QString::number(value, 'g', numbertext::kMaxDigits);
+}
+
+} // namespace
 
 NumberValidator::NumberValidator(int decimals, std::optional<double> min, std::optional<double> max,
                                  QObject* parent)
@@ -12,9 +23,10 @@ NumberValidator::NumberValidator(int decimals, std::optional<double> min, std::o
 
 QValidator::State NumberValidator::validate(QString& input, int&) const
 {
+    input = numbertext::plain(input);
     if (input.isEmpty())
         return Acceptable;
-    static const QRegularExpression shape(QStringLiteral("^(-?)(\\d*)(?:(\\.)(\\d*))?$"));
+    static const QRegularExpression shape(QStringLiteral("^(-?)(\\d*)(?:(\\.)(\\d*))?([eE][-+]?\\d*)?$"));
     const QRegularExpressionMatch m = shape.match(input);
     if (!m.hasMatch())
         return Invalid;
@@ -25,6 +37,8 @@ QValidator::State NumberValidator::validate(QString& input, int&) const
         return Invalid;
     if (m.capturedLength(2) == 0 && m.capturedLength(4) == 0)
         return Intermediate;   // "-", "." or "-."
+    if (m.capturedLength(5) > 0 || !numbertext::read(input).value)
+        return Intermediate;   // kept for the commit to refuse with its reason
     const double v = input.toDouble();
     // More digits only move a value further from zero, so one already past the bound on its
     // own side of zero can never come back.
@@ -35,11 +49,27 @@ QValidator::State NumberValidator::validate(QString& input, int&) const
     return Acceptable;
 }
 
-bool NumberValidator::acceptable(const QString& text) const
+QString NumberValidator::problem(const QString& text) const
 {
-    QString copy = text;
-    int pos = 0;
-    return validate(copy, pos) == Acceptable;
+    if (text.trimmed().isEmpty())
+        return QString();
+    const numbertext::Reading reading = numbertext::read(text);
+    if (!reading.value)
+        return reading.problem;
+    const double v = *reading.value;
+    if ((m_min && v < *m_min) || (m_max && v > *m_max)) {
+        if (m_min && m_max)
+            return QStringLiteral("数值应在 %1 到 %2 之间。").arg(bound(*m_min), bound(*m_max));
+        if (m_min)
+            return QStringLiteral("数值不能小于 %1。").arg(bound(*m_min));
+        return QStringLiteral("数值不能大于 %1。").arg(bound(*m_max));
+    }
+    const QString plainText = numbertext::plain(text).trimmed();
+    const int point = int(plainText.indexOf(QLatin1Char('.')));
+    const int decimals = point < 0 ? 0 : int(plainText.size()) - point - 1;
+    if (decimals > std::max(m_decimals, 0))
+        return QStringLiteral("小数位数不能超过 %1 位。").arg(std::max(m_decimals, 0));
+    return QString();
 }
 
 } // namespace ui

@@ -6,13 +6,18 @@
 namespace ui {
 
 // Digits, one point and a minus only where the range allows one; a value that can no longer
-// come back into the range is refused while typing.
+// come back into the range is refused while typing. Full-width digits become plain ones. An
+// exponent or more digits than a double holds stay as typed, so that the commit refuses them
+// with problem() instead of a dropped key changing the value ("1e308" never becomes 1308).
 class NumberValidator : public QValidator {
     Q_OBJECT
 public:
     NumberValidator(int decimals, std::optional<double> min, std::optional<double> max, QObject* parent);
     State validate(QString& input, int& pos) const override;
-    bool acceptable(const QString& text) const;   // a complete value inside the range, or empty
+    bool acceptable(const QString& text) const { return problem(text).isEmpty(); }
+    // Why `text` cannot be stored, in Chinese; empty for a complete value inside the range or
+    // for empty text.
+    QString problem(const QString& text) const;
 
 private:
     int m_decimals;

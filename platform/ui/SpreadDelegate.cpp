@@ -1,6 +1,7 @@
 #include "platform/ui/SpreadDelegate.h"
 
 #include "platform/ui/ListCellEditor.h"
+#include "platform/ui/NumberText.h"
 #include "platform/ui/NumberValidator.h"
 #include "platform/ui/SpreadModel.h"
 #include "platform/ui/SpreadView.h"
@@ -131,8 +132,8 @@ void SpreadDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, co
     if (auto* line = qobject_cast<QLineEdit*>(editor)) {
         const auto* validator = qobject_cast<const NumberValidator*>(line->validator());
         if (validator && !validator->acceptable(line->text()))
-            return;   // out of range: the cell keeps its value
-        text = line->text();
+            return;   // refused by the view: the cell keeps its value
+        text = validator ? numbertext::normalized(line->text()) : line->text();
     } else if (auto* plain = qobject_cast<QPlainTextEdit*>(editor)) {
         text = plain->toPlainText();
     } else if (auto* list = qobject_cast<ListCellEditor*>(editor)) {

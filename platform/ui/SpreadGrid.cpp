@@ -71,8 +71,36 @@ int SpreadGrid::rowCount() const
 void SpreadGrid::setRowCount(int rows)
 {
     m_view->commitEdit();
+    const int before = rowCount();
     m_model->setGridRows(rows);
+    for (int row = before; row < rows; ++row)
+        takeNeighbourHeight(row);
+    for (auto it = m_heights.begin(); it != m_heights.end();)
+        it = it.key() >= rows ? m_heights.erase(it) : std::next(it);
     m_view->resetActiveCell();
+}
+
+// Shifts the sized rows from `row` on by `by` (+1 after an insert, -1 after a removal).
+void SpreadGrid::shiftHeights(int row, int by)
+{
+    QHash<int, double> shifted;
+    for (auto it = m_heights.cbegin(); it != m_heights.cend(); ++it) {
+        if (it.key() < row || it.key() == 0)
+            shifted.insert(it.key(), it.value());
+        else if (by > 0 || it.key() > row)
+            shifted.insert(it.key() + by, it.value());
+    }
+    m_heights = shifted;
+}
+
+// A row the grid adds takes the height of the data row above it (below it at the top), so
+// rows sized by the window and rows added later look alike.
+void SpreadGrid::takeNeighbourHeight(int row)
+{
+    const int neighbour = row > 1 ? row - 1 : row + 1;
+    if (row < 1 || neighbour >= rowCount() || !m_heights.contains(neighbour))
+        return;
+    setRowHeight(row, m_heights.value(neighbour));
 }
 
 int SpreadGrid::columnCount() const
@@ -93,7 +121,10 @@ void SpreadGrid::setColumnCount(int cols)
 void SpreadGrid::insertRow(int row)
 {
     m_view->commitEdit();
+    row = std::clamp(row, 1, rowCount());
     m_model->insertGridRow(row);
+    shiftHeights(row, 1);
+    takeNeighbourHeight(row);
     m_view->resetActiveCell();
 }
 
@@ -101,6 +132,7 @@ void SpreadGrid::removeRow(int row)
 {
     m_view->commitEdit();
     m_model->removeGridRow(row);
+    shiftHeights(row, -1);
     m_view->resetActiveCell();
 }
 

@@ -133,6 +133,8 @@ private:
     double zeroAdvance() const;
     void focusMoved(QWidget* old, QWidget* now);
     void operatorResized(int col, int px);
+    void shiftHeights(int row, int by);
+    void takeNeighbourHeight(int row);
 
     SpreadModel* m_model;
     SpreadView* m_view;

@@ -1,5 +1,7 @@
 #include "platform/ui/SpreadView.h"
 
+#include "platform/ui/NumberValidator.h"
+#include "platform/ui/PromptService.h"
 #include "platform/ui/SpreadDelegate.h"
 #include "platform/ui/SpreadGrid.h"
 #include "platform/ui/SpreadModel.h"
@@ -7,6 +9,7 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QTimer>
 
 namespace ui {
@@ -66,6 +69,8 @@ bool SpreadView::requestMove(int row, int col, bool notify)
 {
     if (m_moving || row < 1 || col < 1 || row >= m_model->gridRows() || col >= m_model->gridColumns())
         return false;
+    if (m_refusing || refusedNumber())
+        return false;
     commitEdit();
     if (row == m_row && col == m_col)
         return true;
@@ -79,8 +84,15 @@ bool SpreadView::requestMove(int row, int col, bool notify)
     }
     m_row = row;
     m_col = col;
+    hideTip();   // the hint belongs to the cell just left
     resetActiveCell();
     return true;
+}
+
+void SpreadView::hideTip()
+{
+    m_tipTimer->stop();
+    m_tip->hide();
 }
 
 void SpreadView::resetActiveCell()
@@ -109,12 +121,34 @@ bool SpreadView::openEditor()
 bool SpreadView::commitEdit()
 {
     QWidget* editor = openEditorWidget();
-    if (!editor || m_committing)
+    if (!editor || m_committing || m_refusing)
         return false;
+    if (refusedNumber()) {
+        closeEditor(editor, QAbstractItemDelegate::RevertModelCache);   // the cell keeps its value
+        return false;
+    }
     m_committing = true;
     commitData(editor);
     closeEditor(editor, QAbstractItemDelegate::NoHint);
     m_committing = false;
+    return true;
+}
+
+// A number the open editor holds that its column cannot take is told to the operator with
+// the column's caption; the editor stays open for mending. True when refused.
+bool SpreadView::refusedNumber()
+{
+    auto* line = qobject_cast<QLineEdit*>(openEditorWidget());
+    const auto* validator = line ? qobject_cast<const NumberValidator*>(line->validator()) : nullptr;
+    const QString problem = validator ? validator->problem(line->text()) : QString();
+    if (problem.isEmpty())
+        return false;
+    m_refusing = true;
+    prompts().message(m_model->cell(0, m_col).text + QStringLiteral("录入错误!\n") + problem, prompts().defaultTitle(),
+                      Icon::Critical);
+    m_refusing = false;
+    line->setFocus();
+    line->selectAll();
     return true;
 }
 
@@ -237,6 +271,7 @@ void SpreadView::keyPressEvent(QKeyEvent* event)
         event->ignore();
         return;
     }
+    hideTip();
     if (isEditing()) {
         if (!editorKey(event))
             m_delegate->sendKey(event);
@@ -282,6 +317,7 @@ bool SpreadView::startTyping(QKeyEvent* event)
 
 bool SpreadView::editorKey(QKeyEvent* event)
 {
+    hideTip();
     bool handled = false;
     Q_EMIT keyPressed(event->key(), event->modifiers(), &handled);
     if (handled)
@@ -358,8 +394,7 @@ void SpreadView::clearCell()
 
 void SpreadView::focusLeftGrid(QWidget*)
 {
-    m_tipTimer->stop();
-    m_tip->hide();
+    hideTip();
     if (m_moving || !commitEdit())
         return;
     bool cancel = false;   // nothing to keep: the focus has gone already
@@ -412,8 +447,7 @@ void SpreadView::mouseDoubleClickEvent(QMouseEvent* event)
 
 void SpreadView::leaveEvent(QEvent* event)
 {
-    m_tipTimer->stop();
-    m_tip->hide();
+    hideTip();
     GridViewBase::leaveEvent(event);
 }
 
@@ -425,8 +459,13 @@ void SpreadView::showTip()
     QString text;
     bool show = false;
     Q_EMIT tipRequested(index.row() + 1, index.column() + 1, &text, &show);
-    if (show && !text.isEmpty())
-        m_tip->showAt(viewport()->mapToGlobal(m_tipPos + QPoint(12, 18)), text);
+    if (!show || text.isEmpty())
+        return;
+    // Above the cell: a look-up list opens below it, and the hint must never cover the list.
+    m_tip->setText(text);
+    m_tip->adjustSize();
+    const QRect cell = visualRect(index);
+    m_tip->showAt(viewport()->mapToGlobal(QPoint(m_tipPos.x() + 12, cell.top() - m_tip->height() - 2)), text);
 }
 
 } // namespace ui

@@ -72,6 +72,7 @@ private:
     void clearCell();
     void pressButton();
     void showTip();
+    void hideTip();
     int nextColumn(int col, int step) const;
     int nextRow(int row, int step) const;
     int firstColumn() const;
@@ -79,6 +80,7 @@ private:
     int pageRows() const;
     bool onButton(const QPoint& pos, int row, int col) const;
     QWidget* openEditorWidget() const;
+    bool refusedNumber();
 
     SpreadModel* m_model;
     SpreadDelegate* m_delegate;
@@ -92,6 +94,7 @@ private:
     bool m_tipsEnabled = false;
     bool m_moving = false;
     bool m_committing = false;
+    bool m_refusing = false;
 };
 
 } // namespace ui

@@ -7,6 +7,8 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
@@ -131,6 +133,22 @@ TEST_F(LoginTest, FailedRightsLoadFailsTheLogin)
     const LoginCheck::Outcome out = login(QStringLiteral("clerk"), QString());
     EXPECT_FALSE(out.ok);
     EXPECT_FALSE(out.message.isEmpty());
+}
+
+TEST_F(LoginTest, FileThatExistsButCannotBeUsedIsNotCalledMissing)
+{
+    const QString empty = QDir(folder()).filePath(QStringLiteral("empty.qv"));
+    QFile file(empty);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const LoginCheck::Outcome out = LoginCheck::run(empty, QStringLiteral("管理员"), QString(), session(), QDate(2024, 5, 20));
+    EXPECT_FALSE(out.ok);
+    EXPECT_FALSE(out.message.contains(QStringLiteral("不存在"))) << out.message.toStdString();
+    EXPECT_TRUE(out.message.contains(QStringLiteral("不是账套文件"))) << out.message.toStdString();
+    EXPECT_EQ(QFileInfo(empty).size(), 0);
+    const LoginCheck::Outcome missing = LoginCheck::run(empty + QStringLiteral(".gone"), QStringLiteral("管理员"), QString(),
+                                                        session(), QDate(2024, 5, 20));
+    EXPECT_TRUE(missing.message.startsWith(QStringLiteral("账套文件不存在："))) << missing.message.toStdString();
 }
 
 TEST_F(LoginTest, DemonstrationRefreshMovesBillsIntoTheCurrentMonth)

@@ -5,6 +5,7 @@
 #include "common/Session.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/KeyedToolBar.h"
+#include "platform/ui/KeyedTree.h"
 #include "tests/support/AccountSetFixture.h"
 
 #include <QAction>
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 using basedata::frmBaseSetup;
 using basedata::frmOtherBase;
@@ -128,6 +130,37 @@ TEST_F(basedataWindows, SetupAddsAUserClassWithAFieldAndKeepsBuiltInClasses)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM tblItemClass WHERE fitemname = '工程项目' AND fitemtype = '0'")).toInt(), 1);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM tblItemClass WHERE fitemclassid = 2")).toInt(), 1);
     EXPECT_FALSE(setup.ShowSetup(QStringLiteral("wrong")));
+}
+
+TEST_F(basedataWindows, SetupFieldListFollowsTheClassTreeByKeyboard)
+{
+    clsBaseSetup setup;
+    setup.ConnectionString = session().connection;
+    onWindow<frmBaseSetup>("frmBaseSetup", [](frmBaseSetup& window) {
+        auto* tree = window.findChild<ui::KeyedTree*>();
+        auto fieldNames = [&window] {
+            QStringList names;
+            for (int row = 1; row < window.fieldList()->rowCount(); ++row)
+                names << window.fieldList()->text(row, 2);
+            return names;
+        };
+        window.show();
+        tree->setFocus();
+        const QString first = tree->selectedKey();
+        const QStringList firstFields = fieldNames();
+        QTest::keyClick(tree, Qt::Key_Down);
+        const QString second = tree->selectedKey();
+        ASSERT_NE(second, first);
+        const QStringList shown = fieldNames();
+        EXPECT_NE(shown, firstFields);
+        window.selectClass(second.mid(1).toInt());
+        EXPECT_EQ(fieldNames(), shown);
+        QTest::keyClick(tree, Qt::Key_Up);
+        EXPECT_EQ(tree->selectedKey(), first);
+        EXPECT_EQ(fieldNames(), firstFields);
+        window.reject();
+    });
+    setup.ShowSetup(QLatin1String(clsBaseSetup::CallerCode));
 }
 
 } // namespace

@@ -374,7 +374,8 @@ TEST_F(UserDesignWindow, FieldDescriptionWithoutTheAccountSetShowsNoList)
     s.connection.filePath = QDir(folder()).filePath(QStringLiteral("gone.qv"));
     publishSession(s);
     window->menuAction(QStringLiteral("MenuFieldDescription"))->trigger();
-    EXPECT_EQ(prompts.messages(), QStringList{QStringLiteral("数据库文件不存在或读取错误!")});
+    ASSERT_EQ(prompts.messages().size(), 1);
+    EXPECT_TRUE(prompts.messages().first().startsWith(QStringLiteral("账套文件不存在："))) << prompts.messages().first().toStdString();
 }
 
 TEST_F(UserDesignWindow, DesignOpensTheTargetsOwnTemplateOrItsDefault)
@@ -403,7 +404,11 @@ TEST_F(UserDesignWindow, DesignOpensTheTargetsOwnTemplateOrItsDefault)
         EXPECT_EQ(title, c.title);
         EXPECT_TRUE(frmUserDesign::workFilePath(c.edition).startsWith(QDir(folder()).filePath(QStringLiteral("data"))));
     }
-    EXPECT_TRUE(prompts.messages().isEmpty());
+    // The two targets without a stored template say that the default one opened.
+    const QStringList messages = prompts.messages();
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_TRUE(messages.at(0).startsWith(QStringLiteral("此单据类型还没有保存过打印模板，现在打开的是默认模板")));
+    EXPECT_TRUE(messages.at(1).startsWith(QStringLiteral("此报表还没有保存过打印模板，现在打开的是默认模板")));
 }
 
 TEST_F(UserDesignWindow, DesignOfAStoredTemplateNeedsTheRightAndTheAccountSet)

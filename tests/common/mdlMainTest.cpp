@@ -84,7 +84,7 @@ TEST_F(mdlMainTest, FailedOpenIsReportedOnceAndRetried)
     s.connection.filePath = folder() + QStringLiteral("/missing.qv");
     publishSession(s);
     EXPECT_FALSE(mdlMain::openDB());
-    EXPECT_EQ(prompts.lastMessage(), QStringLiteral("数据库文件不存在或读取错误!"));
+    EXPECT_TRUE(prompts.lastMessage().startsWith(QStringLiteral("账套文件不存在："))) << prompts.lastMessage().toStdString();
     EXPECT_FALSE(mdlMain::openDB(false));
     EXPECT_EQ(prompts.messages().size(), 1);
     s.connection.filePath = setPath();

@@ -4,10 +4,12 @@
 #include "platform/db/SqlFunctions.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -150,6 +152,108 @@ TEST_F(ConnectionTest, OpenRefusesMissingAndForeignFiles)
     junk.close();
     EXPECT_FALSE(db::Connection::open(junk.fileName(), &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+TEST_F(ConnectionTest, FailureTellsTheOperatorWhatHappenedAndKeepsTheSqlApart)
+{
+    c->execute(QStringLiteral("INSERT INTO t (id) VALUES (1)"));
+    const QString insert = QStringLiteral("INSERT INTO t (id) VALUES (1)");
+    try {
+        c->execute(insert);
+        FAIL() << "the duplicate insert should have thrown";
+    } catch (const db::DbError& e) {
+        EXPECT_EQ(e.sql(), insert);
+        EXPECT_FALSE(e.message().contains(QStringLiteral("INSERT")));
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("数据库操作失败"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(e.engineText()));
+        EXPECT_EQ(QString::fromUtf8(e.what()), e.message());
+        EXPECT_EQ(e.kind(), db::DbError::Kind::Failed);
+    }
+    c->execute(QStringLiteral("PRAGMA query_only = 1"));
+    try {
+        c->execute(QStringLiteral("INSERT INTO t (id) VALUES (2)"));
+        FAIL() << "a write to a read-only connection should have thrown";
+    } catch (const db::DbError& e) {
+        EXPECT_EQ(e.kind(), db::DbError::Kind::ReadOnly);
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("账套文件是只读的"))) << e.message().toStdString();
+    }
+}
+
+TEST_F(ConnectionTest, AccountSetHeldByAnotherProgramIsToldApart)
+{
+    db::ConnectionPtr other = db::Connection::open(path);
+    ASSERT_TRUE(other);
+    other->begin();
+    other->execute(QStringLiteral("INSERT INTO t (id) VALUES (1)"));
+    sqlite3_busy_timeout(c->handle(), 0);
+    try {
+        c->begin();
+        FAIL() << "the second writer should have been refused";
+    } catch (const db::DbError& e) {
+        EXPECT_TRUE(e.isBusy());
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("账套正被其他程序使用"))) << e.message().toStdString();
+        EXPECT_EQ(e.sql(), QStringLiteral("BEGIN IMMEDIATE"));
+    }
+    EXPECT_EQ(c->transactionDepth(), 0);
+    other->rollback();
+}
+
+TEST_F(ConnectionTest, FilesThatAreNoAccountSetAreRefusedUnchanged)
+{
+    struct Case {
+        const char* name;
+        QByteArray content;
+        const char* says;
+    };
+    const QList<Case> cases{
+        {"empty.qv", QByteArray(), "是空文件"},
+        {"junk.qv", QByteArray(4096, 'x'), "不是账套文件"},
+        {"short.qv", QByteArray("SQLite"), "不是账套文件"},
+    };
+    for (const Case& one : cases) {
+        const QString file = dir.filePath(QLatin1String(one.name));
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(one.content);
+        out.close();
+        QString error;
+        EXPECT_FALSE(db::Connection::open(file, &error)) << one.name;
+        EXPECT_TRUE(error.contains(QString::fromUtf8(one.says))) << error.toStdString();
+        EXPECT_FALSE(error.contains(QStringLiteral("不存在"))) << error.toStdString();
+        QFile back(file);
+        ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+        EXPECT_EQ(back.readAll(), one.content) << one.name;
+        EXPECT_FALSE(QFile::exists(file + QStringLiteral("-wal"))) << one.name;
+    }
+    QString error;
+    EXPECT_FALSE(db::Connection::open(dir.filePath(QStringLiteral("none.qv")), &error));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("账套文件不存在："))) << error.toStdString();
+}
+
+TEST_F(ConnectionTest, DatabaseWithoutTheRequiredTableIsRefusedUnchanged)
+{
+    const QString foreign = dir.filePath(QStringLiteral("foreign.db"));
+    {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(foreign.toUtf8().constData(), &raw), SQLITE_OK);
+        sqlite3_exec(raw, "CREATE TABLE notes (x)", nullptr, nullptr, nullptr);
+        sqlite3_close(raw);
+    }
+    QString error;
+    EXPECT_FALSE(db::Connection::open(foreign, &error, db::Connection::OpenMode::ExistingFile,
+                                      QStringLiteral("tblSystemInfo")));
+    EXPECT_TRUE(error.contains(QStringLiteral("不是本程序的账套文件"))) << error.toStdString();
+    db::ConnectionPtr plain = db::Connection::open(path, &error, db::Connection::OpenMode::ExistingFile,
+                                                   QStringLiteral("t"));
+    EXPECT_TRUE(plain);
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(foreign.toUtf8().constData(), &raw), SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(raw, "PRAGMA journal_mode", -1, &stmt, nullptr);
+    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "delete");
+    sqlite3_finalize(stmt);
+    sqlite3_close(raw);
 }
 
 TEST_F(ConnectionTest, FileNameThatLooksLikeAConnectionStringOpensAsItself)

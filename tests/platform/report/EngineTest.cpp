@@ -113,7 +113,7 @@ TEST(reportEngine, BillTotalRowSumsAndHeadFieldsShowTheFirstRecord)
     EXPECT_EQ(page.mid(0, 4), (QStringList{"采购入库单", "编号：WIN001", "日期：2024-05-06", "供应商：东方公司"}));
     const int total = int(page.indexOf(QStringLiteral("合计")));
     ASSERT_GE(total, 0);
-    EXPECT_EQ(page.mid(total, 3), (QStringList{"合计", "3.5", "22.00"}));
+    EXPECT_EQ(page.mid(total, 3), (QStringList{"合计", "3.50", "22.00"})) << "every number column with its two decimals";
     EXPECT_TRUE(page.contains(QStringLiteral("01.003")));
     EXPECT_EQ(page.indexOf(QStringLiteral("3")), page.indexOf(QStringLiteral("01.003")) - 1) << "row numbers count from 1";
     EXPECT_EQ(page.last(), QStringLiteral("第 1 页  共 1 页"));

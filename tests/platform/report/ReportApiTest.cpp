@@ -8,6 +8,8 @@
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -112,6 +114,51 @@ TEST_F(reportEvents, ExportRaisesInitializeThenFetchOnce)
     EXPECT_TRUE(file.read(5) == "%PDF-");
 }
 
+TEST_F(reportEvents, TextExtractedFromAnExportedPdfIsThePrintedText)
+{
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    ASSERT_FALSE(tool.isEmpty()) << "pdftotext (poppler-utils) is not installed";
+    QObject::disconnect(&report, &rk::Report::fetchRecord, nullptr, nullptr);
+    QObject::connect(&report, &rk::Report::fetchRecord, [this] {
+        post(report, {{QStringLiteral("RK2612130010"), QStringLiteral("入库日期 STC89C52 DIP-40"), 1234.5}});
+    });
+    rk::Template t = rktest::gridTemplate();
+    t.grid.columns[0].width = 2600;
+    t.grid.columns[1].width = 4200;
+    report.setTemplate(t);
+    const QString pdf = dir.filePath(QStringLiteral("text.pdf"));
+    ASSERT_TRUE(report.exportPdf(pdf));
+    QProcess extract;
+    extract.start(tool, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(extract.waitForFinished(30000));
+    const QString text = QString::fromUtf8(extract.readAllStandardOutput());
+    for (const char* printed : {"RK2612130010", "入库日期", "STC89C52 DIP-40", "1,234.50"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(printed))) << printed << " not in:\n" << text.toStdString();
+}
+
+TEST_F(reportEvents, TemplateThatDidNotLoadIsReportedNeverPrintedBlank)
+{
+    QByteArray random(4096, '\0');
+    for (int i = 0; i < random.size(); ++i)
+        random[i] = char((i * 7919 + 13) % 256);
+    EXPECT_FALSE(report.loadFromBytes(random));
+    const QString pdf = dir.filePath(QStringLiteral("broken.pdf"));
+    EXPECT_FALSE(report.printPreview());
+    EXPECT_FALSE(report.print(nullptr, false));
+    EXPECT_FALSE(report.exportPdf(pdf));
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_TRUE(log.order.isEmpty());
+    const QStringList messages = prompts.messages();
+    ASSERT_EQ(messages.size(), 3);
+    for (const QString& m : messages)
+        EXPECT_TRUE(m.startsWith(QStringLiteral("打印模板无法读取"))) << m.toStdString();
+    EXPECT_TRUE(messages.at(0).contains(QStringLiteral("没有预览")));
+    EXPECT_TRUE(messages.at(1).contains(QStringLiteral("没有打印")));
+
+    report.setTemplate(rktest::gridTemplate());
+    EXPECT_TRUE(report.exportPdf(pdf));
+}
+
 TEST_F(reportEvents, PrintRaisesEventsOnlyAfterTheDialogWasAccepted)
 {
     prompts.onDialog(QStringLiteral("rkPrintDialog"), [](QDialog&) { return int(QDialog::Rejected); });
@@ -157,22 +204,6 @@ TEST_F(reportEvents, PreviewGeneratesOnceEvenWithPageSetupPrintAndExportInside)
     EXPECT_EQ(report.recordCount(), 1);
     EXPECT_TRUE(QFile::exists(pdf));
     EXPECT_TRUE(QFile::exists(printed));
-}
-
-TEST_F(reportEvents, AFailedLoadPreviewsBlankWithTheKitsMessage)
-{
-    rk::Report blank;
-    EXPECT_FALSE(blank.loadFromBytes(QByteArrayLiteral("\xff\xfe garbage")));
-    QString status;
-    int pages = 0;
-    prompts.onDialog(QStringLiteral("rkPreviewDialog"), [&](QDialog& d) {
-        status = static_cast<rk::PreviewDialog&>(d).statusText();
-        pages = blank.pageCount();
-        return int(QDialog::Rejected);
-    });
-    blank.printPreview();
-    EXPECT_EQ(status, QStringLiteral("模板格式无法识别，已使用空白模板。"));
-    EXPECT_EQ(pages, 1);
 }
 
 TEST_F(reportEvents, AnUnwritablePdfPathFails)

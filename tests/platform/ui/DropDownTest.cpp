@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <gtest/gtest.h>
@@ -190,6 +191,36 @@ TEST(ListPopupTest, choosesByClickOrEnterAndTakesNoFocus)
     EXPECT_FALSE(popup->handleKey(Qt::Key_A));
     popup->clear();
     EXPECT_EQ(popup->selectedRow(), -1);
+}
+
+TEST(ListPopupTest, showsEightWholeRowsHeadingsAndWholeColumnsWhereverItOpens)
+{
+    ShownWindow window(QSize(640, 320));
+    auto* popup = new ui::ListPopup(&window);
+    popup->setHeadings({"代码", "名称", "规格型号"});
+    QList<QStringList> rows;
+    for (int i = 0; i < 40; ++i)
+        rows << QStringList{QStringLiteral("01%1").arg(i, 2, 10, QLatin1Char('0')),
+                            QStringLiteral("铝合金外壳散热组件%1").arg(i), QStringLiteral("PCB-A01 100x80mm")};
+    popup->setRows(rows);
+    ASSERT_TRUE(window.showActive());
+    QTableWidget* table = popup->table();
+    for (const QRect cell : {QRect(10, 10, 80, 20), QRect(10, 200, 80, 20)}) {
+        SCOPED_TRACE(cell.y());
+        popup->showBelow(cell, 1000);
+        EXPECT_FALSE(table->horizontalHeader()->isHidden());
+        EXPECT_FALSE(table->horizontalScrollBar()->isVisible());
+        EXPECT_GE(table->viewport()->height(), 8 * table->rowHeight(0)) << "eight whole rows";
+        int needed = 0;
+        const QAbstractItemView* view = table;
+        for (int col = 0; col < table->columnCount(); ++col) {
+            EXPECT_GE(table->columnWidth(col), view->sizeHintForColumn(col)) << col;
+            needed += view->sizeHintForColumn(col);
+        }
+        EXPECT_GE(table->viewport()->width(), needed) << "the scroll bar covers no column";
+        EXPECT_TRUE(window.rect().contains(popup->geometry()));
+        EXPECT_FALSE(popup->geometry().intersects(cell)) << "the list never covers its cell";
+    }
 }
 
 TEST(CodeComboTest, rowsCarryCellsBehindTheShownOne)

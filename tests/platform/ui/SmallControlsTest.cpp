@@ -3,6 +3,7 @@
 #include "platform/ui/KeyedToolBar.h"
 #include "platform/ui/KeyedTree.h"
 #include "platform/ui/ProgressBar.h"
+#include "platform/ui/QtTranslation.h"
 #include "platform/ui/ScriptedPrompts.h"
 #include "platform/ui/StatusPanels.h"
 #include "ShownWindow.h"
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QTranslator>
 #include <gtest/gtest.h>
 
 namespace {
@@ -129,6 +131,42 @@ TEST_F(SmallControlsTest, focusMovesOnAsTabDoes)
     EXPECT_EQ(QApplication::focusWidget(), b);
     ui::FocusChain::previous(b);
     EXPECT_EQ(QApplication::focusWidget(), a);
+}
+
+TEST_F(SmallControlsTest, qtOwnDialogTextsAreChinese)
+{
+    QTranslator* translator = ui::installQtTranslation(*QCoreApplication::instance());
+    ASSERT_NE(translator, nullptr) << "Qt's translations (qt6-translations-l10n) are not installed";
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("取消"));
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "File &name:"), QStringLiteral("文件名称(&N)："));
+    QCoreApplication::removeTranslator(translator);
+    delete translator;
+}
+
+TEST_F(SmallControlsTest, impossibleTypedDateIsRefusedAndNeverRolledOn)
+{
+    ShownWindow window;
+    auto* picker = window.add(new ui::DatePicker);
+    auto* other = window.add(new QLineEdit);
+    ASSERT_TRUE(window.showActive());
+    picker->setDate(QDate(2024, 1, 13));
+    QSignalSpy changed(picker, &QDateEdit::dateChanged);
+    picker->setFocus();
+    picker->setSelectedSection(QDateTimeEdit::DaySection);
+    QTest::keyClicks(picker, QStringLiteral("30"));
+    picker->setSelectedSection(QDateTimeEdit::MonthSection);
+    QTest::keyClicks(picker, QStringLiteral("02"));
+    EXPECT_EQ(picker->text(), QStringLiteral("2024-02-30"));
+    QTest::keyClick(picker, Qt::Key_Return);
+    ASSERT_EQ(prompts.messages().size(), 1);
+    EXPECT_EQ(prompts.lastMessage(), QStringLiteral("日期“2024-02-30”不存在，请重新输入。"));
+    other->setFocus();
+    EXPECT_EQ(prompts.messages().size(), 1);
+    EXPECT_NE(picker->date(), QDate(2024, 2, 29));
+    EXPECT_NE(picker->date().month(), 3);
+    EXPECT_EQ(picker->text(), picker->date().toString(QStringLiteral("yyyy-MM-dd")));
+    for (const QList<QVariant>& signal : changed)
+        EXPECT_NE(signal.at(0).toDate(), QDate(2024, 2, 29));
 }
 
 } // namespace

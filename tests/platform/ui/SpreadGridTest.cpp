@@ -1,7 +1,10 @@
 #include "platform/ui/SpreadGrid.h"
 
+#include "platform/ui/NumberText.h"
+#include "platform/ui/ScriptedPrompts.h"
 #include "platform/ui/SpreadModel.h"
 #include "platform/ui/SpreadView.h"
+#include "platform/ui/TipLabel.h"
 #include "ShownWindow.h"
 
 #include <QAbstractItemModelTester>
@@ -10,6 +13,7 @@
 #include <QListWidget>
 #include <QSignalSpy>
 #include <QTest>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -384,6 +388,22 @@ TEST_F(SpreadGridTest, tipIsAskedForTheCellUnderThePointer)
     QCoreApplication::processEvents();   // the zero delay fires on the next pass
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked[0], qMakePair(2, int(Code)));
+
+    // Shown above the cell, where a look-up list under the cell never meets it; gone when the
+    // operator types or the active cell moves.
+    auto* tip = grid->view()->findChild<ui::TipLabel*>();
+    ASSERT_TRUE(tip && tip->isVisible());
+    const QRect cell = grid->view()->gridCellRect(2, Code);
+    EXPECT_LE(tip->geometry().bottom(), viewport()->mapToGlobal(cell.topLeft()).y());
+    goTo(2, Code);
+    type(QStringLiteral("A"));
+    EXPECT_FALSE(tip->isVisible());
+    grid->view()->cancelEdit();
+    QTest::mouseMove(viewport(), grid->view()->gridCellRect(3, Code).center());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(tip->isVisible());
+    ASSERT_TRUE(grid->setActiveCell(3, Name));
+    EXPECT_FALSE(tip->isVisible());
 }
 
 TEST_F(SpreadGridTest, cellRectPlacesPopupsUnderTheCell)
@@ -443,6 +463,101 @@ TEST_F(SpreadGridTest, dateCellsEditAsIsoDates)
     key(Qt::Key_Tab);
     EXPECT_EQ(grid->text(1, Name), QStringLiteral("2025-02-28"));
     EXPECT_EQ(edited.count(), 1);
+}
+
+TEST_F(SpreadGridTest, carelessNumbersAreReadOrRefusedWithTheColumnsMessage)
+{
+    ui::ScriptedPrompts prompts;
+    ui::installPrompts(&prompts);
+    grid->setText(0, Qty, QStringLiteral("数量"));
+    struct Case {
+        QString typed;
+        QString stored;   // empty: refused, the cell keeps "7.00"
+        const char* reason;
+    };
+    const QList<Case> cases{
+        {QStringLiteral("1e308"), QString(), "不是数字"},
+        {QStringLiteral("１２"), QStringLiteral("12"), nullptr},
+        {QStringLiteral("３．５"), QStringLiteral("3.5"), nullptr},
+        {QStringLiteral("12345678901234567890"), QString(), "位数太多"},
+        {QStringLiteral("-0"), QString(), nullptr},
+    };
+    for (const Case& c : cases) {
+        prompts.clear();
+        leaves.clear();
+        goTo(3, Price);
+        grid->setText(3, Price, QStringLiteral("7.00"));
+        type(c.typed);
+        key(Qt::Key_Tab);
+        if (c.reason) {
+            ASSERT_EQ(prompts.messages().size(), 1) << c.typed.toStdString();
+            EXPECT_TRUE(prompts.lastMessage().contains(QString::fromUtf8(c.reason))) << prompts.lastMessage().toStdString();
+            EXPECT_EQ(grid->activeCol(), int(Price)) << "the move is refused";
+            EXPECT_TRUE(grid->isEditing());
+            EXPECT_TRUE(leaves.isEmpty());
+            grid->view()->cancelEdit();
+            EXPECT_EQ(grid->text(3, Price), QStringLiteral("7.00"));
+        } else {
+            EXPECT_TRUE(prompts.messages().isEmpty()) << c.typed.toStdString();
+            EXPECT_EQ(grid->activeCol(), int(Amount));
+        }
+        if (!c.stored.isEmpty())
+            EXPECT_DOUBLE_EQ(grid->number(3, Price), c.stored.toDouble()) << c.typed.toStdString();
+    }
+    EXPECT_EQ(grid->text(3, Price), QStringLiteral("0.00"));   // "-0" stored as 0, no minus shown
+
+    prompts.clear();
+    goTo(4, Qty);
+    type(QStringLiteral("1e5"));
+    EXPECT_FALSE(grid->setActiveCell(5, Qty));
+    ASSERT_EQ(prompts.messages().size(), 1);
+    EXPECT_TRUE(prompts.lastMessage().startsWith(QStringLiteral("数量录入错误!"))) << prompts.lastMessage().toStdString();
+    EXPECT_FALSE(grid->commitEdit());   // a commit by the program drops the bad text
+    EXPECT_EQ(grid->text(4, Qty), QString());
+    ui::installPrompts(nullptr);
+}
+
+TEST(NumberTextTest, readsWhatAnOperatorTypes)
+{
+    using ui::numbertext::read;
+    struct Case { QString text; std::optional<double> value; };
+    const QList<Case> cases{
+        {QStringLiteral("12"), 12.0},          {QStringLiteral(" -3.25 "), -3.25},
+        {QStringLiteral("１２３"), 123.0},     {QStringLiteral("－１．５"), -1.5},
+        {QStringLiteral("-0"), 0.0},           {QStringLiteral(".5"), 0.5},
+        {QStringLiteral("1e308"), {}},         {QStringLiteral("1,000"), {}},
+        {QStringLiteral("abc"), {}},           {QStringLiteral(""), {}},
+        {QStringLiteral("-"), {}},             {QStringLiteral("inf"), {}},
+        {QStringLiteral("123456789012345"), 123456789012345.0},
+        {QStringLiteral("1234567890123456"), {}},
+        {QStringLiteral("0.000000000000001"), 1e-15},
+    };
+    for (const Case& c : cases) {
+        const ui::numbertext::Reading r = read(c.text);
+        EXPECT_EQ(r.value, c.value) << c.text.toStdString();
+        EXPECT_EQ(r.problem.isEmpty(), bool(c.value)) << c.text.toStdString();
+    }
+    EXPECT_FALSE(std::signbit(*read(QStringLiteral("-0")).value));
+    EXPECT_EQ(ui::numbertext::normalized(QStringLiteral("-0.00")), QStringLiteral("0.00"));
+    EXPECT_EQ(ui::numbertext::normalized(QStringLiteral("－２")), QStringLiteral("-2"));
+}
+
+TEST_F(SpreadGridTest, addedRowsTakeTheHeightOfTheRowsAround)
+{
+    for (int row = 1; row < grid->rowCount(); ++row)
+        grid->setRowHeight(row, 18);
+    const int px = grid->view()->rowHeight(0);
+    grid->insertRow(3);
+    grid->insertRow(1);
+    grid->setRowCount(grid->rowCount() + 2);
+    for (int row = 1; row < grid->rowCount(); ++row) {
+        EXPECT_EQ(grid->view()->rowHeight(row - 1), px) << row;
+        EXPECT_DOUBLE_EQ(grid->rowHeight(row), 18.0) << row;
+    }
+    grid->setRowHeight(5, 30);
+    grid->removeRow(2);
+    EXPECT_DOUBLE_EQ(grid->rowHeight(4), 30.0);
+    EXPECT_DOUBLE_EQ(grid->rowHeight(5), 18.0);
 }
 
 } // namespace

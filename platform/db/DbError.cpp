@@ -1,0 +1,70 @@
+#include "platform/db/DbError.h"
+
+#include <sqlite3.h>
+
+namespace db {
+
+namespace {
+
+QString operatorText(DbError::Kind kind, const QString& engineText)
+{
+    const QString advice = DbError::advice(kind);
+    if (engineText.isEmpty())
+        return advice;
+    return advice + QStringLiteral("\n（数据库信息：%1）").arg(engineText);
+}
+
+} // namespace
+
+DbError::DbError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
+
+DbError::DbError(int code, const QString& engineText, const QString& sql)
+    : std::runtime_error(operatorText(kindOf(code), engineText).toStdString()),
+      m_message(operatorText(kindOf(code), engineText)), m_engineText(engineText), m_sql(sql), m_code(code),
+      m_kind(kindOf(code))
+{
+}
+
+DbError::Kind DbError::kindOf(int code)
+{
+    switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return Kind::Busy;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+        return Kind::ReadOnly;
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+    case SQLITE_EMPTY:
+        return Kind::NotAccountSet;
+    case SQLITE_FULL:
+        return Kind::DiskFull;
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN:
+        return Kind::Io;
+    default:
+        return Kind::Failed;
+    }
+}
+
+QString DbError::advice(Kind kind)
+{
+    switch (kind) {
+    case Kind::Busy:
+        return QStringLiteral("账套正被其他程序使用，操作没有完成。请稍后再试；如果一直如此，请关闭其他正在使用此账套的程序。");
+    case Kind::ReadOnly:
+        return QStringLiteral("账套文件是只读的，不能写入，操作没有完成。请检查文件及其所在文件夹的属性和权限，或把账套复制到可写的位置后再打开。");
+    case Kind::NotAccountSet:
+        return QStringLiteral("文件已损坏或不是账套文件，没有打开。请选择正确的账套文件，或用备份恢复账套。");
+    case Kind::DiskFull:
+        return QStringLiteral("磁盘空间不足，操作没有完成。请清理磁盘后再试。");
+    case Kind::Io:
+        return QStringLiteral("读写账套文件出错，操作没有完成。请检查磁盘、网络连接和文件权限后再试。");
+    case Kind::Failed:
+        break;
+    }
+    return QStringLiteral("数据库操作失败，操作没有完成。请再试一次；如果问题依旧，请把以下信息告诉维护人员。");
+}
+
+} // namespace db

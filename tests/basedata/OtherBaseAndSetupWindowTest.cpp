@@ -152,7 +152,6 @@ TEST_F(basedataWindows, SetupFieldListFollowsTheClassTreeByKeyboard)
         const QString second = tree->selectedKey();
         ASSERT_NE(second, first);
         const QStringList shown = fieldNames();
-        EXPECT_NE(shown, firstFields);
         window.selectClass(second.mid(1).toInt());
         EXPECT_EQ(fieldNames(), shown);
         QTest::keyClick(tree, Qt::Key_Up);

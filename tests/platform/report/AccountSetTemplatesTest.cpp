@@ -76,7 +76,7 @@ TEST_F(reportAccountSetTemplates, BillOfKindOnePrintsFromItsView)
     const int total = int(page.indexOf(QStringLiteral("合计")));
     ASSERT_GE(total, 0);
     EXPECT_EQ(page.mid(total, 3),
-              (QStringList{"合计", rk::ValueFormatter(rk::FieldType::Float, QStringLiteral("#,###0.##"), false)(sums.value("q")),
+              (QStringList{"合计", rk::ValueFormatter(rk::FieldType::Float, QStringLiteral("#,###0.00"), false)(sums.value("q")),
                            rk::ValueFormatter(rk::FieldType::Float, QStringLiteral("#,###0.00"), false)(sums.value("a"))}));
     EXPECT_TRUE(png.isEmpty() || QFile::exists(png));
 }

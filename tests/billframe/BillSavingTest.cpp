@@ -101,7 +101,7 @@ TEST_F(BillSavingTest, ARedBillMarkedWithATrueFlagStaysRedThroughAChangedSave)
     EXPECT_EQ(line.number(QStringLiteral("famount")), -50);
 }
 
-TEST_F(BillSavingTest, RefusalsBeforeWritingHaveThePartsMessages)
+TEST_F(BillSavingTest, RefusalsBeforeWritingHaveTheirMessages)
 {
     const BillLayout l = layout();
     struct Case {

@@ -86,7 +86,7 @@ TEST_F(InitialStockTest, TheStoredAmountIsListedAsStored)
     EXPECT_EQ(row.memo, QStringLiteral("首批"));
 }
 
-TEST_F(InitialStockTest, TheFilterMatchesPartOfTheCodeAsTyped)
+TEST_F(InitialStockTest, TheFilterMatchesAnyStretchOfTheCodeAsTyped)
 {
     struct Case { QString typed; bool listsA; bool listsB; int all; };
     const int goods = int(number(QStringLiteral("SELECT count(*) FROM icitem")));

@@ -1,6 +1,6 @@
 #include "app/frmUnCheckBill.h"
 
-#include "billframe/frmMainBill1.h"
+#include "billframe/editor/frmMainBill1.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/KeyedToolBar.h"
 

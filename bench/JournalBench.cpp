@@ -4,9 +4,9 @@
 #include "BenchCommand.h"
 
 #include "bench/gen/AccountSetGenerator.h"
-#include "billframe/BillCondition.h"
-#include "billframe/BillJournal.h"
-#include "billframe/JournalGrid.h"
+#include "billframe/journal/BillCondition.h"
+#include "billframe/journal/BillJournal.h"
+#include "billframe/journal/JournalGrid.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/FlexGrid.h"
 

@@ -4,8 +4,8 @@
 #include "BenchCommand.h"
 
 #include "bench/gen/AccountSetGenerator.h"
-#include "billframe/BillData.h"
-#include "billframe/BillSaver.h"
+#include "billframe/store/BillData.h"
+#include "billframe/store/BillSaver.h"
 #include "platform/db/Connection.h"
 
 #include <QFile>

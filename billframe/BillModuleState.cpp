@@ -25,19 +25,17 @@ void BillModuleState::copySession()
     gIsUpdateBillNo = s.gIsUpdateBillNo;
     gIsAddDelNumber = s.gIsAddDelNumber;
     gFPrice1 = s.gFPrice1;
+    gYXFKC = s.gYXFKC;
     intZeroNumber = s.intZeroNumber;
     intPriceNumber = s.intPriceNumber;
 }
 
 void BillModuleState::resetIdentity()
 {
-    gBillName = profile.defaultBillName;
+    gBillName = profile.defaultBillName();
     gBillKind = profile.kind;
-    gBillView = profile.viewName;
-    gRightLetter = profile.rightLetter;
-    gFromJournal = 0;
-    gRedBill = 0;
-    gBillId = 0;
+    gBillView = profile.viewName();
+    gRightLetter = profile.rightLetter();
     gSelecting = 0;
 }
 

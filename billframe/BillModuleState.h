@@ -27,32 +27,23 @@ struct BillModuleState {
     int gIsUpdateBillNo = 0;
     int gIsAddDelNumber = 0;
     int gFPrice1 = 0;
+    int gYXFKC = 0;              // 1: stock may not go below zero
     int intZeroNumber = 0;
     int intPriceNumber = 2;
 
-    // Identity of the module's bill kind and the reset editor state.
+    // Identity of the module's bill kind and the reset selection state.
     QString gBillName;
     int gBillKind = 0;
     QString gBillView;
     QString gRightLetter;
-    int gFromJournal = 0;
-    int gRedBill = 0;
-    qint64 gBillId = 0;
     int gSelecting = 0;
 
-    // Set by the entry members, the editor and the journal.
-    int BillMode = 0;            // 0 new, 1 modify, 2 split, 3 view
+    // Set by the entry members and the journal.
     int SelectionMode = 0;       // 0 normal journal, 1 追加, 2 下推
-    int gLoadingBill = 0;
     QString gExtraWhere;
     QString gUserRight;
     QString gSelectedIds;
     QString gSelectedEntryIds;
-    QStringList gBillIdList;
-
-    // Numbering: the running number of the bill on screen and its width.
-    QString gBillSerial;
-    int gBillLength = 6;
 
     FoundItem found;
 

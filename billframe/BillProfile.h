@@ -1,20 +1,60 @@
 #pragma once
 
+#include "billframe/JournalProfile.h"
+#include "billframe/store/BillRefusal.h"
+#include "common/BillKinds.h"
+
+#include <QList>
 #include <QString>
+#include <functional>
+#include <optional>
 
-// What makes one bill module differ from another on the shared framework: its bill kind and
-// names, its rights letter, the texts of its red and blue direction, and how its lines move
-// the current stock.
+namespace db { class Connection; }
+class frmMainBill;
+
+// What makes one bill module differ from another on the shared framework. The facts of the
+// bill kind itself (name, view, rights letter, direction texts, stock sign) come from the
+// table of bill kinds; the profile adds how the module's editor, query dialog and journal
+// treat its bills. Fill it with designated initialisers so that a new field never shifts
+// the others.
 struct BillProfile {
-    int kind = 0;
-    QString defaultBillName;   // until tblMaxBillNo names the kind otherwise
-    QString viewName;          // bill-kind view for loading, the journal and printing
-    QString rightLetter;       // "A" gives the rights A01 (edit), A02 (check), A03 (print)
-    QString redCaption;        // toolbar button and red-bill mark (退货)
-    QString blueCaption;       // toolbar button of the blue direction (采购)
-    int stockSign = 1;         // +1 lines add to stock, -1 they take it away
-    bool negativeLines = false;  // quantity, price and amount cells may go below 0
+    // Where a line's price comes from when its goods item is chosen.
+    enum class LinePrice {
+        PurchasePrice,        // the item's purchase price, when the account set's option says so
+        StockCostWhenEmpty,   // the stock unit cost, when the price cell is empty
+        StockCostAlways,      // the stock unit cost, always
+    };
 
-    QString right(const char* suffix) const { return rightLetter + QLatin1String(suffix); }
+    // A command the module adds to the editor's edit menu, after a separator.
+    struct EditCommand {
+        QString name;       // object name of the menu entry
+        QString caption;
+        std::function<void(frmMainBill&)> run;
+    };
+
+    // Runs inside the save's transaction after the stock is posted; a refusal rolls the
+    // whole save back and is shown.
+    using SaveCheck = std::function<std::optional<BillRefusal>(db::Connection&, qint64 billId)>;
+
+    int kind = 0;
+    QList<int> signedRoles;              // ColumnRoles whose cells may go below 0
+    LinePrice linePrice = LinePrice::PurchasePrice;
+    bool refusesEmptyQuantity = true;    // a line with no quantity stops the save
+    bool loadKeepsSigns = false;         // loaded lines show their stored sign
+    bool numbersFromToday = true;        // new and copied bills take their number after the date is set to today
+    SaveCheck saveCheck;
+    QList<EditCommand> editCommands;
+    JournalProfile journal;              // query dialog and journal, with their settings keys
+
+    const BillKind& billKind() const { return billkinds::of(kind); }
+    const QString& defaultBillName() const { return billKind().name; }
+    const QString& viewName() const { return billKind().view; }
+    const QString& rightLetter() const { return billKind().rightLetter; }
+    const QString& redCaption() const { return billKind().redCaption; }
+    const QString& blueCaption() const { return billKind().blueCaption; }
+    int stockSign() const { return billKind().stockSign; }
+    bool mayBeNegative(int role) const { return signedRoles.contains(role); }
+
+    QString right(const char* suffix) const { return rightLetter() + QLatin1String(suffix); }
     QString editorSettingsKey() const { return QStringLiteral("frmMainBill%1").arg(kind); }
 };

@@ -3,9 +3,10 @@
 #include <QList>
 #include <QString>
 
-// How one module's query dialog and journal differ from the others'. The defaults are those
-// of the inbound and stock-count modules; the bill kind, view, rights letter, direction texts
-// and stock sign come from the module's BillProfile.
+// How one module's query dialog and journal differ from the others', held in its BillProfile.
+// The defaults are those of the inbound module; the bill kind, view, rights letter and
+// direction texts come from the table of bill kinds. The query dialog shows as many condition
+// boxes as are listed here.
 struct JournalProfile {
     // A simple condition box: its label, the basic-data class its picker lists (0: none),
     // whether a pick gives the name instead of the code, and the view column it is matched on.

@@ -1,7 +1,5 @@
 #include "common/BillKinds.h"
 
-#include <QStringList>
-
 #include <stdexcept>
 
 namespace billkinds {
@@ -21,16 +19,6 @@ BillKind kind(int number, const char* name, const char* view, const char* letter
     k.redCaption = QString::fromUtf8(red);
     k.blueCaption = QString::fromUtf8(blue);
     return k;
-}
-
-QString signCase(const QString& kindColumn, bool issuedOnly)
-{
-    QString sql = QStringLiteral("CASE %1").arg(kindColumn);
-    for (const BillKind& k : all()) {
-        if (k.stockSign != 0 && (!issuedOnly || k.issued()))
-            sql += QStringLiteral(" WHEN %1 THEN %2").arg(k.kind).arg(k.stockSign);
-    }
-    return sql + QStringLiteral(" ELSE 0 END");
 }
 
 } // namespace
@@ -65,24 +53,14 @@ const BillKind& of(int kind)
     throw std::out_of_range("unknown bill kind");
 }
 
-QList<int> issuedKinds()
+QList<int> issuedKinds(int stockSign)
 {
     QList<int> kinds;
     for (const BillKind& k : all()) {
-        if (k.issued())
+        if (k.issued() && k.stockSign == stockSign)
             kinds << k.kind;
     }
     return kinds;
-}
-
-QString stockSignSql(const QString& kindColumn)
-{
-    return signCase(kindColumn, true);
-}
-
-QString directionSql(const QString& kindColumn)
-{
-    return signCase(kindColumn, false);
 }
 
 } // namespace billkinds

@@ -30,12 +30,7 @@ const QList<BillKind>& all();
 const BillKind* find(int kind);
 // The kind; throws std::out_of_range for an unknown one.
 const BillKind& of(int kind);
-// The kinds whose bills move the current stock.
-QList<int> issuedKinds();
-// An SQL expression of the stock sign of the kind held in `kindColumn` (a code-owned name):
-// the kind's sign for issued kinds, 0 for the others.
-QString stockSignSql(const QString& kindColumn);
-// The same for the in/out rule of the reports: the sign of every kind.
-QString directionSql(const QString& kindColumn);
+// The kinds whose bills move the current stock with the given sign (+1 or -1).
+QList<int> issuedKinds(int stockSign);
 
 } // namespace billkinds

@@ -1,5 +1,7 @@
 #include "common/OpeningRule.h"
 
+#include "common/BillKinds.h"
+
 #include <QStringList>
 
 namespace OpeningRule {
@@ -57,7 +59,7 @@ QString movementsSql(const QList<LineSource>& sources, QVariantList& params)
 
 QList<LineSource> currentStockSources()
 {
-    return {LineSource{{1, 5}, 1, {}, {}}, LineSource{{3}, -1, {}, {}}};
+    return {LineSource{billkinds::issuedKinds(1), 1, {}, {}}, LineSource{billkinds::issuedKinds(-1), -1, {}, {}}};
 }
 
 } // namespace OpeningRule

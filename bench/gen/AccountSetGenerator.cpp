@@ -1,8 +1,8 @@
 #include "bench/gen/AccountSetGenerator.h"
 
-#include "billframe/BillData.h"
-#include "billframe/BillSaver.h"
-#include "billframe/StockPosting.h"
+#include "billframe/store/BillData.h"
+#include "billframe/store/BillSaver.h"
+#include "billframe/store/StockPosting.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "schema/AccountSetBuilder.h"

@@ -1,6 +1,6 @@
 #include "modules/currentstock/TimeStockQuery.h"
 
-#include "billframe/BillCondition.h"
+#include "billframe/journal/BillCondition.h"
 #include "platform/db/Connection.h"
 
 namespace TimeStockQuery {

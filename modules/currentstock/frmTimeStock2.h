@@ -1,6 +1,6 @@
 #pragma once
 
-#include "billframe/SqlWhere.h"
+#include "billframe/journal/SqlWhere.h"
 
 #include <QDialog>
 #include <array>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "billframe/ConditionGrid.h"
+#include "billframe/journal/ConditionGrid.h"
 
 #include <QDialog>
 

@@ -1,7 +1,7 @@
 #include "modules/currentstock/frmTimeStockResult.h"
 
 #include "basedata/PickList.h"
-#include "billframe/BillCondition.h"
+#include "billframe/journal/BillCondition.h"
 #include "common/ListExport.h"
 #include "common/ListPrinter.h"
 #include "common/ListWindowParts.h"

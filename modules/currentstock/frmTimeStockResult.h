@@ -1,6 +1,6 @@
 #pragma once
 
-#include "billframe/QueryConditions.h"
+#include "billframe/journal/QueryConditions.h"
 #include "modules/currentstock/TimeStockGrid.h"
 
 #include <QDialog>

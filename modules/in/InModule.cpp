@@ -7,8 +7,7 @@ namespace inmodule {
 
 const BillProfile& profile()
 {
-    static const BillProfile p{1, QStringLiteral("采购入库单"), QStringLiteral("vGIn"), QStringLiteral("A"),
-                               QStringLiteral("退货"), QStringLiteral("采购"), 1, false};
+    static const BillProfile p{.kind = 1};
     return p;
 }
 

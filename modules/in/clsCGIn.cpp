@@ -1,9 +1,8 @@
 #include "modules/in/clsCGIn.h"
 
 #include "billframe/BillModuleState.h"
-#include "billframe/BillQuery.h"
-#include "billframe/JournalProfile.h"
-#include "billframe/frmMainBill.h"
+#include "billframe/journal/BillQuery.h"
+#include "billframe/editor/frmMainBill.h"
 #include "common/interfaces/CallerCode.h"
 #include "modules/in/InModule.h"
 #include "platform/ui/PromptService.h"
@@ -17,8 +16,6 @@ void clsCGIn::prepareEditor()
 {
     BillModuleState& s = inmodule::state();
     s.gUserRight = m_userRight;
-    s.BillMode = 0;
-    s.gFromJournal = 0;
     s.gSelecting = 0;
 }
 
@@ -46,14 +43,14 @@ bool clsCGIn::findInfo(const QString& strSerialNo)
     if (!callercode::matches(strSerialNo, FindInfoCode))
         return false;
     inmodule::state().gUserRight = m_userRight;
-    openBillQuery(inmodule::state(), JournalProfile(), 0);
+    openBillQuery(inmodule::state(), 0);
     return false;
 }
 
 void clsCGIn::select(int selectionMode, const QString& strSql)
 {
     inmodule::state().gUserRight = m_userRight;
-    const BillSelection chosen = openBillQuery(inmodule::state(), JournalProfile(), selectionMode, strSql);
+    const BillSelection chosen = openBillQuery(inmodule::state(), selectionMode, strSql);
     m_returnString = chosen.returnString();
     m_returnString1 = chosen.returnString1();
 }

@@ -1,6 +1,6 @@
 #include "modules/setup/DesignerCanvas.h"
 
-#include "billframe/BillHeadPanel.h"
+#include "billframe/editor/BillHeadPanel.h"
 #include "platform/ui/GridUnits.h"
 
 #include <QPainter>

@@ -4,7 +4,7 @@
 #include "app/frmBackupRestore.h"
 #include "app/frmBackupRestore1.h"
 #include "app/FilePathRow.h"
-#include "billframe/StockPosting.h"
+#include "billframe/store/StockPosting.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,5 +1,5 @@
-#include "billframe/BillActions.h"
-#include "billframe/BillSaver.h"
+#include "billframe/store/BillActions.h"
+#include "billframe/store/BillSaver.h"
 #include "tests/billframe/BillFixture.h"
 
 #include <random>
@@ -12,13 +12,12 @@ class BillActionsTest : public BillFixture {
 protected:
     static BillProfile outboundProfile()
     {
-        return BillProfile{3, QStringLiteral("生产领料单"), QStringLiteral("vGSCOut"), QStringLiteral("C"),
-                           QStringLiteral("退库"), QStringLiteral("出库"), -1, false};
+        return BillProfile{.kind = 3};
     }
     ActionResult run(BillAction action, const QList<qint64>& ids, db::Connection* connection = nullptr)
     {
         const BillProfile profile = inboundProfile();
-        return BillActions(connection ? *connection : db(), profile, 1).run(action, ids);
+        return BillActions(connection ? *connection : db(), profile.billKind(), 1).run(action, ids);
     }
     void setFlags(qint64 bill, int status, int cancelled)
     {
@@ -80,7 +79,7 @@ TEST_F(BillActionsTest, EachTransitionOfTheStateTableAndEachRefusal)
         if (*k.refusal) {
             EXPECT_FALSE(result.done) << label;
             EXPECT_EQ(result.message, Bill4 + QString::fromUtf8(k.refusal)) << label;
-            EXPECT_EQ(result.icon, ui::Icon::Warning) << label;
+            EXPECT_EQ(result.kind, MessageKind::Warning) << label;
             EXPECT_EQ(flags(4), QVariantList({k.status, k.cancelled, k.status ? 1 : 0})) << label;
             EXPECT_EQ(stock(), before) << label;
         } else {
@@ -106,16 +105,16 @@ TEST_F(BillActionsTest, OneBillInAWrongStateRefusesTheWholeList)
 
 TEST_F(BillActionsTest, NoBillFoundIsRefusedWithTheActionsIcon)
 {
-    const std::pair<BillAction, ui::Icon> cases[] = {
-        {BillAction::Check, ui::Icon::Warning}, {BillAction::Uncheck, ui::Icon::Critical},
-        {BillAction::Cancel, ui::Icon::Warning}, {BillAction::Uncancel, ui::Icon::Critical},
-        {BillAction::Delete, ui::Icon::Warning},
+    const std::pair<BillAction, MessageKind> cases[] = {
+        {BillAction::Check, MessageKind::Warning}, {BillAction::Uncheck, MessageKind::Critical},
+        {BillAction::Cancel, MessageKind::Warning}, {BillAction::Uncancel, MessageKind::Critical},
+        {BillAction::Delete, MessageKind::Warning},
     };
     for (const auto& [action, icon] : cases) {
         const ActionResult result = run(action, {777, 778});
         EXPECT_FALSE(result.done);
         EXPECT_EQ(result.message, QStringLiteral("数据读取错误！"));
-        EXPECT_EQ(result.icon, icon);
+        EXPECT_EQ(result.kind, icon);
     }
     EXPECT_TRUE(run(BillAction::Check, {777, 4}).done) << "ids of bills that are gone are passed over";
 }
@@ -167,7 +166,7 @@ TEST_F(BillActionsTest, AFailedWriteLeavesEverythingAsItWas)
     const ActionResult result = run(BillAction::Delete, {4});
     EXPECT_FALSE(result.done);
     EXPECT_TRUE(result.message.contains(QStringLiteral("disk full"))) << result.message.toStdString();
-    EXPECT_EQ(result.icon, ui::Icon::Critical);
+    EXPECT_EQ(result.kind, MessageKind::Critical);
     EXPECT_EQ(stock(), before);
     EXPECT_TRUE(freedNumbers().isEmpty());
     EXPECT_EQ(flags(4).size(), 3);
@@ -178,11 +177,11 @@ TEST_F(BillActionsTest, OutboundBillsGiveTheirStockBack)
 {
     const BillProfile outbound = outboundProfile();
     const Stock before = stock();
-    ASSERT_TRUE(BillActions(db(), outbound, 1).run(BillAction::Cancel, {6, 9}).done);
+    ASSERT_TRUE(BillActions(db(), outbound.billKind(), 1).run(BillAction::Cancel, {6, 9}).done);
     expectStockAgreesWithBills();
-    ASSERT_TRUE(BillActions(db(), outbound, 1).run(BillAction::Uncancel, {6, 9}).done);
+    ASSERT_TRUE(BillActions(db(), outbound.billKind(), 1).run(BillAction::Uncancel, {6, 9}).done);
     EXPECT_EQ(stock(), before);
-    ASSERT_TRUE(BillActions(db(), outbound, 1).run(BillAction::Delete, {10}).done);
+    ASSERT_TRUE(BillActions(db(), outbound.billKind(), 1).run(BillAction::Delete, {10}).done);
     expectStockAgreesWithBills();
     EXPECT_EQ(freedNumbers(), QList<QVariantList>({{3, 4, QStringLiteral("LL2405150004")}}));
 }
@@ -216,7 +215,7 @@ TEST_P(BillActionsPropertyTest, StockEqualsARebuildThroughoutSavesAndActions)
         } else {
             const BillProfile& profile = profiles[std::bernoulli_distribution(0.5)(rng)];
             const QList<qint64> bills = someBills(profile.kind);
-            if (BillActions(db(), profile, 1).run(actions[pick(rng)], bills).done)
+            if (BillActions(db(), profile.billKind(), 1).run(actions[pick(rng)], bills).done)
                 ++done;
         }
         ASSERT_EQ(stock(), StockPosting::rebuild(db())) << "step " << step;

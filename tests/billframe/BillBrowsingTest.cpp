@@ -1,4 +1,4 @@
-#include "billframe/BillBrowsing.h"
+#include "billframe/editor/BillBrowsing.h"
 
 #include <gtest/gtest.h>
 

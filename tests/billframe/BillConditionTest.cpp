@@ -1,4 +1,4 @@
-#include "billframe/BillCondition.h"
+#include "billframe/journal/BillCondition.h"
 #include "platform/db/DbError.h"
 #include "tests/billframe/BillFixture.h"
 

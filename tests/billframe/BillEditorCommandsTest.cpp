@@ -1,6 +1,6 @@
-#include "billframe/BillActions.h"
-#include "billframe/EditorOptions.h"
-#include "billframe/HeadLookup.h"
+#include "billframe/store/BillActions.h"
+#include "billframe/editor/EditorOptions.h"
+#include "billframe/editor/HeadLookup.h"
 #include "common/mdlMain.h"
 #include "platform/ui/KeyedToolBar.h"
 #include "tests/billframe/BillFixture.h"
@@ -17,12 +17,9 @@ constexpr int Code = 1, Qty = 6;
 
 class BillEditorCommandsTest : public BillFixture {
 protected:
-    void openFromJournal(qint64 billId, const QStringList& list)
+    static EditorOpening fromJournal(qint64 billId, const QStringList& list)
     {
-        state.gBillIdList = list;
-        state.gBillId = billId;
-        state.BillMode = 1;
-        state.gFromJournal = 1;
+        return EditorOpening{.mode = EditorOpening::Modify, .billId = billId, .billIds = list, .fromJournal = true};
     }
     static bool enabled(frmMainBill& editor, const char* key)
     {
@@ -33,8 +30,7 @@ protected:
 
 TEST_F(BillEditorCommandsTest, BrowsingAsksBeforeLeavingAChangedBill)
 {
-    openFromJournal(5, {QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("7")});
-    frmMainBill editor(state);
+    frmMainBill editor(state, fromJournal(5, {QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("7")}));
     showEditor(editor);
     EXPECT_EQ(editor.txtBillNo->text(), QStringLiteral("RK2405080004"));
     for (const char* key : {"First", "Back", "Next", "End"})
@@ -43,12 +39,12 @@ TEST_F(BillEditorCommandsTest, BrowsingAsksBeforeLeavingAChangedBill)
     typeInCell(editor, 1, Qty, QStringLiteral("77"));
     prompts.answer(ui::Answer::Cancel);
     editor.Toolbar1_ButtonClick(QStringLiteral("Next"));
-    EXPECT_EQ(state.gBillId, 5);
+    EXPECT_EQ(editor.billId(), 5);
     EXPECT_EQ(editor.fps1->number(1, Qty), 77);
 
     prompts.answer(ui::Answer::No);
     editor.Toolbar1_ButtonClick(QStringLiteral("Next"));
-    EXPECT_EQ(state.gBillId, 7);
+    EXPECT_EQ(editor.billId(), 7);
     EXPECT_EQ(editor.txtBillNo->text(), QStringLiteral("RK2405100005"));
     EXPECT_FALSE(editor.isChanged());
     EXPECT_TRUE(enabled(editor, "Back"));
@@ -64,7 +60,7 @@ TEST_F(BillEditorCommandsTest, BrowsingAsksBeforeLeavingAChangedBill)
     typeInCell(editor, 1, Qty, QStringLiteral("5"));
     prompts.answer(ui::Answer::Yes);
     editor.Toolbar1_ButtonClick(QStringLiteral("First"));
-    EXPECT_EQ(state.gBillId, 7);
+    EXPECT_EQ(editor.billId(), 7);
     EXPECT_TRUE(editor.isChanged());
     prompts.answer(ui::Answer::No);
     editor.close();
@@ -78,8 +74,7 @@ TEST_F(BillEditorCommandsTest, LoadedBillsShowTheirStateAndDirection)
 {
     struct Case { qint64 id; bool checked; bool red; };
     for (const Case& c : {Case{1, true, false}, Case{8, false, true}, Case{4, false, false}}) {
-        openFromJournal(c.id, {QString::number(c.id)});
-        frmMainBill editor(state);
+        frmMainBill editor(state, fromJournal(c.id, {QString::number(c.id)}));
         EXPECT_EQ(editor.ImgCheck->isVisibleTo(&editor), c.checked) << c.id;
         EXPECT_EQ(editor.fps1->isReadOnly(), c.checked) << c.id;
         EXPECT_EQ(editor.ImgRed->isVisibleTo(&editor), c.red) << c.id;
@@ -95,13 +90,11 @@ TEST_F(BillEditorCommandsTest, LoadedBillsShowTheirStateAndDirection)
 
 TEST_F(BillEditorCommandsTest, CheckingChecksTheStoredBillOnlyOnce)
 {
-    state.BillMode = 0;
     {
         frmMainBill fresh(state);
         fresh.MenuCheck_Click();
     }
-    openFromJournal(4, {QStringLiteral("4")});
-    frmMainBill editor(state);
+    frmMainBill editor(state, fromJournal(4, {QStringLiteral("4")}));
     showEditor(editor);
     typeInCell(editor, 1, Qty, QStringLiteral("9"));
     prompts.answer(ui::Answer::No);
@@ -126,7 +119,7 @@ TEST_F(BillEditorCommandsTest, CheckingChecksTheStoredBillOnlyOnce)
 TEST_F(BillEditorCommandsTest, CheckingAListWithACancelledBillChecksNone)
 {
     db().execute(QStringLiteral("UPDATE icstockbill SET fcancellation = 1 WHERE finterid = 7"));
-    const ActionResult result = BillActions(db(), state.profile, 1).run(BillAction::Check, {5, 7});
+    const ActionResult result = BillActions(db(), state.profile.billKind(), 1).run(BillAction::Check, {5, 7});
     EXPECT_FALSE(result.done);
     EXPECT_EQ(result.message, QStringLiteral("编号为:RK2405100005的单据已经作废!操作不成功"));
     EXPECT_EQ(status(5), 0);
@@ -135,14 +128,13 @@ TEST_F(BillEditorCommandsTest, CheckingAListWithACancelledBillChecksNone)
 
 TEST_F(BillEditorCommandsTest, CopyNewAndDirectionFollowTheOptions)
 {
-    openFromJournal(8, {QStringLiteral("8")});
-    frmMainBill editor(state);
+    frmMainBill editor(state, fromJournal(8, {QStringLiteral("8")}));
     showEditor(editor);
     editor.menu(QStringLiteral("MenuBillHead"))->trigger();   // the copy leaves the head empty
     EXPECT_EQ(editor.CopyHeader, 1);
     const QString code = editor.fps1->text(1, Code);
     editor.Toolbar1_ButtonClick(QStringLiteral("Copy"));
-    EXPECT_EQ(state.BillMode, 0);
+    EXPECT_EQ(editor.mode(), EditorOpening::New);
     EXPECT_TRUE(editor.isChanged());
     EXPECT_EQ(editor.windowTitle(), QStringLiteral("新增采购入库单"));
     EXPECT_TRUE(editor.headLookup(1)->entryId().isEmpty());
@@ -160,7 +152,7 @@ TEST_F(BillEditorCommandsTest, CopyNewAndDirectionFollowTheOptions)
     prompts.answer(ui::Answer::No);
     editor.Toolbar1_ButtonClick(QStringLiteral("New"));
     EXPECT_FALSE(editor.isChanged());
-    EXPECT_EQ(state.gRedBill, 0);
+    EXPECT_FALSE(editor.isRed());
     EXPECT_FALSE(editor.ImgRed->isVisible());
     EXPECT_TRUE(editor.fps1->text(1, Code).isEmpty());
     editor.close();
@@ -168,11 +160,9 @@ TEST_F(BillEditorCommandsTest, CopyNewAndDirectionFollowTheOptions)
 
 TEST_F(BillEditorCommandsTest, OptionsPersistPerKindAndTheJournalIsRefreshedOnClosing)
 {
-    EditorOptions{}.write(QStringLiteral("frmMainBill1"));   // the settings file outlives each test
-    openFromJournal(4, {QStringLiteral("4")});
     int refreshed = 0;
     {
-        frmMainBill editor(state);
+        frmMainBill editor(state, fromJournal(4, {QStringLiteral("4")}));
         editor.setJournalRefresh([&] { ++refreshed; });
         showEditor(editor);
         editor.menu(QStringLiteral("MenuNewAfterSave"))->trigger();
@@ -188,7 +178,6 @@ TEST_F(BillEditorCommandsTest, OptionsPersistPerKindAndTheJournalIsRefreshedOnCl
     EXPECT_EQ(EditorOptions::read(QStringLiteral("frmMainBill3")).CopyEntry, 0);
     EXPECT_EQ(mdlMain::GetIniS(QStringLiteral("Print"), QStringLiteral("Print1"), QStringLiteral("1")), QStringLiteral("0"));
 
-    state.BillMode = 0;
     frmMainBill next(state);
     EXPECT_TRUE(next.menu(QStringLiteral("MenuNewAfterSave"))->isChecked());
     EXPECT_FALSE(next.menu(QStringLiteral("MenuBillEntry"))->isChecked());

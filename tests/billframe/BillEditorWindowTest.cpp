@@ -1,5 +1,5 @@
-#include "billframe/StockPosting.h"
-#include "billframe/frmMainBill.h"
+#include "billframe/store/StockPosting.h"
+#include "billframe/editor/frmMainBill.h"
 #include "platform/settings/SettingsStore.h"
 #include "platform/settings/IniFile.h"
 #include "platform/ui/DatePicker.h"
@@ -45,7 +45,6 @@ protected:
 TEST_F(BillEditorWindowTest, TypedBillIsSavedWithItsLinesAndStock)
 {
     const QMap<qint64, StockPosting::Level> before = StockPosting::current(db());
-    state.BillMode = 0;
     frmMainBill editor(state);
     show(editor);
     EXPECT_EQ(editor.windowTitle(), QStringLiteral("新增采购入库单"));
@@ -77,16 +76,16 @@ TEST_F(BillEditorWindowTest, TypedBillIsSavedWithItsLinesAndStock)
     EXPECT_EQ(prompts.statusLog().last(), QStringLiteral("就绪："));
     EXPECT_TRUE(editor.saveSucceeded());
     EXPECT_FALSE(editor.isChanged());
-    EXPECT_EQ(state.BillMode, 1);
+    EXPECT_EQ(editor.mode(), EditorOpening::Modify);
     EXPECT_EQ(editor.windowTitle(), QStringLiteral("修改采购入库单"));
     EXPECT_FALSE(editor.Toolbar1->byKey(QStringLiteral("Red"))->isEnabled());
 
-    db::Recordset h = db().query(QStringLiteral("SELECT * FROM icstockbill WHERE finterid = ?"), {state.gBillId});
+    db::Recordset h = db().query(QStringLiteral("SELECT * FROM icstockbill WHERE finterid = ?"), {editor.billId()});
     ASSERT_EQ(h.recordCount(), 1);
     EXPECT_EQ(h.text(QStringLiteral("fbillno")), editor.txtBillNo->text());
     EXPECT_EQ(h.integer(QStringLiteral("fsupplyid")), 44);
     db::Recordset lines = db().query(QStringLiteral("SELECT fitemid, fqty, fPrice, famount FROM icstockbillentry "
-                                                    "WHERE finterid = ? ORDER BY forderid"), {state.gBillId});
+                                                    "WHERE finterid = ? ORDER BY forderid"), {editor.billId()});
     ASSERT_EQ(lines.recordCount(), 2);
     EXPECT_EQ(lines.row(0), (QVariantList{13, 100.0, 0.5, 50.0}));
     EXPECT_EQ(lines.row(1), (QVariantList{21, 20.0, 1.25, 25.0}));
@@ -99,13 +98,12 @@ TEST_F(BillEditorWindowTest, TypedBillIsSavedWithItsLinesAndStock)
     editor.MenuSave_Click();
     EXPECT_EQ(prompts.lastMessage(), QStringLiteral("数据修改成功！"));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT group_concat(fentryid) FROM icstockbillentry WHERE finterid = ?"),
-                          {state.gBillId}).toString(), QStringLiteral("1,2"));
+                          {editor.billId()}).toString(), QStringLiteral("1,2"));
     EXPECT_EQ(StockPosting::current(db()), StockPosting::rebuild(db()));
 }
 
 TEST_F(BillEditorWindowTest, RefusedSaveShowsTheMessageAndKeepsTheBill)
 {
-    state.BillMode = 0;
     frmMainBill editor(state);
     show(editor);
     typeInto(editor, 1, 1, QStringLiteral("0101"));
@@ -114,7 +112,7 @@ TEST_F(BillEditorWindowTest, RefusedSaveShowsTheMessageAndKeepsTheBill)
     EXPECT_EQ(prompts.messages(), QStringList{QStringLiteral("供应商不能为空")});
     EXPECT_FALSE(editor.saveSucceeded());
     EXPECT_TRUE(editor.isChanged());   // nothing was stored, so closing must still ask
-    EXPECT_EQ(state.BillMode, 0);
+    EXPECT_EQ(editor.mode(), EditorOpening::New);
     EXPECT_EQ(editor.focusWidget(), editor.td[1]->lineEdit());
 
     prompts.clear();
@@ -130,7 +128,6 @@ TEST_F(BillEditorWindowTest, OptionsAndSettingsAreReadAtOpening)
     settings::SettingsStore::saveSetting(QStringLiteral("frmMainBill1"), QStringLiteral("frmMainBill1"),
                                          QStringLiteral("CopyHeader"), QStringLiteral("1"));
     setSession([](Session& s) { s.gIsUpdateBillNo = 1; });
-    state.BillMode = 0;
     frmMainBill editor(state);
     show(editor);
     EXPECT_FALSE(editor.menu(QStringLiteral("MenuBillHead"))->isChecked());

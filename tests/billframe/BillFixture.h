@@ -1,11 +1,11 @@
 #pragma once
 
-#include "billframe/BillData.h"
-#include "billframe/BillLayout.h"
+#include "billframe/store/BillData.h"
+#include "billframe/store/BillLayout.h"
 #include "billframe/BillModuleState.h"
-#include "billframe/SaveContext.h"
-#include "billframe/StockPosting.h"
-#include "billframe/frmMainBill.h"
+#include "billframe/store/SaveContext.h"
+#include "billframe/store/StockPosting.h"
+#include "billframe/editor/frmMainBill.h"
 #include "common/Session.h"
 #include "platform/ui/SpreadGrid.h"
 #include "platform/ui/SpreadView.h"
@@ -19,8 +19,7 @@ class BillFixture : public testing_support::AccountSetFixture {
 protected:
     static BillProfile inboundProfile()
     {
-        return BillProfile{1, QStringLiteral("采购入库单"), QStringLiteral("vGIn"), QStringLiteral("A"),
-                           QStringLiteral("退货"), QStringLiteral("采购"), 1, false};
+        return BillProfile{.kind = 1};
     }
 
     void SetUp() override

@@ -7,14 +7,7 @@ namespace {
 
 constexpr int Code = 1, Name = 2, Model = 3, Unit = 4, Qty = 6, Price = 7, Amount = 8;
 
-class BillGridEditingTest : public BillFixture {
-protected:
-    void SetUp() override
-    {
-        BillFixture::SetUp();
-        state.BillMode = 0;
-    }
-};
+class BillGridEditingTest : public BillFixture {};
 
 TEST_F(BillGridEditingTest, LinesAreTypedInOrderAndUnknownCodesAreRefusedOnce)
 {
@@ -114,9 +107,7 @@ TEST_F(BillGridEditingTest, TotalsFollowEveryLineChangeAndAmountsGivePrices)
 TEST_F(BillGridEditingTest, PickedGoodsBecomeLinesUnderTheActiveRowAndMarkTheBillChanged)
 {
     db().execute(QStringLiteral("INSERT INTO tblItemInput (fuserid, fitemid, fqty) VALUES (1, 13, 2), (1, 14, 3), (1, 21, 4)"));
-    state.BillMode = 1;
-    state.gBillId = 4;
-    frmMainBill editor(state);
+    frmMainBill editor(state, EditorOpening{.mode = EditorOpening::Modify, .billId = 4});
     showEditor(editor);
     ui::SpreadGrid* grid = editor.fps1;
     ASSERT_FALSE(editor.isChanged());

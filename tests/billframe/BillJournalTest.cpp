@@ -1,6 +1,6 @@
-#include "billframe/BillCondition.h"
-#include "billframe/BillJournal.h"
-#include "billframe/JournalLayout.h"
+#include "billframe/journal/BillCondition.h"
+#include "billframe/journal/BillJournal.h"
+#include "billframe/journal/JournalLayout.h"
 #include "platform/db/DbError.h"
 #include "tests/billframe/BillFixture.h"
 

@@ -1,4 +1,4 @@
-#include "billframe/frmMainBill.h"
+#include "billframe/editor/frmMainBill.h"
 #include "platform/ui/SearchCombo.h"
 #include "platform/ui/SpreadGrid.h"
 #include "tests/billframe/BillFixture.h"
@@ -87,8 +87,7 @@ TEST_F(BillLayoutBuildingTest, EditorIsBuiltFromTheLayout)
     profile.kind = 7;
     BillModuleState other(profile);
     other.start();
-    other.BillMode = 3;
-    frmMainBill editor(other);
+    frmMainBill editor(other, EditorOpening{.mode = EditorOpening::View});
     EXPECT_EQ(editor.lookupFieldCount(), 2);
     EXPECT_EQ(editor.textFieldCount(), 2);
     EXPECT_EQ(editor.td.size(), 3);

@@ -1,4 +1,4 @@
-#include "billframe/BillNumbering.h"
+#include "billframe/editor/EditorNumbering.h"
 #include "tests/billframe/BillFixture.h"
 
 namespace {
@@ -17,6 +17,7 @@ protected:
             db().execute(QStringLiteral("INSERT INTO tblBillNoAdd (ftypeid, finterid) VALUES (1, ?)"), {n});
     }
     const QDate may14{2013, 5, 14};
+    QString serial;   // the running number of the bill on screen
 };
 
 TEST_F(BillNumberingTest, PatternWidthsAndYearDigits)
@@ -40,9 +41,9 @@ TEST_F(BillNumberingTest, PatternWidthsAndYearDigits)
     };
     for (const Case& c : cases) {
         setRow(c.pattern, c.last, c.width, c.yearDigits);
-        EXPECT_EQ(billnumbering::getBillNo(state, 1, may14, 0), c.number) << c.pattern.toStdString();
-        EXPECT_EQ(state.gBillSerial, c.serial);
-        EXPECT_EQ(state.gBillLength, c.width);
+        EXPECT_EQ(billnumbering::getBillNo(state, 1, may14, 0, serial), c.number) << c.pattern.toStdString();
+        EXPECT_EQ(serial, c.serial);
+        EXPECT_EQ(serial.size(), std::max<qsizetype>(c.width, QString::number(c.last + 1).size()));
     }
 }
 
@@ -51,11 +52,11 @@ TEST_F(BillNumberingTest, FreedNumbersAreReusedSmallestFirstOnlyWhenTheOptionIsO
     setRow(QStringLiteral("RK序号"), 11, 6, 2);
     freeNumbers({7, 3});
     db().execute(QStringLiteral("INSERT INTO tblBillNoAdd (ftypeid, finterid) VALUES (3, 1)"));
-    EXPECT_EQ(billnumbering::getBillNo(state, 1, may14, 0), QStringLiteral("RK000012"));
+    EXPECT_EQ(billnumbering::getBillNo(state, 1, may14, 0, serial), QStringLiteral("RK000012"));
 
     setSession([](Session& s) { s.gIsAddDelNumber = 1; });
-    EXPECT_EQ(billnumbering::getBillNo(state, 1, may14, 0), QStringLiteral("RK000003"));
-    EXPECT_EQ(state.gBillSerial, QStringLiteral("000003"));
+    EXPECT_EQ(billnumbering::getBillNo(state, 1, may14, 0, serial), QStringLiteral("RK000003"));
+    EXPECT_EQ(serial, QStringLiteral("000003"));
     // Reading never consumes: the freed number is still waiting.
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM tblBillNoAdd WHERE ftypeid = 1")).toInt(), 2);
 }
@@ -66,32 +67,32 @@ TEST_F(BillNumberingTest, AFreedNumberIsTakenFromTheKindAskedFor)
     db().execute(QStringLiteral("UPDATE tblMaxBillNo SET fPreLetter = 'LL序号', fbillno = 11, flength = 4 WHERE fTypeId = 3"));
     freeNumbers({2});
     db().execute(QStringLiteral("INSERT INTO tblBillNoAdd (ftypeid, finterid) VALUES (3, 5)"));
-    EXPECT_EQ(billnumbering::getBillNo(state, 3, may14, 0), QStringLiteral("LL0005"));
+    EXPECT_EQ(billnumbering::getBillNo(state, 3, may14, 0, serial), QStringLiteral("LL0005"));
 }
 
 TEST_F(BillNumberingTest, KeepingTheSerialRebuildsOnlyTheDateParts)
 {
     setRow(QStringLiteral("RK年月日序号"), 11, 4, 2);
-    EXPECT_EQ(billnumbering::getBillNo(state, 1, may14, 0), QStringLiteral("RK1305140012"));
+    EXPECT_EQ(billnumbering::getBillNo(state, 1, may14, 0, serial), QStringLiteral("RK1305140012"));
     db().execute(QStringLiteral("UPDATE tblMaxBillNo SET fbillno = 40 WHERE fTypeId = 1"));
-    EXPECT_EQ(billnumbering::getBillNo(state, 1, QDate(2013, 6, 2), 1), QStringLiteral("RK1306020012"));
+    EXPECT_EQ(billnumbering::getBillNo(state, 1, QDate(2013, 6, 2), 1, serial), QStringLiteral("RK1306020012"));
 }
 
 TEST_F(BillNumberingTest, NoNumberWithoutARowOrWithUnusableYearDigits)
 {
     db().execute(QStringLiteral("DELETE FROM tblMaxBillNo WHERE fTypeId = 1"));
-    EXPECT_EQ(billnumbering::getBillNo(state, 1, may14, 0), QString());
+    EXPECT_EQ(billnumbering::getBillNo(state, 1, may14, 0, serial), QString());
     EXPECT_TRUE(prompts.messages().isEmpty());
 
     db().execute(QStringLiteral("INSERT INTO tblMaxBillNo (fTypeId, fDefaultBillName, fNewBillName, fPreLetter, "
                                 "fbillno, flength, fYLength) VALUES (1, 'a', 'a', 'RK年序号', 1, 4, 5)"));
-    state.gBillSerial = QStringLiteral("0009");
-    const QString number = billnumbering::getBillNo(state, 1, may14, 0);
+    serial = QStringLiteral("0009");
+    const QString number = billnumbering::getBillNo(state, 1, may14, 0, serial);
     EXPECT_EQ(number, QString());
     EXPECT_NE(number, QStringLiteral("False"));
     ASSERT_EQ(prompts.log().size(), 1);
     EXPECT_EQ(prompts.log().first().icon, ui::Icon::Critical);
-    EXPECT_EQ(state.gBillSerial, QStringLiteral("0009"));
+    EXPECT_EQ(serial, QStringLiteral("0009"));
 }
 
 } // namespace

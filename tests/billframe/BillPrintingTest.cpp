@@ -1,7 +1,7 @@
-#include "billframe/BillPrinting.h"
+#include "billframe/store/BillPrinting.h"
 #include "common/mdlMain.h"
-#include "billframe/BillSaver.h"
-#include "billframe/frmMainBill.h"
+#include "billframe/store/BillSaver.h"
+#include "billframe/editor/frmMainBill.h"
 #include "platform/report/Report.h"
 #include "tests/billframe/BillFixture.h"
 
@@ -76,16 +76,13 @@ TEST_F(BillPrintingTest, TheStoredTemplateNamesItsViewAndAMissingOneFallsBackToT
 
 TEST_F(BillPrintingTest, EditorPrintsOnlySavedBillsAndKeepsTheModulesView)
 {
-    state.BillMode = 0;
     frmMainBill fresh(state);
     fresh.MenuPreview_Click();
     EXPECT_EQ(prompts.messages(), QStringList{QStringLiteral("请选保存单据!")});
     fresh.close();
 
     db().execute(QStringLiteral("UPDATE tblBillPrint SET fViewName = 'vGIn' WHERE ftypeid = 1"));
-    state.gBillId = saveThreeLines();
-    state.BillMode = 1;
-    frmMainBill editor(state);
+    frmMainBill editor(state, EditorOpening{.mode = EditorOpening::Modify, .billId = saveThreeLines()});
     std::unique_ptr<rk::Report> report = editor.initReport();
     ASSERT_TRUE(report);
     EXPECT_EQ(report->title(), QStringLiteral("采购入库单"));

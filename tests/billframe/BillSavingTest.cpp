@@ -1,7 +1,8 @@
-#include "billframe/BillChecks.h"
-#include "billframe/BillReader.h"
-#include "billframe/BillSaver.h"
-#include "billframe/StockPosting.h"
+#include "billframe/store/BillChecks.h"
+#include "billframe/store/BillReader.h"
+#include "billframe/store/BillSaver.h"
+#include "billframe/store/StockPosting.h"
+#include "common/BillKindView.h"
 #include "platform/db/DbError.h"
 #include "tests/billframe/BillFixture.h"
 
@@ -124,7 +125,7 @@ TEST_F(BillSavingTest, RefusalsBeforeWritingHaveTheirMessages)
         const std::optional<BillRefusal> refusal = c.check();
         ASSERT_TRUE(refusal) << c.text.toStdString();
         EXPECT_EQ(refusal->text, c.text);
-        EXPECT_EQ(refusal->icon, ui::Icon::Warning);
+        EXPECT_EQ(refusal->kind, MessageKind::Warning);
     }
     EXPECT_EQ(billchecks::requiredCells(l, zeroQty)->row, 2);
     EXPECT_FALSE(billchecks::numberGiven(typedEmpty, false));
@@ -153,15 +154,15 @@ TEST_F(BillSavingTest, RefusalsWhileWritingChangeNothing)
         qint64 id;
         QString number;
         QString text;
-        ui::Icon icon;
+        MessageKind icon;
     };
     const Case cases[] = {
-        {QString(), saved.billId, QStringLiteral("Y-3"), QStringLiteral("编号不能重复!"), ui::Icon::Critical},
-        {QString(), 12345, QStringLiteral("Z"), QStringLiteral("数据读取错误!"), ui::Icon::Critical},
+        {QString(), saved.billId, QStringLiteral("Y-3"), QStringLiteral("编号不能重复!"), MessageKind::Critical},
+        {QString(), 12345, QStringLiteral("Z"), QStringLiteral("数据读取错误!"), MessageKind::Critical},
         {QStringLiteral("UPDATE icstockbill SET fstatus = 1 WHERE finterid = 1"), 1, QStringLiteral("Z"),
-         QStringLiteral("该单据已经审核,不能修改,操作不成功"), ui::Icon::Warning},
+         QStringLiteral("该单据已经审核,不能修改,操作不成功"), MessageKind::Warning},
         {QStringLiteral("UPDATE icstockbill SET fcancellation = 1 WHERE finterid = 4"), 4, QStringLiteral("Z"),
-         QStringLiteral("该单据已经作废,不能修改,操作不成功！"), ui::Icon::Warning},
+         QStringLiteral("该单据已经作废,不能修改,操作不成功！"), MessageKind::Warning},
     };
     for (const Case& c : cases) {
         if (!c.setup.isEmpty())
@@ -171,7 +172,7 @@ TEST_F(BillSavingTest, RefusalsWhileWritingChangeNothing)
         const SaveResult r = saver.updateBill(c.id, change, typed);
         ASSERT_FALSE(r.saved()) << c.text.toStdString();
         EXPECT_EQ(r.refusal->text, c.text);
-        EXPECT_EQ(r.refusal->icon, c.icon);
+        EXPECT_EQ(r.refusal->kind, c.icon);
     }
     Snapshot after = snapshot();
     EXPECT_EQ(after.stock, before.stock);
@@ -300,6 +301,84 @@ TEST_F(BillSavingTest, TwoConnectionsSavingAtOnceGetDistinctIdsAndNumbers)
     EXPECT_EQ(ids.size(), 2 * kBills);
     EXPECT_EQ(numbers.size(), 2 * kBills);
     EXPECT_EQ(StockPosting::current(db()), StockPosting::rebuild(db()));
+}
+
+} // namespace
+
+namespace {
+
+class BillSavingSeamsTest : public BillSavingTest {};
+
+// A check after posting (the negative-stock check of outbound bills) sees the posted stock
+// and rolls the whole save back, new or changed.
+TEST_F(BillSavingSeamsTest, ACheckAfterPostingRollsTheSaveBack)
+{
+    const StockPosting::Level held = stockOf(14);
+    ASSERT_GT(held.qty, 0);
+    SaveContext outbound = context();
+    outbound.stockSign = -1;
+    QList<StockPosting::Shortage> seen;
+    outbound.check = [&](db::Connection& c, qint64 billId) -> std::optional<BillRefusal> {
+        seen = StockPosting::belowZero(c, billId);
+        if (seen.isEmpty())
+            return std::nullopt;
+        return BillRefusal{QStringLiteral("库存不足"), MessageKind::Critical};
+    };
+    const Snapshot before = snapshot();
+    const SaveResult refused = insert(bill({{14, held.qty + 1, 1}, {13, 1, 1}}), outbound);
+    ASSERT_FALSE(refused.saved());
+    EXPECT_EQ(refused.refusal->text, QStringLiteral("库存不足"));
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_EQ(seen[0].itemId, 14);
+    EXPECT_EQ(seen[0].number, QStringLiteral("0102"));
+    EXPECT_DOUBLE_EQ(seen[0].billQty, held.qty + 1);
+    EXPECT_DOUBLE_EQ(seen[0].stockAfter, -1);
+    EXPECT_DOUBLE_EQ(seen[0].stockBefore(), held.qty);
+    EXPECT_EQ(snapshot(), before);
+
+    const SaveResult taken = insert(bill({{14, held.qty, 1}}), outbound);
+    ASSERT_TRUE(taken.saved());
+    EXPECT_TRUE(seen.isEmpty());
+    const Snapshot afterTaking = snapshot();
+    BillSaver saver(db(), layout());
+    BillData more = bill({{14, held.qty + 2, 1, taken.entryIds.first()}});
+    EXPECT_FALSE(saver.updateBill(taken.billId, more, outbound).saved());
+    EXPECT_EQ(snapshot(), afterTaking);
+}
+
+TEST_F(BillSavingSeamsTest, UnitCostIsAmountOverQuantity)
+{
+    db().execute(QStringLiteral("DELETE FROM tblTimeStock WHERE fitemid IN (13, 14)"));
+    db().execute(QStringLiteral("INSERT INTO tblTimeStock (fitemid, fqty, famount) VALUES (13, 4, 10), (14, 0, 5)"));
+    EXPECT_DOUBLE_EQ(StockPosting::unitCost(db(), 13), 2.5);
+    EXPECT_EQ(StockPosting::unitCost(db(), 14), 0);
+    EXPECT_EQ(StockPosting::unitCost(db(), 99999), 0);
+}
+
+// A rate column is stored as a fraction and shown times 100; loaded lines keep their sign
+// only when asked to.
+TEST_F(BillSavingSeamsTest, RatesAreStoredAsFractionsAndSignsKeptOnRequest)
+{
+    db().execute(QStringLiteral("ALTER TABLE icstockbillentry ADD fTaxRate REAL"));
+    db().execute(QStringLiteral(
+        "INSERT INTO tblBillInfoEntry (ftypeid, fCol, fcaption, fFieldName, fType, fFieldType, fColId, fIsRed, fIsSum,"
+        " fCanNull, fNumberDec, fIsLock, fWidth, fIsMultiRows, fFormula, fSystemType, fSystemTypeId, fIsInsert, fIsVisible)"
+        " VALUES (1, 10, '税率', 'fTaxRate', 2, 0, 0, 0, 0, 1, 2, 0, 1000, 0, '', 1, 8, 1, 1)"));
+    billview::recreateBillKindView(db(), 1);
+    BillData b = bill({{14, 5, 10}}, true);
+    b.lines[0].cells.insert(10, LineCell{QStringLiteral("17"), QString(), 17});
+    const SaveResult r = insert(b, context());
+    ASSERT_TRUE(r.saved());
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT fTaxRate FROM icstockbillentry WHERE finterid = ?"), {r.billId}).toDouble(),
+                     0.17);
+    const std::optional<StoredBill> shown = BillReader::read(db(), layout(), QStringLiteral("vGIn"), r.billId);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->data.lines[0].cells.value(10).value, 17);
+    EXPECT_EQ(shown->data.lines[0].cells.value(10).text, QStringLiteral("17"));
+    EXPECT_EQ(shown->data.lines[0].cells.value(6).value, 5);
+    const std::optional<StoredBill> signedBill = BillReader::read(db(), layout(), QStringLiteral("vGIn"), r.billId, true);
+    EXPECT_EQ(signedBill->data.lines[0].cells.value(6).value, -5);
+    EXPECT_EQ(signedBill->data.lines[0].cells.value(8).value, -50);
 }
 
 } // namespace

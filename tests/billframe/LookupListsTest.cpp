@@ -1,5 +1,5 @@
-#include "billframe/LookupLists.h"
-#include "billframe/PickedGoods.h"
+#include "billframe/editor/LookupLists.h"
+#include "billframe/editor/PickedGoods.h"
 #include "tests/billframe/BillFixture.h"
 
 namespace {

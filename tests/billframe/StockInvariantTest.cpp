@@ -1,5 +1,5 @@
-#include "billframe/BillSaver.h"
-#include "billframe/StockPosting.h"
+#include "billframe/store/BillSaver.h"
+#include "billframe/store/StockPosting.h"
 #include "tests/billframe/BillFixture.h"
 
 #include <random>

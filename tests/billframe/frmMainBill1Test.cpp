@@ -1,4 +1,4 @@
-#include "billframe/frmMainBill1.h"
+#include "billframe/editor/frmMainBill1.h"
 #include "common/Session.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/SpreadGrid.h"

@@ -1,5 +1,5 @@
 #include "billframe/JournalProfile.h"
-#include "billframe/frmMainBillFind.h"
+#include "billframe/journal/frmMainBillFind.h"
 #include "common/mdlMain.h"
 #include "platform/ui/CodeCombo.h"
 #include "platform/ui/DatePicker.h"

@@ -1,7 +1,7 @@
-#include "billframe/BillQuery.h"
+#include "billframe/journal/BillQuery.h"
 #include "billframe/JournalProfile.h"
-#include "billframe/frmMainBillFind.h"
-#include "billframe/frmMainBillResult.h"
+#include "billframe/journal/frmMainBillFind.h"
+#include "billframe/journal/frmMainBillResult.h"
 #include "common/mdlMain.h"
 #include "platform/sheet/XlsxReader.h"
 #include "platform/ui/CodeCombo.h"
@@ -49,7 +49,8 @@ protected:
                 journal.reject();
             return journal.result();
         });
-        return openBillQuery(state, profile, mode);
+        state.profile.journal = profile;
+        return openBillQuery(state, mode);
     }
 
     static QList<int> rowsOf(const frmMainBillResult& journal, qint64 bill)
@@ -97,7 +98,7 @@ TEST_F(frmMainBillResultTest, TheJournalListsTheBillsWithCaptionTotalsAndIds)
         EXPECT_EQ(journal.vsf1->rowBackground(rowsOf(journal, 4).first()), QColor(240, 255, 255));
         EXPECT_TRUE(journal.vsf1->rowBorder(rowsOf(journal, 4).first()).top);
         EXPECT_FALSE(journal.vsf1->rowBorder(rowsOf(journal, 4).last()).top);
-        EXPECT_EQ(state.gBillIdList, QStringList({"1", "2", "4", "5", "7", "8", "12", "15", "19"}));
+        EXPECT_EQ(journal.billIds(), QStringList({"1", "2", "4", "5", "7", "8", "12", "15", "19"}));
         journal.resize(1100, 600);
         saveScreenshot(journal, QStringLiteral("frmMainBillResult.png"));
     });
@@ -209,10 +210,11 @@ TEST_F(frmMainBillResultTest, DoubleClickOpensTheBillReadOnlyWithoutTheEditRight
 {
     QList<int> modes;
     const auto openEditor = [&](frmMainBillResult& journal) {
-        prompts.onDialog(QStringLiteral("frmMainBill"), [&](QDialog&) {
-            modes << state.BillMode;
-            EXPECT_EQ(state.gBillId, 5);
-            EXPECT_EQ(state.gFromJournal, 1);
+        prompts.onDialog(QStringLiteral("frmMainBill"), [&](QDialog& d) {
+            const auto& editor = static_cast<frmMainBill&>(d);
+            modes << editor.mode();
+            EXPECT_EQ(editor.billId(), 5);
+            EXPECT_TRUE(editor.isFromJournal());
             return int(QDialog::Rejected);
         });
         journal.vsf1->setCurrentRow(rowsOf(journal, 5).last());
@@ -226,7 +228,6 @@ TEST_F(frmMainBillResultTest, DoubleClickOpensTheBillReadOnlyWithoutTheEditRight
     });
     query(0, openEditor);
     EXPECT_EQ(modes, QList<int>({1, 3}));
-    EXPECT_EQ(state.gFromJournal, 0);
 }
 
 TEST_F(frmMainBillResultTest, AListCutAtTheCapIsAnnounced)

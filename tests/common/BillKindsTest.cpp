@@ -23,12 +23,12 @@ TEST_F(BillKindsTest, KindsMatchTheNumberingRowsAndJournalViews)
     EXPECT_EQ(billkinds::find(10), nullptr);
     EXPECT_EQ(billkinds::find(-1), nullptr);
     EXPECT_THROW(billkinds::of(10), std::out_of_range);
-    EXPECT_EQ(billkinds::issuedKinds(), (QList<int>{1, 3, 5}));
+    EXPECT_EQ(billkinds::issuedKinds(1), (QList<int>{1, 5}));
+    EXPECT_EQ(billkinds::issuedKinds(-1), QList<int>{3});
 }
 
-// The reports' in/out columns take each kind's lines on the side its stock sign says, and the
-// sign expressions give the kind's sign (issued kinds only for the current stock).
-TEST_F(BillKindsTest, ReportsAndSignExpressionsFollowTheStockSign)
+// The reports' in/out columns take each kind's lines on the side its stock sign says.
+TEST_F(BillKindsTest, ReportsFollowTheStockSign)
 {
     const qint64 item = db().scalar(QStringLiteral("SELECT min(fitemid) FROM icitem")).toLongLong();
     for (const BillKind& k : billkinds::all()) {
@@ -44,13 +44,6 @@ TEST_F(BillKindsTest, ReportsAndSignExpressionsFollowTheStockSign)
         EXPECT_EQ(row.value(1).toDouble(), k.stockSign < 0 ? 2.0 : 0.0) << k.kind;
         db().execute(QStringLiteral("DELETE FROM icstockbill WHERE finterid = ?"), {id});
         db().execute(QStringLiteral("DELETE FROM icstockbillentry WHERE finterid = ?"), {id});
-
-        const int direction = db().scalar(QStringLiteral("SELECT %1 FROM (SELECT ? AS kind)")
-                                              .arg(billkinds::directionSql(QStringLiteral("kind"))), {k.kind}).toInt();
-        EXPECT_EQ(direction, k.stockSign) << k.kind;
-        const int stock = db().scalar(QStringLiteral("SELECT %1 FROM (SELECT ? AS kind)")
-                                          .arg(billkinds::stockSignSql(QStringLiteral("kind"))), {k.kind}).toInt();
-        EXPECT_EQ(stock, k.issued() ? k.stockSign : 0) << k.kind;
     }
 }
 

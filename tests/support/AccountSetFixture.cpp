@@ -26,6 +26,8 @@ void AccountSetFixture::SetUp()
     m_path = m_dir.filePath(QStringLiteral("账套.qv"));
     ASSERT_TRUE(QFile::copy(builtTemplatePath(), m_path));
     QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner);
+    m_configHome = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", m_dir.filePath(QStringLiteral("config")).toUtf8());
     ui::installPrompts(&prompts);
 }
 
@@ -33,6 +35,7 @@ void AccountSetFixture::TearDown()
 {
     m_db.reset();
     ui::installPrompts(nullptr);
+    qputenv("XDG_CONFIG_HOME", m_configHome);
     EXPECT_TRUE(prompts.unexpected().isEmpty()) << prompts.unexpected().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(prompts.pending(), 0) << "answers queued but never asked for";
 }

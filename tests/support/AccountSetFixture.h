@@ -15,8 +15,9 @@ inline void PrintTo(const QString& text, std::ostream* os)
 namespace testing_support {
 
 // A fresh copy of the account set built from the schema, in a temporary folder of its own,
-// with the scripted prompt service installed. TearDown fails the test on any prompt that
-// found no answer.
+// with the scripted prompt service installed and a per-user settings folder of its own, so
+// that options one test remembers never reach the next. TearDown fails the test on any
+// prompt that found no answer.
 class AccountSetFixture : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -34,6 +35,7 @@ protected:
 private:
     QTemporaryDir m_dir;
     QString m_path;
+    QByteArray m_configHome;   // the program's own, restored after the test
     db::ConnectionPtr m_db;
 };
 

@@ -1,4 +1,4 @@
-#include "billframe/BillCondition.h"
+#include "billframe/journal/BillCondition.h"
 #include "modules/currentstock/TimeStockQuery.h"
 #include "platform/db/Connection.h"
 #include "tests/modules/currentstock/TimeStockFixture.h"

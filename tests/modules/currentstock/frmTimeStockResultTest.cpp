@@ -1,4 +1,4 @@
-#include "billframe/PickedGoods.h"
+#include "billframe/editor/PickedGoods.h"
 #include "common/mdlMain.h"
 #include "modules/currentstock/clsTimeStock.h"
 #include "modules/currentstock/frmTimeStockFind.h"

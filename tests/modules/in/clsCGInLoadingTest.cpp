@@ -1,5 +1,5 @@
 #include "billframe/BillModuleState.h"
-#include "billframe/frmMainBill.h"
+#include "billframe/editor/frmMainBill.h"
 #include "common/Session.h"
 #include "modules/in/InModule.h"
 #include "modules/in/clsCGIn.h"
@@ -37,15 +37,13 @@ TEST_F(clsCGInLoadingTest, StartRoutineTakesTheKindsNameAndResetsTheIdentity)
     db().execute(QStringLiteral("UPDATE tblMaxBillNo SET fNewBillName = '进货单' WHERE fTypeId = 1"));
     BillModuleState& s = inmodule::state();
     s.gBillView = QStringLiteral("vPrint");
-    s.gBillId = 5;
-    s.BillMode = 3;
+    s.gSelecting = 1;
     clsCGIn object;
     EXPECT_EQ(s.gBillName, QStringLiteral("进货单"));
     EXPECT_EQ(s.gBillView, QStringLiteral("vGIn"));
     EXPECT_EQ(s.gRightLetter, QStringLiteral("A"));
     EXPECT_EQ(s.gBillKind, 1);
-    EXPECT_EQ(s.gBillId, 0);
-    EXPECT_EQ(s.BillMode, 3);   // kept until an entry member sets it
+    EXPECT_EQ(s.gSelecting, 0);
 
     db().execute(QStringLiteral("DELETE FROM tblMaxBillNo WHERE fTypeId = 1"));
     clsCGIn second;
@@ -62,14 +60,15 @@ TEST_F(clsCGInLoadingTest, NewInfoOpensTheEditorOnlyForItsExactCallerCode)
     EXPECT_EQ(editorsShown(), 0);
 
     QString caption;
+    int mode = -1;
     prompts.onDialog(QStringLiteral("frmMainBill"), [&](QDialog& dialog) {
         caption = dialog.windowTitle();
+        mode = static_cast<frmMainBill&>(dialog).mode();
         return int(QDialog::Rejected);
     });
-    inmodule::state().BillMode = 1;
     EXPECT_FALSE(object.newInfo(QString::fromLatin1(IclsCGIn::NewInfoCode)));
     EXPECT_EQ(caption, QStringLiteral("新增采购入库单"));
-    EXPECT_EQ(inmodule::state().BillMode, 0);
+    EXPECT_EQ(mode, EditorOpening::New);
     EXPECT_EQ(inmodule::state().gUserRight, QStringLiteral(",A01,"));
 }
 

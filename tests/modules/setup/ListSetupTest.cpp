@@ -1,4 +1,4 @@
-#include "billframe/BillJournal.h"
+#include "billframe/journal/BillJournal.h"
 #include "modules/setup/FindFields.h"
 #include "modules/setup/ResultColumns.h"
 #include "modules/setup/clsTAVOSetup.h"

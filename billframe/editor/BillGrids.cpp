@@ -1,0 +1,75 @@
+#include "billframe/editor/BillGrids.h"
+
+#include "billframe/editor/ColumnFormats.h"
+
+#include "billframe/store/BillLayout.h"
+#include "platform/ui/GridLink.h"
+#include "platform/ui/GridUnits.h"
+#include "platform/ui/SpreadGrid.h"
+
+namespace BillGrids {
+
+namespace {
+
+const QColor kLockColor(244, 244, 217);
+
+void applyColumn(ui::SpreadGrid& lines, ui::SpreadGrid& totals, const BillColumn& column,
+                 const std::function<bool(int)>& mayBeNegative)
+{
+    const int c = column.col;
+    lines.setText(0, c, column.caption);
+    const double chars = ui::GridUnits::pixelsToChars(ui::GridUnits::twipsToPixels(column.widthTwips, ui::GridUnits::screenDpi()),
+                                                      ui::GridUnits::zeroAdvance(lines.font()));
+    lines.setColumnWidth(c, chars);
+    totals.setColumnWidth(c, chars);
+    lines.setColumnHidden(c, column.hidden);
+    totals.setColumnHidden(c, column.hidden);
+    if (std::optional<ui::CellFormat> format = columnformats::lines(column)) {
+        if (column.nonNegative && format->isNumeric() && !mayBeNegative(column.role))
+            format->min = 0.0;
+        lines.setColumnFormat(c, *format);
+    }
+    if (const std::optional<ui::CellFormat> format = columnformats::totals(column))
+        totals.setColumnFormat(c, *format);
+    lines.setColumnLocked(c, column.locked);
+    if (!column.formula.isEmpty())
+        lines.setColumnFormula(c, column.formula);
+}
+
+} // namespace
+
+ui::GridLink* build(ui::SpreadGrid& lines, ui::SpreadGrid& totals, const BillLayout& layout, int rows,
+                    const std::function<bool(int role)>& mayBeNegative, QObject* owner)
+{
+    const int columns = layout.gridColumnCount();
+    for (ui::SpreadGrid* grid : {&lines, &totals}) {
+        grid->setColumnCount(columns + 1);
+        for (int c = layout.layoutColumns + 1; c <= columns; ++c)
+            grid->setColumnHidden(c, true);
+    }
+    lines.setRowCount(rows + 1);
+    totals.setRowCount(2);
+    totals.setHeaderVisible(false);
+    lines.setLockColor(kLockColor);
+    for (const BillColumn& column : layout.columns)
+        applyColumn(lines, totals, column, mayBeNegative);
+    auto* link = new ui::GridLink(&lines, &totals, owner);
+    // A blank row header: the totals row carries no row number.
+    totals.setText(1, 0, QStringLiteral(" "));
+    return link;
+}
+
+void updateTotals(const ui::SpreadGrid& lines, ui::SpreadGrid& totals, const BillLayout& layout)
+{
+    const int last = lines.lastDataRow();
+    for (const BillColumn& column : layout.columns) {
+        if (!column.isSum)
+            continue;
+        double total = 0;
+        for (int row = 1; row <= last; ++row)
+            total += lines.number(row, column.col);
+        totals.setNumber(1, column.col, total);
+    }
+}
+
+} // namespace BillGrids

@@ -1,0 +1,66 @@
+#include "billframe/editor/BillHeadPanel.h"
+
+#include "platform/ui/GridUnits.h"
+
+#include <QResizeEvent>
+
+namespace {
+
+constexpr int kLabelGap = 50;
+
+} // namespace
+
+BillHeadPanel::BillHeadPanel(QWidget* parent) : QWidget(parent)
+{
+    setMinimumHeight(px(Bottom - Top));
+}
+
+int BillHeadPanel::px(int twips) const
+{
+    return ui::GridUnits::twipsToPixels(twips, ui::GridUnits::screenDpi());
+}
+
+int BillHeadPanel::twipsOf(int pixels) const
+{
+    return ui::GridUnits::pixelsToTwips(pixels, ui::GridUnits::screenDpi());
+}
+
+void BillHeadPanel::place(QWidget* widget, const QRect& twips, Anchor anchor, bool fixedWidth)
+{
+    QRect rect = twips;
+    if (rect.height() <= 0)
+        rect.setHeight(twipsOf(widget->sizeHint().height()));
+    if (rect.width() <= 0)
+        rect.setWidth(twipsOf(widget->sizeHint().width()));
+    m_entries << Entry{widget, rect.translated(0, -Top), anchor, fixedWidth};
+    apply(m_entries.last());
+}
+
+void BillHeadPanel::placePair(QWidget* label, QWidget* field, int left, int top, int width, int labelLift,
+                              Anchor anchor)
+{
+    const int labelWidth = twipsOf(label->sizeHint().width());
+    const int fieldHeight = twipsOf(field->sizeHint().height());
+    const int labelHeight = twipsOf(label->sizeHint().height());
+    const int fieldLeft = left + labelWidth + kLabelGap;
+    place(field, QRect(fieldLeft, top, std::max(width - labelWidth, 300), fieldHeight), anchor);
+    place(label, QRect(left, top + (fieldHeight - labelHeight) / 2 - labelLift, labelWidth, labelHeight), anchor, true);
+}
+
+void BillHeadPanel::apply(const Entry& entry) const
+{
+    const double scale = double(width()) / px(DesignWidth);
+    const QRect t = entry.twips;
+    const int w = entry.fixedWidth ? px(t.width()) : int(px(t.width()) * scale);
+    int x = int(px(t.left()) * scale);
+    if (entry.anchor == Anchor::Right)
+        x = width() - px(DesignWidth - t.left() - t.width()) - w;
+    entry.widget->setGeometry(x, px(t.top()), w, px(t.height()));
+}
+
+void BillHeadPanel::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    for (const Entry& entry : std::as_const(m_entries))
+        apply(entry);
+}

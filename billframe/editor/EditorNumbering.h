@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+struct BillModuleState;
+
+namespace billnumbering {
+
+// The number of a bill on screen (see the connection form in the store), on the session's
+// account set with the module's option to reuse freed numbers: "" when the account set
+// cannot be opened, and "" after showing the error when the number cannot be built.
+QString getBillNo(BillModuleState& state, int kind, const QDate& date, int keepSerial, QString& serial);
+
+} // namespace billnumbering

@@ -1,0 +1,71 @@
+#include "billframe/editor/LookupLists.h"
+
+#include "basedata/LikePattern.h"
+#include "platform/db/Connection.h"
+
+namespace lookuplists {
+
+namespace {
+
+constexpr int GoodsClass = 3;
+
+const QString kTextMatch = QStringLiteral(" AND (fnumber LIKE ? ESCAPE '\\' OR fname LIKE ? ESCAPE '\\') ");
+
+QList<QStringList> rowsAsText(const db::Recordset& rs)
+{
+    QList<QStringList> rows;
+    for (const QVariantList& row : rs.rows()) {
+        QStringList cells;
+        for (const QVariant& value : row)
+            cells << value.toString();
+        rows << cells;
+    }
+    return rows;
+}
+
+} // namespace
+
+QList<QStringList> entries(db::Connection& connection, int linkKind, int classId, const QString& text)
+{
+    const QString pattern = basedata::likeContains(text);
+    const QString sql = linkKind == 1
+        ? QStringLiteral("SELECT fnumber, fname FROM tblItem WHERE fisdetail = 1 AND ifnull(fislock, 0) = 0 "
+                         "AND fitemclassid = ?")
+        : QStringLiteral("SELECT fnumber, fname FROM tblSubType WHERE fitemclassid = ?");
+    return rowsAsText(connection.query(sql + kTextMatch + QStringLiteral("ORDER BY fnumber LIMIT ?"),
+                                       {classId, pattern, pattern, MaxRows}));
+}
+
+QList<QStringList> goodsWithStock(db::Connection& connection, const QString& text, int qtyDecimals, int priceDecimals)
+{
+    const QString pattern = basedata::likeContains(text);
+    const QString sql = QStringLiteral(
+        "SELECT a.fnumber, a.fname, ifnull(b.fmodel, ''), ifnull(b.funit, ''), "
+        "round(ifnull(d.fqty1, 0), ?), "
+        "round(CASE WHEN ifnull(d.fqty1, 0) = 0 THEN 0 ELSE ifnull(d.famount1, 0) / d.fqty1 END, ?), "
+        "round(ifnull(d.famount1, 0), 2) "
+        "FROM (SELECT fnumber, fname, fitemid FROM tblItem WHERE fisdetail = 1 AND ifnull(fislock, 0) = 0 "
+        "AND fitemclassid = ?") + kTextMatch + QStringLiteral(") AS a "
+        "LEFT JOIN icitem AS b ON a.fitemid = b.fitemid "
+        "LEFT JOIN (SELECT fitemid, sum(fqty) AS fqty1, sum(famount) AS famount1 FROM tblTimeStock GROUP BY fitemid) AS d "
+        "ON d.fitemid = a.fitemid ORDER BY a.fnumber LIMIT ?");
+    return rowsAsText(connection.query(sql, {qtyDecimals, priceDecimals, GoodsClass, pattern, pattern, MaxRows}));
+}
+
+QList<QStringList> popupRows(db::Connection& connection, int linkKind, int classId, const QString& text,
+                             int qtyDecimals, int priceDecimals)
+{
+    if (linkKind == 1 && classId == GoodsClass)
+        return goodsWithStock(connection, text, qtyDecimals, priceDecimals);
+    return entries(connection, linkKind, classId, text);
+}
+
+QStringList popupHeadings(int linkKind, int classId)
+{
+    if (linkKind == 1 && classId == GoodsClass)
+        return {QStringLiteral("代码"), QStringLiteral("名称"), QStringLiteral("规格型号"), QStringLiteral("计量单位"),
+                QStringLiteral("数量"), QStringLiteral("单价"), QStringLiteral("金额")};
+    return {QStringLiteral("代码"), QStringLiteral("名称")};
+}
+
+} // namespace lookuplists

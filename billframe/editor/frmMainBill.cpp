@@ -1,0 +1,721 @@
+#include "billframe/editor/frmMainBill.h"
+
+#include "basedata/clsBaseItem.h"
+#include "basedata/clsOtherBase.h"
+#include "billframe/editor/BillBrowsing.h"
+#include "billframe/store/BillChecks.h"
+#include "billframe/store/BillData.h"
+#include "billframe/editor/BillHeadPanel.h"
+#include "billframe/BillModuleState.h"
+#include "billframe/editor/BillGrids.h"
+#include "billframe/editor/EditorNumbering.h"
+#include "billframe/editor/MessageIcon.h"
+#include "billframe/store/BillReader.h"
+#include "billframe/store/BillSaver.h"
+#include "billframe/editor/EditorOptions.h"
+#include "billframe/editor/HeadLookup.h"
+#include "common/mdlMain.h"
+#include "platform/ui/DatePicker.h"
+#include "platform/ui/GridLink.h"
+#include "platform/ui/GridUnits.h"
+#include "platform/ui/KeyedToolBar.h"
+#include "platform/ui/ListPopup.h"
+#include "platform/ui/PromptService.h"
+#include "platform/ui/SearchCombo.h"
+#include "platform/ui/SpreadGrid.h"
+#include "platform/ui/StatusPanels.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScopedValueRollback>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kStartRows = 30;
+const char* const kDescriptorProperty = "descriptor";
+constexpr int kNavigationFirst = 11;
+constexpr int kNavigationLast = 15;
+constexpr int kLastCommandButton = 24;
+
+QFont fontOf(const QString& family, double points, bool bold = false, bool underline = false)
+{
+    QFont font(family);
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    font.setUnderline(underline);
+    return font;
+}
+
+} // namespace
+
+frmMainBill::frmMainBill(BillModuleState& state, EditorOpening opening, QWidget* parent)
+    : QDialog(parent), m_state(state), m_mode(opening.mode), m_billId(opening.billId),
+      m_billIds(std::move(opening.billIds)), m_fromJournal(opening.fromJournal)
+{
+    setObjectName(QStringLiteral("frmMainBill"));
+    setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
+    setWindowState(windowState() | Qt::WindowMaximized);
+    Form_Load();
+}
+
+frmMainBill::~frmMainBill() = default;
+
+void frmMainBill::Form_Load()
+{
+    buildFrame();
+    setupBillForm();
+}
+
+void frmMainBill::buildFrame()
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* bar = new QMenuBar(this);
+    buildMenus(bar);
+    layout->setMenuBar(bar);
+    Toolbar1 = new ui::KeyedToolBar(this);
+    Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
+    buildToolbar();
+    layout->addWidget(Toolbar1);
+
+    m_head = new BillHeadPanel(this);
+    lblTitle = new QLabel(m_head);
+    lblTitle->setObjectName(QStringLiteral("lblTitle"));
+    lblTitle->setFont(fontOf(QStringLiteral("宋体"), 18, true));
+    txtBillNo = new QLineEdit(m_head);
+    txtBillNo->setObjectName(QStringLiteral("txtBillNo"));
+    txtBillNo->setReadOnly(true);
+    thdate = new ui::DatePicker(m_head);
+    thdate->setObjectName(QStringLiteral("thdate"));
+    ImgCheck = new QLabel(QStringLiteral("已审核"), m_head);
+    ImgCheck->setObjectName(QStringLiteral("ImgCheck"));
+    ImgCheck->setStyleSheet(QStringLiteral("color: rgb(255,0,0); border: 2px solid rgb(255,0,0); padding: 2px;"));
+    ImgCheck->hide();
+    ImgRed = new QLabel(m_state.profile.redCaption(), m_head);
+    ImgRed->setObjectName(QStringLiteral("ImgRed"));
+    ImgRed->setFont(fontOf(QStringLiteral("宋体"), 15, true, true));
+    ImgRed->setStyleSheet(QStringLiteral("color: rgb(255,0,0);"));
+    ImgRed->hide();
+    layout->addWidget(m_head);
+
+    fps1 = new ui::SpreadGrid(this);
+    fps1->setObjectName(QStringLiteral("fps1"));
+    fps2 = new ui::SpreadGrid(this);
+    fps2->setObjectName(QStringLiteral("fps2"));
+    fps2->setFixedHeight(ui::GridUnits::twipsToPixels(585, ui::GridUnits::screenDpi()));
+    layout->addWidget(fps1, 1);
+    layout->addWidget(fps2);
+
+    auto* people = new QHBoxLayout;
+    people->setContentsMargins(8, 4, 8, 4);
+    txtChecker = new QLineEdit(this);
+    txtChecker->setObjectName(QStringLiteral("txtChecker"));
+    txtChecker->setReadOnly(true);
+    txtBiller = new QLineEdit(this);
+    txtBiller->setObjectName(QStringLiteral("txtBiller"));
+    txtBiller->setReadOnly(true);
+    people->addWidget(new QLabel(QStringLiteral("审核："), this));
+    people->addWidget(txtChecker);
+    people->addSpacing(40);
+    people->addWidget(new QLabel(QStringLiteral("制单："), this));
+    people->addWidget(txtBiller);
+    people->addStretch(1);
+    layout->addLayout(people);
+
+    stb1 = new ui::StatusPanels(this);
+    stb1->setObjectName(QStringLiteral("stb1"));
+    stb1->setPanelCount(1);
+    layout->addWidget(stb1);
+
+    connect(thdate, &QDateEdit::dateChanged, this, &frmMainBill::thdate_Change);
+    thdate->installEventFilter(this);
+    cmbEntry = new ui::ListPopup(this);
+    cmbEntry->setObjectName(QStringLiteral("cmbEntry"));
+    cmbEntry->hide();
+    connect(cmbEntry, &ui::ListPopup::chosen, this, &frmMainBill::cmbEntry_ItemChosen);
+    connectGrid();
+    resize(1000, 680);
+}
+
+void frmMainBill::setupBillForm()
+{
+    lblTitle->setText(m_state.gBillName);
+    m_baseItem = std::make_unique<clsBaseItem>();
+    m_otherBase = std::make_unique<clsOtherBase>();
+    buildBillForm();
+    QFont cellFont = fps1->font();
+    cellFont.setPointSize(10);
+    fps1->setFont(cellFont);
+    fps2->setFont(cellFont);   // widths are in characters: both grids must measure alike
+    if (m_link)
+        m_link->sync();
+    rowHeight = 10.5;
+    btnView = 7;
+    btnInsertRow = 19;
+    btnDeleteRow = 20;
+    readOptions();
+    fps1->setTipStyle(ui::TipStyle{250, fontOf(QStringLiteral("Arial"), 11), QColor(0, 0, 0x80), QColor(0xFF, 0xFF, 0)});
+    fps1->setTipsEnabled(true);
+    runModeSetup();
+}
+
+void frmMainBill::buildBillForm()
+{
+    mdlMain::DbScope scope(false);
+    if (!scope)
+        return;
+    try {
+        m_layout = BillLayout::read(*scope, m_state.gBillKind);
+    } catch (const std::exception& e) {
+        ui::prompts().message(QString::fromUtf8(e.what()), m_state.msgTitle, ui::Icon::Critical);
+        m_layout = BillLayout();
+    }
+    buildHeadFields();
+    buildGridColumns();
+}
+
+void frmMainBill::buildHeadFields()
+{
+    const QFont labelFont = fontOf(QStringLiteral("宋体"), 9);
+    m_head->place(lblTitle, QRect(4920, 750, 0, 0));
+    m_head->place(ImgCheck, QRect(6930, 780, 0, 0));
+    m_head->place(ImgRed, QRect(7830, 870, 0, 0));
+    auto* label4 = new QLabel(QStringLiteral("编 号："), m_head);
+    auto* label3 = new QLabel(QStringLiteral("日 期："), m_head);
+    const auto labelWidth = [](QLabel* l) { return ui::GridUnits::pixelsToTwips(l->sizeHint().width(), ui::GridUnits::screenDpi()); };
+    m_head->place(txtBillNo, QRect(9690, 720, 1515, 345), BillHeadPanel::Anchor::Right, true);
+    m_head->place(label4, QRect(9690 - labelWidth(label4) - 50, 760, labelWidth(label4), 0), BillHeadPanel::Anchor::Right, true);
+    m_head->place(thdate, QRect(5520, 1260, 1425, 315), BillHeadPanel::Anchor::Scaled, true);
+    m_head->place(label3, QRect(5520 - labelWidth(label3) - 50, 1280, labelWidth(label3), 0), BillHeadPanel::Anchor::Scaled, true);
+
+    // Element 0 of each set is the hidden template the fields are made from.
+    td = {new ui::SearchCombo(m_head)};
+    lblA = {new QLabel(m_head)};
+    teB = {new QLineEdit(m_head)};
+    lblB = {new QLabel(m_head)};
+    for (QWidget* w : {static_cast<QWidget*>(td[0]), static_cast<QWidget*>(lblA[0]), static_cast<QWidget*>(teB[0]),
+                       static_cast<QWidget*>(lblB[0])})
+        w->hide();
+    td[0]->setListColumnHidden(0, true);
+
+    auto makeLabel = [&](const HeaderField& field) {
+        auto* label = new QLabel(field.caption, m_head);
+        label->setFont(labelFont);
+        label->setProperty(kDescriptorProperty, field.descriptor());
+        return label;
+    };
+    for (const HeaderField& field : std::as_const(m_layout.lookupFields)) {
+        auto* box = new ui::SearchCombo(m_head);
+        box->setObjectName(QStringLiteral("td%1").arg(field.index));
+        box->setListColumnHidden(0, true);
+        QLabel* label = makeLabel(field);
+        m_head->placePair(label, box, field.left, field.top, field.width, 0);
+        auto* lookup = new HeadLookup(box, field, m_state, *m_baseItem, *m_otherBase, this);
+        connect(lookup, &HeadLookup::edited, this, [this] { m_isChanged = true; });
+        connect(lookup, &HeadLookup::entered, this, [this] {
+            setButtonEnabled(btnView, true);
+            setRowCommandsEnabled(false);
+        });
+        connect(lookup, &HeadLookup::left, this, [this] { setButtonEnabled(btnView, false); });
+        m_lookups << lookup;
+        box->setVisible(field.visible);
+        label->setVisible(field.visible);
+        td << box;
+        lblA << label;
+    }
+    for (const HeaderField& field : std::as_const(m_layout.textFields)) {
+        auto* box = new QLineEdit(m_head);
+        box->setObjectName(QStringLiteral("teB%1").arg(field.index));
+        QLabel* label = makeLabel(field);
+        m_head->placePair(label, box, field.left, field.top, field.width, 20);
+        connect(box, &QLineEdit::textEdited, this, [this] { m_isChanged = true; });
+        box->setVisible(field.visible);
+        label->setVisible(field.visible);
+        teB << box;
+        lblB << label;
+    }
+    setHeadTabOrder();
+}
+
+void frmMainBill::setHeadTabOrder()
+{
+    QList<std::pair<int, QWidget*>> order;
+    for (const HeaderField& field : std::as_const(m_layout.lookupFields))
+        order.append({field.tabIndex, td[field.index]->lineEdit()});
+    for (const HeaderField& field : std::as_const(m_layout.textFields))
+        order.append({field.tabIndex, teB[field.index]});
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (int i = 1; i < order.size(); ++i)
+        setTabOrder(order.at(i - 1).second, order.at(i).second);
+}
+
+void frmMainBill::buildGridColumns()
+{
+    m_link = BillGrids::build(*fps1, *fps2, m_layout, kStartRows,
+                              [this](int role) { return m_state.profile.mayBeNegative(role); }, this);
+}
+
+void frmMainBill::readOptions()
+{
+    const EditorOptions o = EditorOptions::read(m_state.profile.editorSettingsKey());
+    AfterSaveNew = o.AfterSaveNew;
+    CopyHeader = o.CopyHeader;
+    CopyEntry = o.CopyEntry;
+    ItemNotice = o.ItemNotice;
+    menu(QStringLiteral("MenuNewAfterSave"))->setChecked(AfterSaveNew == 0);
+    menu(QStringLiteral("MenuBillHead"))->setChecked(CopyHeader != 1);
+    menu(QStringLiteral("MenuBillEntry"))->setChecked(CopyEntry != 1);
+    menu(QStringLiteral("MenuItemNotice"))->setChecked(ItemNotice != 1);
+}
+
+void frmMainBill::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    Form_Activate();
+}
+
+void frmMainBill::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        Form_Activate();
+}
+
+void frmMainBill::Form_Activate()
+{
+    const QString kind = QString::number(m_state.gBillKind);
+    const QString print = mdlMain::GetIniS(QStringLiteral("Print"), QStringLiteral("Print") + kind, QStringLiteral("1"));
+    menu(QStringLiteral("MenuDefaultPrint"))->setChecked(print == QLatin1String("1"));
+    lockCols = mdlMain::GetIniS(QStringLiteral("BillMainLockCols"), QStringLiteral("Lock") + kind, QStringLiteral("0"));
+    bool whole = false;
+    const int frozen = lockCols.toInt(&whole);
+    if (whole && frozen > 0 && frozen < fps1->columnCount() - 1) {
+        fps1->setFrozenColumns(frozen);
+        fps2->setFrozenColumns(frozen);
+    }
+}
+
+void frmMainBill::runModeSetup()
+{
+    switch (m_mode) {
+    case EditorOpening::New: initNewBill(); break;
+    case EditorOpening::Modify: initModifyBill(); break;
+    case EditorOpening::Split: initSplitBill(); break;
+    case EditorOpening::View: initViewBill(); break;
+    default: break;
+    }
+}
+
+void frmMainBill::setCaptionFor(const QString& prefix)
+{
+    setWindowTitle(prefix + lblTitle->text());
+}
+
+void frmMainBill::initNewBill(bool numberFromShownDate)
+{
+    setNavigationVisible(false);
+    dateToday(numberFromShownDate);
+    txtBiller->setText(m_state.gLoginUserName);
+    setCaptionFor(QStringLiteral("新增"));
+    txtBillNo->setReadOnly(m_state.gIsUpdateBillNo != 1);
+}
+
+// A new bill is dated today. Its number is built for today, or for the date shown before
+// when asked; setting the date here does not renumber.
+void frmMainBill::dateToday(bool numberFromShownDate)
+{
+    const bool numberFirst = numberFromShownDate && thdate->date().isValid();
+    if (numberFirst)
+        txtBillNo->setText(billnumbering::getBillNo(m_state, m_state.gBillKind, thdate->date(), 0, m_serial));
+    m_filling = true;
+    thdate->setDate(QDate::currentDate());
+    m_filling = false;
+    if (!numberFirst)
+        txtBillNo->setText(billnumbering::getBillNo(m_state, m_state.gBillKind, thdate->date(), 0, m_serial));
+}
+
+void frmMainBill::initModifyBill()
+{
+    setCaptionFor(QStringLiteral("修改"));
+    loadBill();
+}
+
+void frmMainBill::initSplitBill()
+{
+    setCaptionFor(QStringLiteral("拆分"));
+    loadBill();
+    for (int position = 1; position <= 23; ++position)
+        if (QAction* button = Toolbar1->at(position))
+            button->setVisible(position == 3);
+    menu(QStringLiteral("MenuEdit"))->setVisible(false);
+}
+
+void frmMainBill::initViewBill()
+{
+    setCaptionFor(QStringLiteral("查看"));
+    loadBill();
+}
+
+void frmMainBill::setFieldsEnabled(bool enabled)
+{
+    for (int i = 1; i < td.size(); ++i)
+        td[i]->setEnabled(enabled);
+    for (int i = 1; i < teB.size(); ++i)
+        teB[i]->setEnabled(enabled);
+    fps1->setReadOnly(!enabled);
+}
+
+void frmMainBill::thdate_Change()
+{
+    if (m_filling || m_loading)
+        return;
+    const int keepSerial = m_mode == EditorOpening::New ? 0 : 1;
+    txtBillNo->setText(billnumbering::getBillNo(m_state, m_state.gBillKind, thdate->date(), keepSerial, m_serial));
+}
+
+void frmMainBill::thdate_GotFocus()
+{
+    setButtonEnabled(btnView, false);
+    setRowCommandsEnabled(false);
+}
+
+bool frmMainBill::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == thdate && event->type() == QEvent::FocusIn)
+        thdate_GotFocus();
+    if (watched == thdate && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            focusNextChild();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+BillData frmMainBill::gatherBill() const
+{
+    BillData bill;
+    for (const HeadLookup* lookup : m_lookups) {
+        bill.lookupTexts << lookup->box()->text();
+        bill.lookupIds << lookup->entryId();
+    }
+    for (int i = 1; i < teB.size(); ++i)
+        bill.fieldTexts << teB[i]->text();
+    bill.date = thdate->date();
+    bill.numberText = txtBillNo->text();
+    bill.red = m_red;
+    const int itemCode = m_layout.roles.itemCode;
+    const int lastCol = m_layout.gridColumnCount() - 4;
+    for (int row = 1; row <= fps1->lastDataRow(); ++row) {
+        if (itemCode == 0 || fps1->text(row, itemCode).trimmed().isEmpty())
+            continue;
+        BillLine line;
+        line.gridRow = row;
+        line.entryId = fps1->id(row, 0).toInt();
+        for (int col = 1; col <= lastCol; ++col)
+            line.cells.insert(col, LineCell{fps1->text(row, col), fps1->id(row, col), fps1->number(row, col), fps1->code(row, col)});
+        bill.lines << line;
+    }
+    return bill;
+}
+
+bool frmMainBill::refuse(const std::optional<BillRefusal>& refusal)
+{
+    if (!refusal)
+        return false;
+    // A refusal the operator chose (closing a warning window) needs no message.
+    if (!refusal->text.isEmpty())
+        ui::prompts().message(refusal->text, m_state.msgTitle, iconOf(refusal->kind));
+    switch (refusal->focus) {
+    case BillRefusal::Focus::LookupField: td.value(refusal->index)->setFocus(); break;
+    case BillRefusal::Focus::TextField: teB.value(refusal->index)->setFocus(); break;
+    case BillRefusal::Focus::Cell:
+        fps1->setFocus();
+        fps1->setActiveCell(refusal->row, refusal->col, ui::Notify::No);
+        break;
+    case BillRefusal::Focus::None: break;
+    }
+    return true;
+}
+
+bool frmMainBill::checkRequiredCells()
+{
+    return !m_state.profile.refusesEmptyQuantity || !refuse(billchecks::requiredCells(m_layout, gatherBill()));
+}
+
+void frmMainBill::MenuSave_Click()
+{
+    m_saveSucceeded = false;
+    fps1->setFocus();
+    if (!fps1->setActiveCell(1, m_layout.roles.itemName))
+        return;
+    if ((m_mode == EditorOpening::New || m_mode == EditorOpening::Modify) && !checkRequiredCells())
+        return;
+    stb1->setPanelText(1, QStringLiteral("正在保存单据信息，请稍候..."));
+    bool saved = false;
+    {
+        ui::BusyCursor busy;
+        if (m_mode == EditorOpening::New && (saved = saveNewBill()))
+            ui::prompts().message(QStringLiteral("数据保存成功！"), m_state.msgTitle, ui::Icon::Information);
+        else if (m_mode == EditorOpening::Modify && (saved = saveChangedBill()))
+            ui::prompts().message(QStringLiteral("数据修改成功！"), m_state.msgTitle, ui::Icon::Information);
+    }
+    if (saved) {
+        m_saveSucceeded = true;
+        m_isChanged = false;
+        if (AfterSaveNew == 1) {
+            m_mode = EditorOpening::Modify;
+            setCaptionFor(QStringLiteral("修改"));
+            Toolbar1->byKey(QStringLiteral("Red"))->setEnabled(false);
+            Toolbar1->byKey(QStringLiteral("Blue"))->setEnabled(false);
+        } else {
+            newBill();
+        }
+    }
+    stb1->setPanelText(1, QStringLiteral("就绪："));
+}
+
+bool frmMainBill::passesChecks(bool newBill, const BillData& bill)
+{
+    if (!mdlMain::isHaveRight(m_state.profile.right("01")))
+        return false;
+    if (refuse(billchecks::requiredHeader(m_layout, bill)))
+        return false;
+    const bool typed = m_state.gIsUpdateBillNo == 1;
+    const auto quantities = [&] {
+        return !m_state.profile.refusesEmptyQuantity || !refuse(billchecks::requiredCells(m_layout, bill));
+    };
+    if (newBill)
+        return !refuse(billchecks::hasLines(bill)) && quantities() && !refuse(billchecks::numberGiven(bill, typed));
+    return !refuse(billchecks::numberGiven(bill, typed)) && !refuse(billchecks::hasLines(bill)) && quantities();
+}
+
+bool frmMainBill::saveNewBill()
+{
+    const BillData bill = gatherBill();
+    return passesChecks(true, bill) && writeBill(bill, true);
+}
+
+bool frmMainBill::saveChangedBill()
+{
+    const BillData bill = gatherBill();
+    return passesChecks(false, bill) && writeBill(bill, false);
+}
+
+bool frmMainBill::writeBill(const BillData& bill, bool newBill)
+{
+    mdlMain::DbScope scope(false);
+    if (!scope)
+        return false;
+    SaveContext context;
+    context.kind = m_state.gBillKind;
+    context.userId = m_state.gLoginUserId.toLongLong();
+    context.year = m_state.gCurrentYear;
+    context.period = m_state.gCurrentPeriod;
+    context.typedNumbers = m_state.gIsUpdateBillNo == 1;
+    context.reuseFreed = m_state.gIsAddDelNumber == 1;
+    context.stockSign = m_state.profile.stockSign();
+    context.serial = m_serial;
+    context.check = m_state.profile.saveCheck;
+    SaveResult result;
+    try {
+        BillSaver saver(*scope, m_layout);
+        result = newBill ? saver.insertBill(bill, context) : saver.updateBill(m_billId, bill, context);
+    } catch (const std::exception& e) {
+        ui::prompts().message(QString::fromUtf8(e.what()), m_state.msgTitle, ui::Icon::Critical);
+        return false;
+    }
+    if (refuse(result.refusal))
+        return false;
+    m_billId = result.billId;
+    m_serial = result.serial;
+    txtBillNo->setText(result.billNo);
+    for (int i = 0; i < bill.lines.size(); ++i)
+        fps1->setId(bill.lines.at(i).gridRow, 0, QString::number(result.entryIds.at(i)));
+    return true;
+}
+
+// ---- loading and browsing --------------------------------------------------------------
+
+void frmMainBill::emptyHead()
+{
+    for (HeadLookup* lookup : std::as_const(m_lookups))
+        lookup->clear();
+    for (int i = 1; i < teB.size(); ++i)
+        teB[i]->clear();
+}
+
+// Every cell of the lines, hidden columns and line ids included, and the totals row.
+void frmMainBill::emptyLines()
+{
+    fps1->clear(1, 0, fps1->rowCount() - 1, fps1->columnCount() - 1);
+    fps2->clear(1, 1, 1, fps2->columnCount() - 1);
+}
+
+bool frmMainBill::loadBill()
+{
+    mdlMain::DbScope scope(false);
+    if (!scope)
+        return false;
+    // Whatever happens, the editor works out prices again once the bill is on screen.
+    const QScopedValueRollback<bool> loading(m_loading, true);
+    std::optional<StoredBill> bill;
+    try {
+        bill = BillReader::read(*scope, m_layout, m_state.gBillView, m_billId, m_state.profile.loadKeepsSigns);
+    } catch (const std::exception& e) {
+        ui::prompts().message(QString::fromUtf8(e.what()), m_state.msgTitle, ui::Icon::Critical);
+        return false;
+    }
+    if (!bill) {
+        ui::prompts().message(QStringLiteral("数据读取错误!"), m_state.msgTitle, ui::Icon::Critical);
+        Toolbar1->hide();
+        return false;
+    }
+    showBill(*bill);
+    showBillState(*bill);
+    return true;
+}
+
+void frmMainBill::showBill(const StoredBill& bill)
+{
+    const BillData& data = bill.data;
+    txtBillNo->setText(data.numberText);
+    for (int i = 0; i < m_lookups.size(); ++i)
+        m_lookups[i]->setEntry(data.lookupIds.value(i), data.lookupNumbers.value(i), data.lookupTexts.value(i));
+    for (int i = 1; i < teB.size(); ++i)
+        teB[i]->setText(data.fieldTexts.value(i - 1));
+    txtBiller->setText(bill.operatorName);
+    txtChecker->setText(bill.checkerName);
+    thdate->setDate(data.date);
+    m_serial = bill.serial;
+    m_red = data.red;
+    emptyLines();
+    const int needed = int(data.lines.size()) + 3;   // three empty rows under the last line
+    for (int row = fps1->rowCount(); row <= needed; ++row) {
+        fps1->setRowCount(row + 1);
+        fps1->setRowHeight(row, rowHeight);
+    }
+    for (const BillLine& line : data.lines) {
+        fps1->setId(line.gridRow, 0, QString::number(line.entryId));
+        for (auto it = line.cells.cbegin(); it != line.cells.cend(); ++it)
+            fps1->setCell(line.gridRow, it.key(), ui::CellData{it->text, it->code, it->id});
+    }
+}
+
+void frmMainBill::showBillState(const StoredBill& bill)
+{
+    setNavigationVisible(true);
+    m_billIndex = billbrowsing::indexOf(m_billIds, m_billId, m_billIndex);
+    showBrowsePosition();
+    const bool open = bill.status == 0;
+    setRowCommandsEnabled(open);
+    setFieldsEnabled(open);
+    ImgCheck->setVisible(!open);
+    setDirection(m_red);
+    Toolbar1->byKey(QStringLiteral("Red"))->setEnabled(false);
+    Toolbar1->byKey(QStringLiteral("Blue"))->setEnabled(false);
+    if (m_state.gIsUpdateBillNo == 1 && bill.status == 0)
+        txtBillNo->setReadOnly(false);
+    if (m_mode == EditorOpening::View) {
+        menu(QStringLiteral("MenuEdit"))->setVisible(false);
+        for (int position = 1; position <= kLastCommandButton; ++position)
+            Toolbar1->at(position)->setVisible(false);
+        setFieldsEnabled(false);
+    }
+    setSumCell(fps1->activeRow(), fps1->activeCol());
+    m_isChanged = false;
+    updateTotals();
+}
+
+void frmMainBill::setNavigationVisible(bool visible)
+{
+    for (int position = kNavigationFirst; position <= kNavigationLast; ++position) {
+        Toolbar1->at(position)->setVisible(visible);
+        Toolbar1->at(position)->setEnabled(visible);
+    }
+}
+
+void frmMainBill::showBrowsePosition()
+{
+    const billbrowsing::Buttons b = billbrowsing::enabledAt(m_billIndex, int(m_billIds.size()));
+    Toolbar1->byKey(QStringLiteral("First"))->setEnabled(b.first);
+    Toolbar1->byKey(QStringLiteral("Back"))->setEnabled(b.previous);
+    Toolbar1->byKey(QStringLiteral("Next"))->setEnabled(b.next);
+    Toolbar1->byKey(QStringLiteral("End"))->setEnabled(b.last);
+}
+
+void frmMainBill::browse(int step)
+{
+    // A new bill never browses: the save must act on the bill the mode says.
+    if (m_mode == EditorOpening::New)
+        return;
+    const int count = int(m_billIds.size());
+    const int index = billbrowsing::stepTo(billbrowsing::Step(step), m_billIndex, count);
+    if (index < 0 || index >= count || !askSaveChanges())
+        return;
+    m_billIndex = index;
+    m_billId = m_billIds.at(index).trimmed().toLongLong();
+    loadBill();
+}
+
+void frmMainBill::MenuFirst_Click() { browse(int(billbrowsing::Step::First)); }
+void frmMainBill::MenuPre_Click() { browse(int(billbrowsing::Step::Previous)); }
+void frmMainBill::MenuNext_Click() { browse(int(billbrowsing::Step::Next)); }
+void frmMainBill::MenuLast_Click() { browse(int(billbrowsing::Step::Last)); }
+
+bool frmMainBill::askSaveChanges()
+{
+    if (!m_isChanged)
+        return true;
+    switch (ui::prompts().message(QStringLiteral("单据已经改变，是否保存？"), m_state.msgTitle, ui::Icon::None,
+                                  ui::Buttons::YesNoCancel)) {
+    case ui::Answer::Yes:
+        MenuSave_Click();
+        return m_saveSucceeded;
+    case ui::Answer::No:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// ---- closing ---------------------------------------------------------------------------
+
+void frmMainBill::done(int result)
+{
+    if (Form_Unload())
+        QDialog::done(result);
+}
+
+bool frmMainBill::Form_Unload()
+{
+    m_cellAccepted = true;
+    if (!askSaveChanges())
+        return false;
+    writeSettings();
+    refreshJournal();
+    return true;
+}
+
+void frmMainBill::writeSettings()
+{
+    const QString kind = QString::number(m_state.gBillKind);
+    mdlMain::SetIniS(QStringLiteral("Print"), QStringLiteral("Print") + kind,
+                     menu(QStringLiteral("MenuDefaultPrint"))->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    mdlMain::SetIniS(QStringLiteral("BillMainLockCols"), QStringLiteral("Lock") + kind, lockCols);
+    EditorOptions{AfterSaveNew, CopyHeader, CopyEntry, ItemNotice}.write(m_state.profile.editorSettingsKey());
+}
+
+void frmMainBill::refreshJournal()
+{
+    if (m_fromJournal && m_mode != EditorOpening::View && m_journalRefresh)
+        m_journalRefresh();
+}

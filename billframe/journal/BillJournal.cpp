@@ -1,0 +1,96 @@
+#include "billframe/journal/BillJournal.h"
+
+#include "billframe/journal/JournalLayout.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+
+namespace {
+
+QString cellText(const QVariant& value)
+{
+    return value.isNull() ? QString() : value.toString();
+}
+
+int decimalsOf(const QString& number)
+{
+    const qsizetype point = number.indexOf(QLatin1Char('.'));
+    return point < 0 ? 0 : int(number.size() - point - 1);
+}
+
+// Adds up the numbers of one column at the precision of its most precise cell, so 0.1 + 0.2
+// shows 0.3; cells that are not numbers are left out.
+QString columnTotal(const QList<JournalData::Row>& rows, int col)
+{
+    double sum = 0;
+    int decimals = 0;
+    for (const JournalData::Row& row : rows) {
+        const QString text = row.cells.at(col).trimmed();
+        bool ok = false;
+        const double value = text.toDouble(&ok);
+        if (!ok)
+            continue;
+        sum += value;
+        decimals = std::max(decimals, std::min(decimalsOf(text), 10));
+    }
+    // Red lines can leave a sum a hair below 0, which must not show as -0.
+    const QString text = QString::number(sum, 'f', decimals);
+    return text.toDouble() == 0 ? QString::number(0.0, 'f', decimals) : text;
+}
+
+} // namespace
+
+BillJournal::BillJournal(db::Connection& connection, int kind, const QString& view)
+    : m_connection(connection), m_kind(kind), m_view(view), m_viewColumns(connection.columnsOf(view))
+{
+    if (m_viewColumns.isEmpty())
+        throw db::DbError(QStringLiteral("no such view: %1").arg(view));
+}
+
+JournalData BillJournal::load(const SqlWhere& where, const QString& extraWhere) const
+{
+    JournalData data;
+    data.columns = JournalLayout::read(m_connection, m_kind, m_viewColumns);
+    QStringList select;
+    for (const JournalColumn& column : data.columns)
+        select << db::Connection::quoteName(column.field);
+    const int statusCol = int(select.size());
+    select << QStringLiteral("fstatus");
+    // One row beyond the cap tells that the list was cut.
+    const db::Recordset rs = m_connection.query(
+        QStringLiteral("SELECT ") + select.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
+            + db::Connection::quoteName(m_view) + QStringLiteral(" WHERE 1=1") + where.text + extraWhere
+            + QStringLiteral(" ORDER BY finterid, forderid LIMIT ") + QString::number(RowCap + 1),
+        where.params);
+    data.truncated = rs.recordCount() > RowCap;
+    const int rowCount = std::min(rs.recordCount(), RowCap);
+    data.rows.reserve(rowCount);
+    qint64 previous = 0;
+    for (int r = 0; r < rowCount; ++r) {
+        const QVariantList& values = rs.row(r);
+        const qint64 billId = values.at(0).toLongLong();
+        JournalData::Row row;
+        row.firstOfBill = r == 0 || billId != previous;
+        row.checked = values.at(statusCol).toInt() != 0;
+        row.cells.reserve(data.columns.size());
+        for (int c = 0; c < data.columns.size(); ++c)
+            row.cells << (data.columns.at(c).billLevel && !row.firstOfBill ? QString() : cellText(values.at(c)));
+        if (row.firstOfBill)
+            data.billIds << billId;
+        previous = billId;
+        data.rows << std::move(row);
+    }
+    if (!data.rows.isEmpty())
+        data.totals = totals(data.columns, data.rows, data.truncated);
+    return data;
+}
+
+QStringList BillJournal::totals(const QList<JournalColumn>& columns, const QList<JournalData::Row>& rows, bool partial)
+{
+    QStringList cells(columns.size());
+    if (columns.size() > JournalLayout::KeyColumns)
+        cells[JournalLayout::KeyColumns] = partial ? QStringLiteral("合计(部分)") : QStringLiteral("合计");
+    for (int c = 0; c < columns.size(); ++c)
+        if (columns.at(c).summed)
+            cells[c] = columnTotal(rows, c);
+    return cells;
+}

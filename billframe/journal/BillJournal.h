@@ -1,0 +1,32 @@
+#pragma once
+
+#include "billframe/journal/JournalData.h"
+#include "billframe/journal/SqlWhere.h"
+
+#include <QStringList>
+
+namespace db { class Connection; }
+
+// Lists the lines of one bill kind's view that match a condition, with the kind's journal
+// columns and the totals of its summed columns.
+class BillJournal {
+public:
+    static constexpr int RowCap = 20000;
+
+    BillJournal(db::Connection& connection, int kind, const QString& view);
+
+    QStringList viewColumns() const { return m_viewColumns; }
+    // At most RowCap lines; `extraWhere` is a code-owned condition of the calling module that
+    // begins with " AND ", or empty.
+    JournalData load(const SqlWhere& where, const QString& extraWhere = QString()) const;
+
+    // The 合计 row: the label in the first list column, then the sum of every summed column.
+    // Blank cells count 0, so a bill-level column counts each bill once; a partial list says so.
+    static QStringList totals(const QList<JournalColumn>& columns, const QList<JournalData::Row>& rows, bool partial);
+
+private:
+    db::Connection& m_connection;
+    int m_kind;
+    QString m_view;
+    QStringList m_viewColumns;
+};

@@ -1,0 +1,59 @@
+#include "billframe/journal/JournalGrid.h"
+
+#include "billframe/journal/JournalData.h"
+#include "billframe/journal/JournalLayout.h"
+#include "platform/ui/FlexGrid.h"
+
+namespace {
+
+const QColor FrameColor(162, 162, 162);
+const QColor CheckedTint(255, 255, 240);
+const QColor UncheckedTint(240, 255, 255);
+const QColor TotalsTint(232, 232, 150);
+
+// appendRow splits at tabs, so a tab inside a value must not reach it.
+QString rowText(const QStringList& cells)
+{
+    QStringList clean = cells;
+    for (QString& cell : clean)
+        cell.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    return clean.join(QLatin1Char('\t'));
+}
+
+void prepareColumns(ui::FlexGrid& grid, const JournalData& data)
+{
+    grid.setRowCount(grid.fixedRows());
+    grid.setColumnCount(int(data.columns.size()));
+    for (int col = 0; col < data.columns.size(); ++col) {
+        const JournalColumn& column = data.columns.at(col);
+        grid.setText(0, col, column.title);
+        grid.setHeaderAlign(col, ui::Align::Center);
+        grid.setColumnAlign(col, ui::alignFromCode(column.align));
+        grid.setColumnFormat(col, column.format);
+        grid.setColumnHidden(col, col < JournalLayout::KeyColumns);
+    }
+}
+
+} // namespace
+
+void JournalGrid::show(ui::FlexGrid& grid, const JournalData& data)
+{
+    prepareColumns(grid, data);
+    grid.beginBulk();
+    ui::RowBorder lineBorder{FrameColor, true, false, true, true, false, false};
+    ui::RowBorder firstLineBorder = lineBorder;
+    firstLineBorder.top = true;
+    for (const JournalData::Row& row : data.rows) {
+        const int r = grid.appendRow(rowText(row.cells));
+        grid.setRowBorder(r, row.firstOfBill ? firstLineBorder : lineBorder);
+        grid.setRowBackground(r, row.checked ? CheckedTint : UncheckedTint);
+    }
+    if (!data.totals.isEmpty()) {
+        const int r = grid.appendRow(rowText(data.totals));
+        grid.setRowBorder(r, ui::RowBorder{FrameColor, false, true, false, true, false, false});
+        grid.setRowBackground(r, TotalsTint);
+    }
+    grid.endBulk();
+    if (grid.rowCount() > grid.fixedRows())
+        grid.setCurrentRow(grid.rowCount() - 1);
+}

@@ -1,0 +1,28 @@
+#include "billframe/journal/JournalLayout.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+
+QList<JournalColumn> JournalLayout::read(db::Connection& connection, int kind, const QStringList& viewColumns)
+{
+    QList<JournalColumn> columns = {
+        {QStringLiteral("finterid"), QString(), 1, QString(), false, false},
+        {QStringLiteral("fentryid"), QString(), 4, QString(), false, false},
+        {QStringLiteral("fbillno"), QString(), 1, QString(), false, false},
+    };
+    const db::Recordset rs = connection.query(
+        QStringLiteral("SELECT fFieldName, fTitleName, fAlign, fDataFormat, fIsMerge, fIsSum "
+                       "FROM tblFindInfoEntry WHERE ftypeid = ? ORDER BY fEntryId"),
+        {kind});
+    for (const QVariantList& row : rs.rows()) {
+        const QString field = row.at(0).toString().trimmed();
+        const auto known = std::find_if(viewColumns.begin(), viewColumns.end(), [&](const QString& name) {
+            return name.compare(field, Qt::CaseInsensitive) == 0;
+        });
+        if (field.isEmpty() || known == viewColumns.end())
+            throw db::DbError(QStringLiteral("no such column: %1").arg(field));
+        columns.append({*known, row.at(1).toString(), row.at(2).toInt(), row.at(3).toString(),
+                        row.at(4).toInt() == 1, row.at(5).toInt() == 1});
+    }
+    return columns;
+}

@@ -1,0 +1,161 @@
+#include "billframe/store/BillActions.h"
+
+#include "billframe/store/StockPosting.h"
+#include "common/BillKinds.h"
+#include "platform/db/Connection.h"
+
+#include <QStringList>
+
+namespace {
+
+// A state test: the flag column, whether the test is met when it is set (not 0) or when it
+// is 0, and the reason shown after the bill number.
+struct StateTest {
+    int column;          // index in the reading query
+    bool metWhenSet;
+    const char* reason;
+};
+
+struct Rule {
+    MessageKind nothingFound;
+    StateTest first;
+    StateTest second;
+};
+
+constexpr int StatusCol = 2;
+constexpr int CancelCol = 3;
+
+const Rule& ruleOf(BillAction action)
+{
+    static const Rule check{MessageKind::Warning, {StatusCol, true, "的单据已经审核!操作不成功"},
+                            {CancelCol, true, "的单据已经作废!操作不成功"}};
+    static const Rule uncheck{MessageKind::Critical, {StatusCol, false, "的单据未审核!操作不成功"},
+                              {CancelCol, true, "的单据已经作废!操作不成功"}};
+    static const Rule cancel{MessageKind::Warning, {StatusCol, true, "的单据已经审核!操作不成功"},
+                             {CancelCol, true, "的单据已经作废!操作不成功"}};
+    static const Rule uncancel{MessageKind::Critical, {StatusCol, true, "的单据已经审核!操作不成功"},
+                               {CancelCol, false, "的单据未作废!操作不成功"}};
+    static const Rule remove{MessageKind::Warning, {StatusCol, true, "的单据已经审核!操作不成功"},
+                             {CancelCol, true, "的单据作废!操作不成功"}};
+    switch (action) {
+    case BillAction::Check: return check;
+    case BillAction::Uncheck: return uncheck;
+    case BillAction::Cancel: return cancel;
+    case BillAction::Uncancel: return uncancel;
+    case BillAction::Delete: return remove;
+    }
+    return check;
+}
+
+// An empty flag meets no test; any value other than 0 counts as set.
+bool meets(const StateTest& test, const QVariantList& row)
+{
+    const QVariant flag = row.at(test.column);
+    if (flag.isNull() || flag.toString().trimmed().isEmpty())
+        return false;
+    return (flag.toInt() != 0) == test.metWhenSet;
+}
+
+// The ids as one bound JSON array, so any number of bills takes one parameter.
+QString idArray(const QList<qint64>& ids)
+{
+    QStringList texts;
+    for (qint64 id : ids)
+        texts << QString::number(id);
+    return QLatin1Char('[') + texts.join(QLatin1Char(',')) + QLatin1Char(']');
+}
+
+const QString InIds = QStringLiteral(" WHERE finterid IN (SELECT value FROM json_each(?))");
+
+} // namespace
+
+BillActions::BillActions(db::Connection& connection, const BillKind& kind, int loginUserId)
+    : m_connection(connection), m_kind(kind), m_loginUserId(loginUserId)
+{
+}
+
+ActionResult BillActions::run(BillAction action, const QList<qint64>& billIds)
+{
+    try {
+        db::Transaction transaction(m_connection);
+        QList<Bill> bills;
+        const ActionResult tested = readAndTest(action, idArray(billIds), &bills);
+        if (!tested.done)
+            return tested;
+        QList<qint64> found;
+        for (const Bill& bill : bills)
+            found << bill.id;
+        write(action, bills, idArray(found));
+        transaction.commit();
+        return ActionResult::success();
+    } catch (const std::exception& e) {
+        return ActionResult::failure(QString::fromUtf8(e.what()), MessageKind::Critical);
+    }
+}
+
+ActionResult BillActions::readAndTest(BillAction action, const QString& ids, QList<Bill>* bills)
+{
+    const Rule& rule = ruleOf(action);
+    const db::Recordset rs = m_connection.query(
+        QStringLiteral("SELECT finterid, fbillno, fstatus, fcancellation, fBillNumber FROM icstockbill") + InIds
+            + QStringLiteral(" ORDER BY finterid"),
+        {ids});
+    if (rs.recordCount() == 0)
+        return ActionResult::failure(QStringLiteral("数据读取错误！"), rule.nothingFound);
+    for (const QVariantList& row : rs.rows()) {
+        for (const StateTest& test : {rule.first, rule.second}) {
+            if (meets(test, row))
+                return ActionResult::failure(QStringLiteral("编号为:") + row.at(1).toString() + QString::fromUtf8(test.reason),
+                                             MessageKind::Warning);
+        }
+        bills->append({row.at(0).toLongLong(), row.at(1).toString(), row.at(4).toString().trimmed()});
+    }
+    return ActionResult::success();
+}
+
+void BillActions::write(BillAction action, const QList<Bill>& bills, const QString& ids)
+{
+    const int sign = m_kind.stockSign;
+    switch (action) {
+    case BillAction::Check:
+        m_connection.execute(QStringLiteral("UPDATE icstockbill SET fchecker = ?, fstatus = 1") + InIds, {m_loginUserId, ids});
+        return;
+    case BillAction::Uncheck:
+        m_connection.execute(QStringLiteral("UPDATE icstockbill SET fchecker = 0, fstatus = 0") + InIds, {ids});
+        return;
+    case BillAction::Cancel:
+        postStock(bills, -sign);
+        m_connection.execute(QStringLiteral("UPDATE icstockbill SET fcancellation = 1") + InIds, {ids});
+        break;
+    case BillAction::Uncancel:
+        postStock(bills, sign);
+        m_connection.execute(QStringLiteral("UPDATE icstockbill SET fcancellation = 0") + InIds, {ids});
+        break;
+    case BillAction::Delete:
+        postStock(bills, -sign);
+        freeNumbers(bills);
+        m_connection.execute(QStringLiteral("DELETE FROM icstockbill") + InIds, {ids});
+        m_connection.execute(QStringLiteral("DELETE FROM icstockbillentry") + InIds, {ids});
+        break;
+    }
+    StockPosting::removeEmptyRows(m_connection);
+}
+
+void BillActions::postStock(const QList<Bill>& bills, int sign)
+{
+    for (const Bill& bill : bills)
+        StockPosting::post(m_connection, bill.id, sign);
+}
+
+// A bill without a running number (one typed by hand, or an old one) frees nothing.
+void BillActions::freeNumbers(const QList<Bill>& bills)
+{
+    for (const Bill& bill : bills) {
+        bool numeric = false;
+        const qint64 number = bill.runningNumber.toLongLong(&numeric);
+        if (!numeric || number <= 0)
+            continue;
+        m_connection.execute(QStringLiteral("INSERT OR IGNORE INTO tblBillNoAdd (finterid, ftypeid, fbillnumber) VALUES (?, ?, ?)"),
+                             {number, m_kind.kind, bill.billNo});
+    }
+}

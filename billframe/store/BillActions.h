@@ -1,0 +1,37 @@
+#pragma once
+
+#include "billframe/store/ActionResult.h"
+#include "billframe/store/BillAction.h"
+
+#include <QList>
+
+namespace db { class Connection; }
+struct BillKind;
+
+// Checks, unchecks, cancels, uncancels and deletes bills of one module. Each call tests the
+// state of every chosen bill and writes only when all pass, in one transaction that holds the
+// write lock from the first read, so two operators acting on one bill cannot both pass the
+// test. Cancelling, uncancelling and deleting move the lines' stock by the kind's sign.
+class BillActions {
+public:
+    BillActions(db::Connection& connection, const BillKind& kind, int loginUserId);
+
+    // Ids that name no bill are passed over; when none names one the action is refused.
+    ActionResult run(BillAction action, const QList<qint64>& billIds);
+
+private:
+    struct Bill {
+        qint64 id = 0;
+        QString billNo;
+        QString runningNumber;
+    };
+
+    ActionResult readAndTest(BillAction action, const QString& ids, QList<Bill>* bills);
+    void write(BillAction action, const QList<Bill>& bills, const QString& ids);
+    void postStock(const QList<Bill>& bills, int sign);
+    void freeNumbers(const QList<Bill>& bills);
+
+    db::Connection& m_connection;
+    const BillKind& m_kind;
+    int m_loginUserId;
+};

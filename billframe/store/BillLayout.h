@@ -1,0 +1,37 @@
+#pragma once
+
+#include "billframe/store/BillColumn.h"
+#include "billframe/store/ColumnRoles.h"
+#include "billframe/store/HeaderField.h"
+
+#include <QList>
+#include <QMap>
+
+namespace db { class Connection; class Recordset; }
+
+// The head fields and grid columns of one bill kind, read from its layout rows.
+class BillLayout {
+public:
+    static constexpr int HiddenColumns = 5;
+
+    // Throws db::DbError when the rows cannot be read or a column number lies outside the grid.
+    static BillLayout read(db::Connection& connection, int kind);
+
+    QList<HeaderField> lookupFields;   // index 1.. in layout order
+    QList<HeaderField> textFields;
+    int warehouseField = 0;            // index of the lookup field fStockid1; 0 when none
+    int layoutColumns = 0;             // number of grid layout rows
+    QMap<int, BillColumn> columns;     // by column number
+    ColumnRoles roles;
+    QString sumColumns = QStringLiteral(",");
+
+    int gridColumnCount() const { return layoutColumns + HiddenColumns; }
+    // Quantity letter "#*" price letter "#"; empty without both columns.
+    QString amountFormula() const;
+    // Columns the save writes, in column order: 1 .. count - 4 with the insert flag.
+    QList<BillColumn> storedColumns() const;
+
+private:
+    void addHeadRow(const db::Recordset& rs);
+    void addGridRow(const db::Recordset& rs);
+};

@@ -1,0 +1,239 @@
+#include "billframe/store/BillSaver.h"
+
+#include "billframe/store/BillData.h"
+#include "billframe/store/BillNumbering.h"
+#include "billframe/store/RateCells.h"
+#include "billframe/store/StockPosting.h"
+#include "common/CellConversion.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+
+namespace {
+
+const QString kNoDate = QStringLiteral("1900-01-01");
+
+QString checkedName(const QStringList& columns, const QString& table, const QString& name)
+{
+    if (!columns.contains(name, Qt::CaseInsensitive))
+        throw db::DbError(QStringLiteral("%1 中没有字段 %2").arg(table, name));
+    return db::Connection::quoteName(name);
+}
+
+QString placeholders(int count)
+{
+    QStringList marks;
+    for (int i = 0; i < count; ++i)
+        marks << QStringLiteral("?");
+    return marks.join(QLatin1Char(','));
+}
+
+QVariant signedNumber(double value, const BillColumn& column, bool red)
+{
+    if (column.role == ColumnRoles::Rate)
+        value = ratecells::stored(value);
+    return red && column.isRed ? -value : value;
+}
+
+// The stored value of one cell of a bill line.
+QVariant lineValue(const BillColumn& column, const LineCell& cell, bool red)
+{
+    if (column.lookupClass != 0)
+        return cellconv::changeToNumber(cell.id);
+    switch (column.type) {
+    case BillColumn::Integer:
+    case BillColumn::Decimal:
+        return signedNumber(cellconv::changeToFloat(cell.text), column, red);
+    case BillColumn::Money:
+    case BillColumn::Percent:
+        return signedNumber(cell.value, column, red);
+    case BillColumn::Date: {
+        const QString text = cell.text.trimmed();
+        return QDate::fromString(text, Qt::ISODate).isValid() ? text : kNoDate;
+    }
+    default:
+        return cellconv::changeToString(cell.text);
+    }
+}
+
+QVariant lookupValue(const QString& shown, const QString& id)
+{
+    if (shown.trimmed().isEmpty() || id.trimmed().isEmpty())
+        return 0;
+    return cellconv::changeToNumber(id);
+}
+
+} // namespace
+
+BillSaver::BillSaver(db::Connection& connection, const BillLayout& layout)
+    : m_db(connection), m_layout(layout), m_stored(layout.storedColumns())
+{
+    const QStringList billColumns = m_db.columnsOf(QStringLiteral("icstockbill"));
+    for (const QList<HeaderField>* fields : {&m_layout.lookupFields, &m_layout.textFields})
+        for (const HeaderField& field : *fields)
+            if (!field.fieldName.isEmpty())
+                m_headNames << checkedName(billColumns, QStringLiteral("icstockbill"), field.fieldName);
+
+    const QStringList lineColumns = m_db.columnsOf(QStringLiteral("icstockbillentry"));
+    QStringList names = {QStringLiteral("finterid"), QStringLiteral("forderid"), QStringLiteral("fentryid")};
+    for (const BillColumn& column : m_stored)
+        names << checkedName(lineColumns, QStringLiteral("icstockbillentry"), column.fieldName);
+    m_lineInsertSql = QStringLiteral("INSERT INTO icstockbillentry (%1) VALUES (%2)")
+                          .arg(names.join(QLatin1Char(',')), placeholders(int(names.size())));
+}
+
+QVariantList BillSaver::headValues(const BillData& bill) const
+{
+    QVariantList values;
+    for (const HeaderField& field : m_layout.lookupFields)
+        if (!field.fieldName.isEmpty())
+            values << lookupValue(bill.lookupTexts.value(field.index - 1), bill.lookupIds.value(field.index - 1));
+    for (const HeaderField& field : m_layout.textFields)
+        if (!field.fieldName.isEmpty())
+            values << bill.fieldTexts.value(field.index - 1).trimmed();
+    return values;
+}
+
+qint64 BillSaver::takeBillId()
+{
+    const QVariant last = m_db.scalar(QStringLiteral("SELECT fmaxnum FROM tblMaxNum WHERE ftablename = 'ICStockBill'"));
+    if (!last.isValid()) {
+        m_db.execute(QStringLiteral("INSERT INTO tblMaxNum (ftablename, fmaxnum) VALUES ('ICStockBill', 1)"));
+        return 1;
+    }
+    m_db.execute(QStringLiteral("UPDATE tblMaxNum SET fmaxnum = fmaxnum + 1 WHERE ftablename = 'ICStockBill'"));
+    return last.toLongLong() + 1;
+}
+
+BillSaver::Numbering BillSaver::takeNumber(const BillData& bill, const SaveContext& context)
+{
+    const std::optional<billnumbering::NumberingRow> row = billnumbering::readRow(m_db, context.kind);
+    if (!row)
+        throw db::DbError(QStringLiteral("单据类型 %1 没有编号设置，单据不能保存").arg(context.kind));
+    const QString dated = billnumbering::applyDate(row->pattern, bill.date, row->yearDigits);
+
+    Numbering n;
+    n.serial = context.typedNumbers ? context.serial : billnumbering::padSerial(row->lastNumber + 1, row->width);
+    const std::optional<qint64> freed =
+        context.reuseFreed ? billnumbering::smallestFreed(m_db, context.kind) : std::nullopt;
+    if (freed)
+        n.serial = billnumbering::padSerial(*freed, row->width);
+    n.billNo = context.typedNumbers ? bill.numberText : billnumbering::applySerial(dated, n.serial);
+
+    if (!freed)
+        m_db.execute(QStringLiteral("UPDATE tblMaxBillNo SET fbillno = fbillno + 1 WHERE fTypeId = ?"), {context.kind});
+    // A freed number equal to the one taken is never offered again.
+    m_db.execute(QStringLiteral("DELETE FROM tblBillNoAdd WHERE ftypeid = ? AND finterid = ?"),
+                 {context.kind, n.serial.toLongLong()});
+    return n;
+}
+
+QList<int> BillSaver::insertLines(qint64 billId, const BillData& bill, int nextEntryId, bool keepIds)
+{
+    QList<int> entryIds;
+    int order = 0;
+    for (const BillLine& line : bill.lines) {
+        ++order;
+        int entryId = order;
+        if (keepIds)
+            entryId = line.entryId > 0 ? line.entryId : nextEntryId++;
+        QVariantList values = {billId, order, entryId};
+        for (const BillColumn& column : m_stored)
+            values << lineValue(column, line.cells.value(column.col), bill.red);
+        m_db.execute(m_lineInsertSql, values);
+        entryIds << entryId;
+    }
+    return entryIds;
+}
+
+SaveResult BillSaver::insertBill(const BillData& bill, const SaveContext& context)
+{
+    db::Transaction tx(m_db);
+    if (context.typedNumbers
+        && m_db.scalar(QStringLiteral("SELECT count(*) FROM icstockbill WHERE fbillno = ?"), {bill.numberText.trimmed()})
+                   .toLongLong() > 0)
+        return SaveResult{BillRefusal{QStringLiteral("单据编号不能重复!")}};
+
+    SaveResult result;
+    result.billId = takeBillId();
+    const Numbering number = takeNumber(bill, context);
+    result.serial = number.serial;
+    result.billNo = number.billNo;
+
+    QStringList columns = {QStringLiteral("finterid"), QStringLiteral("fstatus"), QStringLiteral("fcancellation")};
+    columns << m_headNames;
+    columns << QStringList{QStringLiteral("fdate"), QStringLiteral("fOperator"), QStringLiteral("ftrantype"),
+                           QStringLiteral("fyear"), QStringLiteral("fperiod"), QStringLiteral("frob"),
+                           QStringLiteral("fBillNumber"), QStringLiteral("fbillno")};
+    QVariantList values = {result.billId, 0, 0};
+    values << headValues(bill);
+    values << QVariantList{bill.date.toString(Qt::ISODate), context.userId, context.kind, context.year,
+                           context.period, bill.red ? 1 : 0, number.serial, number.billNo};
+    m_db.execute(QStringLiteral("INSERT INTO icstockbill (%1) VALUES (%2)")
+                     .arg(columns.join(QLatin1Char(',')), placeholders(int(columns.size()))),
+                 values);
+
+    result.entryIds = insertLines(result.billId, bill, 1, false);
+    StockPosting::post(m_db, result.billId, context.stockSign);
+    return finish(tx, result, context);
+}
+
+SaveResult BillSaver::finish(db::Transaction& tx, SaveResult result, const SaveContext& context)
+{
+    StockPosting::removeEmptyRows(m_db);
+    if (context.check) {
+        if (std::optional<BillRefusal> refusal = context.check(m_db, result.billId))
+            return SaveResult{refusal};   // the transaction rolls back as it goes
+    }
+    tx.commit();
+    return result;
+}
+
+std::optional<BillRefusal> BillSaver::refuseChange(qint64 billId, const BillData& bill, const SaveContext& context)
+{
+    if (context.typedNumbers
+        && m_db.scalar(QStringLiteral("SELECT count(*) FROM icstockbill WHERE fbillno = ? AND finterid <> ?"),
+                       {bill.numberText.trimmed(), billId})
+                   .toLongLong() > 0)
+        return BillRefusal{QStringLiteral("编号不能重复!"), MessageKind::Critical};
+
+    const db::Recordset rs = m_db.query(
+        QStringLiteral("SELECT fstatus, fcancellation FROM icstockbill WHERE finterid = ?"), {billId});
+    if (rs.recordCount() == 0)
+        return BillRefusal{QStringLiteral("数据读取错误!"), MessageKind::Critical};
+    if (rs.integer(QStringLiteral("fstatus")) != 0)
+        return BillRefusal{QStringLiteral("该单据已经审核,不能修改,操作不成功")};
+    if (rs.integer(QStringLiteral("fcancellation")) != 0)
+        return BillRefusal{QStringLiteral("该单据已经作废,不能修改,操作不成功！")};
+    return std::nullopt;
+}
+
+SaveResult BillSaver::updateBill(qint64 billId, const BillData& bill, const SaveContext& context)
+{
+    db::Transaction tx(m_db);
+    if (std::optional<BillRefusal> refusal = refuseChange(billId, bill, context))
+        return SaveResult{refusal};
+
+    StockPosting::post(m_db, billId, -context.stockSign);
+
+    QStringList sets = {QStringLiteral("fdate = ?"), QStringLiteral("fbillno = ?"), QStringLiteral("fOperator = ?")};
+    for (const QString& name : m_headNames)
+        sets << name + QStringLiteral(" = ?");
+    QVariantList values = {bill.date.toString(Qt::ISODate), bill.numberText, context.userId};
+    values << headValues(bill) << billId;
+    m_db.execute(QStringLiteral("UPDATE icstockbill SET %1 WHERE finterid = ?").arg(sets.join(QLatin1Char(','))),
+                 values);
+
+    const int nextEntryId = int(m_db.scalar(QStringLiteral("SELECT ifnull(max(fentryid), 0) + 1 FROM icstockbillentry "
+                                                           "WHERE finterid = ?"),
+                                            {billId})
+                                    .toLongLong());
+    m_db.execute(QStringLiteral("DELETE FROM icstockbillentry WHERE finterid = ?"), {billId});
+
+    SaveResult result;
+    result.billId = billId;
+    result.billNo = bill.numberText;
+    result.serial = m_db.scalar(QStringLiteral("SELECT fBillNumber FROM icstockbill WHERE finterid = ?"), {billId}).toString();
+    result.entryIds = insertLines(billId, bill, nextEntryId, true);
+    StockPosting::post(m_db, billId, context.stockSign);
+    return finish(tx, result, context);
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "billframe/store/BillLayout.h"
+#include "billframe/store/SaveContext.h"
+#include "billframe/store/SaveResult.h"
+
+#include <QStringList>
+
+namespace db { class Connection; class Transaction; }
+struct BillData;
+
+// Writes a bill of one kind, its lines and its stock movement, all in one transaction: the
+// bill id, the running number and a reused freed number are taken inside it, so a failed save
+// leaves every counter as it was and two saves at once get distinct ids and numbers.
+// Refusals come back in the result; database and conversion errors are thrown after the
+// rollback.
+class BillSaver {
+public:
+    // Throws db::DbError when a field name of the layout is not a column of the bill tables.
+    BillSaver(db::Connection& connection, const BillLayout& layout);
+
+    SaveResult insertBill(const BillData& bill, const SaveContext& context);
+    SaveResult updateBill(qint64 billId, const BillData& bill, const SaveContext& context);
+
+private:
+    struct Numbering {
+        QString serial;
+        QString billNo;
+    };
+
+    QVariantList headValues(const BillData& bill) const;
+    qint64 takeBillId();
+    Numbering takeNumber(const BillData& bill, const SaveContext& context);
+    QList<int> insertLines(qint64 billId, const BillData& bill, int nextEntryId, bool keepIds);
+    // Tidies the stock, runs the context's check and commits, or leaves the rollback to `tx`.
+    SaveResult finish(db::Transaction& tx, SaveResult result, const SaveContext& context);
+    std::optional<BillRefusal> refuseChange(qint64 billId, const BillData& bill, const SaveContext& context);
+
+    db::Connection& m_db;
+    BillLayout m_layout;
+    QList<BillColumn> m_stored;
+    QStringList m_headNames;       // quoted, lookup fields first
+    QString m_lineInsertSql;
+};

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "billframe/store/BillRefusal.h"
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+// What a save stored, or why it stored nothing.
+struct SaveResult {
+    std::optional<BillRefusal> refusal;
+    qint64 billId = 0;
+    QString serial;            // the running number stored with the bill
+    QString billNo;            // the bill number actually stored
+    QList<int> entryIds;       // line ids, in the order of the bill's lines
+
+    bool saved() const { return !refusal; }
+};

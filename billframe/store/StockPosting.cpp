@@ -1,0 +1,68 @@
+#include "billframe/store/StockPosting.h"
+
+#include "common/StockRebuild.h"
+#include "platform/db/Connection.h"
+
+namespace {
+
+QMap<qint64, StockPosting::Level> levels(db::Connection& connection, const QString& sql, const QVariantList& params)
+{
+    QMap<qint64, StockPosting::Level> result;
+    const db::Recordset rs = connection.query(sql, params);
+    for (const QVariantList& row : rs.rows())
+        result.insert(row.at(0).toLongLong(), {row.at(1).toDouble(), row.at(2).toDouble()});
+    return result;
+}
+
+} // namespace
+
+void StockPosting::post(db::Connection& connection, qint64 billId, int sign)
+{
+    // One statement per bill: the sum of an item's lines is what posting them one by one adds.
+    connection.execute(
+        QStringLiteral("INSERT INTO tblTimeStock (fitemid, fqty, famount) "
+                       "SELECT fitemid, round(?1 * total(fqty), ?3), round(?1 * total(famount), ?3) "
+                       "FROM icstockbillentry WHERE finterid = ?2 GROUP BY fitemid "
+                       "ON CONFLICT (fitemid) DO UPDATE SET "
+                       "fqty = round(fqty + excluded.fqty, ?3), famount = round(famount + excluded.famount, ?3)"),
+        {sign, billId, Places});
+}
+
+void StockPosting::removeEmptyRows(db::Connection& connection)
+{
+    connection.execute(QStringLiteral("DELETE FROM tblTimeStock WHERE fqty = 0 AND famount = 0"));
+}
+
+QMap<qint64, StockPosting::Level> StockPosting::current(db::Connection& connection)
+{
+    return levels(connection, QStringLiteral("SELECT fitemid, round(fqty, ?1), round(famount, ?1) FROM tblTimeStock"), {Places});
+}
+
+double StockPosting::unitCost(db::Connection& connection, qint64 itemId)
+{
+    return connection.scalar(QStringLiteral("SELECT iif(fqty = 0, 0, famount / fqty) FROM tblTimeStock WHERE fitemid = ?"),
+                             {itemId}).toDouble();
+}
+
+QList<StockPosting::Shortage> StockPosting::belowZero(db::Connection& connection, qint64 billId)
+{
+    QList<Shortage> items;
+    const db::Recordset rs = connection.query(QStringLiteral(
+        "SELECT a.fitemid, ifnull(c.fnumber, ''), ifnull(c.fname, ''), ifnull(c.fmodel, ''), ifnull(c.fUnit, ''),"
+        " a.fqty, s.fqty"
+        " FROM (SELECT fitemid, total(fqty) AS fqty FROM icstockbillentry WHERE finterid = ?1 GROUP BY fitemid) AS a"
+        " JOIN tblTimeStock AS s ON s.fitemid = a.fitemid LEFT JOIN icitem AS c ON c.fitemid = a.fitemid"
+        " WHERE round(s.fqty, ?2) < 0 ORDER BY c.fnumber, a.fitemid"), {billId, Places});
+    for (const QVariantList& row : rs.rows())
+        items << Shortage{row.at(0).toLongLong(), row.at(1).toString(), row.at(2).toString(), row.at(3).toString(),
+                          row.at(4).toString(), row.at(5).toDouble(), row.at(6).toDouble()};
+    return items;
+}
+
+QMap<qint64, StockPosting::Level> StockPosting::rebuild(db::Connection& connection)
+{
+    QVariantList params;
+    const QString sums = StockRebuild::sumsSql(params);
+    return levels(connection, QStringLiteral("SELECT fitemid, fqty, famount FROM (%1) WHERE fqty <> 0 OR famount <> 0").arg(sums),
+                  params);
+}

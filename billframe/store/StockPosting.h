@@ -1,0 +1,47 @@
+#pragma once
+
+#include "common/StockRebuild.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+
+namespace db { class Connection; }
+
+// The current stock tblTimeStock as bill saves keep it: one row per item, moved by the signed
+// quantity and amount of every stored line.
+class StockPosting {
+public:
+    struct Level {
+        double qty = 0;
+        double amount = 0;
+        bool operator==(const Level&) const = default;
+    };
+
+    // Adds `sign` times the stored lines of the bill to the stock of their items; an item
+    // without a row gets one.
+    static void post(db::Connection& connection, qint64 billId, int sign);
+    // Rows whose quantity and amount are both 0 do not stay, whoever left them.
+    static void removeEmptyRows(db::Connection& connection);
+
+    static QMap<qint64, Level> current(db::Connection& connection);
+    // The item's stock amount over its quantity; 0 when it holds none.
+    static double unitCost(db::Connection& connection, qint64 itemId);
+    // An item of a bill whose stock went below 0 with it.
+    struct Shortage {
+        qint64 itemId = 0;
+        QString number;
+        QString name;
+        QString model;
+        QString unit;
+        double billQty = 0;      // the bill's lines of the item, summed
+        double stockAfter = 0;   // the stock now, with the bill
+        double stockBefore() const { return stockAfter + billQty; }   // for a bill that takes stock away
+    };
+    // The items of the bill's lines whose stock is now below 0, by item code.
+    static QList<Shortage> belowZero(db::Connection& connection, qint64 billId);
+    // What the stock should be by the opening rule (StockRebuild), empty items left out.
+    static QMap<qint64, Level> rebuild(db::Connection& connection);
+
+    static constexpr int Places = StockRebuild::Places;
+};

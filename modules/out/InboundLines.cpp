@@ -1,0 +1,114 @@
+#include "modules/out/InboundLines.h"
+
+#include "billframe/store/BillLayout.h"
+#include "billframe/store/RateCells.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+
+#include <QStringList>
+#include <cmath>
+
+namespace inboundlines {
+
+namespace {
+
+// A null string for a column the view lacks, so that a head field keeps its value.
+QString columnText(const db::Recordset& rs, const QString& name)
+{
+    return rs.hasField(name) ? rs.text(name).trimmed() : QString();
+}
+
+void readHead(const db::Recordset& rs, const BillLayout& target, BillData& data)
+{
+    data.lookupIds.clear();
+    data.lookupNumbers.clear();
+    data.lookupTexts.clear();
+    data.fieldTexts.clear();
+    for (const HeaderField& field : target.lookupFields) {
+        const bool present = rs.hasField(field.fieldName);
+        data.lookupIds << (present ? columnText(rs, field.fieldName) : QString());
+        data.lookupNumbers << (present ? columnText(rs, field.fieldName + QStringLiteral("Number")) : QString());
+        data.lookupTexts << (present ? columnText(rs, field.fieldName + QStringLiteral("Name")) : QString());
+    }
+    for (const HeaderField& field : target.textFields)
+        data.fieldTexts << columnText(rs, field.fieldName);
+}
+
+LineCell plainCell(const db::Recordset& rs, const BillColumn& column)
+{
+    const QVariant value = rs.value(column.fieldName);
+    double number = value.toDouble();
+    if (column.role == ColumnRoles::Rate)
+        number = std::abs(ratecells::shown(number));
+    else if (ColumnRoles::isNumericRole(column.role))
+        number = std::abs(number);
+    else
+        return LineCell{value.toString(), QString(), number, QString()};
+    return LineCell{QString::number(number, 'g', 15), QString(), number, QString()};
+}
+
+BillLine readLine(const db::Recordset& rs, const BillLayout& target)
+{
+    const ColumnRoles& roles = target.roles;
+    BillLine line;
+    const QString number = rs.text(QStringLiteral("fitemIdNumber"));
+    if (roles.itemCode != 0)
+        line.cells.insert(roles.itemCode, LineCell{number, rs.text(QStringLiteral("fitemid")), 0, number});
+    const std::pair<int, const char*> derived[] = {{roles.itemName, "fItemIdname"}, {roles.model, "fModel"}, {roles.unit, "fUnit"}};
+    for (const auto& [col, field] : derived)
+        if (col != 0)
+            line.cells.insert(col, LineCell{rs.text(QLatin1String(field)), QString(), 0, QString()});
+    for (const BillColumn& column : target.columns) {
+        const int c = column.col;
+        if (c > target.gridColumnCount() - 4 || c == roles.itemCode || c == roles.itemName || c == roles.model
+            || column.fieldName.isEmpty() || !rs.hasField(column.fieldName))
+            continue;
+        if (column.lookupClass != 0)
+            line.cells.insert(c, LineCell{rs.text(column.fieldName + QStringLiteral("Name")), rs.text(column.fieldName), 0,
+                                          rs.text(column.fieldName + QStringLiteral("Number"))});
+        else
+            line.cells.insert(c, plainCell(rs, column));
+    }
+    return line;
+}
+
+} // namespace
+
+QList<LineId> pair(const QString& billIds, const QString& entryIds)
+{
+    const QStringList bills = billIds.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    const QStringList entries = entryIds.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    if (bills.size() != entries.size())
+        throw db::DbError(QStringLiteral("下推的单据与分录数目不一致"));
+    QList<LineId> lines;
+    for (int i = 0; i < bills.size(); ++i) {
+        bool billOk = false, entryOk = false;
+        const LineId id{bills.at(i).trimmed().toLongLong(&billOk), entries.at(i).trimmed().toInt(&entryOk)};
+        if (!billOk || !entryOk)
+            throw db::DbError(QStringLiteral("下推的单据编号“%1,%2”无效").arg(bills.at(i), entries.at(i)));
+        lines << id;
+    }
+    return lines;
+}
+
+BillData read(db::Connection& connection, const BillLayout& target, const QList<LineId>& lines)
+{
+    BillData data;
+    if (lines.isEmpty())
+        return data;
+    QStringList pairs;
+    QVariantList values;
+    for (const LineId& id : lines) {
+        pairs << QStringLiteral("(finterid = ? AND fentryid = ?)");
+        values << id.billId << id.entryId;
+    }
+    db::Recordset rs = connection.query(
+        QStringLiteral("SELECT * FROM vGIn WHERE %1 ORDER BY finterid, forderid").arg(pairs.join(QStringLiteral(" OR "))), values);
+    for (; !rs.eof(); rs.moveNext()) {
+        readHead(rs, target, data);
+        data.lines << readLine(rs, target);
+    }
+    return data;
+}
+
+} // namespace inboundlines

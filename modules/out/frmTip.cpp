@@ -1,0 +1,60 @@
+#include "modules/out/frmTip.h"
+
+#include "billframe/BillModuleState.h"
+#include "platform/ui/FlexGrid.h"
+#include "platform/ui/PromptService.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+frmTip::frmTip(const QList<StockPosting::Shortage>& items, bool mayContinue, int quantityDecimals, QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmTip"));
+    setWindowTitle(QStringLiteral("负库存提示"));
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    auto* layout = new QVBoxLayout(this);
+    fps1 = new ui::FlexGrid(this);
+    fps1->setObjectName(QStringLiteral("fps1"));
+    const QStringList headings = {QStringLiteral("货品代码"), QStringLiteral("货品名称"), QStringLiteral("规格型号"),
+                                  QStringLiteral("计量单位"), QStringLiteral("出库数"), QStringLiteral("出库后库存"),
+                                  QStringLiteral("出库前库存")};
+    fps1->setColumnCount(int(headings.size()) + 1);
+    fps1->setColumnHidden(0, true);
+    fps1->setRowCount(1 + int(items.size()));
+    for (int col = 1; col <= int(headings.size()); ++col)
+        fps1->setText(0, col, headings.at(col - 1));
+    const auto number = [quantityDecimals](double value) { return QString::number(value, 'f', quantityDecimals); };
+    for (int i = 0; i < int(items.size()); ++i) {
+        const StockPosting::Shortage& item = items.at(i);
+        const QStringList cells = {item.number, item.name, item.model, item.unit, number(item.billQty),
+                                   number(item.stockAfter), number(item.stockBefore())};
+        for (int col = 1; col <= int(cells.size()); ++col)
+            fps1->setText(i + 1, col, cells.at(col - 1));
+    }
+    layout->addWidget(fps1);
+    auto* buttons = new QHBoxLayout;
+    cmdContinue = new QPushButton(QStringLiteral("继续(&J)"), this);
+    cmdClose = new QPushButton(QStringLiteral("关闭(&C)"), this);
+    cmdContinue->setVisible(mayContinue);
+    buttons->addStretch();
+    buttons->addWidget(cmdContinue);
+    buttons->addWidget(cmdClose);
+    buttons->addStretch();
+    layout->addLayout(buttons);
+    connect(cmdContinue, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
+    resize(750, 370);
+}
+
+std::optional<BillRefusal> frmTip::check(const BillModuleState& state, db::Connection& connection, qint64 billId)
+{
+    const QList<StockPosting::Shortage> items = StockPosting::belowZero(connection, billId);
+    if (items.isEmpty())
+        return std::nullopt;
+    frmTip tip(items, state.gYXFKC != 1, state.intZeroNumber);
+    if (ui::prompts().exec(tip) == QDialog::Accepted)
+        return std::nullopt;
+    return BillRefusal{QString(), MessageKind::None};
+}

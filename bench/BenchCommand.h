@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <functional>
 #include <map>
 #include <string>
@@ -16,6 +17,10 @@ public:
         return all;
     }
 };
+
+// The reference of the data benchmarks: runs `sql` on the file with the bare SQLite API and
+// reads every value as text; throws when it fails or reads nothing.
+void readRaw(const QString& path, const char* sql);
 
 // Times ours and the reference with Google Benchmark (fastest of a few runs), prints both
 // and the closing "ratio" line; returns the ratio.

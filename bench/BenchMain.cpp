@@ -1,8 +1,11 @@
 #include "BenchCommand.h"
 
 #include <QApplication>
+#include <QFile>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <sqlite3.h>
+#include <stdexcept>
 
 namespace {
 
@@ -24,6 +27,26 @@ public:
 };
 
 } // namespace
+
+void readRaw(const QString& path, const char* sql)
+{
+    sqlite3* handle = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &handle, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(handle, sql, -1, &statement, nullptr) != SQLITE_OK) {
+        const std::string error = sqlite3_errmsg(handle);
+        sqlite3_close(handle);
+        throw std::runtime_error(error);
+    }
+    std::size_t bytes = 0;
+    while (sqlite3_step(statement) == SQLITE_ROW)
+        for (int c = 0, n = sqlite3_column_count(statement); c < n; ++c)
+            bytes += std::size_t(sqlite3_column_bytes(statement, c)) + (sqlite3_column_text(statement, c) ? 1 : 0);
+    sqlite3_finalize(statement);
+    sqlite3_close(handle);
+    if (bytes == 0)
+        throw std::runtime_error("no rows");
+}
 
 double compareRuns(const std::string& name, const std::function<void()>& ours,
                    const std::function<void()>& reference, int iterations)

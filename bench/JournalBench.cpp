@@ -10,10 +10,8 @@
 #include "platform/db/Connection.h"
 #include "platform/ui/FlexGrid.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
-#include <sqlite3.h>
 #include <stdexcept>
 
 namespace {
@@ -44,20 +42,7 @@ void fillOurs(const QString& path)
 
 void queryRaw(const QString& path)
 {
-    sqlite3* handle = nullptr;
-    sqlite3_open_v2(QFile::encodeName(path).constData(), &handle, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(handle, "SELECT * FROM vGIn WHERE fcancellation = 0 ORDER BY finterid, forderid LIMIT 20000",
-                           -1, &statement, nullptr) != SQLITE_OK)
-        throw std::runtime_error(sqlite3_errmsg(handle));
-    std::size_t bytes = 0;
-    while (sqlite3_step(statement) == SQLITE_ROW)
-        for (int c = 0, n = sqlite3_column_count(statement); c < n; ++c)
-            bytes += std::size_t(sqlite3_column_bytes(statement, c)) + (sqlite3_column_text(statement, c) ? 1 : 0);
-    sqlite3_finalize(statement);
-    sqlite3_close(handle);
-    if (bytes == 0)
-        throw std::runtime_error("no lines");
+    readRaw(path, "SELECT * FROM vGIn WHERE fcancellation = 0 ORDER BY finterid, forderid LIMIT 20000");
 }
 
 int runJournal()

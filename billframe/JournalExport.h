@@ -11,4 +11,7 @@ class JournalExport {
 public:
     // False with the cause when the file could not be written; an existing file then stays.
     static bool write(const ui::TableText& grid, const QString& path, QString* error);
+    // Asks for the file (.xlsx added when missing), writes it and says how it went; false when
+    // cancelled or not written.
+    static bool saveAs(const ui::TableText& grid, const QString& msgTitle);
 };

@@ -9,6 +9,7 @@
 #include "billframe/JournalProfile.h"
 #include "billframe/frmMainBill.h"
 #include "billframe/frmMainBillFind.h"
+#include "common/FrozenColumns.h"
 #include "common/GridWidths.h"
 #include "common/Session.h"
 #include "common/mdlMain.h"
@@ -17,7 +18,6 @@
 #include "platform/ui/PromptService.h"
 
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -44,16 +44,6 @@ const ActionCommand& commandOf(BillAction action)
     };
     return *std::find_if(std::begin(commands), std::end(commands),
                          [action](const ActionCommand& c) { return c.action == action; });
-}
-
-// A typed or stored count of list columns to freeze: a number, rounded half to even.
-std::optional<int> lockCount(const QString& text)
-{
-    bool numeric = false;
-    const double value = text.trimmed().toDouble(&numeric);
-    if (!numeric || std::abs(value) > 32767)
-        return std::nullopt;
-    return int(std::nearbyint(value));
 }
 
 const QString TruncatedNotice = QStringLiteral("查询结果超过%1条，只列出了前%1条，合计只包括列出的行。");
@@ -214,7 +204,7 @@ void frmMainBillResult::firstActivation()
 {
     gridwidths::getWidth(widthKey(), *vsf1, 1);
     m_lockColCount = mdlMain::GetIniS(QStringLiteral("LockCols"), m_profile.lockColumnsKey, QStringLiteral("0"));
-    const std::optional<int> n = lockCount(m_lockColCount);
+    const std::optional<int> n = frozencolumns::count(m_lockColCount);
     if (n && *n > 0 && *n + 2 < vsf1->columnCount())
         vsf1->setFrozenColumns(*n + 2);
 }
@@ -407,30 +397,13 @@ void frmMainBillResult::vsf1_DblClick()
 
 void frmMainBillResult::exportToExcel()
 {
-    QString path = ui::prompts().saveFile({QString(), QStringLiteral("Excel文件(*.xlsx)|*.xlsx"), QString(), QString(), true});
-    if (path.trimmed().isEmpty())
-        return;
-    if (QFileInfo(path).suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) != 0)
-        path += QStringLiteral(".xlsx");
-    QString error;
-    bool written = false;
-    {
-        ui::BusyCursor busy;
-        written = JournalExport::write(*vsf1, path, &error);
-    }
-    if (written)
-        ui::prompts().message(QStringLiteral("导出成功!"), m_state.msgTitle, ui::Icon::Information);
-    else
-        ui::prompts().message(QStringLiteral("导出失败:") + error, m_state.msgTitle, ui::Icon::Critical);
+    JournalExport::saveAs(*vsf1, m_state.msgTitle);
 }
 
 void frmMainBillResult::MenuLockCol_Click()
 {
-    const std::optional<int> stored = lockCount(m_lockColCount);
-    const QString answer = ui::prompts().input(QStringLiteral("请输入锁定列数(整型)"), m_state.msgTitle,
-                                               stored ? QString::number(*stored) : QString());
-    const std::optional<int> n = lockCount(answer);
-    if (answer.trimmed().isEmpty() || !n || *n < 0 || *n + 2 >= vsf1->columnCount())
+    const std::optional<int> n = frozencolumns::ask(m_lockColCount, m_state.msgTitle);
+    if (!n || *n < 0 || *n + 2 >= vsf1->columnCount())
         return;
     vsf1->setFrozenColumns(*n + 2);
     m_lockColCount = QString::number(*n);

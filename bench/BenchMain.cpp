@@ -1,8 +1,11 @@
 #include "BenchCommand.h"
 
 #include <QApplication>
+#include <QFile>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <sqlite3.h>
+#include <stdexcept>
 
 namespace {
 

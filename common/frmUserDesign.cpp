@@ -288,7 +288,7 @@ void frmUserDesign::showFieldDescription()
 void frmUserDesign::done(int result)
 {
     m_designer->postEdits();
-    if (m_edition != Edition::Report && isDirty()
+    if (isDirty()
         && ui::prompts().message(QStringLiteral("单据模板已经更改,是否保存?"), session().msgTitle, ui::Icon::Question,
                                  ui::Buttons::YesNo)
                == ui::Answer::Yes)

@@ -8,6 +8,7 @@
 #include "billframe/editor/MessageIcon.h"
 #include "billframe/editor/frmMainBill.h"
 #include "billframe/journal/frmMainBillFind.h"
+#include "common/FrozenColumns.h"
 #include "common/GridWidths.h"
 #include "common/ListExport.h"
 #include "common/ListWindowParts.h"
@@ -44,16 +45,6 @@ const ActionCommand& commandOf(BillAction action)
     };
     return *std::find_if(std::begin(commands), std::end(commands),
                          [action](const ActionCommand& c) { return c.action == action; });
-}
-
-// A typed or stored count of list columns to freeze: a number, rounded half to even.
-std::optional<int> lockCount(const QString& text)
-{
-    bool numeric = false;
-    const double value = text.trimmed().toDouble(&numeric);
-    if (!numeric || std::abs(value) > 32767)
-        return std::nullopt;
-    return int(std::nearbyint(value));
 }
 
 const QString TruncatedNotice = QStringLiteral("查询结果超过%1条，只列出了前%1条，合计只包括列出的行。");
@@ -207,7 +198,7 @@ void frmMainBillResult::firstActivation()
 {
     gridwidths::getWidth(widthKey(), *vsf1, 1);
     m_lockColCount = mdlMain::GetIniS(QStringLiteral("LockCols"), m_profile.lockColumnsKey, QStringLiteral("0"));
-    const std::optional<int> n = lockCount(m_lockColCount);
+    const std::optional<int> n = frozencolumns::count(m_lockColCount);
     if (n && *n > 0 && *n + 2 < vsf1->columnCount())
         vsf1->setFrozenColumns(*n + 2);
 }
@@ -401,11 +392,8 @@ void frmMainBillResult::exportToExcel()
 
 void frmMainBillResult::MenuLockCol_Click()
 {
-    const std::optional<int> stored = lockCount(m_lockColCount);
-    const QString answer = ui::prompts().input(QStringLiteral("请输入锁定列数(整型)"), m_state.msgTitle,
-                                               stored ? QString::number(*stored) : QString());
-    const std::optional<int> n = lockCount(answer);
-    if (answer.trimmed().isEmpty() || !n || *n < 0 || *n + 2 >= vsf1->columnCount())
+    const std::optional<int> n = frozencolumns::ask(m_lockColCount, m_state.msgTitle);
+    if (!n || *n < 0 || *n + 2 >= vsf1->columnCount())
         return;
     vsf1->setFrozenColumns(*n + 2);
     m_lockColCount = QString::number(*n);

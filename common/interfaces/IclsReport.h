@@ -5,7 +5,8 @@
 #include <QString>
 
 // The report module's public class (library PelvanReport), as the main window calls it.
-// Every member shows its window modally and returns when it closes.
+// Every member shows its report's window or query dialog; a result window opened from a query
+// dialog stays open after the member has returned.
 class IclsReport : public component::Component {
 public:
     static constexpr const char* ClassId = "PelvanReport.clsReport";
@@ -18,6 +19,11 @@ public:
     static constexpr const char* GoodsDetailByItemCode = "PELVAN-REPORT-LEDGER-B5D1";
     // Shared by report1, report3, report5, report7 and report9.
     static constexpr const char* SummaryReportCode = "PELVAN-REPORT-SUMMARY-62E0";
+
+    // Members without a caller code: nothing in the program calls them.
+    virtual bool inOutSum() = 0;
+    virtual bool goodsInOutSum() = 0;
+    virtual bool goodsNotice2() = 0;
 
     virtual bool goodsBillInOutSum(const QString& strSerialNo) = 0;
     virtual bool goodsNotice(const QString& strSerialNo) = 0;

@@ -15,6 +15,10 @@ namespace {
 
 constexpr int kBusyTimeoutMs = 10000;
 constexpr int kStatementCacheSize = 64;
+// Reports read far more than the default 2 MB of pages; reading through a memory map saves
+// copying every page into the cache.
+constexpr int kPageCacheKiB = 32 * 1024;
+constexpr qint64 kMmapBytes = qint64(256) * 1024 * 1024;
 
 QString errorText(sqlite3* db)
 {
@@ -108,6 +112,8 @@ std::shared_ptr<Connection> Connection::open(const QString& filePath, QString* e
             return refuse(QStringLiteral("“%1”不是本程序的账套文件，没有打开。请选择正确的账套文件。").arg(filePath));
         if (connection->scalar(QStringLiteral("PRAGMA journal_mode")).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
             connection->query(QStringLiteral("PRAGMA journal_mode=WAL"));
+        connection->execute(QStringLiteral("PRAGMA cache_size=-%1").arg(kPageCacheKiB));
+        connection->query(QStringLiteral("PRAGMA mmap_size=%1").arg(kMmapBytes));
     } catch (const DbError& e) {
         return refuse(openAdvice(e, filePath));
     }
@@ -256,6 +262,35 @@ Recordset Connection::query(const QString& sql, const QVariantList& params)
     }
     finishStatement(stmt);
     return Recordset(std::move(columns), std::move(rows));
+}
+
+qint64 Connection::forEachRow(const QString& sql, const QVariantList& params,
+                              const std::function<void(const RowView&)>& onRow)
+{
+    // A statement of its own, not the cached one: the callback may run the same text again.
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &raw, nullptr) != SQLITE_OK)
+        fail(sql);
+    if (!raw)
+        throw DbError(QStringLiteral("空语句"));
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> stmt(raw, sqlite3_finalize);
+    bind(raw, params);
+    const int count = sqlite3_column_count(raw);
+    QStringList columns;
+    columns.reserve(count);
+    for (int i = 0; i < count; ++i)
+        columns << QString::fromUtf8(sqlite3_column_name(raw, i));
+    const RowView row(raw, columns);
+    qint64 rows = 0;
+    int rc;
+    while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
+        onRow(row);
+        ++rows;
+    }
+    if (rc != SQLITE_DONE)
+        fail(sql);
+    return rows;
 }
 
 QVariant Connection::scalar(const QString& sql, const QVariantList& params)

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "platform/db/Recordset.h"
+#include "platform/db/RowView.h"
 
 #include <QHash>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <memory>
 
 struct sqlite3;
@@ -38,6 +40,11 @@ public:
     // Runs a script of several statements without parameters (schema and start data).
     void executeScript(const QString& sql);
     Recordset query(const QString& sql, const QVariantList& params = {});
+    // Hands each row to `onRow` as it is read, holding no more than the current row, so a
+    // large report costs the memory of what the caller keeps. The callback may run other
+    // statements on this connection. Returns the number of rows read.
+    qint64 forEachRow(const QString& sql, const QVariantList& params,
+                      const std::function<void(const RowView&)>& onRow);
     // First column of the first row, or an invalid QVariant when there is no row.
     QVariant scalar(const QString& sql, const QVariantList& params = {});
 

@@ -78,6 +78,9 @@ public:
 
 class Reports : public IclsReport {
 public:
+    bool inOutSum() override { return false; }
+    bool goodsInOutSum() override { return false; }
+    bool goodsNotice2() override { return false; }
     bool goodsBillInOutSum(const QString& c) override { return hit(c, GoodsBillInOutSumCode, "goodsBillInOutSum"); }
     bool goodsNotice(const QString& c) override { return hit(c, GoodsNoticeCode, "goodsNotice"); }
     bool goodsInOutDetail(const QString& c) override { return hit(c, GoodsInOutDetailCode, "goodsInOutDetail"); }

@@ -239,7 +239,9 @@ TEST_F(UserDesignWindow, ClosingAsksWhereTheEditionSaysSo)
         {Edition::Bill, true, Close::Toolbar, ui::Answer::Yes, true},
         {Edition::Bill, true, Close::Menu, ui::Answer::No, false},
         {Edition::Bill, false, Close::Escape, std::nullopt, false},
-        {Edition::Report, true, Close::Toolbar, std::nullopt, false},
+        {Edition::Report, true, Close::Toolbar, ui::Answer::No, false},
+        {Edition::Report, true, Close::Escape, ui::Answer::Yes, true},
+        {Edition::Report, false, Close::Menu, std::nullopt, false},
         {Edition::UserReport, true, Close::Escape, ui::Answer::Yes, true},
         {Edition::UserReport, true, Close::Menu, ui::Answer::No, false},
     };
@@ -274,10 +276,8 @@ TEST_F(UserDesignWindow, ClosingAsksWhereTheEditionSaysSo)
         }
         const bool workChanged = readFile(workFile()) != workBefore;
         EXPECT_EQ(workChanged, c.saved);
-        if (c.edition == Edition::Bill)
+        if (c.edition != Edition::UserReport)
             EXPECT_EQ(storedTitle(c.edition, id), c.saved ? edited : storedBefore);
-        if (c.edition == Edition::Report)
-            EXPECT_EQ(storedTitle(c.edition, id), storedBefore) << "the report edition discards";
     }
 }
 

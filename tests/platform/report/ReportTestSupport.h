@@ -2,6 +2,7 @@
 
 #include "platform/report/Report.h"
 #include "platform/ui/ScriptedPrompts.h"
+#include "tests/support/PdfPages.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -30,8 +31,6 @@ void post(rk::Report& report, const QList<QVariantList>& rows);
 // Every text of every page, page by page.
 QList<QStringList> allPageTexts(const rk::Report& report);
 
-// Renders page 1 of a PDF to PNG next to it when pdftoppm is installed; returns the PNG path
-// or "" without the tool. Screenshots land in $RK_SHOTS when set, for a person to look at.
-QString pdfPageToPng(const QString& pdfPath, const QString& name);
+using testing_support::pdfPageToPng;
 
 } // namespace rktest

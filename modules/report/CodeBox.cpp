@@ -1,0 +1,54 @@
+#include "modules/report/CodeBox.h"
+
+#include "basedata/clsBaseItem.h"
+#include "common/Session.h"
+
+#include <QKeyEvent>
+#include <QTimer>
+#include <QToolButton>
+
+CodeBox::CodeBox(int classId, QWidget* parent) : QLineEdit(parent), m_classId(classId), m_seek(new QToolButton(parent))
+{
+    m_seek->setText(QStringLiteral("…"));
+    m_seek->setToolTip(QStringLiteral("选择 (F7)"));
+    m_seek->setCursor(Qt::PointingHandCursor);
+    m_seek->setFocusPolicy(Qt::NoFocus);
+    connect(m_seek, &QToolButton::clicked, this, [this] {
+        pickCode();
+        setFocus();
+    });
+}
+
+void CodeBox::pickCode()
+{
+    clsBaseItem picker;
+    picker.ShowItems(m_classId, QStringLiteral("fNumber"), QString(), session().connection, clsBaseItem::PickMode,
+                     QString::fromLatin1(clsBaseItem::CallerCode), 0, QString());
+    setText(picker.ItemNumber);
+}
+
+void CodeBox::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F7) {
+        pickCode();
+        return;
+    }
+    if (m_enterMovesOn && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        focusNextChild();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void CodeBox::focusInEvent(QFocusEvent* event)
+{
+    QLineEdit::focusInEvent(event);
+    // After the click that gave the focus has placed the cursor.
+    QTimer::singleShot(0, this, [this] {
+        const QString shown = text();
+        int end = int(shown.size());
+        while (end > 0 && shown.at(end - 1).isSpace())
+            --end;
+        setSelection(0, end);
+    });
+}

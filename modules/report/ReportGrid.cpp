@@ -1,0 +1,96 @@
+#include "modules/report/ReportGrid.h"
+
+#include "platform/ui/DisplayFormat.h"
+#include "platform/ui/FlexGrid.h"
+#include "platform/ui/RowBorder.h"
+
+namespace reportgrid {
+
+namespace {
+
+int appendStyled(ui::FlexGrid& grid, const QStringList& cells, const QColor& background)
+{
+    const int row = grid.appendRow(cells.join(QLatin1Char('\t')));
+    drawRowBorder(grid, row);
+    grid.setRowBackground(row, background);
+    return row;
+}
+
+} // namespace
+
+void layout(ui::FlexGrid& grid, const QList<Column>& columns, Widths widths)
+{
+    grid.setRowCount(grid.fixedRows());
+    grid.setColumnCount(int(columns.size()));
+    const bool twoRows = grid.fixedRows() > 1;
+    for (int c = 0; c < columns.size(); ++c) {
+        const Column& column = columns.at(c);
+        grid.setText(0, c, column.head0);
+        if (twoRows)
+            grid.setText(1, c, column.head1.isEmpty() ? column.head0 : column.head1);
+        grid.setHeaderAlign(c, ui::Align::Center);
+        grid.setColumnAlign(c, column.align);
+        grid.setColumnFormat(c, column.format);
+        grid.setColumnHidden(c, column.hidden);
+        if (widths == Widths::Set && column.width > 0)
+            grid.setColumnWidthTwips(c, column.width);
+        if (twoRows)
+            grid.setMergeDown(c, column.head1.isEmpty());
+    }
+    if (twoRows)
+        grid.setMergeAcross(0, true);
+    for (int r = 0; r < grid.fixedRows(); ++r)
+        drawRowBorder(grid, r);
+}
+
+void fill(ui::FlexGrid& grid, const QList<QStringList>& rows, bool hasTotal)
+{
+    grid.setRowCount(grid.fixedRows());
+    grid.beginBulk();
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (hasTotal && i == rows.size() - 1)
+            appendTotalRow(grid, rows.at(i));
+        else
+            appendDataRow(grid, rows.at(i));
+    }
+    grid.endBulk();
+    if (!rows.isEmpty())
+        grid.setCurrentRow(grid.rowCount() - 1);
+}
+
+QString quantityFormat(int decimals)
+{
+    if (decimals <= 0)
+        return QStringLiteral("#,###");
+    return QStringLiteral("#,###0.") + QString(decimals, QLatin1Char('#'));
+}
+
+QString priceFormat(int decimals)
+{
+    return decimals > 0 ? quantityFormat(decimals) : AmountFormat;
+}
+
+void drawRowBorder(ui::FlexGrid& grid, int row)
+{
+    ui::RowBorder border;
+    border.color = QColor(162, 162, 162);
+    border.left = border.top = border.right = border.inner = true;
+    grid.setRowBorder(row, border);
+}
+
+int appendDataRow(ui::FlexGrid& grid, const QStringList& cells)
+{
+    return appendStyled(grid, cells, DataBackground);
+}
+
+int appendTotalRow(ui::FlexGrid& grid, const QStringList& cells)
+{
+    return appendStyled(grid, cells, TotalBackground);
+}
+
+QString cellNumber(double value)
+{
+    return ui::DisplayFormat::decimalText(value);
+}
+
+} // namespace reportgrid

@@ -1,0 +1,68 @@
+#include "modules/report/ReportQuery.h"
+
+#include "modules/report/CodeBox.h"
+#include "platform/ui/DatePicker.h"
+
+#include <QDate>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace reportquery {
+
+namespace {
+
+CodeBox* addCodeBox(QHBoxLayout& row, QWidget* parent, int classId, int index)
+{
+    auto* box = new CodeBox(classId, parent);
+    box->setObjectName(QStringLiteral("txt%1").arg(index));
+    box->seekButton()->setObjectName(QStringLiteral("ImgSeek%1").arg(index));
+    box->setMinimumWidth(110);
+    row.addWidget(box);
+    row.addWidget(box->seekButton());
+    return box;
+}
+
+} // namespace
+
+CodeBoxes addCodeBoxes(QHBoxLayout& row, QWidget* parent, const QString& label, int classId)
+{
+    row.addWidget(new QLabel(label, parent));
+    CodeBoxes boxes;
+    boxes.from = addCodeBox(row, parent, classId, 0);
+    row.addWidget(new QLabel(QStringLiteral("至"), parent));
+    boxes.to = addCodeBox(row, parent, classId, 1);
+    return boxes;
+}
+
+DateRange addDateRange(QHBoxLayout& row, QWidget* parent, const QString& label)
+{
+    row.addWidget(new QLabel(label, parent));
+    DateRange range{new ui::DatePicker(parent), new ui::DatePicker(parent)};
+    range.begin->setObjectName(QStringLiteral("dtp0"));
+    range.end->setObjectName(QStringLiteral("dtp1"));
+    range.begin->setDate(QDate::currentDate());
+    range.end->setDate(QDate::currentDate());
+    row.addWidget(range.begin);
+    row.addWidget(new QLabel(QStringLiteral("至"), parent));
+    row.addWidget(range.end);
+    return range;
+}
+
+QPushButton* addButton(QHBoxLayout& row, QWidget* parent, const QString& name, const QString& caption)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    row.addWidget(button);
+    return button;
+}
+
+QString monthStart()
+{
+    const QDate today = QDate::currentDate();
+    return QDate(today.year(), today.month(), 1).toString(Qt::ISODate);
+}
+
+} // namespace reportquery

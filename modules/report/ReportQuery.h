@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+class QHBoxLayout;
+class QPushButton;
+class QWidget;
+class CodeBox;
+namespace ui { class DatePicker; }
+
+// The controls a report query is made of, shared by the query dialogs and the filter bars.
+namespace reportquery {
+
+// "标签" followed by a from box, "至" and a to box with their picker buttons.
+struct CodeBoxes {
+    CodeBox* from = nullptr;
+    CodeBox* to = nullptr;
+};
+CodeBoxes addCodeBoxes(QHBoxLayout& row, QWidget* parent, const QString& label, int classId);
+
+struct DateRange {
+    ui::DatePicker* begin = nullptr;
+    ui::DatePicker* end = nullptr;
+};
+DateRange addDateRange(QHBoxLayout& row, QWidget* parent, const QString& label);
+
+QPushButton* addButton(QHBoxLayout& row, QWidget* parent, const QString& name, const QString& caption);
+
+// The first day of the current month.
+QString monthStart();
+
+} // namespace reportquery

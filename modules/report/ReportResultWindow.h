@@ -1,0 +1,102 @@
+#pragma once
+
+#include "modules/report/ReportTexts.h"
+
+#include <QDialog>
+#include <QHash>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QHBoxLayout;
+class QLabel;
+class QMenu;
+struct ReportRows;
+namespace db { class Connection; }
+namespace rk { class Report; }
+namespace ui {
+class FlexGrid;
+class KeyedToolBar;
+class StatusPanels;
+}
+
+// What a report's result window is: captions, its template id, where it keeps its widths and
+// frozen columns, its header rows and whether it drills down.
+struct ReportWindowSetup {
+    QString name;          // object name and key of the saved widths
+    QString caption;
+    QString title;         // the printed report's title
+    QString lockKey;       // key in section LockCols of the settings file
+    int reportId = 0;
+    int fixedRows = 1;
+    bool hasFilterDialog = true;
+    bool drillsDown = false;
+};
+
+// The frame of every report: a grid with its toolbar (过滤, 预览, 打印, 关闭), menus, filter bar
+// and status bar; printing and preview through the report's template, template design,
+// .xlsx export, frozen columns and widths kept per window. A report fills the grid, sets its
+// texts and, where it has them, opens its query dialog and its drill-down.
+class ReportResultWindow : public QDialog {
+    Q_OBJECT
+public:
+    explicit ReportResultWindow(const ReportWindowSetup& setup, QWidget* parent = nullptr);
+    ~ReportResultWindow() override;
+
+    const ReportWindowSetup& setup() const { return m_setup; }
+    int reportId() const { return m_setup.reportId; }
+    void setReportId(int id) { m_setup.reportId = id; }
+    const ReportTexts& texts() const { return m_texts; }
+    void setTexts(const ReportTexts& texts) { m_texts = texts; }
+    int firstDataRow() const { return m_setup.fixedRows; }
+    bool hasDataRows() const;
+    QString lockColumnsText() const { return m_lockCols; }
+
+    // Runs a report's query on one connection held for the whole run and shows its rows.
+    // An error is shown and gives false, the grid keeping only its header.
+    bool showRows(const std::function<ReportRows(db::Connection&)>& read);
+
+    // A new report object of the window's template, filled from the grid when it prints.
+    std::unique_ptr<rk::Report> createReport();
+    void preview();
+    void print();
+    void designTemplate();
+    void restoreWidths();
+    // False when nothing was written (cancelled, or an error that has been shown).
+    bool exportToExcel();
+    void lockColumns();
+
+    ui::FlexGrid* vsf1 = nullptr;
+    ui::KeyedToolBar* Toolbar1 = nullptr;
+    QLabel* lblTip = nullptr;
+    ui::StatusPanels* stb1 = nullptr;
+    QAction* menu(const QString& name) const { return m_menus.value(name); }
+    QMenu* relationMenu() const { return m_relationMenu; }
+
+    void done(int result) override;
+
+protected:
+    // The strip above the grid where a report puts its filter controls.
+    QHBoxLayout* filterBar() const { return m_filterBar; }
+    // The texts appended to report-header controls 2, 3, ...
+    virtual QStringList headerTexts() const;
+    virtual void filter() {}
+    virtual void relationReport() {}
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildMenus();
+    void buildToolbar();
+    QAction* addItem(QMenu* menu, const QString& name, const QString& caption, const QKeySequence& shortcut = {});
+    void firstActivation();
+    void initializeReport(rk::Report& report);
+    void onToolbar(const QString& key);
+
+    ReportWindowSetup m_setup;
+    ReportTexts m_texts;
+    QHash<QString, QAction*> m_menus;
+    QMenu* m_relationMenu = nullptr;
+    QHBoxLayout* m_filterBar = nullptr;
+    QString m_lockCols;
+    bool m_activated = false;
+};

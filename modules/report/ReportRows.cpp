@@ -1,0 +1,12 @@
+#include "modules/report/ReportRows.h"
+
+#include "modules/report/ReportGrid.h"
+
+QStringList& ReportRows::appendTotal(int columnCount, int labelColumn)
+{
+    QStringList total(columnCount);
+    total[labelColumn] = reportgrid::TotalLabel;
+    rows << total;
+    hasTotal = true;
+    return rows.last();
+}

@@ -1,0 +1,145 @@
+#include "modules/report/clsReport.h"
+
+#include "common/interfaces/CallerCode.h"
+#include "modules/report/NoticeReport.h"
+#include "modules/report/ReportModule.h"
+#include "modules/report/frmGoodsBillSumResult.h"
+#include "modules/report/frmGoodsInOutDetailFind.h"
+#include "modules/report/frmGoodsInOutDetailResult.h"
+#include "modules/report/frmNoticeResult.h"
+#include "platform/ui/PromptService.h"
+
+#include <QDialog>
+
+namespace {
+
+// Reports whose windows come with later parts of the program.
+bool notYetAvailable(const QString& caption)
+{
+    ui::prompts().message(QStringLiteral("“%1”功能尚未提供。").arg(caption), reportModule().msgTitle,
+                          ui::Icon::Information);
+    return false;
+}
+
+bool notYetAvailable(const QString& strSerialNo, const char* code, const QString& caption)
+{
+    return callercode::matches(strSerialNo, code) && notYetAvailable(caption);
+}
+
+template <typename Window>
+bool showModal(const QString& strSerialNo, const char* code)
+{
+    if (!callercode::matches(strSerialNo, code))
+        return false;
+    Window window;
+    ui::prompts().exec(window);
+    return false;
+}
+
+} // namespace
+
+clsReport::clsReport()
+{
+    reportModule().refresh();
+}
+
+bool clsReport::inOutDaily(const QString& strSerialNo)
+{
+    return notYetAvailable(strSerialNo, InOutDailyCode, QStringLiteral("收发存日报表"));
+}
+
+bool clsReport::inOutDateReport(const QString& strSerialNo)
+{
+    return notYetAvailable(strSerialNo, InOutDateReportCode, QStringLiteral("收发存时间段报表"));
+}
+
+bool clsReport::inOutSum()
+{
+    return notYetAvailable(QStringLiteral("收发存汇总表"));
+}
+
+bool clsReport::goodsInOutSum()
+{
+    // A dialog of its own without controls.
+    QDialog dialog;
+    dialog.setObjectName(QStringLiteral("frmGoodsSumFind"));
+    dialog.setWindowTitle(QStringLiteral("收发汇总表"));
+    dialog.setFixedSize(316, 216);
+    ui::prompts().exec(dialog);
+    return false;
+}
+
+bool clsReport::goodsBillInOutSum(const QString& strSerialNo)
+{
+    return showModal<frmGoodsBillSumResult>(strSerialNo, GoodsBillInOutSumCode);
+}
+
+bool clsReport::goodsNotice(const QString& strSerialNo)
+{
+    return showModal<frmNoticeResult>(strSerialNo, GoodsNoticeCode);
+}
+
+bool clsReport::goodsNotice2()
+{
+    auto* window = new frmNoticeResult;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    notice::Query query;
+    query.byBatch = true;
+    query.quantityDecimals = reportModule().intZeroNumber;
+    if (window->run(query, QStringLiteral("货品代码:") + query.codes.description()))
+        window->show();
+    else
+        delete window;
+    return false;
+}
+
+// The dialog first; a successful query leaves the window open after the member returns.
+bool clsReport::goodsInOutDetail(const QString& strSerialNo)
+{
+    if (!callercode::matches(strSerialNo, GoodsInOutDetailCode))
+        return false;
+    auto* window = new frmGoodsInOutDetailResult(frmGoodsInOutDetailResult::Caller::Own);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    if (ui::prompts().exec(window->findDialog()) == QDialog::Accepted)
+        window->show();
+    else
+        delete window;
+    return false;
+}
+
+bool clsReport::inOutSumDate(const QString& strPath, const QString& strSerialNo)
+{
+    if (callercode::matches(strSerialNo, InOutSumDateCode))
+        reportModule().gAviPath = strPath;
+    return notYetAvailable(strSerialNo, InOutSumDateCode, QStringLiteral("收发存汇总表"));
+}
+
+bool clsReport::goodsDetailByItem(const QString& strSerialNo)
+{
+    return notYetAvailable(strSerialNo, GoodsDetailByItemCode, QStringLiteral("库存台账"));
+}
+
+bool clsReport::report1(const QString& strSerialNo)
+{
+    return notYetAvailable(strSerialNo, SummaryReportCode, QStringLiteral("供应商采购汇总表"));
+}
+
+bool clsReport::report3(const QString& strSerialNo)
+{
+    return notYetAvailable(strSerialNo, SummaryReportCode, QStringLiteral("入库汇总表"));
+}
+
+bool clsReport::report5(const QString& strSerialNo)
+{
+    return notYetAvailable(strSerialNo, SummaryReportCode, QStringLiteral("出库汇总表"));
+}
+
+bool clsReport::report7(const QString& strSerialNo)
+{
+    return notYetAvailable(strSerialNo, SummaryReportCode, QStringLiteral("客户产品销售汇总表"));
+}
+
+bool clsReport::report9(const QString& strSerialNo)
+{
+    return notYetAvailable(strSerialNo, SummaryReportCode, QStringLiteral("产品销售汇总表"));
+}

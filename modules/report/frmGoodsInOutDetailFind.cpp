@@ -1,0 +1,107 @@
+#include "modules/report/frmGoodsInOutDetailFind.h"
+
+#include "common/mdlMain.h"
+#include "modules/report/CodeBox.h"
+#include "modules/report/MovementDetail.h"
+#include "modules/report/ReportModule.h"
+#include "modules/report/ReportQuery.h"
+#include "modules/report/frmGoodsInOutDetailResult.h"
+#include "platform/db/DbError.h"
+#include "platform/ui/CodeCombo.h"
+#include "platform/ui/DatePicker.h"
+#include "platform/ui/PromptService.h"
+
+#include <QCheckBox>
+#include <QDate>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+frmGoodsInOutDetailFind::frmGoodsInOutDetailFind(frmGoodsInOutDetailResult& result) : QDialog(&result), m_result(result)
+{
+    setObjectName(QStringLiteral("frmGoodsInOutDetailFind"));
+    setWindowTitle(QStringLiteral("收发明细表"));
+    auto* layout = new QVBoxLayout(this);
+    auto* frame = new QGroupBox(QStringLiteral("条件"), this);
+    auto* rows = new QVBoxLayout(frame);
+    auto* dates = new QHBoxLayout;
+    const reportquery::DateRange range = reportquery::addDateRange(*dates, frame, QStringLiteral("日  期："));
+    dtp1[0] = range.begin;
+    dtp1[1] = range.end;
+    dtp1[0]->setDate(QDate::currentDate().addMonths(-1));
+    dates->addStretch();
+    auto* codes = new QHBoxLayout;
+    const reportquery::CodeBoxes boxes =
+        reportquery::addCodeBoxes(*codes, frame, reportModule().gItemAllName + QStringLiteral("代码："), 3);
+    txt[0] = boxes.from;
+    txt[1] = boxes.to;
+    auto* kinds = new QHBoxLayout;
+    chkIn = new QCheckBox(QStringLiteral("入库单"), frame);
+    chkOut = new QCheckBox(QStringLiteral("出库单"), frame);
+    chkCount = new QCheckBox(QStringLiteral("盘点单"), frame);
+    for (QCheckBox* box : {chkIn, chkOut, chkCount}) {
+        box->setChecked(true);
+        kinds->addWidget(box);
+    }
+    kinds->addStretch();
+    auto* status = new QHBoxLayout;
+    status->addWidget(new QLabel(QStringLiteral("单据状态："), frame));
+    PC = new ui::CodeCombo(frame);
+    PC->setObjectName(QStringLiteral("PC0"));
+    PC->addRow({QStringLiteral("审核"), QStringLiteral("1")});
+    PC->addRow({QStringLiteral("全部"), QStringLiteral("2")});
+    PC->setCurrentIndex(1);
+    status->addWidget(PC);
+    status->addStretch();
+    for (QHBoxLayout* row : {dates, codes, kinds, status})
+        rows->addLayout(row);
+    layout->addWidget(frame);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    connect(reportquery::addButton(*buttons, this, QStringLiteral("cmdXPOK"), QStringLiteral("确定(&Q)")),
+            &QPushButton::clicked, this, &frmGoodsInOutDetailFind::cmdXPOK_Click);
+    connect(reportquery::addButton(*buttons, this, QStringLiteral("cmdXPClose"), QStringLiteral("取消(&E)")),
+            &QPushButton::clicked, this, &QDialog::reject);
+    layout->addLayout(buttons);
+    loadBillTypeCaptions();
+    setFixedSize(sizeHint());
+}
+
+// The kinds' names as the account set calls them; on an error the boxes keep theirs.
+void frmGoodsInOutDetailFind::loadBillTypeCaptions()
+{
+    try {
+        mdlMain::DbScope scope;
+        if (!scope)
+            return;
+        scope->forEachRow(QStringLiteral("SELECT fTypeId, fNewBillName FROM tblMaxBillNo WHERE fTypeId IN (1, 3, 5)"), {},
+                          [this](const db::RowView& row) {
+                              QCheckBox* box = row.integer(0) == 1 ? chkIn : row.integer(0) == 3 ? chkOut : chkCount;
+                              box->setText(row.text(1));
+                          });
+    } catch (const db::DbError& e) {
+        ui::prompts().message(e.message(), reportModule().msgTitle, ui::Icon::Critical);
+    }
+}
+
+void frmGoodsInOutDetailFind::cmdXPOK_Click()
+{
+    movementdetail::Query query;
+    query.beginDate = dtp1[0]->isoText();
+    query.endDate = dtp1[1]->isoText();
+    query.codes = CodeRange(txt[0]->text(), txt[1]->text());
+    QList<int> kinds;
+    if (chkIn->isChecked())
+        kinds << 1;
+    if (chkCount->isChecked())
+        kinds << 5;
+    if (chkOut->isChecked())
+        kinds << 3;
+    query.kinds = kinds;
+    query.checkedOnly = PC->currentCell(1) == QLatin1String("1");
+    query.priceDecimals = reportModule().intPriceNumber;
+    if (m_result.run(query))
+        accept();
+}

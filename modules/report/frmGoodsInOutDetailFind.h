@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QDialog>
+
+class CodeBox;
+class QCheckBox;
+class frmGoodsInOutDetailResult;
+namespace ui {
+class CodeCombo;
+class DatePicker;
+}
+
+// The query dialog of 收发明细表: dates, goods codes, the bill kinds (inbound, outbound and
+// stock-count bills, named as the account set names them) and the check state.
+class frmGoodsInOutDetailFind : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmGoodsInOutDetailFind(frmGoodsInOutDetailResult& result);
+
+    void cmdXPOK_Click();
+
+    ui::DatePicker* dtp1[2] = {};
+    CodeBox* txt[2] = {};
+    QCheckBox* chkIn = nullptr;      // kind 1
+    QCheckBox* chkOut = nullptr;     // kind 3
+    QCheckBox* chkCount = nullptr;   // kind 5
+    ui::CodeCombo* PC = nullptr;
+
+private:
+    void loadBillTypeCaptions();
+
+    frmGoodsInOutDetailResult& m_result;
+};

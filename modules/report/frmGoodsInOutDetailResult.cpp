@@ -1,0 +1,96 @@
+#include "modules/report/frmGoodsInOutDetailResult.h"
+
+#include "modules/report/MovementDetail.h"
+#include "modules/report/frmGoodsInOutDetailFind.h"
+#include "modules/report/ReportGrid.h"
+#include "modules/report/ReportModule.h"
+#include "platform/db/Connection.h"
+#include "platform/ui/FlexGrid.h"
+#include "platform/ui/KeyedToolBar.h"
+#include "platform/ui/PromptService.h"
+
+#include <QAction>
+#include <QLabel>
+
+namespace {
+
+ReportWindowSetup detailSetup()
+{
+    return {.name = QStringLiteral("frmGoodsInOutDetailResult"), .caption = QStringLiteral("收发明细表"),
+            .title = QStringLiteral("收发存明细表"), .lockKey = QStringLiteral("ReportA2"), .reportId = 63, .fixedRows = 2};
+}
+
+QList<reportgrid::Column> detailColumns()
+{
+    using ui::Align;
+    const ReportModule& m = reportModule();
+    const QString qty = reportgrid::quantityFormat(m.intZeroNumber);
+    const QString price = reportgrid::priceFormat(m.intPriceNumber);
+    const QString amount = reportgrid::AmountFormat;
+    QList<reportgrid::Column> columns{
+        {QString(), QString(), 900, Align::General, QString(), true},
+        // Wide enough for a whole date, number and kind name.
+        {QStringLiteral("日期"), QString(), 1150, Align::Center},
+        {QStringLiteral("单据编号"), QString(), 1400, Align::Left},
+        {QStringLiteral("单据类型"), QString(), 1250, Align::Center},
+        {m.gItemAllName + QStringLiteral("代码"), QString(), 1305, Align::Left},
+        {m.gItemAllName + QStringLiteral("名称"), QString(), 1515, Align::Left},
+        {QStringLiteral("规格型号"), QString(), 1590, Align::Left},
+        {QStringLiteral("备注"), QString(), 900, Align::Left},
+    };
+    for (const QString& group : {QStringLiteral("入库"), QStringLiteral("出库")}) {
+        columns << reportgrid::Column{group, QStringLiteral("计量单位"), 900, Align::Left}
+                << reportgrid::Column{group, QStringLiteral("数量"), 900, Align::Right, qty}
+                << reportgrid::Column{group, QStringLiteral("单价"), 900, Align::Right, price}
+                << reportgrid::Column{group, QStringLiteral("金额"), 900, Align::Right, amount};
+    }
+    return columns;
+}
+
+} // namespace
+
+frmGoodsInOutDetailResult::frmGoodsInOutDetailResult(Caller caller, QWidget* parent)
+    : ReportResultWindow(detailSetup(), parent)
+{
+    lblTip->setVisible(true);
+    reportgrid::layout(*vsf1, detailColumns(), reportgrid::Widths::Set);
+    if (caller == Caller::DrillDown) {
+        for (const char* name : {"MenuPreview", "MenuPrint", "MenuPrintModle", "MenuA001"})
+            menu(QLatin1String(name))->setVisible(false);
+        for (int position : {1, 2, 3, 4, 5})
+            Toolbar1->at(position)->setVisible(false);
+    }
+}
+
+bool frmGoodsInOutDetailResult::fill(const movementdetail::Query& query)
+{
+    reportgrid::layout(*vsf1, detailColumns());
+    return showRows([&query](db::Connection& connection) { return movementdetail::read(connection, query); });
+}
+
+frmGoodsInOutDetailResult::~frmGoodsInOutDetailResult() = default;
+
+bool frmGoodsInOutDetailResult::run(const movementdetail::Query& query)
+{
+    ReportTexts texts;
+    texts.beginDate = texts.beginDateText = query.beginDate;
+    texts.endDate = texts.endDateText = query.endDate;
+    texts.itemRangeText = query.codes.description();
+    texts.partnerRangeText = CodeRange().description();
+    setTexts(texts);
+    lblTip->setText(QStringLiteral("起始日期: ") + query.beginDate + QStringLiteral("  截止日期: ") + query.endDate
+                    + QStringLiteral("\r\n") + reportModule().gItemAllName + QStringLiteral("代码:") + texts.itemRangeText);
+    return fill(query);
+}
+
+frmGoodsInOutDetailFind& frmGoodsInOutDetailResult::findDialog()
+{
+    if (!m_find)
+        m_find = std::make_unique<frmGoodsInOutDetailFind>(*this);
+    return *m_find;
+}
+
+void frmGoodsInOutDetailResult::filter()
+{
+    ui::prompts().exec(findDialog());
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "modules/report/ReportResultWindow.h"
+
+#include <memory>
+
+class frmGoodsInOutDetailFind;
+namespace movementdetail { struct Query; }
+
+// 收发明细表: the bill lines of a date range, receipts and issues in their own column groups.
+// The summaries drill into it; a drill-down opens it without its print commands.
+class frmGoodsInOutDetailResult : public ReportResultWindow {
+    Q_OBJECT
+public:
+    enum class Caller { Own, DrillDown };
+
+    explicit frmGoodsInOutDetailResult(Caller caller, QWidget* parent = nullptr);
+    ~frmGoodsInOutDetailResult() override;
+
+    // Lists the lines; on an error shows it and returns false, the grid keeping its header.
+    bool fill(const movementdetail::Query& query);
+    // The query dialog's run: the report's own id, texts and tip, then the lines.
+    bool run(const movementdetail::Query& query);
+    frmGoodsInOutDetailFind& findDialog();
+
+protected:
+    void filter() override;
+
+private:
+    std::unique_ptr<frmGoodsInOutDetailFind> m_find;
+};

@@ -1,0 +1,53 @@
+#include "modules/report/PrintMargins.h"
+#include "modules/report/frmReportPrint.h"
+#include "platform/report/GridDocument.h"
+#include "platform/ui/FlexGrid.h"
+#include "tests/modules/report/ReportFixture.h"
+
+namespace {
+
+class GridPrintPreviewTest : public reporttest::ReportFixture {};
+
+TEST_F(GridPrintPreviewTest, MarginsDefaultPerPrintIdAndAreStoredOnClose)
+{
+    EXPECT_EQ(printmargins::getMargin(db(), 104), PageSettings());
+    const PageSettings wide{300, 400, 900, 800, 1};
+    printmargins::saveSetupInfo(db(), 102, wide);
+    printmargins::saveSetupInfo(db(), 102, wide);
+    EXPECT_EQ(printmargins::getMargin(db(), 102), wide);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM tblPrintInfo")).toInt(), 1);
+
+    ui::FlexGrid grid;
+    grid.setFixedRows(1);
+    grid.setColumnCount(3);
+    grid.setText(0, 1, QStringLiteral("代码"));
+    grid.setText(0, 2, QStringLiteral("名称"));
+    for (int r = 0; r < 150; ++r)
+        grid.appendRow(QStringLiteral("\t%1\t名称%1").arg(r));
+    const QColor fixed = grid.fixedBackground();
+    frmReportPrint preview;
+    ASSERT_TRUE(preview.printReport(grid, QStringLiteral("存货收发明细表"), 104));
+    EXPECT_EQ(preview.settings(), PageSettings());
+    EXPECT_EQ(grid.fixedBackground(), fixed) << "the grid keeps its own colours";
+    const rk::GridDocument& doc = preview.document();
+    ASSERT_GE(doc.pageCount(), 2);
+    for (int p = 1; p <= doc.pageCount(); ++p)
+        EXPECT_TRUE(doc.pageTexts(p).contains(QStringLiteral("第 %1 页  共 %2 页").arg(p).arg(doc.pageCount())));
+    EXPECT_TRUE(doc.pageTexts(1).contains(QStringLiteral("存货收发明细表")));
+    preview.close();
+    EXPECT_EQ(printmargins::getMargin(db(), 104), PageSettings());
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM tblPrintInfo")).toInt(), 2);
+}
+
+TEST_F(GridPrintPreviewTest, AnEmptyDocumentPrintsNothing)
+{
+    ui::FlexGrid grid;
+    grid.setFixedRows(1);
+    grid.setColumnCount(0);
+    frmReportPrint preview;
+    ASSERT_TRUE(preview.printReport(grid, QStringLiteral("空"), 101));
+    EXPECT_FALSE(preview.print());
+    EXPECT_TRUE(prompts.log().isEmpty());
+}
+
+} // namespace

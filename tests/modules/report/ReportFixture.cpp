@@ -1,0 +1,58 @@
+#include "tests/modules/report/ReportFixture.h"
+
+#include "common/Session.h"
+#include "modules/report/ReportModule.h"
+
+namespace reporttest {
+
+void ReportFixture::SetUp()
+{
+    AccountSetFixture::SetUp();
+    db().executeScript(QStringLiteral("DELETE FROM icstockbillentry; DELETE FROM icstockbill; DELETE FROM icitem; "
+                                      "DELETE FROM tblTimeStock; DELETE FROM tblReportPrint; DELETE FROM tblPrintInfo;"));
+    Session s;
+    s.connection.filePath = setPath();
+    s.gAppPath = folder();
+    s.gLoginUserId = QStringLiteral("1");
+    s.gLoginUserName = QStringLiteral("管理员");
+    s.gUserType = 1;
+    s.intZeroNumber = 2;
+    s.intPriceNumber = 2;
+    publishSession(s);
+    reportModule().refresh();
+}
+
+void ReportFixture::TearDown()
+{
+    publishSession(Session());
+    reportModule().refresh();
+    AccountSetFixture::TearDown();
+}
+
+void ReportFixture::addItem(int id, const QString& code, const QVariant& minQty, const QVariant& maxQty)
+{
+    db().execute(QStringLiteral("INSERT INTO icitem (fitemid, fnumber, fname, fmodel, funit, fMinQty, fMaxQty) "
+                                "VALUES (?, ?, ?, ?, '个', ?, ?)"),
+                 {id, code, QString(QStringLiteral("物料") + code), QString(QStringLiteral("M-") + code), minQty, maxQty});
+}
+
+void ReportFixture::addBill(int id, int kind, const QString& date, const QList<Line>& lines, int cancelled)
+{
+    db().execute(QStringLiteral("INSERT INTO icstockbill (finterid, fbillno, fdate, ftrantype, fcancellation) "
+                                "VALUES (?, ?, ?, ?, ?)"),
+                 {id, QStringLiteral("B%1").arg(id, 4, 10, QLatin1Char('0')), date, kind, cancelled});
+    int entry = 0;
+    for (const Line& line : lines) {
+        ++entry;
+        db().execute(QStringLiteral("INSERT INTO icstockbillentry (finterid, fentryid, forderid, fitemid, fqty, fPrice, famount) "
+                                    "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                     {id, entry, entry, line.itemId, line.qty, line.price, line.amount});
+    }
+}
+
+void ReportFixture::setStock(int itemId, double qty, const QString& batch)
+{
+    db().execute(QStringLiteral("INSERT INTO tblTimeStock (fitemid, fqty, fbatchno) VALUES (?, ?, ?)"), {itemId, qty, batch});
+}
+
+} // namespace reporttest

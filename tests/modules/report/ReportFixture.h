@@ -1,0 +1,28 @@
+#pragma once
+
+#include "tests/support/AccountSetFixture.h"
+
+#include <QVariant>
+
+namespace reporttest {
+
+struct Line {
+    int itemId;
+    QVariant qty;
+    QVariant price;
+    QVariant amount;
+};
+
+// An account set emptied of goods, bills and stock, with a logged-in administrator, and the
+// report library's session values refreshed from it.
+class ReportFixture : public testing_support::AccountSetFixture {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    void addItem(int id, const QString& code, const QVariant& minQty = QVariant(), const QVariant& maxQty = QVariant());
+    void addBill(int id, int kind, const QString& date, const QList<Line>& lines, int cancelled = 0);
+    void setStock(int itemId, double qty, const QString& batch = QString());
+};
+
+} // namespace reporttest

@@ -1,6 +1,7 @@
 #include "app/frmFIFO.h"
 
 #include "app/StockBookCommands.h"
+#include "common/FifoRun.h"
 #include "common/Session.h"
 #include "common/mdlMain.h"
 #include "platform/db/DbError.h"
@@ -124,25 +125,78 @@ void frmFIFO::setRunning(bool running)
     fps1->setReadOnly(running);
 }
 
-bool frmFIFO::costRow(int row, const QString& progressText)
+bool frmFIFO::costRow(FifoRun& run, int row, const QString& progressText)
 {
     Label1->setText(QStringLiteral("提示：") + progressText);
     ui::prompts().pumpEvents();
     const FifoCosting::Item& item = m_items.at(row - 1);
-    mdlMain::DbScope db;
-    if (!db)
-        return false;
     try {
-        if (!FifoCosting::costItem(*db, item.id, m_from, m_to))
+        if (!run.cost(item.id))
             return false;
     } catch (const db::DbError& e) {
-        tell(QStringLiteral("物料 %1 核算失败，该物料的单据保持原样。\n").arg(item.number.isEmpty() ? QString::number(item.id) : item.number)
-                 + e.message(),
-             ui::Icon::Critical);
+        // Told after the run, so that no window waits for the operator while the batch holds the account set.
+        m_failures << QStringLiteral("物料 %1 核算失败，该物料的单据保持原样。\n").arg(item.number.isEmpty() ? QString::number(item.id) : item.number)
+                + e.message();
         return false;
     }
     fps1->setText(row, Done, QStringLiteral("完成"));
     return true;
+}
+
+QList<int> frmFIFO::tickedRows() const
+{
+    QList<int> ticked;
+    for (int row = 1; row < fps1->rowCount(); ++row)
+        if (fps1->text(row, Tick) == QLatin1String("1"))
+            ticked << row;
+    return ticked;
+}
+
+int frmFIFO::costTicked(const QList<int>& ticked)
+{
+    mdlMain::DbScope db;
+    if (!db)
+        return 0;
+    const int total = int(ticked.size());
+    int succeeded = 0;
+    pb->setMaximumValue(total);
+    pb->setCurrentValue(0);
+    Label1->setText(QStringLiteral("提示：正在读取%1个物料的收发记录…").arg(total));
+    m_failures.clear();
+    try {
+        ui::BusyCursor busy;
+        ui::prompts().pumpEvents();
+        QList<qint64> ids;
+        for (int row : ticked)
+            ids << m_items.at(row - 1).id;
+        FifoRun run(*db, m_from, m_to, ids);
+        for (int row : ticked) {
+            const FifoCosting::Item& item = m_items.at(row - 1);
+            const QString text = QStringLiteral("共%1个物料,现在正在核算第 %2 个物料,物料代码：%3,物料名称：%4,规格型号：%5")
+                                     .arg(total).arg(succeeded + 1).arg(item.number, item.name, item.model);
+            if (costRow(run, row, text)) {
+                ++succeeded;
+                pb->advance();
+            }
+            ui::prompts().pumpEvents();
+        }
+        run.finish();
+    } catch (const db::DbError& e) {
+        m_failures << QStringLiteral("核算未能完成，尚未保存的物料保持原样，请重新核算。\n") + e.message();
+    }
+    if (!m_failures.isEmpty())
+        tell(failureText(), ui::Icon::Critical);
+    return succeeded;
+}
+
+// The first few failures in full; a long run would otherwise fill the screen.
+QString frmFIFO::failureText() const
+{
+    constexpr int kShown = 10;
+    QString text = m_failures.mid(0, kShown).join(QStringLiteral("\n\n"));
+    if (m_failures.size() > kShown)
+        text += QStringLiteral("\n\n……另有%1个物料核算失败。").arg(m_failures.size() - kShown);
+    return text;
 }
 
 void frmFIFO::cmdHS_Click()
@@ -150,38 +204,17 @@ void frmFIFO::cmdHS_Click()
     if (m_running)
         return;
     fps1->commitEdit();
-    QList<int> ticked;
-    for (int row = 1; row < fps1->rowCount(); ++row)
-        if (fps1->text(row, Tick) == QLatin1String("1"))
-            ticked << row;
+    const QList<int> ticked = tickedRows();
     if (ticked.isEmpty()) {
         tell(QStringLiteral("请选择需核算的物料!"), ui::Icon::Warning);
         return;
     }
     const int total = int(ticked.size());
-    int succeeded = 0;
-    int failed = 0;
     setRunning(true);
-    pb->setMaximumValue(total);
-    pb->setCurrentValue(0);
-    {
-        ui::BusyCursor busy;
-        for (int row : ticked) {
-            const FifoCosting::Item& item = m_items.at(row - 1);
-            const QString text = QStringLiteral("共%1个物料,现在正在核算第 %2 个物料,物料代码：%3,物料名称：%4,规格型号：%5")
-                                     .arg(total).arg(succeeded + 1).arg(item.number, item.name, item.model);
-            if (costRow(row, text)) {
-                ++succeeded;
-                pb->advance();
-            } else {
-                ++failed;
-            }
-            ui::prompts().pumpEvents();
-        }
-    }
+    const int succeeded = costTicked(ticked);
     Label1->setStyleSheet(QStringLiteral("color: rgb(255,0,0);"));
     Label1->setText(QStringLiteral("提示：共计核算%1个物料，其中%2个物料成功，%3个物料失败！,请重新调整即时库存！")
-                        .arg(total).arg(succeeded).arg(failed));
+                        .arg(total).arg(succeeded).arg(total - succeeded));
     StockBookCommands::updateStock(this);
     setRunning(false);
 }

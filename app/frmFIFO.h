@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class FifoRun;
 class QLabel;
 class QPushButton;
 namespace ui { class ProgressBar; class SpreadGrid; }
@@ -36,10 +37,14 @@ protected:
 
 private:
     void setRunning(bool running);
-    bool costRow(int row, const QString& progressText);
+    bool costRow(FifoRun& run, int row, const QString& progressText);
+    QList<int> tickedRows() const;
+    int costTicked(const QList<int>& ticked);   // how many were priced
+    QString failureText() const;
 
     QDate m_from;
     QDate m_to;
     QList<FifoCosting::Item> m_items;
     bool m_running = false;
+    QStringList m_failures;   // of the run going on
 };

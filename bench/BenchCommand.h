@@ -29,7 +29,8 @@ double compareRuns(const std::string& name, const std::function<void()>& ours,
 
 // The large account set a benchmark runs on: the file PELVAN_BENCH_SET names, or one generated
 // as `options` say in `dir`. Empty after a failure, which has been printed.
-QString benchSet(const QTemporaryDir& dir, const QString& fileName, const GenerateOptions& options);
+// A benchmark that `writes` works on a copy of the named file.
+QString benchSet(const QTemporaryDir& dir, const QString& fileName, const GenerateOptions& options, bool writes = false);
 
 // Runs `sql` on the file with the bare SQLite API, reading every value as text; returns the row
 // count. Throws std::runtime_error when the statement fails or reads nothing.

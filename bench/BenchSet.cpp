@@ -8,12 +8,18 @@
 #include <sqlite3.h>
 #include <stdexcept>
 
-QString benchSet(const QTemporaryDir& dir, const QString& fileName, const GenerateOptions& options)
+QString benchSet(const QTemporaryDir& dir, const QString& fileName, const GenerateOptions& options, bool writes)
 {
     const QString given = qEnvironmentVariable("PELVAN_BENCH_SET");
-    if (!given.isEmpty())
-        return given;
     const QString path = dir.filePath(fileName);
+    if (!given.isEmpty() && !writes)
+        return given;
+    if (!given.isEmpty()) {
+        if (QFile::copy(given, path))
+            return path;
+        std::fprintf(stderr, "cannot copy PELVAN_BENCH_SET\n");
+        return QString();
+    }
     std::printf("generating %d goods and %d bills of %d lines ...\n", options.goods, options.bills, options.lines);
     std::fflush(stdout);
     QString error;

@@ -6,6 +6,7 @@
 
 #include "bench/gen/AccountSetGenerator.h"
 #include "common/FifoCosting.h"
+#include "common/FifoRun.h"
 #include "common/StockRebuild.h"
 #include "common/WeightedAverage.h"
 #include "platform/db/Connection.h"
@@ -17,24 +18,6 @@
 #include <stdexcept>
 
 namespace {
-
-// The set named by PELVAN_BENCH_SET, copied so that the runs may write to it; else a new one.
-QString benchSet(const QTemporaryDir& dir)
-{
-    const QString path = dir.filePath(QStringLiteral("books.qv"));
-    const QString given = qEnvironmentVariable("PELVAN_BENCH_SET");
-    if (!given.isEmpty()) {
-        if (!QFile::copy(given, path))
-            throw std::runtime_error("cannot copy PELVAN_BENCH_SET");
-        return path;
-    }
-    std::printf("generating 10000 goods and 100000 bills ...\n");
-    std::fflush(stdout);
-    QString error;
-    if (!AccountSetGenerator::generate(path, GenerateOptions{10000, 100000, 10, 1}, &error))
-        throw std::runtime_error(error.toStdString());
-    return path;
-}
 
 void execRaw(sqlite3* handle, const char* sql)
 {
@@ -113,7 +96,9 @@ int runBench(const char* name, const std::function<void(const QString&)>& ours,
 {
     try {
         QTemporaryDir dir;
-        const QString path = benchSet(dir);
+        const QString path = benchSet(dir, QStringLiteral("books.qv"), GenerateOptions{10000, 100000, 10, 1}, true);
+        if (path.isEmpty())
+            return 1;
         compareRuns(name, [&] { ours(path); }, [&] { reference(path); }, iterations);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
@@ -144,8 +129,13 @@ int runFifo()
     return runBench("fifo", [](const QString& path) {
         const db::ConnectionPtr connection = db::Connection::open(path);
         const Range range = billRange(*connection);
+        QList<qint64> ids;
         for (const FifoCosting::Item& item : FifoCosting::issuedItems(*connection, range.from, range.to))
-            FifoCosting::costItem(*connection, item.id, range.from, range.to);
+            ids << item.id;
+        FifoRun run(*connection, range.from, range.to, ids);
+        for (qint64 id : ids)
+            run.cost(id);
+        run.finish();
         StockRebuild::rebuild(*connection);
     }, scanAndUpdate, 2);
 }

@@ -6,11 +6,8 @@
 
 namespace db { class Connection; }
 
-// First-in-first-out issue costing, one goods item at a time. The stock on hand plus what was
-// issued in the range must be covered by the newest receipts (the counted balance rows being
-// the oldest); those become the item's layers, and the range's outbound lines draw on them
-// oldest first. Red outbound lines are first set against the other outbound lines of the
-// range so that they take nothing from the layers.
+// First-in-first-out issue costing: which items a run offers, and the run of one item. Runs
+// over many items go through FifoRun, which reads their lines in one pass.
 namespace FifoCosting {
 
 struct Item {

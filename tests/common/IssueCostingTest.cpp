@@ -1,4 +1,5 @@
 #include "common/FifoCosting.h"
+#include "common/FifoRun.h"
 #include "common/LastCostDate.h"
 #include "common/PeriodClose.h"
 #include "common/WeightedAverage.h"
@@ -123,6 +124,32 @@ TEST_F(IssueCostingTest, AFailingItemIsRolledBackAlone)
     EXPECT_THROW(FifoCosting::costItem(db(), B, kFrom, kTo), db::DbError);
     EXPECT_EQ(price(issueA), 2);
     EXPECT_EQ(amount(firstB), 7);
+    EXPECT_EQ(db().transactionDepth(), 0);
+}
+
+// One run over several items reads them together and prices each as a run of its own would;
+// an item that fails is rolled back alone and the run goes on.
+TEST_F(IssueCostingTest, ARunOverSeveralItemsPricesEachAsAlone)
+{
+    addInitial(A, 10, 20);
+    addBill({1, jan(5), {{A, 10, 30}, {B, 4, 8}}});
+    const qint64 issueA = addBill({3, jan(10), {{A, 15, 0}, {B, 1, 5}}});
+    const qint64 laterB = addBill({3, jan(11), {{B, 2, 9}}});
+    addBill({1, jan(12), {{26, 3, 3}}});
+    db().execute(QStringLiteral("CREATE TRIGGER injected BEFORE UPDATE ON icstockbillentry WHEN old.finterid = %1 "
+                                "BEGIN SELECT RAISE(ABORT, 'injected'); END").arg(laterB));
+    {
+        FifoRun run(db(), kFrom, kTo, {A, B, 26});
+        EXPECT_TRUE(run.cost(A));
+        EXPECT_THROW(run.cost(B), db::DbError);
+        EXPECT_TRUE(run.cost(26)) << "an item with nothing issued has nothing to price";
+        run.finish();
+    }
+    EXPECT_NEAR(price(issueA), 2.333333333, 1e-12);
+    EXPECT_EQ(number(QStringLiteral("SELECT famount FROM icstockbillentry WHERE finterid = ? AND fitemid = ?"), {issueA, B}), 5)
+        << "B's first line stays as it was with its second";
+    EXPECT_EQ(amount(laterB), 9);
+    EXPECT_EQ(LastCostDate::read(db()), kTo);
     EXPECT_EQ(db().transactionDepth(), 0);
 }
 

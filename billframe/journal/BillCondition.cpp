@@ -2,6 +2,9 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/ui/NumberText.h"
+
+#include <stdexcept>
 
 namespace {
 
@@ -19,9 +22,15 @@ QString comparison(const QString& words)
     return symbols.value(words);
 }
 
-double numberValue(const QString& text)
+// An empty value counts as 0, as the cell starts; any other text must read as a number.
+double numberValue(const QueryConditions::Row& row)
 {
-    return text.trimmed().toDouble();   // empty or not a number counts as 0
+    if (row.value.trimmed().isEmpty())
+        return 0;
+    const ui::numbertext::Reading reading = ui::numbertext::read(row.value);
+    if (!reading.value)
+        throw std::invalid_argument(QStringLiteral("查询条件“%1”：%2").arg(row.title.trimmed(), reading.problem).toStdString());
+    return *reading.value;
 }
 
 // [first, last) of the period that holds `today`.
@@ -64,7 +73,7 @@ QString BillCondition::column(const QString& name) const
 {
     const QString quoted = m_columns.value(name.trimmed().toLower());
     if (quoted.isEmpty())
-        throw db::DbError(QStringLiteral("no such column: %1").arg(name));
+        throw db::DbError(QStringLiteral("查询字段“%1”不在单据列表中，请在查询字段设置中改正后再查询。").arg(name.trimmed()));
     return quoted;
 }
 
@@ -113,7 +122,7 @@ std::optional<SqlWhere> BillCondition::rowTest(const QueryConditions::Row& row) 
     case 1:
         if (compare.isEmpty())
             return std::nullopt;
-        test.append(name + compare, {numberValue(row.value)});
+        test.append(name + compare, {numberValue(row)});
         return test;
     case 3:
         if (compare.isEmpty())

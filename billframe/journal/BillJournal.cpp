@@ -3,13 +3,9 @@
 #include "billframe/journal/JournalLayout.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/RowView.h"
 
 namespace {
-
-QString cellText(const QVariant& value)
-{
-    return value.isNull() ? QString() : value.toString();
-}
 
 int decimalsOf(const QString& number)
 {
@@ -56,29 +52,28 @@ JournalData BillJournal::load(const SqlWhere& where, const QString& extraWhere) 
     const int statusCol = int(select.size());
     select << QStringLiteral("fstatus");
     // One row beyond the cap tells that the list was cut.
-    const db::Recordset rs = m_connection.query(
+    qint64 previous = 0;
+    m_connection.forEachRow(
         QStringLiteral("SELECT ") + select.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
             + db::Connection::quoteName(m_view) + QStringLiteral(" WHERE 1=1") + where.text + extraWhere
             + QStringLiteral(" ORDER BY finterid, forderid LIMIT ") + QString::number(RowCap + 1),
-        where.params);
-    data.truncated = rs.recordCount() > RowCap;
-    const int rowCount = std::min(rs.recordCount(), RowCap);
-    data.rows.reserve(rowCount);
-    qint64 previous = 0;
-    for (int r = 0; r < rowCount; ++r) {
-        const QVariantList& values = rs.row(r);
-        const qint64 billId = values.at(0).toLongLong();
-        JournalData::Row row;
-        row.firstOfBill = r == 0 || billId != previous;
-        row.checked = values.at(statusCol).toInt() != 0;
-        row.cells.reserve(data.columns.size());
-        for (int c = 0; c < data.columns.size(); ++c)
-            row.cells << (data.columns.at(c).billLevel && !row.firstOfBill ? QString() : cellText(values.at(c)));
-        if (row.firstOfBill)
-            data.billIds << billId;
-        previous = billId;
-        data.rows << std::move(row);
-    }
+        where.params, [&](const db::RowView& values) {
+            if (data.rows.size() == RowCap) {
+                data.truncated = true;
+                return;
+            }
+            const qint64 billId = values.integer(0);
+            JournalData::Row row;
+            row.firstOfBill = data.rows.isEmpty() || billId != previous;
+            row.checked = values.integer(statusCol) != 0;
+            row.cells.reserve(data.columns.size());
+            for (int c = 0; c < data.columns.size(); ++c)
+                row.cells << (data.columns.at(c).billLevel && !row.firstOfBill ? QString() : values.text(c));
+            if (row.firstOfBill)
+                data.billIds << billId;
+            previous = billId;
+            data.rows << std::move(row);
+        });
     if (!data.rows.isEmpty())
         data.totals = totals(data.columns, data.rows, data.truncated);
     return data;

@@ -11,15 +11,6 @@ const QColor CheckedTint(255, 255, 240);
 const QColor UncheckedTint(240, 255, 255);
 const QColor TotalsTint(232, 232, 150);
 
-// appendRow splits at tabs, so a tab inside a value must not reach it.
-QString rowText(const QStringList& cells)
-{
-    QStringList clean = cells;
-    for (QString& cell : clean)
-        cell.replace(QLatin1Char('\t'), QLatin1Char(' '));
-    return clean.join(QLatin1Char('\t'));
-}
-
 void prepareColumns(ui::FlexGrid& grid, const JournalData& data)
 {
     grid.setRowCount(grid.fixedRows());
@@ -44,12 +35,12 @@ void JournalGrid::show(ui::FlexGrid& grid, const JournalData& data)
     ui::RowBorder firstLineBorder = lineBorder;
     firstLineBorder.top = true;
     for (const JournalData::Row& row : data.rows) {
-        const int r = grid.appendRow(rowText(row.cells));
+        const int r = grid.appendRow(row.cells);
         grid.setRowBorder(r, row.firstOfBill ? firstLineBorder : lineBorder);
         grid.setRowBackground(r, row.checked ? CheckedTint : UncheckedTint);
     }
     if (!data.totals.isEmpty()) {
-        const int r = grid.appendRow(rowText(data.totals));
+        const int r = grid.appendRow(data.totals);
         grid.setRowBorder(r, ui::RowBorder{FrameColor, false, true, false, true, false, false});
         grid.setRowBackground(r, TotalsTint);
     }

@@ -20,7 +20,7 @@ QList<JournalColumn> JournalLayout::read(db::Connection& connection, int kind, c
             return name.compare(field, Qt::CaseInsensitive) == 0;
         });
         if (field.isEmpty() || known == viewColumns.end())
-            throw db::DbError(QStringLiteral("no such column: %1").arg(field));
+            throw db::DbError(QStringLiteral("单据列表设置中的字段“%1”不在单据中，请在单据窗体信息设置中改正。").arg(field));
         columns.append({*known, row.at(1).toString(), row.at(2).toInt(), row.at(3).toString(),
                         row.at(4).toInt() == 1, row.at(5).toInt() == 1});
     }

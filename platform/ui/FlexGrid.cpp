@@ -117,6 +117,11 @@ int FlexGrid::appendRow(const QString& tabSeparated)
     return m_model->appendRow(tabSeparated);
 }
 
+int FlexGrid::appendRow(QStringList cells)
+{
+    return m_model->appendRow(std::move(cells));
+}
+
 void FlexGrid::removeRow(int row)
 {
     m_model->removeGridRow(row);

@@ -36,6 +36,7 @@ public:
     void setText(int row, int col, const QString& text);
     QString displayText(int row, int col) const;   // with the column's format
     int appendRow(const QString& tabSeparated);   // returns the new row
+    int appendRow(QStringList cells);             // likewise, one text per column
     void removeRow(int row);
     // A fill between these two ends in one model reset, however many rows it adds.
     void beginBulk();

@@ -100,7 +100,11 @@ QString FlexModel::displayText(int row, int col) const
 
 int FlexModel::appendRow(const QString& tabSeparated)
 {
-    QStringList cells = tabSeparated.split(QLatin1Char('\t'));
+    return appendRow(tabSeparated.split(QLatin1Char('\t')));
+}
+
+int FlexModel::appendRow(QStringList cells)
+{
     if (cells.size() > m_cols)
         cells.resize(m_cols);
     const int r = int(m_rows.size());

@@ -35,6 +35,7 @@ public:
     void setText(int row, int col, const QString& text);
     QString displayText(int row, int col) const;
     int appendRow(const QString& tabSeparated);
+    int appendRow(QStringList cells);
     void removeGridRow(int row);
     void beginBulk();
     void endBulk();

@@ -30,8 +30,8 @@ TEST(BillConditionTest, EachKindAndOperatorGivesItsTestWithTheValueBound)
         {"fQty", "1", "大于", QStringLiteral("5"), "\"fQty\" > ?", {5.0}},
         {"fqty", "1", "大于等于", QStringLiteral("-2.5"), "\"fQty\" >= ?", {-2.5}},
         {"fQty", "1", "等于", QString(), "\"fQty\" = ?", {0.0}},
-        {"fQty", "1", "小于", QStringLiteral("1e3"), "\"fQty\" < ?", {1000.0}},
-        {"fQty", "1", "小于等于", QStringLiteral("x"), "\"fQty\" <= ?", {0.0}},
+        {"fQty", "1", "小于", QStringLiteral("１２.５"), "\"fQty\" < ?", {12.5}},
+        {"fQty", "1", "小于等于", QStringLiteral("-0"), "\"fQty\" <= ?", {0.0}},
         {"fQty", "1", "不等于", QStringLiteral("7"), "\"fQty\" <> ?", {7.0}},
         {"fQty", "1", "包含", QStringLiteral("7"), "", {}},
         {"fbillno", "2", "包含", QStringLiteral("01"), "\"fbillno\" LIKE ? ESCAPE '\\'", {QStringLiteral("%01%")}},
@@ -131,6 +131,24 @@ TEST(BillConditionTest, StateListsGiveTheirPieces)
         const SqlWhere where = BillCondition::states(c, today);
         EXPECT_EQ(where.text, QString::fromUtf8(k.text)) << k.period << k.check << k.cancel << k.direction;
         EXPECT_EQ(where.params, k.params);
+    }
+}
+
+// A number condition takes what a number cell takes; anything else stops the query with the
+// condition's title and the reason, rather than quietly comparing with 0.
+TEST(BillConditionTest, ANumberConditionThatIsNotANumberIsRefused)
+{
+    const BillCondition builder(Columns);
+    for (const QString& value : {QStringLiteral("x"), QStringLiteral("1e308"), QStringLiteral("12345678901234567890"),
+                                 QStringLiteral("1,000")}) {
+        Row r = row("", "fQty", "1", "大于", value);
+        r.title = QStringLiteral("数量");
+        try {
+            builder.grid({r});
+            ADD_FAILURE() << value.toStdString() << " was taken";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(QStringLiteral("查询条件“数量”："))) << e.what();
+        }
     }
 }
 

@@ -2,6 +2,9 @@
 
 #include "platform/ui/PromptService.h"
 
+#include <QKeyEvent>
+#include <QLineEdit>
+
 namespace ui {
 
 DatePicker::DatePicker(QWidget* parent) : QDateEdit(QDate::currentDate(), parent)
@@ -45,6 +48,23 @@ QValidator::State DatePicker::validate(QString& input, int& pos) const
     if (isImpossibleDate(input))
         return QValidator::Intermediate;
     return QDateEdit::validate(input, pos);
+}
+
+// A clerk selects all and types a whole date, separators included: a digit typed over the whole
+// text starts in the first section (Qt would keep the old year), and a separator typed where a
+// full section has already moved on to the next one is taken as said (Qt would skip a section).
+void DatePicker::keyPressEvent(QKeyEvent* event)
+{
+    const QString typed = event->text();
+    QLineEdit* edit = lineEdit();
+    if (typed.size() == 1 && typed.at(0).isDigit() && edit->hasSelectedText() && edit->selectedText() == edit->text())
+        setSelectedSection(sectionAt(0));
+    const int at = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
+    if (typed.size() == 1 && !typed.at(0).isDigit() && at > 0 && edit->text().at(at - 1) == typed.at(0)) {
+        event->accept();
+        return;
+    }
+    QDateEdit::keyPressEvent(event);
 }
 
 void DatePicker::fixup(QString& input) const

@@ -19,6 +19,7 @@ public:
 protected:
     QValidator::State validate(QString& input, int& pos) const override;
     void fixup(QString& input) const override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     bool isImpossibleDate(const QString& input) const;

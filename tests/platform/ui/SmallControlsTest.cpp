@@ -169,4 +169,29 @@ TEST_F(SmallControlsTest, impossibleTypedDateIsRefusedAndNeverRolledOn)
         EXPECT_NE(signal.at(0).toDate(), QDate(2024, 2, 29));
 }
 
+// Each section takes what is typed in it, the year included, whole or after select-all.
+TEST_F(SmallControlsTest, aTypedDateIsTakenSectionBySection)
+{
+    ShownWindow window;
+    auto* picker = window.add(new ui::DatePicker);
+    ASSERT_TRUE(window.showActive());
+    picker->setDate(QDate(2026, 12, 13));
+    picker->setFocus();
+    picker->setSelectedSection(QDateTimeEdit::YearSection);
+    QTest::keyClicks(picker, QStringLiteral("2024"));
+    EXPECT_EQ(picker->date(), QDate(2024, 12, 13)) << picker->text().toStdString();
+    const QList<std::pair<QString, QDate>> typed = {
+        {QStringLiteral("2023-01-05"), QDate(2023, 1, 5)},
+        {QStringLiteral("2022-3-7"), QDate(2022, 3, 7)},
+        {QStringLiteral("20211120"), QDate(2021, 11, 20)},
+    };
+    for (const auto& [text, date] : typed) {
+        picker->selectAll();
+        QTest::keyClicks(picker, text);
+        QTest::keyClick(picker, Qt::Key_Return);
+        EXPECT_EQ(picker->date(), date) << text.toStdString() << " shows " << picker->text().toStdString();
+    }
+    EXPECT_TRUE(prompts.messages().isEmpty());
+}
+
 } // namespace

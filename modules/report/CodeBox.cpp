@@ -24,7 +24,8 @@ void CodeBox::pickCode()
     clsBaseItem picker;
     picker.ShowItems(m_classId, QStringLiteral("fNumber"), QString(), session().connection, clsBaseItem::PickMode,
                      QString::fromLatin1(clsBaseItem::CallerCode), 0, QString());
-    setText(picker.ItemNumber);
+    if (!picker.ItemNumber.isEmpty() || !m_keepOnCancel)
+        setText(picker.ItemNumber);
 }
 
 void CodeBox::keyPressEvent(QKeyEvent* event)

@@ -11,14 +11,17 @@ QString CodeRange::description() const
     return from + QStringLiteral("--") + to;
 }
 
-QString CodeRange::condition(const QString& column, QVariantList& params) const
+QString CodeRange::condition(const QString& column, QVariantList& params, Upper upper) const
 {
     QString sql;
     if (!from.isEmpty()) {
         sql += QStringLiteral(" AND %1 >= ?").arg(column);
         params << from;
     }
-    if (!to.isEmpty()) {
+    if (!to.isEmpty() && upper == Upper::Plain) {
+        sql += QStringLiteral(" AND %1 <= ?").arg(column);
+        params << to;
+    } else if (!to.isEmpty()) {
         sql += QStringLiteral(" AND (%1 <= ? OR substr(%1, 1, length(?)) = ?)").arg(column);
         params << to << to << to;
     }

@@ -13,8 +13,11 @@ struct CodeRange {
 
     // " 全部", " 小于等于" + to, " 大于等于" + from, or from + "--" + to.
     QString description() const;
-    // " AND ..." on `column` (a code-owned name): codes from `from` upwards, and codes up to
-    // `to` together with every code that begins with it. The codes are bound and compared
-    // literally, so "%", "_" and quotes in a code match only themselves.
-    QString condition(const QString& column, QVariantList& params) const;
+    // How `to` bounds the codes: up to it together with every code that begins with it, or
+    // plainly up to it in text order.
+    enum class Upper { WithPrefix, Plain };
+    // " AND ..." on `column` (a code-owned name): codes from `from` upwards and up to `to`.
+    // The codes are bound and compared literally, so "%", "_" and quotes in a code match only
+    // themselves.
+    QString condition(const QString& column, QVariantList& params, Upper upper = Upper::WithPrefix) const;
 };

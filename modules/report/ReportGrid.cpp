@@ -1,5 +1,6 @@
 #include "modules/report/ReportGrid.h"
 
+#include "modules/report/ReportRows.h"
 #include "platform/ui/DisplayFormat.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/RowBorder.h"
@@ -43,18 +44,18 @@ void layout(ui::FlexGrid& grid, const QList<Column>& columns, Widths widths)
         drawRowBorder(grid, r);
 }
 
-void fill(ui::FlexGrid& grid, const QList<QStringList>& rows, bool hasTotal)
+void fill(ui::FlexGrid& grid, const ReportRows& rows)
 {
     grid.setRowCount(grid.fixedRows());
     grid.beginBulk();
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        if (hasTotal && i == rows.size() - 1)
-            appendTotalRow(grid, rows.at(i));
+    for (int i = 0; i < rows.rows.size(); ++i) {
+        if (rows.isTotalLook(i))
+            appendTotalRow(grid, rows.rows.at(i));
         else
-            appendDataRow(grid, rows.at(i));
+            appendDataRow(grid, rows.rows.at(i));
     }
     grid.endBulk();
-    if (!rows.isEmpty())
+    if (!rows.rows.isEmpty())
         grid.setCurrentRow(grid.rowCount() - 1);
 }
 

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+struct ReportRows;
 namespace ui { class FlexGrid; }
 
 // The look every report grid shares: header colour, the grey border and background of the
@@ -41,9 +42,8 @@ struct Column {
 // the widths the operator has given the columns.
 enum class Widths { Set, Keep };
 void layout(ui::FlexGrid& grid, const QList<Column>& columns, Widths widths = Widths::Keep);
-// Replaces the data rows by `rows` (column 0 first), the last styled as the 合计 row when
-// `hasTotal`.
-void fill(ui::FlexGrid& grid, const QList<QStringList>& rows, bool hasTotal);
+// Replaces the data rows by `rows`, subtotal and 合计 rows in the total look.
+void fill(ui::FlexGrid& grid, const ReportRows& rows);
 
 // "#,###" without decimals, else "#,###0." and one "#" per decimal.
 QString quantityFormat(int decimals);

@@ -26,13 +26,15 @@ CodeBox* addCodeBox(QHBoxLayout& row, QWidget* parent, int classId, int index)
 
 } // namespace
 
-CodeBoxes addCodeBoxes(QHBoxLayout& row, QWidget* parent, const QString& label, int classId)
+CodeBoxes addCodeBoxes(QHBoxLayout& row, QWidget* parent, const QString& label, int classId, int firstIndex,
+                       const QString& between)
 {
-    row.addWidget(new QLabel(label, parent));
     CodeBoxes boxes;
-    boxes.from = addCodeBox(row, parent, classId, 0);
-    row.addWidget(new QLabel(QStringLiteral("至"), parent));
-    boxes.to = addCodeBox(row, parent, classId, 1);
+    boxes.label = new QLabel(label, parent);
+    row.addWidget(boxes.label);
+    boxes.from = addCodeBox(row, parent, classId, firstIndex);
+    row.addWidget(new QLabel(between, parent));
+    boxes.to = addCodeBox(row, parent, classId, firstIndex + 1);
     return boxes;
 }
 

@@ -3,6 +3,7 @@
 #include <QString>
 
 class QHBoxLayout;
+class QLabel;
 class QPushButton;
 class QWidget;
 class CodeBox;
@@ -11,12 +12,15 @@ namespace ui { class DatePicker; }
 // The controls a report query is made of, shared by the query dialogs and the filter bars.
 namespace reportquery {
 
-// "标签" followed by a from box, "至" and a to box with their picker buttons.
+// "标签" followed by a from box, "至" and a to box with their picker buttons, named
+// txt<firstIndex>, txt<firstIndex + 1> and ImgSeek<n> alike.
 struct CodeBoxes {
+    QLabel* label = nullptr;
     CodeBox* from = nullptr;
     CodeBox* to = nullptr;
 };
-CodeBoxes addCodeBoxes(QHBoxLayout& row, QWidget* parent, const QString& label, int classId);
+CodeBoxes addCodeBoxes(QHBoxLayout& row, QWidget* parent, const QString& label, int classId, int firstIndex = 0,
+                       const QString& between = QStringLiteral("至"));
 
 struct DateRange {
     ui::DatePicker* begin = nullptr;

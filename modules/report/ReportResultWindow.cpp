@@ -11,7 +11,6 @@
 #include "modules/report/ReportRows.h"
 #include "platform/db/DbError.h"
 #include "platform/report/FlexGridSource.h"
-#include "platform/report/GridFeed.h"
 #include "platform/report/Report.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/KeyedToolBar.h"
@@ -149,6 +148,12 @@ bool ReportResultWindow::hasDataRows() const
     return vsf1->rowCount() > firstDataRow();
 }
 
+QString ReportResultWindow::currentDataText(int column) const
+{
+    const int row = vsf1->currentRow();
+    return hasDataRows() && row >= firstDataRow() ? vsf1->text(row, column).trimmed() : QString();
+}
+
 QStringList ReportResultWindow::headerTexts() const
 {
     return {m_texts.beginDateText, m_texts.endDateText, m_texts.itemRangeText};
@@ -162,7 +167,7 @@ bool ReportResultWindow::showRows(const std::function<ReportRows(db::Connection&
             return false;
         ui::BusyCursor busy;
         const ReportRows rows = read(*scope);
-        reportgrid::fill(*vsf1, rows.rows, rows.hasTotal);
+        reportgrid::fill(*vsf1, rows);
     } catch (const db::DbError& e) {
         ui::prompts().message(e.message(), reportModule().msgTitle, ui::Icon::Critical);
         return false;
@@ -181,7 +186,7 @@ void ReportResultWindow::showEvent(QShowEvent* event)
 
 void ReportResultWindow::firstActivation()
 {
-    gridwidths::getWidth(m_setup.name, *vsf1, 1);
+    gridwidths::getWidth(widthKey(), *vsf1, 1);
     m_lockCols = mdlMain::GetIniS(LockSection, m_setup.lockKey, QStringLiteral("0"));
     const std::optional<int> n = frozencolumns::count(m_lockCols);
     if (n && *n > 0 && *n < vsf1->columnCount())
@@ -191,7 +196,7 @@ void ReportResultWindow::firstActivation()
 void ReportResultWindow::done(int result)
 {
     if (m_activated) {
-        gridwidths::saveWidth(m_setup.name, *vsf1, 1);
+        gridwidths::saveWidth(widthKey(), *vsf1, 1);
         mdlMain::SetIniS(LockSection, m_setup.lockKey, m_lockCols);
     }
     QDialog::done(result);
@@ -221,7 +226,7 @@ std::unique_ptr<rk::Report> ReportResultWindow::createReport()
     rk::Report* r = report.get();
     connect(r, &rk::Report::initialize, this, [this, r] { initializeReport(*r); });
     connect(r, &rk::Report::fetchRecord, this, [this, r] {
-        rk::feedGrid(*r, rk::FlexGridSource(*vsf1, false), firstDataRow(), rk::WidthMode::ScaleToTemplate);
+        rk::feedGrid(*r, rk::FlexGridSource(*vsf1, false), firstDataRow(), m_setup.printWidths);
     });
     return report;
 }
@@ -243,7 +248,7 @@ void ReportResultWindow::designTemplate()
 
 void ReportResultWindow::restoreWidths()
 {
-    gridwidths::getWidth(m_setup.name, *vsf1, 0);
+    gridwidths::getWidth(widthKey(), *vsf1, 0);
 }
 
 bool ReportResultWindow::exportToExcel()

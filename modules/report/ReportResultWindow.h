@@ -1,6 +1,7 @@
 #pragma once
 
 #include "modules/report/ReportTexts.h"
+#include "platform/report/GridFeed.h"
 
 #include <QDialog>
 #include <QHash>
@@ -23,7 +24,7 @@ class StatusPanels;
 // What a report's result window is: captions, its template id, where it keeps its widths and
 // frozen columns, its header rows and whether it drills down.
 struct ReportWindowSetup {
-    QString name;          // object name and key of the saved widths
+    QString name;          // object name, and key of the saved widths unless widthKey is given
     QString caption;
     QString title;         // the printed report's title
     QString lockKey;       // key in section LockCols of the settings file
@@ -31,6 +32,8 @@ struct ReportWindowSetup {
     int fixedRows = 1;
     bool hasFilterDialog = true;
     bool drillsDown = false;
+    QString widthKey;
+    rk::WidthMode printWidths = rk::WidthMode::ScaleToTemplate;   // AsGrid: printed at screen widths
 };
 
 // The frame of every report: a grid with its toolbar (过滤, 预览, 打印, 关闭), menus, filter bar
@@ -46,10 +49,14 @@ public:
     const ReportWindowSetup& setup() const { return m_setup; }
     int reportId() const { return m_setup.reportId; }
     void setReportId(int id) { m_setup.reportId = id; }
+    QString widthKey() const { return m_setup.widthKey.isEmpty() ? m_setup.name : m_setup.widthKey; }
+    void setWidthKey(const QString& key) { m_setup.widthKey = key; }
     const ReportTexts& texts() const { return m_texts; }
     void setTexts(const ReportTexts& texts) { m_texts = texts; }
     int firstDataRow() const { return m_setup.fixedRows; }
     bool hasDataRows() const;
+    // The trimmed text of `column` in the current row, "" when no data row is current.
+    QString currentDataText(int column) const;
     QString lockColumnsText() const { return m_lockCols; }
 
     // Runs a report's query on one connection held for the whole run and shows its rows.

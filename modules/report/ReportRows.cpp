@@ -10,3 +10,10 @@ QStringList& ReportRows::appendTotal(int columnCount, int labelColumn)
     hasTotal = true;
     return rows.last();
 }
+
+QStringList& ReportRows::appendSubtotal(int columnCount)
+{
+    subtotalRows.insert(int(rows.size()));
+    rows << QStringList(columnCount);
+    return rows.last();
+}

@@ -7,6 +7,8 @@
 #include "modules/report/frmGoodsInOutDetailFind.h"
 #include "modules/report/frmGoodsInOutDetailResult.h"
 #include "modules/report/frmNoticeResult.h"
+#include "modules/report/summary/frmSummaryFind.h"
+#include "modules/report/summary/frmSummaryResult.h"
 #include "platform/ui/PromptService.h"
 
 #include <QDialog>
@@ -24,6 +26,23 @@ bool notYetAvailable(const QString& caption)
 bool notYetAvailable(const QString& strSerialNo, const char* code, const QString& caption)
 {
     return callercode::matches(strSerialNo, code) && notYetAvailable(caption);
+}
+
+// The query dialog first; a successful query leaves the window open after the member returns.
+template <typename Window>
+bool openThroughDialog(Window* window)
+{
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    if (ui::prompts().exec(window->findDialog()) == QDialog::Accepted)
+        window->show();
+    else
+        delete window;
+    return false;
+}
+
+bool openSummary(const QString& strSerialNo, summary::Kind kind)
+{
+    return callercode::matches(strSerialNo, IclsReport::SummaryReportCode) && openThroughDialog(new frmSummaryResult(kind));
 }
 
 template <typename Window>
@@ -93,18 +112,10 @@ bool clsReport::goodsNotice2()
     return false;
 }
 
-// The dialog first; a successful query leaves the window open after the member returns.
 bool clsReport::goodsInOutDetail(const QString& strSerialNo)
 {
-    if (!callercode::matches(strSerialNo, GoodsInOutDetailCode))
-        return false;
-    auto* window = new frmGoodsInOutDetailResult(frmGoodsInOutDetailResult::Caller::Own);
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    if (ui::prompts().exec(window->findDialog()) == QDialog::Accepted)
-        window->show();
-    else
-        delete window;
-    return false;
+    return callercode::matches(strSerialNo, GoodsInOutDetailCode)
+           && openThroughDialog(new frmGoodsInOutDetailResult(frmGoodsInOutDetailResult::Caller::Own));
 }
 
 bool clsReport::inOutSumDate(const QString& strPath, const QString& strSerialNo)
@@ -121,25 +132,25 @@ bool clsReport::goodsDetailByItem(const QString& strSerialNo)
 
 bool clsReport::report1(const QString& strSerialNo)
 {
-    return notYetAvailable(strSerialNo, SummaryReportCode, QStringLiteral("供应商采购汇总表"));
+    return openSummary(strSerialNo, summary::Kind::SupplierPurchase);
 }
 
 bool clsReport::report3(const QString& strSerialNo)
 {
-    return notYetAvailable(strSerialNo, SummaryReportCode, QStringLiteral("入库汇总表"));
+    return openSummary(strSerialNo, summary::Kind::Inbound);
 }
 
 bool clsReport::report5(const QString& strSerialNo)
 {
-    return notYetAvailable(strSerialNo, SummaryReportCode, QStringLiteral("出库汇总表"));
+    return openSummary(strSerialNo, summary::Kind::Outbound);
 }
 
 bool clsReport::report7(const QString& strSerialNo)
 {
-    return notYetAvailable(strSerialNo, SummaryReportCode, QStringLiteral("客户产品销售汇总表"));
+    return openSummary(strSerialNo, summary::Kind::CustomerSales);
 }
 
 bool clsReport::report9(const QString& strSerialNo)
 {
-    return notYetAvailable(strSerialNo, SummaryReportCode, QStringLiteral("产品销售汇总表"));
+    return openSummary(strSerialNo, summary::Kind::ProductSales);
 }

@@ -112,21 +112,13 @@ void frmGoodsBillSumResult::filter()
 
 void frmGoodsBillSumResult::relationReport()
 {
-    const int row = vsf1->currentRow();
-    if (!hasDataRows() || row < firstDataRow())
-        return;
-    const QString code = vsf1->text(row, billsum::Code).trimmed();
+    const QString code = currentDataText(billsum::Code);
     if (code.isEmpty() || code == reportgrid::TotalLabel)
         return;
-    frmGoodsInOutDetailResult detail(frmGoodsInOutDetailResult::Caller::DrillDown, this);
     movementdetail::Query query;
     query.beginDate = texts().beginDate;
     query.endDate = texts().endDate;
     query.exactCode = code;
     query.priceDecimals = reportModule().intPriceNumber;
-    if (!detail.fill(query))
-        return;
-    detail.setTexts(texts());
-    detail.lblTip->setText(lblTip->text());
-    ui::prompts().exec(detail);
+    frmGoodsInOutDetailResult::drillDown(*this, [&query](db::Connection& c) { return movementdetail::read(c, query); });
 }

@@ -90,6 +90,22 @@ frmGoodsInOutDetailFind& frmGoodsInOutDetailResult::findDialog()
     return *m_find;
 }
 
+void frmGoodsInOutDetailResult::drillDown(ReportResultWindow& from, const std::function<ReportRows(db::Connection&)>& read,
+                                          const QList<reportgrid::Column>& columns)
+{
+    frmGoodsInOutDetailResult detail(Caller::DrillDown, &from);
+    if (!columns.isEmpty()) {
+        // Widths of another layout are kept apart from those of the window's own.
+        detail.setWidthKey(detail.widthKey() + QString::number(columns.size()));
+        reportgrid::layout(*detail.vsf1, columns, reportgrid::Widths::Set);
+    }
+    if (!detail.showRows(read))
+        return;
+    detail.setTexts(from.texts());
+    detail.lblTip->setText(from.lblTip->text());
+    ui::prompts().exec(detail);
+}
+
 void frmGoodsInOutDetailResult::filter()
 {
     ui::prompts().exec(findDialog());

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "modules/report/ReportGrid.h"
 #include "modules/report/ReportResultWindow.h"
 
+#include <functional>
 #include <memory>
 
 class frmGoodsInOutDetailFind;
@@ -22,6 +24,11 @@ public:
     // The query dialog's run: the report's own id, texts and tip, then the lines.
     bool run(const movementdetail::Query& query);
     frmGoodsInOutDetailFind& findDialog();
+
+    // A summary's drill-down: the window, without print commands and under the summary's tip,
+    // lists what `read` returns, in `columns` when they differ from the window's own layout.
+    static void drillDown(ReportResultWindow& from, const std::function<ReportRows(db::Connection&)>& read,
+                          const QList<reportgrid::Column>& columns = {});
 
 protected:
     void filter() override;

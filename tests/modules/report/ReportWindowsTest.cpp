@@ -289,16 +289,16 @@ TEST_F(ReportWindowsTest, EntryMembersOpenOnlyForTheirCallerCode)
     EXPECT_FALSE(reports.goodsNotice(QString::fromLatin1(IclsReport::GoodsNoticeCode).toLower()));
     EXPECT_TRUE(prompts.log().isEmpty());
     QStringList opened;
-    for (const char* name : {"frmGoodsBillSumResult", "frmNoticeResult"})
+    for (const char* name : {"frmGoodsBillSumResult", "frmNoticeResult", "frmFind1"})
         prompts.onDialog(QLatin1String(name), [&](QDialog& d) {
             opened << d.objectName() + QLatin1Char(' ') + d.windowTitle();
             return int(QDialog::Rejected);
         });
     EXPECT_FALSE(reports.goodsBillInOutSum(QString::fromLatin1(IclsReport::GoodsBillInOutSumCode)));
     EXPECT_FALSE(reports.goodsNotice(QString::fromLatin1(IclsReport::GoodsNoticeCode)));
-    EXPECT_EQ(opened, (QStringList{"frmGoodsBillSumResult 收发单据汇总表", "frmNoticeResult 存货存量比较表"}));
     EXPECT_FALSE(reports.report1(QString::fromLatin1(IclsReport::SummaryReportCode)));
-    EXPECT_EQ(prompts.lastMessage(), QStringLiteral("“供应商采购汇总表”功能尚未提供。"));
+    EXPECT_EQ(opened, (QStringList{"frmGoodsBillSumResult 收发单据汇总表", "frmNoticeResult 存货存量比较表",
+                                   "frmFind1 供应商采购汇总表"}));
 }
 
 } // namespace

@@ -1,0 +1,147 @@
+#include "modules/report/summary/SummaryReport.h"
+#include "tests/modules/report/summary/SummaryFixture.h"
+
+namespace {
+
+using summary::Kind;
+
+class SummaryQueriesTest : public summarytest::SummaryFixture {
+protected:
+    static summary::Query query(Kind kind)
+    {
+        summary::Query q;
+        q.kind = kind;
+        q.beginDate = QStringLiteral("2026-01-01");
+        q.endDate = QStringLiteral("2026-01-31");
+        return q;
+    }
+    // Each row as "cell|cell|...", with the rows of the subtotal look marked "*".
+    static QStringList lines(const ReportRows& rows)
+    {
+        QStringList out;
+        for (int i = 0; i < rows.rows.size(); ++i)
+            out << (rows.isTotalLook(i) ? QStringLiteral("*") : QString()) + rows.rows.at(i).join(QLatin1Char('|'));
+        return out;
+    }
+};
+
+TEST_F(SummaryQueriesTest, SubtotalsOfEachPartnerAddUpToTheGrandTotal)
+{
+    january();
+    const struct {
+        Kind kind;
+        QStringList expected;
+    } cases[] = {
+        {Kind::SupplierPurchase,
+         {
+             // Lines without a supplier are their own group; the null amount counts 0.
+             "B1||B1|物料B1|M-B1|5|4|20",
+             "*|(小计)||||5|4|20",
+             "A1|供应商甲|A1|物料A1|M-A1|6|1.67|10",
+             "A2||A2|物料A2|M-A2|3|3|9",
+             "*|供应商甲(小计)||||9|2.11|19",
+             "A1|供应商乙|A1|物料A1|M-A1|1|3|3",
+             "A10||A10|物料A10|M-A10|2|1|2",
+             "*|供应商乙(小计)||||3|1.67|5",
+             "*|合计||||17||44",
+         }},
+        {Kind::Outbound,
+         {
+             // 1 / 8 rounds half to even.
+             "A2||A2|物料A2|M-A2|个|8|0.12|1",
+             "*|(小计)|||||8|0.12|1",
+             "A1|生产部|A1|物料A1|M-A1|个|1|2.5|2.5",
+             "*|生产部(小计)|||||1|2.5|2.5",
+             "*|合计|||||9||3.5",
+         }},
+        {Kind::CustomerSales,
+         {
+             // Gross profit = sales amount - amount; a zero quantity leaves both prices empty.
+             "A2||A2|物料A2|M-A2|1|||4|4|4",
+             "*|(小计)||||1|||4|4|4",
+             "A1|客户甲|A1|物料A1|M-A1|3|3.33|10|6.67|20|10",
+             "A2||A2|物料A2|M-A2|2|4|8|3|6|-2",
+             "*|客户甲(小计)||||5|3.6|18|5.2|26|8",
+             "A1|客户乙|A1|物料A1|M-A1|||||3|3",
+             "*|客户乙(小计)||||||||3|3",
+             "*|合计||||6||18||33|15",
+         }},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(lines(summary::read(db(), query(c.kind))), c.expected) << int(c.kind);
+}
+
+TEST_F(SummaryQueriesTest, ItemRunsShowAnItemOnItsFirstRowAndSumPerItemOrPartner)
+{
+    january();
+    summary::Query inbound = query(Kind::Inbound);
+    summary::Query inboundChecked = inbound;
+    inboundChecked.byPartner = false;
+    inboundChecked.checkedOnly = true;
+    summary::Query inboundRanges = inbound;
+    inboundRanges.items = CodeRange(QString(), QStringLiteral(" A1 "));
+    inboundRanges.partners = CodeRange(QStringLiteral("S2"), QStringLiteral("S2"));
+    summary::Query products = query(Kind::ProductSales);
+    summary::Query productsOnly = products;
+    productsOnly.byPartner = false;
+    productsOnly.priceDecimals = 0;
+    const struct {
+        const char* name;
+        summary::Query query;
+        QStringList expected;
+    } cases[] = {
+        {"inbound per item and supplier", inbound,
+         {
+             "A1|A1|物料A1|M-A1|供应商甲|个|6|1.67|10",
+             "A1||||供应商乙|个|1|3|3",
+             "A10|A10|物料A10|M-A10|供应商乙|个|2|1|2",
+             "A2|A2|物料A2|M-A2|供应商甲|个|3|3|9",
+             "B1|B1|物料B1|M-B1||个|5|4|20",
+             "*|合计|||||17||44",
+         }},
+        {"inbound per item, audited bills only", inboundChecked,
+         {
+             "A1|A1|物料A1|M-A1||个|5|2.6|13",
+             "A10|A10|物料A10|M-A10||个|2|1|2",
+             "A2|A2|物料A2|M-A2||个|3|3|9",
+             "B1|B1|物料B1|M-B1||个|5|4|20",
+             "*|合计|||||15||44",
+         }},
+        {"codes up to A1 exclude A10; suppliers S2 only", inboundRanges,
+         {
+             "A1|A1|物料A1|M-A1|供应商乙|个|1|3|3",
+             "*|合计|||||1||3",
+         }},
+        {"product sales per customer", products,
+         {
+             "A1|A1|物料A1|M-A1|客户甲|3|3.33|10|6.67|20|10",
+             "A1||||客户乙|||||3|3",
+             "A2|A2|物料A2|M-A2||1|||4|4|4",
+             "A2||||客户甲|2|4|8|3|6|-2",
+             "*|合计||||6||18||33|15",
+         }},
+        {"product sales per product, whole-number prices", productsOnly,
+         {
+             "A1|A1|物料A1|M-A1||3|3|10|7.67|23|13",
+             "A2|A2|物料A2|M-A2||3|3|8|3.33|10|2",
+             "*|合计||||6||18||33|15",
+         }},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(lines(summary::read(db(), c.query)), c.expected) << c.name;
+}
+
+TEST_F(SummaryQueriesTest, NoLinesGiveNoRowsAndQuotesInCodesMatchLiterally)
+{
+    january();
+    summary::Query q = query(Kind::SupplierPurchase);
+    q.items = CodeRange(QStringLiteral("A'1"), QStringLiteral("A'1%"));
+    EXPECT_TRUE(summary::read(db(), q).rows.isEmpty());
+    q = query(Kind::CustomerSales);
+    q.beginDate = q.endDate = QStringLiteral("2026-01-31");
+    const ReportRows rows = summary::read(db(), q);
+    EXPECT_TRUE(rows.rows.isEmpty());
+    EXPECT_FALSE(rows.hasTotal);
+}
+
+} // namespace

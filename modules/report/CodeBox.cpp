@@ -32,6 +32,7 @@ void CodeBox::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_F7) {
         pickCode();
+        selectAll();
         return;
     }
     if (m_enterMovesOn && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {

@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QTest>
 #include <cmath>
 
 namespace {
@@ -290,6 +291,9 @@ TEST_F(SummaryWindowsTest, ACancelledPickLeavesTheBoxAsItWas)
     });
     box->pickCode();
     EXPECT_EQ(box->text(), QStringLiteral("01")) << "a supplier of the demonstration set";
+    prompts.onDialog(QStringLiteral("frmItemList"), [](QDialog&) { return int(QDialog::Rejected); });
+    QTest::keyClick(box, Qt::Key_F7);
+    EXPECT_EQ(box->selectedText(), QStringLiteral("01")) << "F7 leaves the whole code selected";
 }
 
 } // namespace

@@ -32,7 +32,7 @@ reportgrid::Column column(summary::Role role, const SummarySettings& s, bool byP
     const QString goods = s.productWords ? QStringLiteral("产品") : m.gItemAllName;
     switch (role) {
     case Role::Key: return {QStringLiteral("flevel"), QString(), 900, Align::General, QString(), true};
-    case Role::Partner: return {s.partnerHeader, QString(), 1800, Align::Left, QString(), !byPartner};
+    case Role::Partner: return {s.partnerHeader, QString(), 3300, Align::Left, QString(), !byPartner};
     case Role::Code: return {goods + QStringLiteral("代码"), QString(), 1300, Align::Left};
     case Role::Name: return {goods + QStringLiteral("名称"), QString(), 1800, Align::Left};
     case Role::Model: return {QStringLiteral("规格型号"), QString(), 1500, Align::Left};

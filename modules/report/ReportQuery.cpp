@@ -4,6 +4,7 @@
 #include "platform/ui/DatePicker.h"
 
 #include <QDate>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -59,6 +60,17 @@ QPushButton* addButton(QHBoxLayout& row, QWidget* parent, const QString& name, c
     button->setAutoDefault(false);
     row.addWidget(button);
     return button;
+}
+
+void addDialogButtons(QBoxLayout& layout, QDialog& dialog, const std::function<void()>& ok)
+{
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    QObject::connect(addButton(*buttons, &dialog, QStringLiteral("cmdXPOK"), QStringLiteral("确定(&Q)")), &QPushButton::clicked,
+                     &dialog, ok);
+    QObject::connect(addButton(*buttons, &dialog, QStringLiteral("cmdXPClose"), QStringLiteral("取消(&E)")),
+                     &QPushButton::clicked, &dialog, &QDialog::reject);
+    layout.addLayout(buttons);
 }
 
 QString monthStart()

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
+class QBoxLayout;
+class QDialog;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
@@ -29,6 +32,9 @@ struct DateRange {
 DateRange addDateRange(QHBoxLayout& row, QWidget* parent, const QString& label);
 
 QPushButton* addButton(QHBoxLayout& row, QWidget* parent, const QString& name, const QString& caption);
+
+// The row of 确定(&Q) and 取消(&E) that ends a query dialog: 确定 runs `ok`, 取消 closes it.
+void addDialogButtons(QBoxLayout& layout, QDialog& dialog, const std::function<void()>& ok);
 
 // The first day of the current month.
 QString monthStart();

@@ -65,8 +65,8 @@ public:
 
     // A new report object of the window's template, filled from the grid when it prints.
     std::unique_ptr<rk::Report> createReport();
-    void preview();
-    void print();
+    virtual void preview();
+    virtual void print();
     void designTemplate();
     void restoreWidths();
     // False when nothing was written (cancelled, or an error that has been shown).

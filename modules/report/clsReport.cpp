@@ -7,6 +7,11 @@
 #include "modules/report/frmGoodsInOutDetailFind.h"
 #include "modules/report/frmGoodsInOutDetailResult.h"
 #include "modules/report/frmNoticeResult.h"
+#include "modules/report/inoutbalance/InOutBalanceFind.h"
+#include "modules/report/inoutbalance/InOutBalanceResult.h"
+#include "modules/report/inoutbalance/ItemInOutDateFind.h"
+#include "modules/report/inoutbalance/ItemInOutDateResult.h"
+#include "modules/report/inoutbalance/frmGoodsSumFind.h"
 #include "modules/report/summary/frmSummaryFind.h"
 #include "modules/report/summary/frmSummaryResult.h"
 #include "platform/ui/PromptService.h"
@@ -64,26 +69,24 @@ clsReport::clsReport()
 
 bool clsReport::inOutDaily(const QString& strSerialNo)
 {
-    return notYetAvailable(strSerialNo, InOutDailyCode, QStringLiteral("收发存日报表"));
+    return callercode::matches(strSerialNo, InOutDailyCode)
+           && openThroughDialog(new InOutBalanceResult(InOutBalanceResult::Kind::Daily));
 }
 
 bool clsReport::inOutDateReport(const QString& strSerialNo)
 {
-    return notYetAvailable(strSerialNo, InOutDateReportCode, QStringLiteral("收发存时间段报表"));
+    return callercode::matches(strSerialNo, InOutDateReportCode)
+           && openThroughDialog(new InOutBalanceResult(InOutBalanceResult::Kind::Period));
 }
 
 bool clsReport::inOutSum()
 {
-    return notYetAvailable(QStringLiteral("收发存汇总表"));
+    return openThroughDialog(new ItemInOutDateResult);
 }
 
 bool clsReport::goodsInOutSum()
 {
-    // A dialog of its own without controls.
-    QDialog dialog;
-    dialog.setObjectName(QStringLiteral("frmGoodsSumFind"));
-    dialog.setWindowTitle(QStringLiteral("收发汇总表"));
-    dialog.setFixedSize(316, 216);
+    frmGoodsSumFind dialog;
     ui::prompts().exec(dialog);
     return false;
 }
@@ -118,11 +121,13 @@ bool clsReport::goodsInOutDetail(const QString& strSerialNo)
            && openThroughDialog(new frmGoodsInOutDetailResult(frmGoodsInOutDetailResult::Caller::Own));
 }
 
+// The progress window draws itself: the animation the caller names is kept, not needed.
 bool clsReport::inOutSumDate(const QString& strPath, const QString& strSerialNo)
 {
-    if (callercode::matches(strSerialNo, InOutSumDateCode))
-        reportModule().gAviPath = strPath;
-    return notYetAvailable(strSerialNo, InOutSumDateCode, QStringLiteral("收发存汇总表"));
+    if (!callercode::matches(strSerialNo, InOutSumDateCode))
+        return false;
+    reportModule().gAviPath = strPath;
+    return openThroughDialog(new ItemInOutDateResult);
 }
 
 bool clsReport::goodsDetailByItem(const QString& strSerialNo)

@@ -112,13 +112,5 @@ void frmGoodsBillSumResult::filter()
 
 void frmGoodsBillSumResult::relationReport()
 {
-    const QString code = currentDataText(billsum::Code);
-    if (code.isEmpty() || code == reportgrid::TotalLabel)
-        return;
-    movementdetail::Query query;
-    query.beginDate = texts().beginDate;
-    query.endDate = texts().endDate;
-    query.exactCode = code;
-    query.priceDecimals = reportModule().intPriceNumber;
-    frmGoodsInOutDetailResult::drillDown(*this, [&query](db::Connection& c) { return movementdetail::read(c, query); });
+    frmGoodsInOutDetailResult::drillToItem(*this, currentDataText(billsum::Code), texts().beginDate, texts().endDate);
 }

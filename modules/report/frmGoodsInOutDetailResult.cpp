@@ -83,6 +83,19 @@ bool frmGoodsInOutDetailResult::run(const movementdetail::Query& query)
     return fill(query);
 }
 
+void frmGoodsInOutDetailResult::drillToItem(ReportResultWindow& from, const QString& code, const QString& beginDate,
+                                            const QString& endDate)
+{
+    if (code.isEmpty() || code == reportgrid::TotalLabel)
+        return;
+    movementdetail::Query query;
+    query.beginDate = beginDate;
+    query.endDate = endDate;
+    query.exactCode = code;
+    query.priceDecimals = reportModule().intPriceNumber;
+    drillDown(from, [&query](db::Connection& c) { return movementdetail::read(c, query); });
+}
+
 frmGoodsInOutDetailFind& frmGoodsInOutDetailResult::findDialog()
 {
     if (!m_find)

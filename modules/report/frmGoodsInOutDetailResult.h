@@ -29,6 +29,9 @@ public:
     // lists what `read` returns, in `columns` when they differ from the window's own layout.
     static void drillDown(ReportResultWindow& from, const std::function<ReportRows(db::Connection&)>& read,
                           const QList<reportgrid::Column>& columns = {});
+    // The lines of the item `code` between the two dates (ISO, both inclusive); nothing without
+    // a code or from the 合计 row.
+    static void drillToItem(ReportResultWindow& from, const QString& code, const QString& beginDate, const QString& endDate);
 
 protected:
     void filter() override;

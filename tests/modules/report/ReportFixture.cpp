@@ -2,6 +2,11 @@
 
 #include "common/Session.h"
 #include "modules/report/ReportModule.h"
+#include "modules/report/ReportResultWindow.h"
+#include "platform/report/Report.h"
+#include "tests/support/PdfPages.h"
+
+#include <QDir>
 
 namespace reporttest {
 
@@ -53,6 +58,17 @@ void ReportFixture::addBill(int id, int kind, const QString& date, const QList<L
 void ReportFixture::setStock(int itemId, double qty, const QString& batch)
 {
     db().execute(QStringLiteral("INSERT INTO tblTimeStock (fitemid, fqty, fbatchno) VALUES (?, ?, ?)"), {itemId, qty, batch});
+}
+
+void ReportFixture::expectFirstPage(ReportResultWindow& window, const QString& name, const QStringList& texts)
+{
+    std::unique_ptr<rk::Report> report = window.createReport();
+    const QString pdf = QDir(folder()).filePath(name + QStringLiteral(".pdf"));
+    ASSERT_TRUE(report->exportPdf(pdf));
+    const QString page = report->pageTexts(1).join(QLatin1Char('|'));
+    for (const QString& text : texts)
+        EXPECT_TRUE(page.contains(text)) << name.toStdString() << ": " << text.toStdString() << " in " << page.toStdString();
+    testing_support::pdfPageToPng(pdf, name);
 }
 
 } // namespace reporttest

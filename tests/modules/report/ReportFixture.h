@@ -2,7 +2,10 @@
 
 #include "tests/support/AccountSetFixture.h"
 
+#include <QStringList>
 #include <QVariant>
+
+class ReportResultWindow;
 
 namespace reporttest {
 
@@ -23,6 +26,9 @@ protected:
     void addItem(int id, const QString& code, const QVariant& minQty = QVariant(), const QVariant& maxQty = QVariant());
     void addBill(int id, int kind, const QString& date, const QList<Line>& lines, int cancelled = 0);
     void setStock(int itemId, double qty, const QString& batch = QString());
+    // Prints the window's first page to <name>.pdf (and a picture of it for review) and expects
+    // each of `texts` on it.
+    void expectFirstPage(ReportResultWindow& window, const QString& name, const QStringList& texts);
 };
 
 } // namespace reporttest

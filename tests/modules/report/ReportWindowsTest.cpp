@@ -245,15 +245,8 @@ TEST_F(ReportWindowsTest, FirstPagesPrintFromTheDefaultTemplates)
         {&sum, "report-62", {"收发单据汇总表", "起始日期： 2026-01-01", "入库", "合计", "制表人： 管理员"}},
         {&levels, "report-64", {"存量比较表", "货品代码：  全部", "实存数量", "合计"}},
     };
-    for (const auto& c : cases) {
-        std::unique_ptr<rk::Report> report = c.window->createReport();
-        const QString pdf = QDir(folder()).filePath(QLatin1String(c.name) + QStringLiteral(".pdf"));
-        ASSERT_TRUE(report->exportPdf(pdf));
-        const QString page = report->pageTexts(1).join(QLatin1Char('|'));
-        for (const QString& text : c.texts)
-            EXPECT_TRUE(page.contains(text)) << c.name << ": " << text.toStdString() << " in " << page.toStdString();
-        testing_support::pdfPageToPng(pdf, QLatin1String(c.name));
-    }
+    for (const auto& c : cases)
+        expectFirstPage(*c.window, QLatin1String(c.name), c.texts);
 }
 
 TEST_F(ReportWindowsTest, MovementDetailRunsFromItsDialogAndStaysOpen)

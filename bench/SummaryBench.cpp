@@ -1,0 +1,68 @@
+// summary: 收发存汇总表 of every item over 2023 on a 10 k goods / 1 M line set, with its category
+// subtotals, built and filled into its result window; the reference is the bare grouped SQL of
+// the same sums (openings, receipts and issues in quantity and amount per item), every value
+// read. Goal: a ratio of at most 2 and under 2 s.
+#include "BenchCommand.h"
+
+#include "bench/gen/AccountSetGenerator.h"
+#include "common/Session.h"
+#include "modules/report/ReportModule.h"
+#include "modules/report/inoutbalance/InOutSummary.h"
+#include "modules/report/inoutbalance/ItemInOutDateResult.h"
+#include "platform/ui/FlexGrid.h"
+
+#include <QTemporaryDir>
+#include <cstdio>
+#include <stdexcept>
+
+namespace {
+
+void fillOurs()
+{
+    ItemInOutDateResult window;
+    window.resize(1200, 700);
+    window.show();
+    inoutsummary::Query query;
+    query.begin = QDate(2023, 1, 1);
+    query.end = QDate(2023, 12, 31);
+    if (!window.run(query, ReportTexts(), QString()) || window.vsf1->rowCount() < 1000)
+        throw std::runtime_error("the summary did not fill");
+    window.vsf1->repaint();
+}
+
+void queryBare(const QString& path)
+{
+    bareQuery(path,
+              "SELECT m.fitemid, total(iif(m.t = 1, m.q, 0)), total(iif(m.t = 1, m.a, 0)), total(iif(m.t = 2, m.q, 0)), "
+              "total(iif(m.t = 2, m.a, 0)), total(iif(m.t = 3, m.q, 0)), total(iif(m.t = 3, m.a, 0)) FROM ("
+              "SELECT fitemid, 1 AS t, fqty AS q, famount AS a FROM tblStockBal UNION ALL "
+              "SELECT e.fitemid, iif(h.fdate < '2023-01-01', 1, iif(h.ftrantype = 3, 3, 2)), "
+              "iif(h.fdate < '2023-01-01' AND h.ftrantype = 3, -e.fqty, e.fqty), "
+              "iif(h.fdate < '2023-01-01' AND h.ftrantype = 3, -e.famount, e.famount) "
+              "FROM icstockbill AS h JOIN icstockbillentry AS e ON e.finterid = h.finterid "
+              "WHERE h.fcancellation = 0 AND h.ftrantype IN (1, 3, 5) AND h.fdate < '2024-01-01') AS m GROUP BY m.fitemid");
+}
+
+int runSummary()
+{
+    QTemporaryDir dir;
+    const QString path = benchSet(dir, QStringLiteral("summary.qv"), GenerateOptions{10000, 100000, 10, 1});
+    if (path.isEmpty())
+        return 1;
+    Session session;
+    session.connection.filePath = path;
+    session.gUserType = 1;
+    publishSession(session);
+    reportModule().refresh();
+    try {
+        compareRuns("summary", fillOurs, [&] { queryBare(path); }, 3);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
+
+const BenchCommand command("summary", runSummary);
+
+} // namespace

@@ -1,0 +1,197 @@
+#include "modules/report/inoutbalance/InOutBalance.h"
+
+#include "common/OpeningRule.h"
+#include "modules/report/ReportGrid.h"
+#include "platform/db/Connection.h"
+#include "platform/db/SqlFunctions.h"
+
+#include <QStringList>
+
+namespace inoutbalance {
+
+namespace {
+
+constexpr int OpeningType = 1;
+constexpr int ReceiptType = 2;
+constexpr int IssueType = 3;
+constexpr int TransferKind = 9;
+
+QString kindList(const QList<int>& kinds)
+{
+    QStringList texts;
+    for (int kind : kinds)
+        texts << QString::number(kind);
+    return texts.join(QLatin1Char(','));
+}
+
+// Lines of bills of `kinds` as (fitemid, fstockid, funitid, fqty, ftype); `before` takes the
+// bills before the range, else those within it.
+QString lines(const QString& stockColumn, const QString& sign, int type, const QList<int>& kinds, bool before,
+              const Query& query, QVariantList& params)
+{
+    QString sql = QStringLiteral(
+        "SELECT e.fitemid, h.%1, e.funitid, %2e.fqty, %3 FROM icstockbill AS h JOIN icstockbillentry AS e "
+        "ON e.finterid = h.finterid WHERE h.fcancellation = 0 AND h.ftrantype IN (%4)")
+        .arg(stockColumn, sign).arg(type).arg(kindList(kinds));
+    if (before) {
+        sql += QStringLiteral(" AND h.fdate < ?");
+        params << query.begin.toString(Qt::ISODate);
+    } else {
+        // Dates may carry a time of day: the whole end day is inside.
+        sql += QStringLiteral(" AND h.fdate >= ? AND h.fdate < ?");
+        params << query.begin.toString(Qt::ISODate) << query.end.addDays(1).toString(Qt::ISODate);
+    }
+    return sql;
+}
+
+QString movements(const Query& query, QVariantList& params)
+{
+    const QList<int> in = receiptKinds(query.includeCounts);
+    const QList<int> out = issueKinds();
+    const QString stock1 = QStringLiteral("fstockid1");
+    const QString stock2 = QStringLiteral("fstockid2");
+    const QString minus = QStringLiteral("-");
+    QStringList parts{
+        QStringLiteral("SELECT bal.fitemid AS fitemid, bal.fstockid AS fstockid, bal.funitid AS funitid, bal.fqty AS fqty, "
+                       "%1 AS ftype FROM tblStockBal AS bal WHERE ")
+            .arg(OpeningType) + OpeningRule::countedBalance(QStringLiteral("bal")),
+        lines(stock1, QString(), OpeningType, in, true, query, params),
+        lines(stock1, minus, OpeningType, out, true, query, params),
+        lines(stock1, QString(), ReceiptType, in, false, query, params),
+        lines(stock1, QString(), IssueType, out, false, query, params),
+    };
+    if (query.includeTransfers) {
+        parts << lines(stock2, QString(), OpeningType, {TransferKind}, true, query, params)
+              << lines(stock1, minus, OpeningType, {TransferKind}, true, query, params)
+              << lines(stock2, QString(), ReceiptType, {TransferKind}, false, query, params)
+              << lines(stock1, QString(), IssueType, {TransferKind}, false, query, params);
+    }
+    return parts.join(QStringLiteral(" UNION ALL "));
+}
+
+double rounded(double value, int decimals)
+{
+    return db::roundHalfEven(value, decimals) + 0.0;
+}
+
+QString figure(double value)
+{
+    return value == 0 ? QString() : reportgrid::cellNumber(value);
+}
+
+QString limit(const QVariant& value)
+{
+    return value.isValid() ? figure(value.toDouble()) : QString();
+}
+
+} // namespace
+
+int columnOf(Field field, bool byWarehouse)
+{
+    return byWarehouse || field < Stock ? int(field) : int(field) - 1;
+}
+
+int columnCount(bool byWarehouse)
+{
+    return columnOf(MaxQty, byWarehouse) + 1;
+}
+
+QList<int> receiptKinds(bool includeCounts)
+{
+    QList<int> kinds{1, 2, 7};
+    if (includeCounts)
+        kinds << 5 << 6;
+    return kinds;
+}
+
+QList<int> issueKinds()
+{
+    return {3, 4, 8};
+}
+
+QList<Balance> balances(db::Connection& connection, const Query& query)
+{
+    QVariantList params;
+    const QString union_ = movements(query, params);
+    // A line whose unit, or whose item's default unit, has no factor counts as recorded.
+    const QString qty = query.convertUnits ? QStringLiteral("m.fqty * coalesce(du.fxs * 1.0 / lu.fxs, 1)")
+                                           : QStringLiteral("m.fqty");
+    const QString unit = query.convertUnits ? QStringLiteral("coalesce(nullif(du.fname, ''), i.funit, '')")
+                                            : QStringLiteral("coalesce(i.funit, '')");
+    QString sql = QStringLiteral(
+        "SELECT %7, coalesce(i.fnumber, ''), coalesce(i.fname, ''), coalesce(i.fmodel, ''), %1, "
+        "i.fMinQty, i.fMaxQty, total(iif(m.ftype = %3, %2, 0)), total(iif(m.ftype = %4, %2, 0)), "
+        "total(iif(m.ftype = %5, %2, 0)), coalesce(t.fislock, 0) "
+        "FROM (%6) AS m "
+        "LEFT JOIN icitem AS i ON i.fitemid = m.fitemid LEFT JOIN tblItem AS t ON t.fitemid = m.fitemid "
+        "LEFT JOIN tblStock AS s ON s.fitemid = m.fstockid ")
+        .arg(unit, qty).arg(OpeningType).arg(ReceiptType).arg(IssueType)
+        .arg(union_, query.byWarehouse ? QStringLiteral("coalesce(s.fname, '')") : QStringLiteral("''"));
+    if (query.convertUnits)
+        sql += QStringLiteral("LEFT JOIN tblMeasureUnit AS lu ON lu.fitemid = m.funitid "
+                              "LEFT JOIN tblMeasureUnit AS du ON du.fitemid = i.funitid ");
+    // Each condition appends its values: one statement each keeps them in the order of the text.
+    sql += QStringLiteral("WHERE 1 = 1") + query.goods.condition(QStringLiteral("i.fnumber"), params);
+    sql += query.warehouses.condition(QStringLiteral("s.fnumber"), params);
+    sql += query.byWarehouse
+        ? QStringLiteral(" GROUP BY coalesce(m.fstockid, 0), m.fitemid ORDER BY s.fnumber, i.fnumber, m.fitemid")
+        : QStringLiteral(" GROUP BY m.fitemid ORDER BY i.fnumber, m.fitemid");
+    QList<Balance> list;
+    const int q = query.quantityDecimals;
+    connection.forEachRow(sql, params, [&](const db::RowView& row) {
+        Balance b;
+        b.stockName = row.text(0);
+        b.itemNumber = row.text(1);
+        b.itemName = row.text(2);
+        b.model = row.text(3);
+        b.unitName = row.text(4);
+        b.minQty = row.value(5);
+        b.maxQty = row.value(6);
+        b.opening = rounded(row.number(7), q);
+        b.receipts = rounded(row.number(8), q);
+        b.issues = rounded(row.number(9), q);
+        b.closing = rounded(b.opening + b.receipts - b.issues, q);
+        b.locked = row.integer(10) != 0;
+        list << b;
+    });
+    return list;
+}
+
+ReportRows rows(const QList<Balance>& list, bool byWarehouse, const RowOptions& options)
+{
+    const int count = columnCount(byWarehouse);
+    const auto at = [byWarehouse](Field f) { return columnOf(f, byWarehouse); };
+    ReportRows result;
+    double totals[4] = {0, 0, 0, 0};
+    for (const Balance& b : list) {
+        if (options.hideIdle && b.receipts == 0 && b.issues == 0)
+            continue;
+        if (options.hideZero && b.closing == 0)
+            continue;
+        QStringList cells(count);
+        cells[Key] = b.itemNumber;
+        cells[Date] = options.dateText;
+        if (byWarehouse)
+            cells[Stock] = b.stockName;
+        cells[at(Code)] = b.itemNumber;
+        cells[at(Name)] = b.itemName;
+        cells[at(Model)] = b.model;
+        const double figures[4] = {b.opening, b.receipts, b.issues, b.closing};
+        for (int i = 0; i < 4; ++i) {
+            cells[at(Field(Opening + i))] = figure(figures[i]);
+            totals[i] += figures[i];
+        }
+        cells[at(Unit)] = b.unitName;
+        cells[at(MinQty)] = limit(b.minQty);
+        cells[at(MaxQty)] = limit(b.maxQty);
+        result.rows << cells;
+    }
+    if (result.rows.isEmpty())
+        return result;
+    QStringList& total = result.appendTotal(count, Date);
+    for (int i = 0; i < 4; ++i)
+        total[at(Field(Opening + i))] = figure(rounded(totals[i], 9));
+    return result;
+}
+
+} // namespace inoutbalance

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "modules/report/CodeRange.h"
+#include "modules/report/ReportRows.h"
+
+#include <QDate>
+#include <QList>
+#include <QVariant>
+
+namespace db { class Connection; }
+
+// 收发存日报表 and 收发存时间段报表: per goods item, or per warehouse and goods item, the
+// stock before a range, its receipts and issues, and the stock after it, in quantities.
+namespace inoutbalance {
+
+// The grid's columns; 仓库名称 is there only per warehouse, the later columns move up without it.
+enum Field { Key, Date, Stock, Code, Name, Model, Opening, Receipts, Issues, Closing, Unit, MinQty, MaxQty };
+int columnOf(Field field, bool byWarehouse);
+int columnCount(bool byWarehouse);
+
+struct Query {
+    QDate begin;               // both inclusive; the daily report's range is its day
+    QDate end;
+    CodeRange goods;
+    CodeRange warehouses;
+    bool byWarehouse = false;
+    bool includeTransfers = false;
+    bool includeCounts = false;
+    bool convertUnits = false;   // into each item's default unit, as the daily report counts
+    int quantityDecimals = 0;
+};
+
+// Receipt and issue kinds: inbound kinds in, outbound kinds out; with stock counts both count
+// kinds are receipts, a count line carrying its own sign (a loss is a negative receipt).
+QList<int> receiptKinds(bool includeCounts);
+QList<int> issueKinds();
+
+// One group: the figures are rounded to the quantity decimals, the closing is the opening plus
+// the receipts less the issues as shown.
+struct Balance {
+    QString stockName;
+    QString itemNumber;
+    QString itemName;
+    QString model;
+    QString unitName;
+    QVariant minQty;   // invalid: no limit
+    QVariant maxQty;
+    double opening = 0;
+    double receipts = 0;
+    double issues = 0;
+    double closing = 0;
+    bool locked = false;
+};
+
+// The opening counts the balance rows the opening rule counts and every bill before the range;
+// with transfers, a transfer enters the receiving warehouse and leaves the sending one, before
+// the range in the openings, within it as a receipt and an issue. Ordered by warehouse and
+// item code. Throws db::DbError.
+QList<Balance> balances(db::Connection& connection, const Query& query);
+
+struct RowOptions {
+    QString dateText;        // column 日期 of each row
+    bool hideIdle = false;   // rows without receipts and issues
+    bool hideZero = false;   // rows whose closing is zero
+};
+
+// The grid rows of `list` with the 合计 row of the rows shown; zero figures show empty.
+ReportRows rows(const QList<Balance>& list, bool byWarehouse, const RowOptions& options);
+
+} // namespace inoutbalance

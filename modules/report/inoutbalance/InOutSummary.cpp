@@ -1,0 +1,252 @@
+#include "modules/report/inoutbalance/InOutSummary.h"
+
+#include "common/BillKinds.h"
+#include "common/OpeningRule.h"
+#include "modules/report/ReportGrid.h"
+#include "platform/db/Connection.h"
+#include "platform/db/SqlFunctions.h"
+
+#include <QHash>
+#include <algorithm>
+
+namespace inoutsummary {
+
+namespace {
+
+constexpr int AmountDecimals = 2;
+constexpr int PriceDecimals = 9;   // the column format limits what is shown
+const QString ItemLevel = QStringLiteral("1000");
+
+struct Figures {
+    double qty[4] = {0, 0, 0, 0};
+    double amount[4] = {0, 0, 0, 0};
+
+    void add(const Figures& other)
+    {
+        for (int i = 0; i < 4; ++i) {
+            qty[i] += other.qty[i];
+            amount[i] += other.amount[i];
+        }
+    }
+    bool isEmpty() const
+    {
+        for (int i = 0; i < 4; ++i)
+            if (qty[i] != 0 || amount[i] != 0)
+                return false;
+        return true;
+    }
+};
+
+struct Category {
+    QString name;
+    int depth = 1;
+};
+
+struct OpenCategory {
+    QString key;
+    const Category* category;
+    Figures sums;
+};
+
+QString kindList(const QList<int>& kinds)
+{
+    QStringList texts;
+    for (int kind : kinds)
+        texts << QString::number(kind);
+    return texts.join(QLatin1Char(','));
+}
+
+// The bills of the range: (fitemid, t, q, a) with t 2 for receipts and 3 for issues.
+QString rangeLines(int type, const QList<int>& kinds, const Query& query, QVariantList& params)
+{
+    QString sql = QStringLiteral(
+        "SELECT e.fitemid, %1, e.fqty, e.famount FROM icstockbill AS h JOIN icstockbillentry AS e "
+        "ON e.finterid = h.finterid WHERE h.fcancellation = 0 AND h.ftrantype IN (%2) AND h.fdate >= ? AND h.fdate < ?")
+        .arg(type).arg(kindList(kinds));
+    params << query.begin.toString(Qt::ISODate) << query.end.addDays(1).toString(Qt::ISODate);
+    if (query.status != AllStates) {
+        sql += QStringLiteral(" AND h.fstatus = ?");
+        params << (query.status == Checked ? 1 : 0);
+    }
+    return sql;
+}
+
+QString itemsSql(const Query& query, QVariantList& params)
+{
+    const QList<int> in = billkinds::issuedKinds(1);
+    const QList<int> out = billkinds::issuedKinds(-1);
+    const QDate before = query.begin.addDays(-1);
+    const QString opening = OpeningRule::movementsSql(
+        {OpeningRule::LineSource{in, 1, {}, before}, OpeningRule::LineSource{out, -1, {}, before}}, params);
+    // One statement per appending call keeps the values in the order of the text.
+    QString movements = QStringLiteral("SELECT o.fitemid AS fitemid, 1 AS t, o.fqty AS q, o.famount AS a FROM (") + opening
+        + QStringLiteral(") AS o UNION ALL ");
+    movements += rangeLines(2, in, query, params);
+    movements += QStringLiteral(" UNION ALL ") + rangeLines(3, out, query, params);
+    QString sql = QStringLiteral(
+        "SELECT coalesce(i.fnumber, ''), coalesce(i.fname, ''), coalesce(i.fmodel, ''), coalesce(i.funit, ''), "
+        "i.fMinQty, i.fMaxQty, coalesce(t.fNBNumber, ''), g.q1, g.a1, g.q2, g.a2, g.q3, g.a3 FROM ("
+        "SELECT m.fitemid, total(iif(m.t = 1, m.q, 0)) AS q1, total(iif(m.t = 1, m.a, 0)) AS a1, "
+        "total(iif(m.t = 2, m.q, 0)) AS q2, total(iif(m.t = 2, m.a, 0)) AS a2, "
+        "total(iif(m.t = 3, m.q, 0)) AS q3, total(iif(m.t = 3, m.a, 0)) AS a3, "
+        "max(coalesce(m.q, 0) <> 0 OR coalesce(m.a, 0) <> 0) AS live FROM (%1) AS m GROUP BY m.fitemid) AS g "
+        "LEFT JOIN icitem AS i ON i.fitemid = g.fitemid LEFT JOIN tblItem AS t ON t.fitemid = g.fitemid "
+        "WHERE g.live").arg(movements);
+    sql += query.goods.condition(QStringLiteral("i.fnumber"), params);
+    return sql + QStringLiteral(" ORDER BY t.fNBNumber, i.fnumber, g.fitemid");
+}
+
+QHash<QString, Category> goodsCategories(db::Connection& connection)
+{
+    QHash<QString, Category> categories;
+    connection.forEachRow(QStringLiteral("SELECT fNBNumber, fname, fdepth FROM tblItem WHERE fitemclassid = 3 "
+                                         "AND fisdetail = 0 AND coalesce(fNBNumber, '') <> ''"),
+                          {}, [&](const db::RowView& row) {
+                              categories.insert(row.text(0), Category{row.text(1), int(row.integer(2))});
+                          });
+    return categories;
+}
+
+// The categories above `key`, outermost first: keys are paths of ids ending in ".", and a
+// category's key begins the key of everything below it.
+QList<QString> ancestors(const QString& key, const QHash<QString, Category>& categories)
+{
+    QList<QString> found;
+    for (int i = 1; i < key.size() - 1; ++i) {
+        if (key.at(i) == QLatin1Char('.')) {
+            const QString prefix = key.left(i + 1);
+            if (categories.contains(prefix))
+                found << prefix;
+        }
+    }
+    return found;
+}
+
+QString figure(double value)
+{
+    return value == 0 ? QString() : reportgrid::cellNumber(value);
+}
+
+void writeFigures(QStringList& cells, const Figures& f)
+{
+    for (int i = 0; i < 4; ++i) {
+        const int qtyColumn = Qty1 + 3 * i;
+        cells[qtyColumn] = figure(f.qty[i]);
+        cells[qtyColumn + 2] = figure(db::roundHalfEven(f.amount[i], AmountDecimals) + 0.0);
+        if (f.qty[i] != 0)
+            cells[qtyColumn + 1] = figure(db::roundHalfEven(f.amount[i] / f.qty[i], PriceDecimals) + 0.0);
+    }
+}
+
+class Builder {
+public:
+    Builder(const Query& query, QHash<QString, Category> categories) : m_query(query), m_categories(std::move(categories))
+    {
+        m_dates = query.begin.toString(Qt::ISODate) + QLatin1Char(',') + query.end.toString(Qt::ISODate);
+    }
+
+    void addItem(const db::RowView& row)
+    {
+        closeCategoriesOutside(ancestors(row.text(6), m_categories));
+        const int q = m_query.quantityDecimals;
+        Figures f;
+        for (int i = 0; i < 3; ++i) {
+            f.qty[i] = db::roundHalfEven(row.number(7 + 2 * i), q) + 0.0;
+            f.amount[i] = row.number(8 + 2 * i);
+        }
+        f.qty[3] = db::roundHalfEven(f.qty[0] + f.qty[1] - f.qty[2], q) + 0.0;
+        f.amount[3] = f.amount[0] + f.amount[1] - f.amount[2];
+        for (int i = 0; i < 4; ++i)
+            f.amount[i] = db::roundHalfEven(f.amount[i], AmountDecimals) + 0.0;
+        if (f.isEmpty())
+            return;
+        m_hasItem = true;
+        for (OpenCategory& open : m_open)
+            open.sums.add(f);
+        QStringList cells(ColumnCount);
+        cells[Level] = ItemLevel;
+        cells[Code] = row.text(0);
+        cells[Name] = row.text(1);
+        cells[Model] = row.text(2);
+        cells[Unit] = row.text(3);
+        cells[MinQty] = row.isNull(4) ? QString() : figure(row.number(4));
+        cells[MaxQty] = row.isNull(5) ? QString() : figure(row.number(5));
+        cells[Dates] = m_dates;
+        cells[ItemKey] = row.text(0);
+        if (append(RowKind::Item, cells, f))
+            m_total.add(f);
+    }
+
+    QList<Row> finish()
+    {
+        closeCategoriesOutside({});
+        if (!m_hasItem)
+            return {};
+        if (m_rows.isEmpty())
+            return m_rows;
+        Row total;
+        total.kind = RowKind::Total;
+        total.cells = QStringList(ColumnCount);
+        total.cells[Name] = reportgrid::TotalLabel;
+        writeFigures(total.cells, m_total);
+        m_rows << total;
+        return m_rows;
+    }
+
+private:
+    // Ends the categories the next item is not below (their subtotals follow their last item)
+    // and opens those it is below.
+    void closeCategoriesOutside(const QList<QString>& keys)
+    {
+        while (!m_open.isEmpty() && !keys.contains(m_open.last().key)) {
+            const OpenCategory open = m_open.takeLast();
+            QStringList cells(ColumnCount);
+            cells[Level] = QString::number(open.category->depth);
+            cells[Name] = open.category->name + QStringLiteral("(小计)");
+            cells[Dates] = m_dates;
+            if (m_query.subtotals)
+                append(RowKind::Subtotal, cells, open.sums);
+        }
+        for (const QString& key : keys) {
+            const bool isOpen = std::any_of(m_open.cbegin(), m_open.cend(), [&](const OpenCategory& o) { return o.key == key; });
+            if (!isOpen)
+                m_open << OpenCategory{key, &*m_categories.constFind(key), {}};
+        }
+    }
+
+    bool append(RowKind kind, QStringList& cells, const Figures& f)
+    {
+        if (m_query.hideIdle && f.qty[1] == 0 && f.qty[2] == 0)
+            return false;
+        if (m_query.hideZero && f.qty[3] == 0)
+            return false;
+        writeFigures(cells, f);
+        Row row;
+        row.cells = cells;
+        row.kind = kind;
+        row.hidden = kind == RowKind::Item ? m_query.display == OnlySubtotals : m_query.display == OnlyDetail;
+        m_rows << row;
+        return true;
+    }
+
+    const Query& m_query;
+    QHash<QString, Category> m_categories;
+    QString m_dates;
+    QList<OpenCategory> m_open;
+    QList<Row> m_rows;
+    Figures m_total;
+    bool m_hasItem = false;
+};
+
+} // namespace
+
+QList<Row> read(db::Connection& connection, const Query& query)
+{
+    Builder builder(query, goodsCategories(connection));
+    QVariantList params;
+    const QString sql = itemsSql(query, params);
+    connection.forEachRow(sql, params, [&](const db::RowView& row) { builder.addItem(row); });
+    return builder.finish();
+}
+
+} // namespace inoutsummary

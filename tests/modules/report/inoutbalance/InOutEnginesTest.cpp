@@ -1,0 +1,204 @@
+#include "common/StockRebuild.h"
+#include "modules/report/inoutbalance/InOutBalance.h"
+#include "modules/report/inoutbalance/InOutSummary.h"
+#include "tests/modules/report/inoutbalance/InOutFixture.h"
+
+namespace {
+
+using reporttest::Line;
+
+class InOutEnginesTest : public reporttest::InOutFixture {
+protected:
+    // "stock code: opening receipts issues closing" per group.
+    QStringList balances(const inoutbalance::Query& query)
+    {
+        QStringList out;
+        for (const inoutbalance::Balance& b : inoutbalance::balances(db(), query))
+            out << QStringLiteral("%1%2: %3 %4 %5 %6")
+                       .arg(b.stockName.isEmpty() ? QString() : b.stockName + QLatin1Char(' '), b.itemNumber)
+                       .arg(b.opening).arg(b.receipts).arg(b.issues).arg(b.closing);
+        return out;
+    }
+    static inoutbalance::Query range(const QString& begin, const QString& end)
+    {
+        inoutbalance::Query q;
+        q.begin = QDate::fromString(begin, Qt::ISODate);
+        q.end = QDate::fromString(end, Qt::ISODate);
+        q.quantityDecimals = 2;
+        return q;
+    }
+    // The summary's cells of `columns` per row, "|"-joined, rows "/"-joined.
+    static QString cells(const QList<inoutsummary::Row>& rows, const QList<int>& columns)
+    {
+        QStringList out;
+        for (const inoutsummary::Row& row : rows) {
+            QStringList picked;
+            for (int c : columns)
+                picked << row.cells.at(c);
+            out << picked.join(QLatin1Char('|')) + (row.hidden ? QStringLiteral("(hidden)") : QString());
+        }
+        return out.join(QLatin1Char('/'));
+    }
+    static inoutsummary::Query february()
+    {
+        inoutsummary::Query q;
+        q.begin = QDate(2026, 2, 1);
+        q.end = QDate(2026, 2, 28);
+        q.quantityDecimals = 2;
+        return q;
+    }
+};
+
+using namespace inoutsummary;
+const QList<int> kFigures{Name, Qty1, Amount1, Qty2, Amount2, Qty3, Amount3, Qty4, Amount4};
+
+TEST_F(InOutEnginesTest, HandWorkedBookThroughDailyAndByPeriod)
+{
+    handWorkedBook();
+    const auto query = [](const char* begin, const char* end, bool counts, bool transfers, bool byWarehouse) {
+        inoutbalance::Query q = range(QLatin1String(begin), QLatin1String(end));
+        q.includeCounts = counts;
+        q.includeTransfers = transfers;
+        q.byWarehouse = byWarehouse;
+        return q;
+    };
+    const struct {
+        const char* what;
+        inoutbalance::Query query;
+        QStringList expected;
+    } cases[] = {
+        {"the day of the count, counts included: a gain and a loss are receipts with their sign",
+         query("2026-02-05", "2026-02-05", true, false, false), {"A01: 20 3 0 23", "A02: 15 -1 0 14"}},
+        {"the same day without counts", query("2026-02-05", "2026-02-05", false, false, false),
+         {"A01: 20 0 0 20", "A02: 15 0 0 15"}},
+        {"February: the closed January is counted once, the cancelled bill never, the unchecked one counts",
+         query("2026-02-01", "2026-02-28", true, false, false), {"A01: 22 6 0 28", "A02: 15 -1 6 8"}},
+        {"February with transfers: in and out of the same item", query("2026-02-01", "2026-02-28", true, true, false),
+         {"A01: 22 10 4 28", "A02: 15 -1 6 8"}},
+        {"per warehouse: initial balances have none; the transfer moves 4 from 01 to 02",
+         query("2026-02-01", "2026-02-28", true, true, true),
+         {"A01: 10 0 0 10", "A02: 5 0 0 5", "一号库 A01: 12 1 4 9", "一号库 A02: 10 -1 6 3", "二号库 A01: 0 9 0 9"}},
+        {"after the transfer its earlier movement is in the warehouse openings",
+         query("2026-02-11", "2026-02-28", true, true, true),
+         {"A01: 10 0 0 10", "A02: 5 0 0 5", "一号库 A01: 9 0 0 9", "一号库 A02: 9 0 6 3", "二号库 A01: 4 5 0 9"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(balances(c.query), c.expected) << c.what;
+
+    inoutbalance::Query codes = query("2026-02-01", "2026-02-28", true, true, true);
+    codes.goods = CodeRange(QString(), QStringLiteral("A01"));
+    codes.warehouses = CodeRange(QStringLiteral("02"), QString());
+    EXPECT_EQ(balances(codes), QStringList{"二号库 A01: 0 9 0 9"}) << "a warehouse range leaves out rows without a warehouse";
+}
+
+TEST_F(InOutEnginesTest, HandWorkedBookThroughTheSummary)
+{
+    handWorkedBook();
+    EXPECT_EQ(cells(read(db(), february()), QList<int>{Level} + kFigures),
+              "1000|物料A01|22|240|6|68|||28|308/"
+              "2|钢材(小计)|22|240|6|68|||28|308/"
+              "1000|物料A02|15|150|-1|-10|6|60|8|80/"
+              "1|原料(小计)|37|390|5|58|6|60|36|388/"
+              "|合计|37|390|5|58|6|60|36|388");
+
+    // The closings agree with the current stock the bills and balances make.
+    StockRebuild::rebuild(db());
+    EXPECT_EQ(db().query(QStringLiteral("SELECT fitemid, fqty, famount FROM tblTimeStock ORDER BY fitemid")).rows(),
+              (QList<QVariantList>{{1, 28.0, 308.0}, {2, 8.0, 80.0}}));
+
+    Query checked = february();
+    checked.status = Checked;
+    checked.display = OnlyDetail;
+    EXPECT_EQ(cells(read(db(), checked), {Name, Qty3, Qty4}),
+              "物料A01||28/钢材(小计)||28(hidden)/物料A02||14/原料(小计)||42(hidden)/合计||42")
+        << "the unchecked requisition is left out of the range only";
+
+    Query january = february();
+    january.begin = QDate(2026, 1, 1);
+    january.end = QDate(2026, 1, 31);
+    january.goods = CodeRange(QStringLiteral("A02"), QString());
+    const QList<Row> rows = read(db(), january);
+    EXPECT_EQ(cells(rows, {Code, Qty1, Price1, Qty2, Price2, Amount2, Qty4, Price4}),
+              "A02|5|10|10|10|100|15|10/|5|10|10|10|100|15|10/|5|10|10|10|100|15|10");
+    EXPECT_EQ(rows.first().cells.at(Dates), QStringLiteral("2026-01-01,2026-01-31"));
+    EXPECT_EQ(rows.first().cells.at(ItemKey), QStringLiteral("A02"));
+    EXPECT_EQ(rows.first().cells.at(MinQty), QStringLiteral("5"));
+}
+
+TEST_F(InOutEnginesTest, SummaryOptionsLeaveOutRowsTheTotalFollows)
+{
+    handWorkedBook();
+    addGoods(3, QStringLiteral("B01"), QStringLiteral(".3."), QStringLiteral("0"));
+    db().execute(QStringLiteral("INSERT INTO tblStockBal (fitemid, fqty, famount) VALUES (3, 4, 10)"));
+    const struct {
+        const char* what;
+        bool hideIdle;
+        bool hideZero;
+        int display;
+        const char* expected;
+    } cases[] = {
+        {"an item without movements is listed with blank receipts and issues", false, false, DetailAndSubtotals,
+         "物料A01|22|6|28/钢材(小计)|22|6|28/物料A02|15|-1|8/原料(小计)|37|5|36/物料B01|4||4/合计|41|5|40"},
+        {"无发生额不显示", true, false, DetailAndSubtotals,
+         "物料A01|22|6|28/钢材(小计)|22|6|28/物料A02|15|-1|8/原料(小计)|37|5|36/合计|37|5|36"},
+        {"only subtotals: the items are hidden and still in the 合计", false, false, OnlySubtotals,
+         "物料A01|22|6|28(hidden)/钢材(小计)|22|6|28/物料A02|15|-1|8(hidden)/原料(小计)|37|5|36/物料B01|4||4(hidden)/"
+         "合计|41|5|40"},
+    };
+    for (const auto& c : cases) {
+        Query q = february();
+        q.hideIdle = c.hideIdle;
+        q.hideZero = c.hideZero;
+        q.display = c.display;
+        EXPECT_EQ(cells(read(db(), q), {Name, Qty1, Qty2, Qty4}), QString::fromUtf8(c.expected)) << c.what;
+    }
+    EXPECT_EQ(read(db(), february()).at(4).cells.at(Model), QStringLiteral("0")) << "a model text 0 is shown";
+
+    // A requisition that empties A02 in the range: 余额为零不显示 drops it, its category's
+    // subtotal still counts it.
+    addStockBill(20, 3, QStringLiteral("2026-02-25"), 201, {{2, 8, 10, 80}});
+    Query zero = february();
+    zero.hideZero = true;
+    EXPECT_EQ(cells(read(db(), zero), {Name, Qty4}), "物料A01|28/钢材(小计)|28/原料(小计)|28/物料B01|4/合计|32");
+}
+
+TEST_F(InOutEnginesTest, ZeroQuantitiesWithAnAmountCount)
+{
+    addGoods(1, QStringLiteral("A01"), QStringLiteral(".1."));
+    addGoods(2, QStringLiteral("A02"), QStringLiteral(".2."));
+    addGoods(3, QStringLiteral("A03"), QStringLiteral(".3."));
+    addStockBill(1, 1, QStringLiteral("2026-02-02"), 201, {{1, 0, 0, 15}, {2, 0.4, 2.5, 1}, {3, 0, 0, 0}});
+    Query q = february();
+    q.quantityDecimals = 0;
+    EXPECT_EQ(cells(read(db(), q), {Code, Qty2, Amount2, Qty4, Amount4}),
+              "A01||15||15/A02||1||1/||16||16")
+        << "a price correction and a line of 0.4 count with their amounts; an empty line lists nothing";
+}
+
+TEST_F(InOutEnginesTest, DailyUnitsAndRowsAsShown)
+{
+    addGoods(1, QStringLiteral("A01"), QStringLiteral(".1."), QStringLiteral("0"));
+    addGoods(2, QStringLiteral("A02"), QStringLiteral(".2."));
+    db().execute(QStringLiteral("INSERT INTO tblMeasureUnit (fitemid, fnumber, fname, fxs) VALUES (9301, 'U1', '个', 1), (9302, 'U2', '双', 2)"));
+    db().execute(QStringLiteral("UPDATE icitem SET funitid = 9301"));
+    addStockBill(1, 1, QStringLiteral("2026-02-05"), 201, {{1, 10, 1, 10}, {2, 3, 1, 3}});
+    db().execute(QStringLiteral("UPDATE icstockbillentry SET funitid = 9302 WHERE fitemid = 1"));
+    db().execute(QStringLiteral("UPDATE icstockbillentry SET funitid = 999 WHERE fitemid = 2"));
+    inoutbalance::Query q = range(QStringLiteral("2026-02-05"), QStringLiteral("2026-02-05"));
+    q.convertUnits = true;
+    EXPECT_EQ(balances(q), (QStringList{"A01: 0 5 0 5", "A02: 0 3 0 3"})) << "10 pairs are 5; a unit without a factor counts as recorded";
+
+    q.byWarehouse = true;
+    inoutbalance::RowOptions options;
+    options.dateText = QStringLiteral("2026-02-05");
+    const ReportRows rows = inoutbalance::rows(inoutbalance::balances(db(), q), true, options);
+    ASSERT_EQ(rows.rows.size(), 3);
+    EXPECT_EQ(rows.rows.at(0), (QStringList{"A01", "2026-02-05", "一号库", "A01", "物料A01", "0", "", "5", "", "5", "个", "5", "50"}));
+    EXPECT_EQ(rows.rows.at(2), (QStringList{"", "合计", "", "", "", "", "", "8", "", "8", "", "", ""}));
+    options.hideZero = true;
+    options.hideIdle = true;
+    EXPECT_EQ(inoutbalance::rows(inoutbalance::balances(db(), range(QStringLiteral("2026-02-06"), QStringLiteral("2026-02-06"))),
+                                 false, options).rows.size(), 0);
+}
+
+} // namespace

@@ -1,0 +1,201 @@
+#include "modules/report/CodeBox.h"
+#include "modules/report/clsReport.h"
+#include "modules/report/frmGoodsInOutDetailResult.h"
+#include "modules/report/inoutbalance/InOutBalanceFind.h"
+#include "modules/report/inoutbalance/InOutBalanceResult.h"
+#include "modules/report/inoutbalance/InOutSummary.h"
+#include "modules/report/inoutbalance/ItemInOutDateFind.h"
+#include "modules/report/inoutbalance/ItemInOutDateResult.h"
+#include "platform/report/Report.h"
+#include "platform/ui/CodeCombo.h"
+#include "platform/ui/DatePicker.h"
+#include "platform/ui/FlexGrid.h"
+#include "platform/ui/KeyedToolBar.h"
+#include "tests/modules/report/inoutbalance/InOutFixture.h"
+#include "tests/support/PdfPages.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+
+namespace {
+
+class InOutWindowsTest : public reporttest::InOutFixture {
+protected:
+    template <typename Window>
+    static Window* openWindow(const QString& name)
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == name && w->isVisible())
+                return static_cast<Window*>(w);
+        return nullptr;
+    }
+    static int rowOf(const ui::FlexGrid& grid, int column, const QString& text)
+    {
+        for (int r = grid.fixedRows(); r < grid.rowCount(); ++r)
+            if (grid.text(r, column) == text)
+                return r;
+        return -1;
+    }
+    // "date code" of the lines a drill-down from `row` lists; empty when nothing opened.
+    template <typename Window>
+    QStringList drill(Window& w, int row)
+    {
+        QStringList listed;
+        w.vsf1->setCurrentRow(row);
+        prompts.onDialog(QStringLiteral("frmGoodsInOutDetailResult"), [&](QDialog& d) {
+            auto& detail = static_cast<frmGoodsInOutDetailResult&>(d);
+            for (int r = 2; r < detail.vsf1->rowCount(); ++r)
+                if (detail.vsf1->text(r, 1) != QStringLiteral("合计"))
+                    listed << detail.vsf1->text(r, 1) + QLatin1Char(' ') + detail.vsf1->text(r, 4);
+            EXPECT_EQ(detail.lblTip->text(), w.lblTip->text());
+            return int(QDialog::Rejected);
+        });
+        w.MenuRelationReport_Click();
+        return listed;
+    }
+    static QString rowText(const ui::FlexGrid& grid, int row)
+    {
+        QStringList cells;
+        for (int c = 0; c < grid.columnCount(); ++c)
+            if (!grid.isColumnHidden(c))
+                cells << grid.text(row, c);
+        return cells.join(QLatin1Char('|'));
+    }
+};
+
+TEST_F(InOutWindowsTest, SummaryOpensFromItsCommandAndDrillsIntoAnItem)
+{
+    handWorkedBook();
+    clsReport reports;
+    int shown = 0;
+    prompts.onDialog(QStringLiteral("ItemInOutDateFind"), [&](QDialog& d) {
+        auto& find = static_cast<ItemInOutDateFind&>(d);
+        ++shown;
+        find.DTPicker1->setIsoText(QStringLiteral("2026-03-01"));
+        find.DTPicker2->setIsoText(QStringLiteral("2026-02-01"));
+        find.cmdXPOK_Click();
+        EXPECT_EQ(prompts.lastMessage(), QStringLiteral("起始日期应小于或等于截止日期!"));
+        find.DTPicker1->setIsoText(QStringLiteral("2026-02-01"));
+        find.DTPicker2->setIsoText(QStringLiteral("2026-02-28"));
+        find.cmdXPOK_Click();
+        return d.result();
+    });
+    EXPECT_FALSE(reports.inOutSumDate(QStringLiteral("/x/book.avi"), QString::fromLatin1(IclsReport::InOutSumDateCode)));
+    auto* w = openWindow<ItemInOutDateResult>(QStringLiteral("ItemInOutDateResult"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(w->reportId(), 68);
+    EXPECT_EQ(w->lblTip->text(), QStringLiteral("货品代码: 全部  日期：2026-02-01至2026-02-28"));
+    ASSERT_EQ(w->vsf1->rowCount(), 2 + 5);
+    EXPECT_EQ(rowText(*w->vsf1, 2), QStringLiteral("1000|A01|物料A01|M|个|22|10.909090909|240|6|11.333333333|68||||28|11|308|5|50"));
+    EXPECT_EQ(w->vsf1->displayText(2, inoutsummary::Price1), QStringLiteral("10.91"));
+    EXPECT_EQ(w->vsf1->text(6, inoutsummary::Name), QStringLiteral("合计"));
+
+    EXPECT_EQ(drill(*w, 2), (QStringList{"2026-02-03 A01", "2026-02-05 A01", "2026-02-10 A01", "2026-02-20 A01"}))
+        << "the item's lines of the range; the cancelled bill is not there";
+    for (int row : {3, 6}) {   // a subtotal and the 合计 row have no item
+        w->vsf1->setCurrentRow(row);
+        w->MenuRelationReport_Click();
+    }
+
+    // 过滤 shows the dialog with its entries; a new 确定 fills the same window.
+    prompts.onDialog(QStringLiteral("ItemInOutDateFind"), [&](QDialog& d) {
+        auto& find = static_cast<ItemInOutDateFind&>(d);
+        EXPECT_EQ(find.DTPicker1->isoText(), QStringLiteral("2026-02-01"));
+        find.PC[0]->setCurrentIndex(2);
+        find.cmdXPOK_Click();
+        return d.result();
+    });
+    w->Toolbar1->byKey(QStringLiteral("Filter"))->trigger();
+    EXPECT_TRUE(w->vsf1->isRowHidden(2));
+    EXPECT_FALSE(w->vsf1->isRowHidden(3));
+    w->close();
+}
+
+TEST_F(InOutWindowsTest, DailyAndByPeriodRunFromTheirDialogsAndDrillDown)
+{
+    handWorkedBook();
+    clsReport reports;
+    prompts.onDialog(QStringLiteral("frmInOutDailyReportFind"), [&](QDialog& d) {
+        auto& find = static_cast<InOutBalanceFind&>(d);
+        EXPECT_EQ(find.DTPicker2, nullptr);
+        find.DTPicker1->setIsoText(QStringLiteral("2026-02-05"));
+        find.Check1->setChecked(true);
+        find.Check3->setChecked(true);
+        find.cmdXPOK_Click();
+        return d.result();
+    });
+    EXPECT_FALSE(reports.inOutDaily(QString::fromLatin1(IclsReport::InOutDailyCode)));
+    auto* daily = openWindow<InOutBalanceResult>(QStringLiteral("frmInOutDailyReportResult"));
+    ASSERT_NE(daily, nullptr);
+    EXPECT_EQ(daily->reportId(), 67);
+    EXPECT_EQ(daily->vsf1->columnCount(), 13);
+    EXPECT_EQ(rowText(*daily->vsf1, rowOf(*daily->vsf1, 2, QStringLiteral("一号库"))),
+              QStringLiteral("2026-02-05|一号库|A01|物料A01|M|10|3||13|个|5|50"));
+    EXPECT_TRUE(daily->lblTip->text().startsWith(QStringLiteral("日期: 2026-02-05\r\n物料代码: 全部")));
+    EXPECT_EQ(drill(*daily, 1), (QStringList{"2026-02-05 A01"})) << "the row's item on the day, in every warehouse";
+
+    prompts.onDialog(QStringLiteral("frmInOutDailyReportFind"), [&](QDialog& d) {
+        auto& find = static_cast<InOutBalanceFind&>(d);
+        find.Check1->setChecked(false);
+        find.cmdXPOK_Click();
+        return d.result();
+    });
+    daily->Toolbar1->byKey(QStringLiteral("Filter"))->trigger();
+    EXPECT_EQ(daily->reportId(), 66);
+    EXPECT_EQ(daily->vsf1->columnCount(), 12);
+    EXPECT_EQ(rowText(*daily->vsf1, daily->vsf1->rowCount() - 1), QStringLiteral("合计||||35|2||37|||"));
+    daily->close();
+
+    prompts.onDialog(QStringLiteral("frmInOUtDateReportFind"), [&](QDialog& d) {
+        auto& find = static_cast<InOutBalanceFind&>(d);
+        find.DTPicker1->setIsoText(QStringLiteral("2026-02-01"));
+        find.DTPicker2->setIsoText(QStringLiteral("2026-02-28"));
+        find.Te[0]->setText(QStringLiteral("A01"));
+        find.Check2->setChecked(true);
+        find.Check3->setChecked(true);
+        find.cmdXPOK_Click();
+        return d.result();
+    });
+    EXPECT_FALSE(reports.inOutDateReport(QString::fromLatin1(IclsReport::InOutDateReportCode)));
+    auto* period = openWindow<InOutBalanceResult>(QStringLiteral("frmInOutDateReportResult"));
+    ASSERT_NE(period, nullptr);
+    EXPECT_EQ(period->reportId(), 70);
+    EXPECT_EQ(rowText(*period->vsf1, 1), QStringLiteral("|A01|物料A01|M|22|10|4|28|个|5|50"));
+    EXPECT_EQ(drill(*period, 1), (QStringList{"2026-02-03 A01", "2026-02-05 A01", "2026-02-10 A01", "2026-02-20 A01"}))
+        << "the lines of the whole range";
+    period->close();
+}
+
+TEST_F(InOutWindowsTest, FirstPagesPrintFromTheDefaultTemplates)
+{
+    handWorkedBook();
+    InOutBalanceResult daily(InOutBalanceResult::Kind::Daily);
+    daily.findDialog().DTPicker1->setIsoText(QStringLiteral("2026-02-05"));
+    daily.findDialog().Check1->setChecked(true);
+    daily.findDialog().cmdXPOK_Click();
+    InOutBalanceResult period(InOutBalanceResult::Kind::Period);
+    period.findDialog().DTPicker1->setIsoText(QStringLiteral("2026-02-01"));
+    period.findDialog().DTPicker2->setIsoText(QStringLiteral("2026-02-28"));
+    period.findDialog().cmdXPOK_Click();
+    ItemInOutDateResult summary;
+    summary.findDialog().DTPicker1->setIsoText(QStringLiteral("2026-02-01"));
+    summary.findDialog().DTPicker2->setIsoText(QStringLiteral("2026-02-28"));
+    summary.findDialog().cmdXPOK_Click();
+    const struct {
+        ReportResultWindow* window;
+        const char* name;
+        QStringList texts;
+    } cases[] = {
+        {&daily, "report-67", {"收发存日报表", "日期： 2026-02-05", "一号库", "合计", "制表人： 管理员"}},
+        {&period, "report-70", {"收发存时间段报表", "起始日期： 2026-02-01", "截止日期： 2026-02-28", "物料A02", "合计"}},
+        {&summary, "report-68", {"收发存汇总表", "货品代码：  全部", "日期：2026-02-01至2026-02-28", "原料(小计)", "合计"}},
+    };
+    for (const auto& c : cases)
+        expectFirstPage(*c.window, QLatin1String(c.name), c.texts);
+}
+
+} // namespace

@@ -32,6 +32,11 @@ double compareRuns(const std::string& name, const std::function<void()>& ours,
 // A benchmark that `writes` works on a copy of the named file.
 QString benchSet(const QTemporaryDir& dir, const QString& fileName, const GenerateOptions& options, bool writes = false);
 
+// compareRuns for a report: first publishes an administrator's session on the set at `path`
+// for the report library. Returns 1 after a failure, which has been printed, else 0.
+int compareReportRuns(const std::string& name, const QString& path, const std::function<void()>& ours,
+                      const std::function<void()>& reference);
+
 // Runs `sql` on the file with the bare SQLite API, reading every value as text; returns the row
 // count. Throws std::runtime_error when the statement fails or reads nothing.
 int bareQuery(const QString& path, const char* sql);

@@ -1,6 +1,8 @@
 #include "BenchCommand.h"
 
 #include "bench/gen/AccountSetGenerator.h"
+#include "common/Session.h"
+#include "modules/report/ReportModule.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -27,6 +29,23 @@ QString benchSet(const QTemporaryDir& dir, const QString& fileName, const Genera
         return path;
     std::fprintf(stderr, "%s\n", error.toUtf8().constData());
     return QString();
+}
+
+int compareReportRuns(const std::string& name, const QString& path, const std::function<void()>& ours,
+                      const std::function<void()>& reference)
+{
+    Session session;
+    session.connection.filePath = path;
+    session.gUserType = 1;
+    publishSession(session);
+    reportModule().refresh();
+    try {
+        compareRuns(name, ours, reference, 3);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
 }
 
 int bareQuery(const QString& path, const char* sql)

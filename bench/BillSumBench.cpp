@@ -4,14 +4,11 @@
 #include "BenchCommand.h"
 
 #include "bench/gen/AccountSetGenerator.h"
-#include "common/Session.h"
 #include "modules/report/CodeRange.h"
-#include "modules/report/ReportModule.h"
 #include "modules/report/frmGoodsBillSumResult.h"
 #include "platform/ui/FlexGrid.h"
 
 #include <QTemporaryDir>
-#include <cstdio>
 #include <stdexcept>
 
 namespace {
@@ -39,29 +36,10 @@ void queryRaw(const QString& path)
 int runBillSum()
 {
     QTemporaryDir dir;
-    QString path = qEnvironmentVariable("PELVAN_BENCH_SET");
-    if (path.isEmpty()) {
-        path = dir.filePath(QStringLiteral("billsum.qv"));
-        std::printf("generating 10000 goods and 100000 bills of 10 lines ...\n");
-        std::fflush(stdout);
-        QString error;
-        if (!AccountSetGenerator::generate(path, GenerateOptions{10000, 100000, 10, 1}, &error)) {
-            std::fprintf(stderr, "%s\n", error.toUtf8().constData());
-            return 1;
-        }
-    }
-    Session session;
-    session.connection.filePath = path;
-    session.gUserType = 1;
-    publishSession(session);
-    reportModule().refresh();
-    try {
-        compareRuns("billsum", fillOurs, [&] { queryRaw(path); }, 3);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
+    const QString path = benchSet(dir, QStringLiteral("billsum.qv"), GenerateOptions{10000, 100000, 10, 1}, true);
+    if (path.isEmpty())
         return 1;
-    }
-    return 0;
+    return compareReportRuns("billsum", path, fillOurs, [&] { queryRaw(path); });
 }
 
 const BenchCommand command("billsum", runBillSum);

@@ -1,18 +1,16 @@
 // summary: 收发存汇总表 of every item over 2023 on a 10 k goods / 1 M line set, with its category
 // subtotals, built and filled into its result window; the reference is the bare grouped SQL of
 // the same sums (openings, receipts and issues in quantity and amount per item), every value
-// read. Goal: a ratio of at most 2 and under 2 s.
+// read. The window keeps its widths in the set, so it works on a copy. Goal: a ratio of at most 2
+// and under 2 s.
 #include "BenchCommand.h"
 
 #include "bench/gen/AccountSetGenerator.h"
-#include "common/Session.h"
-#include "modules/report/ReportModule.h"
 #include "modules/report/inoutbalance/InOutSummary.h"
 #include "modules/report/inoutbalance/ItemInOutDateResult.h"
 #include "platform/ui/FlexGrid.h"
 
 #include <QTemporaryDir>
-#include <cstdio>
 #include <stdexcept>
 
 namespace {
@@ -46,21 +44,10 @@ void queryBare(const QString& path)
 int runSummary()
 {
     QTemporaryDir dir;
-    const QString path = benchSet(dir, QStringLiteral("summary.qv"), GenerateOptions{10000, 100000, 10, 1});
+    const QString path = benchSet(dir, QStringLiteral("summary.qv"), GenerateOptions{10000, 100000, 10, 1}, true);
     if (path.isEmpty())
         return 1;
-    Session session;
-    session.connection.filePath = path;
-    session.gUserType = 1;
-    publishSession(session);
-    reportModule().refresh();
-    try {
-        compareRuns("summary", fillOurs, [&] { queryBare(path); }, 3);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
-    }
-    return 0;
+    return compareReportRuns("summary", path, fillOurs, [&] { queryBare(path); });
 }
 
 const BenchCommand command("summary", runSummary);

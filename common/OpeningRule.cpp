@@ -8,14 +8,6 @@ namespace OpeningRule {
 
 namespace {
 
-QString kindList(const QList<int>& kinds)
-{
-    QStringList texts;
-    for (int kind : kinds)
-        texts << QString::number(kind);
-    return texts.join(QLatin1Char(','));
-}
-
 QString linesSql(const LineSource& source, QVariantList& params)
 {
     const QString sign = source.sign < 0 ? QStringLiteral("-") : QString();
@@ -36,6 +28,14 @@ QString linesSql(const LineSource& source, QVariantList& params)
 }
 
 } // namespace
+
+QString kindList(const QList<int>& kinds)
+{
+    QStringList texts;
+    for (int kind : kinds)
+        texts << QString::number(kind);
+    return texts.join(QLatin1Char(','));
+}
 
 QString countedBalance(const QString& alias)
 {

@@ -19,6 +19,9 @@ namespace OpeningRule {
 // Condition, for a tblStockBal row under `alias`, that the row counts.
 QString countedBalance(const QString& alias);
 
+// Bill kinds as the text of an SQL list: "1,2,7".
+QString kindList(const QList<int>& kinds);
+
 // The lines of bills of `kinds` entering a sum with `sign` (+1 as stored, -1 negated); dates
 // bound the bill date, both ends inclusive, an invalid date leaving that end open.
 struct LineSource {

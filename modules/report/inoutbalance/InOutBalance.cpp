@@ -16,14 +16,6 @@ constexpr int ReceiptType = 2;
 constexpr int IssueType = 3;
 constexpr int TransferKind = 9;
 
-QString kindList(const QList<int>& kinds)
-{
-    QStringList texts;
-    for (int kind : kinds)
-        texts << QString::number(kind);
-    return texts.join(QLatin1Char(','));
-}
-
 // Lines of bills of `kinds` as (fitemid, fstockid, funitid, fqty, ftype); `before` takes the
 // bills before the range, else those within it.
 QString lines(const QString& stockColumn, const QString& sign, int type, const QList<int>& kinds, bool before,
@@ -32,7 +24,7 @@ QString lines(const QString& stockColumn, const QString& sign, int type, const Q
     QString sql = QStringLiteral(
         "SELECT e.fitemid, h.%1, e.funitid, %2e.fqty, %3 FROM icstockbill AS h JOIN icstockbillentry AS e "
         "ON e.finterid = h.finterid WHERE h.fcancellation = 0 AND h.ftrantype IN (%4)")
-        .arg(stockColumn, sign).arg(type).arg(kindList(kinds));
+        .arg(stockColumn, sign).arg(type).arg(OpeningRule::kindList(kinds));
     if (before) {
         sql += QStringLiteral(" AND h.fdate < ?");
         params << query.begin.toString(Qt::ISODate);

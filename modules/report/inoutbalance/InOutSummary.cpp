@@ -48,21 +48,13 @@ struct OpenCategory {
     Figures sums;
 };
 
-QString kindList(const QList<int>& kinds)
-{
-    QStringList texts;
-    for (int kind : kinds)
-        texts << QString::number(kind);
-    return texts.join(QLatin1Char(','));
-}
-
 // The bills of the range: (fitemid, t, q, a) with t 2 for receipts and 3 for issues.
 QString rangeLines(int type, const QList<int>& kinds, const Query& query, QVariantList& params)
 {
     QString sql = QStringLiteral(
         "SELECT e.fitemid, %1, e.fqty, e.famount FROM icstockbill AS h JOIN icstockbillentry AS e "
         "ON e.finterid = h.finterid WHERE h.fcancellation = 0 AND h.ftrantype IN (%2) AND h.fdate >= ? AND h.fdate < ?")
-        .arg(type).arg(kindList(kinds));
+        .arg(type).arg(OpeningRule::kindList(kinds));
     params << query.begin.toString(Qt::ISODate) << query.end.addDays(1).toString(Qt::ISODate);
     if (query.status != AllStates) {
         sql += QStringLiteral(" AND h.fstatus = ?");

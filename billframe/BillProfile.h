@@ -1,13 +1,12 @@
 #pragma once
 
 #include "billframe/JournalProfile.h"
-#include "billframe/store/BillRefusal.h"
+#include "billframe/store/SaveContext.h"
 #include "common/BillKinds.h"
 
 #include <QList>
 #include <QString>
 #include <functional>
-#include <optional>
 
 namespace db { class Connection; }
 class frmMainBill;
@@ -32,17 +31,12 @@ struct BillProfile {
         std::function<void(frmMainBill&)> run;
     };
 
-    // Runs inside the save's transaction after the stock is posted; a refusal rolls the
-    // whole save back and is shown.
-    using SaveCheck = std::function<std::optional<BillRefusal>(db::Connection&, qint64 billId)>;
-
     int kind = 0;
     QList<int> signedRoles;              // ColumnRoles whose cells may go below 0
     LinePrice linePrice = LinePrice::PurchasePrice;
     bool refusesEmptyQuantity = true;    // a line with no quantity stops the save
     bool loadKeepsSigns = false;         // loaded lines show their stored sign
-    bool numbersFromToday = true;        // new and copied bills take their number after the date is set to today
-    SaveCheck saveCheck;
+    SaveCheck saveCheck;                 // after posting, inside the save; see SaveContext
     QList<EditCommand> editCommands;
     JournalProfile journal;              // query dialog and journal, with their settings keys
 

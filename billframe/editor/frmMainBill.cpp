@@ -318,27 +318,23 @@ void frmMainBill::setCaptionFor(const QString& prefix)
     setWindowTitle(prefix + lblTitle->text());
 }
 
-void frmMainBill::initNewBill(bool numberFromShownDate)
+void frmMainBill::initNewBill()
 {
     setNavigationVisible(false);
-    dateToday(numberFromShownDate);
+    dateToday();
     txtBiller->setText(m_state.gLoginUserName);
     setCaptionFor(QStringLiteral("新增"));
     txtBillNo->setReadOnly(m_state.gIsUpdateBillNo != 1);
 }
 
-// A new bill is dated today. Its number is built for today, or for the date shown before
-// when asked; setting the date here does not renumber.
-void frmMainBill::dateToday(bool numberFromShownDate)
+// A new bill is dated today and numbered for that date; setting the date here does not
+// renumber.
+void frmMainBill::dateToday()
 {
-    const bool numberFirst = numberFromShownDate && thdate->date().isValid();
-    if (numberFirst)
-        txtBillNo->setText(billnumbering::getBillNo(m_state, m_state.gBillKind, thdate->date(), 0, m_serial));
     m_filling = true;
     thdate->setDate(QDate::currentDate());
     m_filling = false;
-    if (!numberFirst)
-        txtBillNo->setText(billnumbering::getBillNo(m_state, m_state.gBillKind, thdate->date(), 0, m_serial));
+    txtBillNo->setText(billnumbering::getBillNo(m_state, m_state.gBillKind, thdate->date(), 0, m_serial));
 }
 
 void frmMainBill::initModifyBill()
@@ -528,7 +524,9 @@ bool frmMainBill::writeBill(const BillData& bill, bool newBill)
     SaveResult result;
     try {
         BillSaver saver(*scope, m_layout);
-        result = newBill ? saver.insertBill(bill, context) : saver.updateBill(m_billId, bill, context);
+        result = BillSaver::confirmed(
+            [&](const SaveContext& c) { return newBill ? saver.insertBill(bill, c) : saver.updateBill(m_billId, bill, c); },
+            context);
     } catch (const std::exception& e) {
         ui::prompts().message(QString::fromUtf8(e.what()), m_state.msgTitle, ui::Icon::Critical);
         return false;

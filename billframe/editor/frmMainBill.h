@@ -143,8 +143,8 @@ private:
     void readOptions();
     void Form_Activate();
     void runModeSetup();
-    void initNewBill(bool numberFromShownDate = false);
-    void dateToday(bool numberFromShownDate);
+    void initNewBill();
+    void dateToday();
     void initModifyBill();
     void initSplitBill();
     void initViewBill();

@@ -194,7 +194,7 @@ void frmMainBill::newBill()
     setRowCommandsEnabled(true);
     setDirection(false);
     fps1->setActiveCell(1, 1, ui::Notify::No);
-    initNewBill(!m_state.profile.numbersFromToday);
+    initNewBill();
     m_isChanged = false;
 }
 
@@ -224,7 +224,7 @@ void frmMainBill::copyBill()
     m_mode = EditorOpening::New;
     m_billId = 0;
     setCaptionFor(QStringLiteral("新增"));
-    dateToday(!m_state.profile.numbersFromToday);
+    dateToday();
     m_isChanged = true;
 }
 

@@ -1,5 +1,6 @@
 #include "billframe/journal/frmMainBillResult.h"
 
+#include "billframe/editor/frmTip.h"
 #include "billframe/store/BillActions.h"
 #include "billframe/journal/BillCondition.h"
 #include "billframe/journal/BillJournal.h"
@@ -312,7 +313,13 @@ void frmMainBillResult::runAction(BillAction action)
         mdlMain::DbScope scope;
         if (!scope)
             return;
-        result = BillActions(*scope, m_state.profile.billKind(), session().loginUserId()).run(action, bills);
+        const auto negativeStock =
+            m_state.gYXFKC == 1 ? BillActions::NegativeStock::Refused : BillActions::NegativeStock::Allowed;
+        result = BillActions(*scope, m_state.profile.billKind(), session().loginUserId(), negativeStock).run(action, bills);
+    }
+    if (!result.shortages.isEmpty()) {
+        frmTip::refuse(m_state, result.shortages);
+        return;
     }
     if (!result.done) {
         ui::prompts().message(result.message, m_state.msgTitle, iconOf(result.kind));

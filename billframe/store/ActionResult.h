@@ -1,15 +1,18 @@
 #pragma once
 
 #include "billframe/store/MessageKind.h"
+#include "billframe/store/StockPosting.h"
 
 #include <QString>
 
-// How a journal action ended: done, or refused or failed with the message to show.
+// How a journal action ended: done, or refused or failed with the message to show, or
+// refused because it would take the listed items below zero.
 struct ActionResult {
     bool done = false;
     QString message;
     MessageKind kind = MessageKind::None;
+    QList<StockPosting::Shortage> shortages;
 
-    static ActionResult success() { return {true, QString(), MessageKind::None}; }
-    static ActionResult failure(const QString& text, MessageKind kind) { return {false, text, kind}; }
+    static ActionResult success() { return {true, QString(), MessageKind::None, {}}; }
+    static ActionResult failure(const QString& text, MessageKind kind) { return {false, text, kind, {}}; }
 };

@@ -1,5 +1,6 @@
 #include "billframe/store/BillActions.h"
 
+#include "billframe/store/IdArray.h"
 #include "billframe/store/StockPosting.h"
 #include "common/BillKinds.h"
 #include "platform/db/Connection.h"
@@ -56,21 +57,12 @@ bool meets(const StateTest& test, const QVariantList& row)
     return (flag.toInt() != 0) == test.metWhenSet;
 }
 
-// The ids as one bound JSON array, so any number of bills takes one parameter.
-QString idArray(const QList<qint64>& ids)
-{
-    QStringList texts;
-    for (qint64 id : ids)
-        texts << QString::number(id);
-    return QLatin1Char('[') + texts.join(QLatin1Char(',')) + QLatin1Char(']');
-}
-
 const QString InIds = QStringLiteral(" WHERE finterid IN (SELECT value FROM json_each(?))");
 
 } // namespace
 
-BillActions::BillActions(db::Connection& connection, const BillKind& kind, int loginUserId)
-    : m_connection(connection), m_kind(kind), m_loginUserId(loginUserId)
+BillActions::BillActions(db::Connection& connection, const BillKind& kind, int loginUserId, NegativeStock negativeStock)
+    : m_connection(connection), m_kind(kind), m_loginUserId(loginUserId), m_negativeStock(negativeStock)
 {
 }
 
@@ -85,6 +77,15 @@ ActionResult BillActions::run(BillAction action, const QList<qint64>& billIds)
         QList<qint64> found;
         for (const Bill& bill : bills)
             found << bill.id;
+        if (const int sign = postingSign(action); sign != 0) {
+            postStock(bills, sign);
+            if (m_negativeStock == NegativeStock::Refused) {
+                ActionResult refused = ActionResult::failure(QString(), MessageKind::None);
+                refused.shortages = takenBelowZero(found, sign);
+                if (!refused.shortages.isEmpty())
+                    return refused;   // the transaction rolls back as it goes
+            }
+        }
         write(action, bills, idArray(found));
         transaction.commit();
         return ActionResult::success();
@@ -113,9 +114,21 @@ ActionResult BillActions::readAndTest(BillAction action, const QString& ids, QLi
     return ActionResult::success();
 }
 
+int BillActions::postingSign(BillAction action) const
+{
+    switch (action) {
+    case BillAction::Cancel:
+    case BillAction::Delete: return -m_kind.stockSign;
+    case BillAction::Uncancel: return m_kind.stockSign;
+    case BillAction::Check:
+    case BillAction::Uncheck: break;
+    }
+    return 0;
+}
+
+// The bills' new state; their stock has been moved already.
 void BillActions::write(BillAction action, const QList<Bill>& bills, const QString& ids)
 {
-    const int sign = m_kind.stockSign;
     switch (action) {
     case BillAction::Check:
         m_connection.execute(QStringLiteral("UPDATE icstockbill SET fchecker = ?, fstatus = 1") + InIds, {m_loginUserId, ids});
@@ -124,15 +137,12 @@ void BillActions::write(BillAction action, const QList<Bill>& bills, const QStri
         m_connection.execute(QStringLiteral("UPDATE icstockbill SET fchecker = 0, fstatus = 0") + InIds, {ids});
         return;
     case BillAction::Cancel:
-        postStock(bills, -sign);
         m_connection.execute(QStringLiteral("UPDATE icstockbill SET fcancellation = 1") + InIds, {ids});
         break;
     case BillAction::Uncancel:
-        postStock(bills, sign);
         m_connection.execute(QStringLiteral("UPDATE icstockbill SET fcancellation = 0") + InIds, {ids});
         break;
     case BillAction::Delete:
-        postStock(bills, -sign);
         freeNumbers(bills);
         m_connection.execute(QStringLiteral("DELETE FROM icstockbill") + InIds, {ids});
         m_connection.execute(QStringLiteral("DELETE FROM icstockbillentry") + InIds, {ids});
@@ -145,6 +155,15 @@ void BillActions::postStock(const QList<Bill>& bills, int sign)
 {
     for (const Bill& bill : bills)
         StockPosting::post(m_connection, bill.id, sign);
+}
+
+// Items the action took stock from that now hold less than nothing; an item it gave stock
+// back to is not its doing.
+QList<StockPosting::Shortage> BillActions::takenBelowZero(const QList<qint64>& billIds, int sign)
+{
+    QList<StockPosting::Shortage> taken = StockPosting::belowZero(m_connection, billIds, sign);
+    taken.removeIf([](const StockPosting::Shortage& item) { return item.billQty <= 0; });
+    return taken;
 }
 
 // A bill without a running number (one typed by hand, or an old one) frees nothing.

@@ -2,6 +2,7 @@
 
 #include "billframe/store/ActionResult.h"
 #include "billframe/store/BillAction.h"
+#include "billframe/store/StockPosting.h"
 
 #include <QList>
 
@@ -11,10 +12,15 @@ struct BillKind;
 // Checks, unchecks, cancels, uncancels and deletes bills of one module. Each call tests the
 // state of every chosen bill and writes only when all pass, in one transaction that holds the
 // write lock from the first read, so two operators acting on one bill cannot both pass the
-// test. Cancelling, uncancelling and deleting move the lines' stock by the kind's sign.
+// test. Cancelling, uncancelling and deleting move the lines' stock by the kind's sign; where
+// the account set forbids negative stock, an action that takes an item below zero is refused
+// with the items and nothing moves.
 class BillActions {
 public:
-    BillActions(db::Connection& connection, const BillKind& kind, int loginUserId);
+    enum class NegativeStock { Allowed, Refused };
+
+    BillActions(db::Connection& connection, const BillKind& kind, int loginUserId,
+                NegativeStock negativeStock = NegativeStock::Allowed);
 
     // Ids that name no bill are passed over; when none names one the action is refused.
     ActionResult run(BillAction action, const QList<qint64>& billIds);
@@ -27,11 +33,15 @@ private:
     };
 
     ActionResult readAndTest(BillAction action, const QString& ids, QList<Bill>* bills);
+    // The sign the action posts the bills' lines with; 0 when it moves no stock.
+    int postingSign(BillAction action) const;
     void write(BillAction action, const QList<Bill>& bills, const QString& ids);
     void postStock(const QList<Bill>& bills, int sign);
+    QList<StockPosting::Shortage> takenBelowZero(const QList<qint64>& billIds, int sign);
     void freeNumbers(const QList<Bill>& bills);
 
     db::Connection& m_connection;
     const BillKind& m_kind;
     int m_loginUserId;
+    NegativeStock m_negativeStock;
 };

@@ -36,20 +36,26 @@ void readHead(const db::Recordset& rs, const BillLayout& layout, StoredBill& bil
 }
 
 // Quantities and amounts of a red bill are stored negative; the grid shows them positive
-// unless the kind's lines keep their own sign.
-LineCell plainCell(const db::Recordset& rs, const BillColumn& column, bool keepSigns)
+// unless the kind's lines keep their own sign. Lines that keep their sign show a red bill's
+// red columns turned back, as they were typed, so that saving the bill again stores the
+// same values.
+LineCell plainCell(const db::Recordset& rs, const BillColumn& column, bool keepSigns, bool red)
 {
     const QVariant value = rs.hasField(column.fieldName) ? rs.value(column.fieldName) : QVariant();
     const bool numeric = value.typeId() == QMetaType::Double || value.typeId() == QMetaType::LongLong;
     if (!numeric)
         return LineCell{value.toString(), QString(), 0, QString()};
-    double shown = ColumnRoles::isNumericRole(column.role) && !keepSigns ? std::abs(value.toDouble()) : value.toDouble();
+    double shown = value.toDouble();
+    if (column.role == ColumnRoles::Rate || (!keepSigns && ColumnRoles::isNumericRole(column.role)))
+        shown = std::abs(shown);
+    else if (keepSigns && red && column.isRed)
+        shown = -shown;
     if (column.role == ColumnRoles::Rate)
         shown = ratecells::shown(shown);
     return LineCell{QString::number(shown, 'g', 15), QString(), shown, QString()};
 }
 
-BillLine readLine(const db::Recordset& rs, const BillLayout& layout, bool keepSigns)
+BillLine readLine(const db::Recordset& rs, const BillLayout& layout, bool keepSigns, bool red)
 {
     BillLine line;
     line.entryId = int(rs.integer(QStringLiteral("fentryid")));
@@ -62,7 +68,7 @@ BillLine readLine(const db::Recordset& rs, const BillLayout& layout, bool keepSi
                                                    valueText(rs, column.fieldName), 0,
                                                    valueText(rs, column.fieldName + QStringLiteral("Number"))});
         else
-            line.cells.insert(column.col, plainCell(rs, column, keepSigns));
+            line.cells.insert(column.col, plainCell(rs, column, keepSigns, red));
     }
     const QString number = valueText(rs, QStringLiteral("fitemIdNumber"));
     if (roles.itemCode != 0)
@@ -91,7 +97,7 @@ std::optional<StoredBill> BillReader::read(db::Connection& connection, const Bil
     rs.moveFirst();
     readHead(rs, layout, bill);
     for (; !rs.eof(); rs.moveNext()) {
-        BillLine line = readLine(rs, layout, keepSigns);
+        BillLine line = readLine(rs, layout, keepSigns, bill.data.red);
         line.gridRow = rs.position() + 1;
         bill.data.lines << line;
     }

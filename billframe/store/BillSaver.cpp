@@ -181,11 +181,21 @@ SaveResult BillSaver::finish(db::Transaction& tx, SaveResult result, const SaveC
 {
     StockPosting::removeEmptyRows(m_db);
     if (context.check) {
-        if (std::optional<BillRefusal> refusal = context.check(m_db, result.billId))
-            return SaveResult{refusal};   // the transaction rolls back as it goes
+        // The transaction rolls back as it goes; the question is asked outside it.
+        if (SaveQuestion question = context.check(m_db, result.billId))
+            return SaveResult{.refusal = BillRefusal{QString(), MessageKind::None}, .question = std::move(question)};
     }
     tx.commit();
     return result;
+}
+
+SaveResult BillSaver::confirmed(const std::function<SaveResult(const SaveContext&)>& save, SaveContext context)
+{
+    SaveResult result = save(context);
+    if (!result.question || !result.question())
+        return result;
+    context.check = nullptr;
+    return save(context);
 }
 
 std::optional<BillRefusal> BillSaver::refuseChange(qint64 billId, const BillData& bill, const SaveContext& context)

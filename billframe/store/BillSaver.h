@@ -5,6 +5,7 @@
 #include "billframe/store/SaveResult.h"
 
 #include <QStringList>
+#include <functional>
 
 namespace db { class Connection; class Transaction; }
 struct BillData;
@@ -21,6 +22,10 @@ public:
 
     SaveResult insertBill(const BillData& bill, const SaveContext& context);
     SaveResult updateBill(qint64 billId, const BillData& bill, const SaveContext& context);
+
+    // Runs `save` with the context's check; when the check asks something, asks it after the
+    // rollback and, on yes, runs `save` again without the check.
+    static SaveResult confirmed(const std::function<SaveResult(const SaveContext&)>& save, SaveContext context);
 
 private:
     struct Numbering {

@@ -1,12 +1,15 @@
 #pragma once
 
-#include "billframe/store/BillRefusal.h"
-
 #include <QString>
 #include <functional>
-#include <optional>
 
 namespace db { class Connection; }
+
+// What a save's check wants the operator to confirm. It is asked once the save's transaction
+// is rolled back, so no lock is held while a person decides; true saves the bill again in a
+// new transaction that accepts it. Empty when there is nothing to ask.
+using SaveQuestion = std::function<bool()>;
+using SaveCheck = std::function<SaveQuestion(db::Connection&, qint64 billId)>;
 
 // Who saves a bill of which kind in which period, with the account set's numbering options.
 struct SaveContext {
@@ -18,6 +21,6 @@ struct SaveContext {
     bool reuseFreed = false;     // a new bill first takes the smallest freed running number
     int stockSign = 1;
     QString serial;              // with typed numbers: the running number last proposed
-    // Runs after the stock is posted, inside the transaction; a refusal rolls the save back.
-    std::function<std::optional<BillRefusal>(db::Connection&, qint64 billId)> check;
+    // Runs after the stock is posted, inside the transaction; a question rolls the save back.
+    SaveCheck check;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "billframe/store/BillRefusal.h"
+#include "billframe/store/SaveContext.h"
 
 #include <QList>
 #include <QString>
@@ -13,6 +14,7 @@ struct SaveResult {
     QString serial;            // the running number stored with the bill
     QString billNo;            // the bill number actually stored
     QList<int> entryIds;       // line ids, in the order of the bill's lines
+    SaveQuestion question;     // what the check asks; the save was rolled back
 
     bool saved() const { return !refusal; }
 };

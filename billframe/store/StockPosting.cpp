@@ -1,5 +1,6 @@
 #include "billframe/store/StockPosting.h"
 
+#include "billframe/store/IdArray.h"
 #include "common/StockRebuild.h"
 #include "platform/db/Connection.h"
 
@@ -44,15 +45,17 @@ double StockPosting::unitCost(db::Connection& connection, qint64 itemId)
                              {itemId}).toDouble();
 }
 
-QList<StockPosting::Shortage> StockPosting::belowZero(db::Connection& connection, qint64 billId)
+QList<StockPosting::Shortage> StockPosting::belowZero(db::Connection& connection, const QList<qint64>& billIds, int sign)
 {
     QList<Shortage> items;
     const db::Recordset rs = connection.query(QStringLiteral(
         "SELECT a.fitemid, ifnull(c.fnumber, ''), ifnull(c.fname, ''), ifnull(c.fmodel, ''), ifnull(c.fUnit, ''),"
-        " a.fqty, s.fqty"
-        " FROM (SELECT fitemid, total(fqty) AS fqty FROM icstockbillentry WHERE finterid = ?1 GROUP BY fitemid) AS a"
+        " a.taken, s.fqty"
+        " FROM (SELECT fitemid, -?3 * total(fqty) AS taken FROM icstockbillentry"
+        "       WHERE finterid IN (SELECT value FROM json_each(?1)) GROUP BY fitemid) AS a"
         " JOIN tblTimeStock AS s ON s.fitemid = a.fitemid LEFT JOIN icitem AS c ON c.fitemid = a.fitemid"
-        " WHERE round(s.fqty, ?2) < 0 ORDER BY c.fnumber, a.fitemid"), {billId, Places});
+        " WHERE round(s.fqty, ?2) < 0 ORDER BY c.fnumber, a.fitemid"),
+        {idArray(billIds), Places, sign});
     for (const QVariantList& row : rs.rows())
         items << Shortage{row.at(0).toLongLong(), row.at(1).toString(), row.at(2).toString(), row.at(3).toString(),
                           row.at(4).toString(), row.at(5).toDouble(), row.at(6).toDouble()};

@@ -27,19 +27,20 @@ public:
     static QMap<qint64, Level> current(db::Connection& connection);
     // The item's stock amount over its quantity; 0 when it holds none.
     static double unitCost(db::Connection& connection, qint64 itemId);
-    // An item of a bill whose stock went below 0 with it.
+    // An item of some bills whose stock is below 0 after they were posted.
     struct Shortage {
         qint64 itemId = 0;
         QString number;
         QString name;
         QString model;
         QString unit;
-        double billQty = 0;      // the bill's lines of the item, summed
-        double stockAfter = 0;   // the stock now, with the bill
-        double stockBefore() const { return stockAfter + billQty; }   // for a bill that takes stock away
+        double billQty = 0;      // what the bills took out of the item's stock (negative: put in)
+        double stockAfter = 0;   // the stock now, with the bills
+        double stockBefore() const { return stockAfter + billQty; }
     };
-    // The items of the bill's lines whose stock is now below 0, by item code.
-    static QList<Shortage> belowZero(db::Connection& connection, qint64 billId);
+    // The items of the bills' lines whose stock is now below 0, by item code, after the lines
+    // were posted with `sign` (+1 adds them to the stock).
+    static QList<Shortage> belowZero(db::Connection& connection, const QList<qint64>& billIds, int sign);
     // What the stock should be by the opening rule (StockRebuild), empty items left out.
     static QMap<qint64, Level> rebuild(db::Connection& connection);
 

@@ -96,14 +96,16 @@ BillData read(db::Connection& connection, const BillLayout& target, const QList<
     BillData data;
     if (lines.isEmpty())
         return data;
+    // The pairs go in as one JSON array of [bill, line] pairs: any number of them is one
+    // parameter and one lookup, where a chain of ORs would hit SQLite's limits.
     QStringList pairs;
-    QVariantList values;
-    for (const LineId& id : lines) {
-        pairs << QStringLiteral("(finterid = ? AND fentryid = ?)");
-        values << id.billId << id.entryId;
-    }
+    for (const LineId& id : lines)
+        pairs << QStringLiteral("[%1,%2]").arg(id.billId).arg(id.entryId);
     db::Recordset rs = connection.query(
-        QStringLiteral("SELECT * FROM vGIn WHERE %1 ORDER BY finterid, forderid").arg(pairs.join(QStringLiteral(" OR "))), values);
+        QStringLiteral("SELECT * FROM vGIn WHERE (finterid, fentryid) IN "
+                       "(SELECT json_extract(value, '$[0]'), json_extract(value, '$[1]') FROM json_each(?)) "
+                       "ORDER BY finterid, forderid"),
+        {QString(QLatin1Char('[') + pairs.join(QLatin1Char(',')) + QLatin1Char(']'))});
     for (; !rs.eof(); rs.moveNext()) {
         readHead(rs, target, data);
         data.lines << readLine(rs, target);

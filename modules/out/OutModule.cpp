@@ -3,10 +3,10 @@
 #include "billframe/BillModuleState.h"
 #include "billframe/BillProfile.h"
 #include "billframe/editor/frmMainBill.h"
+#include "billframe/editor/frmTip.h"
 #include "common/interfaces/IclsCGIn.h"
 #include "common/mdlMain.h"
 #include "modules/out/InboundLines.h"
-#include "modules/out/frmTip.h"
 #include "platform/component/ComponentFactory.h"
 #include "platform/ui/PromptService.h"
 
@@ -69,7 +69,6 @@ const BillProfile& profile()
 {
     static const BillProfile p{.kind = 3,
                                .linePrice = BillProfile::LinePrice::StockCostAlways,
-                               .numbersFromToday = false,
                                .saveCheck = [](db::Connection& c, qint64 billId) { return frmTip::check(state(), c, billId); },
                                .editCommands = {{QStringLiteral("MenuCGIn"), QStringLiteral("从采购入库单下推"), pushDownFromInbound}},
                                .journal = journal()};

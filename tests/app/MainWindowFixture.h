@@ -1,11 +1,15 @@
 #pragma once
 
+#include "app/HomePage.h"
+#include "app/LaunchLabel.h"
 #include "app/frmMain.h"
 #include "app/mdiMain.h"
 #include "common/Session.h"
 #include "tests/support/AccountSetFixture.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QEvent>
 #include <memory>
 
@@ -54,6 +58,23 @@ protected:
     }
 
     frmMain& mainWindow() { return *frame().mainWindow(); }
+
+    // The main window finds module libraries in the program folder of the session; the test
+    // programs' folder holds the built ones.
+    void useBuiltModule(const QString& library)
+    {
+        const QString name = QStringLiteral("lib%1.so").arg(library);
+        ASSERT_TRUE(QFile::link(QCoreApplication::applicationDirPath() + QLatin1Char('/') + name,
+                                QDir(folder()).filePath(name)));
+    }
+
+    // A click on a launch label of the home page.
+    void launch(const char* label)
+    {
+        auto* l = mainWindow().homePage()->findChild<LaunchLabel*>(QString::fromLatin1(label));
+        ASSERT_NE(l, nullptr) << label;
+        l->click();
+    }
 
     static void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 

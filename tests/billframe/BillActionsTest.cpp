@@ -186,6 +186,55 @@ TEST_F(BillActionsTest, OutboundBillsGiveTheirStockBack)
     EXPECT_EQ(freedNumbers(), QList<QVariantList>({{3, 4, QStringLiteral("LL2405150004")}}));
 }
 
+// Where the account set forbids negative stock, an action that takes an item below zero is
+// refused with the item and nothing moves; one that gives stock back is not.
+TEST_F(BillActionsTest, ForbiddenNegativeStockRefusesActionsThatTakeStockBelowZero)
+{
+    db().execute(QStringLiteral("INSERT INTO tblItem (fitemid, fnumber, fname, fitemclassid, fisdetail) VALUES (70, '0901', '新货品', 3, 1)"));
+    db().execute(QStringLiteral("INSERT INTO icitem (fitemid, fnumber, fname) VALUES (70, '0901', '新货品')"));
+    const BillKind& outbound = outboundProfile().billKind();
+    SaveContext outContext = context();
+    outContext.kind = 3;
+    outContext.stockSign = -1;
+    BillSaver inSaver(db(), layout());
+    BillSaver outSaver(db(), BillLayout::read(db(), 3));
+    const qint64 in = inSaver.insertBill(bill({{70, 5, 2}}), context()).billId;
+    const qint64 out = outSaver.insertBill(bill({{70, 3, 2}}), outContext).billId;
+    ASSERT_EQ(stock().value(70), (StockPosting::Level{2, 4}));
+    const auto act = [&](const BillKind& kind, BillAction action, qint64 bill, BillActions::NegativeStock rule) {
+        return BillActions(db(), kind, 1, rule).run(action, {bill});
+    };
+    const auto expectShortage = [](const ActionResult& r, double taken, double after) {
+        EXPECT_FALSE(r.done);
+        ASSERT_EQ(r.shortages.size(), 1);
+        EXPECT_EQ(r.shortages[0].itemId, 70);
+        EXPECT_EQ(r.shortages[0].number, QStringLiteral("0901"));
+        EXPECT_DOUBLE_EQ(r.shortages[0].billQty, taken);
+        EXPECT_DOUBLE_EQ(r.shortages[0].stockAfter, after);
+    };
+    const BillActions::NegativeStock refused = BillActions::NegativeStock::Refused;
+    const BillKind& inbound = inboundProfile().billKind();
+
+    for (BillAction action : {BillAction::Delete, BillAction::Cancel}) {
+        const Stock before = stock();
+        expectShortage(act(inbound, action, in, refused), 5, -3);
+        EXPECT_EQ(stock(), before);
+        ASSERT_EQ(flags(in).size(), 3);   // not deleted
+        EXPECT_EQ(flags(in).at(1).toInt(), 0);
+        EXPECT_TRUE(freedNumbers().isEmpty());
+    }
+    ASSERT_TRUE(act(outbound, BillAction::Cancel, out, refused).done);   // gives stock back
+    ASSERT_TRUE(outSaver.insertBill(bill({{70, 4, 2}}), outContext).saved());
+    ASSERT_EQ(stock().value(70).qty, 1);
+    expectShortage(act(outbound, BillAction::Uncancel, out, refused), 3, -2);
+    EXPECT_EQ(stock().value(70).qty, 1);
+    EXPECT_EQ(flags(out).value(1).toInt(), 1);
+
+    ASSERT_TRUE(act(outbound, BillAction::Uncancel, out, BillActions::NegativeStock::Allowed).done);
+    EXPECT_EQ(stock().value(70).qty, -2);
+    expectStockAgreesWithBills();
+}
+
 // Random runs of saves and journal actions on inbound and outbound bills; after every step
 // the current stock must equal a rebuild from the bills that are not cancelled.
 class BillActionsPropertyTest : public BillActionsTest, public ::testing::WithParamInterface<unsigned> {

@@ -9,6 +9,7 @@
 #include "common/Session.h"
 #include "platform/ui/SpreadGrid.h"
 #include "platform/ui/SpreadView.h"
+#include "tests/billframe/EditorTyping.h"
 #include "tests/support/AccountSetFixture.h"
 
 #include <QTest>
@@ -106,19 +107,10 @@ protected:
         return b;
     }
 
-    // The editor shown and active, so that focus moves and typing reach it.
-    static void showEditor(frmMainBill& editor)
-    {
-        editor.resize(1100, 700);
-        editor.show();
-        editor.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
-    }
+    static void showEditor(frmMainBill& editor) { editortyping::showEditor(editor); }
     static void typeInCell(frmMainBill& editor, int row, int col, const QString& text)
     {
-        ASSERT_TRUE(editor.fps1->setActiveCell(row, col));
-        QTest::keyClicks(editor.fps1->view(), text);
-        QTest::keyClick(editor.fps1->view(), Qt::Key_Return);
+        editortyping::typeInCell(editor, row, col, text);
     }
 
     BillModuleState state{inboundProfile()};

@@ -310,24 +310,33 @@ namespace {
 class BillSavingSeamsTest : public BillSavingTest {};
 
 // A check after posting (the negative-stock check of outbound bills) sees the posted stock
-// and rolls the whole save back, new or changed.
-TEST_F(BillSavingSeamsTest, ACheckAfterPostingRollsTheSaveBack)
+// and rolls the whole save back, new or changed. Its question is asked after the rollback,
+// while another connection may write; a yes saves again without the check.
+TEST_F(BillSavingSeamsTest, ACheckAfterPostingRollsBackAndAsksOutsideTheTransaction)
 {
     const StockPosting::Level held = stockOf(14);
     ASSERT_GT(held.qty, 0);
     SaveContext outbound = context();
     outbound.stockSign = -1;
     QList<StockPosting::Shortage> seen;
-    outbound.check = [&](db::Connection& c, qint64 billId) -> std::optional<BillRefusal> {
-        seen = StockPosting::belowZero(c, billId);
+    bool answer = false;
+    int asked = 0;
+    outbound.check = [&](db::Connection& c, qint64 billId) -> SaveQuestion {
+        seen = StockPosting::belowZero(c, {billId}, -1);
         if (seen.isEmpty())
-            return std::nullopt;
-        return BillRefusal{QStringLiteral("库存不足"), MessageKind::Critical};
+            return {};
+        return [&] {
+            ++asked;
+            // Nothing of the save holds the account set: another program writes at once.
+            db::Connection::open(setPath())->execute(QStringLiteral("UPDATE tblMaxBillNo SET fbillno = fbillno WHERE fTypeId = 9"));
+            return answer;
+        };
     };
     const Snapshot before = snapshot();
     const SaveResult refused = insert(bill({{14, held.qty + 1, 1}, {13, 1, 1}}), outbound);
     ASSERT_FALSE(refused.saved());
-    EXPECT_EQ(refused.refusal->text, QStringLiteral("库存不足"));
+    ASSERT_TRUE(refused.question);
+    EXPECT_TRUE(refused.refusal->text.isEmpty());
     ASSERT_EQ(seen.size(), 1);
     EXPECT_EQ(seen[0].itemId, 14);
     EXPECT_EQ(seen[0].number, QStringLiteral("0102"));
@@ -335,15 +344,32 @@ TEST_F(BillSavingSeamsTest, ACheckAfterPostingRollsTheSaveBack)
     EXPECT_DOUBLE_EQ(seen[0].stockAfter, -1);
     EXPECT_DOUBLE_EQ(seen[0].stockBefore(), held.qty);
     EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(asked, 0);
 
-    const SaveResult taken = insert(bill({{14, held.qty, 1}}), outbound);
+    BillSaver saver(db(), layout());
+    const auto insertWith = [&](const BillData& b) {
+        return BillSaver::confirmed([&](const SaveContext& c) { return saver.insertBill(b, c); }, outbound);
+    };
+    const SaveResult closed = insertWith(bill({{14, held.qty + 1, 1}}));
+    EXPECT_FALSE(closed.saved());
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(stockOf(14), held);
+
+    const SaveResult taken = insertWith(bill({{14, held.qty, 1}}));
     ASSERT_TRUE(taken.saved());
     EXPECT_TRUE(seen.isEmpty());
+    EXPECT_EQ(asked, 1);
     const Snapshot afterTaking = snapshot();
-    BillSaver saver(db(), layout());
     BillData more = bill({{14, held.qty + 2, 1, taken.entryIds.first()}});
     EXPECT_FALSE(saver.updateBill(taken.billId, more, outbound).saved());
     EXPECT_EQ(snapshot(), afterTaking);
+
+    answer = true;
+    const SaveResult continued =
+        BillSaver::confirmed([&](const SaveContext& c) { return saver.updateBill(taken.billId, more, c); }, outbound);
+    ASSERT_TRUE(continued.saved());
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(stockOf(14).qty, -2);
 }
 
 TEST_F(BillSavingSeamsTest, UnitCostIsAmountOverQuantity)
@@ -376,9 +402,16 @@ TEST_F(BillSavingSeamsTest, RatesAreStoredAsFractionsAndSignsKeptOnRequest)
     EXPECT_EQ(shown->data.lines[0].cells.value(10).value, 17);
     EXPECT_EQ(shown->data.lines[0].cells.value(10).text, QStringLiteral("17"));
     EXPECT_EQ(shown->data.lines[0].cells.value(6).value, 5);
-    const std::optional<StoredBill> signedBill = BillReader::read(db(), layout(), QStringLiteral("vGIn"), r.billId, true);
-    EXPECT_EQ(signedBill->data.lines[0].cells.value(6).value, -5);
-    EXPECT_EQ(signedBill->data.lines[0].cells.value(8).value, -50);
+    // Signed lines show what was typed: a red bill's red columns are turned back, a blue
+    // bill's negative line stays negative.
+    const std::optional<StoredBill> red = BillReader::read(db(), layout(), QStringLiteral("vGIn"), r.billId, true);
+    EXPECT_EQ(red->data.lines[0].cells.value(6).value, 5);
+    EXPECT_EQ(red->data.lines[0].cells.value(8).value, 50);
+    const SaveResult loss = insert(bill({{14, -5, 10}}), context());
+    ASSERT_TRUE(loss.saved());
+    const std::optional<StoredBill> blue = BillReader::read(db(), layout(), QStringLiteral("vGIn"), loss.billId, true);
+    EXPECT_EQ(blue->data.lines[0].cells.value(6).value, -5);
+    EXPECT_EQ(blue->data.lines[0].cells.value(8).value, -50);
 }
 
 } // namespace

@@ -34,7 +34,6 @@ BillProfile fixtureProfile()
                        .linePrice = BillProfile::LinePrice::StockCostAlways,
                        .refusesEmptyQuantity = false,
                        .loadKeepsSigns = true,
-                       .numbersFromToday = false,
                        .journal = journal};
 }
 

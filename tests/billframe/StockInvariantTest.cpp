@@ -1,3 +1,4 @@
+#include "billframe/store/BillActions.h"
 #include "billframe/store/BillSaver.h"
 #include "billframe/store/StockPosting.h"
 #include "tests/billframe/BillFixture.h"
@@ -6,15 +7,19 @@
 
 namespace {
 
-// Random runs of saves; after every step the current stock must equal a rebuild from the
-// bills that are not cancelled. Later operations (deleting, cancelling, outbound and count
-// bills) join the same run.
+// Random runs of inbound and outbound saves, changed saves, deletes, cancels and uncancels;
+// after every step the current stock must equal a rebuild from the bills that are not
+// cancelled (outbound lines subtract).
 class StockInvariantTest : public BillFixture, public ::testing::WithParamInterface<unsigned> {
 protected:
+    static constexpr int Kinds[] = {1, 3};
+
     struct Saved {
         qint64 id;
+        int kind;
         bool red;
         QList<Line> lines;
+        bool cancelled = false;
     };
 
     Line randomLine()
@@ -35,11 +40,28 @@ protected:
     }
 
     bool chance(double p) { return std::bernoulli_distribution(p)(rng); }
+    int anyKind() { return Kinds[std::uniform_int_distribution<int>(0, std::size(Kinds) - 1)(rng)]; }
+    Saved& anySaved() { return saved[std::uniform_int_distribution<int>(0, int(saved.size()) - 1)(rng)]; }
 
-    void newSave(BillSaver& saver)
+    BillSaver& saverOf(int kind)
     {
-        Saved s{0, chance(0.25), randomLines()};
-        const SaveResult r = saver.insertBill(bill(s.lines, s.red), context());
+        auto it = savers.find(kind);
+        if (it == savers.end())
+            it = savers.emplace(kind, std::make_unique<BillSaver>(db(), BillLayout::read(db(), kind))).first;
+        return *it->second;
+    }
+    SaveContext contextOf(int kind) const
+    {
+        SaveContext c = context();
+        c.kind = kind;
+        c.stockSign = billkinds::of(kind).stockSign;
+        return c;
+    }
+
+    void newSave()
+    {
+        Saved s{0, anyKind(), chance(0.25), randomLines()};
+        const SaveResult r = saverOf(s.kind).insertBill(bill(s.lines, s.red), contextOf(s.kind));
         ASSERT_TRUE(r.saved());
         s.id = r.billId;
         for (int i = 0; i < s.lines.size(); ++i)
@@ -47,9 +69,11 @@ protected:
         saved << s;
     }
 
-    void changedSave(BillSaver& saver)
+    void changedSave()
     {
-        Saved& s = saved[std::uniform_int_distribution<int>(0, int(saved.size()) - 1)(rng)];
+        Saved& s = anySaved();
+        if (s.cancelled)
+            return;
         QList<Line> lines = s.lines;
         if (lines.size() > 1 && chance(0.4))
             lines.removeAt(std::uniform_int_distribution<int>(0, int(lines.size()) - 1)(rng));
@@ -59,15 +83,15 @@ protected:
             lines.last().qty += 2;
         if (chance(0.3))
             lines << randomLine();
-        const SaveResult r = saver.updateBill(s.id, bill(lines, s.red), context());
+        const SaveResult r = saverOf(s.kind).updateBill(s.id, bill(lines, s.red), contextOf(s.kind));
         ASSERT_TRUE(r.saved());
         for (int i = 0; i < lines.size(); ++i)
             lines[i].entryId = r.entryIds[i];
         s.lines = lines;
     }
 
-    // A red bill taking back exactly what an item holds leaves no row behind.
-    void emptyAnItem(BillSaver& saver)
+    // A red inbound bill taking back exactly what an item holds leaves no row behind.
+    void emptyAnItem()
     {
         const QMap<qint64, StockPosting::Level> stock = StockPosting::current(db());
         const qint64 item = stock.firstKey();
@@ -77,27 +101,50 @@ protected:
         BillData b = bill({{item, level.qty, 0}}, true);
         b.lines[0].cells[8] = LineCell{QString::number(level.amount, 'f', 2), QString(), level.amount};
         b.lines[0].cells[6].text = QString::number(level.qty, 'g', 15);
-        ASSERT_TRUE(saver.insertBill(b, context()).saved());
+        ASSERT_TRUE(saverOf(1).insertBill(b, contextOf(1)).saved());
         EXPECT_FALSE(StockPosting::current(db()).contains(item));
+    }
+
+    void act()
+    {
+        const BillAction actions[] = {BillAction::Cancel, BillAction::Uncancel, BillAction::Delete};
+        const BillAction action = actions[std::uniform_int_distribution<int>(0, 2)(rng)];
+        const qsizetype at = std::uniform_int_distribution<qsizetype>(0, saved.size() - 1)(rng);
+        Saved& s = saved[at];
+        const bool done = BillActions(db(), billkinds::of(s.kind), 1).run(action, {s.id}).done;
+        EXPECT_EQ(done, action == BillAction::Uncancel ? s.cancelled : !s.cancelled);
+        if (!done)
+            return;
+        if (action == BillAction::Delete)
+            saved.removeAt(at);
+        else
+            s.cancelled = action == BillAction::Cancel;
     }
 
     std::mt19937 rng{GetParam()};
     QList<Saved> saved;
+    std::map<int, std::unique_ptr<BillSaver>> savers;
 };
 
-TEST_P(StockInvariantTest, StockEqualsARebuildThroughoutRandomSaving)
+TEST_P(StockInvariantTest, StockEqualsARebuildThroughoutRandomSavingAndActions)
 {
-    BillSaver saver(db(), layout());
     ASSERT_EQ(StockPosting::current(db()), StockPosting::rebuild(db()));
-    for (int step = 0; step < 40; ++step) {
-        if (saved.isEmpty() || chance(0.5))
-            newSave(saver);
-        else if (chance(0.9))
-            changedSave(saver);
+    QMap<int, int> kindsSaved;
+    for (int step = 0; step < 80; ++step) {
+        if (saved.isEmpty() || chance(0.4))
+            newSave();
+        else if (chance(0.5))
+            changedSave();
+        else if (chance(0.85))
+            act();
         else
-            emptyAnItem(saver);
+            emptyAnItem();
         ASSERT_EQ(StockPosting::current(db()), StockPosting::rebuild(db())) << "step " << step;
     }
+    for (const Saved& s : saved)
+        ++kindsSaved[s.kind];
+    for (int kind : Kinds)
+        EXPECT_GT(kindsSaved.value(kind), 0) << "kind " << kind;
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, StockInvariantTest, ::testing::Values(1u, 7u, 2024u));

@@ -6,11 +6,12 @@
 #include "billframe/store/BillSaver.h"
 #include "modules/out/OutModule.h"
 #include "modules/out/clsSCOut.h"
-#include "modules/out/frmTip.h"
+#include "billframe/editor/frmTip.h"
 #include "platform/component/ComponentFactory.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/FlexGrid.h"
 #include "tests/billframe/BillFixture.h"
+#include "tests/billframe/JournalDriving.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -35,6 +36,21 @@ protected:
         clsSCOut start;
     }
     double stockQty(qint64 item) { return StockPosting::current(db()).value(item).qty; }
+    qint64 billCount() { return db().scalar(QStringLiteral("SELECT count(*) FROM icstockbill")).toLongLong(); }
+    void setStock(qint64 item, double qty, double amount)
+    {
+        db().execute(QStringLiteral("DELETE FROM tblTimeStock WHERE fitemid = ?"), {item});
+        if (qty != 0 || amount != 0)
+            db().execute(QStringLiteral("INSERT INTO tblTimeStock (fitemid, fqty, famount) VALUES (?, ?, ?)"), {item, qty, amount});
+    }
+    // The editor on a new bill of the production department taking `qty` of the goods `code`.
+    void fillBill(frmMainBill& editor, const QString& code, const QString& qty)
+    {
+        editor.headLookup(1)->setEntry(QStringLiteral("54"), QStringLiteral("01"), QStringLiteral("生产部"));
+        const int row = std::max(editor.fps1->lastDataRow() + (editor.fps1->text(1, Code).isEmpty() ? 0 : 1), 1);
+        typeInCell(editor, row, Code, code);
+        typeInCell(editor, row, Qty, qty);
+    }
 
     // An outbound bill of the template's layout taking `qty` of item 14 (code 0102).
     SaveResult save(double qty)
@@ -53,7 +69,8 @@ protected:
         c.kind = 3;
         c.stockSign = outmodule::profile().stockSign();
         c.check = outmodule::profile().saveCheck;
-        return BillSaver(db(), BillLayout::read(db(), 3)).insertBill(b, c);
+        BillSaver saver(db(), BillLayout::read(db(), 3));
+        return BillSaver::confirmed([&](const SaveContext& context) { return saver.insertBill(b, context); }, c);
     }
 };
 
@@ -66,16 +83,8 @@ TEST_F(clsSCOutTest, TheMainWindowCreatesItAndItOpensTheOutboundEditor)
     EXPECT_FALSE(object->newInfo(QString::fromLatin1(IclsSCOut::FindInfoCode)));
     EXPECT_TRUE(prompts.log().isEmpty());
 
-    QString caption, redMark;
-    prompts.onDialog(QStringLiteral("frmMainBill"), [&](QDialog& d) {
-        auto& editor = static_cast<frmMainBill&>(d);
-        caption = editor.windowTitle();
-        redMark = editor.ImgRed->text();
-        return int(QDialog::Rejected);
-    });
-    EXPECT_FALSE(object->newInfo(QString::fromLatin1(IclsSCOut::NewInfoCode)));
-    EXPECT_EQ(caption, QStringLiteral("新增生产领料单"));
-    EXPECT_EQ(redMark, QStringLiteral("退库"));
+    EXPECT_EQ(editortyping::captionAndRedMark(prompts, [&] { object->newInfo(QString::fromLatin1(IclsSCOut::NewInfoCode)); }),
+              (QStringList{QStringLiteral("新增生产领料单"), QStringLiteral("退库")}));
     EXPECT_EQ(outmodule::state().gUserRight, QStringLiteral(",C01,C02,C03,"));
 
     db().execute(QStringLiteral("UPDATE tblMaxBillNo SET fNewBillName = '领料单' WHERE fTypeId = 3"));
@@ -85,64 +94,93 @@ TEST_F(clsSCOutTest, TheMainWindowCreatesItAndItOpensTheOutboundEditor)
 
 TEST_F(clsSCOutTest, ChosenGoodsArePricedAtTheStockUnitCost)
 {
-    const StockPosting::Level level = StockPosting::current(db()).value(13);
-    ASSERT_GT(level.qty, 0);
+    struct Case {
+        double qty, amount, price;
+    } cases[] = {{10, 33.33, 3.333}, {0, 0, 0}, {-4, -10, 2.5}, {0, 5, 0}};
     frmMainBill editor(outmodule::state());
     showEditor(editor);
-    typeInCell(editor, 1, Code, QStringLiteral("0101"));
-    EXPECT_DOUBLE_EQ(editor.fps1->number(1, Price), level.amount / level.qty);
-    editor.fps1->setText(1, Qty, QString());
+    int row = 0;
+    for (const Case& k : cases) {
+        setStock(13, k.qty, k.amount);
+        typeInCell(editor, ++row, Code, QStringLiteral("0101"));
+        EXPECT_DOUBLE_EQ(editor.fps1->number(row, Price), k.price) << k.qty << " " << k.amount;
+    }
     prompts.answer(ui::Answer::No);
     editor.close();
 }
 
-// The stock is taken first; items left below zero are listed. Continue keeps the save,
-// closing rolls it back, and with negative stock forbidden there is no Continue.
-TEST_F(clsSCOutTest, ASaveTakingStockBelowZeroAsksFirst)
+// New and copied bills are dated today and numbered for today, whatever date the bill on
+// screen had.
+TEST_F(clsSCOutTest, NewAndCopiedBillsAreNumberedForToday)
 {
-    const double held = stockQty(14);
-    ASSERT_GT(held, 0);
-    const qint64 bills = db().scalar(QStringLiteral("SELECT count(*) FROM icstockbill")).toLongLong();
+    const QString today = QStringLiteral("LL") + QDate::currentDate().toString(QStringLiteral("yyMMdd"));
+    for (void (frmMainBill::*command)() : {&frmMainBill::MenuNew_Click, &frmMainBill::MenuCopy_Click}) {
+        frmMainBill editor(outmodule::state(), EditorOpening{.mode = EditorOpening::Modify, .billId = 6});
+        ASSERT_NE(editor.thdate->date(), QDate::currentDate());
+        (editor.*command)();
+        EXPECT_EQ(editor.thdate->date(), QDate::currentDate());
+        EXPECT_TRUE(editor.txtBillNo->text().startsWith(today)) << editor.txtBillNo->text().toStdString();
+    }
+}
 
-    EXPECT_TRUE(save(1).saved());
-    EXPECT_EQ(stockQty(14), held - 1);
+// The stock is taken first; items left below zero are listed once the save is rolled back,
+// so another program saves while the list waits. Continue saves again, closing leaves bill
+// and stock as they were, and with negative stock forbidden there is no Continue.
+TEST_F(clsSCOutTest, ASaveTakingStockBelowZeroAsksWithNoLockHeld)
+{
+    setStock(14, 2, 40);
+    frmMainBill editor(outmodule::state());
+    showEditor(editor);
+    fillBill(editor, QStringLiteral("0102"), QStringLiteral("5"));
 
     QStringList row;
-    bool offered = false;
-    prompts.onDialog(QStringLiteral("frmTip"), [&](QDialog& d) {
-        auto& tip = static_cast<frmTip&>(d);
-        EXPECT_EQ(tip.windowTitle(), QStringLiteral("负库存提示"));
-        for (int col = 1; col <= 7; ++col)
-            row << tip.fps1->text(1, col);
-        offered = !tip.cmdContinue->isHidden();
-        tip.cmdClose->click();
-        return tip.result();
-    });
-    const SaveResult refused = save(held);
-    EXPECT_FALSE(refused.saved());
-    EXPECT_TRUE(refused.refusal->text.isEmpty());
-    EXPECT_TRUE(offered);
-    EXPECT_EQ(row.mid(0, 2), (QStringList{QStringLiteral("0102"), QStringLiteral("贴片电容")}));
-    EXPECT_EQ(row.at(5).toDouble(), -1);
-    EXPECT_EQ(row.at(6).toDouble(), held - 1);
-    EXPECT_EQ(stockQty(14), held - 1);
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM icstockbill")).toLongLong(), bills + 1);
+    bool offered = false, otherSaved = false;
+    const auto answer = [&](bool carryOn) {
+        prompts.onDialog(QStringLiteral("frmTip"), [&, carryOn](QDialog& d) {
+            auto& tip = static_cast<frmTip&>(d);
+            EXPECT_EQ(tip.windowTitle(), QStringLiteral("负库存提示"));
+            row.clear();
+            for (int col = 1; col <= 7; ++col)
+                row << tip.fps1->text(1, col);
+            EXPECT_TRUE(tip.fps1->text(2, 1).isEmpty());
+            offered = !tip.cmdContinue->isHidden();
+            // Another program saves an inbound bill meanwhile.
+            const db::ConnectionPtr other = db::Connection::open(setPath());
+            otherSaved = BillSaver(*other, layout()).insertBill(bill({{13, 1, 1}}), context()).saved();
+            (carryOn ? tip.cmdContinue : tip.cmdClose)->click();
+            return tip.result();
+        });
+    };
 
-    prompts.onDialog(QStringLiteral("frmTip"), [](QDialog& d) {
-        static_cast<frmTip&>(d).cmdContinue->click();
-        return d.result();
-    });
-    EXPECT_TRUE(save(held).saved());
-    EXPECT_EQ(stockQty(14), -1);
+    const qint64 bills = billCount();
+    answer(false);
+    editor.MenuSave_Click();
+    EXPECT_FALSE(editor.saveSucceeded());
+    EXPECT_TRUE(offered);
+    EXPECT_TRUE(otherSaved);
+    EXPECT_EQ(row.mid(0, 2), (QStringList{QStringLiteral("0102"), QStringLiteral("贴片电容")}));
+    EXPECT_EQ((QList<double>{row.at(4).toDouble(), row.at(5).toDouble(), row.at(6).toDouble()}), (QList<double>{5, -3, 2}));
+    EXPECT_EQ(billCount(), bills + 1);   // the other program's bill only
+    EXPECT_EQ(StockPosting::current(db()).value(14), (StockPosting::Level{2, 40}));
+    EXPECT_EQ(editor.billId(), 0);
 
     forbidNegativeStock();
-    prompts.onDialog(QStringLiteral("frmTip"), [&](QDialog& d) {
-        offered = !static_cast<frmTip&>(d).cmdContinue->isHidden();
-        return int(QDialog::Rejected);
-    });
-    EXPECT_FALSE(save(1).saved());
+    answer(false);
+    editor.MenuSave_Click();
+    EXPECT_FALSE(editor.saveSucceeded());
     EXPECT_FALSE(offered);
-    EXPECT_EQ(stockQty(14), -1);
+    EXPECT_EQ(billCount(), bills + 2);
+    EXPECT_EQ(stockQty(14), 2);
+
+    setSession([](Session& s) { s.gYXFKC = 0; });
+    clsSCOut allow;
+    answer(true);
+    editor.MenuSave_Click();
+    ASSERT_TRUE(editor.saveSucceeded());
+    EXPECT_EQ(billCount(), bills + 4);
+    EXPECT_EQ(stockQty(14), -3);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT ftrantype FROM icstockbill ORDER BY finterid DESC LIMIT 1")).toInt(), 3);
+    editor.close();
 }
 
 // 从采购入库单下推 asks the inbound module for lines; the chosen lines of a red inbound bill
@@ -153,28 +191,8 @@ TEST_F(clsSCOutTest, PushDownFillsTheBillFromChosenInboundLines)
     frmMainBill editor(outmodule::state());
     showEditor(editor);
     editor.fps1->setCell(1, Code, ui::CellData{QStringLiteral("0101"), QStringLiteral("0101"), QStringLiteral("13")});
-    prompts.onDialog(QStringLiteral("frmMainBillFind"), [](QDialog& d) {
-        auto& find = static_cast<frmMainBillFind&>(d);
-        find.dtp[0]->setDate(QDate(2024, 5, 1));
-        find.dtp[1]->setDate(QDate(2024, 5, 31));
-        find.cmdXPOK_Click();
-        return find.result();
-    });
-    prompts.onDialog(QStringLiteral("frmMainBillResult"), [](QDialog& d) {
-        auto& journal = static_cast<frmMainBillResult&>(d);
-        journal.show();
-        bool first = true;
-        for (int r = 1; r < journal.vsf1->rowCount() - 1; ++r) {
-            if (journal.vsf1->text(r, 0).toLongLong() != 8)
-                continue;
-            if (first)
-                journal.vsf1->setCurrentRow(r);
-            journal.vsf1->selectRow(r, true);
-            first = false;
-        }
-        journal.MenuEditDown_Click();
-        return journal.result();
-    });
+    journaldriving::answerQuery(prompts, QDate(2024, 5, 1), QDate(2024, 5, 31));
+    journaldriving::pushDown(prompts, [](qint64 bill) { return bill == 8; });
     QAction* command = editor.menu(QStringLiteral("MenuCGIn"));
     ASSERT_TRUE(command);
     EXPECT_EQ(command->text(), QStringLiteral("从采购入库单下推"));
@@ -189,6 +207,43 @@ TEST_F(clsSCOutTest, PushDownFillsTheBillFromChosenInboundLines)
     EXPECT_TRUE(editor.headLookup(1)->entryId().isEmpty());
     EXPECT_EQ(editor.teB[1]->text(), QStringLiteral("来料不良退货"));
     EXPECT_TRUE(editor.isChanged());
+    prompts.answer(ui::Answer::No);
+    editor.close();
+}
+
+// Any number of chosen lines is read at once, in bill and line order; the next push-down
+// starts from an empty choice, so leaving the query adds nothing.
+TEST_F(clsSCOutTest, PushDownOfFifteenHundredLinesThenOfNothing)
+{
+    constexpr int PerBill = 500;
+    QList<qint64> bills;
+    QList<qint64> expectedItems;
+    BillSaver saver(db(), layout());
+    for (int b = 0; b < 3; ++b) {
+        QList<Line> lines;
+        for (int i = 0; i < PerBill; ++i)
+            lines << Line{13 + (b * 7 + i) % 30, double(1 + i % 9), 1};
+        const SaveResult r = saver.insertBill(bill(lines), context());
+        ASSERT_TRUE(r.saved());
+        bills << r.billId;
+        for (const Line& l : lines)
+            expectedItems << l.itemId;
+    }
+    db().execute(QStringLiteral("UPDATE icstockbill SET fstatus = 1, fchecker = 1 WHERE finterid >= ?"), {bills.first()});
+
+    frmMainBill editor(outmodule::state());
+    showEditor(editor);
+    journaldriving::answerQuery(prompts, QDate(2024, 5, 1), QDate(2024, 5, 31));
+    journaldriving::pushDown(prompts, [&](qint64 bill) { return bills.contains(bill); });
+    editor.menu(QStringLiteral("MenuCGIn"))->trigger();
+    ASSERT_EQ(editor.fps1->lastDataRow(), 3 * PerBill);
+    for (int i = 0; i < expectedItems.size(); ++i)
+        ASSERT_EQ(editor.fps1->id(i + 1, Code).toLongLong(), expectedItems.at(i)) << "row " << i + 1;
+    EXPECT_EQ(editor.fps1->number(2, Qty), 2);
+
+    prompts.onDialog(QStringLiteral("frmMainBillFind"), [](QDialog&) { return int(QDialog::Rejected); });
+    editor.menu(QStringLiteral("MenuCGIn"))->trigger();
+    EXPECT_EQ(editor.fps1->lastDataRow(), 3 * PerBill);
     prompts.answer(ui::Answer::No);
     editor.close();
 }

@@ -1,6 +1,7 @@
-#include "modules/out/frmTip.h"
+#include "billframe/editor/frmTip.h"
 
 #include "billframe/BillModuleState.h"
+#include "platform/ui/Align.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/PromptService.h"
 
@@ -25,6 +26,8 @@ frmTip::frmTip(const QList<StockPosting::Shortage>& items, bool mayContinue, int
     fps1->setRowCount(1 + int(items.size()));
     for (int col = 1; col <= int(headings.size()); ++col)
         fps1->setText(0, col, headings.at(col - 1));
+    for (int col = 1; col <= 4; ++col)   // codes look like numbers but read as text
+        fps1->setColumnAlign(col, ui::Align::Left);
     const auto number = [quantityDecimals](double value) { return QString::number(value, 'f', quantityDecimals); };
     for (int i = 0; i < int(items.size()); ++i) {
         const StockPosting::Shortage& item = items.at(i);
@@ -48,13 +51,19 @@ frmTip::frmTip(const QList<StockPosting::Shortage>& items, bool mayContinue, int
     resize(750, 370);
 }
 
-std::optional<BillRefusal> frmTip::check(const BillModuleState& state, db::Connection& connection, qint64 billId)
+SaveQuestion frmTip::check(const BillModuleState& state, db::Connection& connection, qint64 billId)
 {
-    const QList<StockPosting::Shortage> items = StockPosting::belowZero(connection, billId);
+    const QList<StockPosting::Shortage> items = StockPosting::belowZero(connection, {billId}, state.profile.stockSign());
     if (items.isEmpty())
-        return std::nullopt;
-    frmTip tip(items, state.gYXFKC != 1, state.intZeroNumber);
-    if (ui::prompts().exec(tip) == QDialog::Accepted)
-        return std::nullopt;
-    return BillRefusal{QString(), MessageKind::None};
+        return {};
+    return [items, mayContinue = state.gYXFKC != 1, decimals = state.intZeroNumber] {
+        frmTip tip(items, mayContinue, decimals);
+        return ui::prompts().exec(tip) == QDialog::Accepted;
+    };
+}
+
+void frmTip::refuse(const BillModuleState& state, const QList<StockPosting::Shortage>& items)
+{
+    frmTip tip(items, false, state.intZeroNumber);
+    ui::prompts().exec(tip);
 }

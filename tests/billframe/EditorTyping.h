@@ -1,0 +1,55 @@
+#pragma once
+
+#include "billframe/editor/frmMainBill.h"
+#include "platform/ui/SpreadGrid.h"
+#include "platform/ui/ScriptedPrompts.h"
+#include "platform/ui/SpreadView.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QTest>
+#include <functional>
+#include <gtest/gtest.h>
+
+// Driving a bill editor as an operator does: shown and active, so that focus moves and
+// typing reach it.
+namespace editortyping {
+
+inline void showEditor(frmMainBill& editor)
+{
+    editor.resize(1100, 700);
+    editor.show();
+    editor.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+}
+
+inline void typeInCell(frmMainBill& editor, int row, int col, const QString& text)
+{
+    ASSERT_TRUE(editor.fps1->setActiveCell(row, col));
+    QTest::keyClicks(editor.fps1->view(), text);
+    QTest::keyClick(editor.fps1->view(), Qt::Key_Return);
+}
+
+// The caption and the red-bill mark of the editor that `open` shows, closed at once.
+inline QStringList captionAndRedMark(ui::ScriptedPrompts& prompts, const std::function<void()>& open)
+{
+    QStringList seen;
+    prompts.onDialog(QStringLiteral("frmMainBill"), [&](QDialog& d) {
+        auto& editor = static_cast<frmMainBill&>(d);
+        seen = {editor.windowTitle(), editor.ImgRed->text()};
+        return int(QDialog::Rejected);
+    });
+    open();
+    return seen;
+}
+
+// A picture of the window in the screenshots folder beside the test programs, to look at.
+inline void screenshot(QWidget& window, const QString& name)
+{
+    const QDir dir(QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots"));
+    dir.mkpath(QStringLiteral("."));
+    EXPECT_TRUE(window.grab().save(dir.filePath(name)));
+}
+
+} // namespace editortyping

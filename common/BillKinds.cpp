@@ -32,7 +32,7 @@ const QList<BillKind>& all()
         kind(3, "生产领料单", "vGSCOut", "B", -1, "退库/出库", "退库", "出库"),
         kind(4, "销售出库单", "vGProductOut", "", -1),
         // Count lines carry their own sign: a loss is a negative line.
-        kind(5, "盘点单", "vPD", "C", 1),
+        kind(5, "盘点单", "vPD", "C", 1, "", "红字", "蓝字"),
         kind(6, "盘盈单", "vGMore", "", 1),
         kind(7, "其它入库单", "vGOtherIn", "", 1),
         kind(8, "其它出库单", "vGOtherOut", "", -1),

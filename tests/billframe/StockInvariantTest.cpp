@@ -3,16 +3,18 @@
 #include "billframe/store/StockPosting.h"
 #include "tests/billframe/BillFixture.h"
 
+#include <cmath>
 #include <random>
 
 namespace {
 
-// Random runs of inbound and outbound saves, changed saves, deletes, cancels and uncancels;
-// after every step the current stock must equal a rebuild from the bills that are not
-// cancelled (outbound lines subtract).
+// Random runs of inbound, outbound and stock-count saves, changed saves, deletes, cancels and
+// uncancels; after every step the current stock must equal a rebuild from the bills that are not
+// cancelled (outbound lines subtract, stock-count lines count with their own sign).
 class StockInvariantTest : public BillFixture, public ::testing::WithParamInterface<unsigned> {
 protected:
-    static constexpr int Kinds[] = {1, 3};
+    static constexpr int Kinds[] = {1, 3, 5};
+    static constexpr int StockCount = 5;
 
     struct Saved {
         qint64 id;
@@ -28,12 +30,16 @@ protected:
         return Line{item(rng), qty(rng) / 4.0, cents(rng) / 100.0};
     }
 
-    QList<Line> randomLines()
+    // A stock-count line is a gain or a loss.
+    QList<Line> randomLines(int kind)
     {
         std::uniform_int_distribution<int> count(1, 5);
         QList<Line> lines;
-        for (int i = count(rng); i > 0; --i)
+        for (int i = count(rng); i > 0; --i) {
             lines << randomLine();
+            if (kind == StockCount && chance(0.5))
+                lines.last().qty = -lines.last().qty;
+        }
         if (chance(0.3))
             lines << Line{lines.first().itemId, 1.25, 3.3};   // two lines of one item
         return lines;
@@ -60,12 +66,18 @@ protected:
 
     void newSave()
     {
-        Saved s{0, anyKind(), chance(0.25), randomLines()};
+        const int kind = anyKind();
+        Saved s{0, kind, chance(0.25), randomLines(kind)};
         const SaveResult r = saverOf(s.kind).insertBill(bill(s.lines, s.red), contextOf(s.kind));
         ASSERT_TRUE(r.saved());
         s.id = r.billId;
-        for (int i = 0; i < s.lines.size(); ++i)
+        double typed = 0;
+        for (int i = 0; i < s.lines.size(); ++i) {
             s.lines[i].entryId = r.entryIds[i];
+            typed += std::abs(s.lines[i].qty);
+        }
+        EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT total(abs(fqty)) FROM icstockbillentry WHERE finterid = ?"), {s.id}).toDouble(),
+                         typed) << "kind " << s.kind << ": every line's quantity is stored";
         saved << s;
     }
 

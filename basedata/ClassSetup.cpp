@@ -1,5 +1,6 @@
 #include "basedata/ClassSetup.h"
 
+#include "basedata/ClassView.h"
 #include "basedata/Refusal.h"
 
 namespace basedata {
@@ -117,6 +118,7 @@ int ClassSetup::addClass(const QString& name, const QString& type)
                                     "(?, 1, '代码', 'fnumber', '10', '', 0, 0, 1), "
                                     "(?, 2, '名称', 'fname', '10', '', 0, 0, 1)"),
                      {id, id});
+        classview::refresh(m_db, *ItemClass::load(m_db, id));
     }
     transaction.commit();
     return id;
@@ -156,6 +158,7 @@ void ClassSetup::removeClass(int classId)
     if (classInUse(classId))
         throw Refusal(QStringLiteral("类别“%1”已被单据、报表或其它基础资料使用，不能删除！").arg(itemClass.name));
     m_db.execute(QStringLiteral("DELETE FROM tblTableInfo WHERE fitemclassid = ?"), {classId});
+    classview::drop(m_db, classId);
     // The class's own list setup goes with it.
     for (const QString& table : {QStringLiteral("tblViewDesc"), QStringLiteral("tblFindInfoEntry"),
                                  QStringLiteral("tblFindInfoEntry2")})
@@ -208,6 +211,7 @@ int ClassSetup::addField(int classId, const QString& caption, ClassField::Kind k
                                 "fItemType, fValueItemId, fisNull, fisvisible) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1)"),
                  {classId, interId, clean, column, fieldTypeCode(kind), itemTypeCode(kind), linkedClassId,
                   required ? 0 : 1});
+    refreshUserView(*itemClass);
     transaction.commit();
     return interId;
 }
@@ -219,6 +223,8 @@ void ClassSetup::renameField(int classId, int interId, const QString& caption)
     if (m_db.execute(QStringLiteral("UPDATE tblTableInfo SET fname = ? WHERE fitemclassid = ? AND finterid = ?"),
                      {clean, classId, interId}) == 0)
         throw Refusal(QStringLiteral("该字段已不存在！"));
+    if (const std::optional<ItemClass> itemClass = ItemClass::load(m_db, classId))
+        refreshUserView(*itemClass);
     transaction.commit();
 }
 
@@ -233,6 +239,9 @@ void ClassSetup::removeField(int classId, int interId)
     if (!isCustomField(*itemClass, column))
         throw Refusal(QStringLiteral("系统预设的字段不能删除！"));
     m_db.execute(QStringLiteral("DELETE FROM tblTableInfo WHERE fitemclassid = ? AND finterid = ?"), {classId, interId});
+    // A column cannot be dropped from under a view.
+    if (!itemClass->isBuiltIn())
+        classview::drop(m_db, classId);
     if (m_db.tableExists(itemClass->table) && m_db.columnExists(itemClass->table, column)) {
         // The goods table keeps its spare columns; their values go with the field.
         if (itemClass->id == ItemClass::Goods)
@@ -240,7 +249,15 @@ void ClassSetup::removeField(int classId, int interId)
         else
             m_db.execute(QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(q(itemClass->table), q(column)));
     }
+    refreshUserView(*itemClass);
     transaction.commit();
+}
+
+void ClassSetup::refreshUserView(const ItemClass& itemClass)
+{
+    // The classes that come with the program keep the views the account set was made with.
+    if (!itemClass.isBuiltIn())
+        classview::refresh(m_db, itemClass);
 }
 
 } // namespace basedata

@@ -29,6 +29,7 @@ private:
     QString checkedClassName(const QString& name, int exceptId);
     QString checkedCaption(int classId, const QString& caption, int exceptInterId);
     bool classInUse(int classId);
+    void refreshUserView(const ItemClass& itemClass);
     QString freeColumn(const ItemClass& itemClass, ClassField::Kind kind, int interId);
 
     db::Connection& m_db;

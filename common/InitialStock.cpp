@@ -7,8 +7,6 @@ namespace InitialStock {
 
 namespace {
 
-const QString kInitialRow = QStringLiteral("fyear IS NULL AND coalesce(ftypeid, 0) = 0");
-
 // Escapes LIKE's own wildcards so that a typed "%" or "_" matches itself.
 QString containsPattern(const QString& text)
 {
@@ -20,13 +18,18 @@ QString containsPattern(const QString& text)
 
 } // namespace
 
+QString isInitialRow(const QString& alias)
+{
+    return QStringLiteral("%1.fyear IS NULL AND coalesce(%1.ftypeid, 0) = 0").arg(alias);
+}
+
 QList<Row> load(db::Connection& connection, const QString& codePart)
 {
     QString sql = QStringLiteral(
         "SELECT a.fitemid, a.fnumber, a.fname, a.fmodel, a.funit, b.fqty, b.fprice, b.famount, b.fmemory "
         "FROM icitem AS a LEFT JOIN (SELECT fitemid, total(fqty) AS fqty, min(fprice) AS fprice, total(famount) AS famount, "
         "group_concat(fmemory, '') AS fmemory FROM tblStockBal WHERE %1 GROUP BY fitemid) AS b ON b.fitemid = a.fitemid")
-                      .arg(kInitialRow);
+                      .arg(isInitialRow(QStringLiteral("tblStockBal")));
     QVariantList params;
     const QString part = codePart.trimmed();
     if (!part.isEmpty()) {
@@ -44,13 +47,14 @@ QList<Row> load(db::Connection& connection, const QString& codePart)
 
 void save(db::Connection& connection, const QList<Row>& rows)
 {
+    const QString initial = isInitialRow(QStringLiteral("tblStockBal"));
     db::Transaction tx(connection);
     for (const Row& row : rows) {
         const db::Recordset old = connection.query(
-            QStringLiteral("SELECT total(fqty), total(famount) FROM tblStockBal WHERE fitemid = ? AND ") + kInitialRow, {row.itemId});
+            QStringLiteral("SELECT total(fqty), total(famount) FROM tblStockBal WHERE fitemid = ? AND ") + initial, {row.itemId});
         const double oldQty = old.rows().value(0).value(0).toDouble();
         const double oldAmount = old.rows().value(0).value(1).toDouble();
-        connection.execute(QStringLiteral("DELETE FROM tblStockBal WHERE fitemid = ? AND ") + kInitialRow, {row.itemId});
+        connection.execute(QStringLiteral("DELETE FROM tblStockBal WHERE fitemid = ? AND ") + initial, {row.itemId});
         connection.execute(QStringLiteral("INSERT INTO tblStockBal (fitemid, fqty, fprice, famount, fmemory) VALUES (?, ?, ?, ?, ?)"),
                            {row.itemId, row.qty, row.price, row.amount, row.memo});
         connection.execute(QStringLiteral("INSERT INTO tblTimeStock (fitemid, fqty, famount) VALUES (?1, round(?2, ?4), round(?3, ?4)) "

@@ -21,6 +21,9 @@ struct Row {
     QString memo;
 };
 
+// Condition that a tblStockBal row under `alias` is an initial row.
+QString isInitialRow(const QString& alias);
+
 // Every goods item once, by code, with its initial row (zeros without one). A non-empty
 // `codePart` keeps the items whose code contains it.
 QList<Row> load(db::Connection& connection, const QString& codePart);

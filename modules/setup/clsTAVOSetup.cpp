@@ -3,6 +3,7 @@
 #include "common/Session.h"
 #include "common/interfaces/CallerCode.h"
 #include "modules/setup/frmBillResult.h"
+#include "modules/setup/frmInOutport.h"
 #include "modules/setup/frmMainBillSelf.h"
 #include "platform/ui/PromptService.h"
 
@@ -15,11 +16,6 @@ bool clsTAVOSetup::admitted(const QString& strSerialNo, const char* code)
         return true;
     ui::prompts().message(QStringLiteral("您无此权限！请与系统管理员联系"), session().msgTitle, ui::Icon::Warning);
     return false;
-}
-
-void clsTAVOSetup::notYetAvailable(const QString& caption)
-{
-    ui::prompts().message(QStringLiteral("“%1”功能尚未提供。").arg(caption), session().msgTitle, ui::Icon::Information);
 }
 
 void clsTAVOSetup::showLists(SetupListSource source)
@@ -54,7 +50,9 @@ bool clsTAVOSetup::selfResult1(const QString& strSerialNo)
 
 bool clsTAVOSetup::imExportData(const QString& strSerialNo)
 {
-    if (admitted(strSerialNo, ImExportDataCode))
-        notYetAvailable(QStringLiteral("基础数据导入导出"));
+    if (!admitted(strSerialNo, ImExportDataCode))
+        return false;
+    frmInOutport wizard;
+    ui::prompts().exec(wizard);
     return false;
 }

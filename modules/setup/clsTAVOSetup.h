@@ -15,6 +15,5 @@ public:
 
 private:
     static bool admitted(const QString& strSerialNo, const char* code);
-    static void notYetAvailable(const QString& caption);
     static void showLists(SetupListSource source);
 };

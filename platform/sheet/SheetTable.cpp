@@ -19,11 +19,11 @@ QString SheetTable::cell(int row, int col) const
 
 void SheetTable::setCell(int row, int col, const QString& text)
 {
-    while (m_rows.size() <= row)
-        m_rows.append(QStringList());
+    if (m_rows.size() <= row)
+        m_rows.resize(row + 1);
     QStringList& cells = m_rows[row];
-    while (cells.size() <= col)
-        cells.append(QString());
+    if (cells.size() <= col)
+        cells.resize(col + 1);
     cells[col] = text;
 }
 

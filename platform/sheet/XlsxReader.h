@@ -14,12 +14,18 @@ namespace sheet {
 // are not interpreted.
 class XlsxReader {
 public:
-    // Reads the workbook's sheet list and shared strings; false with the cause when the file
-    // is missing or not a workbook.
+    // What one workbook entry may unpack to, and how many cells one sheet may hold: beyond
+    // them a file is refused rather than exhausting memory.
+    static constexpr quint64 MaxPartBytes = quint64(256) << 20;
+    static constexpr qint64 MaxCells = 5'000'000;
+
+    // Reads the workbook's sheet list and shared strings; false with the cause, in Chinese,
+    // when the file is missing, not a workbook or too large.
     bool open(const QString& path, QString* error = nullptr);
 
     QStringList sheetNames() const { return m_names; }
-    // The named sheet, or nothing (with the cause) when it cannot be read.
+    // The named sheet, or nothing (with the cause, in Chinese) when it cannot be read, is
+    // damaged or is too large.
     std::optional<SheetTable> sheet(const QString& name, QString* error = nullptr) const;
 
 private:

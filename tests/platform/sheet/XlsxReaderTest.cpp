@@ -1,9 +1,9 @@
 #include "platform/sheet/XlsxReader.h"
+#include "tests/platform/sheet/ZipWorkbook.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <zip.h>
 
 namespace {
 
@@ -12,7 +12,7 @@ namespace {
 // that is not named after its position.
 void writeWorkbook(const QString& path)
 {
-    const QList<std::pair<const char*, QByteArray>> parts = {
+    zipbook::write(path, {
         {"xl/workbook.xml",
          R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets><sheet name="货品" sheetId="1" r:id="rId7"/></sheets></workbook>)"},
         {"xl/_rels/workbook.xml.rels",
@@ -22,14 +22,7 @@ void writeWorkbook(const QString& path)
         {"xl/worksheets/goods.xml",
          R"(<worksheet><sheetData><row r="1"><c r="A1" t="s"><v>0</v></c><c r="C1" t="s"><v>1</v></c></row>)"
          R"(<row r="3"><c t="inlineStr"><is><t>inline</t></is></c><c><v>12.5</v></c><c t="b"><v>1</v></c><c r="AA3" t="str"><f>A1</f><v>代码</v></c></row></sheetData></worksheet>)"},
-    };
-    int code = 0;
-    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-    for (const auto& [name, bytes] : parts) {
-        zip_source_t* source = zip_source_buffer(archive, bytes.constData(), zip_uint64_t(bytes.size()), 0);
-        zip_file_add(archive, name, source, ZIP_FL_ENC_UTF_8);
-    }
-    zip_close(archive);
+    });
 }
 
 TEST(XlsxReaderTest, ReadsTheCellKindsOtherProgramsWrite)
@@ -67,6 +60,69 @@ TEST(XlsxReaderTest, RefusesWhatIsNotAWorkbook)
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(reader.open(dir.filePath(QStringLiteral("missing.xlsx")), &error));
     EXPECT_TRUE(reader.sheetNames().isEmpty());
+}
+
+TEST(XlsxReaderTest, HostileFilesAreRefusedWithTheirCauseNeverExhaustingMemory)
+{
+    QTemporaryDir dir;
+    struct Case {
+        const char* what;
+        zipbook::Entries entries;
+        quint32 declaredSheetSize;   // 0: as written
+        const char* cause;           // empty: reads
+    };
+    const Case cases[] = {
+        {"inline texts, no shared strings", zipbook::oneSheet(zipbook::inlineRow(1, {QStringLiteral("代码")})), 0, ""},
+        {"a sheet that unpacks to gigabytes", zipbook::oneSheet(zipbook::inlineRow(1, {QStringLiteral("代码")})),
+         0xF0000000u, "解压后过大"},
+        {"a row beyond the sheet", zipbook::oneSheet(R"(<row r="99999999"><c><v>1</v></c></row>)"), 0, "超出工作表的范围"},
+        {"a column beyond the sheet", zipbook::oneSheet(R"(<row r="1"><c r="ZZZZZ1"><v>1</v></c></row>)"), 0, "不在工作表的范围内"},
+        {"a cell before any row", zipbook::oneSheet(R"(<c r="A0"><v>1</v></c>)"), 0, "不在工作表的范围内"},
+        {"cells spread far apart", zipbook::oneSheet([] {
+             QByteArray xml;
+             for (int row = 1; row <= 400; ++row)
+                 xml += "<row r=\"" + QByteArray::number(row) + "\"><c r=\"XFD" + QByteArray::number(row) + "\"><v>1</v></c></row>";
+             return xml;
+         }()), 0, "工作表过大"},
+        {"broken XML", zipbook::oneSheet(R"(<row r="1"><c><v>1</v></row>)"), 0, "已损坏"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString path = dir.filePath(QStringLiteral("%1.xlsx").arg(++n));
+        zipbook::write(path, c.entries);
+        if (c.declaredSheetSize)
+            zipbook::declareUnpackedSize(path, "xl/worksheets/sheet1.xml", c.declaredSheetSize);
+        sheet::XlsxReader reader;
+        QString error;
+        ASSERT_TRUE(reader.open(path, &error)) << c.what << ": " << error.toStdString();
+        const std::optional<sheet::SheetTable> table = reader.sheet(QStringLiteral("Sheet1"), &error);
+        if (QByteArray(c.cause).isEmpty()) {
+            ASSERT_TRUE(table) << c.what << ": " << error.toStdString();
+            EXPECT_EQ(table->cell(0, 0), QStringLiteral("代码")) << c.what;
+        } else {
+            EXPECT_FALSE(table) << c.what;
+            EXPECT_TRUE(error.contains(QString::fromUtf8(c.cause))) << c.what << ": " << error.toStdString();
+        }
+    }
+
+    // A text file named .xlsx, and a workbook whose shared strings would unpack to gigabytes.
+    QFile csv(dir.filePath(QStringLiteral("goods.xlsx")));
+    ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
+    csv.write("代码,名称\n0101,螺丝\n");
+    csv.close();
+    const QString bomb = dir.filePath(QStringLiteral("bomb.xlsx"));
+    zipbook::Entries entries = zipbook::oneSheet({});
+    entries.append(std::pair<QByteArray, QByteArray>("xl/sharedStrings.xml", "<sst/>"));
+    zipbook::write(bomb, entries);
+    zipbook::declareUnpackedSize(bomb, "xl/sharedStrings.xml", 0xF0000000u);
+    const std::pair<QString, const char*> refused[] = {{csv.fileName(), "不是 Excel 工作簿"}, {bomb, "解压后过大"}};
+    for (const auto& [path, cause] : refused) {
+        sheet::XlsxReader reader;
+        QString error;
+        EXPECT_FALSE(reader.open(path, &error));
+        EXPECT_TRUE(error.contains(QString::fromUtf8(cause))) << error.toStdString();
+        EXPECT_TRUE(reader.sheetNames().isEmpty());
+    }
 }
 
 } // namespace

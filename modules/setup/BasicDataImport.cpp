@@ -1,0 +1,273 @@
+#include "modules/setup/BasicDataImport.h"
+
+#include "basedata/MaxNum.h"
+#include "basedata/Refusal.h"
+#include "common/InitialStock.h"
+#include "common/StockRebuild.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+#include "platform/ui/NumberText.h"
+
+using basedata::Refusal;
+using namespace exchangefields;
+
+namespace {
+
+// Rows stored between commits: a commit per row would wait for the disk each time.
+constexpr int RowsPerCommit = 500;
+
+const QString EmptyDate = QStringLiteral("1900-01-01");
+
+QString q(const QString& name) { return db::Connection::quoteName(name); }
+
+QString cellOf(const sheet::SheetTable& table, int row, const QList<int>& feeding, int field)
+{
+    return field < feeding.size() && feeding.at(field) >= 0 ? table.cell(row, feeding.at(field)) : QString();
+}
+
+} // namespace
+
+BasicDataImport::BasicDataImport(db::Connection& connection, basedata::ItemClass itemClass, QList<ExchangeField> fields,
+                                 Mode mode)
+    : m_db(connection), m_class(std::move(itemClass)), m_fields(std::move(fields)), m_mode(mode),
+      m_hasTable(!m_class.table.isEmpty() && connection.tableExists(m_class.table))
+{
+}
+
+QList<int> BasicDataImport::positional(const QList<int>& listedColumns, int fieldCount)
+{
+    QList<int> feeding(fieldCount, -1);
+    for (int k = 0; k < fieldCount && k < listedColumns.size(); ++k)
+        feeding[k] = listedColumns.at(k);
+    return feeding;
+}
+
+BasicDataImport::Result BasicDataImport::run(const sheet::SheetTable& table, const QList<int>& feeding,
+                                             const Progress& progress)
+{
+    Result result;
+    result.rows = std::max(0, table.rowCount() - 1);
+    m_saved = 0;
+    m_parents.clear();
+    m_links.clear();
+    if (m_fields.size() < FirstValue)
+        return result;
+    int pending = 0;
+    m_db.begin();
+    try {
+        for (int row = 1; row < table.rowCount(); ++row) {
+            const bool category = cellOf(table, row, feeding, CategoryFlag).trimmed() == QString::fromUtf8(CategoryMark);
+            const bool named = !cellOf(table, row, feeding, Name).trimmed().isEmpty();
+            const bool coded = !cellOf(table, row, feeding, Code).trimmed().isEmpty();
+            if (!named || (!category && !coded))
+                continue;
+            try {
+                if (category)
+                    importCategory(table, row, feeding);
+                else
+                    importItem(table, row, feeding);
+                ++result.correct;
+                ++pending;
+            } catch (const Refusal& e) {
+                ++result.failed;
+                result.errors.append({row + 1, e.message()});
+            } catch (const db::DbError& e) {
+                // A statement the row's values broke fails the row; a failing account set ends the import.
+                if (e.kind() != db::DbError::Kind::Failed)
+                    throw;
+                ++result.failed;
+                result.errors.append({row + 1, e.message()});
+            }
+            if (progress)
+                progress(result);
+            if (pending >= RowsPerCommit) {
+                m_db.commit();
+                m_saved += pending;
+                pending = 0;
+                m_db.begin();
+            }
+        }
+        m_db.commit();
+        m_saved += pending;
+    } catch (...) {
+        m_db.rollback();
+        throw;
+    }
+    if (m_class.id == basedata::ItemClass::Goods && result.correct > 0)
+        StockRebuild::rebuild(m_db);
+    return result;
+}
+
+BasicDataImport::ParentRow BasicDataImport::parentNamed(const QString& name)
+{
+    if (name.isEmpty())
+        return {};
+    const auto cached = m_parents.constFind(name.toLower());
+    if (cached != m_parents.constEnd())
+        return *cached;
+    ParentRow parent;
+    const db::Recordset rs = m_db.query(
+        QStringLiteral("SELECT fitemid, ifnull(fNBNumber, '.' || fitemid || '.'), fdepth FROM tblItem "
+                       "WHERE fitemclassid = ? AND fisdetail = 0 AND fname = ? ORDER BY fitemid LIMIT 1"),
+        {m_class.id, name});
+    // A name that is no category puts the row at the top level.
+    if (!rs.rows().isEmpty()) {
+        const QVariantList& found = rs.rows().first();
+        parent = {found.at(0).toLongLong(), found.at(1).toString(), found.at(2).toInt()};
+    }
+    m_parents.insert(name.toLower(), parent);
+    return parent;
+}
+
+std::optional<qint64> BasicDataImport::linkedId(const ExchangeField& field, const QString& name)
+{
+    const QString key = field.itemType + QLatin1Char('|') + QString::number(field.valueClassId) + QLatin1Char('|') + name.toLower();
+    const auto cached = m_links.constFind(key);
+    if (cached != m_links.constEnd())
+        return *cached;
+    const QString table = field.itemType == QLatin1String("1") ? QStringLiteral("tblSubType") : QStringLiteral("tblItem");
+    const QVariant id = m_db.scalar(
+        QStringLiteral("SELECT fitemid FROM %1 WHERE fitemclassid = ? AND fname = ? ORDER BY fitemid LIMIT 1").arg(table),
+        {field.valueClassId, name});
+    const std::optional<qint64> found = id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt;
+    // Entries of the class being imported may still appear during the run.
+    if (field.valueClassId != m_class.id)
+        m_links.insert(key, found);
+    return found;
+}
+
+QVariant BasicDataImport::valueOf(const ExchangeField& field, const QString& text)
+{
+    if (field.isLinked()) {
+        if (text.isEmpty()) {
+            if (!field.mayBeEmpty)
+                throw Refusal(field.caption + QStringLiteral("不能为空"));
+            return qint64(0);
+        }
+        const std::optional<qint64> id = linkedId(field, text);
+        if (!id)
+            throw Refusal(field.caption + QStringLiteral("输入不正确"));
+        return *id;
+    }
+    if (field.isNumber()) {
+        if (text.isEmpty())
+            return 0.0;
+        const ui::numbertext::Reading reading = ui::numbertext::read(text);
+        if (!reading.value)
+            throw Refusal(field.caption + QStringLiteral("输入不正确"));
+        return *reading.value;
+    }
+    if (field.isDate() && text.isEmpty())
+        return EmptyDate;
+    return text;
+}
+
+std::optional<qint64> BasicDataImport::unitNamed(const QString& name)
+{
+    const QVariant id = m_db.scalar(
+        QStringLiteral("SELECT fitemid FROM tblMeasureUnit WHERE fname = ? ORDER BY fitemid LIMIT 1"), {name});
+    return id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt;
+}
+
+void BasicDataImport::writeTreeRow(qint64 id, const QString& code, const QString& name, const ParentRow& parent, bool detail)
+{
+    m_db.execute(QStringLiteral("INSERT INTO tblItem (fitemid, fnumber, fname, fitemclassid, fparentid, fisdetail, fdepth, "
+                                "fislock, fNBNumber) VALUES (?, ?, ?, ?, ?, ?, ?, 0, ?)"),
+                 {id, code, name, m_class.id, parent.id, detail ? 1 : 0, parent.depth + 1,
+                  QString(parent.path + QString::number(id) + QLatin1Char('.'))});
+}
+
+void BasicDataImport::importItem(const sheet::SheetTable& table, int row, const QList<int>& feeding)
+{
+    if (!m_hasTable)
+        throw Refusal(QStringLiteral("项目类别“%1”的数据表不存在").arg(m_class.name));
+    const bool goods = m_class.id == basedata::ItemClass::Goods;
+    const QString code = cellOf(table, row, feeding, Code).trimmed();
+    const QString name = cellOf(table, row, feeding, Name).trimmed();
+    QStringList columns{QStringLiteral("fnumber"), QStringLiteral("fname")};
+    QVariantList values{code, name};
+    double qty = 0;
+    double amount = 0;
+    for (int k = FirstValue; k < m_fields.size(); ++k) {
+        const ExchangeField& field = m_fields.at(k);
+        if (field.caption.trimmed().isEmpty())
+            continue;
+        const QString text = cellOf(table, row, feeding, k).trimmed();
+        const QVariant value = valueOf(field, text);
+        columns << field.fieldName;
+        values << value;
+        if (field.role == ExchangeField::Role::OpeningQty)
+            qty = value.toDouble();
+        else if (field.role == ExchangeField::Role::OpeningAmount)
+            amount = value.toDouble();
+        // A good's unit must be one of the units, whose id the bills convert by.
+        if (goods && !text.isEmpty() && field.fieldName.compare(QLatin1String("funit"), Qt::CaseInsensitive) == 0) {
+            const std::optional<qint64> unit = unitNamed(text);
+            if (!unit)
+                throw Refusal(field.caption + QStringLiteral("输入不正确"));
+            columns << QStringLiteral("funitid");
+            values << *unit;
+        }
+    }
+
+    qint64 oldId = 0;
+    const db::Recordset same = m_db.query(
+        QStringLiteral("SELECT fitemid, fisdetail, fnumber FROM tblItem WHERE fitemclassid = ? AND fnumber = ? "
+                       "ORDER BY fisdetail, fitemid"),
+        {m_class.id, code});
+    for (const QVariantList& found : same.rows()) {
+        if (found.at(1).toInt() == 0)
+            throw Refusal(code + QStringLiteral("代码已被分类使用"));
+        if (m_mode == Mode::Append)
+            throw Refusal(found.at(2).toString() + QStringLiteral("代码已经存在"));
+        oldId = found.at(0).toLongLong();
+        break;
+    }
+    const ParentRow parent = parentNamed(cellOf(table, row, feeding, exchangefields::Parent).trimmed());
+
+    db::Transaction tx(m_db);
+    const qint64 id = oldId != 0 ? oldId : basedata::MaxNum::next(m_db, QStringLiteral("tblItem"));
+    if (oldId != 0) {
+        m_db.execute(QStringLiteral("DELETE FROM tblItem WHERE fitemid = ?"), {id});
+        m_db.execute(QStringLiteral("DELETE FROM %1 WHERE fitemid = ?").arg(q(m_class.table)), {id});
+    }
+    QStringList quoted;
+    for (const QString& column : columns)
+        quoted << q(column);
+    m_db.execute(QStringLiteral("INSERT INTO %1 (fitemid, %2) VALUES (?%3)")
+                     .arg(q(m_class.table), quoted.join(QLatin1String(", ")), QStringLiteral(", ?").repeated(columns.size())),
+                 QVariantList{id} + values);
+    writeTreeRow(id, code, name, parent, true);
+    // Only the initial row is replaced; the rows of closed periods stay.
+    if (goods)
+        InitialStock::save(m_db, {InitialStock::Row{id, code, name, {}, {}, qty, qty != 0 ? amount / qty : 0.0, amount, {}}});
+    tx.commit();
+}
+
+void BasicDataImport::importCategory(const sheet::SheetTable& table, int row, const QList<int>& feeding)
+{
+    const QString code = cellOf(table, row, feeding, Code).trimmed();
+    const QString name = cellOf(table, row, feeding, Name).trimmed();
+    const ParentRow parent = parentNamed(cellOf(table, row, feeding, exchangefields::Parent).trimmed());
+    const QVariant existing = m_db.scalar(
+        QStringLiteral("SELECT fitemid FROM tblItem WHERE fitemclassid = ? AND fisdetail = 0 AND fparentid = ? "
+                       "AND fname = ? ORDER BY fitemid LIMIT 1"),
+        {m_class.id, parent.id, name});
+    if (existing.isValid() && m_mode == Mode::Append)
+        throw Refusal(name + QStringLiteral("已经存在"));
+    const qint64 oldId = existing.isValid() ? existing.toLongLong() : 0;
+    if (!code.isEmpty()
+        && m_db.scalar(QStringLiteral("SELECT 1 FROM tblItem WHERE fitemclassid = ? AND fnumber = ? AND fitemid <> ?"),
+                       {m_class.id, code, oldId}).isValid())
+        throw Refusal(code + QStringLiteral("代码已经存在"));
+
+    db::Transaction tx(m_db);
+    // A replaced category keeps its id, its place and what lies under it.
+    if (oldId != 0)
+        m_db.execute(QStringLiteral("UPDATE tblItem SET fnumber = ?, fname = ?, fislock = 0 WHERE fitemid = ?"),
+                     {code, name, oldId});
+    else
+        writeTreeRow(basedata::MaxNum::next(m_db, QStringLiteral("tblItem")), code, name, parent, false);
+    tx.commit();
+    m_parents.clear();
+}

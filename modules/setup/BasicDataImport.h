@@ -1,0 +1,73 @@
+#pragma once
+
+#include "basedata/ItemClass.h"
+#include "modules/setup/ExchangeFields.h"
+#include "platform/sheet/SheetTable.h"
+
+#include <QHash>
+#include <functional>
+#include <optional>
+
+// Imports the rows of an exchange sheet into one accounting-item class: a row whose flag
+// column reads "是" is a category, any other an item. Each row is stored whole or not at all;
+// a refused row is listed with its reason and the import goes on. Categories match
+// categories of the same name under the same parent, items match items of the same code: a
+// row never replaces a row of the other kind. For goods each item's initial row is replaced
+// and the current stock is rebuilt once at the end.
+class BasicDataImport {
+public:
+    enum class Mode { Append, Overwrite };
+
+    struct RowError {
+        int row = 0;           // sheet row number, 1 being the headings
+        QString reason;
+        bool operator==(const RowError&) const = default;
+    };
+    struct Result {
+        int rows = 0;          // data rows of the sheet, skipped ones included
+        int correct = 0;
+        int failed = 0;
+        QList<RowError> errors;
+    };
+    // Called after each imported or refused row.
+    using Progress = std::function<void(const Result&)>;
+
+    BasicDataImport(db::Connection& connection, basedata::ItemClass itemClass, QList<ExchangeField> fields, Mode mode);
+
+    // `feeding` gives for each field row the sheet column (from 0) that feeds it, -1 for none.
+    // Rows stored before a failure of the account set itself stay stored; that failure is
+    // thrown as db::DbError.
+    Result run(const sheet::SheetTable& table, const QList<int>& feeding, const Progress& progress = {});
+
+    // Rows committed by the last run; after a thrown failure, those that stay stored.
+    int savedRows() const { return m_saved; }
+
+    // The positional mapping of the wizard: the k-th listed sheet column feeds the k-th field
+    // row; surplus columns feed nothing.
+    static QList<int> positional(const QList<int>& listedColumns, int fieldCount);
+
+private:
+    struct ParentRow {
+        qint64 id = 0;
+        QString path = QStringLiteral(".");
+        int depth = 0;
+    };
+
+    void importItem(const sheet::SheetTable& table, int row, const QList<int>& feeding);
+    void importCategory(const sheet::SheetTable& table, int row, const QList<int>& feeding);
+    ParentRow parentNamed(const QString& name);
+    QVariant valueOf(const ExchangeField& field, const QString& text);
+    std::optional<qint64> linkedId(const ExchangeField& field, const QString& name);
+    std::optional<qint64> unitNamed(const QString& name);
+    void writeTreeRow(qint64 id, const QString& code, const QString& name, const ParentRow& parent, bool detail);
+
+    db::Connection& m_db;
+    basedata::ItemClass m_class;
+    QList<ExchangeField> m_fields;
+    Mode m_mode;
+    bool m_hasTable = false;
+    int m_saved = 0;
+    // Look-ups by name within one run; categories added meanwhile clear the parents.
+    QHash<QString, ParentRow> m_parents;
+    QHash<QString, std::optional<qint64>> m_links;
+};

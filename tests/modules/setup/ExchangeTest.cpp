@@ -1,0 +1,308 @@
+#include "basedata/ClassSetup.h"
+#include "common/InitialStock.h"
+#include "modules/setup/BasicDataExport.h"
+#include "modules/setup/BasicDataImport.h"
+#include "modules/setup/SetupLists.h"
+#include "platform/sheet/XlsxReader.h"
+#include "platform/sheet/XlsxWriter.h"
+#include "tests/modules/setup/SetupFixture.h"
+
+namespace {
+
+using Mode = BasicDataImport::Mode;
+using RowError = BasicDataImport::RowError;
+
+// Goods sheets in the export's column order.
+const QStringList GoodsHeadings{QStringLiteral("代码"), QStringLiteral("名称"), QStringLiteral("是否为分类"),
+                                QStringLiteral("所属分类"), QStringLiteral("规格型号"), QStringLiteral("计量单位"),
+                                QStringLiteral("最低库存"), QStringLiteral("最高库存"), QStringLiteral("采购单价"),
+                                QStringLiteral("销售单价"), QStringLiteral("期初数量"), QStringLiteral("期初金额")};
+
+// One goods row: code, name, flag, parent, unit, quantity, amount; the other columns empty.
+QStringList goodsRow(const QString& code, const QString& name, const QString& flag, const QString& parent,
+                     const QString& unit = {}, const QString& qty = {}, const QString& amount = {})
+{
+    return {code, name, flag, parent, QString(), unit, QString(), QString(), QString(), QString(), qty, amount};
+}
+
+sheet::SheetTable sheetOf(const QStringList& headings, const QList<QStringList>& rows)
+{
+    sheet::SheetTable table(QStringLiteral("Sheet1"));
+    table.appendRow(headings);
+    for (const QStringList& row : rows)
+        table.appendRow(row);
+    return table;
+}
+
+class ExchangeTest : public SetupFixture {
+protected:
+    basedata::ItemClass itemClass(int id, db::Connection& connection)
+    {
+        return *basedata::ItemClass::load(connection, id);
+    }
+
+    // Imports as the wizard does with an untouched arrangement: the k-th headed column feeds
+    // the k-th field.
+    BasicDataImport::Result importInto(db::Connection& connection, int classId, const sheet::SheetTable& table, Mode mode)
+    {
+        const basedata::ItemClass c = itemClass(classId, connection);
+        const QList<ExchangeField> fields = exchangefields::forImport(connection, c);
+        QList<int> listed;
+        for (int col = 0; col < table.columnCount(); ++col)
+            if (!table.cell(0, col).trimmed().isEmpty())
+                listed << col;
+        BasicDataImport import(connection, c, fields, mode);
+        return import.run(table, BasicDataImport::positional(listed, int(fields.size())));
+    }
+
+    // Every tree row of the class whose keys disagree with its parent's.
+    QStringList brokenTreeRows(db::Connection& connection, int classId)
+    {
+        QStringList broken;
+        const db::Recordset rs = connection.query(
+            QStringLiteral("SELECT a.fname FROM tblItem AS a LEFT JOIN tblItem AS p ON p.fitemid = a.fparentid "
+                           "WHERE a.fitemclassid = ? AND (a.fNBNumber IS NOT ifnull(p.fNBNumber, '.') || a.fitemid || '.' "
+                           "OR a.fdepth <> ifnull(p.fdepth, 0) + 1 OR (a.fparentid <> 0 AND (p.fisdetail <> 0 OR p.fitemclassid <> a.fitemclassid)) "
+                           "OR ifnull(a.fislock, 1) <> 0)"),
+            {classId});
+        for (const QVariantList& row : rs.rows())
+            broken << row.at(0).toString();
+        return broken;
+    }
+
+    QStringList goodsState(db::Connection& connection)
+    {
+        QStringList out;
+        const db::Recordset rs = connection.query(QStringLiteral(
+            "SELECT a.fisdetail, a.fnumber, a.fname, a.fdepth, ifnull(p.fname, ''), ifnull(g.fmodel, ''), ifnull(g.funit, ''), "
+            "ifnull(g.funitid, 0), ifnull(g.fMinQty, 0), ifnull(g.fMaxQty, 0), ifnull(g.fInPrice, 0), ifnull(g.fOutPrice, 0), "
+            "(SELECT total(fqty) || '/' || total(famount) FROM tblStockBal WHERE fitemid = a.fitemid AND fyear IS NULL) "
+            "FROM tblItem AS a LEFT JOIN tblItem AS p ON p.fitemid = a.fparentid LEFT JOIN icitem AS g ON g.fitemid = a.fitemid "
+            "WHERE a.fitemclassid = 3 AND a.fislock = 0 ORDER BY a.fisdetail, a.fname"));
+        for (const QVariantList& row : rs.rows()) {
+            QStringList cells;
+            for (const QVariant& v : row)
+                cells << v.toString();
+            out << cells.join(QLatin1Char('|'));
+        }
+        return out;
+    }
+};
+
+TEST_F(ExchangeTest, ExportThenImportIntoANewSetGivesTheSameGoodsCategoriesAndOpeningQuantities)
+{
+    InitialStock::save(db(), {InitialStock::Row{13, {}, {}, {}, {}, 100, 0.02, 2, {}},
+                              InitialStock::Row{21, {}, {}, {}, {}, 50, 0.03, 1.5, {}}});
+    // A close's period row must not repeat the item in the export.
+    db().execute(QStringLiteral("INSERT INTO tblStockBal (fitemid, fqty, famount, ftypeid, fyear, fperiod) VALUES (13, 7, 1, 2, 2024, 1)"));
+    db().execute(QStringLiteral("UPDATE tblItem SET fislock = 1 WHERE fnumber = '0409' AND fitemclassid = 3"));
+
+    const sheet::SheetTable exported = basicexport::build(db(), itemClass(3, db()));
+    EXPECT_EQ(exported.rows().first(), GoodsHeadings);
+    EXPECT_EQ(exported.rowCount(), 1 + 4 + 29);   // four categories, thirty goods less the locked one
+    // Tree order: a category precedes its goods (".10." sorts before ".9.").
+    EXPECT_EQ(exported.rows().at(1), goodsRow(QStringLiteral("02"), QStringLiteral("五金配件"), QStringLiteral("是"), QString()));
+    EXPECT_EQ(exported.rows().at(2), (QStringList{QStringLiteral("0201"), QStringLiteral("螺丝"), QString(), QStringLiteral("五金配件"),
+                                                 QStringLiteral("M3x8 十字盘头"), QStringLiteral("个"), QStringLiteral("1000"),
+                                                 QStringLiteral("10000"), QStringLiteral("0.03"), QStringLiteral("0.06"),
+                                                 QStringLiteral("50"), QStringLiteral("1.5")}));
+
+    const QString path = folder() + QStringLiteral("/货品.xlsx");
+    QString error;
+    ASSERT_TRUE(sheet::XlsxWriter::write(path, {exported}, &error)) << error.toStdString();
+    sheet::XlsxReader reader;
+    ASSERT_TRUE(reader.open(path, &error)) << error.toStdString();
+    const std::optional<sheet::SheetTable> read = reader.sheet(QStringLiteral("Sheet1"), &error);
+    ASSERT_TRUE(read) << error.toStdString();
+
+    // A new account set: the same template without goods, balances or bills.
+    const QString otherPath = folder() + QStringLiteral("/新账套.qv");
+    ASSERT_TRUE(QFile::copy(testing_support::builtTemplatePath(), otherPath));
+    QFile::setPermissions(otherPath, QFile::ReadOwner | QFile::WriteOwner);
+    const db::ConnectionPtr other = db::Connection::open(otherPath);
+    other->executeScript(QStringLiteral("DELETE FROM icstockbillentry; DELETE FROM icstockbill; DELETE FROM tblStockBal; "
+                                        "DELETE FROM tblTimeStock; DELETE FROM icitem; DELETE FROM tblItem WHERE fitemclassid = 3;"));
+    const BasicDataImport::Result result = importInto(*other, 3, *read, Mode::Append);
+    EXPECT_EQ(result.correct, 33);
+    EXPECT_EQ(result.failed, 0);
+
+    db().execute(QStringLiteral("DELETE FROM tblStockBal WHERE fyear IS NOT NULL"));
+    EXPECT_EQ(goodsState(*other), goodsState(db()));
+    EXPECT_TRUE(brokenTreeRows(*other, 3).isEmpty()) << brokenTreeRows(*other, 3).join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(other->scalar(QStringLiteral("SELECT t.fqty || '/' || t.famount FROM tblTimeStock AS t JOIN icitem AS i "
+                                           "ON i.fitemid = t.fitemid WHERE i.fnumber = '0101'")).toString(),
+              QStringLiteral("100.0/2.0"));
+    EXPECT_EQ(other->scalar(QStringLiteral("SELECT count(*) FROM tblTimeStock")).toInt(), 29);
+    // The id counter covers every row given out.
+    EXPECT_EQ(other->scalar(QStringLiteral("SELECT fmaxnum FROM tblMaxNum WHERE ftablename = 'tblItem'")).toLongLong(),
+              other->scalar(QStringLiteral("SELECT max(fitemid) FROM tblItem")).toLongLong());
+}
+
+TEST_F(ExchangeTest, EveryBadRowIsListedWithItsReasonWhileTheGoodRowsAreImported)
+{
+    const QMap<QString, double> stockBefore = [&] {
+        QMap<QString, double> m;
+        const db::Recordset rs = db().query(QStringLiteral("SELECT fitemid, fqty FROM tblTimeStock"));
+        for (const QVariantList& r : rs.rows())
+            m.insert(r.at(0).toString(), r.at(1).toDouble());
+        return m;
+    }();
+    const sheet::SheetTable table = sheetOf(GoodsHeadings, {
+        goodsRow(QStringLiteral("90"), QStringLiteral("新分类"), QStringLiteral(" 是 "), QString()),
+        goodsRow(QStringLiteral("9001"), QStringLiteral("新货"), QString(), QStringLiteral("新分类"), QStringLiteral("个"), QStringLiteral("5"), QStringLiteral("1.5")),
+        goodsRow(QStringLiteral("9002"), QStringLiteral("桶装"), QString(), QStringLiteral("新分类"), QStringLiteral("桶"), QStringLiteral("1")),
+        goodsRow(QStringLiteral("0101"), QStringLiteral("重复"), QString(), QString()),
+        goodsRow(QStringLiteral("9001"), QStringLiteral("表内重复"), QString(), QString()),
+        goodsRow(QStringLiteral("01"), QStringLiteral("分类的代码"), QString(), QString()),
+        goodsRow(QStringLiteral("9003"), QStringLiteral("文字数量"), QString(), QString(), QString(), QStringLiteral("五个")),
+        goodsRow(QString(), QStringLiteral("无代码"), QString(), QString()),
+        goodsRow(QStringLiteral("9004"), QStringLiteral("空数量"), QString(), QStringLiteral("不存在的分类")),
+        goodsRow(QStringLiteral("9005"), QStringLiteral("全角数量"), QString(), QStringLiteral("电子元件"), QString(), QStringLiteral("１２")),
+        goodsRow(QStringLiteral("9006"), QStringLiteral("引号'%"), QString(), QString()),
+        goodsRow(QStringLiteral("91"), QStringLiteral("电子元件"), QStringLiteral("是"), QString()),
+    });
+    const BasicDataImport::Result result = importInto(db(), 3, table, Mode::Append);
+
+    EXPECT_EQ(result.rows, 12);
+    EXPECT_EQ(result.correct, 5);
+    EXPECT_EQ(result.errors, (QList<RowError>{
+        {4, QStringLiteral("计量单位输入不正确")},
+        {5, QStringLiteral("0101代码已经存在")},
+        {6, QStringLiteral("9001代码已经存在")},
+        {7, QStringLiteral("01代码已被分类使用")},
+        {8, QStringLiteral("初始数量输入不正确")},
+        {13, QStringLiteral("电子元件已经存在")},
+    }));
+    EXPECT_EQ(result.failed, 6);
+
+    EXPECT_EQ(rows(QStringLiteral("SELECT a.fnumber, a.fname, ifnull(p.fname, '-'), a.fdepth, ifnull(g.funit, ''), ifnull(g.funitid, 0), "
+                                  "(SELECT total(fqty) FROM tblStockBal WHERE fitemid = a.fitemid), ifnull(t.fqty, 'none') "
+                                  "FROM tblItem AS a LEFT JOIN tblItem AS p ON p.fitemid = a.fparentid "
+                                  "LEFT JOIN icitem AS g ON g.fitemid = a.fitemid LEFT JOIN tblTimeStock AS t ON t.fitemid = a.fitemid "
+                                  "WHERE a.fnumber LIKE '9%' ORDER BY a.fnumber")),
+              (QStringList{QStringLiteral("90|新分类|-|1||0|0|none"), QStringLiteral("9001|新货|新分类|2|个|2|5|5"),
+                           QStringLiteral("9004|空数量|-|1||0|0|0"), QStringLiteral("9005|全角数量|电子元件|2||0|12|12"),
+                           QStringLiteral("9006|引号'%|-|1||0|0|0")}));
+    EXPECT_TRUE(brokenTreeRows(db(), 3).isEmpty()) << brokenTreeRows(db(), 3).join(QLatin1Char(',')).toStdString();
+    // The rebuild kept every other item's stock.
+    for (auto it = stockBefore.begin(); it != stockBefore.end(); ++it)
+        EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT fqty FROM tblTimeStock WHERE fitemid = ?"), {it.key()}).toDouble(), it.value())
+            << it.key().toStdString();
+}
+
+TEST_F(ExchangeTest, OverwriteReplacesOnlyRowsOfTheSameKindAndOnlyTheInitialBalance)
+{
+    InitialStock::save(db(), {InitialStock::Row{13, {}, {}, {}, {}, 100, 0.02, 2, {}}});
+    db().execute(QStringLiteral("INSERT INTO tblStockBal (fitemid, fqty, famount, ftypeid, fyear, fperiod) VALUES (13, 7, 1, 2, 2024, 1)"));
+    db().execute(QStringLiteral("UPDATE tblItem SET fislock = 1 WHERE fitemid IN (9, 14)"));
+    const qint64 lines = db().scalar(QStringLiteral("SELECT count(*) FROM icstockbillentry WHERE fitemid = 13")).toLongLong();
+    ASSERT_GT(lines, 0);
+
+    const sheet::SheetTable table = sheetOf(GoodsHeadings, {
+        goodsRow(QStringLiteral("0X"), QStringLiteral("电子元件"), QStringLiteral("是"), QString()),
+        goodsRow(QStringLiteral("0101"), QStringLiteral("贴片电阻改"), QString(), QStringLiteral("五金配件"), QStringLiteral("件"), QStringLiteral("40"), QStringLiteral("4")),
+        goodsRow(QStringLiteral("02"), QStringLiteral("想替换分类"), QString(), QString()),
+    });
+    const BasicDataImport::Result result = importInto(db(), 3, table, Mode::Overwrite);
+    EXPECT_EQ(result.errors, (QList<RowError>{{4, QStringLiteral("02代码已被分类使用")}}));
+    EXPECT_EQ(result.correct, 2);
+
+    // The category keeps its id and its goods and is unlocked; the item keeps its id and moves.
+    EXPECT_EQ(rows(QStringLiteral("SELECT fitemid, fnumber, fname, fparentid, fdepth, fNBNumber, fislock FROM tblItem "
+                                  "WHERE fitemid IN (9, 10, 13, 14) ORDER BY fitemid")),
+              (QStringList{QStringLiteral("9|0X|电子元件|0|1|.9.|0"), QStringLiteral("10|02|五金配件|0|1|.10.|0"),
+                           QStringLiteral("13|0101|贴片电阻改|10|2|.10.13.|0"), QStringLiteral("14|0102|贴片电容|9|2|.9.14.|1")}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT fqty, famount, ifnull(fyear, '-') FROM tblStockBal WHERE fitemid = 13 ORDER BY fyear")),
+              (QStringList{QStringLiteral("40|4|-"), QStringLiteral("7|1|2024")}));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT funit || '/' || funitid FROM icitem WHERE fitemid = 13")).toString(), QStringLiteral("件/3"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM icstockbillentry WHERE fitemid = 13")).toLongLong(), lines);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM tblItem WHERE fitemclassid = 3")).toInt(), 34);
+}
+
+TEST_F(ExchangeTest, LinkedFieldsTravelByNameAndOtherClassesExchangeAlike)
+{
+    // Employees name their department; the export writes the name and the import finds it again.
+    const sheet::SheetTable exported = basicexport::build(db(), itemClass(9, db()));
+    ASSERT_GT(exported.rowCount(), 1);
+    EXPECT_EQ(exported.rows().first(), (QStringList{QStringLiteral("代码"), QStringLiteral("名称"), QStringLiteral("是否为分类"),
+                                                    QStringLiteral("所属分类"), QStringLiteral("部门")}));
+    const QString department = db().scalar(QStringLiteral("SELECT fname FROM tblItem WHERE fitemclassid = 5 AND fisdetail = 1 ORDER BY fitemid LIMIT 1")).toString();
+    const sheet::SheetTable table = sheetOf(exported.rows().first(), {
+        {QStringLiteral("E901"), QStringLiteral("新职员"), QString(), QString(), department},
+        {QStringLiteral("E902"), QStringLiteral("无部门"), QString(), QString(), QString()},
+        {QStringLiteral("E903"), QStringLiteral("错部门"), QString(), QString(), QStringLiteral("不存在的部门")},
+    });
+    const BasicDataImport::Result result = importInto(db(), 9, table, Mode::Append);
+    EXPECT_EQ(result.errors, (QList<RowError>{{4, QStringLiteral("部门输入不正确")}}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT e.fnumber, ifnull(d.fname, '-') FROM tblEmp AS e LEFT JOIN tblItem AS d "
+                                  "ON d.fitemid = e.fdeptid WHERE e.fnumber LIKE 'E9%' ORDER BY e.fnumber")),
+              (QStringList{QStringLiteral("E901|") + department, QStringLiteral("E902|-")}));
+    const int row = [&] {
+        const sheet::SheetTable again = basicexport::build(db(), itemClass(9, db()));
+        for (int r = 1; r < again.rowCount(); ++r)
+            if (again.cell(r, 0) == QLatin1String("E901"))
+                return r;
+        return -1;
+    }();
+    ASSERT_GT(row, 0);
+    EXPECT_EQ(basicexport::build(db(), itemClass(9, db())).cell(row, 4), department);
+}
+
+TEST_F(ExchangeTest, ASheetOfAHundredThousandRowsImportsWhole)
+{
+    sheet::SheetTable table(QStringLiteral("Sheet1"));
+    table.appendRow({QStringLiteral("代码"), QStringLiteral("名称"), QStringLiteral("是否为分类"), QStringLiteral("所属分类"),
+                     QStringLiteral("地址"), QStringLiteral("电话"), QStringLiteral("联系人")});
+    for (int i = 0; i < 100000; ++i)
+        table.appendRow({QStringLiteral("S%1").arg(i, 6, 10, QLatin1Char('0')), QStringLiteral("供应商%1").arg(i), QString(),
+                         QString(), QStringLiteral("地址"), QString(), QString()});
+    const BasicDataImport::Result result = importInto(db(), 2, table, Mode::Append);
+    EXPECT_EQ(result.correct, 100000);
+    EXPECT_EQ(result.failed, 0);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM tblSupply WHERE fnumber LIKE 'S%'")).toInt(), 100000);
+}
+
+TEST_F(ExchangeTest, AnOperatorsOwnClassGetsAViewItsListsAndTheExchangeUse)
+{
+    basedata::ClassSetup setup(db());
+    const int classId = setup.addClass(QStringLiteral("设备"), QStringLiteral("0"));
+    const int place = setup.addField(classId, QStringLiteral("存放部门"), basedata::ClassField::Kind::Item, 5, false);
+    setup.addField(classId, QStringLiteral("功率"), basedata::ClassField::Kind::Number, 0, false);
+
+    const QList<SetupListEntry> lists = setuplists::read(db(), SetupListSource::ItemClasses);
+    ASSERT_EQ(lists.last().typeId, 6000 + classId);
+    const QString view = lists.last().view;
+    EXPECT_FALSE(view.isEmpty());
+    QStringList offered;
+    for (const FieldDescription& f : setuplists::viewFields(db(), 6000 + classId))
+        offered << f.caption + QLatin1Char('=') + f.fieldName;
+    offered.sort();
+    EXPECT_EQ(offered.size(), 5);
+    EXPECT_TRUE(offered.contains(QStringLiteral("所属分类=fParentIdName")));
+    EXPECT_TRUE(offered.filter(QStringLiteral("存放部门=")).value(0).endsWith(QStringLiteral("Name")));
+
+    // Every offered field is a column of the view, and the exchange round-trips the class.
+    const QString department = db().scalar(QStringLiteral("SELECT fname FROM tblItem WHERE fitemclassid = 5 AND fisdetail = 1 LIMIT 1")).toString();
+    const BasicDataImport::Result result = importInto(db(), classId, sheetOf(
+        {QStringLiteral("代码"), QStringLiteral("名称"), QStringLiteral("是否为分类"), QStringLiteral("所属分类"), QStringLiteral("存放部门"), QStringLiteral("功率")},
+        {{QString(), QStringLiteral("机床"), QStringLiteral("是"), QString()},
+         {QStringLiteral("D1"), QStringLiteral("车床"), QString(), QStringLiteral("机床"), department, QStringLiteral("7.5")}}), Mode::Append);
+    EXPECT_EQ(result.correct, 2);
+    for (const FieldDescription& f : setuplists::viewFields(db(), 6000 + classId))
+        EXPECT_NO_THROW(db().query(QStringLiteral("SELECT %1 FROM %2").arg(db::Connection::quoteName(f.fieldName), db::Connection::quoteName(view))))
+            << f.fieldName.toStdString();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT fParentIdName FROM %1").arg(db::Connection::quoteName(view))).toString(), QStringLiteral("机床"));
+    const sheet::SheetTable exported = basicexport::build(db(), *basedata::ItemClass::load(db(), classId));
+    ASSERT_EQ(exported.rowCount(), 3);
+    EXPECT_EQ(exported.rows().at(2), (QStringList{QStringLiteral("D1"), QStringLiteral("车床"), QString(), QStringLiteral("机床"), department, QStringLiteral("7.5")}));
+
+    // The view follows removed fields and goes with its class.
+    setup.removeField(classId, place);
+    EXPECT_EQ(setuplists::viewFields(db(), 6000 + classId).size(), 4);
+    db().execute(QStringLiteral("DELETE FROM tblUserItem%1").arg(classId));
+    db().execute(QStringLiteral("DELETE FROM tblItem WHERE fitemclassid = ?"), {classId});
+    setup.removeClass(classId);
+    EXPECT_FALSE(db().scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = ?"), {view}).isValid());
+}
+
+} // namespace

@@ -27,7 +27,7 @@ namespace {
 enum SheetCol { UseFlag, Heading, ColumnNo };
 enum FieldCol { Caption, MayBeEmpty };
 
-const QString FileFilter = QStringLiteral("Excel文件(*.xlsx)|*.xlsx");
+const QString FileFilter = QStringLiteral("Excel文件|*.xlsx");
 
 void say(const QString& text, ui::Icon icon)
 {

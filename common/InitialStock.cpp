@@ -45,6 +45,14 @@ QList<Row> load(db::Connection& connection, const QString& codePart)
     return rows;
 }
 
+void replaceRow(db::Connection& connection, const Row& row)
+{
+    connection.execute(QStringLiteral("DELETE FROM tblStockBal WHERE fitemid = ? AND ") + isInitialRow(QStringLiteral("tblStockBal")),
+                       {row.itemId});
+    connection.execute(QStringLiteral("INSERT INTO tblStockBal (fitemid, fqty, fprice, famount, fmemory) VALUES (?, ?, ?, ?, ?)"),
+                       {row.itemId, row.qty, row.price, row.amount, row.memo});
+}
+
 void save(db::Connection& connection, const QList<Row>& rows)
 {
     const QString initial = isInitialRow(QStringLiteral("tblStockBal"));
@@ -54,9 +62,7 @@ void save(db::Connection& connection, const QList<Row>& rows)
             QStringLiteral("SELECT total(fqty), total(famount) FROM tblStockBal WHERE fitemid = ? AND ") + initial, {row.itemId});
         const double oldQty = old.rows().value(0).value(0).toDouble();
         const double oldAmount = old.rows().value(0).value(1).toDouble();
-        connection.execute(QStringLiteral("DELETE FROM tblStockBal WHERE fitemid = ? AND ") + initial, {row.itemId});
-        connection.execute(QStringLiteral("INSERT INTO tblStockBal (fitemid, fqty, fprice, famount, fmemory) VALUES (?, ?, ?, ?, ?)"),
-                           {row.itemId, row.qty, row.price, row.amount, row.memo});
+        replaceRow(connection, row);
         connection.execute(QStringLiteral("INSERT INTO tblTimeStock (fitemid, fqty, famount) VALUES (?1, round(?2, ?4), round(?3, ?4)) "
                                           "ON CONFLICT (fitemid) DO UPDATE SET fqty = round(fqty + excluded.fqty, ?4), "
                                           "famount = round(famount + excluded.famount, ?4)"),

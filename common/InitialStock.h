@@ -28,6 +28,10 @@ QString isInitialRow(const QString& alias);
 // `codePart` keeps the items whose code contains it.
 QList<Row> load(db::Connection& connection, const QString& codePart);
 
+// Gives the item of `row` exactly one initial row with the row's quantity, price, amount and
+// memo; the current stock is left to the caller.
+void replaceRow(db::Connection& connection, const Row& row);
+
 // In one transaction, gives each item of `rows` exactly one initial row with the row's values
 // and moves its current stock by the change.
 void save(db::Connection& connection, const QList<Row>& rows);

@@ -20,6 +20,35 @@ const QString EmptyDate = QStringLiteral("1900-01-01");
 
 QString q(const QString& name) { return db::Connection::quoteName(name); }
 
+// Keeps the journals of the rows' savepoints in memory for one run: spilled to a temporary file
+// they cost a write per page and row. Only possible outside a transaction.
+class MemoryJournals {
+public:
+    explicit MemoryJournals(db::Connection& connection) : m_db(connection)
+    {
+        if (m_db.transactionDepth() == 0) {
+            m_old = m_db.scalar(QStringLiteral("PRAGMA temp_store")).toInt();
+            m_db.execute(QStringLiteral("PRAGMA temp_store = MEMORY"));
+        }
+    }
+    ~MemoryJournals()
+    {
+        if (m_old < 0 || m_db.transactionDepth() != 0)
+            return;
+        try {
+            m_db.execute(QStringLiteral("PRAGMA temp_store = %1").arg(m_old));
+        } catch (const db::DbError&) {
+            // The setting only speeds up journals; keeping it is harmless.
+        }
+    }
+    MemoryJournals(const MemoryJournals&) = delete;
+    MemoryJournals& operator=(const MemoryJournals&) = delete;
+
+private:
+    db::Connection& m_db;
+    int m_old = -1;
+};
+
 QString cellOf(const sheet::SheetTable& table, int row, const QList<int>& feeding, int field)
 {
     return field < feeding.size() && feeding.at(field) >= 0 ? table.cell(row, feeding.at(field)) : QString();
@@ -53,6 +82,7 @@ BasicDataImport::Result BasicDataImport::run(const sheet::SheetTable& table, con
     if (m_fields.size() < FirstValue)
         return result;
     int pending = 0;
+    const MemoryJournals journals(m_db);
     m_db.begin();
     try {
         for (int row = 1; row < table.rowCount(); ++row) {
@@ -238,9 +268,10 @@ void BasicDataImport::importItem(const sheet::SheetTable& table, int row, const 
                      .arg(q(m_class.table), quoted.join(QLatin1String(", ")), QStringLiteral(", ?").repeated(columns.size())),
                  QVariantList{id} + values);
     writeTreeRow(id, code, name, parent, true);
-    // Only the initial row is replaced; the rows of closed periods stay.
+    // Only the initial row is replaced; the rows of closed periods stay. The current stock
+    // follows in one rebuild after the last row.
     if (goods)
-        InitialStock::save(m_db, {InitialStock::Row{id, code, name, {}, {}, qty, qty != 0 ? amount / qty : 0.0, amount, {}}});
+        InitialStock::replaceRow(m_db, InitialStock::Row{id, code, name, {}, {}, qty, qty != 0 ? amount / qty : 0.0, amount, {}});
     tx.commit();
 }
 

@@ -192,22 +192,23 @@ std::optional<SheetTable> XlsxReader::sheet(const QString& name, QString* error)
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement)
             continue;
+        const QXmlStreamAttributes attributes = xml.attributes();
         if (xml.name() == QLatin1String("row")) {
-            const QStringView r = xml.attributes().value(QLatin1String("r"));
-            row = r.isEmpty() ? row + 1 : cellPosition(QString(QStringLiteral("A") + r)).first;
+            const QStringView r = attributes.value(QLatin1String("r"));
+            row = r.isEmpty() ? row + 1 : r.toInt() - 1;
             col = -1;
             if (row < 0 || row >= MaxRows) {
                 xml.raiseError(QStringLiteral("行号“%1”超出工作表的范围").arg(r));
                 break;
             }
         } else if (xml.name() == QLatin1String("c")) {
-            const QStringView reference = xml.attributes().value(QLatin1String("r"));
+            const QStringView reference = attributes.value(QLatin1String("r"));
             col = reference.isEmpty() ? col + 1 : cellPosition(reference).second;
             if (row < 0 || col < 0 || col >= MaxColumns) {
                 xml.raiseError(QStringLiteral("单元格“%1”不在工作表的范围内").arg(reference));
                 break;
             }
-            const QString type = xml.attributes().value(QLatin1String("t")).toString();
+            const bool shared = attributes.value(QLatin1String("t")) == QLatin1String("s");
             QString value;
             while (xml.readNextStartElement()) {
                 if (xml.name() == QLatin1String("v"))
@@ -217,7 +218,7 @@ std::optional<SheetTable> XlsxReader::sheet(const QString& name, QString* error)
                 else
                     xml.skipCurrentElement();
             }
-            if (type == QLatin1String("s"))
+            if (shared)
                 value = m_sharedStrings.value(value.toInt());
             if (value.isEmpty())
                 continue;

@@ -37,6 +37,11 @@ QString benchSet(const QTemporaryDir& dir, const QString& fileName, const Genera
 int compareReportRuns(const std::string& name, const QString& path, const std::function<void()>& ours,
                       const std::function<void()>& reference);
 
+// Forgets the program's peak memory so far (the generation of a set, say), and the peak since
+// then in MB.
+void resetPeakMemory();
+long peakMemoryMb();
+
 // Runs `sql` on the file with the bare SQLite API, reading every value as text; returns the row
 // count. Throws std::runtime_error when the statement fails or reads nothing.
 int bareQuery(const QString& path, const char* sql);

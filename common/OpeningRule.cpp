@@ -3,18 +3,28 @@
 #include "common/BillKinds.h"
 
 #include <QStringList>
+#include <optional>
 
 namespace OpeningRule {
 
 namespace {
 
-QString linesSql(const LineSource& source, QVariantList& params)
+// With an item, the lines are read from the item's index first (CROSS JOIN keeps that order,
+// which the planner would otherwise give up for the bills of a kind).
+QString linesSql(const LineSource& source, std::optional<qint64> item, QVariantList& params)
 {
     const QString sign = source.sign < 0 ? QStringLiteral("-") : QString();
-    QString sql = QStringLiteral(
-        "SELECT e.fitemid, %1e.fqty, %1e.famount "
-        "FROM icstockbill AS h JOIN icstockbillentry AS e ON e.finterid = h.finterid "
-        "WHERE h.fcancellation = 0 AND h.ftrantype IN (%2)").arg(sign, kindList(source.kinds));
+    QString sql;
+    if (item) {
+        sql = QStringLiteral("SELECT e.fitemid, %1e.fqty, %1e.famount "
+                             "FROM icstockbillentry AS e CROSS JOIN icstockbill AS h ON h.finterid = e.finterid "
+                             "WHERE e.fitemid = ? AND h.fcancellation = 0 AND h.ftrantype IN (%2)").arg(sign, kindList(source.kinds));
+        params << *item;
+    } else {
+        sql = QStringLiteral("SELECT e.fitemid, %1e.fqty, %1e.famount "
+                             "FROM icstockbill AS h JOIN icstockbillentry AS e ON e.finterid = h.finterid "
+                             "WHERE h.fcancellation = 0 AND h.ftrantype IN (%2)").arg(sign, kindList(source.kinds));
+    }
     if (source.from.isValid()) {
         sql += QStringLiteral(" AND h.fdate >= ?");
         params << source.from.toString(Qt::ISODate);
@@ -23,6 +33,21 @@ QString linesSql(const LineSource& source, QVariantList& params)
     if (source.to.isValid()) {
         sql += QStringLiteral(" AND h.fdate < ?");
         params << source.to.addDays(1).toString(Qt::ISODate);
+    }
+    return sql;
+}
+
+QString sourcesSql(const QList<LineSource>& sources, std::optional<qint64> item, QVariantList& params)
+{
+    QString sql = QStringLiteral("SELECT bal.fitemid, bal.fqty, bal.famount FROM tblStockBal AS bal WHERE ");
+    if (item) {
+        sql += QStringLiteral("bal.fitemid = ? AND ");
+        params << *item;
+    }
+    sql += countedBalance(QStringLiteral("bal"));
+    for (const LineSource& source : sources) {
+        if (!source.kinds.isEmpty())
+            sql += QStringLiteral(" UNION ALL ") + linesSql(source, item, params);
     }
     return sql;
 }
@@ -48,13 +73,12 @@ QString countedBalance(const QString& alias)
 
 QString movementsSql(const QList<LineSource>& sources, QVariantList& params)
 {
-    QString sql = QStringLiteral("SELECT bal.fitemid, bal.fqty, bal.famount FROM tblStockBal AS bal WHERE ")
-        + countedBalance(QStringLiteral("bal"));
-    for (const LineSource& source : sources) {
-        if (!source.kinds.isEmpty())
-            sql += QStringLiteral(" UNION ALL ") + linesSql(source, params);
-    }
-    return sql;
+    return sourcesSql(sources, std::nullopt, params);
+}
+
+QString itemMovementsSql(const QList<LineSource>& sources, qint64 itemId, QVariantList& params)
+{
+    return sourcesSql(sources, itemId, params);
 }
 
 QList<LineSource> currentStockSources()

@@ -34,6 +34,9 @@ struct LineSource {
 // A select with the columns fitemid, fqty, famount: the counted balance rows, then the lines of
 // each source. The date values are appended to `params` in the order their "?" appear.
 QString movementsSql(const QList<LineSource>& sources, QVariantList& params);
+// The same for one item only, its lines found through the item (a ledger reads one item of a
+// large account set).
+QString itemMovementsSql(const QList<LineSource>& sources, qint64 itemId, QVariantList& params);
 
 // The current stock's kind rule: inbound and stock-count lines as stored (a stock-count line
 // carries its own sign), outbound lines negated.

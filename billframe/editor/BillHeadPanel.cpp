@@ -37,8 +37,9 @@ void BillHeadPanel::place(QWidget* widget, const QRect& twips, Anchor anchor, bo
 }
 
 void BillHeadPanel::placePair(QWidget* label, QWidget* field, int left, int top, int width, int labelLift,
-                              Anchor anchor)
+                              Anchor anchor, Lead lead)
 {
+    m_pairs << Pair{label, field, width, lead};
     const int labelWidth = twipsOf(label->sizeHint().width());
     const int fieldHeight = twipsOf(field->sizeHint().height());
     const int labelHeight = twipsOf(label->sizeHint().height());
@@ -58,9 +59,34 @@ void BillHeadPanel::apply(const Entry& entry) const
     entry.widget->setGeometry(x, px(t.top()), w, px(t.height()));
 }
 
+void BillHeadPanel::setLabelsBesideFields(bool on)
+{
+    m_labelsBesideFields = on;
+    for (const Pair& pair : std::as_const(m_pairs))
+        alignPair(pair);
+}
+
+void BillHeadPanel::alignPair(const Pair& pair) const
+{
+    if (!m_labelsBesideFields)
+        return;
+    const QRect label = pair.label->geometry();
+    QRect field = pair.field->geometry();
+    if (pair.lead == Lead::Field) {
+        pair.label->move(field.left() - label.width() - px(kLabelGap), label.top());
+        return;
+    }
+    const double scale = double(width()) / px(DesignWidth);
+    field.setLeft(label.left() + label.width() + px(kLabelGap));
+    field.setWidth(std::max(int(px(pair.width) * scale) - label.width(), px(300)));
+    pair.field->setGeometry(field);
+}
+
 void BillHeadPanel::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     for (const Entry& entry : std::as_const(m_entries))
         apply(entry);
+    for (const Pair& pair : std::as_const(m_pairs))
+        alignPair(pair);
 }

@@ -17,12 +17,19 @@ public:
     explicit BillHeadPanel(QWidget* parent = nullptr);
 
     enum class Anchor { Scaled, Right };
+    // Which of a label and its field keeps its place when labels stay beside their fields.
+    enum class Lead { Label, Field };
     // Places `widget` at its design rectangle (twips); a height of 0 keeps its own height.
     void place(QWidget* widget, const QRect& twips, Anchor anchor = Anchor::Scaled, bool fixedWidth = false);
     // A label with its field: the label at (left, top), the field 50 twips after the label's
     // text, its width the layout width less the label's, vertically centred on each other.
     void placePair(QWidget* label, QWidget* field, int left, int top, int width, int labelLift,
-                   Anchor anchor = Anchor::Scaled);
+                   Anchor anchor = Anchor::Scaled, Lead lead = Lead::Label);
+    // After every resize each pair is re-aligned at 50 twips between label and field: a field
+    // led by its label starts after it and is as much narrower than its scaled width as the
+    // label is wide; a label led by its field ends 50 twips before it. Widths are taken afresh
+    // from the design each time, so they do not shrink over several resizes.
+    void setLabelsBesideFields(bool on);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -34,9 +41,18 @@ private:
         Anchor anchor;
         bool fixedWidth;
     };
+    struct Pair {
+        QWidget* label;
+        QWidget* field;
+        int width;    // design width of label and field together
+        Lead lead;
+    };
     void apply(const Entry& entry) const;
+    void alignPair(const Pair& pair) const;
     int px(int twips) const;
     int twipsOf(int pixels) const;
 
     QList<Entry> m_entries;
+    QList<Pair> m_pairs;
+    bool m_labelsBesideFields = false;
 };

@@ -39,7 +39,7 @@ QLineEdit* readOnlyBox(QWidget* parent, const char* name)
 
 } // namespace
 
-bool frmMainBill1::showBill(qint64 billId, QWidget* parent)
+bool frmMainBill1::showBill(qint64 billId, QWidget* parent, Edition edition)
 {
     mdlMain::DbScope db;
     if (!db)
@@ -47,6 +47,7 @@ bool frmMainBill1::showBill(qint64 billId, QWidget* parent)
     frmMainBill1 viewer(*db, billId, parent);
     if (!viewer.isLoaded())
         return false;
+    viewer.setEdition(edition);
     ui::prompts().exec(viewer);
     return true;
 }
@@ -90,8 +91,14 @@ frmMainBill1::frmMainBill1(db::Connection& connection, qint64 billId, QWidget* p
     m_head->place(lblTitle, QRect(4950, 780, 0, 0));
     m_head->place(ImgCheck, QRect(6960, 810, 0, 0));
     m_head->place(ImgRed, QRect(7620, 780, 0, 0));
-    m_head->placePair(new QLabel(QStringLiteral("编 号："), m_head), txtBillNo, 9150, 750, 2085, 0, BillHeadPanel::Anchor::Right);
-    m_head->placePair(new QLabel(QStringLiteral("日 期："), m_head), thdate, 4950, 1290, 2025, 0);
+    auto* Label4 = new QLabel(QStringLiteral("编 号："), m_head);
+    Label4->setObjectName(QStringLiteral("Label4"));
+    auto* Label3 = new QLabel(QStringLiteral("日 期："), m_head);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    m_head->placePair(Label4, txtBillNo, 9150, 750, 2085, 0, BillHeadPanel::Anchor::Right,
+                      BillHeadPanel::Lead::Field);
+    m_head->placePair(Label3, thdate, 4950, 1290, 2025, 0, BillHeadPanel::Anchor::Scaled,
+                      BillHeadPanel::Lead::Field);
 
     fps1 = new ui::SpreadGrid(this);
     fps1->setObjectName(QStringLiteral("fps1"));
@@ -128,6 +135,11 @@ frmMainBill1::frmMainBill1(db::Connection& connection, qint64 billId, QWidget* p
         setWindowState(windowState() | Qt::WindowMaximized);
 }
 
+void frmMainBill1::setEdition(Edition edition)
+{
+    m_head->setLabelsBesideFields(edition == Edition::Report);
+}
+
 bool frmMainBill1::buildBillForm(db::Connection& connection, qint64 billId)
 {
     const QVariant kind = connection.scalar(QStringLiteral("SELECT ftrantype FROM icstockbill WHERE finterid = ?"), {billId});
@@ -153,8 +165,9 @@ bool frmMainBill1::buildBillForm(db::Connection& connection, qint64 billId)
 void frmMainBill1::buildHead()
 {
     QFont labelFont(QStringLiteral("宋体"), 9);
-    auto label = [&](const HeaderField& field) {
+    auto label = [&](const HeaderField& field, const char* name) {
         auto* l = new QLabel(field.caption, m_head);
+        l->setObjectName(QLatin1String(name) + QString::number(field.index));
         l->setFont(labelFont);
         l->setVisible(field.visible);
         return l;
@@ -163,14 +176,14 @@ void frmMainBill1::buildHead()
         auto* box = new QComboBox(m_head);
         box->setObjectName(QStringLiteral("td%1").arg(field.index));
         box->setEnabled(false);
-        m_head->placePair(label(field), box, field.left, field.top, field.width, 0);
+        m_head->placePair(label(field, "lblA"), box, field.left, field.top, field.width, 0);
         box->setVisible(field.visible);
         td << box;
     }
     for (const HeaderField& field : std::as_const(m_layout.textFields)) {
         QLineEdit* box = readOnlyBox(m_head, "teB");
         box->setObjectName(QStringLiteral("teB%1").arg(field.index));
-        m_head->placePair(label(field), box, field.left, field.top, field.width, 20);
+        m_head->placePair(label(field, "lblB"), box, field.left, field.top, field.width, 20);
         box->setVisible(field.visible);
         teB << box;
     }

@@ -16,13 +16,18 @@ namespace ui { class DatePicker; class KeyedToolBar; class SpreadGrid; }
 class frmMainBill1 : public QDialog {
     Q_OBJECT
 public:
+    // The shared viewer, or the edition the reports open, whose head labels stay beside their
+    // fields however often the window is resized.
+    enum class Edition { Shared, Report };
+
     // Shows the bill modally; false (with a message) when it cannot be shown.
-    static bool showBill(qint64 billId, QWidget* parent = nullptr);
+    static bool showBill(qint64 billId, QWidget* parent = nullptr, Edition edition = Edition::Shared);
 
     frmMainBill1(db::Connection& connection, qint64 billId, QWidget* parent = nullptr);
     // Whether the bill was found and loaded; otherwise the reason has been shown.
     bool isLoaded() const { return m_loaded; }
     int billKind() const { return m_kind; }
+    void setEdition(Edition edition);
     const BillLayout& layout() const { return m_layout; }
 
     QLabel* lblTitle = nullptr;

@@ -3,18 +3,23 @@
 #include "modules/report/ReportRows.h"
 #include "platform/ui/DisplayFormat.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/FlexModel.h"
 #include "platform/ui/RowBorder.h"
 
 namespace reportgrid {
 
 namespace {
 
-int appendStyled(ui::FlexGrid& grid, const QStringList& cells, const QColor& background)
+int styled(ui::FlexGrid& grid, int row, const QColor& background)
 {
-    const int row = grid.appendRow(cells.join(QLatin1Char('\t')));
     drawRowBorder(grid, row);
     grid.setRowBackground(row, background);
     return row;
+}
+
+int appendStyled(ui::FlexGrid& grid, const QStringList& cells, const QColor& background)
+{
+    return styled(grid, grid.appendRow(cells.join(QLatin1Char('\t'))), background);
 }
 
 } // namespace
@@ -82,6 +87,11 @@ void drawRowBorder(ui::FlexGrid& grid, int row)
 int appendDataRow(ui::FlexGrid& grid, const QStringList& cells)
 {
     return appendStyled(grid, cells, DataBackground);
+}
+
+int appendDataRow(ui::FlexGrid& grid, QByteArray tabSeparated)
+{
+    return styled(grid, grid.model()->appendRowUtf8(std::move(tabSeparated)), DataBackground);
 }
 
 int appendTotalRow(ui::FlexGrid& grid, const QStringList& cells)

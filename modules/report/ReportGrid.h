@@ -54,6 +54,8 @@ QString priceFormat(int decimals);
 void drawRowBorder(ui::FlexGrid& grid, int row);
 // Appends a row of cells (column 0 first) styled as a data row or as the 合计 row.
 int appendDataRow(ui::FlexGrid& grid, const QStringList& cells);
+// The same from UTF-8 cells joined by tabs, for reports of very many rows.
+int appendDataRow(ui::FlexGrid& grid, QByteArray tabSeparated);
 int appendTotalRow(ui::FlexGrid& grid, const QStringList& cells);
 
 // A number as a cell holds it: the shortest decimal text, never exponent form.

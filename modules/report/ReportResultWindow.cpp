@@ -110,10 +110,10 @@ void ReportResultWindow::buildMenus()
     connect(addItem(edit, QStringLiteral("MenuLockCols"), QStringLiteral("设置锁定列"), QKeySequence(Qt::CTRL | Qt::Key_L)),
             &QAction::triggered, this, [this] { lockColumns(); });
     if (m_setup.drillsDown) {
-        m_relationMenu = bar->addMenu(QStringLiteral("关联报表(&R)"));
+        m_relationMenu = bar->addMenu(m_setup.relationMenuTitle);
         m_relationMenu->setObjectName(QStringLiteral("MenuReport"));
-        connect(addItem(m_relationMenu, QStringLiteral("MenuRelationReport"), QStringLiteral("关联报表查看"),
-                        QKeySequence(Qt::CTRL | Qt::Key_R)),
+        connect(addItem(m_relationMenu, QStringLiteral("MenuRelationReport"), m_setup.relationCaption,
+                        QKeySequence(Qt::CTRL | m_setup.relationKey)),
                 &QAction::triggered, this, [this] { relationReport(); });
     }
 }
@@ -161,13 +161,31 @@ QStringList ReportResultWindow::headerTexts() const
 
 bool ReportResultWindow::showRows(const std::function<ReportRows(db::Connection&)>& read)
 {
+    return streamRows([&read](db::Connection& connection, ui::FlexGrid& grid) {
+        const ReportRows rows = read(connection);
+        reportgrid::fill(grid, rows);
+    });
+}
+
+bool ReportResultWindow::streamRows(const std::function<void(db::Connection&, ui::FlexGrid&)>& fill)
+{
     try {
         mdlMain::DbScope scope;
         if (!scope)
             return false;
         ui::BusyCursor busy;
-        const ReportRows rows = read(*scope);
-        reportgrid::fill(*vsf1, rows);
+        vsf1->setRowCount(vsf1->fixedRows());
+        vsf1->beginBulk();
+        try {
+            fill(*scope, *vsf1);
+        } catch (...) {
+            vsf1->setRowCount(vsf1->fixedRows());
+            vsf1->endBulk();
+            throw;
+        }
+        vsf1->endBulk();
+        if (hasDataRows())
+            vsf1->setCurrentRow(vsf1->rowCount() - 1);
     } catch (const db::DbError& e) {
         ui::prompts().message(e.message(), reportModule().msgTitle, ui::Icon::Critical);
         return false;
@@ -218,6 +236,7 @@ void ReportResultWindow::initializeReport(rk::Report& report)
     }
     stb1->setPanelText(1, stored ? QString() : DefaultTemplateNote);
     reportprinting::fillTexts(report, m_setup.title, headerTexts(), m_texts, reportModule().gLoginUserName);
+    finishReport(report);
 }
 
 std::unique_ptr<rk::Report> ReportResultWindow::createReport()

@@ -32,8 +32,12 @@ struct ReportWindowSetup {
     int fixedRows = 1;
     bool hasFilterDialog = true;
     bool drillsDown = false;
-    QString widthKey;
+    QString widthKey = {};
     rk::WidthMode printWidths = rk::WidthMode::ScaleToTemplate;   // AsGrid: printed at screen widths
+    // The menu of the row command (double-click, Enter, right click) and its entry.
+    QString relationMenuTitle = QStringLiteral("关联报表(&R)");
+    QString relationCaption = QStringLiteral("关联报表查看");
+    Qt::Key relationKey = Qt::Key_R;   // with Ctrl
 };
 
 // The frame of every report: a grid with its toolbar (过滤, 预览, 打印, 关闭), menus, filter bar
@@ -62,6 +66,9 @@ public:
     // Runs a report's query on one connection held for the whole run and shows its rows.
     // An error is shown and gives false, the grid keeping only its header.
     bool showRows(const std::function<ReportRows(db::Connection&)>& read);
+    // The same for a report too large to gather first: `fill` appends its rows to the emptied
+    // grid while it reads them; on an error the grid is emptied again.
+    bool streamRows(const std::function<void(db::Connection&, ui::FlexGrid&)>& fill);
 
     // A new report object of the window's template, filled from the grid when it prints.
     std::unique_ptr<rk::Report> createReport();
@@ -87,9 +94,13 @@ protected:
     QHBoxLayout* filterBar() const { return m_filterBar; }
     // The texts appended to report-header controls 2, 3, ...
     virtual QStringList headerTexts() const;
+    // Last touches of a report whose texts are set, before it takes its records.
+    virtual void finishReport(rk::Report&) {}
     virtual void filter() {}
     virtual void relationReport() {}
     void showEvent(QShowEvent* event) override;
+    // The commands every report's tool bar has: Exit, Filter, Preview, Print.
+    void onToolbar(const QString& key);
 
 private:
     void buildMenus();
@@ -97,7 +108,6 @@ private:
     QAction* addItem(QMenu* menu, const QString& name, const QString& caption, const QKeySequence& shortcut = {});
     void firstActivation();
     void initializeReport(rk::Report& report);
-    void onToolbar(const QString& key);
 
     ReportWindowSetup m_setup;
     ReportTexts m_texts;

@@ -4,8 +4,10 @@
 #include "modules/report/NoticeReport.h"
 #include "modules/report/ReportModule.h"
 #include "modules/report/frmGoodsBillSumResult.h"
-#include "modules/report/frmGoodsInOutDetailFind.h"
-#include "modules/report/frmGoodsInOutDetailResult.h"
+#include "modules/report/detail/frmGoodsInOutDetailFind.h"
+#include "modules/report/detail/frmGoodsDetailByItemFind.h"
+#include "modules/report/detail/frmGoodsDetailByItemResult.h"
+#include "modules/report/detail/frmGoodsInOutDetailResult.h"
 #include "modules/report/frmNoticeResult.h"
 #include "modules/report/inoutbalance/InOutBalanceFind.h"
 #include "modules/report/inoutbalance/InOutBalanceResult.h"
@@ -132,7 +134,7 @@ bool clsReport::inOutSumDate(const QString& strPath, const QString& strSerialNo)
 
 bool clsReport::goodsDetailByItem(const QString& strSerialNo)
 {
-    return notYetAvailable(strSerialNo, GoodsDetailByItemCode, QStringLiteral("库存台账"));
+    return callercode::matches(strSerialNo, GoodsDetailByItemCode) && openThroughDialog(new frmGoodsDetailByItemResult);
 }
 
 bool clsReport::report1(const QString& strSerialNo)

@@ -2,12 +2,11 @@
 
 #include "modules/report/BillSumReport.h"
 #include "modules/report/CodeBox.h"
-#include "modules/report/MovementDetail.h"
 #include "modules/report/ReportGrid.h"
 #include "modules/report/ReportModule.h"
 #include "modules/report/ReportQuery.h"
 #include "modules/report/frmGoodsBillSumFind.h"
-#include "modules/report/frmGoodsInOutDetailResult.h"
+#include "modules/report/detail/frmGoodsInOutDetailResult.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/FlexGrid.h"

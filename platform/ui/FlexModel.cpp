@@ -1,6 +1,7 @@
 #include "platform/ui/FlexModel.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace ui {
 
@@ -58,35 +59,89 @@ const FlexModel::Row* FlexModel::rowAt(int row) const
     return const_cast<FlexModel*>(this)->rowAt(row);
 }
 
+namespace {
+
+// The cell `col` of a packed row, as a span of its bytes; empty past the last cell.
+QByteArrayView packedCell(const QByteArray& packed, int col)
+{
+    const char* begin = packed.constData();
+    const char* end = begin + packed.size();
+    for (int c = 0; c < col; ++c) {
+        const void* tab = std::memchr(begin, '\t', size_t(end - begin));
+        if (!tab)
+            return {};
+        begin = static_cast<const char*>(tab) + 1;
+    }
+    const void* tab = std::memchr(begin, '\t', size_t(end - begin));
+    return QByteArrayView(begin, tab ? static_cast<const char*>(tab) : end);
+}
+
+// Keeps at most `cols` cells.
+void cutToColumns(QByteArray& packed, int cols)
+{
+    int seen = 0;
+    for (qsizetype i = 0; i < packed.size(); ++i) {
+        if (packed.at(i) == '\t' && ++seen == cols) {
+            packed.truncate(i);
+            return;
+        }
+    }
+}
+
+void setPackedCell(QByteArray& packed, int col, const QByteArray& cell)
+{
+    int cells = packed.isEmpty() ? 1 : int(packed.count('\t')) + 1;
+    for (; cells <= col; ++cells)
+        packed.append('\t');
+    const QByteArrayView old = packedCell(packed, col);
+    packed.replace(old.data() - packed.constData(), old.size(), cell);
+}
+
+void setLooseCell(QStringList& cells, int col, const QString& text)
+{
+    while (cells.size() <= col)
+        cells.append(QString());
+    cells[col] = text;
+}
+
+} // namespace
+
 QString FlexModel::text(int row, int col) const
 {
-    const QStringList* cells = nullptr;
+    if (col < 0)
+        return {};
     if (row >= 0 && row < fixedRows())
-        cells = &m_header[row];
-    else if (const Row* r = rowAt(row))
-        cells = &r->cells;
-    return cells && col >= 0 && col < cells->size() ? cells->at(col) : QString();
+        return m_header[row].value(col);
+    const Row* r = rowAt(row);
+    if (!r)
+        return {};
+    if (r->loose)
+        return r->loose->value(col);
+    return QString::fromUtf8(packedCell(r->packed, col));
 }
 
 void FlexModel::setText(int row, int col, const QString& text)
 {
     if (col < 0 || col >= m_cols)
         return;
-    QStringList* cells = nullptr;
-    if (row >= 0 && row < fixedRows())
-        cells = &m_header[row];
-    else if (Row* r = rowAt(row))
-        cells = &r->cells;
-    if (!cells)
+    if (row >= 0 && row < fixedRows()) {
+        setLooseCell(m_header[row], col, text);
+        if (m_bulk == 0)
+            Q_EMIT headerDataChanged(Qt::Horizontal, col, col);
         return;
-    while (cells->size() <= col)
-        cells->append(QString());
-    (*cells)[col] = text;
-    if (m_bulk > 0)
+    }
+    Row* r = rowAt(row);
+    if (!r)
         return;
-    if (row < fixedRows())
-        Q_EMIT headerDataChanged(Qt::Horizontal, col, col);
+    if (!r->loose && text.contains(QLatin1Char('\t'))) {
+        r->loose = std::make_unique<QStringList>(QString::fromUtf8(r->packed).split(QLatin1Char('\t')));
+        r->packed.clear();
+    }
+    if (r->loose)
+        setLooseCell(*r->loose, col, text);
     else
+        setPackedCell(r->packed, col, text.toUtf8());
+    if (m_bulk == 0)
         Q_EMIT dataChanged(index(row - fixedRows(), col), index(row - fixedRows(), col));
 }
 
@@ -100,17 +155,30 @@ QString FlexModel::displayText(int row, int col) const
 
 int FlexModel::appendRow(const QString& tabSeparated)
 {
-    return appendRow(tabSeparated.split(QLatin1Char('\t')));
+    return appendRowUtf8(tabSeparated.toUtf8());
 }
 
 int FlexModel::appendRow(QStringList cells)
 {
     if (cells.size() > m_cols)
         cells.resize(m_cols);
+    // Kept as given: the caller has made the texts already.
+    return pushRow(Row{QByteArray(), std::make_unique<QStringList>(std::move(cells)), 0});
+}
+
+int FlexModel::appendRowUtf8(QByteArray tabSeparated)
+{
+    cutToColumns(tabSeparated, m_cols);
+    tabSeparated.squeeze();
+    return pushRow(Row{std::move(tabSeparated), nullptr, 0});
+}
+
+int FlexModel::pushRow(Row&& row)
+{
     const int r = int(m_rows.size());
     if (m_bulk == 0)
         beginInsertRows({}, r, r);
-    m_rows.push_back(Row{std::move(cells), 0});
+    m_rows.push_back(std::move(row));
     if (m_bulk == 0)
         endInsertRows();
     return r + fixedRows();

@@ -9,14 +9,17 @@
 #include <QMetaType>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace ui {
 
 // Rows of a list grid. Grid rows 0 .. fixedRows-1 are header rows, kept apart and painted by
 // the header; grid row fixedRows is model row 0. Row tints and borders are indices into a
-// small style table, so a 100,000-row fill stores one int per row for them. Between
-// beginBulk() and endBulk() rows are added without notifications and the end is one reset.
+// small style table, so a 100,000-row fill stores one int per row for them. A row appended as
+// tab-separated text keeps its cells as one UTF-8 text (a cell is cut out when it is read), so
+// a report of a million lines stays within a few hundred bytes a row. Between beginBulk() and
+// endBulk() rows are added without notifications and the end is one reset.
 class FlexModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -36,6 +39,8 @@ public:
     QString displayText(int row, int col) const;
     int appendRow(const QString& tabSeparated);
     int appendRow(QStringList cells);
+    // As appendRow, from UTF-8 text.
+    int appendRowUtf8(QByteArray tabSeparated);
     void removeGridRow(int row);
     void beginBulk();
     void endBulk();
@@ -75,11 +80,15 @@ private:
         Align align = Align::General;
         Align headerAlign = Align::Center;
     };
+    // The cells joined by tabs; a row appended as a list, or one of whose cells was given a tab,
+    // keeps a list instead.
     struct Row {
-        QStringList cells;
+        QByteArray packed;
+        std::unique_ptr<QStringList> loose;
         int style = 0;
     };
 
+    int pushRow(Row&& row);
     Row* rowAt(int row);
     const Row* rowAt(int row) const;
     int styleIndex(const Style& style);

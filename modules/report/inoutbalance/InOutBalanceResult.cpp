@@ -2,7 +2,7 @@
 
 #include "modules/report/ReportGrid.h"
 #include "modules/report/ReportModule.h"
-#include "modules/report/frmGoodsInOutDetailResult.h"
+#include "modules/report/detail/frmGoodsInOutDetailResult.h"
 #include "modules/report/inoutbalance/InOutBalance.h"
 #include "modules/report/inoutbalance/InOutBalanceFind.h"
 #include "platform/db/Connection.h"

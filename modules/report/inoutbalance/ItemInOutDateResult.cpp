@@ -4,7 +4,7 @@
 #include "common/mdlMain.h"
 #include "modules/report/ReportGrid.h"
 #include "modules/report/ReportModule.h"
-#include "modules/report/frmGoodsInOutDetailResult.h"
+#include "modules/report/detail/frmGoodsInOutDetailResult.h"
 #include "modules/report/frmstatus.h"
 #include "modules/report/inoutbalance/BackgroundQuery.h"
 #include "modules/report/inoutbalance/InOutSummary.h"

@@ -1,9 +1,9 @@
 #include "modules/report/summary/frmSummaryResult.h"
 
-#include "modules/report/MovementDetail.h"
+#include "modules/report/detail/MovementDetail.h"
 #include "modules/report/ReportGrid.h"
 #include "modules/report/ReportModule.h"
-#include "modules/report/frmGoodsInOutDetailResult.h"
+#include "modules/report/detail/frmGoodsInOutDetailResult.h"
 #include "modules/report/summary/SalesLines.h"
 #include "modules/report/summary/SummarySettings.h"
 #include "modules/report/summary/frmSummaryFind.h"

@@ -1,5 +1,5 @@
 #include "modules/report/BillSumReport.h"
-#include "modules/report/MovementDetail.h"
+#include "modules/report/detail/MovementDetail.h"
 #include "modules/report/NoticeReport.h"
 #include "tests/modules/report/ReportFixture.h"
 
@@ -102,9 +102,9 @@ TEST_F(ReportQueriesTest, AnEmptyRangeGivesNoTotalRow)
 TEST_F(ReportQueriesTest, MovementDetailOfOneItemSplitsReceiptsAndIssues)
 {
     january();
-    const movementdetail::Query query{.beginDate = QStringLiteral("2026-01-01"), .endDate = QStringLiteral("2026-01-31"),
-                                      .exactCode = QStringLiteral(" 01 ")};
-    const ReportRows rows = movementdetail::read(db(), query);
+    movementdetail::Query query{.beginDate = QStringLiteral("2026-01-01"), .endDate = QStringLiteral("2026-01-31"),
+                                .exactCode = QStringLiteral(" 01 ")};
+    ReportRows rows = movementdetail::read(db(), query);
     ASSERT_EQ(rows.rows.size(), 4);   // receipt, issue, transfer, 合计: not 010, not the cancelled bill
     EXPECT_EQ(rows.rows.at(0).mid(0, 5), (QStringList{"1", "2026-01-05", "B0001", "采购入库单", "01"}));
     EXPECT_EQ(rows.rows.at(0).mid(8), (QStringList{"个", "4", "2.5", "10", "", "", "", ""}));
@@ -112,6 +112,16 @@ TEST_F(ReportQueriesTest, MovementDetailOfOneItemSplitsReceiptsAndIssues)
     EXPECT_EQ(rows.rows.at(2).mid(8), QStringList(8));   // a transfer moves nothing here
     EXPECT_EQ(rows.rows.at(3).at(movementdetail::Date), QStringLiteral("合计"));
     EXPECT_EQ(rows.rows.at(3).mid(8), (QStringList{"", "4", "2.5", "10", "", "1", "2.5", "2.5"}));
+
+    // A report that shows a transfer as received and issued gives it two rows.
+    query.receiptKinds << 9;
+    query.issueKinds << 9;
+    rows = movementdetail::read(db(), query);
+    ASSERT_EQ(rows.rows.size(), 5);
+    EXPECT_EQ(rows.rows.at(2).mid(0, 4), rows.rows.at(3).mid(0, 4));
+    EXPECT_EQ(rows.rows.at(2).mid(8), (QStringList{"个", "7", "1", "7", "", "", "", ""}));
+    EXPECT_EQ(rows.rows.at(3).mid(8), (QStringList{"", "", "", "", "个", "7", "1", "7"}));
+    EXPECT_EQ(rows.rows.at(4).mid(8), (QStringList{"", "11", "1.55", "17", "", "8", "1.19", "9.5"}));
 }
 
 TEST_F(ReportQueriesTest, MovementDetailListsTheChosenKindsAndCheckState)

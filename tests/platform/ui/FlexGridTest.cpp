@@ -62,6 +62,36 @@ TEST_F(FlexGridTest, rowsCountTheHeaderAndTextsStayAsStored)
     EXPECT_EQ(grid->text(0, 1), QStringLiteral("列1"));
 }
 
+// A data row keeps its cells packed; writing one cell leaves its neighbours as they were.
+TEST_F(FlexGridTest, writingOneCellKeepsTheOthers)
+{
+    const struct {
+        int col;
+        QString text;
+        QStringList row;
+    } cases[] = {
+        {1, QStringLiteral("长名称"), {"1", "长名称", "1000.5", "名称1", ""}},
+        {4, QStringLiteral("末"), {"1", "长名称", "1000.5", "名称1", "末"}},
+        {0, QString(), {"", "长名称", "1000.5", "名称1", "末"}},
+        {2, QStringLiteral("a\tb"), {"", "长名称", "a\tb", "名称1", "末"}},
+        {3, QStringLiteral("x"), {"", "长名称", "a\tb", "x", "末"}},
+        {2, QStringLiteral("c"), {"", "长名称", "c", "x", "末"}},
+    };
+    for (const auto& c : cases) {
+        grid->setText(1, c.col, c.text);
+        QStringList row;
+        for (int col = 0; col < grid->columnCount(); ++col)
+            row << grid->text(1, col);
+        EXPECT_EQ(row, c.row) << c.col;
+        EXPECT_EQ(grid->text(2, 1), QStringLiteral("B2"));
+    }
+    grid->appendRow(QStringLiteral("only"));
+    grid->setText(7, 3, QStringLiteral("d"));
+    EXPECT_EQ(grid->text(7, 0), QStringLiteral("only"));
+    EXPECT_EQ(grid->text(7, 2), QString());
+    EXPECT_EQ(grid->text(7, 3), QStringLiteral("d"));
+}
+
 TEST_F(FlexGridTest, alignmentCodesAndGeneralAlignment)
 {
     struct Case { int code; ui::Align align; Qt::Alignment text, number; };

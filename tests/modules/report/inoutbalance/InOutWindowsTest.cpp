@@ -1,6 +1,6 @@
 #include "modules/report/CodeBox.h"
 #include "modules/report/clsReport.h"
-#include "modules/report/frmGoodsInOutDetailResult.h"
+#include "modules/report/detail/frmGoodsInOutDetailResult.h"
 #include "modules/report/inoutbalance/InOutBalanceFind.h"
 #include "modules/report/inoutbalance/InOutBalanceResult.h"
 #include "modules/report/inoutbalance/InOutSummary.h"

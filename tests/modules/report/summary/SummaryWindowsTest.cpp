@@ -3,7 +3,7 @@
 #include "modules/report/CodeBox.h"
 #include "modules/report/clsReport.h"
 #include "modules/report/ReportModule.h"
-#include "modules/report/frmGoodsInOutDetailResult.h"
+#include "modules/report/detail/frmGoodsInOutDetailResult.h"
 #include "modules/report/summary/SummarySettings.h"
 #include "modules/report/summary/frmSummaryFind.h"
 #include "modules/report/summary/frmSummaryResult.h"

@@ -1,9 +1,9 @@
-#include "modules/report/frmGoodsInOutDetailResult.h"
+#include "modules/report/detail/frmGoodsInOutDetailResult.h"
 
-#include "modules/report/MovementDetail.h"
-#include "modules/report/frmGoodsInOutDetailFind.h"
 #include "modules/report/ReportGrid.h"
 #include "modules/report/ReportModule.h"
+#include "modules/report/detail/ReportBillViewer.h"
+#include "modules/report/detail/frmGoodsInOutDetailFind.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/KeyedToolBar.h"
@@ -16,8 +16,13 @@ namespace {
 
 ReportWindowSetup detailSetup()
 {
-    return {.name = QStringLiteral("frmGoodsInOutDetailResult"), .caption = QStringLiteral("收发明细表"),
-            .title = QStringLiteral("收发存明细表"), .lockKey = QStringLiteral("ReportA2"), .reportId = 63, .fixedRows = 2};
+    ReportWindowSetup setup{.name = QStringLiteral("frmGoodsInOutDetailResult"), .caption = QStringLiteral("收发明细表"),
+                            .title = QStringLiteral("收发存明细表"), .lockKey = QStringLiteral("ReportA2"), .reportId = 63,
+                            .fixedRows = 2, .drillsDown = true};
+    setup.relationMenuTitle = QStringLiteral("关联单据(&V)");
+    setup.relationCaption = QStringLiteral("关联单据查看");
+    setup.relationKey = Qt::Key_S;
+    return setup;
 }
 
 QList<reportgrid::Column> detailColumns()
@@ -49,26 +54,32 @@ QList<reportgrid::Column> detailColumns()
 
 } // namespace
 
-frmGoodsInOutDetailResult::frmGoodsInOutDetailResult(Caller caller, QWidget* parent)
+frmGoodsInOutDetailResult::frmGoodsInOutDetailResult(Caller openedBy, QWidget* parent)
     : ReportResultWindow(detailSetup(), parent)
 {
     lblTip->setVisible(true);
     reportgrid::layout(*vsf1, detailColumns(), reportgrid::Widths::Set);
-    if (caller == Caller::DrillDown) {
+    if (openedBy == Caller::DrillDown) {
         for (const char* name : {"MenuPreview", "MenuPrint", "MenuPrintModle", "MenuA001"})
             menu(QLatin1String(name))->setVisible(false);
+        // 过滤 with its separator, 预览, 打印 and theirs: a drill-down has neither query nor template.
         for (int position : {1, 2, 3, 4, 5})
             Toolbar1->at(position)->setVisible(false);
     }
 }
 
+frmGoodsInOutDetailResult::~frmGoodsInOutDetailResult() = default;
+
 bool frmGoodsInOutDetailResult::fill(const movementdetail::Query& query)
 {
     reportgrid::layout(*vsf1, detailColumns());
-    return showRows([&query](db::Connection& connection) { return movementdetail::read(connection, query); });
+    return streamRows([&query](db::Connection& connection, ui::FlexGrid& grid) {
+        movementdetail::RowSink sink;
+        sink.dataRow = [&grid](QByteArray&& row) { reportgrid::appendDataRow(grid, std::move(row)); };
+        sink.totalRow = [&grid](const QStringList& total) { reportgrid::appendTotalRow(grid, total); };
+        movementdetail::read(connection, query, sink);
+    });
 }
-
-frmGoodsInOutDetailResult::~frmGoodsInOutDetailResult() = default;
 
 bool frmGoodsInOutDetailResult::run(const movementdetail::Query& query)
 {
@@ -122,4 +133,14 @@ void frmGoodsInOutDetailResult::drillDown(ReportResultWindow& from, const std::f
 void frmGoodsInOutDetailResult::filter()
 {
     ui::prompts().exec(findDialog());
+}
+
+qint64 frmGoodsInOutDetailResult::takeCurrentBill() const
+{
+    return reportbills::currentBill(*vsf1);
+}
+
+void frmGoodsInOutDetailResult::relationReport()
+{
+    reportbills::showBill(takeCurrentBill(), this);
 }

@@ -1,0 +1,55 @@
+// detail: 收发明细表 of the whole of 2023 on a 10 k goods / 1 M line set (inbound, outbound and
+// stock-count bills, every check state, as the dialog starts), query and fill of its window;
+// the reference is the bare SQL of the same lines, every value read. Goal: a ratio of at most
+// 3 and a peak of the program's memory under 400 MB.
+#include "BenchCommand.h"
+
+#include "bench/gen/AccountSetGenerator.h"
+#include "modules/report/ReportModule.h"
+#include "modules/report/detail/frmGoodsInOutDetailResult.h"
+#include "platform/ui/FlexGrid.h"
+
+#include <QTemporaryDir>
+#include <cstdio>
+#include <stdexcept>
+
+namespace {
+
+void fillOurs()
+{
+    frmGoodsInOutDetailResult window(frmGoodsInOutDetailResult::Caller::Own);
+    window.resize(1200, 700);
+    window.show();
+    movementdetail::Query query;
+    query.beginDate = QStringLiteral("2023-01-01");
+    query.endDate = QStringLiteral("2023-12-31");
+    query.kinds = QList<int>{1, 5, 3};
+    query.priceDecimals = reportModule().intPriceNumber;
+    if (!window.run(query) || window.vsf1->rowCount() < 100000)
+        throw std::runtime_error("the detail did not fill");
+    window.vsf1->repaint();
+    std::printf("peak memory %ld MB\n", peakMemoryMb());
+}
+
+void queryRaw(const QString& path)
+{
+    bareQuery(path, "SELECT a.finterid, a.fdate, a.fbillno, b.fNewBillName, a.fitemidNumber, a.fitemidName, a.fmodel, a.fmemory, "
+                    "a.ftrantype, a.funitname, a.fqty, a.fprice, a.famount "
+                    "FROM vGoodsInOutDetail AS a LEFT JOIN tblMaxBillNo AS b ON a.ftrantype = b.fTypeId "
+                    "WHERE a.fdate >= '2023-01-01' AND a.fdate < '2024-01-01' AND a.ftrantype IN (1,5,3) "
+                    "ORDER BY a.fdate, a.ftrantype, a.finterid, a.fbillno, a.fitemidNumber, a.fentryid");
+}
+
+int runDetail()
+{
+    QTemporaryDir dir;
+    const QString path = benchSet(dir, QStringLiteral("detail.qv"), GenerateOptions{10000, 100000, 10, 1});
+    if (path.isEmpty())
+        return 1;
+    resetPeakMemory();
+    return compareReportRuns("detail", path, fillOurs, [&] { queryRaw(path); });
+}
+
+const BenchCommand command("detail", runDetail);
+
+} // namespace

@@ -1,0 +1,64 @@
+// ledger: 库存台账 of the busiest goods item over 2024 on a 10 k goods / 1 M line set (its
+// opening over 2023, its lines of 2024), query and fill of its window; the reference is the bare
+// SQL of that item's lines of 2024, every value read. Goal: under 20 ms and a ratio of at most 3.
+#include "BenchCommand.h"
+
+#include "bench/gen/AccountSetGenerator.h"
+#include "modules/report/detail/StockLedger.h"
+#include "modules/report/detail/frmGoodsDetailByItemResult.h"
+#include "platform/db/Connection.h"
+#include "platform/ui/FlexGrid.h"
+
+#include <QTemporaryDir>
+#include <cstdio>
+#include <stdexcept>
+
+namespace {
+
+QString busiestItem(const QString& path, qint64* id)
+{
+    const db::ConnectionPtr connection = db::Connection::open(path);
+    QString code;
+    connection->forEachRow(QStringLiteral("SELECT e.fitemid, i.fnumber FROM icstockbillentry AS e JOIN icitem AS i ON i.fitemid = e.fitemid "
+                                          "GROUP BY e.fitemid ORDER BY count(*) DESC LIMIT 1"),
+                           {}, [&](const db::RowView& row) {
+                               *id = row.integer(0);
+                               code = row.text(1);
+                           });
+    return code;
+}
+
+int runLedger()
+{
+    QTemporaryDir dir;
+    const QString path = benchSet(dir, QStringLiteral("ledger.qv"), GenerateOptions{10000, 100000, 10, 1});
+    if (path.isEmpty())
+        return 1;
+    qint64 id = 0;
+    const QString code = busiestItem(path, &id);
+    const QByteArray raw = QStringLiteral(
+        "SELECT h.finterid, h.fdate, h.ftrantype, h.fbillno, e.fqty, e.famount, e.fMemory "
+        "FROM icstockbillentry AS e JOIN icstockbill AS h ON h.finterid = e.finterid "
+        "WHERE e.fitemid = %1 AND h.fcancellation = 0 AND h.fdate >= '2024-01-01' AND h.fdate < '2025-01-01' "
+        "ORDER BY h.fdate, h.ftrantype, h.fbillno").arg(id).toUtf8();
+    // The window is opened on the item once; each timed run builds and shows its ledger again.
+    std::unique_ptr<frmGoodsDetailByItemResult> window;
+    const auto ours = [&] {
+        if (!window) {
+            window = std::make_unique<frmGoodsDetailByItemResult>();
+            window->resize(1200, 700);
+            window->show();
+            if (!window->run(stockledger::ItemQuery{code, code, false, QDate(2024, 1, 1), QDate(2024, 12, 31)}))
+                throw std::runtime_error("the ledger did not build");
+            std::printf("item %s: %d rows\n", code.toUtf8().constData(), window->vsf1->rowCount());
+        }
+        if (!window->showItem(0))
+            throw std::runtime_error("the ledger did not build");
+        window->vsf1->repaint();
+    };
+    return compareReportRuns("ledger", path, ours, [&] { bareQuery(path, raw.constData()); });
+}
+
+const BenchCommand command("ledger", runLedger);
+
+} // namespace

@@ -1,0 +1,133 @@
+#include "modules/report/detail/MovementDetail.h"
+
+#include "modules/report/ReportGrid.h"
+#include "platform/db/Connection.h"
+#include "platform/db/SqlFunctions.h"
+
+#include <QDate>
+
+namespace movementdetail {
+
+namespace {
+
+// Columns of the statement below.
+enum Field { FBillId, FDate, FBillNo, FBillName, FCode, FName, FModel, FMemo, FKind, FUnit, FQty, FPrice, FAmount };
+
+struct Totals {
+    double qty = 0;
+    double amount = 0;
+};
+
+void writeTotals(QStringList& cells, int qtyColumn, const Totals& t, int priceDecimals)
+{
+    if (t.qty != 0)
+        cells[qtyColumn] = reportgrid::cellNumber(t.qty);
+    if (t.amount != 0)
+        cells[qtyColumn + 2] = reportgrid::cellNumber(t.amount);
+    if (t.qty != 0)
+        cells[qtyColumn + 1] = reportgrid::cellNumber(db::roundHalfEven(t.amount / t.qty, priceDecimals) + 0.0);
+}
+
+QString kindList(const QList<int>& kinds)
+{
+    QStringList texts;
+    for (int kind : kinds)
+        texts << QString::number(kind);
+    return texts.join(QLatin1Char(','));
+}
+
+QString statement(const Query& query, QVariantList& params)
+{
+    params << query.beginDate << QDate::fromString(query.endDate, Qt::ISODate).addDays(1).toString(Qt::ISODate);
+    QString sql = QStringLiteral(
+        "SELECT a.finterid, a.fdate, a.fbillno, b.fNewBillName, a.fitemidNumber, a.fitemidName, a.fmodel, a.fmemory, "
+        "a.ftrantype, a.funitname, a.fqty, a.fprice, a.famount "
+        "FROM vGoodsInOutDetail AS a LEFT JOIN tblMaxBillNo AS b ON a.ftrantype = b.fTypeId "
+        "WHERE a.fdate >= ? AND a.fdate < ?");
+    sql += query.codes.condition(QStringLiteral("a.fitemidNumber"), params);
+    if (!query.exactCode.trimmed().isEmpty()) {
+        sql += QStringLiteral(" AND a.fitemidNumber = ?");
+        params << query.exactCode.trimmed();
+    }
+    if (query.kinds)
+        sql += query.kinds->isEmpty() ? QStringLiteral(" AND 1 <> 1")
+                                      : QStringLiteral(" AND a.ftrantype IN (%1)").arg(kindList(*query.kinds));
+    if (query.checkedOnly)
+        sql += QStringLiteral(" AND a.fstatus = 1");
+    return sql + QStringLiteral(" ORDER BY a.fdate, a.ftrantype, a.finterid, a.fbillno, a.fitemidNumber, a.fentryid");
+}
+
+} // namespace
+
+void read(db::Connection& connection, const Query& query, const RowSink& sink)
+{
+    QVariantList params;
+    const QString sql = statement(query, params);
+    Totals in;
+    Totals out;
+    qint64 rows = 0;
+    QByteArray common;
+    QByteArray group;
+    const QByteArray emptyGroup("\t\t\t\t");
+    connection.forEachRow(sql, params, [&](const db::RowView& row) {
+        common.clear();
+        for (int c = FBillId; c <= FMemo; ++c) {
+            common += row.text(c).toUtf8();
+            common += '\t';
+        }
+        const int kind = int(row.integer(FKind));
+        const bool receipt = query.receiptKinds.contains(kind);
+        const bool issue = query.issueKinds.contains(kind);
+        if (!receipt && !issue) {
+            ++rows;
+            sink.dataRow(QByteArray(common));
+            return;
+        }
+        group.clear();
+        for (int c = FUnit; c <= FAmount; ++c) {
+            group += row.text(c).toUtf8();
+            if (c != FAmount)
+                group += '\t';
+        }
+        const double qty = row.number(FQty);
+        const double amount = row.number(FAmount);
+        if (receipt) {
+            in.qty += qty;
+            in.amount += amount;
+            ++rows;
+            sink.dataRow(common + group + emptyGroup);
+        }
+        if (issue) {
+            out.qty += qty;
+            out.amount += amount;
+            ++rows;
+            sink.dataRow(common + emptyGroup + group);
+        }
+    });
+    if (rows == 0)
+        return;
+    QStringList total(ColumnCount);
+    total[Date] = reportgrid::TotalLabel;
+    writeTotals(total, InQty, in, query.priceDecimals);
+    writeTotals(total, OutQty, out, query.priceDecimals);
+    sink.totalRow(total);
+}
+
+ReportRows read(db::Connection& connection, const Query& query)
+{
+    ReportRows result;
+    RowSink sink;
+    sink.dataRow = [&result](QByteArray&& row) {
+        QStringList cells = QString::fromUtf8(row).split(QLatin1Char('\t'));
+        cells.resize(ColumnCount);
+        result.rows << cells;
+    };
+    sink.totalRow = [&result](const QStringList& total) {
+        result.rows << total;
+        result.hasTotal = true;
+    };
+    read(connection, query, sink);
+    return result;
+}
+
+} // namespace movementdetail

@@ -1,0 +1,71 @@
+#include "modules/report/detail/frmGoodsDetailByItemFind.h"
+
+#include "modules/report/CodeBox.h"
+#include "modules/report/ReportModule.h"
+#include "modules/report/ReportQuery.h"
+#include "modules/report/detail/StockLedger.h"
+#include "modules/report/detail/frmGoodsDetailByItemResult.h"
+#include "platform/ui/DatePicker.h"
+#include "platform/ui/PromptService.h"
+
+#include <QCheckBox>
+#include <QDate>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+frmGoodsDetailByItemFind::frmGoodsDetailByItemFind(frmGoodsDetailByItemResult& result) : QDialog(&result), m_result(result)
+{
+    setObjectName(QStringLiteral("frmGoodsDetailByItemFind"));
+    setWindowTitle(QStringLiteral("库存台账"));
+    auto* layout = new QVBoxLayout(this);
+    auto* dates = new QHBoxLayout;
+    DTPicker1 = new ui::DatePicker(this);
+    DTPicker1->setObjectName(QStringLiteral("DTPicker1"));
+    DTPicker1->setIsoText(reportquery::monthStart());
+    DTPicker2 = new ui::DatePicker(this);
+    DTPicker2->setObjectName(QStringLiteral("DTPicker2"));
+    DTPicker2->setDate(QDate::currentDate());
+    dates->addWidget(new QLabel(QStringLiteral("起始日期:"), this));
+    dates->addWidget(DTPicker1);
+    dates->addSpacing(16);
+    dates->addWidget(new QLabel(QStringLiteral("截止日期:"), this));
+    dates->addWidget(DTPicker2);
+    dates->addStretch();
+    auto* codes = new QHBoxLayout;
+    const reportquery::CodeBoxes boxes =
+        reportquery::addCodeBoxes(*codes, this, reportModule().gItemAllName + QStringLiteral("代码："), 3);
+    txt[0] = boxes.from;
+    txt[1] = boxes.to;
+    Check3 = new QCheckBox(QStringLiteral("本期未发生不显示"), this);
+    Check3->setObjectName(QStringLiteral("Check3"));
+    layout->addLayout(dates);
+    layout->addLayout(codes);
+    layout->addWidget(Check3);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    connect(reportquery::addButton(*buttons, this, QStringLiteral("cmdXPOK"), QStringLiteral("确定(&Q)")),
+            &QPushButton::clicked, this, &frmGoodsDetailByItemFind::cmdXPOK_Click);
+    connect(reportquery::addButton(*buttons, this, QStringLiteral("cmdXPClose"), QStringLiteral("取消(&E)")),
+            &QPushButton::clicked, this, &QDialog::reject);
+    layout->addLayout(buttons);
+    setFixedSize(sizeHint());
+}
+
+void frmGoodsDetailByItemFind::cmdXPOK_Click()
+{
+    if (DTPicker1->date() > DTPicker2->date()) {
+        ui::prompts().message(QStringLiteral("起始日期应小于或等于截止日期!"), reportModule().msgTitle, ui::Icon::Warning);
+        return;
+    }
+    stockledger::ItemQuery query;
+    query.from = txt[0]->text();
+    query.to = txt[1]->text();
+    query.movedOnly = Check3->isChecked();
+    query.begin = DTPicker1->date();
+    query.end = DTPicker2->date();
+    if (m_result.run(query))
+        accept();
+}

@@ -161,23 +161,17 @@ QStringList ReportResultWindow::headerTexts() const
 
 bool ReportResultWindow::showRows(const std::function<ReportRows(db::Connection&)>& read)
 {
-    return streamRows([&read](db::Connection& connection, ui::FlexGrid& grid) {
-        const ReportRows rows = read(connection);
-        reportgrid::fill(grid, rows);
-    });
+    // The rows are read first, so that a failed run leaves the previous result in view.
+    return runQuery([this, &read](db::Connection& connection) { reportgrid::fill(*vsf1, read(connection)); });
 }
 
 bool ReportResultWindow::streamRows(const std::function<void(db::Connection&, ui::FlexGrid&)>& fill)
 {
-    try {
-        mdlMain::DbScope scope;
-        if (!scope)
-            return false;
-        ui::BusyCursor busy;
+    return runQuery([this, &fill](db::Connection& connection) {
         vsf1->setRowCount(vsf1->fixedRows());
         vsf1->beginBulk();
         try {
-            fill(*scope, *vsf1);
+            fill(connection, *vsf1);
         } catch (...) {
             vsf1->setRowCount(vsf1->fixedRows());
             vsf1->endBulk();
@@ -186,6 +180,17 @@ bool ReportResultWindow::streamRows(const std::function<void(db::Connection&, ui
         vsf1->endBulk();
         if (hasDataRows())
             vsf1->setCurrentRow(vsf1->rowCount() - 1);
+    });
+}
+
+bool ReportResultWindow::runQuery(const std::function<void(db::Connection&)>& run)
+{
+    try {
+        mdlMain::DbScope scope;
+        if (!scope)
+            return false;
+        ui::BusyCursor busy;
+        run(*scope);
     } catch (const db::DbError& e) {
         ui::prompts().message(e.message(), reportModule().msgTitle, ui::Icon::Critical);
         return false;

@@ -108,6 +108,8 @@ private:
     QAction* addItem(QMenu* menu, const QString& name, const QString& caption, const QKeySequence& shortcut = {});
     void firstActivation();
     void initializeReport(rk::Report& report);
+    // Runs `run` on one connection held for it; an error is shown and gives false.
+    bool runQuery(const std::function<void(db::Connection&)>& run);
 
     ReportWindowSetup m_setup;
     ReportTexts m_texts;

@@ -53,9 +53,9 @@ std::optional<QByteArray> readEntry(zip_t* archive, const QString& name, QString
     const QByteArray entry = name.toUtf8();
     if (zip_stat(archive, entry.constData(), 0, &stat) != 0)
         return std::nullopt;
-    if (!(stat.valid & ZIP_STAT_SIZE) || stat.size > XlsxReader::MaxPartBytes) {
+    if (!(stat.valid & ZIP_STAT_SIZE) || stat.size > XlsxReader::MaxEntryBytes) {
         if (error)
-            *error = QStringLiteral("工作簿的“%1”解压后过大（超过%2 MB），不予读取").arg(name).arg(XlsxReader::MaxPartBytes >> 20);
+            *error = QStringLiteral("工作簿的“%1”解压后过大（超过%2 MB），不予读取").arg(name).arg(XlsxReader::MaxEntryBytes >> 20);
         return std::nullopt;
     }
     zip_file_t* file = zip_fopen(archive, entry.constData(), 0);

@@ -16,7 +16,7 @@ class XlsxReader {
 public:
     // What one workbook entry may unpack to, and how many cells one sheet may hold: beyond
     // them a file is refused rather than exhausting memory.
-    static constexpr quint64 MaxPartBytes = quint64(256) << 20;
+    static constexpr quint64 MaxEntryBytes = quint64(256) << 20;
     static constexpr qint64 MaxCells = 5'000'000;
 
     // Reads the workbook's sheet list and shared strings; false with the cause, in Chinese,

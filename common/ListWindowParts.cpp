@@ -4,7 +4,10 @@
 #include "platform/ui/FlexGrid.h"
 
 #include <QAction>
+#include <QBoxLayout>
+#include <QHBoxLayout>
 #include <QMenu>
+#include <QPushButton>
 
 namespace listwindow {
 
@@ -43,6 +46,20 @@ void SavedWidths::closing()
 void SavedWidths::restorePresets()
 {
     gridwidths::getWidth(m_key, m_grid, 0);
+}
+
+QueryButtons addQueryButtons(QWidget* dialog, QBoxLayout* layout)
+{
+    QueryButtons b{new QPushButton(QStringLiteral("清空查询条件"), dialog), new QPushButton(QStringLiteral("确定(&Q)"), dialog),
+                   new QPushButton(QStringLiteral("取消(&E)"), dialog)};
+    b.ok->setDefault(true);
+    auto* row = new QHBoxLayout;
+    row->addWidget(b.clear);
+    row->addStretch();
+    row->addWidget(b.ok);
+    row->addWidget(b.cancel);
+    layout->addLayout(row);
+    return b;
 }
 
 } // namespace listwindow

@@ -5,7 +5,10 @@
 #include <QString>
 
 class QAction;
+class QBoxLayout;
 class QMenu;
+class QPushButton;
+class QWidget;
 namespace ui {
 class ColumnWidths;
 class FlexGrid;
@@ -21,6 +24,15 @@ void applyListLook(ui::FlexGrid& grid);
 // A menu command found later by its name.
 QAction* addItem(QMenu* menu, QHash<QString, QAction*>& named, const QString& name, const QString& caption,
                  const QKeySequence& shortcut = {});
+
+// The button row of the query dialogs: 清空查询条件 on the left, 确定 (the default) and 取消 on
+// the right, added to `layout`.
+struct QueryButtons {
+    QPushButton* clear = nullptr;
+    QPushButton* ok = nullptr;
+    QPushButton* cancel = nullptr;
+};
+QueryButtons addQueryButtons(QWidget* dialog, QBoxLayout* layout);
 
 // The operator's widths of one grid (t_GS_tableInfo kind 1): restored when the window is first
 // shown, saved when it closes; the preset widths (kind 0) on request.

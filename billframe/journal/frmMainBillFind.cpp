@@ -3,6 +3,7 @@
 #include "basedata/clsBaseItem.h"
 #include "billframe/BillModuleState.h"
 #include "billframe/journal/frmMainBillResult.h"
+#include "common/ListWindowParts.h"
 #include "common/Session.h"
 #include "common/mdlMain.h"
 #include "platform/ui/CodeCombo.h"
@@ -47,16 +48,10 @@ frmMainBillFind::frmMainBillFind(BillModuleState& state, const JournalProfile& p
     layout->addWidget(simpleFrame = buildSimpleFrame(), 1);
     layout->addWidget(conditionFrame = buildConditionFrame(), 1);
     layout->addWidget(buildLists());
-    auto* buttons = new QHBoxLayout;
-    cmdClearSeek = new QPushButton(QStringLiteral("清空查询条件"), this);
-    cmdXPOK = new QPushButton(QStringLiteral("确定(&Q)"), this);
-    cmdXPClose = new QPushButton(QStringLiteral("取消(&E)"), this);
-    cmdXPOK->setDefault(true);
-    buttons->addWidget(cmdClearSeek);
-    buttons->addStretch();
-    buttons->addWidget(cmdXPOK);
-    buttons->addWidget(cmdXPClose);
-    layout->addLayout(buttons);
+    const listwindow::QueryButtons buttons = listwindow::addQueryButtons(this, layout);
+    cmdClearSeek = buttons.clear;
+    cmdXPOK = buttons.ok;
+    cmdXPClose = buttons.cancel;
     conditionFrame->hide();
 
     connect(Check1, &QCheckBox::toggled, this, [this](bool advanced) {

@@ -1,5 +1,6 @@
 #include "modules/currentstock/frmTimeStockFind.h"
 
+#include "common/ListWindowParts.h"
 #include "common/Session.h"
 #include "common/mdlMain.h"
 #include "modules/currentstock/frmTimeStockResult.h"
@@ -41,16 +42,10 @@ frmTimeStockFind::frmTimeStockFind(frmTimeStockResult& result, QWidget* parent)
     tabs->addTab(page, QStringLiteral("查询条件"));
     layout->addWidget(tabs, 1);
 
-    auto* buttons = new QHBoxLayout;
-    cmdClearSeek = new QPushButton(QStringLiteral("清空查询条件"), this);
-    cmdXPOK = new QPushButton(QStringLiteral("确定(&Q)"), this);
-    cmdXPClose = new QPushButton(QStringLiteral("取消(&E)"), this);
-    cmdXPOK->setDefault(true);
-    buttons->addWidget(cmdClearSeek);
-    buttons->addStretch();
-    buttons->addWidget(cmdXPOK);
-    buttons->addWidget(cmdXPClose);
-    layout->addLayout(buttons);
+    const listwindow::QueryButtons buttons = listwindow::addQueryButtons(this, layout);
+    cmdClearSeek = buttons.clear;
+    cmdXPOK = buttons.ok;
+    cmdXPClose = buttons.cancel;
     connect(cmdClearSeek, &QPushButton::clicked, fps1, &ConditionGrid::clearConditions);
     connect(cmdXPOK, &QPushButton::clicked, this, &frmTimeStockFind::cmdXPOK_Click);
     connect(cmdXPClose, &QPushButton::clicked, this, &QDialog::reject);

@@ -40,7 +40,9 @@ public:
     double number(const QString& name) const;         // NULL or non-number reads as 0
 
     const QVariantList& row(int index) const { return m_rows.at(index); }
-    const QList<QVariantList>& rows() const { return m_rows; }
+    const QList<QVariantList>& rows() const& { return m_rows; }
+    // A record set about to go away hands out its rows, not a reference into itself.
+    QList<QVariantList> rows() const&& { return m_rows; }
 
 private:
     QStringList m_columns;

@@ -326,9 +326,12 @@ QList<MainCommand> setupMenu(const QString& goodsWord)
               adminwindows::billNumbering),
         entry(kSetup, QStringLiteral("MenuLossBillNoSetup"), QStringLiteral("断号设置"), QStringLiteral("W01"),
               adminwindows::lostNumbers),
-        entry(kSetup, QStringLiteral("MenuAdjustTimeStock"), QStringLiteral("调整即时库存"), {}, StockBookCommands::adjustTimeStock),
-        entry(kSetup, QStringLiteral("MenuJQPJCalCB"), QStringLiteral("加权平均法计算出库成本"), {}, openWindow<frmHSOutPrice>),
-        entry(kSetup, QStringLiteral("MenuHSOut2"), QStringLiteral("先进先出法计算出库成本"), {}, costFirstInFirstOut),
+        // Stock adjustment and costing rewrite stock and prices of the whole account set.
+        adminOnly(entry(kSetup, QStringLiteral("MenuAdjustTimeStock"), QStringLiteral("调整即时库存"), {},
+                        StockBookCommands::adjustTimeStock)),
+        adminOnly(entry(kSetup, QStringLiteral("MenuJQPJCalCB"), QStringLiteral("加权平均法计算出库成本"), {},
+                        openWindow<frmHSOutPrice>)),
+        adminOnly(entry(kSetup, QStringLiteral("MenuHSOut2"), QStringLiteral("先进先出法计算出库成本"), {}, costFirstInFirstOut)),
     };
 }
 

@@ -206,10 +206,13 @@ TEST_F(MainCommandTest, CommandsWithTheirOwnOrderOfChecks)
         // The hidden initial-data query is its right check and nothing else.
         {0, QStringLiteral(",K20,"), 1, "MenuInitItemSeek", {}},
         {0, QString(), 1, "MenuInitItemSeek", {kRefused}},
-        // No right check: open to every operator.
-        {0, QString(), 1, "MenuAdjustTimeStock", {QStringLiteral("确定要调整即时库存吗？")}},
-        // Backup, compaction and carry-forward rewrite whole account sets: administrators only.
+        // Backup, compaction, carry-forward, stock adjustment and costing rewrite whole account
+        // sets: administrators only.
         {0, rightsText(allRightCodes()), 1, "MenuStockBackup", {kRefused}},
+        {0, QStringLiteral(",R01,R02,R03,"), 1, "MenuAdjustTimeStock", {kRefused}},
+        {0, rightsText(allRightCodes()), 1, "MenuJQPJCalCB", {kRefused}},
+        {0, QStringLiteral(",R01,R02,R03,"), 1, "MenuHSOut2", {kRefused}},
+        {1, QString(), 1, "MenuAdjustTimeStock", {QStringLiteral("确定要调整即时库存吗？")}},
         {0, rightsText(allRightCodes()), 1, "MenuDBZip", {kRefused}},
         {0, rightsText(allRightCodes()), 1, "MenuExportData", {kRefused}},
         {1, QString(), 1, "MenuDBZip", {QStringLiteral("账套整理压缩成功！")}},

@@ -34,6 +34,27 @@ void setByType(rk::Field field, const QVariant& value)
     }
 }
 
+// The type a column's values share: whole numbers within 32 bits are integers, other numbers
+// floats, anything else (or nothing but nulls) text.
+rk::FieldType columnType(const db::Recordset& rows, int col)
+{
+    bool numbers = false;
+    bool whole = true;
+    for (const QVariantList& row : rows.rows()) {
+        const QVariant& v = row.at(col);
+        if (v.isNull())
+            continue;
+        if (v.typeId() == QMetaType::LongLong)
+            whole = whole && v.toLongLong() == qint64(int(v.toLongLong()));
+        else if (v.typeId() == QMetaType::Double)
+            whole = false;
+        else
+            return rk::FieldType::Text;
+        numbers = true;
+    }
+    return !numbers ? rk::FieldType::Text : whole ? rk::FieldType::Integer : rk::FieldType::Float;
+}
+
 db::ConnectionHolder& holder()
 {
     static db::ConnectionHolder h;
@@ -104,8 +125,8 @@ void GRFetchRecordFromRecordset(rk::Report& report, const db::Recordset& rows)
     if (rows.recordCount() == 0)
         return;
     if (report.autoColumns())
-        for (const QString& column : rows.columns())
-            report.addField(column, rk::FieldType::Text);
+        for (int col = 0; col < rows.fieldCount(); ++col)
+            report.addField(rows.fieldName(col), columnType(rows, col));
     QList<std::pair<int, int>> pairs;   // report field position, record-set column
     for (int n = 1; n <= report.fieldCount(); ++n)
         if (const int col = rows.indexOf(report.field(n).name()); col >= 0)

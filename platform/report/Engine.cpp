@@ -6,6 +6,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 namespace rk {
@@ -43,6 +44,32 @@ int fieldIndex(const RecordTable& records, const QString& name)
     return records.fields.indexOf(name);
 }
 
+// Decimals shown at most in a column made from the data.
+constexpr int kMaxAutoDecimals = 4;
+
+// The fewest decimals that show every number of the field as it is, at most kMaxAutoDecimals.
+int decimalsOf(const RecordTable& records, int field)
+{
+    int decimals = 0;
+    for (int row = 0; row < records.count() && decimals < kMaxAutoDecimals; ++row) {
+        const std::optional<double> v = ValueFormatter::toNumber(records.value(row, field));
+        if (!v)
+            continue;
+        while (decimals < kMaxAutoDecimals) {
+            const double scale = std::pow(10.0, decimals);
+            if (std::abs(std::round(*v * scale) / scale - *v) <= 1e-9 * std::max(1.0, std::abs(*v)))
+                break;
+            ++decimals;
+        }
+    }
+    return decimals;
+}
+
+QString numberFormat(int decimals)
+{
+    return decimals > 0 ? QStringLiteral("#,###0.") + QString(decimals, QLatin1Char('0')) : QStringLiteral("#,###0");
+}
+
 std::vector<GridColumn> autoColumns(const RecordTable& records, int bodyWidth)
 {
     std::vector<GridColumn> columns;
@@ -54,6 +81,8 @@ std::vector<GridColumn> autoColumns(const RecordTable& records, int bodyWidth)
         c.width = bodyWidth / n;
         if (isNumeric(records.fields[size_t(i)].type))
             c.align = Qt::AlignRight;
+        if (records.fields[size_t(i)].type == FieldType::Float)
+            c.format = numberFormat(decimalsOf(records, i));
         columns.push_back(c);
     }
     return columns;

@@ -134,4 +134,13 @@ QString substitute(const QString& sql, const QList<KeyValue>& values)
     return out;
 }
 
+QString withEmptyValues(const QList<ReportKey>& catalogue, const QString& sql)
+{
+    QList<KeyValue> values;
+    QString unused;
+    for (const ReportKey& key : keysIn(catalogue, sql))
+        values.append({key.fkey, literalFor(key, QString(), &unused).value_or(QString())});
+    return substitute(sql, values);
+}
+
 } // namespace keysubstitution

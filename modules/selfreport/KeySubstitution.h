@@ -28,4 +28,8 @@ std::optional<QString> literalFor(const ReportKey& key, const QString& value, QS
 
 QString substitute(const QString& sql, const QList<KeyValue>& values);
 
+// `sql` with every catalogue key it holds given an empty value, as a run with nothing typed
+// would have it.
+QString withEmptyValues(const QList<ReportKey>& catalogue, const QString& sql);
+
 } // namespace keysubstitution

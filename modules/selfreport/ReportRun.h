@@ -1,12 +1,30 @@
 #pragma once
 
 #include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
 
-// Running a user report's SQL text once its key values are in place.
+#include <QStringList>
+
+// Running a user report's SQL text once its key values are in place. A user report only
+// reads: the text must be one statement that SQLite reports as read-only and that returns
+// rows, and it runs on a connection that refuses writes while it runs.
 namespace reportrun {
 
-// The rows of `sql`, written in the older dialect (isnull calls are rewritten). Throws
-// db::DbError when the database refuses the text or it is no statement that returns rows.
+// What the text would give, learnt by preparing it without running it.
+struct Shape {
+    QString refusal;       // why it may not run as a report; empty when it may
+    QStringList columns;   // the columns of its rows
+};
+
+// The text in the older dialect (isnull calls are rewritten) checked as above. Throws
+// db::DbError when the database refuses the text.
+Shape shapeOf(db::Connection& c, const QString& sql);
+
+// The rows of `sql`. Throws db::DbError with the refusal, or the database's error.
 db::Recordset run(db::Connection& c, const QString& sql);
+
+// The operator's text for a failed run: a refusal as it stands, an error in the report's SQL
+// as such with the engine's words, any other failure with the account set's advice.
+QString faultText(const db::DbError& e);
 
 } // namespace reportrun

@@ -9,6 +9,7 @@
 #include "modules/selfreport/ReportRun.h"
 #include "modules/selfreport/SelfReportModule.h"
 #include "modules/selfreport/SelfReportStore.h"
+#include "modules/selfreport/TemplateFit.h"
 #include "platform/db/DbError.h"
 #include "platform/report/Report.h"
 #include "platform/ui/SpreadGrid.h"
@@ -90,6 +91,13 @@ frmReportFind::frmReportFind(QWidget* parent)
     getSeekFind();
     if (!m_keys.isEmpty())
         fps1->setActiveCell(1, Value, ui::Notify::No);
+}
+
+// Before the window is laid out the grid has no width, and the active value cell pushes the
+// captions out of view; they are brought back once it has its size.
+void frmReportFind::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
     fps1->setLeftColumn(Caption);
 }
 
@@ -104,6 +112,7 @@ void frmReportFind::getSeekFind()
         const std::optional<selfreports::Definition> report = selfreports::read(*scope, state().lngCurrentReportId);
         if (!report)
             return;
+        m_name = report->name;
         m_sql = report->sql;
         m_template = report->templateBytes;
         for (const ReportKey& key : keysubstitution::keysIn(reportkeys::readAll(*scope), m_sql))
@@ -204,13 +213,15 @@ bool frmReportFind::runReport(const QString& sql)
         try {
             rows = reportrun::run(*scope, sql);
         } catch (const db::DbError& e) {
-            selfreport::failed(QStringLiteral("报表查询出错，请检查报表的SQL语句和查询条件!"), e.message(), ui::Icon::Critical);
+            tell(reportrun::faultText(e), ui::Icon::Critical);
             return false;
         }
     }
+    if (templatefit::showsNoneOf(m_template, rows.columns()))
+        tell(templatefit::noneShownText(), ui::Icon::Warning);
     m_report = std::make_unique<rk::Report>();
     m_report->loadFromBytes(m_template);
-    m_report->setTitle(QStringLiteral("自定义报表"));
+    m_report->setTitle(m_name);
     connect(m_report.get(), &rk::Report::fetchRecord, this, [this, rows] { mdlMain::GRFetchRecordFromRecordset(*m_report, rows); });
     m_report->printPreview(this);
     return true;

@@ -35,6 +35,9 @@ public:
     rk::Report* report() const { return m_report.get(); }
     QString sqlText() const { return m_sql; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void addKeyRow(const ReportKey& key);
     bool runReport(const QString& sql);
@@ -42,6 +45,7 @@ private:
     ui::SpreadGrid* fps1;
     QPushButton* cmdXPOK;
     QPushButton* cmdXPClose;
+    QString m_name;
     QString m_sql;
     QByteArray m_template;
     QList<ReportKey> m_keys;   // one per grid row, in grid order

@@ -1,12 +1,16 @@
 #include "modules/selfreport/frmReportPro.h"
 
 #include "common/frmUserDesign.h"
+#include "modules/selfreport/KeySubstitution.h"
 #include "modules/selfreport/ListRows.h"
 #include "modules/selfreport/ModuleWindow.h"
 #include "modules/selfreport/ReportKeyStore.h"
+#include "modules/selfreport/ReportRun.h"
 #include "modules/selfreport/SelfReportModule.h"
 #include "modules/selfreport/SelfReportStore.h"
+#include "modules/selfreport/TemplateFit.h"
 #include "platform/db/DbError.h"
+#include "platform/report/DefaultTemplates.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/KeyedToolBar.h"
 
@@ -67,6 +71,13 @@ frmReportPro::frmReportPro(QWidget* parent)
     if (modify)
         getReportInfo();
     showModifyControls(modify);
+    if (!modify && QFileInfo::exists(genericTemplatePath()))
+        txt1->setText(genericTemplatePath());
+}
+
+QString frmReportPro::genericTemplatePath()
+{
+    return QDir(state().appPath).filePath(QStringLiteral("templates/") + rk::DefaultTemplates::userReportFileName());
 }
 
 QWidget* frmReportPro::buildKeyFrame()
@@ -126,11 +137,10 @@ QWidget* frmReportPro::buildReportFrame()
     return frame;
 }
 
+// The file chooser stays in both modes: a modified report may take another template file.
 void frmReportPro::showModifyControls(bool modify)
 {
     cmdModule->setVisible(modify);
-    for (QWidget* w : std::initializer_list<QWidget*>{Label1, txt1, FlatButton1})
-        w->setVisible(!modify);
 }
 
 bool frmReportPro::loadKeyList()
@@ -166,7 +176,11 @@ void frmReportPro::FlatButton1_Click()
     ui::FileRequest request;
     request.title = QStringLiteral("请选择报表文件");
     request.filter = QStringLiteral("报表模板文件(*.grf)|*.grf");
-    request.startDir = QDir(state().appPath).filePath(QStringLiteral("templates"));
+    // Starting on a file chooses it: the one in the box, else the generic user-report template.
+    const QString current = txt1->text().trimmed();
+    request.startDir = !current.isEmpty() ? current
+                       : QFileInfo::exists(genericTemplatePath()) ? genericTemplatePath()
+                                                                  : QDir(state().appPath).filePath(QStringLiteral("templates"));
     const QString path = ui::prompts().openFile(request);
     if (!path.isEmpty())
         txt1->setText(path);
@@ -176,6 +190,13 @@ void frmReportPro::FlatButton1_Click()
 // comes back into this window and reaches the account set with the next 保存.
 void frmReportPro::cmdModule_Click()
 {
+    if (!txt1->text().trimmed().isEmpty()) {
+        const std::optional<QByteArray> chosen = readWholeFile(txt1->text().trimmed());
+        if (!chosen)
+            return;
+        m_template = *chosen;
+        txt1->clear();
+    }
     const QString workFile = frmUserDesign::workFilePath(frmUserDesign::Edition::UserReport);
     QDir().mkpath(QFileInfo(workFile).absolutePath());
     QSaveFile out(workFile);
@@ -208,12 +229,14 @@ bool frmReportPro::save()
 {
     switch (state().intReportEditMode) {
     case 0:
-        if (!insert())
+        if (!write(true))
             return false;
+        state().intReportEditMode = 1;
+        showModifyControls(true);
         tell(QStringLiteral("报表保存成功!"), ui::Icon::Information);
         return true;
     case 1:
-        if (!update())
+        if (!write(false))
             return false;
         tell(QStringLiteral("报表修改成功!"), ui::Icon::Information);
         return true;
@@ -222,49 +245,65 @@ bool frmReportPro::save()
     }
 }
 
-// The file is read now, not when it was chosen. Afterwards the window modifies the report
-// just added, with the template read here.
-bool frmReportPro::insert()
+// A file named in the box is read now, not when it was chosen; with none, a modified report
+// keeps the template held here.
+std::optional<QByteArray> frmReportPro::chosenTemplate()
+{
+    const QString path = txt1->text().trimmed();
+    if (!path.isEmpty())
+        return readWholeFile(path);
+    if (state().intReportEditMode == 1)
+        return m_template;
+    tell(QStringLiteral("请选择报表文件!"), ui::Icon::Warning);
+    txt1->setFocus();
+    return std::nullopt;
+}
+
+// A text that may not run as a report is refused. One the database refuses as a run with
+// nothing typed would send it, or whose template would show none of its columns, is saved
+// only when the operator says so.
+bool frmReportPro::sqlCanRun(db::Connection& c, const QByteArray& templateBytes)
+{
+    QString doubt;
+    try {
+        const reportrun::Shape shape =
+            reportrun::shapeOf(c, keysubstitution::withEmptyValues(reportkeys::readAll(c), txtSql->toPlainText()));
+        if (!shape.refusal.isEmpty()) {
+            tell(shape.refusal, ui::Icon::Warning);
+            txtSql->setFocus();
+            return false;
+        }
+        if (templatefit::showsNoneOf(templateBytes, shape.columns))
+            doubt = templatefit::noneShownText();
+    } catch (const db::DbError& e) {
+        doubt = reportrun::faultText(e);
+    }
+    return doubt.isEmpty()
+        || tell(doubt + QStringLiteral("\n\n仍然保存吗?"), ui::Icon::Question, ui::Buttons::YesNo) == ui::Answer::Yes;
+}
+
+// Adds the report (afterwards the window modifies the report just added) or rewrites it.
+bool frmReportPro::write(bool add)
 {
     if (!checked())
         return false;
-    const QString path = txt1->text().trimmed();
-    if (path.isEmpty()) {
-        tell(QStringLiteral("请选择报表文件!"), ui::Icon::Warning);
-        txt1->setFocus();
-        return false;
-    }
-    const std::optional<QByteArray> bytes = readWholeFile(path);
+    const std::optional<QByteArray> bytes = chosenTemplate();
     if (!bytes)
         return false;
     selfreport::DbScope scope;
-    if (!scope)
+    if (!scope || !sqlCanRun(*scope, *bytes))
         return false;
     try {
-        state().lngCurrentReportId =
-            selfreports::insert(*scope, {0, txtReportName->text(), txtSql->toPlainText(), *bytes});
+        const selfreports::Definition report{state().lngCurrentReportId, txtReportName->text(), txtSql->toPlainText(), *bytes};
+        if (add)
+            state().lngCurrentReportId = selfreports::insert(*scope, report);
+        else
+            selfreports::update(*scope, report);
     } catch (const db::DbError& e) {
         selfreport::failed(QStringLiteral("保存报表失败!"), e.message());
         return false;
     }
     m_template = *bytes;
-    state().intReportEditMode = 1;
-    showModifyControls(true);
-    return true;
-}
-
-bool frmReportPro::update()
-{
-    if (!checked())
-        return false;
-    selfreport::DbScope scope;
-    if (!scope)
-        return false;
-    try {
-        selfreports::update(*scope, {state().lngCurrentReportId, txtReportName->text(), txtSql->toPlainText(), m_template});
-    } catch (const db::DbError& e) {
-        selfreport::failed(QStringLiteral("保存报表失败!"), e.message());
-        return false;
-    }
+    txt1->clear();
     return true;
 }

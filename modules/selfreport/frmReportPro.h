@@ -2,17 +2,20 @@
 
 #include <QByteArray>
 #include <QDialog>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+namespace db { class Connection; }
 namespace ui { class FlexGrid; class KeyedToolBar; }
 
 // The definition of one user-defined report: its name, its SQL text with report keys (the
-// catalogue is listed beside it) and its template. A new report takes its template from a
-// chosen file; an existing one is designed in the template designer. The template is held
-// here until 保存 writes name, SQL and template together.
+// catalogue is listed beside it) and its template. A report takes its template from a chosen
+// file (a new one is offered the generic user-report template); an existing one may also be
+// designed in the template designer. The template is held here until 保存 writes name, SQL
+// and template together.
 class frmReportPro : public QDialog {
     Q_OBJECT
 public:
@@ -37,9 +40,11 @@ private:
     QWidget* buildKeyFrame();
     QWidget* buildReportFrame();
     void showModifyControls(bool modify);
+    static QString genericTemplatePath();
     bool checked();
-    bool insert();
-    bool update();
+    std::optional<QByteArray> chosenTemplate();
+    bool sqlCanRun(db::Connection& c, const QByteArray& templateBytes);
+    bool write(bool add);
 
     ui::KeyedToolBar* m_toolbar = nullptr;
     ui::FlexGrid* vsf1;

@@ -14,6 +14,7 @@
 #include "platform/ui/KeyedToolBar.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -104,7 +105,8 @@ TEST_F(ReportListAndEditorTest, AddThenSaveTwiceGivesOneRowHoldingItsTemplate)
     EXPECT_EQ(added, other + 1);
     EXPECT_EQ(state().intReportEditMode, 1);
     EXPECT_FALSE(editor.designButton()->isHidden());
-    EXPECT_TRUE(editor.fileBox()->isHidden());
+    EXPECT_TRUE(editor.fileBox()->isVisibleTo(&editor));
+    EXPECT_TRUE(editor.fileBox()->text().isEmpty());
 
     // The file changing on disk no longer matters: the template was taken at the add.
     writeFile(QStringLiteral("新.grf"), "something else");
@@ -153,7 +155,7 @@ TEST_F(ReportListAndEditorTest, ADesignReachesTheAccountSetOnlyWithTheEditorsSav
     frmReportPro editor;
     EXPECT_EQ(editor.nameBox()->text(), QStringLiteral("库存"));
     EXPECT_FALSE(editor.designButton()->isHidden());
-    EXPECT_TRUE(editor.fileBox()->isHidden());
+    EXPECT_TRUE(editor.fileBox()->text().isEmpty());
 
     auto designTitle = [this](const QString& title, bool save) {
         prompts.onDialog(QStringLiteral("frmUserDesign"), [title, save](QDialog& dialog) {
@@ -184,6 +186,60 @@ TEST_F(ReportListAndEditorTest, ADesignReachesTheAccountSetOnlyWithTheEditorsSav
     EXPECT_TRUE(editor.save());
     EXPECT_EQ(marker(storedTemplate(id)), QStringLiteral("新标题"));
     EXPECT_EQ(reportRows(), 1);
+}
+
+TEST_F(ReportListAndEditorTest, ANewReportIsOfferedTheGenericTemplateAndAChangedOneMayTakeAnother)
+{
+    QDir(folder()).mkpath(QStringLiteral("templates"));
+    const QByteArray generic = templateTitled(QStringLiteral("通用"));
+    const QString genericPath = writeFile(QStringLiteral("templates/自定义报表.grf"), generic);
+    state().intReportEditMode = 0;
+    frmReportPro editor;
+    EXPECT_EQ(editor.fileBox()->text(), genericPath);
+    fill(editor, QStringLiteral("货品"), QStringLiteral("select fnumber as 代码 from tblItem"));
+    ASSERT_TRUE(editor.save());
+    const qint64 id = state().lngCurrentReportId;
+    EXPECT_EQ(storedTemplate(id), generic);
+
+    // 修改 takes another file; a save without one keeps the template held.
+    state().intReportEditMode = 1;
+    frmReportPro change;
+    EXPECT_TRUE(change.fileBox()->isVisibleTo(&change));
+    const QByteArray other = templateTitled(QStringLiteral("另一个"));
+    prompts.answerFile(writeFile(QStringLiteral("另一个.grf"), other));
+    change.FlatButton1_Click();
+    ASSERT_TRUE(change.save());
+    EXPECT_EQ(storedTemplate(id), other);
+    EXPECT_TRUE(change.fileBox()->text().isEmpty());
+    ASSERT_TRUE(change.save());
+    EXPECT_EQ(storedTemplate(id), other);
+}
+
+TEST_F(ReportListAndEditorTest, ATemplateThatShowsNoneOfTheColumnsOrAnSqlErrorIsSavedOnlyWhenTheOperatorSaysSo)
+{
+    const QString unrelated = writeFile(QStringLiteral("入库汇总表(102).grf"), rk::TemplateIo::toJson(rk::DefaultTemplates::report(102)));
+    const struct {
+        const char* sql;
+        const char* asked;
+    } cases[] = {
+        {"select fnumber as 代码 from tblItem", "报表模板中没有一个字段与SQL语句查询出的列同名"},
+        {"select fnumber as 代码 from 没有这个表", "报表的SQL语句有错误"},
+    };
+    for (const auto& c : cases) {
+        for (const ui::Answer answer : {ui::Answer::No, ui::Answer::Yes}) {
+            state().intReportEditMode = 0;
+            frmReportPro editor;
+            fill(editor, QStringLiteral("入库"), QString::fromUtf8(c.sql));
+            editor.fileBox()->setText(unrelated);
+            prompts.clear();
+            prompts.answer(answer);
+            EXPECT_EQ(editor.save(), answer == ui::Answer::Yes) << c.sql;
+            ASSERT_FALSE(prompts.messages().isEmpty());
+            EXPECT_TRUE(prompts.messages().first().startsWith(QString::fromUtf8(c.asked))) << prompts.messages().first().toStdString();
+            EXPECT_FALSE(prompts.messages().first().contains(QStringLiteral("请再试一次")));
+        }
+    }
+    EXPECT_EQ(reportRows(), 2);
 }
 
 TEST_F(ReportListAndEditorTest, TheListIsReadAgainAfterTheEditorOnTheRowItWasOn)

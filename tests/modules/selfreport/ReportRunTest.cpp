@@ -106,7 +106,7 @@ TEST_F(ReportRunTest, ADemoReportPreviewsTheRowsOfItsSqlRunByHand)
     const QString pdf = shots.filePath(QStringLiteral("selfreport-run.pdf"));
     QFile::remove(pdf);
     const bool shown = preview(window, [&](rk::Report& report) {
-        EXPECT_EQ(report.title(), QStringLiteral("自定义报表"));
+        EXPECT_EQ(report.title(), QStringLiteral("货品收发"));
         EXPECT_EQ(report.recordCount(), byHand.recordCount());
         const QStringList texts = report.pageTexts(1);
         EXPECT_NE(std::search(texts.begin(), texts.end(), expected.begin(), expected.end()), texts.end())
@@ -141,7 +141,9 @@ TEST_F(ReportRunTest, AWrongValueOrARefusedSqlStopsTheRunWithItsMessage)
     // tblItem has no fqty: the database refuses the text, and no empty preview follows.
     window.grid()->setText(2, Col::Value, QStringLiteral("5"));
     window.cmdXPOK_Click();
-    EXPECT_TRUE(prompts.lastMessage().startsWith(QStringLiteral("报表查询出错，请检查报表的SQL语句和查询条件!")));
+    EXPECT_TRUE(prompts.lastMessage().startsWith(QStringLiteral("报表的SQL语句有错误，请检查报表的SQL语句和查询条件!")));
+    EXPECT_TRUE(prompts.lastMessage().contains(QStringLiteral("no such column: fqty"))) << prompts.lastMessage().toStdString();
+    EXPECT_FALSE(prompts.lastMessage().contains(QStringLiteral("请再试一次"))) << prompts.lastMessage().toStdString();
     EXPECT_NE(window.result(), QDialog::Accepted);
     EXPECT_FALSE(window.report());
 }
@@ -159,6 +161,61 @@ TEST_F(ReportRunTest, KeysAreListedOnceEachAndEveryOccurrenceGetsTheValue)
         EXPECT_EQ(texts.count(QStringLiteral("它's")), 3);
         EXPECT_TRUE(texts.contains(QStringLiteral("0")));
     }));
+}
+
+TEST_F(ReportRunTest, NumbersStandRightWithTheDecimalsOfTheirColumnUnderTheReportsName)
+{
+    // 7370/13 = 566.923076...; 2.5 and 1.25 need two decimals between them; 10 and 3 none.
+    userReport(QStringLiteral("select '甲' as 名称, 7370.0 / 13 as 单价, 2.5 as 折扣, 10 as 数量, 10.0 as 重量 "
+                              "union all select '乙', 3, 1.25, 3, 4.0"));
+    frmReportFind window;
+    bool shown = false;
+    prompts.onDialog(QStringLiteral("rkPreviewDialog"), [&](QDialog& preview) {
+        shown = true;
+        EXPECT_TRUE(preview.windowTitle().endsWith(QStringLiteral("货品收发"))) << preview.windowTitle().toStdString();
+        rk::Report& report = *window.report();
+        EXPECT_EQ(report.title(), QStringLiteral("货品收发"));
+        const QStringList texts = report.pageTexts(1);
+        for (const char* text : {"货品收发", "566.9231", "3.0000", "2.50", "1.25", "10", "3", "4"})
+            EXPECT_TRUE(texts.contains(QString::fromUtf8(text))) << text << " in " << texts.join(QLatin1Char('|')).toStdString();
+        const auto& columns = report.layout().columns;
+        EXPECT_EQ(columns.size(), 5u);
+        EXPECT_FALSE(!columns.empty() && (columns[0].align & Qt::AlignRight));
+        for (size_t c = 1; c < columns.size(); ++c)
+            EXPECT_TRUE(columns[c].align & Qt::AlignRight) << c;
+        return int(QDialog::Rejected);
+    });
+    window.cmdXPOK_Click();
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(prompts.messages().isEmpty()) << prompts.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(ReportRunTest, ATemplateWithoutAFieldOfTheRowsSaysSoAndStillPreviews)
+{
+    state().lngCurrentReportId = addReport(QStringLiteral("入库"), QStringLiteral("select fnumber as 代码 from tblItem"),
+                                           rk::TemplateIo::toJson(rk::DefaultTemplates::report(102)));
+    frmReportFind window;
+    bool shown = false;
+    prompts.onDialog(QStringLiteral("rkPreviewDialog"), [&](QDialog&) {
+        shown = true;
+        return int(QDialog::Rejected);
+    });
+    window.cmdXPOK_Click();
+    EXPECT_TRUE(shown);
+    ASSERT_EQ(prompts.messages().size(), 1);
+    EXPECT_TRUE(prompts.lastMessage().startsWith(QStringLiteral("报表模板中没有一个字段与SQL语句查询出的列同名")));
+}
+
+TEST_F(ReportRunTest, TheKeyCaptionIsInViewWhenTheWindowOpens)
+{
+    userReport(QString::fromUtf8(kMovementSql));
+    frmReportFind window;
+    window.show();
+    QCoreApplication::processEvents();
+    ui::SpreadGrid& grid = *window.grid();
+    EXPECT_LE(grid.leftColumn(), int(Col::Caption));
+    EXPECT_FALSE(grid.isColumnHidden(Col::Caption));
+    EXPECT_EQ(grid.activeCol(), int(Col::Value));
 }
 
 TEST_F(ReportRunTest, TheListOpensTheRunOfTheChosenReport)

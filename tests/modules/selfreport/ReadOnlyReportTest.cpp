@@ -1,0 +1,140 @@
+#include "SelfReportFixture.h"
+
+#include "modules/selfreport/frmReportFind.h"
+#include "modules/selfreport/frmReportPro.h"
+#include "platform/report/DefaultTemplates.h"
+#include "platform/report/Report.h"
+#include "platform/report/TemplateIo.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+namespace {
+
+using selfreport::state;
+
+const QString kReadsOnly = QStringLiteral("自定义报表只能查询数据");
+
+// A report run or saved by an operator whose only right is the user reports: whatever its
+// SQL says, the books stay as they were.
+class ReadOnlyReportTest : public SelfReportFixture {
+protected:
+    // Every row of every table and the schema itself, as text.
+    QStringList dump()
+    {
+        QStringList out;
+        const db::Recordset objects = db().query(QStringLiteral(
+            "SELECT type, name, ifnull(sql, '') FROM sqlite_master ORDER BY type, name"));
+        for (const QVariantList& object : objects.rows()) {
+            out << object.at(0).toString() + QLatin1Char(' ') + object.at(1).toString() + QLatin1Char(' ') + object.at(2).toString();
+            if (object.at(0).toString() != QLatin1String("table"))
+                continue;
+            QStringList lines;
+            const db::Recordset rows = db().query(QStringLiteral("SELECT * FROM %1").arg(db::Connection::quoteName(object.at(1).toString())));
+            for (const QVariantList& row : rows.rows()) {
+                QStringList cells;
+                for (const QVariant& v : row)
+                    cells << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+                lines << cells.join(QLatin1Char('|'));
+            }
+            lines.sort();
+            out << lines;
+        }
+        out << db().scalar(QStringLiteral("PRAGMA user_version")).toString()
+            << db().scalar(QStringLiteral("PRAGMA journal_mode")).toString();
+        return out;
+    }
+    QString copyPath() const { return folder() + QStringLiteral("/副本.qv"); }
+    // The statements that would change the books or reach beyond them.
+    QStringList writers() const
+    {
+        return {
+            QStringLiteral("update tblUser set fusertype = 1 where fusername = '报表员' returning fuserid as 编号"),
+            QStringLiteral("delete from icstockbillentry"),
+            QStringLiteral("insert into tblUser (fusername) values ('闯入者') returning fuserid"),
+            QStringLiteral("VACUUM INTO '%1'").arg(copyPath()),
+            QStringLiteral("DROP TABLE icstockbillentry"),
+            QStringLiteral("CREATE TABLE 外来 (a)"),
+            QStringLiteral("PRAGMA user_version = 7"),
+            QStringLiteral("PRAGMA journal_mode = DELETE"),
+            QStringLiteral("PRAGMA query_only = 0"),
+            QStringLiteral("ATTACH DATABASE '%1' AS 外来").arg(copyPath()),
+            QStringLiteral("BEGIN IMMEDIATE"),
+            QStringLiteral("select fname from tblItem; delete from icstockbillentry"),
+            QStringLiteral("select 1 as a;\n-- 注释\nupdate tblUser set fusertype = 1"),
+            QStringLiteral("with x as (select 1) delete from icstockbillentry where 1 in (select * from x)"),
+        };
+    }
+};
+
+TEST_F(ReadOnlyReportTest, ARunOfAStatementThatWritesIsRefusedAndChangesNothing)
+{
+    db().execute(QStringLiteral("INSERT INTO tblUser (fusername, fusertype) VALUES ('报表员', 0)"));
+    ASSERT_GT(db().scalar(QStringLiteral("SELECT count(*) FROM icstockbillentry")).toInt(), 0);
+    const QStringList before = dump();
+    const QByteArray generic = rk::TemplateIo::toJson(rk::DefaultTemplates::userReport());
+    for (const QString& sql : writers()) {
+        prompts.clear();
+        const qint64 id = addReport(QStringLiteral("改账"), sql, generic);
+        state().lngCurrentReportId = id;
+        {
+            frmReportFind window;
+            window.cmdXPOK_Click();
+            EXPECT_EQ(prompts.messages().size(), 1) << sql.toStdString();
+            EXPECT_TRUE(prompts.lastMessage().startsWith(kReadsOnly)) << sql.toStdString() << prompts.lastMessage().toStdString();
+            EXPECT_FALSE(window.report()) << sql.toStdString();
+            EXPECT_NE(window.result(), QDialog::Accepted);
+        }
+        db().execute(QStringLiteral("DELETE FROM tblSelfReport WHERE noid = ?"), {id});
+        EXPECT_EQ(dump(), before) << sql.toStdString();
+        EXPECT_FALSE(QFile::exists(copyPath())) << sql.toStdString();
+    }
+}
+
+TEST_F(ReadOnlyReportTest, OneQueryRunsWithItsTrailingSemicolonAndCommentAndTheConnectionWritesAgainAfterwards)
+{
+    state().lngCurrentReportId = addReport(QStringLiteral("货品"), QStringLiteral("select fnumber as 代码 from tblItem where fnumber = '0105';  -- 完\n"),
+                                           rk::TemplateIo::toJson(rk::DefaultTemplates::userReport()));
+    frmReportFind window;
+    bool shown = false;
+    prompts.onDialog(QStringLiteral("rkPreviewDialog"), [&](QDialog&) {
+        shown = true;
+        EXPECT_EQ(window.report()->recordCount(), 1);
+        return int(QDialog::Rejected);
+    });
+    window.cmdXPOK_Click();
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(prompts.messages().isEmpty()) << prompts.messages().join(QLatin1Char('\n')).toStdString();
+
+    // The module's next work on the account set writes as before.
+    state().intReportEditMode = 1;
+    frmReportPro editor;
+    editor.nameBox()->setText(QStringLiteral("货品二"));
+    EXPECT_TRUE(editor.save());
+}
+
+TEST_F(ReadOnlyReportTest, TheWizardRefusesToSaveAStatementThatWrites)
+{
+    const QString file = folder() + QStringLiteral("/通用.grf");
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(rk::TemplateIo::toJson(rk::DefaultTemplates::userReport()));
+    out.close();
+    const QStringList before = dump();
+    for (const QString& sql : writers()) {
+        prompts.clear();
+        state().intReportEditMode = 0;
+        frmReportPro editor;
+        editor.nameBox()->setText(QStringLiteral("改账"));
+        editor.sqlBox()->setPlainText(sql);
+        editor.fileBox()->setText(file);
+        EXPECT_FALSE(editor.save()) << sql.toStdString();
+        EXPECT_EQ(prompts.messages().size(), 1) << sql.toStdString();
+        EXPECT_TRUE(prompts.lastMessage().startsWith(kReadsOnly)) << sql.toStdString() << prompts.lastMessage().toStdString();
+    }
+    EXPECT_EQ(dump(), before);
+    EXPECT_FALSE(QFile::exists(copyPath()));
+}
+
+} // namespace

@@ -1,9 +1,12 @@
 // ledger: 库存台账 of the busiest goods item over 2024 on a 10 k goods / 1 M line set (its
-// opening over 2023, its lines of 2024), query and fill of its window; the reference is the bare
-// SQL of that item's lines of 2024, every value read. Goal: under 20 ms and a ratio of at most 3.
+// opening over 2023, its lines of 2024), query and fill of its window; the reference is the same
+// work in bare SQL: the item's opening as the opening rule sums it and its lines of 2024, in one
+// statement, every value read. Goal: under 20 ms and a ratio of at most 2.
 #include "BenchCommand.h"
 
 #include "bench/gen/AccountSetGenerator.h"
+#include "common/BillKinds.h"
+#include "common/OpeningRule.h"
 #include "modules/report/detail/StockLedger.h"
 #include "modules/report/detail/frmGoodsDetailByItemResult.h"
 #include "platform/db/Connection.h"
@@ -36,11 +39,23 @@ int runLedger()
         return 1;
     qint64 id = 0;
     const QString code = busiestItem(path, &id);
-    const QByteArray raw = QStringLiteral(
-        "SELECT h.finterid, h.fdate, h.ftrantype, h.fbillno, e.fqty, e.famount, e.fMemory "
-        "FROM icstockbillentry AS e JOIN icstockbill AS h ON h.finterid = e.finterid "
-        "WHERE e.fitemid = %1 AND h.fcancellation = 0 AND h.fdate >= '2024-01-01' AND h.fdate < '2025-01-01' "
-        "ORDER BY h.fdate, h.ftrantype, h.fbillno").arg(id).toUtf8();
+    const QString lines = QStringLiteral(
+        "FROM icstockbillentry AS e CROSS JOIN icstockbill AS h ON h.finterid = e.finterid "
+        "WHERE e.fitemid = %1 AND h.fcancellation = 0 AND h.ftrantype IN (%2) AND h.fdate %3 ");
+    const QString stockKinds = OpeningRule::kindList(billkinds::issuedKinds(1) + billkinds::issuedKinds(-1));
+    const QByteArray raw =
+        (QStringLiteral("SELECT 0, NULL, NULL, NULL, NULL, total(m.q), total(m.a), NULL FROM ("
+                        "SELECT bal.fqty AS q, bal.famount AS a FROM tblStockBal AS bal WHERE bal.fitemid = %1 AND %2 "
+                        "UNION ALL SELECT e.fqty, e.famount %3"
+                        "UNION ALL SELECT -e.fqty, -e.famount %4) AS m ")
+             .arg(id)
+             .arg(OpeningRule::countedBalance(QStringLiteral("bal")),
+                  lines.arg(id).arg(OpeningRule::kindList(billkinds::issuedKinds(1)), QStringLiteral("< '2024-01-01'")),
+                  lines.arg(id).arg(OpeningRule::kindList(billkinds::issuedKinds(-1)), QStringLiteral("< '2024-01-01'")))
+         + QStringLiteral("UNION ALL SELECT 1, h.finterid, h.fdate, h.ftrantype, h.fbillno, e.fqty, e.famount, e.fMemory ")
+         + lines.arg(id).arg(stockKinds, QStringLiteral(">= '2024-01-01' AND h.fdate < '2025-01-01'"))
+         + QStringLiteral("ORDER BY 1, 3, 4, 5"))
+            .toUtf8();
     // The window is opened on the item once; each timed run builds and shows its ledger again.
     std::unique_ptr<frmGoodsDetailByItemResult> window;
     const auto ours = [&] {

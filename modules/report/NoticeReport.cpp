@@ -18,7 +18,7 @@ QString statusCondition(const Query& query)
     if (query.overItems)
         kinds << QStringLiteral("fQty > fMaxQty");
     if (query.normalItems)
-        kinds << QStringLiteral("(fQty >= fMinQty AND fQty <= fMaxQty)");
+        kinds << QStringLiteral("(fQty >= coalesce(fMinQty, fQty) AND fQty <= coalesce(fMaxQty, fQty))");
     if (kinds.size() == 3)
         return QString();
     if (kinds.isEmpty())
@@ -32,9 +32,10 @@ ReportRows read(db::Connection& connection, const Query& query)
 {
     QVariantList params;
     const QString view = query.byBatch ? QStringLiteral("vGNoticeBatchno") : QStringLiteral("vGNotice");
-    // A missing limit or stock counts as 0, in the status filter as in the figures shown.
+    // A missing stock counts as 0; a missing limit is no limit, which nothing exceeds or falls
+    // short of (a comparison with null is never true).
     const QString sql = QStringLiteral("SELECT * FROM (SELECT fItemNumber, fItemName, fmodel, fUnit, ifnull(fQty, 0) AS fQty, "
-                                       "ifnull(fMinQty, 0) AS fMinQty, ifnull(fMaxQty, 0) AS fMaxQty%1 FROM %2) WHERE 1 = 1")
+                                       "fMinQty, fMaxQty%1 FROM %2) WHERE 1 = 1")
                             .arg(query.byBatch ? QStringLiteral(", fBatchno") : QString(), view)
         + statusCondition(query) + query.codes.condition(QStringLiteral("fItemNumber"), params)
         + QStringLiteral(" ORDER BY fItemNumber") + (query.byBatch ? QStringLiteral(", fBatchno") : QString());
@@ -55,9 +56,9 @@ ReportRows read(db::Connection& connection, const Query& query)
         const double shown[] = {db::roundHalfEven(min, d), db::roundHalfEven(max, d), db::roundHalfEven(qty, d)};
         for (int i = 0; i < 3; ++i)
             cells[MinQty + i] = reportgrid::cellNumber(shown[i] + 0.0);
-        if (max < qty)
+        if (!row.isNull(6) && max < qty)
             cells[Excess] = reportgrid::cellNumber(qty - max);
-        if (qty < min)
+        if (!row.isNull(5) && qty < min)
             cells[Shortfall] = reportgrid::cellNumber(min - qty);
         for (int c : {Qty, Excess, Shortfall})
             totals[c] += cells[c].toDouble();

@@ -25,7 +25,8 @@ struct Query {
     int quantityDecimals = 0;
 };
 
-// Throws db::DbError.
+// An item without a minimum or a maximum has no limit on that side: it is never short or over
+// there, and its limit cell is empty. Throws db::DbError.
 ReportRows read(db::Connection& connection, const Query& query);
 
 } // namespace notice

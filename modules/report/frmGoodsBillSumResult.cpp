@@ -111,5 +111,8 @@ void frmGoodsBillSumResult::filter()
 
 void frmGoodsBillSumResult::relationReport()
 {
-    frmGoodsInOutDetailResult::drillToItem(*this, currentDataText(billsum::Code), texts().beginDate, texts().endDate);
+    movementdetail::Query lines;
+    lines.beginDate = texts().beginDate;
+    lines.endDate = texts().endDate;
+    frmGoodsInOutDetailResult::drillToItem(*this, currentDataText(billsum::Code), lines);
 }

@@ -52,8 +52,7 @@ QString statement(const Query& query, QVariantList& params)
     if (query.kinds)
         sql += query.kinds->isEmpty() ? QStringLiteral(" AND 1 <> 1")
                                       : QStringLiteral(" AND a.ftrantype IN (%1)").arg(kindList(*query.kinds));
-    if (query.checkedOnly)
-        sql += QStringLiteral(" AND a.fstatus = 1");
+    sql += query.bills.condition(QStringLiteral("a.finterid"), QStringLiteral("a.fstatus"), params);
     return sql + QStringLiteral(" ORDER BY a.fdate, a.ftrantype, a.finterid, a.fbillno, a.fitemidNumber, a.fentryid");
 }
 

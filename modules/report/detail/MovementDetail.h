@@ -2,6 +2,7 @@
 
 #include "modules/report/CodeRange.h"
 #include "modules/report/ReportRows.h"
+#include "modules/report/detail/BillFilter.h"
 
 #include <QByteArray>
 #include <functional>
@@ -25,7 +26,7 @@ struct Query {
     CodeRange codes;
     QString exactCode;   // a drill-down: this goods code only (never the codes that begin with it)
     std::optional<QList<int>> kinds;   // the bill kinds to list; every kind when not given
-    bool checkedOnly = false;
+    BillFilter bills;
     int priceDecimals = 2;
     // The kinds whose lines fill the 入库 group and those that fill the 出库 group. A kind in
     // neither (initial data, a transfer) shows only the bill and goods columns; a kind in both

@@ -1,6 +1,5 @@
 #include "modules/report/detail/StockLedger.h"
 
-#include "common/BillKinds.h"
 #include "common/OpeningRule.h"
 #include "modules/report/ReportGrid.h"
 #include "platform/db/Connection.h"
@@ -13,14 +12,15 @@ namespace {
 const QString OpeningCaption = QStringLiteral("期初余额");
 const QString TotalCaption = QStringLiteral("本期合计");
 
-// The kinds whose lines move the stock, listed for SQL: every kind with a stock sign.
-QString movingKinds()
+// The ledger lists what the opening counts: the kinds that move the current stock (with
+// `sign`, those that move it that way), so that one range's closing is the next one's opening.
+QList<int> stockKinds(int sign = 0)
 {
-    QStringList kinds;
-    for (const BillKind& kind : billkinds::all())
-        if (kind.stockSign != 0)
-            kinds << QString::number(kind.kind);
-    return kinds.join(QLatin1Char(','));
+    QList<int> kinds;
+    for (const OpeningRule::LineSource& source : OpeningRule::currentStockSources())
+        if (sign == 0 || source.sign == sign)
+            kinds << source.kinds;
+    return kinds;
 }
 
 QString dayAfter(const QDate& date)
@@ -105,7 +105,7 @@ QList<qint64> items(db::Connection& connection, const ItemQuery& query)
         sql += QStringLiteral(" AND fitemid IN (SELECT e.fitemid FROM icstockbill AS h "
                               "JOIN icstockbillentry AS e ON e.finterid = h.finterid "
                               "WHERE h.fdate >= ? AND h.fdate < ? AND h.ftrantype IN (%1) AND h.fcancellation = 0)")
-                   .arg(movingKinds());
+                   .arg(OpeningRule::kindList(stockKinds()));
         params << query.begin.toString(Qt::ISODate) << dayAfter(query.end);
     }
     sql += QStringLiteral(" ORDER BY fnumber, fitemid");
@@ -136,7 +136,8 @@ Ledger build(db::Connection& connection, qint64 itemId, const QDate& begin, cons
         "LEFT JOIN tblOrganization AS o ON o.fitemid = h.fcustomerid "
         "LEFT JOIN tblDepartment AS d ON d.fitemid = h.fdeptid "
         "WHERE e.fitemid = ? AND h.fcancellation = 0 AND h.ftrantype IN (%1) AND h.fdate >= ? AND h.fdate < ? "
-        "ORDER BY h.fdate, h.ftrantype, h.fbillno, h.finterid, e.fentryid").arg(movingKinds());
+        "ORDER BY h.fdate, h.ftrantype, h.fbillno, h.finterid, e.fentryid").arg(OpeningRule::kindList(stockKinds()));
+    const QList<int> receipts = stockKinds(1);
     connection.forEachRow(sql, {itemId, begin.toString(Qt::ISODate), dayAfter(end)}, [&](const db::RowView& row) {
         QStringList cells = rowOf(itemId, row.text(1), row.text(2), unit);
         cells[BillId] = row.text(0);
@@ -144,7 +145,7 @@ Ledger build(db::Connection& connection, qint64 itemId, const QDate& begin, cons
         cells[BillNo] = row.text(5);
         cells[Memo] = row.text(8);
         const Figures line{row.number(6), row.number(7)};
-        const bool receipt = billkinds::of(int(row.integer(3))).stockSign > 0;
+        const bool receipt = receipts.contains(int(row.integer(3)));
         Figures& side = receipt ? in : out;
         side.qty += line.qty;
         side.amount += line.amount;

@@ -37,9 +37,10 @@ struct Item {
 };
 
 // The ledger grid's rows of one item: the 期初余额 row, one row per bill line from `begin` to
-// `end` (both included) and the 本期合计 row. The opening is what the opening rule counts
-// before the start date; receipt kinds add to the balance and issue kinds subtract from it
-// (a stock-count line with its own sign). Prices are amount over quantity where both are
+// `end` (both included) and the 本期合计 row. The opening and the lines follow the current
+// stock's rule: the opening is what it counts before the start date, and only the kinds it
+// counts are listed, receipts adding to the balance and issues subtracting from it (a
+// stock-count line with its own sign). Prices are amount over quantity where both are
 // not 0; zero figures are left empty. Throws db::DbError.
 struct Ledger {
     Item item;

@@ -39,7 +39,8 @@ QList<reportgrid::Column> ledgerColumns()
     const QString qty = reportgrid::quantityFormat(m.intZeroNumber);
     const QString price = reportgrid::priceFormat(m.intPriceNumber);
     QList<reportgrid::Column> columns{
-        {QStringLiteral("finterid"), QString(), 900, Align::General},
+        // The bill id stays out of sight: the bill viewer and drill-downs read it.
+        {QStringLiteral("finterid"), QString(), 900, Align::General, QString(), true},
         {QStringLiteral("fPeriod"), QString(), 900, Align::General, QString(), true},
         {QStringLiteral("fItemId"), QString(), 900, Align::General, QString(), true},
         {QStringLiteral("会计期间"), QString(), 900, Align::General, QString(), true},

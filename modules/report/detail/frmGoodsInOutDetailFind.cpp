@@ -100,7 +100,8 @@ void frmGoodsInOutDetailFind::cmdXPOK_Click()
     if (chkOut->isChecked())
         kinds << 3;
     query.kinds = kinds;
-    query.checkedOnly = PC->currentCell(1) == QLatin1String("1");
+    if (PC->currentCell(1) == QLatin1String("1"))
+        query.bills.status = 1;
     query.priceDecimals = reportModule().intPriceNumber;
     if (m_result.run(query))
         accept();

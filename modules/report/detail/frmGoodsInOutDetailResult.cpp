@@ -94,17 +94,16 @@ bool frmGoodsInOutDetailResult::run(const movementdetail::Query& query)
     return fill(query);
 }
 
-void frmGoodsInOutDetailResult::drillToItem(ReportResultWindow& from, const QString& code, const QString& beginDate,
-                                            const QString& endDate)
+void frmGoodsInOutDetailResult::drillToItem(ReportResultWindow& from, const QString& code, movementdetail::Query lines)
 {
     if (code.isEmpty() || code == reportgrid::TotalLabel)
         return;
-    movementdetail::Query query;
-    query.beginDate = beginDate;
-    query.endDate = endDate;
-    query.exactCode = code;
-    query.priceDecimals = reportModule().intPriceNumber;
-    drillDown(from, [&query](db::Connection& c) { return movementdetail::read(c, query); });
+    lines.exactCode = code;
+    // A line of a kind on neither side would show without figures.
+    if (!lines.kinds)
+        lines.kinds = lines.receiptKinds + lines.issueKinds;
+    lines.priceDecimals = reportModule().intPriceNumber;
+    drillDown(from, [&lines](db::Connection& c) { return movementdetail::read(c, lines); });
 }
 
 frmGoodsInOutDetailFind& frmGoodsInOutDetailResult::findDialog()

@@ -36,9 +36,10 @@ public:
 
     static void drillDown(ReportResultWindow& from, const std::function<ReportRows(db::Connection&)>& read,
                           const QList<reportgrid::Column>& columns = {});
-    // The lines of the item `code` between the two dates (ISO, both inclusive); nothing without
-    // a code or from the 合计 row.
-    static void drillToItem(ReportResultWindow& from, const QString& code, const QString& beginDate, const QString& endDate);
+    // The lines of the item `code` that `lines` selects (the caller's dates, kinds, sides and
+    // bills; every kind of its two sides when it names none); nothing without a code or from
+    // the 合计 row.
+    static void drillToItem(ReportResultWindow& from, const QString& code, movementdetail::Query lines);
 
     // The bill id of the current row, or 0 on a header row, the 合计 row or an empty grid.
     qint64 takeCurrentBill() const;

@@ -1,5 +1,6 @@
 #include "modules/report/inoutbalance/InOutBalance.h"
 
+#include "common/BillKinds.h"
 #include "common/OpeningRule.h"
 #include "modules/report/ReportGrid.h"
 #include "platform/db/Connection.h"
@@ -15,6 +16,7 @@ constexpr int OpeningType = 1;
 constexpr int ReceiptType = 2;
 constexpr int IssueType = 3;
 constexpr int TransferKind = 9;
+constexpr int CountKind = 5;
 
 // Lines of bills of `kinds` as (fitemid, fstockid, funitid, fqty, ftype); `before` takes the
 // bills before the range, else those within it.
@@ -38,20 +40,20 @@ QString lines(const QString& stockColumn, const QString& sign, int type, const Q
 
 QString movements(const Query& query, QVariantList& params)
 {
-    const QList<int> in = receiptKinds(query.includeCounts);
-    const QList<int> out = issueKinds();
     const QString stock1 = QStringLiteral("fstockid1");
     const QString stock2 = QStringLiteral("fstockid2");
     const QString minus = QStringLiteral("-");
+    // The opening is the stock at the start, stock counts included whether or not the range
+    // lists them.
     QStringList parts{
         QStringLiteral("SELECT bal.fitemid AS fitemid, bal.fstockid AS fstockid, bal.funitid AS funitid, bal.fqty AS fqty, "
                        "%1 AS ftype FROM tblStockBal AS bal WHERE ")
             .arg(OpeningType) + OpeningRule::countedBalance(QStringLiteral("bal")),
-        lines(stock1, QString(), OpeningType, in, true, query, params),
-        lines(stock1, minus, OpeningType, out, true, query, params),
-        lines(stock1, QString(), ReceiptType, in, false, query, params),
-        lines(stock1, QString(), IssueType, out, false, query, params),
     };
+    for (const OpeningRule::LineSource& source : OpeningRule::currentStockSources())
+        parts << lines(stock1, source.sign < 0 ? minus : QString(), OpeningType, source.kinds, true, query, params);
+    parts << lines(stock1, QString(), ReceiptType, receiptKinds(query.includeCounts), false, query, params)
+          << lines(stock1, QString(), IssueType, issueKinds(), false, query, params);
     if (query.includeTransfers) {
         parts << lines(stock2, QString(), OpeningType, {TransferKind}, true, query, params)
               << lines(stock1, minus, OpeningType, {TransferKind}, true, query, params)
@@ -90,15 +92,30 @@ int columnCount(bool byWarehouse)
 
 QList<int> receiptKinds(bool includeCounts)
 {
-    QList<int> kinds{1, 2, 7};
-    if (includeCounts)
-        kinds << 5 << 6;
+    QList<int> kinds = billkinds::issuedKinds(1);
+    if (!includeCounts)
+        kinds.removeAll(CountKind);
     return kinds;
 }
 
 QList<int> issueKinds()
 {
-    return {3, 4, 8};
+    return billkinds::issuedKinds(-1);
+}
+
+movementdetail::Query drillLines(const Query& query)
+{
+    movementdetail::Query lines;
+    lines.beginDate = query.begin.toString(Qt::ISODate);
+    lines.endDate = query.end.toString(Qt::ISODate);
+    lines.receiptKinds = receiptKinds(query.includeCounts);
+    lines.issueKinds = issueKinds();
+    if (query.includeTransfers) {
+        lines.receiptKinds << TransferKind;
+        lines.issueKinds << TransferKind;
+    }
+    lines.kinds = lines.receiptKinds + lines.issueKinds;
+    return lines;
 }
 
 QList<Balance> balances(db::Connection& connection, const Query& query)

@@ -2,6 +2,7 @@
 
 #include "modules/report/CodeRange.h"
 #include "modules/report/ReportRows.h"
+#include "modules/report/detail/MovementDetail.h"
 
 #include <QDate>
 #include <QList>
@@ -30,8 +31,9 @@ struct Query {
     int quantityDecimals = 0;
 };
 
-// Receipt and issue kinds: inbound kinds in, outbound kinds out; with stock counts both count
-// kinds are receipts, a count line carrying its own sign (a loss is a negative receipt).
+// Receipt and issue kinds of the range: the kinds that move the current stock, the stock count
+// among the receipts only when asked for (a count line carries its own sign, a loss is a
+// negative receipt).
 QList<int> receiptKinds(bool includeCounts);
 QList<int> issueKinds();
 
@@ -52,11 +54,15 @@ struct Balance {
     bool locked = false;
 };
 
-// The opening counts the balance rows the opening rule counts and every bill before the range;
+// The opening is the current stock's rule applied before the range, stock counts included;
 // with transfers, a transfer enters the receiving warehouse and leaves the sending one, before
 // the range in the openings, within it as a receipt and an issue. Ordered by warehouse and
 // item code. Throws db::DbError.
 QList<Balance> balances(db::Connection& connection, const Query& query);
+
+// The lines behind a row of `query`'s run, for the movement detail: its dates, its receipt
+// and issue kinds and, with transfers, a transfer as both a receipt and an issue.
+movementdetail::Query drillLines(const Query& query);
 
 struct RowOptions {
     QString dateText;        // column 日期 of each row

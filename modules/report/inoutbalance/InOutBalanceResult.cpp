@@ -71,6 +71,7 @@ bool InOutBalanceResult::run(const inoutbalance::Query& query, const inoutbalanc
     lblTip->setText(tip);
     const bool widened = vsf1->columnCount() != inoutbalance::columnCount(query.byWarehouse);
     reportgrid::layout(*vsf1, columns(query.byWarehouse), widened ? reportgrid::Widths::Set : reportgrid::Widths::Keep);
+    m_lines = inoutbalance::drillLines(query);
     return showRows([&](db::Connection& connection) {
         return inoutbalance::rows(inoutbalance::balances(connection, query), query.byWarehouse, options);
     });
@@ -96,8 +97,8 @@ void InOutBalanceResult::filter()
     ui::prompts().exec(findDialog());
 }
 
-// The lines of the row's item over the run's dates, in every warehouse.
+// The lines of the row's item that the run counted, in every warehouse.
 void InOutBalanceResult::relationReport()
 {
-    frmGoodsInOutDetailResult::drillToItem(*this, currentDataText(inoutbalance::Key), texts().beginDate, texts().endDate);
+    frmGoodsInOutDetailResult::drillToItem(*this, currentDataText(inoutbalance::Key), m_lines);
 }

@@ -2,6 +2,7 @@
 
 #include "modules/report/ReportGrid.h"
 #include "modules/report/ReportResultWindow.h"
+#include "modules/report/detail/MovementDetail.h"
 
 #include <memory>
 
@@ -41,5 +42,6 @@ protected:
 
 private:
     Kind m_kind;
+    movementdetail::Query m_lines;   // behind the last run's rows
     std::unique_ptr<InOutBalanceFind> m_find;
 };

@@ -15,7 +15,6 @@ namespace {
 
 constexpr int AmountDecimals = 2;
 constexpr int PriceDecimals = 9;   // the column format limits what is shown
-const QString ItemLevel = QStringLiteral("1000");
 
 struct Figures {
     double qty[4] = {0, 0, 0, 0};
@@ -38,8 +37,23 @@ struct Figures {
 };
 
 struct Category {
+    QString code;
     QString name;
     int depth = 1;
+};
+
+// One item as read, its figures summed per opening, receipts and issues.
+struct ItemRecord {
+    QString code;
+    QString name;
+    QString model;
+    QString unit;
+    QVariant minQty;   // invalid: none
+    QVariant maxQty;
+    QString nbNumber;
+    double qty[3];
+    double amount[3];
+    QStringList path;  // the codes of its categories, outermost first, then its own
 };
 
 struct OpenCategory {
@@ -85,16 +99,16 @@ QString itemsSql(const Query& query, QVariantList& params)
         "LEFT JOIN icitem AS i ON i.fitemid = g.fitemid LEFT JOIN tblItem AS t ON t.fitemid = g.fitemid "
         "WHERE g.live").arg(movements);
     sql += query.goods.condition(QStringLiteral("i.fnumber"), params);
-    return sql + QStringLiteral(" ORDER BY t.fNBNumber, i.fnumber, g.fitemid");
+    return sql;
 }
 
 QHash<QString, Category> goodsCategories(db::Connection& connection)
 {
     QHash<QString, Category> categories;
-    connection.forEachRow(QStringLiteral("SELECT fNBNumber, fname, fdepth FROM tblItem WHERE fitemclassid = 3 "
+    connection.forEachRow(QStringLiteral("SELECT fNBNumber, fnumber, fname, fdepth FROM tblItem WHERE fitemclassid = 3 "
                                          "AND fisdetail = 0 AND coalesce(fNBNumber, '') <> ''"),
                           {}, [&](const db::RowView& row) {
-                              categories.insert(row.text(0), Category{row.text(1), int(row.integer(2))});
+                              categories.insert(row.text(0), Category{row.text(1), row.text(2), int(row.integer(3))});
                           });
     return categories;
 }
@@ -137,14 +151,15 @@ public:
         m_dates = query.begin.toString(Qt::ISODate) + QLatin1Char(',') + query.end.toString(Qt::ISODate);
     }
 
-    void addItem(const db::RowView& row)
+    void addItem(const ItemRecord& item)
     {
-        closeCategoriesOutside(ancestors(row.text(6), m_categories));
+        const QList<QString> above = ancestors(item.nbNumber, m_categories);
+        closeCategoriesOutside(above);
         const int q = m_query.quantityDecimals;
         Figures f;
         for (int i = 0; i < 3; ++i) {
-            f.qty[i] = db::roundHalfEven(row.number(7 + 2 * i), q) + 0.0;
-            f.amount[i] = row.number(8 + 2 * i);
+            f.qty[i] = db::roundHalfEven(item.qty[i], q) + 0.0;
+            f.amount[i] = item.amount[i];
         }
         f.qty[3] = db::roundHalfEven(f.qty[0] + f.qty[1] - f.qty[2], q) + 0.0;
         f.amount[3] = f.amount[0] + f.amount[1] - f.amount[2];
@@ -156,15 +171,15 @@ public:
         for (OpenCategory& open : m_open)
             open.sums.add(f);
         QStringList cells(ColumnCount);
-        cells[Level] = ItemLevel;
-        cells[Code] = row.text(0);
-        cells[Name] = row.text(1);
-        cells[Model] = row.text(2);
-        cells[Unit] = row.text(3);
-        cells[MinQty] = row.isNull(4) ? QString() : figure(row.number(4));
-        cells[MaxQty] = row.isNull(5) ? QString() : figure(row.number(5));
+        cells[Level] = QString::number(above.size() + 1);
+        cells[Code] = item.code;
+        cells[Name] = item.name;
+        cells[Model] = item.model;
+        cells[Unit] = item.unit;
+        cells[MinQty] = item.minQty.isValid() ? figure(item.minQty.toDouble()) : QString();
+        cells[MaxQty] = item.maxQty.isValid() ? figure(item.maxQty.toDouble()) : QString();
         cells[Dates] = m_dates;
-        cells[ItemKey] = row.text(0);
+        cells[ItemKey] = item.code;
         if (append(RowKind::Item, cells, f))
             m_total.add(f);
     }
@@ -232,12 +247,46 @@ private:
 
 } // namespace
 
+movementdetail::Query drillLines(const Query& query)
+{
+    movementdetail::Query lines;
+    lines.beginDate = query.begin.toString(Qt::ISODate);
+    lines.endDate = query.end.toString(Qt::ISODate);
+    lines.receiptKinds = billkinds::issuedKinds(1);
+    lines.issueKinds = billkinds::issuedKinds(-1);
+    if (query.status != AllStates)
+        lines.bills.status = query.status == Checked ? 1 : 0;
+    lines.kinds = lines.receiptKinds + lines.issueKinds;
+    return lines;
+}
+
 QList<Row> read(db::Connection& connection, const Query& query)
 {
-    Builder builder(query, goodsCategories(connection));
+    QHash<QString, Category> categories = goodsCategories(connection);
     QVariantList params;
     const QString sql = itemsSql(query, params);
-    connection.forEachRow(sql, params, [&](const db::RowView& row) { builder.addItem(row); });
+    QList<ItemRecord> items;
+    connection.forEachRow(sql, params, [&](const db::RowView& row) {
+        ItemRecord item{row.text(0), row.text(1), row.text(2), row.text(3), row.value(4), row.value(5), row.text(6), {}, {}, {}};
+        for (int i = 0; i < 3; ++i) {
+            item.qty[i] = row.number(7 + 2 * i);
+            item.amount[i] = row.number(8 + 2 * i);
+        }
+        for (const QString& key : ancestors(item.nbNumber, categories))
+            item.path << categories.value(key).code;
+        item.path << item.code;
+        items << item;
+    });
+    // Code order at every level, so that each category's items and sub-categories stay together.
+    std::stable_sort(items.begin(), items.end(), [](const ItemRecord& a, const ItemRecord& b) {
+        return std::lexicographical_compare(a.path.cbegin(), a.path.cend(), b.path.cbegin(), b.path.cend(),
+                                            [](const QString& x, const QString& y) {
+                                                return x.compare(y, Qt::CaseInsensitive) < 0;
+                                            });
+    });
+    Builder builder(query, std::move(categories));
+    for (const ItemRecord& item : items)
+        builder.addItem(item);
     return builder.finish();
 }
 

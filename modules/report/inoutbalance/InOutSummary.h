@@ -1,6 +1,7 @@
 #pragma once
 
 #include "modules/report/CodeRange.h"
+#include "modules/report/detail/MovementDetail.h"
 
 #include <QDate>
 #include <QList>
@@ -47,7 +48,13 @@ struct Row {
 // requisitions; the opening counts the balance rows the opening rule counts and every bill
 // before the range. An item is listed unless all its quantities and amounts are zero; a
 // category's subtotal covers every listed item below it, whatever the options hide, and the
-// 合计 covers the item rows the options keep. Throws db::DbError.
+// 合计 covers the item rows the options keep. Rows come in code order at every level of the
+// goods tree, each category's subtotal after its last row; 级次 is the row's depth in the tree.
+// Throws db::DbError.
 QList<Row> read(db::Connection& connection, const Query& query);
+
+// The lines behind an item row of `query`'s run, for the movement detail: its dates, kinds and
+// check state.
+movementdetail::Query drillLines(const Query& query);
 
 } // namespace inoutsummary

@@ -135,6 +135,7 @@ bool ItemInOutDateResult::run(const inoutsummary::Query& query, const ReportText
         return false;
     }
     fill(*vsf1, rows, status);
+    m_lines = inoutsummary::drillLines(query);
     m_running = false;
     return true;
 }
@@ -203,9 +204,7 @@ void ItemInOutDateResult::filter()
 // Item rows only: a subtotal and the 合计 row have no item code.
 void ItemInOutDateResult::relationReport()
 {
-    const QStringList dates = currentDataText(inoutsummary::Dates).split(QLatin1Char(','));
-    if (dates.size() == 2)
-        frmGoodsInOutDetailResult::drillToItem(*this, currentDataText(inoutsummary::ItemKey), dates.at(0), dates.at(1));
+    frmGoodsInOutDetailResult::drillToItem(*this, currentDataText(inoutsummary::ItemKey), m_lines);
 }
 
 // The window stays while its summary is being built.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "modules/report/ReportResultWindow.h"
+#include "modules/report/detail/MovementDetail.h"
 
 #include <memory>
 
@@ -34,4 +35,5 @@ protected:
 private:
     std::unique_ptr<ItemInOutDateFind> m_find;
     bool m_running = false;
+    movementdetail::Query m_lines;   // behind the last run's item rows
 };

@@ -9,15 +9,15 @@ namespace saleslines {
 
 ReportRows read(db::Connection& connection, const Query& query)
 {
-    const QVariantList params{query.beginDate,
-                              QDate::fromString(query.endDate, Qt::ISODate).addDays(1).toString(Qt::ISODate),
-                              query.code.trimmed()};
-    const QString sql = QStringLiteral(
+    QVariantList params{query.beginDate, QDate::fromString(query.endDate, Qt::ISODate).addDays(1).toString(Qt::ISODate),
+                        query.code.trimmed()};
+    QString sql = QStringLiteral(
         "SELECT a.finterid, a.fdate, a.fbillno, b.fNewBillName, a.fitemidNumber, a.fitemidName, a.fmodel, "
         "ifnull(a.fbatchno, ''), ifnull(a.fmemory, ''), a.fstockName1, a.funitname, a.fqty, a.fprice, a.famount "
         "FROM vGoodsInOutDetail AS a LEFT JOIN tblMaxBillNo AS b ON a.ftrantype = b.fTypeId "
-        "WHERE a.fdate >= ? AND a.fdate < ? AND a.ftrantype = 4 AND a.fitemidNumber = ? "
-        "ORDER BY a.fdate, a.fbillno, a.finterid, a.fbatchno, a.fentryid");
+        "WHERE a.fdate >= ? AND a.fdate < ? AND a.ftrantype = 4 AND a.fitemidNumber = ?");
+    sql += query.bills.condition(QStringLiteral("a.finterid"), QStringLiteral("a.fstatus"), params);
+    sql += QStringLiteral(" ORDER BY a.fdate, a.fbillno, a.finterid, a.fbatchno, a.fentryid");
     ReportRows result;
     double qty = 0;
     double amount = 0;

@@ -2,6 +2,7 @@
 
 #include "modules/report/ReportGrid.h"
 #include "modules/report/ReportRows.h"
+#include "modules/report/detail/BillFilter.h"
 
 namespace db { class Connection; }
 
@@ -19,10 +20,11 @@ struct Query {
     QString endDate;
     QString code;        // exactly this item
     int priceDecimals = 2;
+    BillFilter bills;
 };
 
-// Lines of non-cancelled sales bills (kind 4) of any check state, by date, bill and batch,
-// with a 合计 row when there are lines. Throws db::DbError.
+// Lines of non-cancelled sales bills (kind 4) that pass `bills`, by date, bill and batch, with
+// a 合计 row when there are lines. Throws db::DbError.
 ReportRows read(db::Connection& connection, const Query& query);
 
 QList<reportgrid::Column> columns(const QString& goodsWord, int quantityDecimals, int priceDecimals);

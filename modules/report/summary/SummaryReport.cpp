@@ -11,6 +11,7 @@ namespace summary {
 namespace {
 
 struct Source {
+    int kind;
     QString view;
     QString partnerNumber;
     QString partnerName;
@@ -21,14 +22,19 @@ Source source(Kind kind)
     switch (kind) {
     case Kind::SupplierPurchase:
     case Kind::Inbound:
-        return {QStringLiteral("vGIn"), QStringLiteral("fsupplyidNumber"), QStringLiteral("fsupplyidName")};
+        return {1, QStringLiteral("vGIn"), QStringLiteral("fsupplyidNumber"), QStringLiteral("fsupplyidName")};
     case Kind::Outbound:
-        return {QStringLiteral("vGSCOut"), QStringLiteral("fdeptidNumber"), QStringLiteral("fdeptidName")};
+        return {3, QStringLiteral("vGSCOut"), QStringLiteral("fdeptidNumber"), QStringLiteral("fdeptidName")};
     case Kind::CustomerSales:
     case Kind::ProductSales:
         break;
     }
-    return {QStringLiteral("vGProductOut"), QStringLiteral("fcustomeridNumber"), QStringLiteral("fcustomeridName")};
+    return {4, QStringLiteral("vGProductOut"), QStringLiteral("fcustomeridNumber"), QStringLiteral("fcustomeridName")};
+}
+
+bool partnered(const Query& query)
+{
+    return query.byPartner || hasSubtotals(query.kind);
 }
 
 struct Sums {
@@ -91,17 +97,17 @@ struct Record {
 
 QString buildSql(const Query& query, const Source& from, bool withUnit, bool withSales, QVariantList& params)
 {
-    const bool partnered = query.byPartner || hasSubtotals(query.kind);
+    const bool perPartner = partnered(query);
     QStringList groups{QStringLiteral("fitemidNumber"), QStringLiteral("fitemidName"), QStringLiteral("fmodel")};
     if (withUnit)
         groups << QStringLiteral("fUnit");
     QStringList partner;
-    if (partnered)
+    if (perPartner)
         partner << from.partnerNumber << from.partnerName;
     QString sql = QStringLiteral("SELECT sum(fqty), sum(famount), %1, %2, %3 FROM %4 "
                                  "WHERE fcancellation = 0 AND fdate >= ? AND fdate < ?")
                       .arg(withSales ? QStringLiteral("sum(famountTax)") : QStringLiteral("0"), groups.join(QLatin1String(", ")),
-                           partnered ? partner.join(QLatin1String(", ")) : QStringLiteral("'', ''"), from.view);
+                           perPartner ? partner.join(QLatin1String(", ")) : QStringLiteral("'', ''"), from.view);
     params << query.beginDate << QDate::fromString(query.endDate, Qt::ISODate).addDays(1).toString(Qt::ISODate);
     sql += query.items.condition(QStringLiteral("fitemidNumber"), params, CodeRange::Upper::Plain);
     sql += query.partners.condition(from.partnerNumber, params, CodeRange::Upper::Plain);
@@ -134,6 +140,7 @@ public:
             case Role::Name: cells[c] = m_breaks || newItem ? r.name : QString(); break;
             case Role::Model: cells[c] = m_breaks || newItem ? r.model : QString(); break;
             case Role::Unit: cells[c] = r.unit; break;
+            case Role::PartnerKey: cells[c] = r.partnerNumber; break;
             default: break;
             }
         }
@@ -187,18 +194,38 @@ QList<Role> roles(Kind kind)
 {
     using enum Role;
     switch (kind) {
-    case Kind::SupplierPurchase: return {Key, Partner, Code, Name, Model, Qty, Price, Amount};
-    case Kind::Inbound: return {Key, Code, Name, Model, Partner, Unit, Qty, Price, Amount};
-    case Kind::Outbound: return {Key, Partner, Code, Name, Model, Unit, Qty, Price, Amount};
-    case Kind::CustomerSales: return {Key, Partner, Code, Name, Model, Qty, Price, Amount, SalesPrice, SalesAmount, Profit};
+    case Kind::SupplierPurchase: return {Key, Partner, Code, Name, Model, Qty, Price, Amount, PartnerKey};
+    case Kind::Inbound: return {Key, Code, Name, Model, Partner, Unit, Qty, Price, Amount, PartnerKey};
+    case Kind::Outbound: return {Key, Partner, Code, Name, Model, Unit, Qty, Price, Amount, PartnerKey};
+    case Kind::CustomerSales:
+        return {Key, Partner, Code, Name, Model, Qty, Price, Amount, SalesPrice, SalesAmount, Profit, PartnerKey};
     case Kind::ProductSales: break;
     }
-    return {Key, Code, Name, Model, Partner, Qty, Price, Amount, SalesPrice, SalesAmount, Profit};
+    return {Key, Code, Name, Model, Partner, Qty, Price, Amount, SalesPrice, SalesAmount, Profit, PartnerKey};
 }
 
 bool hasSubtotals(Kind kind)
 {
     return kind == Kind::SupplierPurchase || kind == Kind::Outbound || kind == Kind::CustomerSales;
+}
+
+int billKind(Kind kind)
+{
+    return source(kind).kind;
+}
+
+BillFilter rowBills(const Query& query, const QString& partnerNumber)
+{
+    BillFilter bills;
+    if (query.checkedOnly)
+        bills.status = 1;
+    const Source from = source(query.kind);
+    BillFilter::Partner partner{from.view, from.partnerNumber, std::nullopt, query.partners};
+    if (partnered(query))
+        partner.number = partnerNumber;
+    if (partner.number || !partner.range.from.isEmpty() || !partner.range.to.isEmpty())
+        bills.partner = partner;
+    return bills;
 }
 
 ReportRows read(db::Connection& connection, const Query& query)

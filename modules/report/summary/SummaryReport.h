@@ -2,6 +2,7 @@
 
 #include "modules/report/CodeRange.h"
 #include "modules/report/ReportRows.h"
+#include "modules/report/detail/BillFilter.h"
 
 #include <QList>
 
@@ -15,8 +16,9 @@ namespace summary {
 enum class Kind { SupplierPurchase, Inbound, Outbound, CustomerSales, ProductSales };
 
 // What a grid column holds. Column 0 is always the key: the item code on data rows, empty on
-// subtotal and 合计 rows, so drill-downs know which rows stand for one item.
-enum class Role { Key, Partner, Code, Name, Model, Unit, Qty, Price, Amount, SalesPrice, SalesAmount, Profit };
+// subtotal and 合计 rows, so drill-downs know which rows stand for one item; the last column,
+// hidden, holds the code of the row's partner.
+enum class Role { Key, Partner, Code, Name, Model, Unit, Qty, Price, Amount, SalesPrice, SalesAmount, Profit, PartnerKey };
 
 struct Query {
     Kind kind = Kind::SupplierPurchase;
@@ -33,6 +35,12 @@ QList<Role> roles(Kind kind);
 // Grouped by partner with a subtotal row after each partner, lines without a partner being
 // a group of their own; otherwise ordered by item with an item's texts on its first row only.
 bool hasSubtotals(Kind kind);
+
+// The bill kind a summary reads.
+int billKind(Kind kind);
+// The bills behind a data row of `query`'s run: its check state, its partner range and, when
+// the rows are per partner, the row's partner.
+BillFilter rowBills(const Query& query, const QString& partnerNumber);
 
 // Sums and prices as cell texts; a null amount counts 0, and zeros show as empty cells.
 // Throws db::DbError.

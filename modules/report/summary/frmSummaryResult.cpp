@@ -42,6 +42,7 @@ reportgrid::Column column(summary::Role role, const SummarySettings& s, bool byP
     case Role::Amount: return {QStringLiteral("金额"), QString(), 1300, Align::Right, SummaryAmountFormat};
     case Role::SalesPrice: return {QStringLiteral("销售单价"), QString(), 1100, Align::Right, SummaryAmountFormat};
     case Role::SalesAmount: return {QStringLiteral("销售金额"), QString(), 1300, Align::Right, SummaryAmountFormat};
+    case Role::PartnerKey: return {QStringLiteral("fPartnerNumber"), QString(), 900, Align::General, QString(), true};
     case Role::Profit: break;
     }
     return {QStringLiteral("毛利润"), QString(), 1300, Align::Right, SummaryAmountFormat};
@@ -85,6 +86,7 @@ bool frmSummaryResult::run(const summary::Query& query, const ReportTexts& texts
     if (!done)
         return false;
     setTexts(texts);
+    m_query = query;
     setReportId(byPartner ? m_settings.reportId : m_settings.itemOnlyReportId);
     lblTip->setText(tipText(texts));
     return true;
@@ -114,8 +116,10 @@ void frmSummaryResult::relationReport()
     if (code.isEmpty())
         return;
     const ReportModule& m = reportModule();
+    const int partnerColumn = int(summary::roles(m_settings.kind).indexOf(summary::Role::PartnerKey));
+    const BillFilter bills = summary::rowBills(m_query, currentDataText(partnerColumn));
     if (m_settings.salesDrillDown) {
-        const saleslines::Query query{texts().beginDate, texts().endDate, code, m.intPriceNumber};
+        const saleslines::Query query{texts().beginDate, texts().endDate, code, m.intPriceNumber, bills};
         frmGoodsInOutDetailResult::drillDown(
             *this, [&query](db::Connection& c) { return saleslines::read(c, query); },
             saleslines::columns(m.gItemAllName, m.intZeroNumber, m.intPriceNumber));
@@ -125,6 +129,8 @@ void frmSummaryResult::relationReport()
     query.beginDate = texts().beginDate;
     query.endDate = texts().endDate;
     query.exactCode = code;
+    query.kinds = QList<int>{summary::billKind(m_settings.kind)};
+    query.bills = bills;
     query.priceDecimals = m.intPriceNumber;
     frmGoodsInOutDetailResult::drillDown(*this, [&query](db::Connection& c) { return movementdetail::read(c, query); });
 }

@@ -34,5 +34,6 @@ private:
     QString tipText(const ReportTexts& texts) const;
 
     const SummarySettings& m_settings;
+    summary::Query m_query;   // of the last run, which the drill-down narrows to a row
     std::unique_ptr<frmSummaryFind> m_find;
 };

@@ -133,7 +133,8 @@ TEST_F(ReportQueriesTest, MovementDetailListsTheChosenKindsAndCheckState)
         movementdetail::Query query{.beginDate = QStringLiteral("2026-01-01"), .endDate = QStringLiteral("2026-01-31"),
                                     .codes = CodeRange(QStringLiteral("01"), QStringLiteral("01"))};
         query.kinds = kinds;
-        query.checkedOnly = checkedOnly;
+        if (checkedOnly)
+            query.bills.status = 1;
         const ReportRows rows = movementdetail::read(db(), query);
         QStringList bills;
         for (int i = 0; i < rows.dataRowCount(); ++i)
@@ -154,22 +155,32 @@ TEST_F(ReportQueriesTest, StockLevelsShowExcessShortfallAndStatusFilters)
     addItem(3, QStringLiteral("03"), 0, 10);
     addItem(4, QStringLiteral("04"), 2, 8);
     addItem(5, QStringLiteral("05"));
+    // Without a limit there is nothing to exceed or fall short of on that side.
+    addItem(6, QStringLiteral("06"));
+    addItem(7, QStringLiteral("07"), 3, QVariant());
+    addItem(8, QStringLiteral("08"), QVariant(), 4);
     setStock(1, 7);
     setStock(2, 5);
     setStock(3, -3);
     setStock(4, 5);
+    setStock(6, 9);
+    setStock(7, 20);
+    setStock(8, -1);
     notice::Query all;
     all.totalExcessAndShortfall = true;
     all.quantityDecimals = 2;
     const ReportRows rows = notice::read(db(), all);
-    ASSERT_EQ(rows.rows.size(), 6);
+    ASSERT_EQ(rows.rows.size(), 9);
     // min, max, qty, excess, shortfall
     EXPECT_EQ(rows.rows.at(0).mid(notice::MinQty, 5), (QStringList{"10", "5", "7", "2", "3"}));
     EXPECT_EQ(rows.rows.at(1).mid(notice::MinQty, 5), (QStringList{"", "", "5", "5", ""}));
     EXPECT_EQ(rows.rows.at(2).mid(notice::MinQty, 5), (QStringList{"", "10", "-3", "", "3"}));
     EXPECT_EQ(rows.rows.at(3).mid(notice::MinQty, 5), (QStringList{"2", "8", "5", "", ""}));
     EXPECT_EQ(rows.rows.at(4).mid(notice::MinQty, 5), (QStringList{"", "", "", "", ""}));
-    EXPECT_EQ(rows.rows.at(5).mid(notice::MinQty, 5), (QStringList{"", "", "14", "7", "6"}));
+    EXPECT_EQ(rows.rows.at(5).mid(notice::MinQty, 5), (QStringList{"", "", "9", "", ""}));
+    EXPECT_EQ(rows.rows.at(6).mid(notice::MinQty, 5), (QStringList{"3", "", "20", "", ""}));
+    EXPECT_EQ(rows.rows.at(7).mid(notice::MinQty, 5), (QStringList{"", "4", "-1", "", ""}));
+    EXPECT_EQ(rows.rows.at(8).mid(notice::MinQty, 5), (QStringList{"", "", "42", "7", "6"}));
     EXPECT_EQ(rows.rows.at(0).at(notice::Unit), QStringLiteral("个"));
 
     const struct {
@@ -177,7 +188,7 @@ TEST_F(ReportQueriesTest, StockLevelsShowExcessShortfallAndStatusFilters)
         QStringList codes;
     } filters[] = {
         {true, true, false, {"01", "02", "03"}},
-        {false, false, true, {"04", "05"}},
+        {false, false, true, {"04", "05", "06", "07", "08"}},
         {true, false, false, {"01", "03"}},
         {false, false, false, {}},
     };

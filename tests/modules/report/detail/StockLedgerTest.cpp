@@ -10,6 +10,8 @@ using namespace stockledger;
 
 const QDate kFebFirst(2026, 2, 1);
 const QDate kFebLast(2026, 2, 28);
+// The empty receipt and issue cells of a row, as figures() joins them.
+const QString kNoMovement(7, QLatin1Char(' '));
 
 // Item 01 begins with 5 in stock and moves in January, over a closed January, and in February.
 class StockLedgerTest : public reporttest::ReportFixture {
@@ -75,28 +77,34 @@ TEST_F(StockLedgerTest, OpeningRunningBalanceAndClosingFollowTheHandFigures)
     EXPECT_EQ(year.rows.last().at(BalanceQty), QStringLiteral("11"));
 }
 
-TEST_F(StockLedgerTest, EveryReceiptKindAddsAndEveryIssueKindSubtracts)
+// One rule for the opening and the lines, the current stock's: one range's closing is the
+// next one's opening, and kinds that the current stock leaves out count nowhere.
+TEST_F(StockLedgerTest, TheLinesCountWhatTheOpeningCounts)
 {
     addItem(1, QStringLiteral("01"));
-    const struct {
-        int kind;
-        const char* side;
-    } cases[] = {{1, "in"}, {2, "in"}, {3, "out"}, {4, "out"}, {5, "in"}, {6, "in"}, {7, "in"}, {8, "out"}};
     int id = 0;
+    for (const char* date : {"2026-01-31", "2026-02-01", "2026-02-28"})
+        for (int kind = 0; kind <= 9; ++kind)
+            addBill(++id, kind, QLatin1String(date), {{1, 2, 1, 2}});
+    // Each date: purchase 2 in, requisition 2 out, count 2 in: 2 more in stock.
+    const struct {
+        const char* what;
+        QDate begin;
+        QDate end;
+        QStringList expected;
+    } cases[] = {
+        {"February: the last day of January in the opening, both ends in the range", kFebFirst, kFebLast,
+         {"期初余额" + kNoMovement + "2 1 2", "采购入库单 2 1 2    4 1 4", "生产领料单    2 1 2 2 1 2", "盘点单 2 1 2    4 1 4",
+          "采购入库单 2 1 2    6 1 6", "生产领料单    2 1 2 4 1 4", "盘点单 2 1 2    6 1 6", "本期合计 8 1 8 4 1 4 6 1 6"}},
+        {"March opens on February's closing", QDate(2026, 3, 1), QDate(2026, 3, 31),
+         {"期初余额" + kNoMovement + "6 1 6", "本期合计" + kNoMovement + "6 1 6"}},
+    };
     for (const auto& c : cases)
-        addBill(++id, c.kind, QStringLiteral("2026-02-10"), {{1, 2, 1, 2}});
-    addBill(++id, 0, QStringLiteral("2026-02-10"), {{1, 7, 1, 7}});
-    const Ledger ledger = build(db(), 1, kFebFirst, kFebLast, 2);
-    ASSERT_EQ(ledger.rows.size(), 2 + int(std::size(cases)));
-    for (int i = 0; i < int(std::size(cases)); ++i) {
-        const QStringList& row = ledger.rows.at(i + 1);
-        const bool in = QLatin1String(cases[i].side) == QLatin1String("in");
-        EXPECT_EQ(row.at(in ? InQty : OutQty), QStringLiteral("2")) << cases[i].kind;
-        EXPECT_EQ(row.at(in ? OutQty : InQty), QString()) << cases[i].kind;
-    }
-    EXPECT_EQ(ledger.rows.last().at(InQty), QStringLiteral("10"));
-    EXPECT_EQ(ledger.rows.last().at(OutQty), QStringLiteral("6"));
-    EXPECT_EQ(ledger.rows.last().at(BalanceQty), QStringLiteral("4"));
+        EXPECT_EQ(figures(build(db(), 1, c.begin, c.end, 2)), c.expected) << c.what;
+    StockRebuild::rebuild(db());
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT sum(fqty) FROM tblTimeStock WHERE fitemid = 1")).toDouble(), 6.0);
+    EXPECT_EQ(items(db(), ItemQuery{QString(), QString(), true, QDate(2026, 2, 2), QDate(2026, 2, 27)}), QList<qint64>())
+        << "nothing of the stock's kinds moved in between";
 }
 
 TEST_F(StockLedgerTest, AnItemWithoutMovementsShowsEmptyOpeningAndTotal)

@@ -1,6 +1,7 @@
 #include "common/StockRebuild.h"
 #include "modules/report/inoutbalance/InOutBalance.h"
 #include "modules/report/inoutbalance/InOutSummary.h"
+#include "modules/report/detail/MovementDetail.h"
 #include "tests/modules/report/inoutbalance/InOutFixture.h"
 
 namespace {
@@ -27,6 +28,20 @@ protected:
         q.quantityDecimals = 2;
         return q;
     }
+    static inoutbalance::Query query(const char* begin, const char* end, bool counts, bool transfers = false,
+                                     bool byWarehouse = false)
+    {
+        inoutbalance::Query q = range(QLatin1String(begin), QLatin1String(end));
+        q.includeCounts = counts;
+        q.includeTransfers = transfers;
+        q.byWarehouse = byWarehouse;
+        return q;
+    }
+    struct BalanceCase {
+        const char* what;
+        inoutbalance::Query query;
+        QStringList expected;
+    };
     // The summary's cells of `columns` per row, "|"-joined, rows "/"-joined.
     static QString cells(const QList<inoutsummary::Row>& rows, const QList<int>& columns)
     {
@@ -55,18 +70,7 @@ const QList<int> kFigures{Name, Qty1, Amount1, Qty2, Amount2, Qty3, Amount3, Qty
 TEST_F(InOutEnginesTest, HandWorkedBookThroughDailyAndByPeriod)
 {
     handWorkedBook();
-    const auto query = [](const char* begin, const char* end, bool counts, bool transfers, bool byWarehouse) {
-        inoutbalance::Query q = range(QLatin1String(begin), QLatin1String(end));
-        q.includeCounts = counts;
-        q.includeTransfers = transfers;
-        q.byWarehouse = byWarehouse;
-        return q;
-    };
-    const struct {
-        const char* what;
-        inoutbalance::Query query;
-        QStringList expected;
-    } cases[] = {
+    const BalanceCase cases[] = {
         {"the day of the count, counts included: a gain and a loss are receipts with their sign",
          query("2026-02-05", "2026-02-05", true, false, false), {"A01: 20 3 0 23", "A02: 15 -1 0 14"}},
         {"the same day without counts", query("2026-02-05", "2026-02-05", false, false, false),
@@ -91,13 +95,40 @@ TEST_F(InOutEnginesTest, HandWorkedBookThroughDailyAndByPeriod)
     EXPECT_EQ(balances(codes), QStringList{"二号库 A01: 0 9 0 9"}) << "a warehouse range leaves out rows without a warehouse";
 }
 
+// The opening is the stock at the start date: counts before the range are in it whether or
+// not the range lists counts; kinds that the current stock leaves out count nowhere.
+TEST_F(InOutEnginesTest, TheOpeningIsTheStockAtTheStartWhateverTheCountOption)
+{
+    handWorkedBook();
+    addStockBill(30, 2, QStringLiteral("2026-01-15"), 201, {{1, 100, 1, 100}});
+    addStockBill(31, 4, QStringLiteral("2026-02-25"), 201, {{1, 7, 10, 70}});
+    addStockBill(32, 8, QStringLiteral("2026-02-06"), 201, {{2, 1, 10, 10}});
+    addStockBill(33, 1, QStringLiteral("2026-03-01"), 201, {{1, 50, 10, 500}});
+    const BalanceCase cases[] = {
+        // A01: 10 + 20 - 8 - 2 + 3 = 23 before 02-06; A02: 5 + 10 - 1 = 14.
+        {"the day after the count, counts not listed", query("2026-02-06", "2026-02-28", false), {"A01: 23 5 0 28", "A02: 14 0 6 8"}},
+        {"the day after the count, counts listed", query("2026-02-06", "2026-02-28", true), {"A01: 23 5 0 28", "A02: 14 0 6 8"}},
+        {"a range ending on the count day leaves its count out of the range only",
+         query("2026-02-01", "2026-02-05", false), {"A01: 22 -2 0 20", "A02: 15 0 0 15"}},
+        {"both ends inclusive: the count day alone", query("2026-02-05", "2026-02-05", true), {"A01: 20 3 0 23", "A02: 15 -1 0 14"}},
+        {"the range up to today closes on the current stock", query("2026-02-01", "2026-12-31", true),
+         {"A01: 22 56 0 78", "A02: 15 -1 6 8"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(balances(c.query), c.expected) << c.what;
+
+    StockRebuild::rebuild(db());
+    EXPECT_EQ(db().query(QStringLiteral("SELECT fitemid, fqty FROM tblTimeStock ORDER BY fitemid")).rows(),
+              (QList<QVariantList>{{1, 78.0}, {2, 8.0}}));
+}
+
 TEST_F(InOutEnginesTest, HandWorkedBookThroughTheSummary)
 {
     handWorkedBook();
     EXPECT_EQ(cells(read(db(), february()), QList<int>{Level} + kFigures),
-              "1000|物料A01|22|240|6|68|||28|308/"
+              "3|物料A01|22|240|6|68|||28|308/"
               "2|钢材(小计)|22|240|6|68|||28|308/"
-              "1000|物料A02|15|150|-1|-10|6|60|8|80/"
+              "2|物料A02|15|150|-1|-10|6|60|8|80/"
               "1|原料(小计)|37|390|5|58|6|60|36|388/"
               "|合计|37|390|5|58|6|60|36|388");
 
@@ -123,6 +154,46 @@ TEST_F(InOutEnginesTest, HandWorkedBookThroughTheSummary)
     EXPECT_EQ(rows.first().cells.at(Dates), QStringLiteral("2026-01-01,2026-01-31"));
     EXPECT_EQ(rows.first().cells.at(ItemKey), QStringLiteral("A02"));
     EXPECT_EQ(rows.first().cells.at(MinQty), QStringLiteral("5"));
+}
+
+// Categories and items in code order at every level, whatever order their ids give.
+TEST_F(InOutEnginesTest, SummaryRowsFollowTheCodesNotTheIds)
+{
+    addCategory(300, QStringLiteral("甲类"), QStringLiteral(".300."), 1);
+    addCategory(200, QStringLiteral("乙类"), QStringLiteral(".200."), 1);
+    db().execute(QStringLiteral("UPDATE tblItem SET fnumber = iif(fitemid = 300, '01', '02') WHERE fitemid IN (200, 300)"));
+    addGoods(9, QStringLiteral("G00-000000"), QStringLiteral(".300.9."));
+    addGoods(10, QStringLiteral("G00-000900"), QStringLiteral(".300.10."));
+    addGoods(11, QStringLiteral("B01"), QStringLiteral(".200.11."));
+    db().execute(QStringLiteral("INSERT INTO tblStockBal (fitemid, fqty, famount) VALUES (9, 1, 1), (10, 2, 2), (11, 4, 4)"));
+    EXPECT_EQ(cells(read(db(), february()), {Level, Name, Qty1}),
+              "2|物料G00-000000|1/2|物料G00-000900|2/1|甲类(小计)|3/2|物料B01|4/1|乙类(小计)|4/|合计|7");
+}
+
+// A drill-down lists exactly the lines its row counted.
+TEST_F(InOutEnginesTest, DrillDownsListTheLinesBehindTheRow)
+{
+    handWorkedBook();
+    const auto lines = [this](movementdetail::Query query) {
+        query.exactCode = QStringLiteral("A01");
+        QStringList shown;
+        for (const QStringList& row : movementdetail::read(db(), query).rows)
+            shown << QStringList{row.at(movementdetail::BillNo), row.at(movementdetail::InQty), row.at(movementdetail::OutQty)}
+                         .join(QLatin1Char(' '));
+        return shown;
+    };
+    inoutbalance::Query withTransfers = range(QStringLiteral("2026-02-01"), QStringLiteral("2026-02-28"));
+    withTransfers.includeTransfers = true;
+    EXPECT_EQ(lines(inoutbalance::drillLines(withTransfers)),
+              (QStringList{"B0003 -2 ", "B0005 4 ", "B0005  4", "B0008 5 ", " 7 4"}))
+        << "a transfer is a receipt and an issue; counts are not listed without the option";
+
+    Query checked = february();
+    checked.status = Checked;
+    EXPECT_EQ(lines(inoutsummary::drillLines(checked)), (QStringList{"B0003 -2 ", "B0004 3 ", "B0008 5 ", " 6 "}));
+    db().execute(QStringLiteral("UPDATE icstockbill SET fstatus = 0 WHERE finterid = 8"));
+    EXPECT_EQ(lines(inoutsummary::drillLines(checked)), (QStringList{"B0003 -2 ", "B0004 3 ", " 1 "}))
+        << "the run's check state holds for the lines too";
 }
 
 TEST_F(InOutEnginesTest, SummaryOptionsLeaveOutRowsTheTotalFollows)

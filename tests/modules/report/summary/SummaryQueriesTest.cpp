@@ -1,3 +1,5 @@
+#include "modules/report/detail/MovementDetail.h"
+#include "modules/report/summary/SalesLines.h"
 #include "modules/report/summary/SummaryReport.h"
 #include "tests/modules/report/summary/SummaryFixture.h"
 
@@ -15,12 +17,35 @@ protected:
         q.endDate = QStringLiteral("2026-01-31");
         return q;
     }
-    // Each row as "cell|cell|...", with the rows of the subtotal look marked "*".
+    // Each row as "cell|cell|...", with the rows of the subtotal look marked "*"; the last,
+    // hidden column (the partner's code) is left out.
     static QStringList lines(const ReportRows& rows)
     {
         QStringList out;
-        for (int i = 0; i < rows.rows.size(); ++i)
-            out << (rows.isTotalLook(i) ? QStringLiteral("*") : QString()) + rows.rows.at(i).join(QLatin1Char('|'));
+        for (int i = 0; i < rows.rows.size(); ++i) {
+            const QStringList& cells = rows.rows.at(i);
+            out << (rows.isTotalLook(i) ? QStringLiteral("*") : QString()) + cells.first(cells.size() - 1).join(QLatin1Char('|'));
+        }
+        return out;
+    }
+    // Bill number and quantity of each line a drill-down from the row of `code` and `partner` lists.
+    QStringList drilled(const summary::Query& q, const QString& code, const QString& partner)
+    {
+        const ReportRows rows = q.kind == Kind::CustomerSales
+            ? saleslines::read(db(), {q.beginDate, q.endDate, code, 2, summary::rowBills(q, partner)})
+            : movementdetail::read(db(), [&] {
+                  movementdetail::Query lines;
+                  lines.beginDate = q.beginDate;
+                  lines.endDate = q.endDate;
+                  lines.exactCode = code;
+                  lines.kinds = QList<int>{summary::billKind(q.kind)};
+                  lines.bills = summary::rowBills(q, partner);
+                  return lines;
+              }());
+        const int qty = q.kind == Kind::CustomerSales ? int(saleslines::OutQty) : int(movementdetail::InQty);
+        QStringList out;
+        for (int i = 0; i < rows.dataRowCount(); ++i)
+            out << rows.rows.at(i).at(movementdetail::BillNo) + QLatin1Char(' ') + rows.rows.at(i).at(qty);
         return out;
     }
 };
@@ -129,6 +154,38 @@ TEST_F(SummaryQueriesTest, ItemRunsShowAnItemOnItsFirstRowAndSumPerItemOrPartner
     };
     for (const auto& c : cases)
         EXPECT_EQ(lines(summary::read(db(), c.query)), c.expected) << c.name;
+}
+
+TEST_F(SummaryQueriesTest, ADrillDownListsTheLinesOfItsRowOnly)
+{
+    january();
+    const summary::Query purchases = query(Kind::SupplierPurchase);
+    const ReportRows rows = summary::read(db(), purchases);
+    EXPECT_EQ(rows.rows.at(2).last(), QStringLiteral("S1")) << "the row of A1 from 供应商甲 keeps the supplier's code";
+    summary::Query checked = purchases;
+    checked.checkedOnly = true;
+    summary::Query perItem = query(Kind::Inbound);
+    perItem.byPartner = false;
+    perItem.checkedOnly = true;
+    summary::Query perItemOfS2 = perItem;
+    perItemOfS2.checkedOnly = false;
+    perItemOfS2.partners = CodeRange(QStringLiteral("S2"), QStringLiteral("S2"));
+    const struct {
+        const char* what;
+        summary::Query query;
+        const char* code;
+        const char* partner;
+        QStringList expected;
+    } cases[] = {
+        {"one supplier's receipts of the item, no issues", purchases, "A1", "S1", {"B0001 4", "B0002 2"}},
+        {"the run's check state", checked, "A1", "S1", {"B0001 4"}},
+        {"the lines without a supplier", purchases, "B1", "", {"B0003 5"}},
+        {"per item: every supplier", perItem, "A1", "", {"B0001 4", "B0004 1"}},
+        {"per item: the suppliers of the range", perItemOfS2, "A1", "", {"B0004 1"}},
+        {"one customer's sales", query(Kind::CustomerSales), "A1", "C2", {"B0021 5", "B0022 -5"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(drilled(c.query, QLatin1String(c.code), QLatin1String(c.partner)), c.expected) << c.what;
 }
 
 TEST_F(SummaryQueriesTest, NoLinesGiveNoRowsAndQuotesInCodesMatchLiterally)

@@ -163,10 +163,9 @@ TEST_F(SummaryWindowsTest, DrillDownsListExactlyTheItemsLinesOfTheRunsDates)
                                       "UPDATE icstockbillentry SET fbatchno = 'P1' WHERE finterid = 20 AND fentryid = 1;"));
     frmSummaryResult purchases(Kind::SupplierPurchase);
     ASSERT_TRUE(runJanuary(purchases));
-    // Every kind of line of A1 (not A10) in January; cancelled bills never.
+    // The purchases of A1 (not A10) from 供应商甲 in January, unaudited included; nothing else.
     const int a1 = rowOf(*purchases.vsf1, 1, QStringLiteral("供应商甲"));
-    EXPECT_EQ(drill(purchases, a1, 9),
-              (QStringList{"B0001 4 10", "B0002 2 ", "B0020  ", "B0021  ", "B0022  ", "B0010  ", "B0004 1 3", " 7 13"}));
+    EXPECT_EQ(drill(purchases, a1, 9), (QStringList{"B0001 4 10", "B0002 2 ", " 6 10"}));
     // Subtotal and 合计 rows have no item: no window opens.
     for (int row : {a1 + 2, purchases.vsf1->rowCount() - 1}) {
         purchases.vsf1->setCurrentRow(row);
@@ -192,9 +191,8 @@ TEST_F(SummaryWindowsTest, DrillDownsListExactlyTheItemsLinesOfTheRunsDates)
         return int(QDialog::Rejected);
     });
     sales.MenuRelationReport_Click();
-    // Sales of A1 only, unaudited included, the cancelled bill and the purchases left out.
-    EXPECT_EQ(cells, (QStringList{"B0020|P1|成品库||3|0|10", "B0021||||5|0|10", "B0022||||-5|0|-10",
-                                  "||||3|3.33|10"}));
+    // Sales of A1 to 客户甲 only: the cancelled bill, other customers and the purchases left out.
+    EXPECT_EQ(cells, (QStringList{"B0020|P1|成品库||3|0|10", "||||3|3.33|10"}));
 }
 
 TEST_F(SummaryWindowsTest, FirstPagesPrintThroughEachTemplateAtTheGridsProportions)

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 #include <sqlite3.h>
 
 namespace db {
@@ -60,6 +61,21 @@ QString headerProblem(const QString& path)
     return QString();
 }
 
+// A URI naming `path` for a read-only open: every character of the name is escaped, so the
+// name cannot add parameters of its own. `immutable` also skips locking and the WAL files.
+QByteArray readOnlyUri(const QString& path, bool immutable)
+{
+    return QByteArrayLiteral("file:") + QUrl::toPercentEncoding(QFileInfo(path).absoluteFilePath(), "/")
+        + (immutable ? QByteArrayLiteral("?mode=ro&immutable=1") : QByteArrayLiteral("?mode=ro"));
+}
+
+std::nullptr_t refused(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+    return nullptr;
+}
+
 QString openAdvice(const DbError& failure, const QString& path)
 {
     return QStringLiteral("无法打开账套文件：%1\n").arg(path) + failure.message();
@@ -72,15 +88,11 @@ Connection::Connection(sqlite3* db, QString path) : m_db(db), m_path(std::move(p
 std::shared_ptr<Connection> Connection::open(const QString& filePath, QString* error, OpenMode mode,
                                              const QString& requiredTable)
 {
-    auto refuse = [&](const QString& text) {
-        if (error)
-            *error = text;
-        return nullptr;
-    };
+    const auto refuse = [error](const QString& text) { return refused(error, text); };
     if (filePath.trimmed().isEmpty())
         return refuse(QStringLiteral("没有指定账套文件，请选择一个账套文件。"));
     const QFileInfo file(filePath);
-    if (mode == OpenMode::ExistingFile) {
+    if (mode != OpenMode::CreateIfMissing) {
         if (!file.exists())
             return refuse(QStringLiteral("账套文件不存在：%1\n请检查路径，或选择另一个账套文件。").arg(filePath));
         // SQLite would turn an empty file into a new database; a file that is not one is
@@ -89,12 +101,35 @@ std::shared_ptr<Connection> Connection::open(const QString& filePath, QString* e
         if (!unreadable.isEmpty())
             return refuse(unreadable);
     }
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
-    if (mode == OpenMode::CreateIfMissing)
-        flags |= SQLITE_OPEN_CREATE;
+    if (mode != OpenMode::ReadOnly) {
+        const int flags = SQLITE_OPEN_READWRITE | (mode == OpenMode::CreateIfMissing ? SQLITE_OPEN_CREATE : 0);
+        std::shared_ptr<Connection> connection = connect(filePath, filePath.toUtf8(), flags, requiredTable, error);
+        try {
+            // WAL lets two programs share the file.
+            if (connection
+                && connection->scalar(QStringLiteral("PRAGMA journal_mode")).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+                connection->query(QStringLiteral("PRAGMA journal_mode=WAL"));
+        } catch (const DbError& e) {
+            return refuse(openAdvice(e, filePath));
+        }
+        return connection;
+    }
+    const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
+    if (std::shared_ptr<Connection> connection = connect(filePath, readOnlyUri(filePath, false), flags, requiredTable, error))
+        return connection;
+    // A file in WAL mode reads only beside a shared-memory file; where none can be made, no
+    // program can be writing the file either, and it is read as it stands.
+    if (QFileInfo(file.absolutePath()).isWritable())
+        return nullptr;
+    return connect(filePath, readOnlyUri(filePath, true), flags, requiredTable, error);
+}
+
+std::shared_ptr<Connection> Connection::connect(const QString& filePath, const QByteArray& name, int flags,
+                                                const QString& requiredTable, QString* error)
+{
+    const auto refuse = [error](const QString& text) { return refused(error, text); };
     sqlite3* handle = nullptr;
-    const QByteArray name = filePath.toUtf8();
-    const int rc = sqlite3_open_v2(name.constData(), &handle, flags, nullptr);
+    const int rc = sqlite3_open_v2(name.constData(), &handle, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const DbError failure(handle ? sqlite3_extended_errcode(handle) : rc,
                               handle ? errorText(handle) : QString());
@@ -106,12 +141,10 @@ std::shared_ptr<Connection> Connection::open(const QString& filePath, QString* e
     registerSqlFunctions(handle);
     std::shared_ptr<Connection> connection(new Connection(handle, filePath));
     try {
-        // Reading the schema proves the file is a database; WAL lets two programs share it.
+        // Reading the schema proves the file is a database.
         connection->query(QStringLiteral("PRAGMA schema_version"));
         if (!requiredTable.isEmpty() && !connection->tableExists(requiredTable))
             return refuse(QStringLiteral("“%1”不是本程序的账套文件，没有打开。请选择正确的账套文件。").arg(filePath));
-        if (connection->scalar(QStringLiteral("PRAGMA journal_mode")).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
-            connection->query(QStringLiteral("PRAGMA journal_mode=WAL"));
         connection->execute(QStringLiteral("PRAGMA cache_size=-%1").arg(kPageCacheKiB));
         connection->query(QStringLiteral("PRAGMA mmap_size=%1").arg(kMmapBytes));
     } catch (const DbError& e) {

@@ -19,7 +19,9 @@ namespace db {
 // Every failure throws DbError.
 class Connection {
 public:
-    enum class OpenMode { ExistingFile, CreateIfMissing };
+    // ReadOnly reads an existing file without changing it in any way (a backup on read-only
+    // media, say); the others keep the file in WAL mode so that two programs can share it.
+    enum class OpenMode { ExistingFile, CreateIfMissing, ReadOnly };
 
     // Opens the file at `filePath`, passed to SQLite as a plain file name (never parsed from a
     // connection string). Returns nullptr and sets `error` (in Chinese: what happened and what
@@ -63,6 +65,9 @@ public:
 
 private:
     Connection(sqlite3* db, QString path);
+    // Opens `name` (a file name, or a URI this class built) with `flags` and reads its schema.
+    static std::shared_ptr<Connection> connect(const QString& filePath, const QByteArray& name, int flags,
+                                               const QString& requiredTable, QString* error);
     sqlite3_stmt* prepare(const QString& sql);
     void bind(sqlite3_stmt* stmt, const QVariantList& params);
     void finishStatement(sqlite3_stmt* stmt);

@@ -3,7 +3,9 @@
 #include "platform/db/DbError.h"
 #include "platform/db/SqlFunctions.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -267,6 +269,42 @@ TEST_F(ConnectionTest, FileNameThatLooksLikeAConnectionStringOpensAsItself)
     EXPECT_EQ(conn->filePath(), odd);
     EXPECT_EQ(count(*db::Connection::open(odd)), 1);
     EXPECT_EQ(count(*c), 0);
+}
+
+TEST_F(ConnectionTest, ReadOnlyOpenReadsAFileAndLeavesItAsItWas)
+{
+    c->execute(QStringLiteral("INSERT INTO t (id, name) VALUES (1, 'kept')"));
+    c->execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    // A copy kept in WAL mode and one in rollback mode, named with the characters a URI gives
+    // meaning to, both read-only to their owner.
+    const QString wal = dir.filePath(QStringLiteral("备份?mode=rw#1%41.qvb"));
+    const QString rollback = dir.filePath(QStringLiteral("rollback&immutable=0.qvb"));
+    ASSERT_TRUE(QFile::copy(path, wal));
+    ASSERT_TRUE(QFile::copy(path, rollback));
+    db::Connection::open(rollback)->query(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    for (const QString& file : {wal, rollback}) {
+        ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        const QByteArray before = [&] { QFile f(file); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+        const QDateTime modified = QFileInfo(file).lastModified();
+        {
+            QString error;
+            db::ConnectionPtr reader = db::Connection::open(file, &error, db::Connection::OpenMode::ReadOnly);
+            ASSERT_TRUE(reader) << error.toStdString();
+            EXPECT_EQ(reader->filePath(), file);
+            EXPECT_EQ(reader->scalar(QStringLiteral("SELECT name FROM t WHERE id = 1")).toString(), QStringLiteral("kept"));
+            try {
+                reader->execute(QStringLiteral("INSERT INTO t (id) VALUES (2)"));
+                ADD_FAILURE() << "a read-only connection wrote";
+            } catch (const db::DbError& e) {
+                EXPECT_EQ(e.kind(), db::DbError::Kind::ReadOnly);
+            }
+        }
+        QFile after(file);
+        ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+        EXPECT_EQ(after.readAll(), before) << file.toStdString();
+        EXPECT_EQ(QFileInfo(file).lastModified(), modified);
+    }
+    EXPECT_FALSE(QFile::exists(rollback + QStringLiteral("-wal")));
 }
 
 TEST_F(ConnectionTest, TwoProcessesCommitToOneFile)

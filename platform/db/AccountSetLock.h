@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+namespace db {
+
+// A program's claim on an account set: an operating-system lock on the file "<set>-lock"
+// beside the set, which the system lets go of when the program ends, however it ends. A
+// logged-in program holds a shared claim for its whole session; work that replaces the set's
+// file holds an exclusive one, which nobody gets while anyone else holds either kind. SQLite
+// never touches the lock file, so the claims leave its own locking alone.
+//
+// The claims of one process on one set share one lock: an exclusive claim there turns the
+// session's shared lock exclusive, and its end turns it back.
+class AccountSetLock {
+public:
+    enum class Kind { Shared, Exclusive };
+
+    // The claim, or nullptr with `error` (in Chinese, saying what to do) when someone else's
+    // claim is in the way or the lock file cannot be opened.
+    static std::unique_ptr<AccountSetLock> take(const QString& setPath, Kind kind, QString* error = nullptr);
+    ~AccountSetLock();
+    AccountSetLock(const AccountSetLock&) = delete;
+    AccountSetLock& operator=(const AccountSetLock&) = delete;
+
+    // The lock file of the set however its path is spelt (links resolved).
+    static QString lockFilePath(const QString& setPath);
+
+private:
+    struct LockFile;
+    AccountSetLock(std::shared_ptr<LockFile> file, Kind kind);
+
+    std::shared_ptr<LockFile> m_file;
+    Kind m_kind;
+};
+
+} // namespace db

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <csignal>
+#include <functional>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace testing_support {
+
+// A second program working beside the test: `work` runs in a child process until the test
+// kills it, and reports through say() a line at a time. The child touches no widget.
+class OtherProgram {
+public:
+    using Say = std::function<void(const QByteArray&)>;
+
+    explicit OtherProgram(const std::function<void(const Say&)>& work)
+    {
+        int fds[2];
+        if (::pipe(fds) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(fds[0]);
+            const int out = fds[1];
+            work([out](const QByteArray& line) {
+                const QByteArray text = line + '\n';
+                if (::write(out, text.constData(), size_t(text.size())) < 0)
+                    ::_exit(2);
+            });
+            for (;;)
+                ::pause();
+        }
+        ::close(fds[1]);
+        m_in = fds[0];
+    }
+    ~OtherProgram()
+    {
+        kill();
+        if (m_in >= 0)
+            ::close(m_in);
+    }
+    OtherProgram(const OtherProgram&) = delete;
+    OtherProgram& operator=(const OtherProgram&) = delete;
+
+    // The next line the child said; empty once it has ended.
+    QByteArray next()
+    {
+        QByteArray line;
+        char c = 0;
+        while (m_in >= 0 && ::read(m_in, &c, 1) == 1 && c != '\n')
+            line += c;
+        return line;
+    }
+    // Ends the child the hard way, as a crash or a power cut of that program would.
+    void kill()
+    {
+        if (m_pid <= 0)
+            return;
+        ::kill(m_pid, SIGKILL);
+        ::waitpid(m_pid, nullptr, 0);
+        m_pid = 0;
+    }
+    // Every line not yet read, once the child has ended.
+    QList<QByteArray> rest()
+    {
+        kill();
+        QList<QByteArray> lines;
+        for (QByteArray line = next(); !line.isEmpty(); line = next())
+            lines << line;
+        return lines;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_in = -1;
+};
+
+} // namespace testing_support

@@ -49,8 +49,8 @@ void setStoredPeriod(db::Connection& connection, Period p)
 }
 
 // The period's closing balance per warehouse, item and unit: its opening plus its movements.
-// Stock-count lines enter as stored, as they do in the current stock; a transfer leaves one
-// warehouse and enters the other.
+// Stock-count lines enter as stored, as they do in the current stock; a transfer takes from
+// one warehouse exactly what it gives the other, so a red one moves its stock back.
 void writeClosingRows(db::Connection& connection, Period p)
 {
     // ?1, ?2: the period's first day and the next period's; ?3, ?4: its year and month.
@@ -61,13 +61,19 @@ void writeClosingRows(db::Connection& connection, Period p)
     const QString opening = hasRows(connection, p.previous(), 2)
         ? QStringLiteral("bal.fyear = ?3 AND bal.fperiod = ?4 AND bal.ftypeid = 1")
         : OpeningRule::countedBalance(QStringLiteral("bal"));
+    // A line leaving fstockid1: a blue one takes its figures, a red one gives them back. The
+    // receiving warehouse of a transfer gets the opposite.
+    const auto leaving = [](const char* column) { return QStringLiteral("iif(h.frob = 1, abs(%1), -%1)").arg(QLatin1String(column)); };
+    const auto figures = [&](const QString& sign) {
+        return QStringLiteral("%1%2, e.funitid, %1%3, %1%4, e.fitemid")
+            .arg(sign, leaving("coalesce(e.fqty, 0)"), leaving("e.famount"), leaving("e.famountTax"));
+    };
     const QString movements =
         QStringLiteral("SELECT h.fstockid1 AS fstockid, coalesce(e.fqty, 0) AS fqty, e.funitid, e.famount, e.famountTax, e.fitemid")
         + lines + QStringLiteral(" AND h.ftrantype IN (1, 2, 5, 6, 7)") + inPeriod
-        + QStringLiteral(" UNION ALL SELECT h.fstockid1, iif(h.frob = 1, abs(coalesce(e.fqty, 0)), -coalesce(e.fqty, 0)), e.funitid, "
-                         "iif(h.frob = 1, abs(e.famount), -e.famount), iif(h.frob = 1, abs(e.famountTax), -e.famountTax), e.fitemid")
+        + QStringLiteral(" UNION ALL SELECT h.fstockid1, ") + figures(QString())
         + lines + QStringLiteral(" AND h.ftrantype IN (3, 4, 8, 9)") + inPeriod
-        + QStringLiteral(" UNION ALL SELECT h.fstockid2, abs(coalesce(e.fqty, 0)), e.funitid, abs(e.famount), e.famountTax, e.fitemid")
+        + QStringLiteral(" UNION ALL SELECT h.fstockid2, ") + figures(QStringLiteral("-"))
         + lines + QStringLiteral(" AND h.ftrantype = 9") + inPeriod
         + QStringLiteral(" UNION ALL SELECT bal.fstockid, coalesce(bal.fqty, 0), bal.funitid, bal.famount, bal.famounttax, bal.fitemid "
                          "FROM tblStockBal AS bal WHERE ") + opening;
@@ -93,8 +99,11 @@ QList<OpenBill> openBills(db::Connection& connection, Period period)
     return bills;
 }
 
+// The checks run under the write lock, so no bill saved and no close run by another program
+// can come between them and the rows they allow.
 QString close(db::Connection& connection, Period current)
 {
+    db::Transaction tx(connection);
     if (!storedPeriodIs(connection, current))
         return mismatch(current, QStringLiteral("结账"));
     if (!openBills(connection, current).isEmpty())
@@ -103,7 +112,6 @@ QString close(db::Connection& connection, Period current)
     if (hasRows(connection, current, 2) || hasRows(connection, next, 1))
         return QStringLiteral("%1已经结账，不能重复结账!").arg(periodText(current));
 
-    db::Transaction tx(connection);
     writeClosingRows(connection, current);
     connection.execute(QStringLiteral("INSERT INTO tblStockBal (fyear, fperiod, fqty, famount, famounttax, funitid, ftypeid, fstockid, fitemid) "
                                       "SELECT ?, ?, fqty, famount, famounttax, funitid, 1, fstockid, fitemid FROM tblStockBal "
@@ -118,6 +126,7 @@ QString reopen(db::Connection& connection, Period current, Period start)
 {
     if (current == start)
         return QStringLiteral("当前期间是账套启用期间,不能反结账!");
+    db::Transaction tx(connection);
     if (!storedPeriodIs(connection, current))
         return mismatch(current, QStringLiteral("反结账"));
     const Period previous = current.previous();
@@ -126,7 +135,6 @@ QString reopen(db::Connection& connection, Period current, Period start)
     if (hasRows(connection, current, 1) && !hasRows(connection, previous, 2))
         return QStringLiteral("%1的期初数据来自账套结转，不能反结账!").arg(periodText(current));
 
-    db::Transaction tx(connection);
     connection.execute(QStringLiteral("DELETE FROM tblStockBal WHERE fyear = ? AND fperiod = ? AND ftypeid = 1"), {current.year, current.month});
     connection.execute(QStringLiteral("DELETE FROM tblStockBal WHERE fyear = ? AND fperiod = ? AND ftypeid = 2"), {previous.year, previous.month});
     setStoredPeriod(connection, previous);

@@ -1,6 +1,8 @@
 #include "common/PeriodClose.h"
 #include "tests/common/StockBooksFixture.h"
 
+#include <sqlite3.h>
+
 namespace {
 
 constexpr qint64 A = 24;
@@ -20,10 +22,10 @@ protected:
         return db().scalar(QStringLiteral("SELECT fvalue FROM tblSystemInfo WHERE ftypeid = 4")).toString() + QLatin1Char('/')
             + db().scalar(QStringLiteral("SELECT fvalue FROM tblSystemInfo WHERE ftypeid = 5")).toString();
     }
-    double closing(int year, int month, qint64 item, int warehouse)
+    double closing(int year, int month, qint64 item, int warehouse, const char* column = "fqty")
     {
-        return number(QStringLiteral("SELECT total(fqty) FROM tblStockBal WHERE fyear = ? AND fperiod = ? AND ftypeid = 2 "
-                                     "AND fitemid = ? AND fstockid IS ?"),
+        return number(QStringLiteral("SELECT total(%1) FROM tblStockBal WHERE fyear = ? AND fperiod = ? AND ftypeid = 2 "
+                                     "AND fitemid = ? AND fstockid IS ?").arg(QLatin1String(column)),
                       {year, month, item, warehouse ? QVariant(warehouse) : QVariant()});
     }
 };
@@ -56,6 +58,69 @@ TEST_F(PeriodCloseTest, TheClosingBalanceSumsThePeriodPerWarehouse)
     ASSERT_EQ(PeriodClose::close(db(), {2024, 1}), QString());
     EXPECT_DOUBLE_EQ(closing(2024, 1, A, 1), 10 + 5 + 2 - 3 - 4);
     EXPECT_DOUBLE_EQ(closing(2024, 1, A, 2), 4);
+}
+
+// Transfers from warehouse 1 to warehouse 2: whatever one gives, the other takes. A red
+// transfer is stored negative; one stored positive (written by another program) still only
+// moves its stock back.
+TEST_F(PeriodCloseTest, ATransferMovesStockOutOfOneWarehouseIntoTheOther)
+{
+    struct Transfer {
+        double qty, amount;
+        int red;
+    };
+    struct Case {
+        const char* what;
+        QList<Transfer> transfers;
+        double qty1, amount1, qty2, amount2;
+    };
+    const QList<Case> cases = {
+        {"blue 10", {{10, 100, 0}}, -10, -100, 10, 100},
+        {"blue 10, red -4", {{10, 100, 0}, {-4, -40, 1}}, -6, -60, 6, 60},
+        {"red stored positive", {{10, 100, 0}, {3, 30, 1}}, -7, -70, 7, 70},
+        {"red alone", {{-2.5, -25, 1}}, 2.5, 25, -2.5, -25},
+    };
+    for (const Case& c : cases) {
+        clear();
+        for (const Transfer& t : c.transfers)
+            addBill({9, QDate(2024, 1, 10), {{A, t.qty, t.amount}}, 1, 0, t.red, 1, 2});
+        ASSERT_EQ(PeriodClose::close(db(), {2024, 1}), QString()) << c.what;
+        EXPECT_DOUBLE_EQ(closing(2024, 1, A, 1), c.qty1) << c.what;
+        EXPECT_DOUBLE_EQ(closing(2024, 1, A, 1, "famount"), c.amount1) << c.what;
+        EXPECT_DOUBLE_EQ(closing(2024, 1, A, 2), c.qty2) << c.what;
+        EXPECT_DOUBLE_EQ(closing(2024, 1, A, 2, "famount"), c.amount2) << c.what;
+    }
+}
+
+// Another program saves an unchecked bill of the period while the close waits for the write
+// lock: the close sees the bill once it holds the lock, and refuses.
+TEST_F(PeriodCloseTest, ABillSavedWhileTheCloseWaitsStopsIt)
+{
+    addBill({1, QDate(2024, 1, 2), {{A, 1, 10}}, 1, 0, 0, 1});
+    struct Other {
+        db::ConnectionPtr connection;
+        bool saved = false;
+    } other{openAnother()};
+    other.connection->begin();
+    sqlite3_busy_handler(
+        db().handle(),
+        [](void* data, int) {
+            auto* o = static_cast<Other*>(data);
+            if (!o->saved) {
+                o->connection->execute(QStringLiteral("INSERT INTO icstockbill (finterid, fbillno, fdate, ftrantype, fstatus) "
+                                                      "VALUES (900, 'T900', '2024-01-20', 3, 0)"));
+                o->connection->commit();
+                o->saved = true;
+            }
+            return 1;
+        },
+        &other);
+    const QString refusal = PeriodClose::close(db(), {2024, 1});
+    sqlite3_busy_handler(db().handle(), nullptr, nullptr);
+    EXPECT_TRUE(other.saved);
+    EXPECT_TRUE(refusal.contains(QStringLiteral("未审核"))) << refusal.toStdString();
+    EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM tblStockBal")), 0);
+    EXPECT_EQ(storedPeriod(), QStringLiteral("2024/1"));
 }
 
 TEST_F(PeriodCloseTest, DecemberClosesIntoTheNextYearAndReopensBack)

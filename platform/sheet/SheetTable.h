@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -23,9 +24,26 @@ public:
     void appendRow(const QStringList& cells) { m_rows.append(cells); }
     const QList<QStringList>& rows() const { return m_rows; }
 
+    // Columns that hold numbers: below the heading rows the writer stores a plain decimal
+    // there as a number cell; any other text, and every cell of other columns, as text.
+    void setNumberColumn(int col) { m_numberColumns.insert(col); }
+    bool isNumberColumn(int col) const { return m_numberColumns.contains(col); }
+    void setHeadingRows(int rows) { m_headingRows = rows; }
+    int headingRows() const { return m_headingRows; }
+
+    // Cells holding a formula whose result the file does not keep: they read as "", which is
+    // not what the formula stands for.
+    void markFormulaWithoutResult(int row, int col) { m_formulasWithoutResult.insert(key(row, col)); }
+    bool isFormulaWithoutResult(int row, int col) const { return m_formulasWithoutResult.contains(key(row, col)); }
+
 private:
+    static qint64 key(int row, int col) { return qint64(row) << 16 | col; }
+
     QString m_name;
     QList<QStringList> m_rows;
+    QSet<int> m_numberColumns;
+    int m_headingRows = 0;
+    QSet<qint64> m_formulasWithoutResult;
 };
 
 } // namespace sheet

@@ -1,12 +1,15 @@
 #include "platform/sheet/XlsxReader.h"
 
 #include <QFile>
+#include <QIODevice>
 #include <QXmlStreamReader>
 
 #include <memory>
 #include <zip.h>
 
 namespace sheet {
+
+const QString XlsxReader::Cancelled = QStringLiteral("读取已取消");
 
 namespace {
 
@@ -15,6 +18,9 @@ constexpr int MaxRows = 1048576;
 constexpr int MaxColumns = 16384;
 
 const QString RelationshipNs = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
+const QString DefaultSharedStrings = QStringLiteral("xl/sharedStrings.xml");
+// Ends every refusal of a damaged file; the caller adds the closing stop.
+const QString ResaveHint = QStringLiteral("，请用 Excel 打开该文件并另存为新的 .xlsx 文件后再试");
 
 struct ZipCloser {
     void operator()(zip_t* archive) const { zip_discard(archive); }
@@ -45,28 +51,112 @@ Archive openArchive(const QString& path, QString* error)
     return Archive(archive);
 }
 
-// The entry's bytes; nothing when the workbook has no such entry or it would unpack to
-// more than the reader takes (a zip bomb must not exhaust memory).
-std::optional<QByteArray> readEntry(zip_t* archive, const QString& name, QString* error = nullptr)
+// One zip entry as a sequential device, unpacked as the XML reader asks for more. It ends the
+// stream early when the entry unpacks to more than the reader takes, when its data is damaged
+// or when the progress callback asks to stop.
+class EntryDevice : public QIODevice {
+public:
+    enum class Failure { None, TooLarge, Damaged, Cancelled };
+
+    EntryDevice(zip_file_t* file, qint64 declaredSize, const XlsxReader::Progress& progress)
+        : m_file(file), m_declared(declaredSize), m_progress(progress)
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    ~EntryDevice() override { zip_fclose(m_file); }
+
+    bool isSequential() const override { return true; }
+    bool atEnd() const override { return m_finished; }
+    Failure failure() const { return m_failure; }
+    QString zipCause() const { return QString::fromUtf8(zip_file_strerror(m_file)); }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        if (m_finished)
+            return -1;
+        const zip_int64_t read = zip_fread(m_file, data, zip_uint64_t(maxSize));
+        if (read <= 0)
+            return stop(read < 0 ? Failure::Damaged : Failure::None);
+        m_done += read;
+        if (quint64(m_done) > XlsxReader::MaxEntryBytes)
+            return stop(Failure::TooLarge);
+        if (m_progress && !m_progress(m_done, std::max(m_declared, m_done)))
+            return stop(Failure::Cancelled);
+        return read;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    qint64 stop(Failure failure)
+    {
+        m_failure = failure;
+        m_finished = true;
+        return -1;
+    }
+
+    zip_file_t* m_file;
+    qint64 m_declared;
+    const XlsxReader::Progress& m_progress;
+    qint64 m_done = 0;
+    bool m_finished = false;
+    Failure m_failure = Failure::None;
+};
+
+enum class Outcome { Read, Missing, Failed };
+
+// Streams the entry `name` through `parse`, which pulls the XML from the reader it is given
+// and raises an error on what it refuses. `label` names the part in messages.
+Outcome readPart(zip_t* archive, const QString& name, const QString& label, const XlsxReader::Progress& progress,
+                 const std::function<void(QXmlStreamReader&)>& parse, QString* error)
 {
+    const auto fail = [&](const QString& cause) {
+        if (error)
+            *error = cause;
+        return Outcome::Failed;
+    };
     zip_stat_t stat;
     const QByteArray entry = name.toUtf8();
-    if (zip_stat(archive, entry.constData(), 0, &stat) != 0)
-        return std::nullopt;
-    if (!(stat.valid & ZIP_STAT_SIZE) || stat.size > XlsxReader::MaxEntryBytes) {
-        if (error)
-            *error = QStringLiteral("工作簿的“%1”解压后过大（超过%2 MB），不予读取").arg(name).arg(XlsxReader::MaxEntryBytes >> 20);
-        return std::nullopt;
-    }
+    if (name.isEmpty() || zip_stat(archive, entry.constData(), 0, &stat) != 0)
+        return Outcome::Missing;
+    const QString tooLarge = QStringLiteral("%1解压后过大（超过%2 MB），不予读取").arg(label).arg(XlsxReader::MaxEntryBytes >> 20);
+    if (!(stat.valid & ZIP_STAT_SIZE) || stat.size > XlsxReader::MaxEntryBytes)
+        return fail(tooLarge);
     zip_file_t* file = zip_fopen(archive, entry.constData(), 0);
     if (!file)
-        return std::nullopt;
-    QByteArray bytes(qsizetype(stat.size), Qt::Uninitialized);
-    const zip_int64_t read = zip_fread(file, bytes.data(), stat.size);
-    zip_fclose(file);
-    if (read != zip_int64_t(stat.size))
-        return std::nullopt;
-    return bytes;
+        return fail(QStringLiteral("%1无法解压（%2）").arg(label, QString::fromUtf8(zip_strerror(archive))) + ResaveHint);
+    EntryDevice device(file, qint64(stat.size), progress);
+    QXmlStreamReader xml(&device);
+    parse(xml);
+    switch (device.failure()) {
+    case EntryDevice::Failure::TooLarge: return fail(tooLarge);
+    case EntryDevice::Failure::Cancelled: return fail(XlsxReader::Cancelled);
+    case EntryDevice::Failure::Damaged:
+        return fail(QStringLiteral("%1已损坏，无法解压（%2）").arg(label, device.zipCause()) + ResaveHint);
+    case EntryDevice::Failure::None: break;
+    }
+    if (xml.hasError()) {
+        return fail(xml.error() == QXmlStreamReader::CustomError
+                        ? xml.errorString()
+                        : QStringLiteral("%1已损坏（%2）").arg(label, xml.errorString()) + ResaveHint);
+    }
+    return Outcome::Read;
+}
+
+// Moves the reader to the root element. A document type declaration, through which entities
+// could be defined and expanded, is refused: no workbook needs one.
+bool enterRoot(QXmlStreamReader& xml, const QString& label)
+{
+    while (!xml.atEnd() && !xml.hasError()) {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        if (token == QXmlStreamReader::DTD) {
+            xml.raiseError(QStringLiteral("%1含有文档类型声明（DTD），不是 Excel 写出的内容，不予读取").arg(label) + ResaveHint);
+            return false;
+        }
+        if (token == QXmlStreamReader::StartElement)
+            return true;
+    }
+    return false;
 }
 
 // The text of every <t> inside the element the reader stands on, phonetic runs left out;
@@ -75,7 +165,7 @@ QString collectText(QXmlStreamReader& xml)
 {
     QString text;
     int depth = 1;
-    while (depth > 0 && !xml.atEnd()) {
+    while (depth > 0 && !xml.atEnd() && !xml.hasError()) {
         const QXmlStreamReader::TokenType token = xml.readNext();
         if (token == QXmlStreamReader::EndElement) {
             --depth;
@@ -91,153 +181,217 @@ QString collectText(QXmlStreamReader& xml)
     return text;
 }
 
-QStringList parseSharedStrings(const QByteArray& bytes)
+// Calls `onStart` for every start element after the root, the root's own attributes unused.
+void forEachElement(QXmlStreamReader& xml, const QString& label, const std::function<void(QXmlStreamReader&)>& onStart)
 {
-    QStringList strings;
-    QXmlStreamReader xml(bytes);
-    while (!xml.atEnd()) {
-        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("si"))
-            strings.append(collectText(xml));
+    if (!enterRoot(xml, label))
+        return;
+    while (!xml.atEnd() && !xml.hasError()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement)
+            onStart(xml);
     }
-    return strings;
 }
 
-QHash<QString, QString> parseRelationships(const QByteArray& bytes)
+QString partLabel(const QString& entry)
 {
-    QHash<QString, QString> targets;
-    QXmlStreamReader xml(bytes);
-    while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("Relationship"))
-            continue;
-        QString target = xml.attributes().value(QLatin1String("Target")).toString();
-        target = target.startsWith(QLatin1Char('/')) ? target.mid(1) : QStringLiteral("xl/") + target;
-        targets.insert(xml.attributes().value(QLatin1String("Id")).toString(), target);
-    }
-    return targets;
+    return QStringLiteral("工作簿的“%1”部分").arg(entry);
 }
 
-// Zero-based row and column of a reference such as "AB12"; -1 for a row or column that is missing or
-// outside the sheet limits.
-std::pair<int, int> cellPosition(QStringView reference)
+struct Relationships {
+    QHash<QString, QString> targets;   // id -> zip entry
+    QString sharedStrings;
+};
+
+QString entryOf(const QString& target)
+{
+    return target.startsWith(QLatin1Char('/')) ? target.mid(1) : QStringLiteral("xl/") + target;
+}
+
+// "AB" for column 27 counted from 0 .. and so on: the letters of a zero-based column.
+QString columnLetters(int col)
+{
+    QString letters;
+    for (int n = col + 1; n > 0; n = (n - 1) / 26)
+        letters.prepend(QChar(u'A' + (n - 1) % 26));
+    return letters;
+}
+
+QString cellName(int row, int col)
+{
+    return columnLetters(col) + QString::number(row + 1);
+}
+
+// Zero-based column of a reference such as "AB12"; -1 for a column that is missing or outside
+// the sheet limits.
+int columnOf(QStringView reference)
 {
     int col = 0;
-    qsizetype i = 0;
-    for (; i < reference.size() && i < 4; ++i) {
+    for (qsizetype i = 0; i < reference.size() && i < 4; ++i) {
         const char16_t c = QChar::toUpper(reference[i].unicode());
         if (c < u'A' || c > u'Z')
             break;
         col = col * 26 + (c - u'A' + 1);
     }
-    const int row = reference.mid(i).toInt();
-    return {row >= 1 && row <= MaxRows ? row - 1 : -1, col >= 1 && col <= MaxColumns ? col - 1 : -1};
+    return col >= 1 && col <= MaxColumns ? col - 1 : -1;
+}
+
+// One <c> element's content: the saved value (or inline text) and whether it holds a formula.
+struct CellContent {
+    QString value;
+    bool hasValue = false;
+    bool hasFormula = false;
+};
+
+CellContent readCell(QXmlStreamReader& xml)
+{
+    CellContent content;
+    while (xml.readNextStartElement()) {
+        if (xml.name() == QLatin1String("v")) {
+            content.value = xml.readElementText();
+            content.hasValue = true;
+        } else if (xml.name() == QLatin1String("is")) {
+            content.value = collectText(xml);
+            content.hasValue = true;
+        } else {
+            content.hasFormula = content.hasFormula || xml.name() == QLatin1String("f");
+            xml.skipCurrentElement();
+        }
+    }
+    return content;
 }
 
 } // namespace
 
-bool XlsxReader::open(const QString& path, QString* error)
+bool XlsxReader::open(const QString& path, QString* error, const Progress& progress)
 {
     m_path = path;
     m_names.clear();
     m_partOfSheet.clear();
-    m_sharedStrings.clear();
+    m_sharedStrings.reset();
     const Archive archive = openArchive(path, error);
     if (!archive)
         return false;
-    QString cause;
-    const std::optional<QByteArray> workbook = readEntry(archive.get(), QStringLiteral("xl/workbook.xml"), &cause);
-    const std::optional<QByteArray> rels = readEntry(archive.get(), QStringLiteral("xl/_rels/workbook.xml.rels"), &cause);
-    if (!workbook || !rels) {
-        if (error)
-            *error = cause.isEmpty() ? QStringLiteral("文件不是 Excel 工作簿（.xlsx）") : cause;
-        return false;
-    }
-    const QHash<QString, QString> targets = parseRelationships(*rels);
-    QXmlStreamReader xml(*workbook);
-    while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("sheet"))
-            continue;
-        const QString name = xml.attributes().value(QLatin1String("name")).toString();
-        m_names.append(name);
-        m_partOfSheet.insert(name, targets.value(xml.attributes().value(RelationshipNs, QLatin1String("id")).toString()));
-    }
-    // A workbook may keep every text inline and have no shared strings at all.
-    if (const std::optional<QByteArray> shared = readEntry(archive.get(), QStringLiteral("xl/sharedStrings.xml"), &cause))
-        m_sharedStrings = parseSharedStrings(*shared);
-    else if (!cause.isEmpty()) {
-        if (error)
-            *error = cause;
+    const auto refuse = [&](Outcome outcome) {
+        if (outcome == Outcome::Missing && error)
+            *error = QStringLiteral("文件不是 Excel 工作簿（.xlsx）");
         m_names.clear();
+        m_sharedStrings.reset();
         return false;
-    }
+    };
+
+    Relationships rels;
+    const QString relsEntry = QStringLiteral("xl/_rels/workbook.xml.rels");
+    Outcome outcome = readPart(archive.get(), relsEntry, partLabel(relsEntry), {}, [&](QXmlStreamReader& xml) {
+        forEachElement(xml, partLabel(relsEntry), [&](QXmlStreamReader& x) {
+            if (x.name() != QLatin1String("Relationship"))
+                return;
+            const QString target = entryOf(x.attributes().value(QLatin1String("Target")).toString());
+            rels.targets.insert(x.attributes().value(QLatin1String("Id")).toString(), target);
+            if (x.attributes().value(QLatin1String("Type")).endsWith(QLatin1String("/sharedStrings")))
+                rels.sharedStrings = target;
+        });
+    }, error);
+    if (outcome != Outcome::Read)
+        return refuse(outcome);
+
+    const QString workbookEntry = QStringLiteral("xl/workbook.xml");
+    outcome = readPart(archive.get(), workbookEntry, partLabel(workbookEntry), {}, [&](QXmlStreamReader& xml) {
+        forEachElement(xml, partLabel(workbookEntry), [&](QXmlStreamReader& x) {
+            if (x.name() != QLatin1String("sheet"))
+                return;
+            const QString name = x.attributes().value(QLatin1String("name")).toString();
+            m_names.append(name);
+            m_partOfSheet.insert(name, rels.targets.value(x.attributes().value(RelationshipNs, QLatin1String("id")).toString()));
+        });
+    }, error);
+    if (outcome != Outcome::Read)
+        return refuse(outcome);
+
+    // A workbook may keep every text inline and have no shared strings at all.
+    const QString sharedEntry = rels.sharedStrings.isEmpty() ? DefaultSharedStrings : rels.sharedStrings;
+    QStringList strings;
+    outcome = readPart(archive.get(), sharedEntry, partLabel(sharedEntry), progress, [&](QXmlStreamReader& xml) {
+        forEachElement(xml, partLabel(sharedEntry), [&](QXmlStreamReader& x) {
+            if (x.name() == QLatin1String("si"))
+                strings.append(collectText(x));
+        });
+    }, error);
+    if (outcome == Outcome::Failed)
+        return refuse(outcome);
+    if (outcome == Outcome::Read)
+        m_sharedStrings = std::move(strings);
     return true;
 }
 
-std::optional<SheetTable> XlsxReader::sheet(const QString& name, QString* error) const
+std::optional<SheetTable> XlsxReader::sheet(const QString& name, QString* error, const Progress& progress) const
 {
     const Archive archive = openArchive(m_path, error);
     if (!archive)
         return std::nullopt;
-    QString cause;
-    const std::optional<QByteArray> bytes = readEntry(archive.get(), m_partOfSheet.value(name), &cause);
-    if (!bytes) {
-        if (error)
-            *error = cause.isEmpty() ? QStringLiteral("工作簿中没有名为“%1”的工作表").arg(name) : cause;
-        return std::nullopt;
-    }
+    const QString label = QStringLiteral("工作表“%1”").arg(name);
     SheetTable table(name);
-    QXmlStreamReader xml(*bytes);
     int row = -1;
     int col = -1;
     qint64 held = 0;   // cells the table holds, empty ones included
-    while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement)
-            continue;
-        const QXmlStreamAttributes attributes = xml.attributes();
-        if (xml.name() == QLatin1String("row")) {
-            const QStringView r = attributes.value(QLatin1String("r"));
-            row = r.isEmpty() ? row + 1 : r.toInt() - 1;
-            col = -1;
-            if (row < 0 || row >= MaxRows) {
-                xml.raiseError(QStringLiteral("行号“%1”超出工作表的范围").arg(r));
-                break;
-            }
-        } else if (xml.name() == QLatin1String("c")) {
-            const QStringView reference = attributes.value(QLatin1String("r"));
-            col = reference.isEmpty() ? col + 1 : cellPosition(reference).second;
-            if (row < 0 || col < 0 || col >= MaxColumns) {
-                xml.raiseError(QStringLiteral("单元格“%1”不在工作表的范围内").arg(reference));
-                break;
-            }
-            const bool shared = attributes.value(QLatin1String("t")) == QLatin1String("s");
-            QString value;
-            while (xml.readNextStartElement()) {
-                if (xml.name() == QLatin1String("v"))
-                    value = xml.readElementText();
-                else if (xml.name() == QLatin1String("is"))
-                    value = collectText(xml);
-                else
-                    xml.skipCurrentElement();
-            }
-            if (shared)
-                value = m_sharedStrings.value(value.toInt());
-            if (value.isEmpty())
-                continue;
-            // Cells far apart make the table hold every empty cell between them.
-            held += std::max(0, col + 1 - (row < table.rowCount() ? int(table.rows().at(row).size()) : 0)) + std::max(0, row + 1 - table.rowCount());
-            if (held > MaxCells) {
-                xml.raiseError(QStringLiteral("工作表过大（超过%1个单元格），不予读取").arg(MaxCells));
-                break;
-            }
-            table.setCell(row, col, value);
+    const auto sharedText = [&](QXmlStreamReader& xml, const QString& index) {
+        bool number = false;
+        const int at = index.toInt(&number);
+        if (!m_sharedStrings) {
+            xml.raiseError(QStringLiteral("%1的单元格%2引用共享文本，而工作簿没有共享文本部分：文件已损坏").arg(label, cellName(row, col))
+                           + ResaveHint);
+        } else if (!number || at < 0 || at >= m_sharedStrings->size()) {
+            xml.raiseError(QStringLiteral("%1的单元格%2引用的共享文本“%3”不存在（工作簿共有%4条共享文本）：文件已损坏")
+                               .arg(label, cellName(row, col), index)
+                               .arg(m_sharedStrings->size())
+                           + ResaveHint);
+        } else {
+            return m_sharedStrings->at(at);
         }
-    }
-    if (xml.hasError()) {
-        if (error)
-            *error = xml.error() == QXmlStreamReader::CustomError
-                ? xml.errorString()
-                : QStringLiteral("工作表“%1”已损坏：%2").arg(name, xml.errorString());
+        return QString();
+    };
+    const auto readSheet = [&](QXmlStreamReader& xml) {
+        if (!enterRoot(xml, label))
+            return;
+        while (!xml.atEnd() && !xml.hasError()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            const QXmlStreamAttributes attributes = xml.attributes();
+            if (xml.name() == QLatin1String("row")) {
+                const QStringView r = attributes.value(QLatin1String("r"));
+                row = r.isEmpty() ? row + 1 : r.toInt() - 1;
+                col = -1;
+                if (row < 0 || row >= MaxRows)
+                    return xml.raiseError(QStringLiteral("行号“%1”超出工作表的范围").arg(r));
+            } else if (xml.name() == QLatin1String("c")) {
+                const QStringView reference = attributes.value(QLatin1String("r"));
+                col = reference.isEmpty() ? col + 1 : columnOf(reference);
+                if (row < 0 || col < 0 || col >= MaxColumns)
+                    return xml.raiseError(QStringLiteral("单元格“%1”不在工作表的范围内").arg(reference));
+                const bool shared = attributes.value(QLatin1String("t")) == QLatin1String("s");
+                CellContent content = readCell(xml);
+                const bool withoutResult = content.hasFormula && !content.hasValue;
+                if (shared && content.hasValue)
+                    content.value = sharedText(xml, content.value);
+                if (xml.hasError())
+                    return;
+                if (content.value.isEmpty() && !withoutResult)
+                    continue;
+                // Cells far apart make the table hold every empty cell between them.
+                held += std::max(0, col + 1 - (row < table.rowCount() ? int(table.rows().at(row).size()) : 0))
+                    + std::max(0, row + 1 - table.rowCount());
+                if (held > MaxCells)
+                    return xml.raiseError(QStringLiteral("工作表过大（超过%1个单元格），不予读取").arg(MaxCells));
+                if (withoutResult)
+                    table.markFormulaWithoutResult(row, col);
+                table.setCell(row, col, content.value);
+            }
+        }
+    };
+    const Outcome outcome = readPart(archive.get(), m_partOfSheet.value(name), label, progress, readSheet, error);
+    if (outcome == Outcome::Missing && error)
+        *error = QStringLiteral("工作簿中没有名为“%1”的工作表").arg(name);
+    if (outcome != Outcome::Read)
         return std::nullopt;
-    }
     return table;
 }
 

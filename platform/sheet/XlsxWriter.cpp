@@ -2,9 +2,11 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 
 #include <filesystem>
+#include <optional>
 #include <xlsxwriter.h>
 
 namespace sheet {
@@ -16,16 +18,34 @@ QString lxwCause(lxw_error code)
     return QString::fromUtf8(lxw_strerror(code));
 }
 
+// The value of a cell of a number column when its text is a plain decimal.
+std::optional<double> numberIn(const QString& text)
+{
+    static const QRegularExpression plainDecimal(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)$"));
+    if (!plainDecimal.match(text).hasMatch())
+        return std::nullopt;
+    return text.toDouble();
+}
+
+lxw_error writeCell(lxw_worksheet* worksheet, const SheetTable& table, int row, int col, lxw_format* textFormat)
+{
+    const QString& cell = table.rows().at(row).at(col);
+    if (row >= table.headingRows() && table.isNumberColumn(col)) {
+        if (const std::optional<double> number = numberIn(cell))
+            return worksheet_write_number(worksheet, lxw_row_t(row), lxw_col_t(col), *number, nullptr);
+    }
+    const QByteArray text = cell.toUtf8();
+    return text.isEmpty() ? worksheet_write_blank(worksheet, lxw_row_t(row), lxw_col_t(col), textFormat)
+                          : worksheet_write_string(worksheet, lxw_row_t(row), lxw_col_t(col), text.constData(), textFormat);
+}
+
 // Fills one worksheet; false when libxlsxwriter refused a cell.
 bool writeSheet(lxw_worksheet* worksheet, const SheetTable& table, lxw_format* textFormat, QString* error)
 {
     for (int row = 0; row < table.rowCount(); ++row) {
         const QStringList& cells = table.rows().at(row);
         for (int col = 0; col < cells.size(); ++col) {
-            const QByteArray text = cells.at(col).toUtf8();
-            const lxw_error code = text.isEmpty()
-                ? worksheet_write_blank(worksheet, lxw_row_t(row), lxw_col_t(col), textFormat)
-                : worksheet_write_string(worksheet, lxw_row_t(row), lxw_col_t(col), text.constData(), textFormat);
+            const lxw_error code = writeCell(worksheet, table, row, col, textFormat);
             if (code != LXW_NO_ERROR) {
                 if (error)
                     *error = lxwCause(code);
@@ -70,6 +90,12 @@ bool writeWorkbook(const QString& fileName, const QList<SheetTable>& sheets, QSt
 }
 
 } // namespace
+
+QString XlsxWriter::withSuffix(const QString& path)
+{
+    return QFileInfo(path).suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) == 0 ? path
+                                                                                              : path + QStringLiteral(".xlsx");
+}
 
 bool XlsxWriter::write(const QString& path, const QList<SheetTable>& sheets, QString* error)
 {

@@ -125,4 +125,118 @@ TEST(XlsxReaderTest, HostileFilesAreRefusedWithTheirCauseNeverExhaustingMemory)
     }
 }
 
+// A workbook whose sheet refers to shared strings, with `shared` as its shared-strings part
+// (none when empty).
+zipbook::Entries withSharedStrings(const QByteArray& sheetXml, const QByteArray& shared)
+{
+    zipbook::Entries entries = zipbook::oneSheet(sheetXml);
+    if (!shared.isEmpty())
+        entries.append({"xl/sharedStrings.xml", shared});
+    return entries;
+}
+
+QByteArray sharedRow(const QByteArray& index)
+{
+    return R"(<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>)" + index + "</v></c></row>";
+}
+
+TEST(XlsxReaderTest, DamagedWorkbooksAreRefusedNamingTheDamage)
+{
+    QTemporaryDir dir;
+    const QByteArray twoStrings = "<sst><si><t>代码</t></si><si><t>名称</t></si></sst>";
+    const QByteArray laughs = R"(<?xml version="1.0"?><!DOCTYPE sst [<!ENTITY a "哈哈哈哈哈哈哈哈"><!ENTITY b "&a;&a;&a;&a;&a;&a;&a;&a;">]>)"
+                              R"(<sst><si><t>&b;</t></si><si><t>名称</t></si></sst>)";
+    QByteArray manyStrings = "<sst>";
+    for (int i = 0; i < 3000; ++i)
+        manyStrings += "<si><t>文本" + QByteArray::number(i) + "</t></si>";
+    manyStrings += "</sst>";
+    zipbook::Entries sheetWithDtd = zipbook::oneSheet({});
+    sheetWithDtd.last().second = R"(<!DOCTYPE worksheet [<!ENTITY x "0101">]><worksheet><sheetData><row r="1"><c t="inlineStr"><is><t>&x;</t></is></c></row></sheetData></worksheet>)";
+
+    struct Case {
+        const char* what;
+        zipbook::Entries entries;
+        bool damageShared;      // the packed data of the shared strings overwritten
+        bool refusedAtOpen;     // else when the sheet is read
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"a text index past the end", withSharedStrings(sharedRow("99999"), twoStrings), false, false,
+         "工作表“Sheet1”的单元格B1引用的共享文本“99999”不存在"},
+        {"a negative text index", withSharedStrings(sharedRow("-5"), twoStrings), false, false, "单元格B1引用的共享文本“-5”不存在"},
+        {"a text index that is no number", withSharedStrings(sharedRow("abc"), twoStrings), false, false, "共享文本“abc”不存在"},
+        {"no shared strings part", withSharedStrings(sharedRow("1"), {}), false, false, "没有共享文本部分"},
+        {"shared strings cut short", withSharedStrings(sharedRow("1"), "<sst><si><t>代码</t></si><si><t>名"), false, true,
+         "“xl/sharedStrings.xml”部分已损坏"},
+        {"shared strings defining entities", withSharedStrings(sharedRow("1"), laughs), false, true, "文档类型声明"},
+        {"shared strings whose packed data is damaged", withSharedStrings(sharedRow("1"), manyStrings), true, true, "已损坏"},
+        {"a sheet defining entities", sheetWithDtd, false, false, "文档类型声明"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString path = dir.filePath(QStringLiteral("%1.xlsx").arg(++n));
+        zipbook::write(path, c.entries);
+        if (c.damageShared)
+            zipbook::damageData(path, "xl/sharedStrings.xml");
+        sheet::XlsxReader reader;
+        QString error;
+        const bool opened = reader.open(path, &error);
+        EXPECT_EQ(opened, !c.refusedAtOpen) << c.what << ": " << error.toStdString();
+        if (opened)
+            EXPECT_FALSE(reader.sheet(QStringLiteral("Sheet1"), &error)) << c.what;
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.cause))) << c.what << ": " << error.toStdString();
+        EXPECT_FALSE(error.contains(QStringLiteral("哈哈哈哈哈哈哈哈哈"))) << c.what;
+    }
+}
+
+TEST(XlsxReaderTest, FormulasWithoutASavedResultAreMarkedNotReadAsEmptyValues)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("f.xlsx"));
+    zipbook::write(path, zipbook::oneSheet(
+        R"(<row r="2"><c r="A2"><f>B2&amp;"1"</f></c><c r="B2"><f>10*10</f><v>100</v></c><c r="C2" t="str"><f>""</f><v></v></c>)"
+        R"(<c r="D2"><v>7</v></c></row><row r="3"><c r="E3"><f t="shared" si="0"/></c></row>)"));
+    sheet::XlsxReader reader;
+    ASSERT_TRUE(reader.open(path));
+    const std::optional<sheet::SheetTable> table = reader.sheet(QStringLiteral("Sheet1"));
+    ASSERT_TRUE(table);
+    // Row 3 holds nothing but the formula, and is still part of the table.
+    EXPECT_EQ(table->rowCount(), 3);
+    struct Case { int row, col; const char* text; bool withoutResult; };
+    const Case cases[] = {{1, 0, "", true}, {1, 1, "100", false}, {1, 2, "", false}, {1, 3, "7", false}, {2, 4, "", true}};
+    for (const Case& k : cases) {
+        EXPECT_EQ(table->cell(k.row, k.col), QString::fromUtf8(k.text)) << k.row << "," << k.col;
+        EXPECT_EQ(table->isFormulaWithoutResult(k.row, k.col), k.withoutResult) << k.row << "," << k.col;
+    }
+}
+
+TEST(XlsxReaderTest, AReadReportsItsProgressAndStopsWhenAsked)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("big.xlsx"));
+    QByteArray rows;
+    for (int row = 1; row <= 20000; ++row)
+        rows += zipbook::inlineRow(row, {QStringLiteral("货品%1").arg(row), QString::number(row)});
+    zipbook::write(path, zipbook::oneSheet(rows));
+
+    sheet::XlsxReader reader;
+    ASSERT_TRUE(reader.open(path));
+    QList<std::pair<qint64, qint64>> told;
+    const std::optional<sheet::SheetTable> whole = reader.sheet(QStringLiteral("Sheet1"), nullptr, [&](qint64 done, qint64 total) {
+        told.append({done, total});
+        return true;
+    });
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->rowCount(), 20000);
+    ASSERT_GT(told.size(), 2);
+    EXPECT_LT(told.first().first, told.first().second);
+    EXPECT_EQ(told.last().first, told.last().second);
+
+    int calls = 0;
+    QString error;
+    EXPECT_FALSE(reader.sheet(QStringLiteral("Sheet1"), &error, [&](qint64, qint64) { return ++calls < 3; }));
+    EXPECT_EQ(error, sheet::XlsxReader::Cancelled);
+    EXPECT_EQ(calls, 3);
+}
+
 } // namespace

@@ -1,12 +1,12 @@
 #include "platform/sheet/XlsxReader.h"
 #include "platform/sheet/XlsxWriter.h"
 #include "tests/platform/sheet/UnwritableFolder.h"
+#include "tests/platform/sheet/ZipWorkbook.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <zip.h>
 
 namespace {
 
@@ -18,24 +18,6 @@ SheetTable table(const QString& name, const QList<QStringList>& rows)
     for (const QStringList& row : rows)
         t.appendRow(row);
     return t;
-}
-
-QByteArray entry(const QString& path, const char* name)
-{
-    int code = 0;
-    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
-    if (!archive)
-        return {};
-    QByteArray bytes;
-    zip_stat_t stat;
-    if (zip_stat(archive, name, 0, &stat) == 0) {
-        zip_file_t* file = zip_fopen(archive, name, 0);
-        bytes.resize(qsizetype(stat.size));
-        zip_fread(file, bytes.data(), stat.size);
-        zip_fclose(file);
-    }
-    zip_discard(archive);
-    return bytes;
 }
 
 class XlsxWriterTest : public ::testing::Test {
@@ -67,8 +49,8 @@ TEST_F(XlsxWriterTest, EveryCellReadsBackAsWrittenOnItsSheet)
                 EXPECT_EQ(read->cell(r, c), written.cell(r, c)) << r << "," << c;
     }
     // Cells are strings with the text format, so "000123" and "=1+1" stay text in a spreadsheet.
-    EXPECT_TRUE(entry(path(QStringLiteral("out.xlsx")), "xl/styles.xml").contains("numFmtId=\"49\""));
-    EXPECT_FALSE(entry(path(QStringLiteral("out.xlsx")), "xl/worksheets/sheet1.xml").contains("<f>"));
+    EXPECT_TRUE(zipbook::read(path(QStringLiteral("out.xlsx")), "xl/styles.xml").contains("numFmtId=\"49\""));
+    EXPECT_FALSE(zipbook::read(path(QStringLiteral("out.xlsx")), "xl/worksheets/sheet1.xml").contains("<f>"));
 }
 
 TEST_F(XlsxWriterTest, AFailedWriteLeavesNoFileAndKeepsAnOldOne)
@@ -97,6 +79,38 @@ TEST_F(XlsxWriterTest, AnUnwritableFolderGivesTheCause)
     EXPECT_FALSE(sheet::XlsxWriter::write(target, {table(QStringLiteral("S"), {{QStringLiteral("x")}})}, &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(QFile::exists(target));
+}
+
+TEST_F(XlsxWriterTest, NumberColumnsHoldNumberCellsBelowTheirHeadings)
+{
+    SheetTable t = table(QStringLiteral("S"), {{QStringLiteral("代码"), QStringLiteral("数量"), QStringLiteral("2026")},
+                                               {QStringLiteral("0101"), QStringLiteral("12.50"), QStringLiteral("-3")},
+                                               {QStringLiteral("0102"), QStringLiteral("-.5"), QStringLiteral("1e5")},
+                                               {QStringLiteral("合计"), QStringLiteral("12"), QString()}});
+    t.setHeadingRows(1);
+    t.setNumberColumn(1);
+    t.setNumberColumn(2);
+    const QString out = path(QStringLiteral("n.xlsx"));
+    QString error;
+    ASSERT_TRUE(sheet::XlsxWriter::write(out, {t}, &error)) << error.toStdString();
+    const QHash<QString, QString> types = zipbook::cellTypes(out);
+    const std::pair<const char*, const char*> expected[] = {
+        {"A1", "s"}, {"B1", "s"}, {"C1", "s"},      // headings stay text, even one that looks like a number
+        {"A2", "s"}, {"B2", "n"}, {"C2", "n"},      // a code keeps its leading zero as text
+        {"A3", "s"}, {"B3", "n"}, {"C3", "s"},      // only plain decimals become numbers
+        {"A4", "s"}, {"B4", "n"},
+    };
+    for (const auto& [cell, type] : expected)
+        EXPECT_EQ(types.value(QString::fromLatin1(cell)), QString::fromLatin1(type)) << cell;
+
+    sheet::XlsxReader reader;
+    ASSERT_TRUE(reader.open(out));
+    const std::optional<SheetTable> read = reader.sheet(QStringLiteral("S"));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->cell(1, 0), QStringLiteral("0101"));
+    EXPECT_EQ(read->cell(1, 1).toDouble(), 12.5);
+    EXPECT_EQ(read->cell(2, 1).toDouble(), -0.5);
+    EXPECT_EQ(read->cell(1, 2), QStringLiteral("-3"));
 }
 
 } // namespace

@@ -2,8 +2,10 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QHash>
 #include <QList>
 #include <QString>
+#include <QXmlStreamReader>
 #include <utility>
 #include <zip.h>
 
@@ -21,6 +23,40 @@ inline void write(const QString& path, const Entries& entries)
         zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_UTF_8);
     }
     zip_close(archive);
+}
+
+// The unpacked bytes of `name` in the zip at `path`; empty when it has no such entry.
+inline QByteArray read(const QString& path, const char* name)
+{
+    int code = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
+    if (!archive)
+        return {};
+    QByteArray bytes;
+    zip_stat_t stat;
+    if (zip_stat(archive, name, 0, &stat) == 0) {
+        zip_file_t* file = zip_fopen(archive, name, 0);
+        bytes.resize(qsizetype(stat.size));
+        zip_fread(file, bytes.data(), stat.size);
+        zip_fclose(file);
+    }
+    zip_discard(archive);
+    return bytes;
+}
+
+// The type of each cell of the first sheet by reference ("B2"): "n" for a number cell, else
+// the type the file gives it ("s" shared text, "inlineStr", ...).
+inline QHash<QString, QString> cellTypes(const QString& path)
+{
+    QHash<QString, QString> types;
+    QXmlStreamReader xml(read(path, "xl/worksheets/sheet1.xml"));
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("c")) {
+            const QString type = xml.attributes().value(QLatin1String("t")).toString();
+            types.insert(xml.attributes().value(QLatin1String("r")).toString(), type.isEmpty() ? QStringLiteral("n") : type);
+        }
+    }
+    return types;
 }
 
 // One sheet "Sheet1" holding `sheetXml`, every text inline: no shared strings at all.
@@ -60,6 +96,27 @@ inline void declareUnpackedSize(const QString& path, const QByteArray& entry, qu
     };
     patch(QByteArray("PK\x03\x04", 4), 26, 30, 22);
     patch(QByteArray("PK\x01\x02", 4), 28, 46, 24);
+    file.seek(0);
+    file.write(bytes);
+}
+
+// Overwrites bytes in the middle of the packed data of `entry`, as a damaged download does;
+// headers and sizes stay as they were.
+inline void damageData(const QString& path, const QByteArray& entry)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadWrite);
+    QByteArray bytes = file.readAll();
+    const QByteArray signature("PK\x03\x04", 4);
+    for (qsizetype at = bytes.indexOf(signature); at >= 0; at = bytes.indexOf(signature, at + 4)) {
+        const auto word = [&](qsizetype from) { return int(uchar(bytes[from]) | uchar(bytes[from + 1]) << 8); };
+        if (bytes.mid(at + 30, word(at + 26)) != entry)
+            continue;
+        const qsizetype data = at + 30 + word(at + 26) + word(at + 28);
+        const qsizetype packed = qsizetype(word(at + 18)) | qsizetype(word(at + 20)) << 16;
+        for (qsizetype i = data + packed / 3; i < data + 2 * packed / 3; ++i)
+            bytes[i] = char(~bytes[i]);
+    }
     file.seek(0);
     file.write(bytes);
 }

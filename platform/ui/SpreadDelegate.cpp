@@ -1,5 +1,6 @@
 #include "platform/ui/SpreadDelegate.h"
 
+#include "platform/ui/DatePicker.h"
 #include "platform/ui/ListCellEditor.h"
 #include "platform/ui/NumberText.h"
 #include "platform/ui/NumberValidator.h"
@@ -7,7 +8,6 @@
 #include "platform/ui/SpreadView.h"
 
 #include <QApplication>
-#include <QDateEdit>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
@@ -64,9 +64,7 @@ QWidget* SpreadDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
         editor = createNumberEditor(parent, index);
         break;
     case CellKind::Date: {
-        auto* edit = new QDateEdit(parent);
-        edit->setCalendarPopup(true);
-        edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        auto* edit = new DatePicker(parent);
         edit->setFrame(false);
         connect(edit, &QDateEdit::dateChanged, this, [this, edit] {
             if (m_loading)
@@ -118,7 +116,7 @@ void SpreadDelegate::setEditorData(QWidget* editor, const QModelIndex& index) co
         plain->setPlainText(text);
     else if (auto* list = qobject_cast<ListCellEditor*>(editor))
         list->setText(text);
-    else if (auto* date = qobject_cast<QDateEdit*>(editor)) {
+    else if (auto* date = qobject_cast<DatePicker*>(editor)) {
         const QDate d = QDate::fromString(text, Qt::ISODate);
         date->setProperty(kWasEmpty, !d.isValid());
         date->setDate(d.isValid() ? d : QDate::currentDate());
@@ -138,7 +136,7 @@ void SpreadDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, co
         text = plain->toPlainText();
     } else if (auto* list = qobject_cast<ListCellEditor*>(editor)) {
         text = list->text();
-    } else if (auto* date = qobject_cast<QDateEdit*>(editor)) {
+    } else if (auto* date = qobject_cast<DatePicker*>(editor)) {
         if (date->property(kWasEmpty).toBool())
             return;
         text = date->date().toString(Qt::ISODate);
@@ -159,7 +157,7 @@ QString SpreadDelegate::editorText() const
         return plain->toPlainText();
     if (auto* list = qobject_cast<ListCellEditor*>(m_editor))
         return list->text();
-    if (auto* date = qobject_cast<QDateEdit*>(m_editor))
+    if (auto* date = qobject_cast<DatePicker*>(m_editor))
         return date->date().toString(Qt::ISODate);
     return QString();
 }
@@ -177,7 +175,7 @@ void SpreadDelegate::typeKey(QKeyEvent* event)
         line->selectAll();
     else if (auto* plain = qobject_cast<QPlainTextEdit*>(m_editor))
         plain->selectAll();
-    else if (auto* date = qobject_cast<QDateEdit*>(m_editor))
+    else if (auto* date = qobject_cast<DatePicker*>(m_editor))
         date->selectAll();
     sendKey(event);
 }

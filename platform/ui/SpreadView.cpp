@@ -1,5 +1,6 @@
 #include "platform/ui/SpreadView.h"
 
+#include "platform/ui/DatePicker.h"
 #include "platform/ui/NumberValidator.h"
 #include "platform/ui/PromptService.h"
 #include "platform/ui/SpreadDelegate.h"
@@ -11,6 +12,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTimer>
+#include <cstdlib>
+#include <tuple>
 
 namespace ui {
 
@@ -69,7 +72,7 @@ bool SpreadView::requestMove(int row, int col, bool notify)
 {
     if (m_moving || row < 1 || col < 1 || row >= m_model->gridRows() || col >= m_model->gridColumns())
         return false;
-    if (m_refusing || refusedNumber())
+    if (m_refusing || refusedValue())
         return false;
     commitEdit();
     if (row == m_row && col == m_col)
@@ -123,7 +126,7 @@ bool SpreadView::commitEdit()
     QWidget* editor = openEditorWidget();
     if (!editor || m_committing || m_refusing)
         return false;
-    if (refusedNumber()) {
+    if (refusedValue()) {
         closeEditor(editor, QAbstractItemDelegate::RevertModelCache);   // the cell keeps its value
         return false;
     }
@@ -135,9 +138,18 @@ bool SpreadView::commitEdit()
 }
 
 // A number the open editor holds that its column cannot take is told to the operator with
-// the column's caption; the editor stays open for mending. True when refused.
-bool SpreadView::refusedNumber()
+// the column's caption, a date that does not exist as the date boxes tell it; the editor
+// stays open for mending. True when refused.
+bool SpreadView::refusedValue()
 {
+    if (auto* date = qobject_cast<DatePicker*>(openEditorWidget())) {
+        m_refusing = true;
+        const bool refused = date->refuseImpossible();
+        m_refusing = false;
+        if (refused)
+            date->setFocus();
+        return refused;
+    }
     auto* line = qobject_cast<QLineEdit*>(openEditorWidget());
     const auto* validator = line ? qobject_cast<const NumberValidator*>(line->validator()) : nullptr;
     const QString problem = validator ? validator->problem(line->text()) : QString();
@@ -225,6 +237,38 @@ int SpreadView::pageRows() const
     return std::max(1, viewport()->height() / height - 1);
 }
 
+// The cell after (before) the active one in reading order, wrapping to the next (previous) row.
+std::pair<int, int> SpreadView::stepCell(int row, int col, bool backwards) const
+{
+    const int next = nextColumn(col, backwards ? -1 : 1);
+    if (next != col)
+        return {row, next};
+    const int nextRowNumber = nextRow(row, backwards ? -1 : 1);
+    if (nextRowNumber == row)
+        return {row, col};
+    const int edge = nextColumn(backwards ? m_model->gridColumns() : 0, backwards ? -1 : 1);
+    return {nextRowNumber, edge == 0 || edge == m_model->gridColumns() ? col : edge};
+}
+
+// Tab and Enter stop on the cells the operator can type into, within this row and the next;
+// the arrows still reach every cell. Without such a cell they go to the neighbour.
+std::pair<int, int> SpreadView::nextEntryCell(bool backwards) const
+{
+    const std::pair<int, int> neighbour = stepCell(m_row, m_col, backwards);
+    if (m_readOnly)
+        return neighbour;
+    std::pair<int, int> cell = neighbour;
+    while (std::abs(cell.first - m_row) <= 1 && cell != std::pair{m_row, m_col}) {
+        if (isEditable(cell.first, cell.second))
+            return cell;
+        const std::pair<int, int> after = stepCell(cell.first, cell.second, backwards);
+        if (after == cell)
+            break;
+        cell = after;
+    }
+    return neighbour;
+}
+
 bool SpreadView::navigate(int key, Qt::KeyboardModifiers modifiers)
 {
     int row = m_row;
@@ -253,11 +297,7 @@ bool SpreadView::navigate(int key, Qt::KeyboardModifiers modifiers)
     case Qt::Key_Backtab:
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        col = nextColumn(m_col, backwards ? -1 : 1);
-        if (col == m_col) {   // wrap to the next (or previous) row
-            row = nextRow(m_row, backwards ? -1 : 1);
-            col = row == m_row ? m_col : (backwards ? lastColumn() : firstColumn());
-        }
+        std::tie(row, col) = nextEntryCell(backwards);
         break;
     default: return false;
     }
@@ -306,7 +346,8 @@ void SpreadView::keyPressEvent(QKeyEvent* event)
 bool SpreadView::startTyping(QKeyEvent* event)
 {
     const QString text = event->text();
-    const bool printable = !text.isEmpty() && text[0].isPrint()
+    // A character beyond the basic plane (an emoji) comes as a surrogate pair.
+    const bool printable = !text.isEmpty() && QChar::isPrint(text.toUcs4().value(0))
                            && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
     const CellKind kind = m_model->format(m_row, m_col).kind;
     if (!printable || kind == CellKind::List || kind == CellKind::Check || !openEditor())

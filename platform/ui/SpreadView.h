@@ -74,13 +74,15 @@ private:
     void showTip();
     void hideTip();
     int nextColumn(int col, int step) const;
+    std::pair<int, int> stepCell(int row, int col, bool backwards) const;
+    std::pair<int, int> nextEntryCell(bool backwards) const;
     int nextRow(int row, int step) const;
     int firstColumn() const;
     int lastColumn() const;
     int pageRows() const;
     bool onButton(const QPoint& pos, int row, int col) const;
     QWidget* openEditorWidget() const;
-    bool refusedNumber();
+    bool refusedValue();
 
     SpreadModel* m_model;
     SpreadDelegate* m_delegate;

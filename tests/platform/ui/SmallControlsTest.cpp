@@ -169,6 +169,32 @@ TEST_F(SmallControlsTest, impossibleTypedDateIsRefusedAndNeverRolledOn)
         EXPECT_NE(signal.at(0).toDate(), QDate(2024, 2, 29));
 }
 
+// Qt would complete "2024-02-3" to 2024-02-03 and drop the 0; the date typed is judged whole.
+TEST_F(SmallControlsTest, impossibleDateTypedInOneGoIsRefused)
+{
+    ShownWindow window;
+    auto* picker = window.add(new ui::DatePicker);
+    auto* other = window.add(new QLineEdit);
+    ASSERT_TRUE(window.showActive());
+    for (const QString& typed : {QStringLiteral("2024-02-30"), QStringLiteral("2023-2-29"), QStringLiteral("20240631")}) {
+        prompts.clear();
+        picker->setDate(QDate(2026, 12, 13));
+        picker->setFocus();
+        picker->selectAll();
+        QTest::keyClicks(picker, typed);
+        QTest::keyClick(picker, Qt::Key_Return);
+        ASSERT_EQ(prompts.messages().size(), 1) << typed.toStdString() << " shows " << picker->text().toStdString();
+        EXPECT_TRUE(prompts.lastMessage().startsWith(QStringLiteral("日期“"))) << prompts.lastMessage().toStdString();
+        EXPECT_EQ(picker->date(), QDate(2026, 12, 13)) << typed.toStdString();
+    }
+    prompts.clear();
+    picker->selectAll();
+    QTest::keyClicks(picker, QStringLiteral("2024-02-30"));
+    other->setFocus();   // leaving the box judges it too
+    EXPECT_EQ(prompts.messages().size(), 1);
+    EXPECT_EQ(picker->date(), QDate(2026, 12, 13));
+}
+
 // Each section takes what is typed in it, the year included, whole or after select-all.
 TEST_F(SmallControlsTest, aTypedDateIsTakenSectionBySection)
 {

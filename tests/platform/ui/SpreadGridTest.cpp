@@ -109,6 +109,17 @@ TEST_F(SpreadGridTest, moveCommitsTheEditBeforeTheLeaveCheck)
     EXPECT_FALSE(grid->isEditing());
 }
 
+// A character beyond the basic plane arrives as one key with two UTF-16 units.
+TEST_F(SpreadGridTest, emojiStartsAnEditLikeAnyCharacter)
+{
+    const QString smile = QString::fromUcs4(U"\U0001F600");
+    goTo(2, Name);
+    QTest::sendKeyEvent(QTest::Click, grid->view(), Qt::Key_unknown, smile, Qt::NoModifier);
+    type(QStringLiteral("好"));
+    key(Qt::Key_Tab);
+    EXPECT_EQ(grid->text(2, Name), smile + QStringLiteral("好"));
+}
+
 TEST_F(SpreadGridTest, refusedLeaveKeepsTheCellAndTheTypedText)
 {
     goTo(2, Name);
@@ -320,6 +331,35 @@ TEST_F(SpreadGridTest, enterAndTabWrapOverHiddenColumns)
     EXPECT_EQ(grid->activeCol(), int(Unit));
 }
 
+// Columns the operator cannot type into (a bill's name, model and unit) cost no key press.
+TEST_F(SpreadGridTest, enterAndTabPassLockedCellsArrowsDoNot)
+{
+    grid->setColumnLocked(Name, true);
+    grid->setColumnLocked(Amount, true);
+    grid->setColumnLocked(Done, true);
+    grid->setColumnLocked(Kind, true);
+    goTo(1, Code);
+    key(Qt::Key_Return);
+    EXPECT_EQ(grid->activeCol(), int(Qty));
+    key(Qt::Key_Tab);
+    key(Qt::Key_Return);
+    EXPECT_EQ(grid->activeCol(), int(Unit)) << "amount, check and list passed";
+    key(Qt::Key_Return);
+    EXPECT_EQ(grid->activeRow(), 2);
+    EXPECT_EQ(grid->activeCol(), int(Code));
+    key(Qt::Key_Backtab);
+    EXPECT_EQ(grid->activeRow(), 1);
+    EXPECT_EQ(grid->activeCol(), int(Unit));
+    goTo(1, Code);
+    key(Qt::Key_Right);
+    EXPECT_EQ(grid->activeCol(), int(Name));
+
+    grid->setReadOnly(true);   // a grid only looked at goes through every cell
+    goTo(1, Code);
+    key(Qt::Key_Return);
+    EXPECT_EQ(grid->activeCol(), int(Name));
+}
+
 TEST_F(SpreadGridTest, escapeRevertsAndKeyHookComesFirst)
 {
     QSignalSpy edited(grid, &SpreadGrid::edited);
@@ -463,6 +503,42 @@ TEST_F(SpreadGridTest, dateCellsEditAsIsoDates)
     key(Qt::Key_Tab);
     EXPECT_EQ(grid->text(1, Name), QStringLiteral("2025-02-28"));
     EXPECT_EQ(edited.count(), 1);
+}
+
+// A date typed over a date cell is taken whole, its year included; one that does not exist is
+// refused as the date boxes refuse it and the cell keeps what it had.
+TEST_F(SpreadGridTest, dateTypedIntoACellIsTakenWholeOrRefused)
+{
+    ui::ScriptedPrompts prompts;
+    ui::installPrompts(&prompts);
+    grid->setColumnFormat(Name, CellFormat::date());
+    const QList<std::pair<QString, QString>> typed = {
+        {QStringLiteral("2024-01-01"), QStringLiteral("2024-01-01")},
+        {QStringLiteral("2024-06-30"), QStringLiteral("2024-06-30")},
+        {QStringLiteral("20211120"), QStringLiteral("2021-11-20")},
+    };
+    for (int row = 1; row <= typed.size(); ++row) {
+        goTo(row, Name);
+        type(typed.at(row - 1).first);
+        key(Qt::Key_Return);
+        EXPECT_EQ(grid->text(row, Name), typed.at(row - 1).second);
+        EXPECT_EQ(grid->activeCol(), int(Qty));
+    }
+    EXPECT_TRUE(prompts.messages().isEmpty());
+
+    grid->setText(5, Name, QStringLiteral("2024-02-10"));
+    for (const QString& impossible : {QStringLiteral("2024-02-30"), QStringLiteral("2023-02-29"), QStringLiteral("20240431")}) {
+        prompts.clear();
+        goTo(5, Name);
+        type(impossible);
+        key(Qt::Key_Return);
+        ASSERT_EQ(prompts.messages().size(), 1) << impossible.toStdString();
+        EXPECT_TRUE(prompts.lastMessage().contains(QStringLiteral("不存在"))) << prompts.lastMessage().toStdString();
+        EXPECT_EQ(grid->activeCol(), int(Name)) << "the move is refused";
+        grid->view()->cancelEdit();
+        EXPECT_EQ(grid->text(5, Name), QStringLiteral("2024-02-10"));
+    }
+    ui::installPrompts(nullptr);
 }
 
 TEST_F(SpreadGridTest, carelessNumbersAreReadOrRefusedWithTheColumnsMessage)

@@ -54,6 +54,13 @@ QString loadRights(db::Connection& c, int userId)
     return rights == QLatin1String(",") ? QString() : rights;
 }
 
+// A name typed or pasted at any length is shown as far as a message line can carry it.
+QString shownName(const QString& userName)
+{
+    constexpr int kShownChars = 30;
+    return userName.size() <= kShownChars ? userName : userName.left(kShownChars) + QStringLiteral("…");
+}
+
 } // namespace
 
 LoginCheck::Outcome LoginCheck::run(const QString& filePath, const QString& userName,
@@ -78,7 +85,7 @@ LoginCheck::Outcome LoginCheck::run(const QString& filePath, const QString& user
                                     "WHERE fusername = ? ORDER BY fuserid"),
                      {userName});
         if (user.recordCount() == 0) {
-            out.message = userName + QStringLiteral("用户名不存在！");
+            out.message = shownName(userName) + QStringLiteral("用户名不存在！");
             out.focus = Focus::UserName;
             return out;
         }

@@ -375,8 +375,7 @@ QList<MainCommand> helpMenu()
 {
     return {
         hidden(entry(kHelp, QStringLiteral("MenuUserHelp"), QStringLiteral("用户使用手册"), {}, openUserManual)),
-        withShortcut(entry(kHelp, QStringLiteral("MenuHelpAbout"), QStringLiteral("关于"), {}, showAbout),
-                     QKeySequence(Qt::CTRL | Qt::Key_A)),
+        entry(kHelp, QStringLiteral("MenuHelpAbout"), QStringLiteral("关于"), {}, showAbout),
     };
 }
 
@@ -386,11 +385,11 @@ QList<MainMenu> mainMenus()
 {
     return {
         {kSystem, QStringLiteral("系统(&S)")},
-        {kStock, QStringLiteral("仓存管理(&S)")},
+        {kStock, QStringLiteral("仓存管理(&W)")},
         {kReport, QStringLiteral("报表(&R)")},
         {kBasic, QStringLiteral("基础资料(&B)")},
-        {kSetup, QStringLiteral("系统设置(&S)")},
-        {kHigher, QStringLiteral("自定义及数据导入导出(&H)")},
+        {kSetup, QStringLiteral("系统设置(&T)")},
+        {kHigher, QStringLiteral("自定义及数据导入导出(&D)")},
         {kHelp, QStringLiteral("帮助(&H)")},
     };
 }

@@ -2,8 +2,8 @@
 
 #include "app/AccountSetWork.h"
 #include "app/DialogButtons.h"
-#include "app/EnterMovesFocus.h"
 #include "app/UserAdmin.h"
+#include "platform/ui/EnterMovesFocus.h"
 
 #include <QFormLayout>
 #include <QLineEdit>
@@ -23,9 +23,9 @@ frmChangePassword::frmChangePassword(QWidget* parent) : QDialog(parent)
         m_txt[i]->setMinimumWidth(220);
         form->addRow(labels.at(i), m_txt[i]);
     }
-    EnterMovesFocus::install(this, {m_txt[0], m_txt[1], m_txt[2]});
     DialogButtons buttons(this);
     QPushButton* ok = buttons.add(QStringLiteral("cmdXPOK"), QStringLiteral("确定(&Q)"));
+    ui::EnterMovesFocus::install(this, {m_txt[0], m_txt[1], m_txt[2]}, ok);
     QPushButton* cancel = buttons.add(QStringLiteral("cmdXPClose"), QStringLiteral("取消(&E)"));
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);

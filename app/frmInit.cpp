@@ -65,7 +65,7 @@ frmInit::frmInit(QWidget* parent) : QDialog(parent)
     seek->setObjectName(QStringLiteral("ImgSeek0"));
     seek->setText(QStringLiteral("…"));
     connect(seek, &QToolButton::clicked, this, [this] { pickItem(0); txt0->setFocus(); });
-    cmdXPOK = new QPushButton(QStringLiteral("查询(&F)"), this);
+    cmdXPOK = new QPushButton(QStringLiteral("查询(&Q)"), this);
     cmdXPOK->setObjectName(QStringLiteral("cmdXPOK"));
     connect(cmdXPOK, &QPushButton::clicked, this, &frmInit::cmdXPOK_Click);
     auto* filterRow = new QHBoxLayout;

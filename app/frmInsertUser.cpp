@@ -2,8 +2,8 @@
 
 #include "app/AccountSetWork.h"
 #include "app/DialogButtons.h"
-#include "app/EnterMovesFocus.h"
 #include "app/UserAdmin.h"
+#include "platform/ui/EnterMovesFocus.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -25,7 +25,7 @@ frmInsertUser::frmInsertUser(std::function<void()> added, QWidget* parent)
     m_combo->setObjectName(QStringLiteral("Combo1"));
     m_combo->addItem(UserAdmin::typeName(1), 1);
     m_combo->addItem(UserAdmin::typeName(0), 0);
-    EnterMovesFocus::install(this, {m_txt[0], m_txt[1], m_txt[2]});
+    ui::EnterMovesFocus::install(this, {m_txt[0], m_txt[1], m_txt[2]});
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("用户名称："), m_txt[0]);

@@ -5,14 +5,13 @@
 #include "app/frmStockStartInfo.h"
 #include "common/mdlMain.h"
 #include "platform/settings/SettingsStore.h"
+#include "platform/ui/EnterMovesFocus.h"
 #include "platform/ui/PromptService.h"
 
 #include <QDate>
 #include <QDir>
-#include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -52,10 +51,8 @@ void frmLogin::buildWindow()
     auto* maker = new QLabel(QStringLiteral("仓库管理 · 进销存"), this);
     maker->setStyleSheet(QStringLiteral("color: #555;"));
 
-    for (QLineEdit*& edit : m_txt) {
+    for (QLineEdit*& edit : m_txt)
         edit = new QLineEdit(this);
-        edit->installEventFilter(this);
-    }
     m_txt[0]->setMinimumWidth(320);
     m_txt[2]->setEchoMode(QLineEdit::Password);
     m_imgSeek = new QToolButton(this);
@@ -74,6 +71,7 @@ void frmLogin::buildWindow()
     m_cmdXPClose = new QPushButton(QStringLiteral("取消(&E)"), this);
     m_cmdNewStock = new QPushButton(QStringLiteral("新建账套(&N)"), this);
     m_cmdXPOK->setDefault(true);
+    ui::EnterMovesFocus::install(this, {m_txt[0], m_txt[1], m_txt[2]}, m_cmdXPOK);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_cmdNewStock);
     buttons->addStretch();
@@ -100,18 +98,6 @@ void frmLogin::Form_Load()
     m_txt[0]->setText(mdlMain::GetIniS(kSection, QStringLiteral("StockDBName"), templatePath()));
     m_txt[1]->setText(mdlMain::GetIniS(kSection, QStringLiteral("LoginUserName"), QStringLiteral("管理员")));
     m_txt[2]->clear();
-}
-
-bool frmLogin::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            focusNextChild();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void frmLogin::ImgSeek_Click()

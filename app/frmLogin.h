@@ -28,9 +28,6 @@ public:
     void cmdNewStock_Click();
     bool checkLogin(const QString& userName, const QString& password);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void Form_Load();
     void buildWindow();

@@ -1,12 +1,12 @@
 #include "app/frmStockStartInfo.h"
 
 #include "app/DialogButtons.h"
-#include "app/EnterMovesFocus.h"
 #include "app/StartInfo.h"
 #include "common/Session.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/DatePicker.h"
+#include "platform/ui/EnterMovesFocus.h"
 #include "platform/ui/PromptService.h"
 
 #include <QFormLayout>
@@ -25,7 +25,7 @@ frmStockStartInfo::frmStockStartInfo(const QString& accountSetFile, QWidget* par
     m_picker->setDate(QDate::currentDate());
     m_name->setObjectName(QStringLiteral("txtName"));
     m_name->setMinimumWidth(260);
-    EnterMovesFocus::install(this, {m_name});
+    ui::EnterMovesFocus::install(this, {m_name});
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("账套启用期间："), m_picker);
     form->addRow(QStringLiteral("账套名称："), m_name);

@@ -1,6 +1,7 @@
 #include "basedata/frmCodeNameEdit.h"
 
 #include "basedata/BaseDataPrompts.h"
+#include "platform/ui/EnterMovesFocus.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -19,7 +20,9 @@ frmCodeNameEdit::frmCodeNameEdit(SubTypeStore& store, const ItemRecord& entry, Q
     m_name->setObjectName(QStringLiteral("fname"));
 
     auto* buttons = new QDialogButtonBox;
-    buttons->addButton(QStringLiteral("保存"), QDialogButtonBox::AcceptRole)->setObjectName(QStringLiteral("save"));
+    QPushButton* saveButton = buttons->addButton(QStringLiteral("保存"), QDialogButtonBox::AcceptRole);
+    saveButton->setObjectName(QStringLiteral("save"));
+    ui::EnterMovesFocus::install(this, {m_number, m_name}, saveButton);
     buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("cancel"));
     connect(buttons, &QDialogButtonBox::accepted, this, &frmCodeNameEdit::save);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

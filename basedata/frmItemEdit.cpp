@@ -2,6 +2,7 @@
 
 #include "basedata/BaseDataPrompts.h"
 #include "basedata/SubTypeStore.h"
+#include "platform/ui/EnterMovesFocus.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -26,7 +27,13 @@ frmItemEdit::frmItemEdit(ItemStore& store, const ItemRecord& record, QWidget* pa
         addParentBox();
 
     auto* buttons = new QDialogButtonBox;
-    buttons->addButton(QStringLiteral("保存"), QDialogButtonBox::AcceptRole)->setObjectName(QStringLiteral("save"));
+    QPushButton* saveButton = buttons->addButton(QStringLiteral("保存"), QDialogButtonBox::AcceptRole);
+    saveButton->setObjectName(QStringLiteral("save"));
+    QList<QWidget*> boxes;
+    for (int row = 0; row < m_form->rowCount(); ++row)
+        if (QLayoutItem* item = m_form->itemAt(row, QFormLayout::FieldRole); item && item->widget())
+            boxes << item->widget();
+    ui::EnterMovesFocus::install(this, boxes, saveButton);
     buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("cancel"));
     connect(buttons, &QDialogButtonBox::accepted, this, &frmItemEdit::save);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

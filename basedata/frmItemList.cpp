@@ -7,6 +7,7 @@
 #include "platform/ui/KeyedToolBar.h"
 #include "platform/ui/KeyedTree.h"
 #include "platform/ui/PromptService.h"
+#include "platform/ui/SearchListKeys.h"
 #include "platform/ui/SpreadGrid.h"
 
 #include <QComboBox>
@@ -67,7 +68,37 @@ frmItemList::frmItemList(db::Connection& connection, const ItemClass& itemClass,
     connect(m_list, &ui::FlexGrid::doubleClicked, this, [this](int row, int) { onDoubleClick(row); });
     fillTree();
     fillList();
+    setUpKeys();
     resize(860, use == Use::PickMany ? 620 : 520);
+}
+
+// Worked without the mouse: the list takes the arrows and Enter, the search text hands Down
+// to the list; Esc cancels as in every dialog.
+void frmItemList::setUpKeys()
+{
+    ui::SearchListKeys::attach(m_text, m_list, [this] {
+        if (m_use == Use::PickMany)
+            onCommand(QStringLiteral("choose"));
+        else
+            onDoubleClick(m_list->currentRow());
+    });
+    const std::pair<const char*, QKeySequence> keys[] = {
+        {"ok", QKeySequence(Qt::CTRL | Qt::Key_Return)}, {"choose", QKeySequence(Qt::CTRL | Qt::Key_I)}};
+    for (const auto& [key, sequence] : keys)
+        m_toolBar->setShortcut(QLatin1String(key), sequence);
+    setTabOrder(m_text, m_list);
+    if (m_rows.isEmpty())
+        m_text->setFocus();
+    else
+        m_list->setFocus();
+}
+
+void frmItemList::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!m_shown)
+        m_list->fitColumnsToContents();
+    m_shown = true;
 }
 
 void frmItemList::buildToolBar()

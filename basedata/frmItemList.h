@@ -42,8 +42,12 @@ public:
     std::optional<ItemRecord> picked() const { return m_picked; }
     QList<PickedGood> chosen() const;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void buildToolBar();
+    void setUpKeys();
     QWidget* buildSearchBar();
     void buildChosenGrid();
     void onCommand(const QString& key);
@@ -76,6 +80,7 @@ private:
     ui::SpreadGrid* m_chosen = nullptr;
     QComboBox* m_seek = nullptr;
     QLineEdit* m_text = nullptr;
+    bool m_shown = false;
 };
 
 } // namespace basedata

@@ -8,6 +8,7 @@
 #include "platform/ui/KeyedToolBar.h"
 #include "platform/ui/KeyedTree.h"
 #include "platform/ui/PromptService.h"
+#include "platform/ui/SearchListKeys.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -72,6 +73,10 @@ frmOtherBase::frmOtherBase(db::Connection& connection, Use use, int classId, QWi
     fillClasses();
     if (classId != 0 || use == Use::Pick)
         selectClass(classId);
+    if (m_text) {
+        ui::SearchListKeys::attach(m_text, m_list, [this] { confirm(); });
+        m_text->setFocus();   // the list follows the typing; Down goes to it
+    }
 }
 
 void frmOtherBase::buildToolBar()

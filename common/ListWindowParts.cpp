@@ -34,7 +34,8 @@ void SavedWidths::shown()
     if (m_restored)
         return;
     m_restored = true;
-    gridwidths::getWidth(m_key, m_grid, 1);
+    if (!gridwidths::getWidth(m_key, m_grid, 1))
+        m_grid.fitColumnsToContents();
 }
 
 void SavedWidths::closing()

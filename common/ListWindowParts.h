@@ -35,7 +35,8 @@ struct QueryButtons {
 QueryButtons addQueryButtons(QWidget* dialog, QBoxLayout* layout);
 
 // The operator's widths of one grid (t_GS_tableInfo kind 1): restored when the window is first
-// shown, saved when it closes; the preset widths (kind 0) on request.
+// shown (without any, the columns are sized to their texts), saved when it closes; the preset
+// widths (kind 0) on request.
 class SavedWidths {
 public:
     SavedWidths(const QString& key, ui::ColumnWidths& grid) : m_key(key), m_grid(grid) {}

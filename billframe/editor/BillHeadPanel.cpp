@@ -7,6 +7,7 @@
 namespace {
 
 constexpr int kLabelGap = 50;
+constexpr int kBottomMargin = 90;   // between the lowest box and the lines grid
 
 } // namespace
 
@@ -25,11 +26,18 @@ int BillHeadPanel::twipsOf(int pixels) const
     return ui::GridUnits::pixelsToTwips(pixels, ui::GridUnits::screenDpi());
 }
 
+// A box given one height for the whole head keeps it; others take their own.
+int BillHeadPanel::heightOf(const QWidget* widget)
+{
+    const int fixed = widget->minimumHeight();
+    return fixed > 0 && fixed == widget->maximumHeight() ? fixed : widget->sizeHint().height();
+}
+
 void BillHeadPanel::place(QWidget* widget, const QRect& twips, Anchor anchor, bool fixedWidth)
 {
     QRect rect = twips;
     if (rect.height() <= 0)
-        rect.setHeight(twipsOf(widget->sizeHint().height()));
+        rect.setHeight(twipsOf(heightOf(widget)));
     if (rect.width() <= 0)
         rect.setWidth(twipsOf(widget->sizeHint().width()));
     m_entries << Entry{widget, rect.translated(0, -Top), anchor, fixedWidth};
@@ -41,11 +49,20 @@ void BillHeadPanel::placePair(QWidget* label, QWidget* field, int left, int top,
 {
     m_pairs << Pair{label, field, width, lead};
     const int labelWidth = twipsOf(label->sizeHint().width());
-    const int fieldHeight = twipsOf(field->sizeHint().height());
+    const int fieldHeight = twipsOf(heightOf(field));
     const int labelHeight = twipsOf(label->sizeHint().height());
     const int fieldLeft = left + labelWidth + kLabelGap;
     place(field, QRect(fieldLeft, top, std::max(width - labelWidth, 300), fieldHeight), anchor);
     place(label, QRect(left, top + (fieldHeight - labelHeight) / 2 - labelLift, labelWidth, labelHeight), anchor, true);
+}
+
+void BillHeadPanel::fitHeight()
+{
+    int bottom = Bottom - Top;
+    for (const Entry& entry : std::as_const(m_entries))
+        if (!entry.widget->isHidden())
+            bottom = std::max(bottom, entry.twips.bottom() + kBottomMargin);
+    setMinimumHeight(px(bottom));
 }
 
 void BillHeadPanel::apply(const Entry& entry) const

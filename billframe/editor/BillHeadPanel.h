@@ -30,6 +30,10 @@ public:
     // label is wide; a label led by its field ends 50 twips before it. Widths are taken afresh
     // from the design each time, so they do not shrink over several resizes.
     void setLabelsBesideFields(bool on);
+    // Makes the head tall enough for its lowest shown box, with a margin above the lines.
+    void fitHeight();
+    // The height a box is placed with: its fixed height, else its own.
+    static int heightOf(const QWidget* widget);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

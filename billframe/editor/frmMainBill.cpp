@@ -16,6 +16,8 @@
 #include "billframe/editor/HeadLookup.h"
 #include "common/mdlMain.h"
 #include "platform/ui/DatePicker.h"
+#include "platform/ui/EnterMovesFocus.h"
+#include "platform/ui/FocusChain.h"
 #include "platform/ui/GridLink.h"
 #include "platform/ui/GridUnits.h"
 #include "platform/ui/KeyedToolBar.h"
@@ -23,6 +25,7 @@
 #include "platform/ui/PromptService.h"
 #include "platform/ui/SearchCombo.h"
 #include "platform/ui/SpreadGrid.h"
+#include "platform/ui/SpreadView.h"
 #include "platform/ui/StatusPanels.h"
 
 #include <QEvent>
@@ -34,6 +37,7 @@
 #include <QMenuBar>
 #include <QScopedValueRollback>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -91,7 +95,7 @@ void frmMainBill::buildFrame()
     lblTitle->setFont(fontOf(QStringLiteral("宋体"), 18, true));
     txtBillNo = new QLineEdit(m_head);
     txtBillNo->setObjectName(QStringLiteral("txtBillNo"));
-    txtBillNo->setReadOnly(true);
+    setBillNoEditable(false);
     thdate = new ui::DatePicker(m_head);
     thdate->setObjectName(QStringLiteral("thdate"));
     ImgCheck = new QLabel(QStringLiteral("已审核"), m_head);
@@ -118,9 +122,11 @@ void frmMainBill::buildFrame()
     txtChecker = new QLineEdit(this);
     txtChecker->setObjectName(QStringLiteral("txtChecker"));
     txtChecker->setReadOnly(true);
+    txtChecker->setFocusPolicy(Qt::ClickFocus);
     txtBiller = new QLineEdit(this);
     txtBiller->setObjectName(QStringLiteral("txtBiller"));
     txtBiller->setReadOnly(true);
+    txtBiller->setFocusPolicy(Qt::ClickFocus);
     people->addWidget(new QLabel(QStringLiteral("审核："), this));
     people->addWidget(txtChecker);
     people->addSpacing(40);
@@ -190,10 +196,20 @@ void frmMainBill::buildHeadFields()
     auto* label4 = new QLabel(QStringLiteral("编 号："), m_head);
     auto* label3 = new QLabel(QStringLiteral("日 期："), m_head);
     const auto labelWidth = [](QLabel* l) { return ui::GridUnits::pixelsToTwips(l->sizeHint().width(), ui::GridUnits::screenDpi()); };
-    m_head->place(txtBillNo, QRect(9690, 720, 1515, 345), BillHeadPanel::Anchor::Right, true);
-    m_head->place(label4, QRect(9690 - labelWidth(label4) - 50, 760, labelWidth(label4), 0), BillHeadPanel::Anchor::Right, true);
-    m_head->place(thdate, QRect(5520, 1260, 1425, 315), BillHeadPanel::Anchor::Scaled, true);
-    m_head->place(label3, QRect(5520 - labelWidth(label3) - 50, 1280, labelWidth(label3), 0), BillHeadPanel::Anchor::Scaled, true);
+    // Every box of the head has one height, so that boxes on one line line up.
+    m_boxHeight = std::max({txtBillNo->sizeHint().height(), thdate->sizeHint().height(), ui::SearchCombo().sizeHint().height()});
+    txtBillNo->setFixedHeight(m_boxHeight);
+    thdate->setFixedHeight(m_boxHeight);
+    const auto labelTop = [&](QLabel* l, int boxTop) {
+        const int boxTwips = ui::GridUnits::pixelsToTwips(m_boxHeight, ui::GridUnits::screenDpi());
+        return boxTop + (boxTwips - ui::GridUnits::pixelsToTwips(l->sizeHint().height(), ui::GridUnits::screenDpi())) / 2;
+    };
+    m_head->place(txtBillNo, QRect(9690, 720, 1515, 0), BillHeadPanel::Anchor::Right, true);
+    m_head->place(label4, QRect(9690 - labelWidth(label4) - 50, labelTop(label4, 720), labelWidth(label4), 0),
+                  BillHeadPanel::Anchor::Right, true);
+    m_head->place(thdate, QRect(5520, 1260, 1425, 0), BillHeadPanel::Anchor::Scaled, true);
+    m_head->place(label3, QRect(5520 - labelWidth(label3) - 50, labelTop(label3, 1260), labelWidth(label3), 0),
+                  BillHeadPanel::Anchor::Scaled, true);
 
     // Element 0 of each set is the hidden template the fields are made from.
     td = {new ui::SearchCombo(m_head)};
@@ -214,6 +230,7 @@ void frmMainBill::buildHeadFields()
     for (const HeaderField& field : std::as_const(m_layout.lookupFields)) {
         auto* box = new ui::SearchCombo(m_head);
         box->setObjectName(QStringLiteral("td%1").arg(field.index));
+        box->setFixedHeight(m_boxHeight);
         box->setListColumnHidden(0, true);
         QLabel* label = makeLabel(field);
         m_head->placePair(label, box, field.left, field.top, field.width, 0);
@@ -233,6 +250,7 @@ void frmMainBill::buildHeadFields()
     for (const HeaderField& field : std::as_const(m_layout.textFields)) {
         auto* box = new QLineEdit(m_head);
         box->setObjectName(QStringLiteral("teB%1").arg(field.index));
+        box->setFixedHeight(m_boxHeight);
         QLabel* label = makeLabel(field);
         m_head->placePair(label, box, field.left, field.top, field.width, 20);
         connect(box, &QLineEdit::textEdited, this, [this] { m_isChanged = true; });
@@ -241,19 +259,51 @@ void frmMainBill::buildHeadFields()
         teB << box;
         lblB << label;
     }
+    m_head->fitHeight();
     setHeadTabOrder();
 }
 
+// Number, date, the head fields in the layout's tab order, then the lines: Tab and Enter go
+// this way, and read-only or disabled boxes are passed.
 void frmMainBill::setHeadTabOrder()
 {
-    QList<std::pair<int, QWidget*>> order;
+    QList<std::pair<int, QWidget*>> fields;
     for (const HeaderField& field : std::as_const(m_layout.lookupFields))
-        order.append({field.tabIndex, td[field.index]->lineEdit()});
+        fields.append({field.tabIndex, td[field.index]});
     for (const HeaderField& field : std::as_const(m_layout.textFields))
-        order.append({field.tabIndex, teB[field.index]});
-    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (int i = 1; i < order.size(); ++i)
-        setTabOrder(order.at(i - 1).second, order.at(i).second);
+        fields.append({field.tabIndex, teB[field.index]});
+    std::stable_sort(fields.begin(), fields.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    QList<QWidget*> chain{txtBillNo, thdate};
+    for (const auto& field : std::as_const(fields))
+        chain << field.second;
+    chain << fps1->view();
+    for (int i = 1; i < chain.size(); ++i)
+        setTabOrder(chain.at(i - 1), chain.at(i));
+    QList<QWidget*> boxes{txtBillNo};
+    for (int i = 1; i < teB.size(); ++i)
+        boxes << teB[i];
+    ui::EnterMovesFocus::install(this, boxes);
+}
+
+void frmMainBill::setBillNoEditable(bool editable)
+{
+    txtBillNo->setReadOnly(!editable);
+    txtBillNo->setFocusPolicy(editable ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+// A new bill starts in the first head field the operator fills, or in the lines without one.
+void frmMainBill::focusFirstField()
+{
+    for (QWidget* w = txtBillNo->nextInFocusChain(); w && w != txtBillNo; w = w->nextInFocusChain()) {
+        if (w == fps1 || fps1->isAncestorOf(w))
+            break;
+        if (m_head->isAncestorOf(w) && w != thdate && !thdate->isAncestorOf(w) && w->isVisible() && w->isEnabled()
+            && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy()) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+    fps1->setFocus(Qt::TabFocusReason);
 }
 
 void frmMainBill::buildGridColumns()
@@ -279,6 +329,9 @@ void frmMainBill::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     Form_Activate();
+    if (!m_shown && m_mode == EditorOpening::New)
+        focusFirstField();
+    m_shown = true;
 }
 
 void frmMainBill::changeEvent(QEvent* event)
@@ -324,7 +377,7 @@ void frmMainBill::initNewBill()
     dateToday();
     txtBiller->setText(m_state.gLoginUserName);
     setCaptionFor(QStringLiteral("新增"));
-    txtBillNo->setReadOnly(m_state.gIsUpdateBillNo != 1);
+    setBillNoEditable(m_state.gIsUpdateBillNo == 1);
 }
 
 // A new bill is dated today and numbered for that date; setting the date here does not
@@ -389,7 +442,8 @@ bool frmMainBill::eventFilter(QObject* watched, QEvent* event)
     if (watched == thdate && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            focusNextChild();
+            if (!thdate->refuseImpossible())
+                ui::FocusChain::next(thdate);
             return true;
         }
     }
@@ -621,7 +675,7 @@ void frmMainBill::showBillState(const StoredBill& bill)
     Toolbar1->byKey(QStringLiteral("Red"))->setEnabled(false);
     Toolbar1->byKey(QStringLiteral("Blue"))->setEnabled(false);
     if (m_state.gIsUpdateBillNo == 1 && bill.status == 0)
-        txtBillNo->setReadOnly(false);
+        setBillNoEditable(true);
     if (m_mode == EditorOpening::View) {
         menu(QStringLiteral("MenuEdit"))->setVisible(false);
         for (int position = 1; position <= kLastCommandButton; ++position)

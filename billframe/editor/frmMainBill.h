@@ -139,6 +139,8 @@ private:
     void buildBillForm();
     void buildHeadFields();
     void setHeadTabOrder();
+    void setBillNoEditable(bool editable);
+    void focusFirstField();
     void buildGridColumns();
     void readOptions();
     void Form_Activate();
@@ -220,6 +222,8 @@ private:
     bool m_isChanged = false;
     bool m_saveSucceeded = false;
     bool m_filling = false;
+    bool m_shown = false;
+    int m_boxHeight = 0;            // pixels, of every box in the head
     bool m_cellAccepted = true;
     QString m_lastRejected;
     QString m_popupCell;            // "col,row" of the cell the popup serves

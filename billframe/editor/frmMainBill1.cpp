@@ -88,7 +88,6 @@ frmMainBill1::frmMainBill1(db::Connection& connection, qint64 billId, QWidget* p
     ImgRed->setObjectName(QStringLiteral("ImgRed"));
     ImgRed->setStyleSheet(QStringLiteral("color: rgb(255,0,0); font-size: 15pt; font-weight: bold;"));
     ImgRed->hide();
-    m_head->place(lblTitle, QRect(4950, 780, 0, 0));
     m_head->place(ImgCheck, QRect(6960, 810, 0, 0));
     m_head->place(ImgRed, QRect(7620, 780, 0, 0));
     auto* Label4 = new QLabel(QStringLiteral("编 号："), m_head);
@@ -155,6 +154,7 @@ bool frmMainBill1::buildBillForm(db::Connection& connection, qint64 billId)
     }
     const QString name = connection.scalar(QStringLiteral("SELECT fNewBillName FROM tblMaxBillNo WHERE ftypeid = ?"), {m_kind}).toString();
     lblTitle->setText(name);
+    m_head->place(lblTitle, QRect(4950, 780, 0, 0));   // sized to its text, so placed once it has it
     setWindowTitle(name + QStringLiteral("查看"));
     m_layout = BillLayout::read(connection, m_kind);
     buildHead();

@@ -50,6 +50,13 @@ void frmMainBill::buildToolbar()
         else
             Toolbar1->addButton(key, QString::fromUtf8(b.caption));
     }
+    // The button without a command would stand beside 预览 under the same caption.
+    Toolbar1->byKey(QStringLiteral("Previ"))->setVisible(false);
+    const std::pair<const char*, QKeySequence> keys[] = {
+        {"New", QKeySequence(Qt::CTRL | Qt::Key_N)}, {"Save", QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {"Check", QKeySequence(Qt::Key_F9)}, {"Print", QKeySequence(Qt::CTRL | Qt::Key_P)}};
+    for (const auto& [key, sequence] : keys)
+        Toolbar1->setShortcut(QLatin1String(key), sequence);
     connect(Toolbar1, &ui::KeyedToolBar::clicked, this, &frmMainBill::Toolbar1_ButtonClick);
 }
 
@@ -196,6 +203,7 @@ void frmMainBill::newBill()
     fps1->setActiveCell(1, 1, ui::Notify::No);
     initNewBill();
     m_isChanged = false;
+    focusFirstField();
 }
 
 void frmMainBill::MenuCopy_Click()

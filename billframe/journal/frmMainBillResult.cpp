@@ -197,7 +197,8 @@ void frmMainBillResult::showEvent(QShowEvent* event)
 
 void frmMainBillResult::firstActivation()
 {
-    gridwidths::getWidth(widthKey(), *vsf1, 1);
+    if (!gridwidths::getWidth(widthKey(), *vsf1, 1))
+        vsf1->fitColumnsToContents();
     m_lockColCount = mdlMain::GetIniS(QStringLiteral("LockCols"), m_profile.lockColumnsKey, QStringLiteral("0"));
     const std::optional<int> n = frozencolumns::count(m_lockColCount);
     if (n && *n > 0 && *n + 2 < vsf1->columnCount())

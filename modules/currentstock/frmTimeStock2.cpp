@@ -111,10 +111,10 @@ QWidget* frmTimeStock2::buildTopRow()
         }
     }
     h->addSpacing(8);
-    cmdFind = new QPushButton(QStringLiteral("查询(&F)"), row);
+    cmdFind = new QPushButton(QStringLiteral("查询(&Q)"), row);
     cmdClear = new QPushButton(QStringLiteral("清空条件"), row);
     cmdPreview = new QPushButton(QStringLiteral("打印预览"), row);
-    cmdCLose = new QPushButton(QStringLiteral("关闭(&F)"), row);
+    cmdCLose = new QPushButton(QStringLiteral("关闭(&C)"), row);
     for (QPushButton* button : {cmdFind, cmdClear, cmdPreview, cmdCLose}) {
         button->setAutoDefault(false);
         h->addWidget(button);

@@ -69,7 +69,7 @@ frmNoticeResult::frmNoticeResult(QWidget* parent) : ReportResultWindow(noticeSet
     Check3 = addCheck(*filterBar(), this, QStringLiteral("Check3"), QStringLiteral("超出"));
     Check4 = addCheck(*filterBar(), this, QStringLiteral("Check4"), QStringLiteral("正常"));
     filterBar()->addSpacing(12);
-    cmdXPOK = reportquery::addButton(*filterBar(), this, QStringLiteral("cmdXPOK"), QStringLiteral("查询(&F)"));
+    cmdXPOK = reportquery::addButton(*filterBar(), this, QStringLiteral("cmdXPOK"), QStringLiteral("查询(&Q)"));
     cmdXPClose = reportquery::addButton(*filterBar(), this, QStringLiteral("cmdXPClose"), QStringLiteral("关闭(&C)"));
     connect(cmdXPOK, &QPushButton::clicked, this, [this] { findInfo(); });
     connect(cmdXPClose, &QPushButton::clicked, this, &QDialog::reject);

@@ -9,6 +9,9 @@ public:
     virtual int columnCount() const = 0;
     virtual int columnWidthTwips(int col) const = 0;
     virtual void setColumnWidthTwips(int col, int twips) = 0;
+    // Widens columns whose texts are cut, as far as the grid's width allows; for windows
+    // without saved widths.
+    virtual void fitColumnsToContents() = 0;
 };
 
 } // namespace ui

@@ -1,13 +1,19 @@
-#include "app/EnterMovesFocus.h"
+#include "platform/ui/EnterMovesFocus.h"
 
 #include "platform/ui/FocusChain.h"
 
+#include <QAbstractButton>
 #include <QKeyEvent>
 #include <QWidget>
+#include <utility>
 
-void EnterMovesFocus::install(QObject* owner, const QList<QWidget*>& widgets)
+namespace ui {
+
+void EnterMovesFocus::install(QObject* owner, const QList<QWidget*>& widgets, QAbstractButton* confirm)
 {
     auto* filter = new EnterMovesFocus(owner);
+    filter->m_widgets = widgets;
+    filter->m_confirm = confirm;
     for (QWidget* w : widgets)
         w->installEventFilter(filter);
 }
@@ -17,9 +23,19 @@ bool EnterMovesFocus::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            ui::FocusChain::next(static_cast<QWidget*>(watched));
+            // The last box that takes input confirms; hidden or disabled ones behind it do not count.
+            QWidget* last = nullptr;
+            for (QWidget* w : std::as_const(m_widgets))
+                if (w->isVisibleTo(w->window()) && w->isEnabled())
+                    last = w;
+            if (m_confirm && watched == last)
+                m_confirm->click();
+            else
+                FocusChain::next(static_cast<QWidget*>(watched));
             return true;
         }
     }
     return QObject::eventFilter(watched, event);
 }
+
+} // namespace ui

@@ -15,6 +15,9 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
+    void paintFocusedRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index, bool firstCell,
+                         bool lastCell) const;
+
     const QHeaderView* m_columns;
 };
 

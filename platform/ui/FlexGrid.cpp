@@ -213,6 +213,39 @@ void FlexGrid::setColumnWidthTwips(int col, int twips)
 }
 
 // Widths stay in twips, so only a drag that really changed the pixels replaces them.
+// Shown columns whose texts are cut grow to them; when the grid is too narrow for all of
+// that, each grows in proportion to what it lacks, so the shown columns still fit.
+void FlexGrid::fitColumnsToContents()
+{
+    constexpr int kSampleRows = 500;   // enough to judge a column; long lists stay quick
+    constexpr int kPadding = 10;       // the cell's text margins and grid line
+    const QFontMetrics metrics(m_view->font());
+    const int lastRow = std::min(rowCount(), fixedRows() + kSampleRows);
+    struct Need { int col, width, needed; };
+    QList<Need> needs;
+    int used = 0;
+    int lacking = 0;
+    for (int col = 0; col < columnCount(); ++col) {
+        if (isColumnHidden(col))
+            continue;
+        int needed = 0;
+        for (int row = fixedRows(); row < lastRow; ++row)
+            if (!isRowHidden(row))
+                needed = std::max(needed, metrics.horizontalAdvance(displayText(row, col)));
+        const int width = toPx(columnWidthTwips(col));
+        needs.append({col, width, needed + kPadding});
+        used += width;
+        lacking += std::max(0, needed + kPadding - width);
+    }
+    const int room = m_view->viewport()->width() - used;
+    if (room <= 0 || lacking == 0)
+        return;
+    const double share = std::min(1.0, double(room) / lacking);
+    for (const Need& n : std::as_const(needs))
+        if (n.needed > n.width)
+            setColumnWidthTwips(n.col, toTwips(n.width + int((n.needed - n.width) * share)));
+}
+
 void FlexGrid::operatorResized(int col, int, int px)
 {
     if (px <= 0 || (m_widthsTwips.contains(col) && toPx(m_widthsTwips.value(col)) == px))

@@ -54,6 +54,7 @@ public:
 
     int columnWidthTwips(int col) const override;
     void setColumnWidthTwips(int col, int twips) override;
+    void fitColumnsToContents() override;
     int rowHeightTwips(int row) const;
     void setRowHeightTwips(int row, int twips);
     void setMinRowHeightTwips(int twips);

@@ -36,4 +36,22 @@ void FlexView::mouseDoubleClickEvent(QMouseEvent* event)
         Q_EMIT cellDoubleClicked(index);
 }
 
+void FlexView::focusInEvent(QFocusEvent* event)
+{
+    GridViewBase::focusInEvent(event);
+    viewport()->update();
+}
+
+void FlexView::focusOutEvent(QFocusEvent* event)
+{
+    GridViewBase::focusOutEvent(event);
+    viewport()->update();
+}
+
+void FlexView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    GridViewBase::currentChanged(current, previous);
+    viewport()->update();
+}
+
 } // namespace ui

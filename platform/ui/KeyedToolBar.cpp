@@ -48,4 +48,13 @@ int KeyedToolBar::count() const
     return int(actions().size());
 }
 
+void KeyedToolBar::setShortcut(const QString& key, const QKeySequence& sequence)
+{
+    QAction* button = byKey(key);
+    if (!button)
+        return;
+    button->setShortcut(sequence);
+    button->setToolTip(button->text() + QStringLiteral(" (") + sequence.toString(QKeySequence::NativeText) + QLatin1Char(')'));
+}
+
 } // namespace ui

@@ -21,6 +21,8 @@ public:
     QAction* byKey(const QString& key) const;
     QString keyOf(const QAction* action) const;
     int count() const;
+    // Gives the button of `key` a key sequence, named in its tip; no button, nothing.
+    void setShortcut(const QString& key, const QKeySequence& sequence);
 
 Q_SIGNALS:
     void clicked(const QString& key);

@@ -172,7 +172,7 @@ WITH head(kind, findex, fcaption, ffieldname, class, fCanNull, place) AS (VALUES
     (9, 3, '备注：',     'fnote',       0, 1, 'S4')),
 place(code, fleft, ftop, fwidth) AS (VALUES
     ('S1', 200, 1260, 2400), ('S2', 7600, 1260, 2400),
-    ('S3', 200, 1620, 2400), ('S4', 4200, 1620, 4200))
+    ('S3', 200, 1680, 2400), ('S4', 4200, 1680, 4200))
 INSERT INTO tblBillInfo (ftypeid, findex, fcaption, ffieldname, fCanNull, fFieldType, fitemclassid,
                          fleft, ftop, fwidth, ftabindex, fsystemtype, fisinsert, fisvisible)
 SELECT h.kind, h.findex, h.fcaption, h.ffieldname, h.fCanNull, iif(h.class <> 0, 1, 0), h.class,

@@ -5,6 +5,7 @@
 #include "platform/settings/SettingsStore.h"
 #include "tests/support/AccountSetFixture.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -12,6 +13,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -76,6 +78,8 @@ TEST_F(LoginTest, UserNameAndPasswordRules)
         {QStringLiteral("张三"), QString(), false, QStringLiteral("张三") + unknown, LoginCheck::Focus::UserName},
         {QStringLiteral("' or fusertype=1 or ''='"), QString(), false,
          QStringLiteral("' or fusertype=1 or ''='") + unknown, LoginCheck::Focus::UserName},
+        {QString(5000, QLatin1Char('x')), QString(), false, QString(30, QLatin1Char('x')) + QStringLiteral("…") + unknown,
+         LoginCheck::Focus::UserName},
     };
     for (const Case& k : cases) {
         const LoginCheck::Outcome out = login(k.user, k.password);
@@ -240,6 +244,25 @@ TEST_F(LoginWindowTest, NoRightsAdminFlagOrPasswordReachAnySettingsFile)
         for (const char* secret : {"pa55word", "argon2", "A01", "IsAdmin", "Right=", "fusertype"})
             EXPECT_FALSE(text.contains(QLatin1String(secret), Qt::CaseInsensitive)) << f.toStdString() << ": " << secret;
     }
+}
+
+// Enter goes from box to box and logs in from the password; it never lands on a button.
+TEST_F(LoginWindowTest, EnterInThePasswordLogsIn)
+{
+    addUser(2, QStringLiteral("Wang"), password::hash(QStringLiteral("Secret")));
+    frmLogin w;
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.txt(0)->setText(setPath());
+    w.txt(1)->setFocus();
+    w.txt(1)->clear();
+    QTest::keyClicks(w.txt(1), QStringLiteral("Wang"));
+    QTest::keyClick(w.txt(1), Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), w.txt(2));
+    QTest::keyClicks(w.txt(2), QStringLiteral("Secret"));
+    QTest::keyClick(w.txt(2), Qt::Key_Return);
+    EXPECT_TRUE(w.loggedIn()) << prompts.lastMessage().toStdString();
 }
 
 TEST_F(LoginWindowTest, WindowRendersForReview)

@@ -55,9 +55,9 @@ TEST_F(MainWindowTest, MenuTreeCaptionsShortcutsAndHiddenEntries)
     QStringList menuCaptions;
     for (QMenu* m : mainWindow().menus())
         menuCaptions << m->title();
-    EXPECT_EQ(menuCaptions, (QStringList{QStringLiteral("系统(&S)"), QStringLiteral("仓存管理(&S)"), QStringLiteral("报表(&R)"),
-                                         QStringLiteral("基础资料(&B)"), QStringLiteral("系统设置(&S)"),
-                                         QStringLiteral("自定义及数据导入导出(&H)"), QStringLiteral("帮助(&H)")}));
+    EXPECT_EQ(menuCaptions, (QStringList{QStringLiteral("系统(&S)"), QStringLiteral("仓存管理(&W)"), QStringLiteral("报表(&R)"),
+                                         QStringLiteral("基础资料(&B)"), QStringLiteral("系统设置(&T)"),
+                                         QStringLiteral("自定义及数据导入导出(&D)"), QStringLiteral("帮助(&H)")}));
 
     struct Case { const char* name; QString caption; QKeySequence keys; bool visible; };
     const Case cases[] = {
@@ -87,7 +87,7 @@ TEST_F(MainWindowTest, MenuTreeCaptionsShortcutsAndHiddenEntries)
         {"MenuSelf1", QStringLiteral("初始数据自定义"), {}, false},
         {"MenuJCZLSelf", QStringLiteral("基础资料管理"), {}, false},
         {"MenuUserHelp", QStringLiteral("用户使用手册"), {}, false},
-        {"MenuHelpAbout", QStringLiteral("关于"), QKeySequence(QStringLiteral("Ctrl+A")), true},
+        {"MenuHelpAbout", QStringLiteral("关于"), {}, true},
     };
     for (const Case& k : cases) {
         QAction* a = mainWindow().action(QString::fromLatin1(k.name));

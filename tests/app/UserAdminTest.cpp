@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTest>
 
 namespace {
 
@@ -154,6 +155,15 @@ TEST_F(UserAdminTest, PasswordChangeIsOneUpdateThatAFailureLeavesUndone)
         return prompts.lastMessage();
     };
     EXPECT_EQ(change(QStringLiteral("old"), QStringLiteral("a"), QStringLiteral("a ")), QStringLiteral("两次输入的密码不一致！"));
+    prompts.onDialog(QStringLiteral("frmChangePassword"), [](QDialog& d) {   // Enter in the last box confirms
+        auto& dialog = static_cast<frmChangePassword&>(d);
+        dialog.txt(1)->setText(QStringLiteral("x"));
+        dialog.txt(2)->setText(QStringLiteral("y"));
+        QTest::keyClick(dialog.txt(2), Qt::Key_Return);
+        return dialog.result();
+    });
+    mainWindow().run(QStringLiteral("MenuUpdatePassword"));
+    EXPECT_EQ(prompts.lastMessage(), QStringLiteral("两次输入的密码不一致！"));
     EXPECT_EQ(change(QStringLiteral("wrong"), QStringLiteral("a"), QStringLiteral("a")), QStringLiteral("旧密码输入错误！"));
 
     db().execute(QStringLiteral("CREATE TRIGGER injected BEFORE UPDATE ON tblUser BEGIN SELECT RAISE(ABORT, 'disk full'); END"));

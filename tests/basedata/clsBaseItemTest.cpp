@@ -3,15 +3,18 @@
 #include "basedata/frmItemList.h"
 #include "common/Session.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/FlexView.h"
 #include "platform/ui/KeyedToolBar.h"
 #include "platform/ui/SpreadGrid.h"
 #include "tests/support/AccountSetFixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 using basedata::frmItemList;
 
@@ -83,6 +86,36 @@ TEST_F(basedataClsBaseItem, SinglePickReportsTheItemAndACancelledPickLeavesNothi
     EXPECT_EQ(items.ItemId, QString());
     EXPECT_EQ(items.ItemNumber, QString());
     EXPECT_EQ(items.ItemName, QString());
+}
+
+// The picker is worked by arrows and Enter: it opens on the list, Down steps, Enter picks;
+// Down in the search text goes to the list and Up from the first row comes back.
+TEST_F(basedataClsBaseItem, PickByArrowsAndEnter)
+{
+    clsBaseItem items;
+    QString second;
+    onList([&second](frmItemList& list) {
+        second = list.list()->text(2, 1);   // the code of the second row
+        list.show();
+        list.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&list));
+        QWidget* view = list.list()->view();
+        ASSERT_EQ(QApplication::focusWidget(), view);
+        QTest::keyClick(view, Qt::Key_Up);
+        QWidget* search = QApplication::focusWidget();
+        ASSERT_TRUE(qobject_cast<QLineEdit*>(search));
+        QTest::keyClick(search, Qt::Key_Down);
+        ASSERT_EQ(QApplication::focusWidget(), view);
+        QTest::keyClick(view, Qt::Key_Down);
+        QTest::keyClick(view, Qt::Key_Return);
+    });
+    EXPECT_TRUE(show(items, 2, clsBaseItem::PickMode));
+    EXPECT_FALSE(items.ItemNumber.isEmpty());
+    EXPECT_EQ(items.ItemNumber, second);
+
+    onList([](frmItemList& list) { QTest::keyClick(list.list()->view(), Qt::Key_Escape); });
+    EXPECT_TRUE(show(items, 2, clsBaseItem::PickMode));
+    EXPECT_EQ(items.ItemNumber, QString());
 }
 
 TEST_F(basedataClsBaseItem, PickOffersOnlyUnlockedItemsMatchingTheTypedText)
@@ -159,6 +192,30 @@ TEST_F(basedataClsBaseItem, MaintainAddsThroughTheEditorAndRefusesDeletingABille
     EXPECT_TRUE(show(items, 3, clsBaseItem::MaintainMode));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT fMinQty FROM icitem WHERE fnumber = '0199'")).toDouble(), 5);
     EXPECT_EQ(items.ItemId, QString());
+}
+
+// Enter in the code goes on to the name instead of saving a half-filled entry; Enter in the
+// last box saves.
+TEST_F(basedataClsBaseItem, EnterMovesThroughTheAddWindowAndSavesFromItsLastBox)
+{
+    basedata::ItemStore store(db(), *basedata::ItemClass::load(db(), 2));
+    basedata::frmItemEdit editor(store, basedata::ItemRecord{}, nullptr);
+    editor.show();
+    editor.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+    auto* code = editor.findChild<QLineEdit*>(QStringLiteral("fnumber"));
+    auto* name = editor.findChild<QLineEdit*>(QStringLiteral("fname"));
+    code->setFocus();
+    QTest::keyClicks(code, QStringLiteral("0999"));
+    QTest::keyClick(code, Qt::Key_Return);
+    EXPECT_TRUE(prompts.messages().isEmpty());
+    ASSERT_EQ(QApplication::focusWidget(), name);
+    QTest::keyClicks(name, QStringLiteral("键盘供应商"));
+    for (int i = 0; i < 20 && editor.isVisible(); ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(editor.result(), QDialog::Accepted);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT fname FROM tblItem WHERE fnumber = '0999' AND fitemclassid = 2")).toString(),
+              QStringLiteral("键盘供应商"));
 }
 
 TEST_F(basedataClsBaseItem, GoodsListScreenshot)

@@ -53,6 +53,8 @@ TEST_F(frmMainBill1Test, EachShowingTakesItsOwnBillsLayout)
                                          + QStringLiteral("查看"));
     EXPECT_EQ(second.txtBillNo->text(), db().scalar(QStringLiteral("SELECT fbillno FROM icstockbill WHERE finterid = ?"), {outbound}).toString());
     EXPECT_TRUE(second.fps1->isReadOnly());
+    second.show();   // the title is as wide as its whole text
+    EXPECT_GE(second.lblTitle->width(), second.lblTitle->fontMetrics().horizontalAdvance(second.lblTitle->text()));
 }
 
 TEST_F(frmMainBill1Test, AStockCountLossShowsWithItsSign)

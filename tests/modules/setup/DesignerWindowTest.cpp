@@ -36,7 +36,7 @@ TEST_F(DesignerWindowTest, ShowsTheKindsFieldsAtTheirPlacesAndItsColumnsWithLett
         EXPECT_EQ(w.lblTitle->text(), QStringLiteral("采购入库单单据自定义"));
         ASSERT_EQ(w.txt.size(), 3);
         EXPECT_EQ(w.txt.at(0)->text(), QStringLiteral("供应商："));
-        EXPECT_EQ(w.txt.at(2)->geometry().topLeft(), QPoint(px(4200), px(1620)));
+        EXPECT_EQ(w.txt.at(2)->geometry().topLeft(), QPoint(px(4200), px(1680)));
         EXPECT_EQ(w.txt.at(2)->width(), px(4200));
         ASSERT_EQ(w.fps1->columnCount(), 10);
         EXPECT_EQ(w.fps1->text(0, 6), QStringLiteral("数量"));

@@ -197,6 +197,38 @@ TEST_F(FlexGridTest, widthsRoundTripInTwips)
     EXPECT_EQ(grid->view()->horizontalHeader()->height(), 27);
 }
 
+// A cut text widens its column while the grid has room; a wide text in a narrow grid takes
+// only what is left, and columns that show their texts keep their widths.
+TEST_F(FlexGridTest, columnsFitTheirTextsAsFarAsTheGridAllows)
+{
+    window.resize(900, 300);
+    ASSERT_TRUE(show());
+    const QFontMetrics metrics(grid->view()->font());
+    const auto px = [&](int c) { return grid->view()->columnWidth(c); };
+    grid->setColumnHidden(0, true);
+    grid->setText(2, 1, QStringLiteral("RK26121300001"));
+    grid->setText(3, 3, QStringLiteral("上海市浦东新区某某五金机电有限公司"));
+    for (int c = 1; c < 5; ++c)
+        grid->setColumnWidthTwips(c, 600);
+    grid->setColumnWidthTwips(4, 3000);
+    grid->fitColumnsToContents();
+    EXPECT_GE(px(1), metrics.horizontalAdvance(QStringLiteral("RK26121300001")));
+    EXPECT_GE(px(2), metrics.horizontalAdvance(QStringLiteral("6003")));
+    EXPECT_GE(px(3), metrics.horizontalAdvance(QStringLiteral("上海市浦东新区某某五金机电有限公司")));
+    EXPECT_EQ(grid->columnWidthTwips(4), 3000) << "a column wide enough stays as it is";
+
+    // Too little room for every text: the columns share it and still fit the grid.
+    for (int c = 1; c < 5; ++c)
+        grid->setColumnWidthTwips(c, 600);
+    grid->setColumnWidthTwips(4, 9000);
+    const int room = grid->view()->viewport()->width() - 3 * px(1) - px(4);
+    ASSERT_GT(room, 0);
+    grid->fitColumnsToContents();
+    EXPECT_GT(px(3), px(1) - 1);
+    EXPECT_LE(px(1) + px(2) + px(3) + px(4), grid->view()->viewport()->width());
+    EXPECT_EQ(grid->columnWidthTwips(4), 9000);
+}
+
 TEST_F(FlexGridTest, multiSelectionByClickCtrlAndShift)
 {
     grid->setMultiSelect(true);

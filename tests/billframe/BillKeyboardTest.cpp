@@ -1,0 +1,102 @@
+#include "billframe/editor/frmMainBill.h"
+#include "platform/ui/DatePicker.h"
+#include "platform/ui/KeyedToolBar.h"
+#include "platform/ui/SearchCombo.h"
+#include "platform/ui/SpreadGrid.h"
+#include "platform/ui/SpreadView.h"
+#include "tests/billframe/BillFixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+// A clerk enters a whole inbound bill without the mouse: keys go to whatever has the focus,
+// as they do on screen.
+class BillKeyboardTest : public BillFixture {
+protected:
+    static QWidget* focused() { return QApplication::focusWidget(); }
+    static void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
+    {
+        QTest::keyClick(focused(), key, modifiers);
+    }
+    static void typeText(const QString& text) { QTest::keyClicks(focused(), text); }
+};
+
+TEST_F(BillKeyboardTest, WholeBillByEnterAndCtrlS)
+{
+    frmMainBill editor(state);
+    showEditor(editor);
+    QLineEdit* supplier = editor.td[1]->lineEdit();
+    QLineEdit* warehouse = editor.td[2]->lineEdit();
+    ASSERT_EQ(focused(), supplier) << "a new bill starts in its first head field";
+
+    typeText(QStringLiteral("02"));
+    press(Qt::Key_Return);
+    ASSERT_EQ(focused(), warehouse);
+    EXPECT_EQ(editor.td[1]->text(), QStringLiteral("东莞恒通五金制品厂"));
+    typeText(QStringLiteral("01"));
+    press(Qt::Key_Return);
+    ASSERT_EQ(focused(), editor.teB[1]);
+    typeText(QStringLiteral("键盘录入"));
+    press(Qt::Key_Return);
+    ASSERT_EQ(focused(), editor.fps1->view()) << "from the last head field into the lines";
+    EXPECT_EQ(editor.fps1->activeCol(), 1);
+
+    // Name, model and unit are filled from the code and cost no key.
+    const QList<std::pair<QString, int>> cells = {{QStringLiteral("0101"), 5}, {QString(), 6},
+                                                  {QStringLiteral("100"), 7}, {QStringLiteral("0.5"), 8}};
+    for (const auto& [text, next] : cells) {
+        typeText(text);
+        press(Qt::Key_Return);
+        EXPECT_EQ(editor.fps1->activeCol(), next) << text.toStdString();
+    }
+    EXPECT_EQ(editor.fps1->text(1, 2), QStringLiteral("贴片电阻"));
+    press(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(prompts.messages(), QStringList{QStringLiteral("数据保存成功！")});
+    db::Recordset h = db().query(QStringLiteral("SELECT fsupplyid, fstockid1, fnote FROM icstockbill WHERE finterid = ?"),
+                                 {editor.billId()});
+    ASSERT_EQ(h.recordCount(), 1);
+    EXPECT_EQ(h.row(0), (QVariantList{44, 52, QStringLiteral("键盘录入")}));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT fqty * fprice FROM icstockbillentry WHERE finterid = ?"), {editor.billId()}).toDouble(),
+              50.0);
+}
+
+// Tab takes the same way as Enter, number and date included when the number may be typed,
+// and Shift+Tab goes back.
+TEST_F(BillKeyboardTest, TabGoesThroughEveryEditableHeadFieldInTheLayoutsOrder)
+{
+    setSession([](Session& s) { s.gIsUpdateBillNo = 1; });
+    frmMainBill editor(state);
+    showEditor(editor);
+    const QList<QWidget*> order{editor.td[1]->lineEdit(), editor.td[2]->lineEdit(), editor.teB[1], editor.fps1->view()};
+    ASSERT_EQ(focused(), order.first());
+    for (int i = 1; i < order.size(); ++i) {
+        press(Qt::Key_Tab);
+        EXPECT_EQ(focused(), order.at(i)) << "step " << i;
+    }
+    editor.td[1]->lineEdit()->setFocus();
+    press(Qt::Key_Backtab);
+    EXPECT_TRUE(editor.thdate->isAncestorOf(focused()) || focused() == editor.thdate);
+    editor.txtBillNo->setFocus();
+    press(Qt::Key_Return);
+    EXPECT_TRUE(editor.thdate->isAncestorOf(focused()) || focused() == editor.thdate);
+    press(Qt::Key_Return);
+    EXPECT_EQ(focused(), editor.td[1]->lineEdit());
+}
+
+TEST_F(BillKeyboardTest, ToolbarHasOnePreviewAndKeysForItsCommands)
+{
+    frmMainBill editor(state);
+    int previews = 0;
+    for (int position = 1; position <= 25; ++position)
+        if (QAction* button = editor.Toolbar1->at(position); button && button->isVisible() && button->text() == QStringLiteral("预览"))
+            ++previews;
+    EXPECT_EQ(previews, 1);
+    EXPECT_EQ(editor.Toolbar1->byKey(QStringLiteral("Save"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+    EXPECT_FALSE(editor.Toolbar1->byKey(QStringLiteral("Check"))->shortcut().isEmpty());
+}
+
+} // namespace

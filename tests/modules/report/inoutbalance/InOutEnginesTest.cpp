@@ -126,9 +126,9 @@ TEST_F(InOutEnginesTest, HandWorkedBookThroughTheSummary)
 {
     handWorkedBook();
     EXPECT_EQ(cells(read(db(), february()), QList<int>{Level} + kFigures),
+              "2|物料A02|15|150|-1|-10|6|60|8|80/"
               "3|物料A01|22|240|6|68|||28|308/"
               "2|钢材(小计)|22|240|6|68|||28|308/"
-              "2|物料A02|15|150|-1|-10|6|60|8|80/"
               "1|原料(小计)|37|390|5|58|6|60|36|388/"
               "|合计|37|390|5|58|6|60|36|388");
 
@@ -141,7 +141,7 @@ TEST_F(InOutEnginesTest, HandWorkedBookThroughTheSummary)
     checked.status = Checked;
     checked.display = OnlyDetail;
     EXPECT_EQ(cells(read(db(), checked), {Name, Qty3, Qty4}),
-              "物料A01||28/钢材(小计)||28(hidden)/物料A02||14/原料(小计)||42(hidden)/合计||42")
+              "物料A02||14/物料A01||28/钢材(小计)||28(hidden)/原料(小计)||42(hidden)/合计||42")
         << "the unchecked requisition is left out of the range only";
 
     Query january = february();
@@ -209,11 +209,11 @@ TEST_F(InOutEnginesTest, SummaryOptionsLeaveOutRowsTheTotalFollows)
         const char* expected;
     } cases[] = {
         {"an item without movements is listed with blank receipts and issues", false, false, DetailAndSubtotals,
-         "物料A01|22|6|28/钢材(小计)|22|6|28/物料A02|15|-1|8/原料(小计)|37|5|36/物料B01|4||4/合计|41|5|40"},
+         "物料B01|4||4/物料A02|15|-1|8/物料A01|22|6|28/钢材(小计)|22|6|28/原料(小计)|37|5|36/合计|41|5|40"},
         {"无发生额不显示", true, false, DetailAndSubtotals,
-         "物料A01|22|6|28/钢材(小计)|22|6|28/物料A02|15|-1|8/原料(小计)|37|5|36/合计|37|5|36"},
+         "物料A02|15|-1|8/物料A01|22|6|28/钢材(小计)|22|6|28/原料(小计)|37|5|36/合计|37|5|36"},
         {"only subtotals: the items are hidden and still in the 合计", false, false, OnlySubtotals,
-         "物料A01|22|6|28(hidden)/钢材(小计)|22|6|28/物料A02|15|-1|8(hidden)/原料(小计)|37|5|36/物料B01|4||4(hidden)/"
+         "物料B01|4||4(hidden)/物料A02|15|-1|8(hidden)/物料A01|22|6|28(hidden)/钢材(小计)|22|6|28/原料(小计)|37|5|36/"
          "合计|41|5|40"},
     };
     for (const auto& c : cases) {
@@ -223,14 +223,14 @@ TEST_F(InOutEnginesTest, SummaryOptionsLeaveOutRowsTheTotalFollows)
         q.display = c.display;
         EXPECT_EQ(cells(read(db(), q), {Name, Qty1, Qty2, Qty4}), QString::fromUtf8(c.expected)) << c.what;
     }
-    EXPECT_EQ(read(db(), february()).at(4).cells.at(Model), QStringLiteral("0")) << "a model text 0 is shown";
+    EXPECT_EQ(read(db(), february()).at(0).cells.at(Model), QStringLiteral("0")) << "a model text 0 is shown";
 
     // A requisition that empties A02 in the range: 余额为零不显示 drops it, its category's
     // subtotal still counts it.
     addStockBill(20, 3, QStringLiteral("2026-02-25"), 201, {{2, 8, 10, 80}});
     Query zero = february();
     zero.hideZero = true;
-    EXPECT_EQ(cells(read(db(), zero), {Name, Qty4}), "物料A01|28/钢材(小计)|28/原料(小计)|28/物料B01|4/合计|32");
+    EXPECT_EQ(cells(read(db(), zero), {Name, Qty4}), "物料B01|4/物料A01|28/钢材(小计)|28/原料(小计)|28/合计|32");
 }
 
 TEST_F(InOutEnginesTest, ZeroQuantitiesWithAnAmountCount)

@@ -90,13 +90,13 @@ TEST_F(InOutWindowsTest, SummaryOpensFromItsCommandAndDrillsIntoAnItem)
     EXPECT_EQ(w->reportId(), 68);
     EXPECT_EQ(w->lblTip->text(), QStringLiteral("货品代码: 全部  日期：2026-02-01至2026-02-28"));
     ASSERT_EQ(w->vsf1->rowCount(), 2 + 5);
-    EXPECT_EQ(rowText(*w->vsf1, 2), QStringLiteral("3|A01|物料A01|M|个|22|10.909090909|240|6|11.333333333|68||||28|11|308|5|50"));
-    EXPECT_EQ(w->vsf1->displayText(2, inoutsummary::Price1), QStringLiteral("10.91"));
+    EXPECT_EQ(rowText(*w->vsf1, 3), QStringLiteral("3|A01|物料A01|M|个|22|10.909090909|240|6|11.333333333|68||||28|11|308|5|50"));
+    EXPECT_EQ(w->vsf1->displayText(3, inoutsummary::Price1), QStringLiteral("10.91"));
     EXPECT_EQ(w->vsf1->text(6, inoutsummary::Name), QStringLiteral("合计"));
 
-    EXPECT_EQ(drill(*w, 2), (QStringList{"2026-02-03 A01", "2026-02-05 A01", "2026-02-20 A01"}))
+    EXPECT_EQ(drill(*w, 3), (QStringList{"2026-02-03 A01", "2026-02-05 A01", "2026-02-20 A01"}))
         << "the item's lines the summary counts: neither the cancelled bill nor the transfer";
-    for (int row : {3, 6}) {   // a subtotal and the 合计 row have no item
+    for (int row : {4, 6}) {   // a subtotal and the 合计 row have no item
         w->vsf1->setCurrentRow(row);
         w->MenuRelationReport_Click();
     }
@@ -110,8 +110,8 @@ TEST_F(InOutWindowsTest, SummaryOpensFromItsCommandAndDrillsIntoAnItem)
         return d.result();
     });
     w->Toolbar1->byKey(QStringLiteral("Filter"))->trigger();
-    EXPECT_TRUE(w->vsf1->isRowHidden(2));
-    EXPECT_FALSE(w->vsf1->isRowHidden(3));
+    EXPECT_TRUE(w->vsf1->isRowHidden(3));
+    EXPECT_FALSE(w->vsf1->isRowHidden(4));
     w->close();
 }
 

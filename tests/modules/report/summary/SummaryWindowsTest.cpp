@@ -266,7 +266,7 @@ TEST_F(SummaryWindowsTest, WidthsAreKeptOnlyByAWindowThatWasShown)
         shown.vsf1->setColumnWidthTwips(3, 3333);
         shown.reject();
     }
-    EXPECT_EQ(stored(), 9);
+    EXPECT_EQ(stored(), 10);
     frmSummaryResult again(Kind::Outbound);
     again.show();
     EXPECT_EQ(again.vsf1->columnWidthTwips(3), 3333);

@@ -69,10 +69,9 @@ void carryForward(frmMain&)
     ui::FileRequest request;
     request.title = QStringLiteral("账套结转");
     request.filter = QStringLiteral("(账套结转)*.qvb|*.qvb");
-    request.startDir = s.gAppPath;
     request.suggestedName = QString::number(s.gCurrentYear) + QStringLiteral("backup.qvb");
     request.confirmOverwrite = false;
-    const QString copy = ui::prompts().saveFile(request);
+    const QString copy = ui::prompts().saveExport(request);
     if (copy.isEmpty())
         return;
     AccountSetFiles::Existing existing = AccountSetFiles::Existing::Keep;

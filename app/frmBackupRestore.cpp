@@ -20,9 +20,8 @@ frmBackupRestore::frmBackupRestore(QWidget* parent) : QDialog(parent)
         ui::FileRequest request;
         request.title = session().msgTitle + QStringLiteral("数据库备份");
         request.filter = QStringLiteral("(%1数据库备份)*.qvb|*.qvb").arg(session().msgTitle);
-        request.startDir = session().gAppPath;
         request.suggestedName = proposedName();
-        return ui::prompts().saveFile(request);
+        return ui::prompts().saveExport(request);
     }, this);
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("账套文件："), m_target);

@@ -109,7 +109,7 @@ void frmBillPrint::templateFileCommand(int row, const TemplateFile& command)
     request.title = command.title;
     request.filter = kFilter;
     request.suggestedName = vsf1()->text(row, 2);
-    const QString path = command.saving ? ui::prompts().saveFile(request) : ui::prompts().openFile(request);
+    const QString path = command.saving ? ui::prompts().saveExport(request) : ui::prompts().openFile(request);
     if (path.isEmpty())
         return;
     const int kind = vsf1()->text(row, 0).toInt();

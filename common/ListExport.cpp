@@ -4,13 +4,16 @@
 #include "platform/ui/PromptService.h"
 #include "platform/ui/TableText.h"
 
-#include <QFileInfo>
-
 namespace ListExport {
 
 bool write(const ui::TableText& grid, const QString& path, QString* error)
 {
     sheet::SheetTable table;
+    table.setHeadingRows(grid.headingRowCount());
+    for (int col = 1; col < grid.columnCount(); ++col) {
+        if (grid.isNumberColumn(col))
+            table.setNumberColumn(col - 1);
+    }
     for (int row = 0; row < grid.rowCount(); ++row) {
         QStringList cells;
         for (int col = 1; col < grid.columnCount(); ++col)
@@ -20,13 +23,16 @@ bool write(const ui::TableText& grid, const QString& path, QString* error)
     return sheet::XlsxWriter::write(path, {table}, error);
 }
 
-bool exportToExcel(const ui::TableText& grid, const QString& msgTitle)
+bool exportToExcel(const ui::TableText& grid, const QString& msgTitle, const QString& listName)
 {
-    QString path = ui::prompts().saveFile({QString(), QStringLiteral("Excel文件(*.xlsx)|*.xlsx"), QString(), QString(), true});
-    if (path.trimmed().isEmpty())
+    ui::FileRequest request;
+    request.title = QStringLiteral("导出到Excel");
+    request.filter = QStringLiteral("Excel文件(*.xlsx)|*.xlsx");
+    request.suggestedName = ui::datedFileName(listName, QStringLiteral("xlsx"));
+    const QString chosen = ui::prompts().saveExport(request);
+    if (chosen.trimmed().isEmpty())
         return false;
-    if (QFileInfo(path).suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) != 0)
-        path += QStringLiteral(".xlsx");
+    const QString path = sheet::XlsxWriter::withSuffix(chosen);
     QString error;
     bool written = false;
     {

@@ -238,7 +238,7 @@ bool frmUserDesign::saveAs()
     request.filter = m_edition == Edition::Report ? QStringLiteral("打印模板文件(*.grf)|*.grf")
                                                   : QStringLiteral("单据打印模板文件(*.grf)|*.grf");
     request.suggestedName = m_lastSaveAs;
-    const QString path = ui::prompts().saveFile(request);
+    const QString path = ui::prompts().saveExport(request);
     if (path.isEmpty())
         return false;
     m_lastSaveAs = path;

@@ -155,6 +155,8 @@ bool AccountSetGenerator::generate(const QString& path, const GenerateOptions& o
         const db::ConnectionPtr connection = db::Connection::open(path, error);
         if (!connection)
             return false;
+        // A demonstration set moves every bill into the current month at its first log-in.
+        connection->execute(QStringLiteral("DELETE FROM tblSystemInfo WHERE ftypeid = 100"));
         fill(*connection, options);
         if (StockPosting::current(*connection) != StockPosting::rebuild(*connection)) {
             if (error)

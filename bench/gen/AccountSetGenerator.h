@@ -16,7 +16,8 @@ struct GenerateOptions {
 
 class AccountSetGenerator {
 public:
-    // Builds the account set at `path` (which must not exist). False with a message in `error`.
+    // Builds the account set at `path` (which must not exist), an ordinary set rather than a
+    // demonstration one. False with a message in `error`.
     static bool generate(const QString& path, const GenerateOptions& options, QString* error = nullptr);
 
     // Adds goods, partners and bills to an open account set.

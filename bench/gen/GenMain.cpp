@@ -6,26 +6,43 @@
 #include <cstdio>
 #include <cstring>
 
+namespace {
+
+constexpr const char* Usage =
+    "usage: pelvan_gen [--goods N] [--bills M] [--lines L] FILE\n"
+    "Writes a new account set FILE (replacing it) with N goods (default 10000) and M bills\n"
+    "(default 100000) of L lines each (default 10), for the benchmarks.\n";
+
+int usage(FILE* to, int code)
+{
+    std::fputs(Usage, to);
+    return code;
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     GenerateOptions options;
     QString file;
     for (int i = 1; i < argc; ++i) {
-        auto number = [&](int& target) { if (i + 1 < argc) target = std::atoi(argv[++i]); };
-        if (!std::strcmp(argv[i], "--goods"))
-            number(options.goods);
-        else if (!std::strcmp(argv[i], "--bills"))
-            number(options.bills);
-        else if (!std::strcmp(argv[i], "--lines"))
-            number(options.lines);
+        const char* arg = argv[i];
+        int* number = !std::strcmp(arg, "--goods") ? &options.goods
+            : !std::strcmp(arg, "--bills")         ? &options.bills
+            : !std::strcmp(arg, "--lines")         ? &options.lines
+                                                   : nullptr;
+        if (!std::strcmp(arg, "--help") || !std::strcmp(arg, "-h"))
+            return usage(stdout, 0);
+        if (number && i + 1 < argc)
+            *number = std::atoi(argv[++i]);
+        else if (number || arg[0] == '-' || !file.isEmpty())
+            return usage(stderr, 2);
         else
-            file = QString::fromLocal8Bit(argv[i]);
+            file = QString::fromLocal8Bit(arg);
     }
-    if (file.isEmpty() || options.goods < 1 || options.bills < 0 || options.lines < 1) {
-        std::fprintf(stderr, "usage: pelvan_gen --goods N --bills M --lines L FILE\n");
-        return 2;
-    }
+    if (file.isEmpty() || options.goods < 1 || options.bills < 0 || options.lines < 1)
+        return usage(stderr, 2);
     QFile::remove(file);
     QString error;
     if (!AccountSetGenerator::generate(file, options, &error)) {

@@ -395,7 +395,7 @@ void frmMainBillResult::vsf1_DblClick()
 
 void frmMainBillResult::exportToExcel()
 {
-    ListExport::exportToExcel(*vsf1, m_state.msgTitle);
+    ListExport::exportToExcel(*vsf1, m_state.msgTitle, windowTitle());
 }
 
 void frmMainBillResult::MenuLockCol_Click()

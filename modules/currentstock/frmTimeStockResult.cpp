@@ -192,7 +192,7 @@ void frmTimeStockResult::filter()
 
 void frmTimeStockResult::exportToExcel()
 {
-    ListExport::exportToExcel(*vsf1, session().msgTitle);
+    ListExport::exportToExcel(*vsf1, session().msgTitle, windowTitle());
 }
 
 void frmTimeStockResult::MenuRestoreColWidth_Click()

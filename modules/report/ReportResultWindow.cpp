@@ -277,7 +277,7 @@ void ReportResultWindow::restoreWidths()
 
 bool ReportResultWindow::exportToExcel()
 {
-    return ListExport::exportToExcel(*vsf1, reportModule().msgTitle);
+    return ListExport::exportToExcel(*vsf1, reportModule().msgTitle, windowTitle());
 }
 
 void ReportResultWindow::lockColumns()

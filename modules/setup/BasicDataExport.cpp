@@ -47,6 +47,11 @@ sheet::SheetTable build(db::Connection& connection, const basedata::ItemClass& i
     for (const ExchangeField& field : fields)
         headings << field.caption;
     table.appendRow(headings);
+    table.setHeadingRows(1);
+    for (int col = 0; col < fields.size(); ++col) {
+        if (fields.at(col).isNumber())
+            table.setNumberColumn(col);
+    }
     if (fields.isEmpty())
         return table;
 

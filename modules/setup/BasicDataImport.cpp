@@ -54,6 +54,16 @@ QString cellOf(const sheet::SheetTable& table, int row, const QList<int>& feedin
     return field < feeding.size() && feeding.at(field) >= 0 ? table.cell(row, feeding.at(field)) : QString();
 }
 
+// The first field of the row fed by a formula whose result the file does not keep; -1 for none.
+int fieldWithoutResult(const sheet::SheetTable& table, int row, const QList<int>& feeding)
+{
+    for (int field = 0; field < feeding.size(); ++field) {
+        if (feeding.at(field) >= 0 && table.isFormulaWithoutResult(row, feeding.at(field)))
+            return field;
+    }
+    return -1;
+}
+
 } // namespace
 
 BasicDataImport::BasicDataImport(db::Connection& connection, basedata::ItemClass itemClass, QList<ExchangeField> fields,
@@ -86,12 +96,17 @@ BasicDataImport::Result BasicDataImport::run(const sheet::SheetTable& table, con
     m_db.begin();
     try {
         for (int row = 1; row < table.rowCount(); ++row) {
+            // Read as empty, such a cell would skip the row or store a wrong value unseen.
+            const int formula = fieldWithoutResult(table, row, feeding);
             const bool category = cellOf(table, row, feeding, CategoryFlag).trimmed() == QString::fromUtf8(CategoryMark);
             const bool named = !cellOf(table, row, feeding, Name).trimmed().isEmpty();
             const bool coded = !cellOf(table, row, feeding, Code).trimmed().isEmpty();
-            if (!named || (!category && !coded))
+            if (formula < 0 && (!named || (!category && !coded)))
                 continue;
             try {
+                if (formula >= 0)
+                    throw Refusal(m_fields.at(formula).caption
+                                  + QStringLiteral("是没有计算结果的公式，请在 Excel 中打开该文件并保存后再导入"));
                 if (category)
                     importCategory(table, row, feeding);
                 else

@@ -4,6 +4,7 @@
 #include "common/mdlMain.h"
 #include "modules/setup/BasicDataExport.h"
 #include "modules/setup/BasicDataImport.h"
+#include "modules/setup/WorkbookReading.h"
 #include "modules/setup/frmErrorMessage.h"
 #include "platform/db/DbError.h"
 #include "platform/sheet/XlsxWriter.h"
@@ -13,7 +14,6 @@
 
 #include <QComboBox>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -44,11 +44,10 @@ QLabel* pageTitle(const QString& text, QWidget* page)
     return label;
 }
 
-// A read-only file box with its picker button.
+// A file box with its picker button.
 QHBoxLayout* fileRow(QLineEdit*& box, QPushButton*& button, QWidget* page)
 {
     box = new QLineEdit(page);
-    box->setReadOnly(true);
     button = new QPushButton(QStringLiteral(">"), page);
     button->setFixedWidth(32);
     auto* row = new QHBoxLayout;
@@ -64,12 +63,16 @@ basedata::ItemClass chosenClass(const QComboBox* list)
 
 } // namespace
 
-frmInOutport::frmInOutport(QWidget* parent) : ui::WizardFrame(parent), m_errors(new frmErrorMessage(this))
+frmInOutport::frmInOutport(QWidget* parent)
+    : ui::WizardFrame(parent), m_errors(new frmErrorMessage(this)), m_reading(new WorkbookReading(this))
 {
     setObjectName(QStringLiteral("frmInOutport"));
     setWindowTitle(QStringLiteral("基础数据导入导出向导"));
     for (QWidget* page : {welcomePage(), choicePage(), exportPage(), importPage(), mappingPage(), progressPage()})
         addPage(page);
+    // Under the pages, above the buttons.
+    if (auto* frame = qobject_cast<QVBoxLayout*>(layout()))
+        frame->insertWidget(1, m_reading);
     connect(this, &ui::WizardFrame::navigating, this, &frmInOutport::GWizNav_Navigate);
     connect(this, &ui::WizardFrame::pageShown, this, &frmInOutport::onPageShown);
     setFixedSize(720, 520);
@@ -147,6 +150,7 @@ QWidget* frmInOutport::importPage()
     layout->addSpacing(12);
     layout->addWidget(new QLabel(QStringLiteral("引入文件的保存位置："), page));
     layout->addLayout(fileRow(txtInFileName, cmdInButton, page));
+    txtInFileName->setReadOnly(true);
     layout->addSpacing(12);
     layout->addWidget(frame);
     layout->addStretch(1);
@@ -232,8 +236,10 @@ QWidget* frmInOutport::progressPage()
 
 void frmInOutport::reject()
 {
-    // An import in progress finishes its rows before the wizard may close.
-    if (!m_running)
+    // A read in progress is stopped first; an import finishes its rows before the wizard may close.
+    if (m_reading->isRunning())
+        m_reading->stop();
+    else if (!m_running)
         ui::WizardFrame::reject();
 }
 
@@ -277,11 +283,30 @@ bool frmInOutport::loadClassFields()
     return true;
 }
 
+bool frmInOutport::readWorkbook(const QString& what, const std::function<void(const sheet::XlsxReader::Progress&)>& read)
+{
+    QWidget* shown = page(currentPage());
+    shown->setEnabled(false);
+    setNavigationEnabled(false);
+    nextButton()->setEnabled(false);
+    const bool finished = m_reading->run(what, read);
+    shown->setEnabled(true);
+    setNavigationEnabled(true);
+    nextButton()->setEnabled(true);
+    return finished;
+}
+
 bool frmInOutport::loadSheetList()
 {
     PC2->clear();
     QString cause;
-    if (!m_reader.open(txtInFileName->text().trimmed(), &cause)) {
+    bool opened = false;
+    const QString path = txtInFileName->text().trimmed();
+    if (!readWorkbook(QStringLiteral("正在读取工作簿…"), [&](const sheet::XlsxReader::Progress& progress) {
+            opened = m_reader.open(path, &cause, progress);
+        }))
+        return false;
+    if (!opened) {
         say(QStringLiteral("无法读取文件“%1”：%2。\n请选择 Excel 工作簿（.xlsx）文件。").arg(txtInFileName->text(), cause),
             ui::Icon::Warning);
         return false;
@@ -296,9 +321,15 @@ void frmInOutport::PC_Click()
     m_buffer = sheet::SheetTable();
     m_importable = false;
     QString cause;
+    std::optional<sheet::SheetTable> loaded;
+    const QString name = PC2->currentText();
     if (PC2->count() == 0) {
         say(QStringLiteral("文件“%1”中没有工作表。").arg(txtInFileName->text()), ui::Icon::Warning);
-    } else if (std::optional<sheet::SheetTable> loaded = m_reader.sheet(PC2->currentText(), &cause)) {
+    } else if (!readWorkbook(QStringLiteral("正在读取工作表“%1”…").arg(name), [&](const sheet::XlsxReader::Progress& progress) {
+                   loaded = m_reader.sheet(name, &cause, progress);
+               })) {
+        // Stopped by the operator: nothing to arrange until a sheet is read whole.
+    } else if (loaded) {
         m_buffer = std::move(*loaded);
         m_importable = true;
     } else {
@@ -370,13 +401,10 @@ void frmInOutport::cmdOutButton_Click()
 {
     ui::FileRequest request;
     request.filter = FileFilter;
-    request.suggestedName = PC0->currentText() + QStringLiteral(".xlsx");
-    QString path = ui::prompts().saveFile(request);
-    if (path.isEmpty())
-        return;
-    if (QFileInfo(path).suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) != 0)
-        path += QStringLiteral(".xlsx");
-    txtOutFileName->setText(path);
+    request.suggestedName = ui::datedFileName(PC0->currentText(), QStringLiteral("xlsx"));
+    const QString path = ui::prompts().saveExport(request);
+    if (!path.isEmpty())
+        txtOutFileName->setText(sheet::XlsxWriter::withSuffix(path));
 }
 
 void frmInOutport::cmdInButton_Click()
@@ -428,7 +456,7 @@ void frmInOutport::leaveExportPage(Direction direction, int* target, bool* cance
 {
     if (direction != Direction::Next)
         return;
-    if (txtOutFileName->text().isEmpty()) {
+    if (txtOutFileName->text().trimmed().isEmpty()) {
         say(QStringLiteral("请输入引出文件名称!"), ui::Icon::Warning);
         txtOutFileName->setFocus();
         *cancel = true;
@@ -474,7 +502,8 @@ bool frmInOutport::exportBasicInfo(int classId)
 {
     Label7->setText(QStringLiteral("正在导出数据..."));
     ProgressBar1->setBusy(true);
-    const QString path = txtOutFileName->text();
+    const QString path = sheet::XlsxWriter::withSuffix(txtOutFileName->text().trimmed());
+    txtOutFileName->setText(path);
     sheet::SheetTable table;
     {
         mdlMain::DbScope db;

@@ -11,6 +11,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class WorkbookReading;
 class frmErrorMessage;
 namespace ui { class FlexGrid; class ProgressBar; }
 
@@ -42,6 +43,7 @@ public:
     // The sheet loaded for the import; empty when the chosen sheet could not be read.
     const sheet::SheetTable& buffer() const { return m_buffer; }
     frmErrorMessage* errorWindow() const { return m_errors; }
+    WorkbookReading* reading() const { return m_reading; }
 
     QRadioButton* optOut = nullptr;
     QRadioButton* optIn = nullptr;
@@ -81,6 +83,7 @@ private:
     void listSheetColumns();
     QList<int> listedColumns() const;
     void setNavigationEnabled(bool enabled);
+    bool readWorkbook(const QString& what, const std::function<void(const sheet::XlsxReader::Progress&)>& read);
 
     int m_importMode = 1;
     basedata::ItemClass m_importClass;
@@ -91,4 +94,5 @@ private:
     bool m_importPending = false;
     bool m_running = false;
     frmErrorMessage* m_errors = nullptr;
+    WorkbookReading* m_reading = nullptr;
 };

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -108,11 +109,13 @@ void PreviewDialog::exportPdf()
     ui::FileRequest request;
     request.title = QStringLiteral("导出PDF");
     request.filter = texts::pdfFilter;
-    request.suggestedName = m_report.title() + QStringLiteral(".pdf");
-    const QString path = ui::prompts().saveFile(request);
+    request.suggestedName = ui::datedFileName(m_report.title(), QStringLiteral("pdf"));
+    const QString path = ui::prompts().saveExport(request);
     if (path.isEmpty())
         return;
-    if (!writePdf(m_report, path, m_report.title()))
+    if (writePdf(m_report, path, m_report.title()))
+        ui::prompts().info(texts::exportPdfWritten(QDir::toNativeSeparators(path)));
+    else
         ui::prompts().warn(texts::exportPdfFailed);
 }
 

@@ -9,6 +9,10 @@ inline QString pageOfPages(int page, int count)
     return QStringLiteral("第 %1 页  共 %2 页").arg(page).arg(count);
 }
 inline const QString exportPdfFailed = QStringLiteral("导出PDF失败!");
+inline QString exportPdfWritten(const QString& path)
+{
+    return QStringLiteral("已导出PDF文件：\n%1").arg(path);
+}
 inline const QString printFailed = QStringLiteral("打印失败!");
 // A template that did not load is never printed as a blank page.
 inline QString unreadableTemplate(const QString& action, const QString& reason)

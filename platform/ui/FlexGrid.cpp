@@ -1,5 +1,6 @@
 #include "platform/ui/FlexGrid.h"
 
+#include "platform/ui/DisplayFormat.h"
 #include "platform/ui/FlexDelegate.h"
 #include "platform/ui/FlexModel.h"
 #include "platform/ui/FlexView.h"
@@ -194,6 +195,11 @@ void FlexGrid::setColumnFormat(int col, const QString& pattern)
 QString FlexGrid::columnFormat(int col) const
 {
     return m_model->columnFormat(col);
+}
+
+bool FlexGrid::isNumberColumn(int col) const
+{
+    return DisplayFormat::parse(columnFormat(col)).isNumeric();
 }
 
 int FlexGrid::columnWidthTwips(int col) const

@@ -51,6 +51,8 @@ public:
     Qt::Alignment alignment(int row, int col) const;
     void setColumnFormat(int col, const QString& pattern);
     QString columnFormat(int col) const;
+    int headingRowCount() const override { return fixedRows(); }
+    bool isNumberColumn(int col) const override;
 
     int columnWidthTwips(int col) const override;
     void setColumnWidthTwips(int col, int twips) override;

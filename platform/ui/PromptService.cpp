@@ -2,6 +2,11 @@
 
 #include "platform/ui/QtPrompts.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
 namespace ui {
 
 namespace {
@@ -14,7 +19,33 @@ PromptService& realPrompts()
     return instance;
 }
 
+QString documentsFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
 } // namespace
+
+QString PromptService::saveExport(FileRequest request)
+{
+    if (request.startDir.isEmpty())
+        request.startDir = m_lastExportFolder.isEmpty() ? documentsFolder() : m_lastExportFolder;
+    const QString path = saveFile(request);
+    if (!path.isEmpty())
+        m_lastExportFolder = QFileInfo(path).absolutePath();
+    return path;
+}
+
+QString datedFileName(const QString& name, const QString& suffix, const QDate& date)
+{
+    static const QRegularExpression forbidden(QStringLiteral("[\\\\/:*?\"<>|\\x00-\\x1f]"));
+    QString base = name.trimmed();
+    base.replace(forbidden, QStringLiteral("_"));
+    if (!base.isEmpty())
+        base += QLatin1Char(' ');
+    return base + date.toString(Qt::ISODate) + QLatin1Char('.') + suffix;
+}
 
 PromptService& prompts()
 {

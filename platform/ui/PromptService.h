@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QDate>
 #include <QString>
 #include <optional>
 
@@ -50,9 +51,19 @@ public:
         return message(text, m_defaultTitle, Icon::Question, Buttons::YesNo) == Answer::Yes;
     }
 
+    // Asks for the file an export or a backup is written to. Unless the request names a folder
+    // the dialog opens in the folder of the last file chosen this way, else in the user's
+    // documents folder, never the program's. "" when cancelled.
+    QString saveExport(FileRequest request);
+
 private:
     QString m_defaultTitle;
+    QString m_lastExportFolder;
 };
+
+// A default name for an export: the list's or report's name and the date, such as
+// "即时库存 2026-12-13.xlsx"; characters no file name may hold become "_".
+QString datedFileName(const QString& name, const QString& suffix, const QDate& date = QDate::currentDate());
 
 PromptService& prompts();
 // Installs a service (not owned); nullptr restores the real Qt dialogs.

@@ -71,7 +71,7 @@ QString ScriptedPrompts::input(const QString& prompt, const QString& title, cons
 
 QString ScriptedPrompts::nextFile(const FileRequest& request, Kind kind)
 {
-    m_log << Entry{kind, request.title, request.filter};
+    m_log << Entry{kind, request.title, request.filter, Icon::None, Buttons::Ok, request};
     if (m_files.empty()) {
         m_unexpected << QStringLiteral("file: ") + request.title;
         return QString();

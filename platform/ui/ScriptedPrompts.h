@@ -22,6 +22,7 @@ public:
         QString text;
         Icon icon = Icon::None;
         Buttons buttons = Buttons::Ok;
+        FileRequest file{};   // what a file dialog was asked for
     };
     using DialogHandler = std::function<int(QDialog&)>;
 

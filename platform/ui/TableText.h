@@ -14,6 +14,10 @@ public:
     virtual QString text(int row, int col) const = 0;
     virtual bool isColumnHidden(int col) const = 0;
     virtual bool isRowHidden(int row) const = 0;
+    // The heading rows at the top, and whether a column holds numbers (its display format is a
+    // number format): export writes the numbers of such a column below the headings as numbers.
+    virtual int headingRowCount() const { return 0; }
+    virtual bool isNumberColumn(int) const { return false; }
 };
 
 } // namespace ui

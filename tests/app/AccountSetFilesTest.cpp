@@ -237,6 +237,10 @@ TEST_F(AccountSetFilesTest, BackupAndRestoreDialogs)
     });
     mainWindow().run(QStringLiteral("MenuStockBackup"));
     EXPECT_EQ(prompts.messages(), (QStringList{QStringLiteral("请输入要备份的文件名！"), QStringLiteral("数据备份成功！")}));
+    // The backup dialog opens in the documents folder, not the program's.
+    for (const ui::ScriptedPrompts::Entry& e : prompts.log())
+        if (e.kind == ui::ScriptedPrompts::Kind::SaveFile)
+            EXPECT_NE(e.file.startDir, session().gAppPath);
     EXPECT_TRUE(soundSet(path(QStringLiteral("d.qvb"))));
 
     prompts.clear();

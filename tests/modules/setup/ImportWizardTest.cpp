@@ -1,4 +1,5 @@
 #include "modules/setup/BasicDataExport.h"
+#include "modules/setup/WorkbookReading.h"
 #include "modules/setup/clsTAVOSetup.h"
 #include "modules/setup/frmErrorMessage.h"
 #include "modules/setup/frmInOutport.h"
@@ -9,6 +10,8 @@
 #include "tests/platform/sheet/ZipWorkbook.h"
 
 #include <QComboBox>
+#include <QDate>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -64,6 +67,10 @@ TEST_F(ImportWizardTest, ExportChangeAndImportBackWithTheFailedRowsListed)
     prompts.answerFile(path);
     w.cmdOutButton_Click();
     EXPECT_EQ(w.txtOutFileName->text(), path + QStringLiteral(".xlsx"));
+    ASSERT_EQ(prompts.log().last().kind, ui::ScriptedPrompts::Kind::SaveFile);
+    EXPECT_EQ(prompts.log().last().file.suggestedName,
+              QStringLiteral("货品 %1.xlsx").arg(QDate::currentDate().toString(Qt::ISODate)));
+    EXPECT_FALSE(prompts.log().last().file.startDir.isEmpty());
     w.next();
     EXPECT_EQ(w.currentPage(), frmInOutport::ProgressPage);
     EXPECT_EQ(w.Label7->text(), QStringLiteral("导出完成,共导出34条数据"));
@@ -76,6 +83,13 @@ TEST_F(ImportWizardTest, ExportChangeAndImportBackWithTheFailedRowsListed)
     while (row < table.rowCount() && table.cell(row, 0) != QLatin1String("0101"))
         ++row;
     ASSERT_LT(row, table.rowCount());
+    // Codes stay text, the opening quantity and amount are numbers.
+    const QHash<QString, QString> types = zipbook::cellTypes(path + QStringLiteral(".xlsx"));
+    const QString line = QString::number(row + 1);
+    EXPECT_EQ(types.value(QStringLiteral("A") + line), QStringLiteral("s"));
+    EXPECT_EQ(types.value(QStringLiteral("K") + line), QStringLiteral("n"));
+    EXPECT_EQ(types.value(QStringLiteral("L") + line), QStringLiteral("n"));
+    EXPECT_EQ(types.value(QStringLiteral("K1")), QStringLiteral("s"));
     table.setCell(row, 1, QStringLiteral("贴片电阻（新）"));
     table.setCell(row, 10, QStringLiteral("250"));
     table.appendRow({QStringLiteral("0999"), QStringLiteral("新货"), QString(), QStringLiteral("线材"), QString(), QStringLiteral("吨")});
@@ -154,11 +168,26 @@ TEST_F(ImportWizardTest, HostileFilesGiveAClearMessageOrAWholeImport)
     const QString bomb = folder() + QStringLiteral("/炸弹.xlsx");
     zipbook::write(bomb, zipbook::oneSheet(rows));
     zipbook::declareUnpackedSize(bomb, "xl/worksheets/sheet1.xml", 0xF0000000u);
+    // Headings and the first row from the shared strings; a later code refers past their end.
+    const QByteArray sharedRows = R"(<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c></row>)"
+                                  R"(<row r="2"><c r="A2" t="s"><v>2</v></c><c r="B2" t="s"><v>3</v></c></row>)"
+                                  R"(<row r="3"><c r="A3" t="s"><v>99999</v></c><c r="B3" t="s"><v>3</v></c></row>)";
+    const QByteArray strings = "<sst><si><t>代码</t></si><si><t>名称</t></si><si><t>S902</t></si><si><t>共享供应商</t></si></sst>";
+    zipbook::Entries farIndex = zipbook::oneSheet(sharedRows);
+    farIndex.append({"xl/sharedStrings.xml", strings});
+    const QString pastTheEnd = folder() + QStringLiteral("/越界.xlsx");
+    zipbook::write(pastTheEnd, farIndex);
+    zipbook::Entries cutShort = zipbook::oneSheet(sharedRows);
+    cutShort.append({"xl/sharedStrings.xml", strings.left(strings.size() - 20)});
+    const QString truncated = folder() + QStringLiteral("/截断.xlsx");
+    zipbook::write(truncated, cutShort);
 
     struct Case { QString path; int page; const char* message; const char* status; };
     const Case cases[] = {
         {csv, frmInOutport::ImportPage, "不是 Excel 工作簿", ""},
         {bomb, frmInOutport::Mapping, "解压后过大", ""},
+        {pastTheEnd, frmInOutport::Mapping, "单元格A3引用的共享文本“99999”不存在", ""},
+        {truncated, frmInOutport::ImportPage, "“xl/sharedStrings.xml”部分已损坏", ""},
         {inlineOnly, frmInOutport::ProgressPage, "", "导入完成，其中1条正确，0条失败"},
     };
     for (const Case& c : cases) {
@@ -185,6 +214,91 @@ TEST_F(ImportWizardTest, HostileFilesGiveAClearMessageOrAWholeImport)
             EXPECT_EQ(w.Label7->text(), QString::fromUtf8(c.status));
     }
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT fname FROM tblSupply WHERE fnumber = 'S901'")).toString(), QStringLiteral("内联供应商"));
+    EXPECT_FALSE(db().scalar(QStringLiteral("SELECT 1 FROM tblSupply WHERE fnumber = 'S902'")).isValid());
+}
+
+TEST_F(ImportWizardTest, DISABLED_FormulasWithoutASavedResultFailTheirRowsWithTheReason)
+{
+    const QStringList headings{QStringLiteral("代码"), QStringLiteral("名称"), QStringLiteral("是否为分类"), QStringLiteral("所属分类"),
+                               QStringLiteral("规格型号"), QStringLiteral("计量单位"), QStringLiteral("最低库存"), QStringLiteral("最高库存"),
+                               QStringLiteral("采购单价"), QStringLiteral("销售单价"), QStringLiteral("期初数量"), QStringLiteral("期初金额")};
+    const auto text = [](const char* cell, const char* value) {
+        return QByteArray("<c r=\"") + cell + "\" t=\"inlineStr\"><is><t>" + value + "</t></is></c>";
+    };
+    const QByteArray sheetXml = zipbook::inlineRow(1, headings)
+        + "<row r=\"2\">" + text("A2", "F01") + R"(<c r="B2" t="str"><f>"公式"&amp;"货品"</f></c></row>)"
+        + "<row r=\"3\">" + text("A3", "F02") + text("B3", "数量公式") + R"(<c r="K3"><f>10*10</f></c></row>)"
+        + "<row r=\"4\">" + text("A4", "F03") + text("B4", "有结果") + R"(<c r="K4"><f>10*10</f><v>100</v></c></row>)";
+    const QString path = folder() + QStringLiteral("/公式.xlsx");
+    zipbook::write(path, zipbook::oneSheet(sheetXml));
+
+    frmInOutport w;
+    toImportPage(w, QStringLiteral("货品"), path);
+    w.next();
+    ASSERT_EQ(w.currentPage(), frmInOutport::Mapping);
+    w.next();
+    EXPECT_EQ(w.Label7->text(), QStringLiteral("导入完成，其中1条正确，2条失败"));
+    EXPECT_EQ(w.errorWindow()->entries(),
+              (QStringList{QStringLiteral("行号：2  名称是没有计算结果的公式，请在 Excel 中打开该文件并保存后再导入"),
+                           QStringLiteral("行号：3  初始数量是没有计算结果的公式，请在 Excel 中打开该文件并保存后再导入")}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT a.fnumber || '/' || g.fqty FROM tblItem AS a JOIN icitem AS g ON g.fitemid = a.fitemid "
+                                   "WHERE a.fnumber LIKE 'F0%' ORDER BY a.fnumber")),
+              QStringList{QStringLiteral("F03/100.0")});
+}
+
+TEST_F(ImportWizardTest, StoppingTheReadKeepsThePageAndImportsNothing)
+{
+    const QString path = folder() + QStringLiteral("/供应商.xlsx");
+    zipbook::write(path, zipbook::oneSheet(zipbook::inlineRow(1, {QStringLiteral("代码"), QStringLiteral("名称")})
+                                           + zipbook::inlineRow(2, {QStringLiteral("S903"), QStringLiteral("停止的供应商")})));
+    frmInOutport w;
+    toImportPage(w, QStringLiteral("供应商"), path);
+    int shown = 0;
+    prompts.onPump([&] {
+        shown += w.reading()->isVisibleTo(&w) ? 1 : 0;
+        w.reading()->stopButton()->click();
+    });
+    // Stopped while the workbook opens: the wizard stays on the import page.
+    w.next();
+    EXPECT_EQ(w.currentPage(), frmInOutport::ImportPage);
+    EXPECT_EQ(w.PC2->count(), 0);
+    EXPECT_GE(shown, 1);
+    EXPECT_FALSE(w.reading()->isVisibleTo(&w));
+    EXPECT_TRUE(w.nextButton()->isEnabled());
+
+    // Stopped while the sheet is read: nothing to arrange and no import to start.
+    prompts.onPump({});
+    w.next();
+    ASSERT_EQ(w.currentPage(), frmInOutport::Mapping);
+    EXPECT_EQ(w.fps2->rowCount(), 3);
+    prompts.onPump([&] { w.reading()->stopButton()->click(); });
+    w.PC_Click();
+    EXPECT_EQ(w.buffer().rowCount(), 0);
+    EXPECT_EQ(w.fps2->rowCount(), 1);
+    EXPECT_FALSE(w.nextButton()->isEnabled());
+    EXPECT_TRUE(prompts.messages().isEmpty()) << prompts.messages().join(QLatin1Char('\n')).toStdString();
+
+    // Read whole again, the sheet imports.
+    prompts.onPump({});
+    w.PC_Click();
+    EXPECT_TRUE(w.nextButton()->isEnabled());
+    w.next();
+    EXPECT_EQ(w.Label7->text(), QStringLiteral("导入完成，其中1条正确，0条失败"));
+}
+
+TEST_F(ImportWizardTest, ATypedExportPathIsTaken)
+{
+    frmInOutport w;
+    w.next();
+    w.next();
+    choose(w.PC0, QStringLiteral("供应商"));
+    EXPECT_FALSE(w.txtOutFileName->isReadOnly());
+    EXPECT_TRUE(w.txtInFileName->isReadOnly());
+    w.txtOutFileName->setText(QStringLiteral("  %1/打出来的  ").arg(folder()));
+    w.next();
+    ASSERT_EQ(w.currentPage(), frmInOutport::ProgressPage);
+    EXPECT_TRUE(QFileInfo::exists(folder() + QStringLiteral("/打出来的.xlsx")));
+    EXPECT_EQ(w.txtOutFileName->text(), folder() + QStringLiteral("/打出来的.xlsx"));
 }
 
 TEST_F(ImportWizardTest, ModuleClassOpensTheWizardForAnAdministratorOnly)

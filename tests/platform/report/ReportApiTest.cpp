@@ -4,6 +4,8 @@
 #include "tests/platform/report/ReportTestSupport.h"
 
 #include <QAction>
+#include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
@@ -204,6 +206,12 @@ TEST_F(reportEvents, PreviewGeneratesOnceEvenWithPageSetupPrintAndExportInside)
     EXPECT_EQ(report.recordCount(), 1);
     EXPECT_TRUE(QFile::exists(pdf));
     EXPECT_TRUE(QFile::exists(printed));
+    // The export says where it wrote, having offered the report's name with the date.
+    EXPECT_TRUE(prompts.messages().contains(QStringLiteral("已导出PDF文件：\n") + QDir::toNativeSeparators(pdf)))
+        << prompts.messages().join(QLatin1Char('|')).toStdString();
+    for (const ui::ScriptedPrompts::Entry& e : prompts.log())
+        if (e.kind == ui::ScriptedPrompts::Kind::SaveFile)
+            EXPECT_TRUE(e.file.suggestedName.endsWith(QDate::currentDate().toString(Qt::ISODate) + QStringLiteral(".pdf")));
 }
 
 TEST_F(reportEvents, AnUnwritablePdfPathFails)

@@ -1,0 +1,85 @@
+#include "common/ListExport.h"
+#include "platform/sheet/XlsxReader.h"
+#include "platform/ui/FlexGrid.h"
+#include "tests/platform/sheet/ZipWorkbook.h"
+#include "tests/support/AccountSetFixture.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace {
+
+class ListExportTest : public testing_support::AccountSetFixture {
+protected:
+    // A list as the windows show it: hidden key column 0, a code, a quantity and an amount
+    // with number formats, one title row and a 合计 row.
+    void fill(ui::FlexGrid& grid)
+    {
+        grid.setFixedRows(1);
+        grid.setColumnCount(4);
+        grid.setColumnHidden(0, true);
+        grid.setColumnFormat(2, QStringLiteral("#,###0.##"));
+        grid.setColumnFormat(3, QStringLiteral("#,###.##"));
+        grid.setRowCount(1);
+        grid.setText(0, 1, QStringLiteral("货品代码"));
+        grid.setText(0, 2, QStringLiteral("数量"));
+        grid.setText(0, 3, QStringLiteral("金额"));
+        grid.appendRow(QStringList{QStringLiteral("7"), QStringLiteral("0101"), QStringLiteral("1234.5"), QStringLiteral("-20")});
+        grid.appendRow(QStringList{QStringLiteral("8"), QStringLiteral("0102"), QStringLiteral("0.25"), QStringLiteral("3")});
+        grid.appendRow(QStringList{QString(), QStringLiteral("合计"), QStringLiteral("1234.75"), QStringLiteral("-17")});
+    }
+};
+
+TEST_F(ListExportTest, QuantitiesAndAmountsAreNumberCellsCodesStayText)
+{
+    ui::FlexGrid grid;
+    fill(grid);
+    const QString path = folder() + QStringLiteral("/list.xlsx");
+    QString error;
+    ASSERT_TRUE(ListExport::write(grid, path, &error)) << error.toStdString();
+    const QHash<QString, QString> types = zipbook::cellTypes(path);
+    for (const char* text : {"A1", "B1", "C1", "A2", "A3", "A4"})
+        EXPECT_EQ(types.value(QString::fromLatin1(text)), QStringLiteral("s")) << text;
+    for (const char* number : {"B2", "C2", "B3", "C3", "B4", "C4"})
+        EXPECT_EQ(types.value(QString::fromLatin1(number)), QStringLiteral("n")) << number;
+
+    sheet::XlsxReader reader;
+    ASSERT_TRUE(reader.open(path));
+    const std::optional<sheet::SheetTable> read = reader.sheet(reader.sheetNames().value(0));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->cell(1, 0), QStringLiteral("0101"));
+    EXPECT_EQ(read->cell(3, 1).toDouble(), 1234.75);
+    EXPECT_EQ(read->cell(3, 2).toDouble(), -17);
+}
+
+TEST_F(ListExportTest, TheDialogOffersTheListsDatedNameInTheDocumentsFolderThenTheLastFolderUsed)
+{
+    ui::FlexGrid grid;
+    fill(grid);
+    const QString chosen = folder() + QStringLiteral("/导出");
+    QDir().mkpath(chosen);
+    prompts.answerFile(chosen + QStringLiteral("/即时库存"));
+    ASSERT_TRUE(ListExport::exportToExcel(grid, QStringLiteral("库存"), QStringLiteral("即时库存")));
+    EXPECT_TRUE(QFileInfo::exists(chosen + QStringLiteral("/即时库存.xlsx")));
+    prompts.answerFile(QString());
+    EXPECT_FALSE(ListExport::exportToExcel(grid, QStringLiteral("库存"), QStringLiteral("货品/明细")));
+
+    QList<ui::FileRequest> asked;
+    for (const ui::ScriptedPrompts::Entry& e : prompts.log())
+        if (e.kind == ui::ScriptedPrompts::Kind::SaveFile)
+            asked << e.file;
+    ASSERT_EQ(asked.size(), 2);
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    EXPECT_EQ(asked.at(0).suggestedName, QStringLiteral("即时库存 %1.xlsx").arg(today));
+    EXPECT_EQ(asked.at(1).suggestedName, QStringLiteral("货品_明细 %1.xlsx").arg(today));
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    EXPECT_TRUE(asked.at(0).startDir == documents || asked.at(0).startDir == QDir::homePath())
+        << asked.at(0).startDir.toStdString();
+    EXPECT_NE(asked.at(0).startDir, QCoreApplication::applicationDirPath());
+    EXPECT_EQ(asked.at(1).startDir, chosen);
+}
+
+} // namespace

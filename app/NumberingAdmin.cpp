@@ -1,6 +1,10 @@
 #include "app/NumberingAdmin.h"
 
+#include "billframe/store/BillNumbering.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+
+#include <algorithm>
 
 namespace NumberingAdmin {
 
@@ -29,21 +33,36 @@ void saveFormats(db::Connection& c, const QList<Format>& rows)
 QList<Gap> gaps(db::Connection& c)
 {
     const db::Recordset rs = c.query(QStringLiteral(
-        "SELECT a.ftypeid, a.finterid, ifnull(b.fBillName, ''), ifnull(a.fbillnumber, '') FROM tblBillNoAdd AS a "
-        "LEFT JOIN tblFindInfo AS b ON a.ftypeid = b.ftypeid ORDER BY a.ftypeid, a.finterid"));
+        "SELECT a.ftypeid, a.finterid, ifnull(b.fBillName, ''), ifnull(a.fbillnumber, ''), ifnull(a.fposition, a.finterid) "
+        "FROM tblBillNoAdd AS a LEFT JOIN tblFindInfo AS b ON a.ftypeid = b.ftypeid ORDER BY a.ftypeid, %1")
+                                         .arg(QLatin1String(billnumbering::FreedOrder)));
     QList<Gap> list;
     for (const QVariantList& r : rs.rows())
-        list << Gap{r.at(0).toInt(), r.at(1).toLongLong(), r.at(2).toString(), r.at(3).toString()};
+        list << Gap{r.at(0).toInt(), r.at(1).toLongLong(), r.at(2).toString(), r.at(3).toString(), r.at(4).toLongLong()};
     return list;
 }
 
+// The kind's numbers are written back in their new order onto the kind's own numbers, smallest
+// place first, so every place is distinct again and a number freed later slots in by its size.
 void swapGaps(db::Connection& c, int kind, qint64 key1, qint64 key2)
 {
-    const QString move = QStringLiteral("UPDATE tblBillNoAdd SET finterid = ? WHERE ftypeid = ? AND finterid = ?");
     db::Transaction tx(c);
-    c.execute(move, {-1, kind, key2});
-    c.execute(move, {key2, kind, key1});
-    c.execute(move, {key1, kind, -1});
+    QList<qint64> order;
+    const db::Recordset rs = c.query(
+        QStringLiteral("SELECT finterid FROM tblBillNoAdd WHERE ftypeid = ? ORDER BY %1").arg(QLatin1String(billnumbering::FreedOrder)),
+        {kind});
+    for (const QVariantList& r : rs.rows())
+        order << r.at(0).toLongLong();
+    const qsizetype i1 = order.indexOf(key1);
+    const qsizetype i2 = order.indexOf(key2);
+    if (i1 < 0 || i2 < 0)
+        throw db::DbError(QStringLiteral("断号已被其他程序使用或删除，请重新打开断号设置"));
+    order.swapItemsAt(i1, i2);
+    QList<qint64> places = order;
+    std::sort(places.begin(), places.end());
+    for (qsizetype i = 0; i < order.size(); ++i)
+        c.execute(QStringLiteral("UPDATE tblBillNoAdd SET fposition = ? WHERE ftypeid = ? AND finterid = ?"),
+                  {places.at(i), kind, order.at(i)});
     tx.commit();
 }
 

@@ -78,7 +78,7 @@ bool frmLossBillNo::loadGaps()
             m_grid->setText(row, BillName, g.billName);
             m_grid->setText(row, Number, g.number);
             m_grid->setText(row, Key, QString::number(g.key));
-            m_grid->setText(row, PositionKey, QString::number(g.key));
+            m_grid->setText(row, PositionKey, QString::number(g.place));
             m_grid->setId(row, BillName, QString::number(g.kind));
         }
         if (!gaps.isEmpty())
@@ -96,7 +96,8 @@ void frmLossBillNo::MenuDown_Click()
     move(1);
 }
 
-// The reuse order is kept per kind, so an entry moves only among the numbers of its kind.
+// The reuse order is kept per kind, so an entry moves only among the numbers of its kind. The
+// list is read again afterwards, so it shows the order the next bills will follow.
 void frmLossBillNo::move(int step)
 {
     const int row = m_grid->activeRow();
@@ -106,16 +107,16 @@ void frmLossBillNo::move(int step)
     const QString kind = m_grid->id(row, BillName);
     if (m_grid->id(other, BillName) != kind)
         return;
-    const qint64 k1 = m_grid->text(row, PositionKey).toLongLong();
-    const qint64 k2 = m_grid->text(other, PositionKey).toLongLong();
+    const qint64 k1 = m_grid->text(row, Key).toLongLong();
+    const qint64 k2 = m_grid->text(other, Key).toLongLong();
+    const int col = m_grid->activeCol();
     if (!onAccountSet(QStringLiteral("断号移动失败，顺序未作更改。"),
                       [&](db::Connection& c) { NumberingAdmin::swapGaps(c, kind.toInt(), k1, k2); }))
         return;
-    // The entries change places; each row keeps its position key.
-    const QString number = m_grid->text(row, Number);
-    m_grid->setText(row, Number, m_grid->text(other, Number));
-    m_grid->setText(other, Number, number);
-    m_grid->setActiveCell(other, m_grid->activeCol(), ui::Notify::No);
+    loadGaps();
+    for (int r = 1; r < m_grid->rowCount(); ++r)
+        if (m_grid->id(r, BillName) == kind && m_grid->text(r, Key).toLongLong() == k1)
+            m_grid->setActiveCell(r, col, ui::Notify::No);
 }
 
 void frmLossBillNo::MenuEditDel_Click()
@@ -127,7 +128,7 @@ void frmLossBillNo::MenuEditDel_Click()
         != ui::Answer::Yes)
         return;
     const int kind = m_grid->id(row, BillName).toInt();
-    const qint64 key = m_grid->text(row, PositionKey).toLongLong();
+    const qint64 key = m_grid->text(row, Key).toLongLong();
     if (onAccountSet(QStringLiteral("删除断号失败。"), [&](db::Connection& c) { NumberingAdmin::deleteGap(c, kind, key); }))
         m_grid->removeRow(row);
 }

@@ -17,10 +17,11 @@ class frmMainBill;
 // treat its bills. Fill it with designated initialisers so that a new field never shifts
 // the others.
 struct BillProfile {
-    // Where a line's price comes from when its goods item is chosen.
+    // Where a line's price comes from when its goods item is chosen. Picked goods imported at
+    // once take the stock unit cost under either stock rule, but only when the item has stock.
     enum class LinePrice {
         PurchasePrice,        // the item's purchase price, when the account set's option says so
-        StockCostWhenEmpty,   // the stock unit cost, when the price cell is empty
+        StockCostWhenEmpty,   // the stock unit cost, when the price cell is empty or 0
         StockCostAlways,      // the stock unit cost, always
     };
 

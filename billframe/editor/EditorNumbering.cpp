@@ -13,7 +13,8 @@ QString getBillNo(BillModuleState& state, int kind, const QDate& date, int keepS
     if (!scope)
         return QString();
     try {
-        return getBillNo(*scope, kind, date, keepSerial, state.gIsAddDelNumber == 1, serial);
+        const bool reuseFreed = state.gIsAddDelNumber == 1 && state.gIsUpdateBillNo != 1;
+        return getBillNo(*scope, kind, date, keepSerial, reuseFreed, serial);
     } catch (const std::exception& e) {
         ui::prompts().message(QString::fromUtf8(e.what()), state.msgTitle, ui::Icon::Critical);
         return QString();

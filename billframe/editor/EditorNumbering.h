@@ -8,7 +8,8 @@ struct BillModuleState;
 namespace billnumbering {
 
 // The number of a bill on screen (see the connection form in the store), on the session's
-// account set with the module's option to reuse freed numbers: "" when the account set
+// account set with the module's option to reuse freed numbers (never while numbers are
+// typed, as the save never takes one then): "" when the account set
 // cannot be opened, and "" after showing the error when the number cannot be built.
 QString getBillNo(BillModuleState& state, int kind, const QDate& date, int keepSerial, QString& serial);
 

@@ -15,6 +15,8 @@ struct PickedGood {
     QString unit;
     double qty = 0;
     double inPrice = 0;
+    double stockQty = 0;      // the item's current stock, 0 without a row
+    double stockAmount = 0;
     std::array<QString, 7> fields;   // fA .. fG
     QString hId, hNumber, hName;     // fH: a linked accounting item
 };

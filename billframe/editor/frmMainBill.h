@@ -158,6 +158,7 @@ private:
     void fps1_LeaveCell(int row, int col, int newRow, int newCol, bool* cancel);
     bool leaveLookupCell(int row, int col);
     void fillFoundGoods(int row, int col);
+    bool priceIsEmpty(int row) const;
     bool takesPurchasePrice(int row) const;
     std::optional<double> stockCostPrice(int row, qint64 itemId) const;
     void clearItemCells(int row, bool withPrice);

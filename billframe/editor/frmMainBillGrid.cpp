@@ -167,24 +167,27 @@ bool frmMainBill::leaveLookupCell(int row, int col)
     return false;
 }
 
+bool frmMainBill::priceIsEmpty(int row) const
+{
+    const int col = m_layout.roles.price;
+    return fps1->text(row, col).trimmed().isEmpty() || fps1->number(row, col) == 0;
+}
+
 // Whether a chosen goods item brings its purchase price into the line; row 0 is a fresh row.
 bool frmMainBill::takesPurchasePrice(int row) const
 {
-    const int col = m_layout.roles.price;
-    return col != 0 && m_state.profile.linePrice == BillProfile::LinePrice::PurchasePrice && m_state.gFPrice1 == 1
-        && (row == 0 || fps1->text(row, col).trimmed().isEmpty() || fps1->number(row, col) == 0);
+    return m_layout.roles.price != 0 && m_state.profile.linePrice == BillProfile::LinePrice::PurchasePrice
+        && m_state.gFPrice1 == 1 && (row == 0 || priceIsEmpty(row));
 }
 
-// The stock unit cost a chosen goods item brings into the line, when the kind prices its
-// lines so; none when the cell keeps its own price.
+// The stock unit cost a goods item looked up in `row` brings into the line, when the kind
+// prices its lines so; none when the cell keeps its own price.
 std::optional<double> frmMainBill::stockCostPrice(int row, qint64 itemId) const
 {
-    const int col = m_layout.roles.price;
     const BillProfile::LinePrice rule = m_state.profile.linePrice;
-    if (col == 0 || rule == BillProfile::LinePrice::PurchasePrice)
+    if (m_layout.roles.price == 0 || rule == BillProfile::LinePrice::PurchasePrice)
         return std::nullopt;
-    const bool empty = row == 0 || fps1->text(row, col).trimmed().isEmpty() || fps1->number(row, col) == 0;
-    if (rule == BillProfile::LinePrice::StockCostWhenEmpty && !empty)
+    if (rule == BillProfile::LinePrice::StockCostWhenEmpty && !priceIsEmpty(row))
         return std::nullopt;
     mdlMain::DbScope scope(false);
     if (!scope)
@@ -207,10 +210,14 @@ void frmMainBill::fillFoundGoods(int row, int col)
     for (const auto& [target, value] : derived)
         if (target != 0)
             fps1->setText(row, target, value);
+    const QString price = roles.price != 0 ? fps1->text(row, roles.price) : QString();
     if (takesPurchasePrice(row))
         fps1->setText(row, roles.price, found.fInPrice);
     else if (const std::optional<double> cost = stockCostPrice(row, found.fitemid.toLongLong()))
         fps1->setNumber(row, roles.price, *cost);
+    // A price the look-up changed is a change to the bill, though nothing was typed.
+    if (roles.price != 0 && fps1->text(row, roles.price) != price)
+        m_isChanged = true;
     const QString fields[] = {found.fA1, found.fB1, found.fC1, found.fD1, found.fE1, found.fF1, found.fG1};
     for (int i = 0; i < 7; ++i)
         if (roles.itemField[i] != 0)
@@ -544,10 +551,11 @@ void frmMainBill::fillPickedRow(int row, const PickedGood& good)
             fps1->setText(row, col, text);
     if (roles.qty != 0)
         fps1->setNumber(row, roles.qty, good.qty);
+    const bool stockCost = m_state.profile.linePrice != BillProfile::LinePrice::PurchasePrice;
     if (takesPurchasePrice(0))
         fps1->setNumber(row, roles.price, good.inPrice);
-    else if (const std::optional<double> cost = stockCostPrice(0, good.itemId.toLongLong()))
-        fps1->setNumber(row, roles.price, *cost);
+    else if (roles.price != 0 && stockCost && good.stockQty != 0)
+        fps1->setNumber(row, roles.price, good.stockAmount / good.stockQty);
     for (size_t i = 0; i < good.fields.size(); ++i)
         if (roles.itemField[i] != 0)
             fps1->setText(row, roles.itemField[i], good.fields[i]);

@@ -43,10 +43,11 @@ QString applySerial(const QString& pattern, const QString& serial)
     return result.replace(QStringLiteral("序号"), serial);
 }
 
-std::optional<qint64> smallestFreed(db::Connection& connection, int kind)
+std::optional<qint64> nextFreed(db::Connection& connection, int kind)
 {
     const QVariant freed = connection.scalar(
-        QStringLiteral("SELECT finterid FROM tblBillNoAdd WHERE ftypeid = ? ORDER BY finterid LIMIT 1"), {kind});
+        QStringLiteral("SELECT finterid FROM tblBillNoAdd WHERE ftypeid = ? ORDER BY %1 LIMIT 1").arg(QLatin1String(FreedOrder)),
+        {kind});
     if (!freed.isValid())
         return std::nullopt;
     return freed.toLongLong();
@@ -62,7 +63,7 @@ QString getBillNo(db::Connection& connection, int kind, const QDate& date, int k
     if (keepSerial == 0) {
         serial = padSerial(row->lastNumber + 1, row->width);
         if (reuseFreed) {
-            if (const std::optional<qint64> freed = smallestFreed(connection, kind))
+            if (const std::optional<qint64> freed = nextFreed(connection, kind))
                 serial = padSerial(*freed, row->width);
         }
     }

@@ -23,11 +23,14 @@ QString padSerial(qint64 number, int width);
 // Replaces every 月, then 日, then 年. Throws db::DbError when the year digits are not 0 to 4.
 QString applyDate(const QString& pattern, const QDate& date, int yearDigits);
 QString applySerial(const QString& pattern, const QString& serial);
-// The smallest running number freed by a deleted bill of the kind.
-std::optional<qint64> smallestFreed(db::Connection& connection, int kind);
+// How a kind's freed numbers are ordered for reuse: by their place in the lost-number list,
+// which is the number itself until the list is reordered.
+inline constexpr const char* FreedOrder = "ifnull(fposition, finterid), finterid";
+// The running number freed by a deleted bill of the kind that is reused next.
+std::optional<qint64> nextFreed(db::Connection& connection, int kind);
 
 // The number a bill of `kind` dated `date` gets. keepSerial 0 draws the running number anew
-// (the counter's next one, or the smallest freed one when `reuseFreed`) into `serial`; any
+// (the counter's next one, or the next freed one when `reuseFreed`) into `serial`; any
 // other value keeps `serial`. Only reads. "" when the kind has no numbering row; throws
 // db::DbError when the row cannot be used.
 QString getBillNo(db::Connection& connection, int kind, const QDate& date, int keepSerial, bool reuseFreed,

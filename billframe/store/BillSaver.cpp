@@ -113,8 +113,9 @@ BillSaver::Numbering BillSaver::takeNumber(const BillData& bill, const SaveConte
 
     Numbering n;
     n.serial = context.typedNumbers ? context.serial : billnumbering::padSerial(row->lastNumber + 1, row->width);
+    // A typed number is the operator's own; it leaves the freed numbers to the numbered bills.
     const std::optional<qint64> freed =
-        context.reuseFreed ? billnumbering::smallestFreed(m_db, context.kind) : std::nullopt;
+        context.reuseFreed && !context.typedNumbers ? billnumbering::nextFreed(m_db, context.kind) : std::nullopt;
     if (freed)
         n.serial = billnumbering::padSerial(*freed, row->width);
     n.billNo = context.typedNumbers ? bill.numberText : billnumbering::applySerial(dated, n.serial);

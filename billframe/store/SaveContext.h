@@ -18,7 +18,7 @@ struct SaveContext {
     int year = 0;
     int period = 0;
     bool typedNumbers = false;   // the number box may be edited; its text is the bill number
-    bool reuseFreed = false;     // a new bill first takes the smallest freed running number
+    bool reuseFreed = false;     // a new bill first takes a freed running number, unless numbers are typed
     int stockSign = 1;
     QString serial;              // with typed numbers: the running number last proposed
     // Runs after the stock is posted, inside the transaction; a question rolls the save back.

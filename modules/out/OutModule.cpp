@@ -68,7 +68,7 @@ void pushDownFromInbound(frmMainBill& editor)
 const BillProfile& profile()
 {
     static const BillProfile p{.kind = 3,
-                               .linePrice = BillProfile::LinePrice::StockCostAlways,
+                               .linePrice = BillProfile::LinePrice::StockCostWhenEmpty,
                                .saveCheck = [](db::Connection& c, qint64 billId) { return frmTip::check(state(), c, billId); },
                                .editCommands = {{QStringLiteral("MenuCGIn"), QStringLiteral("从采购入库单下推"), pushDownFromInbound}},
                                .journal = journal()};

@@ -117,11 +117,14 @@ CREATE TABLE tblMaxBillNo (
     fYLength         INTEGER
 );
 
--- Two kinds may free the same running number, hence the pair key.
+-- Two kinds may free the same running number, hence the pair key. A kind's numbers are
+-- reused in the order of fposition, which stays empty (the number itself) until the
+-- administrator reorders the list.
 CREATE TABLE tblBillNoAdd (
     ftypeid     INTEGER NOT NULL,
     finterid    INTEGER NOT NULL,
     fbillnumber TEXT,
+    fposition   INTEGER,
     PRIMARY KEY (ftypeid, finterid)
 );
 

@@ -3,6 +3,7 @@
 #include "app/NumberingAdmin.h"
 #include "app/frmBillNoManage.h"
 #include "app/frmLossBillNo.h"
+#include "billframe/store/BillNumbering.h"
 #include "platform/ui/SpreadGrid.h"
 
 namespace {
@@ -15,10 +16,13 @@ protected:
     }
 };
 
+// The list shows the order in which the numbers are reused; a move changes that order and
+// never which number an entry stands for.
 TEST_F(NumberingAdminTest, LostNumbersOfTwoKindsWithOneKeyStayApart)
 {
     db().execute(QStringLiteral("INSERT INTO tblBillNoAdd (ftypeid, finterid, fbillnumber) VALUES "
                                 "(1, 7, 'RK7'), (1, 9, 'RK9'), (3, 7, 'LL7'), (3, 8, 'LL8')"));
+    const QList<QVariantList> stored = gapRows();
     frmLossBillNo w;
     ASSERT_EQ(w.fps1()->rowCount(), 5);
     EXPECT_EQ(w.fps1()->text(1, 2), QStringLiteral("RK7"));
@@ -29,12 +33,14 @@ TEST_F(NumberingAdminTest, LostNumbersOfTwoKindsWithOneKeyStayApart)
     w.MenuDown_Click();
     EXPECT_EQ(w.fps1()->activeRow(), 2);
     EXPECT_EQ(w.fps1()->text(1, 2), QStringLiteral("RK9"));
-    EXPECT_EQ(gapRows(), (QList<QVariantList>{{1, 7, QStringLiteral("RK9")}, {1, 9, QStringLiteral("RK7")},
-                                              {3, 7, QStringLiteral("LL7")}, {3, 8, QStringLiteral("LL8")}}));
+    EXPECT_EQ(w.fps1()->text(2, 2), QStringLiteral("RK7"));
+    EXPECT_EQ(gapRows(), stored);
+    EXPECT_EQ(billnumbering::nextFreed(db(), 1), 9);
+    EXPECT_EQ(billnumbering::nextFreed(db(), 3), 7);
     // Across the border of two kinds nothing moves.
     w.MenuDown_Click();
     EXPECT_EQ(w.fps1()->activeRow(), 2);
-    EXPECT_EQ(gapRows().at(2), (QVariantList{3, 7, QStringLiteral("LL7")}));
+    EXPECT_EQ(billnumbering::nextFreed(db(), 3), 7);
 
     w.fps1()->setActiveCell(1, 1, ui::Notify::No);
     prompts.answer(ui::Answer::No);
@@ -42,14 +48,45 @@ TEST_F(NumberingAdminTest, LostNumbersOfTwoKindsWithOneKeyStayApart)
     EXPECT_EQ(gapRows().size(), 4);
     prompts.answer(ui::Answer::Yes);
     w.MenuEditDel_Click();
-    EXPECT_EQ(gapRows(), (QList<QVariantList>{{1, 9, QStringLiteral("RK7")}, {3, 7, QStringLiteral("LL7")},
+    EXPECT_EQ(gapRows(), (QList<QVariantList>{{1, 7, QStringLiteral("RK7")}, {3, 7, QStringLiteral("LL7")},
                                               {3, 8, QStringLiteral("LL8")}}));
     EXPECT_EQ(w.fps1()->rowCount(), 4);
     EXPECT_EQ(w.fps1()->text(1, 2), QStringLiteral("RK7"));
+    EXPECT_EQ(billnumbering::nextFreed(db(), 1), 7);
 
     // Up on the first row does nothing; an empty list does nothing either.
     w.MenuUp_Click();
     EXPECT_EQ(gapRows().size(), 3);
+}
+
+// Two moves of one entry, then a number freed afterwards: the next bills take the numbers in
+// the order the reopened list shows, each the number its entry names.
+TEST_F(NumberingAdminTest, TheNextBillsTakeTheFreedNumbersInTheListsOrder)
+{
+    db().execute(QStringLiteral("UPDATE tblMaxBillNo SET fPreLetter = 'RK序号', flength = 4 WHERE fTypeId = 1"));
+    db().execute(QStringLiteral("INSERT INTO tblBillNoAdd (ftypeid, finterid, fbillnumber) VALUES "
+                                "(1, 3, 'RK0003'), (1, 7, 'RK0007'), (1, 9, 'RK0009')"));
+    {
+        frmLossBillNo w;
+        w.fps1()->setActiveCell(1, 1, ui::Notify::No);
+        w.MenuDown_Click();
+        w.MenuDown_Click();
+        EXPECT_EQ(w.fps1()->activeRow(), 3);
+    }
+    db().execute(QStringLiteral("INSERT INTO tblBillNoAdd (ftypeid, finterid, fbillnumber) VALUES (1, 5, 'RK0005')"));
+    frmLossBillNo reopened;
+    QStringList shown;
+    for (int row = 1; row < reopened.fps1()->rowCount(); ++row)
+        shown << reopened.fps1()->text(row, 2);
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("RK0007"), QStringLiteral("RK0005"), QStringLiteral("RK0009"),
+                                  QStringLiteral("RK0003")}));
+    QStringList taken;
+    QString serial;
+    for (int bill = 0; bill < 4; ++bill) {
+        taken << billnumbering::getBillNo(db(), 1, QDate(2024, 5, 1), 0, true, serial);
+        db().execute(QStringLiteral("DELETE FROM tblBillNoAdd WHERE ftypeid = 1 AND finterid = ?"), {serial.toLongLong()});
+    }
+    EXPECT_EQ(taken, shown);
 }
 
 TEST_F(NumberingAdminTest, NumberFormatsAreSavedTogetherOrNotAtAll)

@@ -59,6 +59,9 @@ TEST_F(BillNumberingTest, FreedNumbersAreReusedSmallestFirstOnlyWhenTheOptionIsO
     EXPECT_EQ(serial, QStringLiteral("000003"));
     // Reading never consumes: the freed number is still waiting.
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM tblBillNoAdd WHERE ftypeid = 1")).toInt(), 2);
+    // A typed number never takes a freed one, so none is proposed either.
+    setSession([](Session& s) { s.gIsUpdateBillNo = 1; });
+    EXPECT_EQ(billnumbering::getBillNo(state, 1, may14, 0, serial), QStringLiteral("RK000012"));
 }
 
 TEST_F(BillNumberingTest, AFreedNumberIsTakenFromTheKindAskedFor)

@@ -238,6 +238,33 @@ TEST_F(BillSavingTest, FailureAfterTheHeaderLeavesEverythingAsItWas)
     EXPECT_EQ(snapshot(), before);
 }
 
+// A typed number is the operator's: it advances the counter and leaves the freed numbers to
+// the numbered bills, which take them in the order of the lost-number list.
+TEST_F(BillSavingTest, TypedNumbersLeaveTheFreedNumbersToNumberedBills)
+{
+    db().execute(QStringLiteral("UPDATE tblMaxBillNo SET fPreLetter = 'RK序号', flength = 4 WHERE fTypeId = 1"));
+    const qint64 counter = db().scalar(QStringLiteral("SELECT fbillno FROM tblMaxBillNo WHERE fTypeId = 1")).toLongLong();
+    db().execute(QStringLiteral("INSERT INTO tblBillNoAdd (ftypeid, finterid, fposition) VALUES (1, 3, 9), (1, 9, 3)"));
+    SaveContext typed = context();
+    typed.typedNumbers = true;
+    typed.reuseFreed = true;
+    typed.serial = QString::number(counter + 1).rightJustified(4, QLatin1Char('0'));
+    BillData own = bill({{13, 1, 1}});
+    own.numberText = QStringLiteral("手工-1");
+    const SaveResult r = insert(own, typed);
+    ASSERT_TRUE(r.saved());
+    EXPECT_EQ(r.billNo, QStringLiteral("手工-1"));
+    EXPECT_EQ(r.serial, typed.serial);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT fbillno FROM tblMaxBillNo WHERE fTypeId = 1")).toLongLong(), counter + 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT group_concat(finterid) FROM tblBillNoAdd")).toString(), QStringLiteral("3,9"));
+
+    SaveContext reuse = context();
+    reuse.reuseFreed = true;
+    EXPECT_EQ(insert(bill({{13, 1, 1}}), reuse).billNo, QStringLiteral("RK0009"));
+    EXPECT_EQ(insert(bill({{13, 1, 1}}), reuse).billNo, QStringLiteral("RK0003"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT fbillno FROM tblMaxBillNo WHERE fTypeId = 1")).toLongLong(), counter + 1);
+}
+
 TEST_F(BillSavingTest, CountersAndFreedNumbersAreTakenByTheSave)
 {
     db().execute(QStringLiteral("UPDATE tblMaxBillNo SET fPreLetter = 'RK序号', flength = 4 WHERE fTypeId = 1"));

@@ -109,6 +109,57 @@ TEST_F(clsSCOutTest, ChosenGoodsArePricedAtTheStockUnitCost)
     editor.close();
 }
 
+// A saved line keeps its price when the operator only passes through its code cell; an empty
+// or zero price takes the unit cost, and so marks the bill changed. Bill 6 takes 1800 of
+// item 21 at 0.03; a later receipt has made the unit cost 0.06.
+TEST_F(clsSCOutTest, PassingThroughTheCodeCellKeepsAPriceAndFillsAnEmptyOne)
+{
+    constexpr int Name = 2, Amount = 8;
+    struct Case {
+        const char* price;   // nullptr: as loaded
+        double expected;
+        bool changed;
+    } cases[] = {{nullptr, 0.03, false}, {"12.5", 12.5, false}, {"0", 0.06, true}, {"", 0.06, true}};
+    setStock(21, 100, 6);
+    for (const Case& k : cases) {
+        frmMainBill editor(outmodule::state(), EditorOpening{.mode = EditorOpening::Modify, .billId = 6});
+        showEditor(editor);
+        ASSERT_DOUBLE_EQ(editor.fps1->number(1, Price), 0.03);
+        if (k.price)
+            editor.fps1->setText(1, Price, QString::fromLatin1(k.price));
+        ASSERT_TRUE(editor.fps1->setActiveCell(1, Code));
+        ASSERT_TRUE(editor.fps1->setActiveCell(1, Name));
+        EXPECT_DOUBLE_EQ(editor.fps1->number(1, Price), k.expected) << k.price;
+        EXPECT_NEAR(editor.fps1->number(1, Amount), 1800 * k.expected, 0.005) << k.price;
+        EXPECT_EQ(editor.isChanged(), k.changed) << k.price;
+        if (editor.isChanged())
+            prompts.answer(ui::Answer::No);
+        editor.close();
+    }
+}
+
+// Picked goods with stock come at the unit cost; one without stock leaves the price cell as
+// it was: the active row's own price, nothing on an inserted row.
+TEST_F(clsSCOutTest, PickedGoodsWithoutStockKeepThePriceCellAsItWas)
+{
+    setStock(13, 4, 10);
+    setStock(14, 0, 0);
+    setStock(15, 0, 7);
+    db().execute(QStringLiteral("INSERT INTO tblItemInput (fuserid, fitemid, fqty) VALUES (1, 14, 1), (1, 13, 2), (1, 15, 3)"));
+    frmMainBill editor(outmodule::state());
+    showEditor(editor);
+    editor.fps1->setText(1, Price, QStringLiteral("12.5"));
+    ASSERT_TRUE(editor.fps1->setActiveCell(1, Code));
+    editor.importPickedItems();
+    EXPECT_EQ(editor.fps1->text(1, Code), QStringLiteral("0102"));
+    EXPECT_DOUBLE_EQ(editor.fps1->number(1, Price), 12.5);
+    EXPECT_DOUBLE_EQ(editor.fps1->number(2, Price), 2.5);
+    EXPECT_EQ(editor.fps1->text(3, Code), QStringLiteral("0103"));
+    EXPECT_TRUE(editor.fps1->text(3, Price).isEmpty());
+    prompts.answer(ui::Answer::No);
+    editor.close();
+}
+
 // New and copied bills are dated today and numbered for today, whatever date the bill on
 // screen had.
 TEST_F(clsSCOutTest, NewAndCopiedBillsAreNumberedForToday)
@@ -207,6 +258,26 @@ TEST_F(clsSCOutTest, PushDownFillsTheBillFromChosenInboundLines)
     EXPECT_TRUE(editor.headLookup(1)->entryId().isEmpty());
     EXPECT_EQ(editor.teB[1]->text(), QStringLiteral("来料不良退货"));
     EXPECT_TRUE(editor.isChanged());
+    prompts.answer(ui::Answer::No);
+    editor.close();
+}
+
+// Pushed-down lines keep the inbound price when the operator moves through them.
+TEST_F(clsSCOutTest, PushedDownLinesKeepTheirInboundPrice)
+{
+    db().execute(QStringLiteral("UPDATE icstockbill SET fstatus = 1, fchecker = 1 WHERE finterid = 8"));
+    const double inbound = db().scalar(QStringLiteral("SELECT fPrice FROM icstockbillentry WHERE finterid = 8 AND fentryid = 1")).toDouble();
+    setStock(15, 10, 1000);
+    frmMainBill editor(outmodule::state());
+    showEditor(editor);
+    journaldriving::answerQuery(prompts, QDate(2024, 5, 1), QDate(2024, 5, 31));
+    journaldriving::pushDown(prompts, [](qint64 bill) { return bill == 8; });
+    editor.menu(QStringLiteral("MenuCGIn"))->trigger();
+    ASSERT_EQ(editor.fps1->id(1, Code), QStringLiteral("15"));
+    ASSERT_DOUBLE_EQ(editor.fps1->number(1, Price), inbound);
+    ASSERT_TRUE(editor.fps1->setActiveCell(1, Code));
+    ASSERT_TRUE(editor.fps1->setActiveCell(2, Qty));
+    EXPECT_DOUBLE_EQ(editor.fps1->number(1, Price), inbound);
     prompts.answer(ui::Answer::No);
     editor.close();
 }

@@ -103,6 +103,25 @@ TEST_F(clsPDTest, SignedLinesAtUnitCostMoveTheStockBothWays)
     EXPECT_EQ(loaded.fps2->number(1, Amount), 17.5);
 }
 
+// Passing through the code cell of a saved count line prices it at today's unit cost, which
+// is a change to the bill.
+TEST_F(clsPDTest, PassingThroughTheCodeCellRepricesTheLine)
+{
+    setStock(13, 4, 10);
+    frmMainBill editor(pdmodule::state(), EditorOpening{.mode = EditorOpening::Modify, .billId = 14});
+    showEditor(editor);
+    ASSERT_EQ(editor.fps1->number(1, Qty), -20);
+    ASSERT_NE(editor.fps1->number(1, Price), 2.5);
+    ASSERT_FALSE(editor.isChanged());
+    ASSERT_TRUE(editor.fps1->setActiveCell(1, Code));
+    ASSERT_TRUE(editor.fps1->setActiveCell(1, Code + 1));
+    EXPECT_DOUBLE_EQ(editor.fps1->number(1, Price), 2.5);
+    EXPECT_DOUBLE_EQ(editor.fps1->number(1, Amount), -50);
+    EXPECT_TRUE(editor.isChanged());
+    prompts.answer(ui::Answer::No);
+    editor.close();
+}
+
 // A red count bill turns its red columns once when saved; loading turns them back, so saving
 // the loaded bill again changes neither the stored lines nor the stock.
 TEST_F(clsPDTest, ARedBillSavedReloadedAndSavedAgainStaysAsItWas)

@@ -11,10 +11,10 @@
 #include "platform/ui/SpreadGrid.h"
 
 #include <QCloseEvent>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -63,8 +63,9 @@ frmFIFO::frmFIFO(QDate from, QDate to, QWidget* parent) : QDialog(parent), m_fro
     fps1->setObjectName(QStringLiteral("fps1"));
     fps1->setColumnCount(Columns);
     fps1->setRowHeaderVisible(false);
-    const QStringList titles = {QString(), QStringLiteral("选择"), QStringLiteral("核算标志"), QStringLiteral("物料代码"),
-                                QStringLiteral("物料名称"), QStringLiteral("规格型号")};
+    const QString goods = session().gItemAllName;
+    const QStringList titles = {QString(), QStringLiteral("选择"), QStringLiteral("核算标志"), goods + QStringLiteral("代码"),
+                                goods + QStringLiteral("名称"), QStringLiteral("规格型号")};
     const double widths[] = {0, 11.5, 12.25, 17.12, 14.08, 13.83};
     for (int col = Tick; col < Columns; ++col) {
         fps1->setText(0, col, titles.at(col));
@@ -74,14 +75,16 @@ frmFIFO::frmFIFO(QDate from, QDate to, QWidget* parent) : QDialog(parent), m_fro
     fps1->setColumnHidden(0, true);
     fps1->setColumnFormat(Tick, ui::CellFormat::check());
     fps1->setLockColor(QColor(244, 244, 217));
-    auto* tabs = new QTabWidget(this);
-    tabs->setObjectName(QStringLiteral("SSTab1"));
-    tabs->addTab(fps1, QString());
+    auto* frame = new QFrame(this);
+    frame->setObjectName(QStringLiteral("SSTab1"));
+    frame->setFrameShape(QFrame::StyledPanel);
+    auto* framed = new QVBoxLayout(frame);
+    framed->addWidget(fps1);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(pb);
-    layout->addWidget(tabs, 1);
+    layout->addWidget(frame, 1);
     resize(1000, 600);
     setWindowState(windowState() | Qt::WindowMaximized);
     loadIssuedItems();
@@ -130,13 +133,17 @@ bool frmFIFO::costRow(FifoRun& run, int row, const QString& progressText)
     Label1->setText(QStringLiteral("提示：") + progressText);
     ui::prompts().pumpEvents();
     const FifoCosting::Item& item = m_items.at(row - 1);
+    // Told after the run, so that no window waits for the operator while the batch holds the account set.
+    const QString failed = QStringLiteral("%1 %2 核算失败，其单据保持原样：")
+                               .arg(session().gItemAllName, item.number.isEmpty() ? QString::number(item.id) : item.number);
     try {
-        if (!run.cost(item.id))
+        const QString reason = run.cost(item.id);
+        if (!reason.isEmpty()) {
+            m_failures << failed + reason + QStringLiteral("。请先补录或修正入库、盘点单据，再重新核算。");
             return false;
+        }
     } catch (const db::DbError& e) {
-        // Told after the run, so that no window waits for the operator while the batch holds the account set.
-        m_failures << QStringLiteral("物料 %1 核算失败，该物料的单据保持原样。\n").arg(item.number.isEmpty() ? QString::number(item.id) : item.number)
-                + e.message();
+        m_failures << failed + QStringLiteral("保存时出错。\n") + e.message();
         return false;
     }
     fps1->setText(row, Done, QStringLiteral("完成"));
@@ -163,6 +170,7 @@ int frmFIFO::costTicked(const QList<int>& ticked)
     pb->setCurrentValue(0);
     Label1->setText(QStringLiteral("提示：正在读取%1个物料的收发记录…").arg(total));
     m_failures.clear();
+    QList<int> unsaved;   // rows priced in the batch not yet committed
     try {
         ui::BusyCursor busy;
         ui::prompts().pumpEvents();
@@ -177,12 +185,19 @@ int frmFIFO::costTicked(const QList<int>& ticked)
             if (costRow(run, row, text)) {
                 ++succeeded;
                 pb->advance();
+                unsaved << row;
             }
+            if (run.commitIfDue())
+                unsaved.clear();
             ui::prompts().pumpEvents();
         }
         run.finish();
     } catch (const db::DbError& e) {
-        m_failures << QStringLiteral("核算未能完成，尚未保存的物料保持原样，请重新核算。\n") + e.message();
+        m_failures << QStringLiteral("核算未能完成：尚未保存的物料保持原样，最后一次核算日期未变，请重新核算。\n") + e.message();
+        for (int row : std::as_const(unsaved))
+            fps1->setText(row, Done, QString());
+        succeeded -= int(unsaved.size());
+        pb->setCurrentValue(succeeded);
     }
     if (!m_failures.isEmpty())
         tell(failureText(), ui::Icon::Critical);
@@ -212,7 +227,7 @@ void frmFIFO::cmdHS_Click()
     const int total = int(ticked.size());
     setRunning(true);
     const int succeeded = costTicked(ticked);
-    Label1->setStyleSheet(QStringLiteral("color: rgb(255,0,0);"));
+    Label1->setStyleSheet(succeeded < total ? QStringLiteral("color: rgb(255,0,0);") : QString());
     Label1->setText(QStringLiteral("提示：共计核算%1个物料，其中%2个物料成功，%3个物料失败！,请重新调整即时库存！")
                         .arg(total).arg(succeeded).arg(total - succeeded));
     StockBookCommands::updateStock(this);

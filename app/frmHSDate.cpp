@@ -43,12 +43,13 @@ frmHSDate::frmHSDate(QWidget* parent) : QDialog(parent)
     initDates();
 }
 
-// From the last costing date, else from the first bill, else today; to today.
+// From the last costing date, else from the first bill, else from the start of the current
+// period; to today.
 void frmHSDate::initDates()
 {
-    const QDate today = QDate::currentDate();
-    dtp1->setDate(today);
-    dtp2->setDate(today);
+    const QDate periodStart(session().gCurrentYear, session().gCurrentPeriod, 1);
+    dtp1->setDate(periodStart.isValid() ? periodStart : QDate::currentDate());
+    dtp2->setDate(QDate::currentDate());
     mdlMain::DbScope db;
     if (!db)
         return;

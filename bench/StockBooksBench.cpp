@@ -133,8 +133,10 @@ int runFifo()
         for (const FifoCosting::Item& item : FifoCosting::issuedItems(*connection, range.from, range.to))
             ids << item.id;
         FifoRun run(*connection, range.from, range.to, ids);
-        for (qint64 id : ids)
+        for (qint64 id : ids) {
             run.cost(id);
+            run.commitIfDue();
+        }
         run.finish();
         StockRebuild::rebuild(*connection);
     }, scanAndUpdate, 2);

@@ -20,9 +20,10 @@ struct Item {
 // The goods on outbound bills of the range that are not cancelled, by code.
 QList<Item> issuedItems(db::Connection& connection, QDate from, QDate to);
 
-// Prices the item's outbound lines of the range and records `to` as the last costing date, in
-// one transaction (a savepoint inside the caller's). False, with nothing written, when the
-// item's stock on hand is below zero. Throws db::DbError after rolling the item back.
+// Prices the item's outbound lines of the range, with its current stock, and records `to` as the
+// last costing date, in one transaction (a savepoint inside the caller's). False, with nothing
+// written, when the item's stock at the end of the range is below zero. Throws db::DbError after
+// rolling the item back.
 bool costItem(db::Connection& connection, qint64 itemId, QDate from, QDate to);
 
 } // namespace FifoCosting

@@ -2,6 +2,7 @@
 
 #include "common/LastCostDate.h"
 #include "common/OpeningRule.h"
+#include "common/StockRebuild.h"
 #include "platform/db/Connection.h"
 #include "platform/db/RowView.h"
 #include "platform/db/SqlFunctions.h"
@@ -13,6 +14,7 @@ namespace {
 
 constexpr int Receipt = 1;
 constexpr int Issue = 3;
+constexpr int Count = 5;
 
 // A batch of priced items is committed after this many items or this long, whichever comes
 // first, so that other programs are not kept waiting long for the write lock.
@@ -20,7 +22,7 @@ constexpr int kBatchItems = 500;
 constexpr qint64 kBatchMs = 300;
 
 // Up to this many items the lines are read item by item through the item index; more items
-// are read faster in one pass over the bills of the two kinds.
+// are read faster in one pass over the bills of the kinds.
 constexpr int kIndexedItems = 200;
 
 struct Layer {
@@ -29,21 +31,30 @@ struct Layer {
     double price = 0;
 };
 
-struct IssueLine {
-    double billQty = 0;   // the line's quantity as on the bill
+// A line of the range that draws on the layers in its turn: an outbound line, priced, or a
+// stock-count loss, which keeps its own price.
+struct Draw {
+    double billQty = 0;   // the quantity to cost, as on the bill (a loss as a positive quantity)
     double draws = 0;     // what it still takes from the layers after red offsets
     double cost = 0;
+    bool priced = true;
 };
 
-// Takes layers from `rows` (newest first) until `need` is covered.
+// Takes layers from `rows` (newest first) until `need` is covered. With nothing to cover, one
+// empty layer keeps the price of the stock drawn last, to which returns go back.
 QList<Layer> takeLayers(const QList<std::pair<double, double>>& rows, double need)
 {
     QList<Layer> layers;
     for (const auto& [q, a] : rows) {
-        if (need <= 0)
-            break;
         if (q == 0)
             continue;   // no quantity, no price: nothing to take from it
+        if (need <= 0) {
+            if (layers.isEmpty() && q > 0)
+                layers << Layer{0, 0, a / q};
+            if (!layers.isEmpty())
+                break;
+            continue;
+        }
         Layer layer;
         if (q >= need) {
             layer = Layer{need, db::roundHalfEven(need * a / q, 2), 0};
@@ -58,15 +69,15 @@ QList<Layer> takeLayers(const QList<std::pair<double, double>>& rows, double nee
     return layers;
 }
 
-// Sets red line `red` against the positive lines of `order`, nearest first.
-void offset(QList<IssueLine>& lines, int red, const QList<int>& order)
+// Sets red line `red` against the positive outbound lines of `order`, nearest first.
+void offset(QList<Draw>& lines, int red, const QList<int>& order)
 {
     double r = lines[red].draws;
     for (int i : order) {
         if (r == 0)
             return;
-        IssueLine& p = lines[i];
-        if (p.draws <= 0)
+        Draw& p = lines[i];
+        if (p.draws <= 0 || !p.priced)
             continue;
         if (std::abs(r) > p.draws) {
             r += p.draws;
@@ -80,7 +91,7 @@ void offset(QList<IssueLine>& lines, int red, const QList<int>& order)
     }
 }
 
-void offsetRedLines(QList<IssueLine>& lines)
+void offsetRedLines(QList<Draw>& lines)
 {
     QList<int> reds;
     for (int i = int(lines.size()) - 1; i >= 0; --i)
@@ -102,43 +113,75 @@ void offsetRedLines(QList<IssueLine>& lines)
     }
 }
 
-// Costs each line on the layers oldest first, at the layers as the lines before it left them.
-void walk(QList<IssueLine>& lines, QList<Layer>& layers)
+// Costs a line on the layers oldest first, at the layers as the lines before it left them, and
+// takes what it draws from them. What the layers cannot cover is costed at the newest price.
+void drawOn(Draw& line, QList<Layer>& layers)
 {
-    for (IssueLine& line : lines) {
-        const double q = line.billQty;
-        const double s = std::abs(q);
-        double r = line.draws;
-        double t = 0;
-        double c = 0;
-        for (int k = int(layers.size()) - 1; k >= 0; --k) {
-            Layer& layer = layers[k];
-            if (layer.qty == 0)
-                continue;
-            const double lq = layer.qty;
-            const double la = layer.amount;
-            const bool completes = !(s > t + lq);
-            if (completes) {
-                c += db::roundHalfEven((q - t) * la / lq, 6);
-                t = s;
-                line.cost = c;
-            } else {
-                c += la;
-                t += lq;
-            }
-            if (r > lq) {
-                layer.qty = 0;
-                layer.amount = 0;
-                r -= lq;
-            } else {
-                layer.qty -= r;
-                layer.amount = layer.qty * layer.price;
-                r = 0;
-            }
-            if (completes)
-                break;
+    const double s = line.billQty;
+    double r = line.draws;
+    double t = 0;
+    double c = 0;
+    for (int k = int(layers.size()) - 1; k >= 0 && t < s; --k) {
+        Layer& layer = layers[k];
+        if (layer.qty == 0)
+            continue;
+        const double lq = layer.qty;
+        const double la = layer.amount;
+        if (s > t + lq) {
+            c += la;
+            t += lq;
+        } else {
+            c += db::roundHalfEven((s - t) * la / lq, 6);
+            t = s;
+        }
+        if (r > lq) {
+            layer.qty = 0;
+            layer.amount = 0;
+            r -= lq;
+        } else {
+            layer.qty -= r;
+            layer.amount = layer.qty * layer.price;
+            r = 0;
         }
     }
+    if (t < s && !layers.isEmpty())
+        c += db::roundHalfEven((s - t) * layers.first().price, 6);
+    line.cost = c;
+}
+
+// A red line goes back where the goods were last drawn from: the oldest layer still holding
+// stock, else the newest. It is costed at that layer's price, so never above the layers.
+void giveBack(Draw& line, QList<Layer>& layers)
+{
+    if (layers.isEmpty())
+        return;
+    int k = int(layers.size()) - 1;
+    while (k > 0 && layers[k].qty <= 0)
+        --k;
+    Layer& layer = layers[k];
+    line.cost = db::roundHalfEven(line.billQty * layer.price, 6);
+    layer.qty -= line.draws;
+    layer.amount = layer.qty * layer.price;
+}
+
+void walk(QList<Draw>& lines, QList<Layer>& layers)
+{
+    for (Draw& line : lines) {
+        if (line.billQty < 0)
+            giveBack(line, layers);
+        else
+            drawOn(line, layers);
+    }
+}
+
+QString plainNumber(double value)
+{
+    QString text = QString::number(value, 'f', 6);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text;
 }
 
 } // namespace
@@ -152,10 +195,12 @@ FifoRun::FifoRun(db::Connection& connection, QDate from, QDate to, const QList<q
 
 FifoRun::~FifoRun()
 {
+    if (!m_batchOpen)
+        return;
     try {
-        finish();
+        m_connection.rollback();
     } catch (...) {
-        // The batch has been rolled back: its items stay as they were.
+        // The connection has gone: nothing of the batch was committed.
     }
 }
 
@@ -182,25 +227,25 @@ void FifoRun::readLines(const QList<qint64>& itemIds)
     const QString join = itemIds.size() <= kIndexedItems ? QStringLiteral("CROSS JOIN") : QStringLiteral("JOIN");
     qint64 current = 0;
     m_connection.forEachRow(
-        QStringLiteral("SELECT c.id, h.ftrantype, h.finterid, e.fentryid, e.fqty, e.famount, h.fdate >= ?1 AND h.fdate < ?2 "
+        QStringLiteral("SELECT c.id, h.ftrantype, h.finterid, e.fentryid, e.fqty, e.famount, h.fdate >= ?1 "
                        "FROM temp.fifo_items AS c %1 icstockbillentry AS e ON e.fitemid = c.id %1 icstockbill AS h "
-                       "ON h.finterid = e.finterid WHERE h.fcancellation = 0 AND h.ftrantype IN (?3, ?4) "
+                       "ON h.finterid = e.finterid WHERE h.fcancellation = 0 AND h.ftrantype IN (?3, ?4, ?5) AND h.fdate < ?2 "
                        "ORDER BY c.id, h.fdate, h.finterid, e.fentryid").arg(join),
-        {m_from.toString(Qt::ISODate), m_to.addDays(1).toString(Qt::ISODate), Receipt, Issue},
+        {m_from.toString(Qt::ISODate), m_to.addDays(1).toString(Qt::ISODate), Receipt, Issue, Count},
         [&](const db::RowView& row) {
             const qint64 item = row.integer(0);
             if (item != current || m_lines.isEmpty()) {
                 current = item;
                 m_spans.insert(item, Span{int(m_lines.size()), int(m_lines.size())});
             }
-            m_lines << Line{row.integer(2), int(row.integer(3)), row.integer(1) == Issue, row.integer(6) != 0,
+            m_lines << Line{row.integer(2), int(row.integer(3)), int(row.integer(1)), row.integer(6) != 0,
                             row.number(4), row.number(5)};
             ++m_spans[item].end;
         });
     m_connection.execute(QStringLiteral("DELETE FROM temp.fifo_items"));
 }
 
-bool FifoRun::cost(qint64 itemId)
+QString FifoRun::cost(qint64 itemId)
 {
     const Span span = m_spans.value(itemId);
     const QList<Balance> balances = m_balances.value(itemId);
@@ -208,41 +253,48 @@ bool FifoRun::cost(qint64 itemId)
     for (const Balance& b : balances)
         held += b.qty;
     QList<Line> issues;
-    double issued = 0;
+    QList<Draw> draws;
+    double drawn = 0;
+    QList<std::pair<double, double>> newestFirst;
     for (int i = span.begin; i < span.end; ++i) {
         const Line& line = m_lines.at(i);
-        held += line.issue ? -line.qty : line.qty;
-        if (line.issue && line.inRange) {
+        held += line.kind == Issue ? -line.qty : line.qty;
+        if (!line.inRange)
+            continue;
+        if (line.kind == Issue) {
             issues << line;
-            issued += line.qty;
+            draws << Draw{line.qty, line.qty, 0, true};
+            drawn += line.qty;
+        } else if (line.kind == Count && line.qty < 0) {
+            draws << Draw{-line.qty, -line.qty, 0, false};
+            drawn -= line.qty;
         }
     }
-    if (db::roundHalfEven(held, 9) < 0)
-        return false;
+    held = db::roundHalfEven(held, 9);
+    if (held < 0)
+        return QStringLiteral("截至%1的库存数量为 %2，小于零").arg(m_to.toString(Qt::ISODate), plainNumber(held));
 
-    QList<std::pair<double, double>> newestFirst;
-    for (int i = span.end - 1; i >= span.begin; --i)
-        if (!m_lines.at(i).issue)
-            newestFirst.emplace_back(m_lines.at(i).qty, m_lines.at(i).amount);
+    for (int i = span.end - 1; i >= span.begin; --i) {
+        const Line& line = m_lines.at(i);
+        if (line.kind == Receipt || (line.kind == Count && line.qty > 0))
+            newestFirst.emplace_back(line.qty, line.amount);
+    }
     for (const Balance& b : balances)
         newestFirst.emplace_back(b.qty, b.amount);
-    QList<Layer> layers = takeLayers(newestFirst, db::roundHalfEven(held, 9) + issued);
+    QList<Layer> layers = takeLayers(newestFirst, held + drawn);
 
-    QList<IssueLine> lines;
-    lines.reserve(issues.size());
-    for (const Line& line : issues)
-        lines << IssueLine{line.qty, line.qty, 0};
-    offsetRedLines(lines);
-    walk(lines, layers);
+    offsetRedLines(draws);
+    walk(draws, layers);
     QList<double> costs;
-    costs.reserve(lines.size());
-    for (const IssueLine& line : lines)
-        costs << line.cost;
-    write(issues, costs);
-    return true;
+    costs.reserve(issues.size());
+    for (const Draw& line : draws)
+        if (line.priced)
+            costs << line.cost;
+    write(itemId, issues, costs);
+    return {};
 }
 
-void FifoRun::write(const QList<Line>& issues, const QList<double>& costs)
+void FifoRun::write(qint64 itemId, const QList<Line>& issues, const QList<double>& costs)
 {
     if (!m_batchOpen) {
         m_connection.begin();
@@ -260,26 +312,37 @@ void FifoRun::write(const QList<Line>& issues, const QList<double>& costs)
                 QStringLiteral("UPDATE icstockbillentry SET fPrice = ?1, famount = fqty * ?1 WHERE finterid = ?2 AND fentryid = ?3"),
                 {price, line.billId, line.entryId});
         }
+        StockRebuild::rebuildItem(m_connection, itemId);
         item.commit();
     }
-    m_batchPriced = true;
+    m_priced = true;
     ++m_batchItems;
-    endBatchIfDue();
 }
 
-void FifoRun::endBatchIfDue()
+bool FifoRun::commitIfDue()
 {
-    if (m_batchItems >= kBatchItems || m_batchClock.elapsed() >= kBatchMs)
-        finish();
+    if (!m_batchOpen || (m_batchItems < kBatchItems && m_batchClock.elapsed() < kBatchMs))
+        return false;
+    commitBatch();
+    return true;
 }
 
 void FifoRun::finish()
 {
-    if (!m_batchOpen)
+    if (!m_priced)
         return;
+    if (!m_batchOpen) {
+        m_connection.begin();
+        m_batchOpen = true;
+    }
+    LastCostDate::write(m_connection, m_to);
+    commitBatch();
+    m_priced = false;
+}
+
+void FifoRun::commitBatch()
+{
     try {
-        if (m_batchPriced)
-            LastCostDate::write(m_connection, m_to);
         m_connection.commit();
     } catch (...) {
         m_connection.rollback();
@@ -288,5 +351,4 @@ void FifoRun::finish()
     }
     m_batchOpen = false;
     m_batchItems = 0;
-    m_batchPriced = false;
 }

@@ -4,40 +4,47 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QList>
+#include <QString>
 
 namespace db { class Connection; }
 
 // A first-in-first-out costing run over chosen goods items. The constructor reads everything
-// the run needs in one pass (the items' counted balance rows and the lines of their inbound and
-// outbound bills that are not cancelled); cost() then prices one item at a time in memory and
-// writes its outbound lines of the range in a savepoint of its own, so an item is either priced
-// whole or left as it was. Priced items are committed in batches, and whatever was priced is
-// committed at the latest when the run ends.
+// the run needs in one pass (the items' counted balance rows and the lines of their inbound,
+// stock-count and outbound bills that are not cancelled, up to the end of the range); cost()
+// then prices one item at a time in memory and writes its outbound lines of the range, and the
+// item's current stock that follows from them, in a savepoint of its own, so an item is either
+// priced whole or left as it was. Priced items are committed in batches; the last costing date
+// moves only when the whole run has finished.
 //
-// The stock on hand plus what was issued in the range must be covered by the newest receipts
-// (the counted balance rows being the oldest); those become the item's layers, and the range's
-// outbound lines draw on them oldest first. Red outbound lines are first set against the other
-// outbound lines of the range so that they take nothing from the layers.
+// A range is priced from what was known at its end: the stock on hand at the end plus what the
+// range drew (outbound lines and stock-count losses) must be covered by the newest receipts up to
+// the end (inbound lines and stock-count gains, the counted balance rows being the oldest); those
+// become the item's layers, and the range's lines draw on them oldest first. Red outbound lines
+// are first set against the other outbound lines of the range; what no line absorbs goes back to
+// the oldest layer still holding stock, at that layer's price.
 class FifoRun {
 public:
     FifoRun(db::Connection& connection, QDate from, QDate to, const QList<qint64>& itemIds);
+    // Rolls back a batch that was not committed.
     ~FifoRun();
     FifoRun(const FifoRun&) = delete;
     FifoRun& operator=(const FifoRun&) = delete;
 
-    // Prices the outbound lines of the item and records `to` as the last costing date. False,
-    // with nothing written, when the item's stock on hand is below zero. Throws db::DbError after
-    // rolling that item back; the run may go on with the next item.
-    bool cost(qint64 itemId);
-    // Commits what has been priced so far. When the commit fails, the items of the batch are
-    // rolled back and the error is thrown.
+    // Prices the outbound lines of the item. Empty when priced; otherwise, for the operator, why
+    // the item was left as it was. Throws db::DbError after rolling that item back; the run may
+    // go on with the next item.
+    QString cost(qint64 itemId);
+    // Commits the priced items when a batch is due; true when it committed. When the commit
+    // fails, the items of the batch are rolled back and the error is thrown.
+    bool commitIfDue();
+    // Commits what is left and, when some item was priced, records `to` as the last costing date.
     void finish();
 
 private:
     struct Line {
         qint64 billId = 0;
         int entryId = 0;
-        bool issue = false;     // an outbound line, else a receipt
+        int kind = 0;
         bool inRange = false;
         double qty = 0;
         double amount = 0;
@@ -53,8 +60,8 @@ private:
 
     void readBalances(const QList<qint64>& itemIds);
     void readLines(const QList<qint64>& itemIds);
-    void write(const QList<Line>& issues, const QList<double>& costs);
-    void endBatchIfDue();
+    void write(qint64 itemId, const QList<Line>& issues, const QList<double>& costs);
+    void commitBatch();
 
     db::Connection& m_connection;
     QDate m_from;
@@ -64,6 +71,6 @@ private:
     QHash<qint64, QList<Balance>> m_balances;  // each item's counted balance rows, oldest first
     bool m_batchOpen = false;
     int m_batchItems = 0;
-    bool m_batchPriced = false;
+    bool m_priced = false;                     // some item of the run was priced
     QElapsedTimer m_batchClock;
 };

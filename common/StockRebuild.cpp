@@ -45,14 +45,20 @@ private:
     int m_step = 0;
 };
 
+QString sumsOver(const QString& movements, const QVariantList& movementParams, QVariantList& params)
+{
+    params << Places << Places << movementParams;
+    return QStringLiteral("SELECT fitemid, round(total(fqty), ?) AS fqty, round(total(famount), ?) AS famount "
+                          "FROM (%1) GROUP BY fitemid").arg(movements);
+}
+
 } // namespace
 
 QString sumsSql(QVariantList& params)
 {
-    const QString movements = OpeningRule::movementsSql(OpeningRule::currentStockSources(), params);
-    params << Places << Places;
-    return QStringLiteral("SELECT fitemid, round(total(fqty), ?) AS fqty, round(total(famount), ?) AS famount "
-                          "FROM (%1) GROUP BY fitemid").arg(movements);
+    QVariantList movementParams;
+    const QString movements = OpeningRule::movementsSql(OpeningRule::currentStockSources(), movementParams);
+    return sumsOver(movements, movementParams, params);
 }
 
 void rebuild(db::Connection& connection, const std::function<void(int)>& tick)
@@ -64,6 +70,18 @@ void rebuild(db::Connection& connection, const std::function<void(int)>& tick)
     ticker.setStep(0);
     connection.execute(QStringLiteral("DELETE FROM tblTimeStock"));
     ticker.setStep(1);
+    connection.execute(QStringLiteral("INSERT INTO tblTimeStock (fitemid, fqty, famount) ") + sums, params);
+    tx.commit();
+}
+
+void rebuildItem(db::Connection& connection, qint64 itemId)
+{
+    QVariantList movementParams;
+    const QString movements = OpeningRule::itemMovementsSql(OpeningRule::currentStockSources(), itemId, movementParams);
+    QVariantList params;
+    const QString sums = sumsOver(movements, movementParams, params);
+    db::Transaction tx(connection);
+    connection.execute(QStringLiteral("DELETE FROM tblTimeStock WHERE fitemid = ?"), {itemId});
     connection.execute(QStringLiteral("INSERT INTO tblTimeStock (fitemid, fqty, famount) ") + sums, params);
     tx.commit();
 }

@@ -20,5 +20,7 @@ QString sumsSql(QVariantList& params);
 // caller's). `tick` is called now and then while the statements run, so that a window can
 // keep its progress display moving; `step` tells it which of the two statements runs.
 void rebuild(db::Connection& connection, const std::function<void(int step)>& tick = {});
+// The same for one item: its row replaced by its sums, in a savepoint.
+void rebuildItem(db::Connection& connection, qint64 itemId);
 
 } // namespace StockRebuild

@@ -1,6 +1,7 @@
 #include "app/frmFIFO.h"
 #include "app/frmHSDate.h"
 #include "app/frmHSOutPrice.h"
+#include "common/FifoCosting.h"
 #include "common/LastCostDate.h"
 #include "common/Session.h"
 #include "platform/ui/DatePicker.h"
@@ -10,6 +11,8 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTabWidget>
+#include <algorithm>
 
 namespace {
 
@@ -56,11 +59,27 @@ TEST_F(CostingWindowsTest, TheDateDialogRefusesAStartAfterTheEnd)
     EXPECT_EQ(dates.result(), QDialog::Accepted);
 }
 
+TEST_F(CostingWindowsTest, WithoutBillsTheDateDialogStartsOnThePeriodStart)
+{
+    db().execute(QStringLiteral("DELETE FROM icstockbillentry"));
+    db().execute(QStringLiteral("DELETE FROM icstockbill"));
+    Session s = session();
+    s.gCurrentYear = 2024;
+    s.gCurrentPeriod = 3;
+    publishSession(s);
+    frmHSDate dates;
+    EXPECT_EQ(dates.beginDate(), QDate(2024, 3, 1));
+    EXPECT_EQ(dates.endDate(), QDate::currentDate());
+}
+
 TEST_F(CostingWindowsTest, TheFifoWindowCostsTheTickedItemsThenRebuildsOnce)
 {
     frmFIFO window(firstBill(), lastBill());
     const int items = window.fps1->rowCount() - 1;
     ASSERT_GT(items, 1);
+    EXPECT_EQ(window.fps1->text(0, 3), session().gItemAllName + QStringLiteral("代码"));
+    EXPECT_EQ(window.fps1->text(0, 4), session().gItemAllName + QStringLiteral("名称"));
+    EXPECT_EQ(window.findChild<QTabWidget*>(), nullptr) << "the list is framed, not on an empty tab";
     window.Command2->click();
     window.Command4->click();
     window.cmdHS_Click();
@@ -75,6 +94,7 @@ TEST_F(CostingWindowsTest, TheFifoWindowCostsTheTickedItemsThenRebuildsOnce)
     for (int row = 1; row <= items; ++row)
         done += window.fps1->text(row, 2) == QStringLiteral("完成");
     EXPECT_EQ(window.pb->value(), done);
+    EXPECT_EQ(window.Label1->styleSheet().isEmpty(), done == items) << "red only when an item failed";
     EXPECT_TRUE(window.cmdHS->isEnabled());
     EXPECT_FALSE(window.isRunning());
     // The rebuild reports its two statements as steps of 2; the bar reports steps of the items.
@@ -86,6 +106,27 @@ TEST_F(CostingWindowsTest, TheFifoWindowCostsTheTickedItemsThenRebuildsOnce)
     }
     EXPECT_EQ(rebuilds, 1);
     EXPECT_EQ(LastCostDate::read(db()), lastBill());
+}
+
+TEST_F(CostingWindowsTest, TheFifoWindowSaysWhyAnItemFailed)
+{
+    const QList<FifoCosting::Item> issued = FifoCosting::issuedItems(db(), firstBill(), lastBill());
+    ASSERT_GT(issued.size(), 1);
+    const FifoCosting::Item failing = issued.first();
+    db().execute(QStringLiteral("INSERT INTO tblStockBal (fitemid, fqty, fprice, famount, fmemory) VALUES (?, -1000000, 0, 0, '')"),
+                 {failing.id});
+    frmFIFO window(firstBill(), lastBill());
+    window.Command2->click();
+    window.cmdHS_Click();
+    const QStringList messages = prompts.messages();
+    const bool told = std::any_of(messages.begin(), messages.end(), [&](const QString& m) {
+        return m.contains(session().gItemAllName + QLatin1Char(' ') + failing.number + QStringLiteral(" 核算失败"))
+            && m.contains(QStringLiteral("小于零"));
+    });
+    EXPECT_TRUE(told) << messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(window.fps1->text(1, 2), QString());
+    EXPECT_EQ(window.fps1->text(2, 2), QStringLiteral("完成"));
+    EXPECT_TRUE(window.Label1->styleSheet().contains(QStringLiteral("255,0,0")));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "common/FifoRun.h"
 #include "common/LastCostDate.h"
 #include "common/PeriodClose.h"
+#include "common/StockRebuild.h"
 #include "common/WeightedAverage.h"
 #include "platform/db/DbError.h"
 #include "tests/common/StockBooksFixture.h"
@@ -66,6 +67,31 @@ TEST_F(IssueCostingTest, FifoPricesFromTheOldestLayers)
              addBill({1, QDate(2024, 2, 1), {{A, 10, 40}}});
              return addBill({3, jan(10), {{A, 15, 0}}});
          }, 2.333333333, 34.999999995},
+        {"bills after the range are not known at its end", [&] {
+             addInitial(A, 10, 20);
+             addBill({1, jan(5), {{A, 10, 30}}});
+             const qint64 issue = addBill({3, jan(10), {{A, 15, 0}}});
+             addBill({1, QDate(2024, 2, 1), {{A, 10, 40}}});
+             addBill({3, QDate(2024, 2, 15), {{A, 10, 0}}});
+             return issue;
+         }, 2.333333333, 34.999999995},
+        {"a stock-count gain is a receipt at its stored amount", [&] {
+             addBill({5, jan(2), {{A, 10, 20}}});
+             return addBill({3, jan(5), {{A, 4, 0}}});
+         }, 2, 8},
+        {"a stock-count loss before the issue takes the oldest stock", [&] {
+             addBill({1, jan(2), {{A, 10, 20}}});
+             addBill({1, jan(3), {{A, 10, 30}}});
+             addBill({5, jan(4), {{A, -5, -10}}});
+             return addBill({3, jan(6), {{A, 10, 0}}});
+         }, 2.5, 25},
+        {"a stock-count loss after the issue leaves it the oldest stock", [&] {
+             addBill({1, jan(2), {{A, 10, 20}}});
+             addBill({1, jan(3), {{A, 10, 30}}});
+             const qint64 issue = addBill({3, jan(4), {{A, 10, 0}}});
+             addBill({5, jan(6), {{A, -5, -15}}});
+             return issue;
+         }, 2, 20},
     };
     for (const Case& c : cases) {
         clear();
@@ -92,13 +118,94 @@ TEST_F(IssueCostingTest, FifoSetsRedIssuesAgainstEarlierOnes)
     EXPECT_EQ(LastCostDate::read(db()), kTo);
 }
 
-TEST_F(IssueCostingTest, FifoLeavesAnItemWithNegativeStockAlone)
+// Returns that no outbound line of the range absorbs go back to the layer the goods were last
+// drawn from, at its price; the January issue was costed at 2 by an earlier run.
+TEST_F(IssueCostingTest, FifoValuesAReturnAtTheLayerItGoesBackTo)
+{
+    struct Case {
+        const char* what;
+        std::function<qint64()> history;
+        double price;
+        double stockQty;
+        double stockAmount;
+    };
+    const QDate feb(2024, 2, 1);
+    const QList<Case> cases = {
+        {"a return larger than the oldest layer", [&] {
+             addBill({1, jan(1), {{A, 100, 200}}});
+             addBill({3, jan(15), {{A, 80, 160}}});
+             addBill({1, feb, {{A, 50, 150}}});
+             return addBill({3, QDate(2024, 2, 10), {{A, -30, 0}}, 1, 0, 1});
+         }, 2, 100, 250},
+        {"a return with nothing left in stock", [&] {
+             addBill({1, jan(2), {{A, 10, 20}}});
+             addBill({3, jan(5), {{A, 10, 20}}});
+             return addBill({3, QDate(2024, 2, 3), {{A, -4, 0}}, 1, 0, 1});
+         }, 2, 4, 8},
+        {"a return partly absorbed by an issue before it", [&] {
+             addBill({1, jan(2), {{A, 10, 20}}});
+             addBill({1, feb, {{A, 10, 30}}});
+             addBill({3, QDate(2024, 2, 5), {{A, 4, 0}}});
+             return addBill({3, QDate(2024, 2, 6), {{A, -6, 0}}, 1, 0, 1});
+         }, 2, 22, 20 + 30 - 8 + 12},
+    };
+    for (const Case& c : cases) {
+        clear();
+        const qint64 red = c.history();
+        StockRebuild::rebuild(db());
+        ASSERT_TRUE(FifoCosting::costItem(db(), A, feb, QDate(2024, 2, 29))) << c.what;
+        EXPECT_NEAR(price(red), c.price, 1e-12) << c.what;
+        EXPECT_NEAR(stockQty(A), c.stockQty, 1e-9) << c.what;
+        EXPECT_NEAR(stockAmount(A), c.stockAmount, 1e-6) << c.what;
+    }
+}
+
+// The stock at the end of the range counts: a receipt after it does not cover an issue in it.
+TEST_F(IssueCostingTest, FifoLeavesAnItemWithNegativeStockAloneAndSaysWhy)
 {
     addBill({1, jan(2), {{A, 1, 10}}});
     const qint64 issue = addBill({3, jan(5), {{A, 3, 99}}});
+    addBill({1, QDate(2024, 2, 1), {{A, 10, 10}}});
     EXPECT_FALSE(FifoCosting::costItem(db(), A, kFrom, kTo));
     EXPECT_EQ(amount(issue), 99);
     EXPECT_FALSE(LastCostDate::read(db()).isValid());
+    FifoRun run(db(), kFrom, kTo, {A});
+    EXPECT_EQ(run.cost(A), QStringLiteral("截至2024-01-31的库存数量为 -2，小于零"));
+}
+
+// Each priced item's current stock follows its lines at once, so that a run stopped between two
+// commits leaves the stock in step with the bills; the last costing date waits for the end.
+TEST_F(IssueCostingTest, FifoKeepsTheStockInStepAndMovesTheDateAtTheEnd)
+{
+    addInitial(A, 10, 20);
+    addBill({1, jan(5), {{A, 10, 30}, {B, 4, 8}}});
+    const qint64 issue = addBill({3, jan(10), {{A, 15, 1}, {B, 1, 5}}});
+    StockRebuild::rebuild(db());
+    const auto stock = [&] {
+        return db().query(QStringLiteral("SELECT fitemid, fqty, famount FROM tblTimeStock ORDER BY fitemid")).rows();
+    };
+    const auto rebuilt = [&] {
+        QVariantList params;
+        return db().query(QStringLiteral("SELECT * FROM (%1) ORDER BY fitemid").arg(StockRebuild::sumsSql(params)), params).rows();
+    };
+    {
+        FifoRun run(db(), kFrom, kTo, {A, B});
+        EXPECT_EQ(run.cost(A), QString());
+        EXPECT_EQ(stock(), rebuilt()) << "priced and not yet committed";
+        EXPECT_NEAR(stockAmount(A), 20 + 30 - 35, 1e-6);
+        EXPECT_FALSE(LastCostDate::read(db()).isValid());
+    }
+    EXPECT_EQ(amount(issue), 1) << "a run that did not finish keeps nothing of its batch";
+    EXPECT_EQ(stock(), rebuilt());
+    EXPECT_FALSE(LastCostDate::read(db()).isValid());
+    {
+        FifoRun run(db(), kFrom, kTo, {A, B});
+        EXPECT_EQ(run.cost(A), QString());
+        EXPECT_EQ(run.cost(B), QString());
+        run.finish();
+    }
+    EXPECT_EQ(stock(), rebuilt());
+    EXPECT_EQ(LastCostDate::read(db()), kTo);
 }
 
 TEST_F(IssueCostingTest, FifoSkipsEmptyReceiptsAndEmptyAmounts)
@@ -140,9 +247,9 @@ TEST_F(IssueCostingTest, ARunOverSeveralItemsPricesEachAsAlone)
                                 "BEGIN SELECT RAISE(ABORT, 'injected'); END").arg(laterB));
     {
         FifoRun run(db(), kFrom, kTo, {A, B, 26});
-        EXPECT_TRUE(run.cost(A));
+        EXPECT_EQ(run.cost(A), QString());
         EXPECT_THROW(run.cost(B), db::DbError);
-        EXPECT_TRUE(run.cost(26)) << "an item with nothing issued has nothing to price";
+        EXPECT_EQ(run.cost(26), QString()) << "an item with nothing issued has nothing to price";
         run.finish();
     }
     EXPECT_NEAR(price(issueA), 2.333333333, 1e-12);

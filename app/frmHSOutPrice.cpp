@@ -81,16 +81,23 @@ bool frmHSOutPrice::showLastCostDate()
         return false;
     }
     fps1->setCellFormat(EndDate, Value, ui::CellFormat::date());
-    if (!last.isValid()) {
-        fps1->setText(LastDate, Caption, QStringLiteral("您没有做过出库核算！"));
-    } else {
-        fps1->setCellFormat(LastDate, Value, ui::CellFormat::date());
-        fps1->setCellFormat(StartDate, Value, ui::CellFormat::date());
-        fps1->setText(LastDate, Value, last.toString(Qt::ISODate));
-        fps1->setText(StartDate, Value, last.toString(Qt::ISODate));
-    }
+    showLastDate(last);
     fps1->setText(EndDate, Value, QDate::currentDate().toString(Qt::ISODate));
     return true;
+}
+
+// The next range starts on the last costing date.
+void frmHSOutPrice::showLastDate(QDate last)
+{
+    if (!last.isValid()) {
+        fps1->setText(LastDate, Caption, QStringLiteral("您没有做过出库核算！"));
+        return;
+    }
+    fps1->setText(LastDate, Caption, QStringLiteral("最近一次核算日期："));
+    fps1->setCellFormat(LastDate, Value, ui::CellFormat::date());
+    fps1->setCellFormat(StartDate, Value, ui::CellFormat::date());
+    fps1->setText(LastDate, Value, last.toString(Qt::ISODate));
+    fps1->setText(StartDate, Value, last.toString(Qt::ISODate));
 }
 
 bool frmHSOutPrice::cmdXPOK_Click()
@@ -124,5 +131,6 @@ bool frmHSOutPrice::calcWeightedAverage()
         tell(QStringLiteral("核算失败，单据单价与即时库存保持原样。\n") + e.message(), ui::Icon::Critical);
         return false;
     }
+    showLastDate(to);
     return true;
 }

@@ -20,4 +20,7 @@ public:
     ui::SpreadGrid* fps1 = nullptr;
     QPushButton* cmdXPOK = nullptr;
     QPushButton* cmdXPClose = nullptr;
+
+private:
+    void showLastDate(QDate last);
 };

@@ -12,16 +12,17 @@ void run(db::Connection& connection, QDate from, QDate to, int qtyDecimals)
     QList<OpeningRule::LineSource> sources = {OpeningRule::LineSource{{1, 5}, 1, {}, to}};
     if (from.isValid())
         sources << OpeningRule::LineSource{{3}, -1, {}, from.addDays(-1)};
-    QVariantList params;
+    // Sums are rounded as the current stock rounds them, so that decimals that cancel out leave no
+    // stock to average; the lines of such items keep their price.
+    QVariantList params{StockRebuild::Places, StockRebuild::Places};
     const QString movements = OpeningRule::movementsSql(sources, params);
 
     db::Transaction tx(connection);
     connection.execute(QStringLiteral("DROP TABLE IF EXISTS temp.wa_cost"));
     connection.execute(QStringLiteral("CREATE TEMP TABLE wa_cost (fitemid INTEGER PRIMARY KEY, fqty REAL, famount REAL)"));
-    connection.execute(QStringLiteral("INSERT INTO temp.wa_cost SELECT fitemid, total(fqty), total(famount) FROM (%1) GROUP BY fitemid")
-                           .arg(movements),
+    connection.execute(QStringLiteral("INSERT INTO temp.wa_cost SELECT fitemid, round(total(fqty), ?), round(total(famount), ?) "
+                                      "FROM (%1) GROUP BY fitemid").arg(movements),
                        params);
-    // Lines of items whose sums come to no quantity keep their price.
     QVariantList range{to.addDays(1).toString(Qt::ISODate)};
     QString inRange = QStringLiteral("h.fdate < ?");
     if (from.isValid()) {

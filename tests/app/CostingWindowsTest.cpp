@@ -33,6 +33,8 @@ TEST_F(CostingWindowsTest, WeightedAverageDialogStartsFromTheLastRun)
         prompts.answer(ui::Answer::Yes);
         EXPECT_TRUE(first.cmdXPOK_Click());
         EXPECT_EQ(prompts.lastMessage(), QStringLiteral("核算成功！"));
+        EXPECT_EQ(first.fps1->text(1, 1), QStringLiteral("最近一次核算日期：")) << "the run is shown at once";
+        EXPECT_EQ(first.fps1->text(1, 2), today);
     }
     EXPECT_EQ(LastCostDate::read(db()), QDate::currentDate());
     frmHSOutPrice second;

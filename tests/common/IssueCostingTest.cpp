@@ -295,6 +295,22 @@ TEST_F(IssueCostingTest, WeightedAverageOverTheRange)
     EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM tblTimeStock WHERE fitemid = 26")), 0) << "0.001 rounds to 0";
 }
 
+// Receipts of 0.1 and 0.2 and a count loss of 0.3 leave no stock: the sums are compared as the
+// current stock rounds them, and the issue keeps the price it has.
+TEST_F(IssueCostingTest, WeightedAverageLeavesThePriceWhenDecimalsCancelOut)
+{
+    for (const double lossAmount : {-3.0, -3.0000001}) {
+        clear();
+        addBill({1, jan(2), {{A, 0.1, 1}}});
+        addBill({1, jan(3), {{A, 0.2, 2}}});
+        addBill({5, jan(4), {{A, -0.3, lossAmount}}});
+        const qint64 issue = addBill({3, jan(10), {{A, 1, 7}}});
+        WeightedAverage::run(db(), kFrom, kTo, 2);
+        EXPECT_EQ(price(issue), 7) << lossAmount;
+        EXPECT_EQ(amount(issue), 7) << lossAmount;
+    }
+}
+
 TEST_F(IssueCostingTest, WeightedAverageWithoutAStartPricesEveryIssueToTheEnd)
 {
     addInitial(A, 10, 100);

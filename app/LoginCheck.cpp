@@ -1,5 +1,6 @@
 #include "app/LoginCheck.h"
 
+#include "app/AccountSetUpgrade.h"
 #include "app/DemoRefresh.h"
 #include "common/PasswordHash.h"
 #include "platform/db/Connection.h"
@@ -106,6 +107,8 @@ LoginCheck::Outcome LoginCheck::run(const QString& filePath, const QString& user
             loadParameter(s, row.at(0).toInt(), row.at(1).toString(), &demoFlag);
         if (demoFlag == 1)
             DemoRefresh::run(*c, today);
+        if (s.gSetDataVersion == QLatin1String(Session::ProgramDataVersion))
+            AccountSetUpgrade::run(*c);
     } catch (const db::DbError& e) {
         out.message = e.message();
         out.icon = ui::Icon::Critical;

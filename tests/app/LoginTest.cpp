@@ -59,6 +59,25 @@ TEST_F(LoginTest, AdministratorLogsInAndParametersAreLoaded)
     EXPECT_EQ(s.stockFile(), setPath());
 }
 
+TEST_F(LoginTest, SetWrittenBeforeTheReuseOrderGainsItAtLogInWithItsFreedNumbersKept)
+{
+    // The set as earlier builds wrote it: freed numbers without a place of their own.
+    db().executeScript(QStringLiteral(
+        "DROP TABLE tblBillNoAdd;"
+        "CREATE TABLE tblBillNoAdd (ftypeid INTEGER NOT NULL, finterid INTEGER NOT NULL, fbillnumber TEXT,"
+        " PRIMARY KEY (ftypeid, finterid));"
+        "INSERT INTO tblBillNoAdd (ftypeid, finterid) VALUES (1, 9), (1, 3);"));
+    ASSERT_TRUE(login(QStringLiteral("管理员"), QString()).ok);
+    const db::Recordset rows = db().query(QStringLiteral(
+        "SELECT finterid, fposition FROM tblBillNoAdd ORDER BY ifnull(fposition, finterid), finterid"));
+    ASSERT_EQ(rows.recordCount(), 2);
+    EXPECT_EQ(rows.rows().at(0).at(0).toInt(), 3);
+    EXPECT_TRUE(rows.rows().at(0).at(1).isNull());
+    EXPECT_EQ(rows.rows().at(1).at(0).toInt(), 9);
+    // A second log-in finds the column and leaves the set alone.
+    EXPECT_TRUE(login(QStringLiteral("管理员"), QString()).ok);
+}
+
 TEST_F(LoginTest, UserNameAndPasswordRules)
 {
     addUser(2, QStringLiteral("Wang"), password::hash(QStringLiteral("Secret")));

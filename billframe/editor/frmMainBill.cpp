@@ -14,6 +14,7 @@
 #include "billframe/store/BillSaver.h"
 #include "billframe/editor/EditorOptions.h"
 #include "billframe/editor/HeadLookup.h"
+#include "billframe/editor/frmTip.h"
 #include "common/mdlMain.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/EnterMovesFocus.h"
@@ -575,6 +576,7 @@ bool frmMainBill::writeBill(const BillData& bill, bool newBill)
     context.stockSign = m_state.profile.stockSign();
     context.serial = m_serial;
     context.check = m_state.profile.saveCheck;
+    context.forbidsNegativeStock = m_state.gYXFKC == 1;
     SaveResult result;
     try {
         BillSaver saver(*scope, m_layout);
@@ -585,6 +587,8 @@ bool frmMainBill::writeBill(const BillData& bill, bool newBill)
         ui::prompts().message(QString::fromUtf8(e.what()), m_state.msgTitle, ui::Icon::Critical);
         return false;
     }
+    if (!result.shortages.isEmpty())
+        frmTip::refuse(m_state, result.shortages, QStringLiteral("保存"));
     if (refuse(result.refusal))
         return false;
     m_billId = result.billId;

@@ -6,16 +6,23 @@
 #include "platform/ui/PromptService.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-frmTip::frmTip(const QList<StockPosting::Shortage>& items, bool mayContinue, int quantityDecimals, QWidget* parent)
+frmTip::frmTip(const QList<StockPosting::Shortage>& items, const QString& refusal, int quantityDecimals, QWidget* parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmTip"));
     setWindowTitle(QStringLiteral("负库存提示"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     auto* layout = new QVBoxLayout(this);
+    lblReason = new QLabel(refusal, this);
+    lblReason->setObjectName(QStringLiteral("lblReason"));
+    lblReason->setWordWrap(true);
+    lblReason->setVisible(!refusal.isEmpty());
+    layout->addWidget(lblReason);
     fps1 = new ui::FlexGrid(this);
     fps1->setObjectName(QStringLiteral("fps1"));
     const QStringList headings = {QStringLiteral("货品代码"), QStringLiteral("货品名称"), QStringLiteral("规格型号"),
@@ -40,7 +47,8 @@ frmTip::frmTip(const QList<StockPosting::Shortage>& items, bool mayContinue, int
     auto* buttons = new QHBoxLayout;
     cmdContinue = new QPushButton(QStringLiteral("继续(&J)"), this);
     cmdClose = new QPushButton(QStringLiteral("关闭(&C)"), this);
-    cmdContinue->setVisible(mayContinue);
+    cmdContinue->setVisible(refusal.isEmpty());
+    cmdClose->setDefault(true);
     buttons->addStretch();
     buttons->addWidget(cmdContinue);
     buttons->addWidget(cmdClose);
@@ -49,21 +57,38 @@ frmTip::frmTip(const QList<StockPosting::Shortage>& items, bool mayContinue, int
     connect(cmdContinue, &QPushButton::clicked, this, &QDialog::accept);
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
     resize(750, 370);
+    cmdClose->setFocus();
+}
+
+// Enter closes like Esc unless Continue itself has the focus: continuing is never the default.
+void frmTip::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        reject();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 SaveQuestion frmTip::check(const BillModuleState& state, db::Connection& connection, qint64 billId)
 {
-    const QList<StockPosting::Shortage> items = StockPosting::belowZero(connection, {billId}, state.profile.stockSign());
+    if (state.gYXFKC == 1)
+        return {};
+    const QList<StockPosting::Shortage> items =
+        StockPosting::belowZero(connection, StockPosting::taken(connection, {billId}, state.profile.stockSign()));
     if (items.isEmpty())
         return {};
-    return [items, mayContinue = state.gYXFKC != 1, decimals = state.intZeroNumber] {
-        frmTip tip(items, mayContinue, decimals);
+    return [items, decimals = state.intZeroNumber] {
+        frmTip tip(items, QString(), decimals);
         return ui::prompts().exec(tip) == QDialog::Accepted;
     };
 }
 
-void frmTip::refuse(const BillModuleState& state, const QList<StockPosting::Shortage>& items)
+void frmTip::refuse(const BillModuleState& state, const QList<StockPosting::Shortage>& items, const QString& undone)
 {
-    frmTip tip(items, false, state.intZeroNumber);
+    frmTip tip(items,
+               QStringLiteral("单据未%1：%1后下列货品的库存将小于零，本账套不允许负库存。请先补足这些货品的库存。")
+                   .arg(undone),
+               state.intZeroNumber);
     ui::prompts().exec(tip);
 }

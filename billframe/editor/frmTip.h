@@ -5,25 +5,35 @@
 
 #include <QDialog>
 
+class QLabel;
 class QPushButton;
 struct BillModuleState;
 namespace db { class Connection; }
 namespace ui { class FlexGrid; }
 
-// 负库存提示: the items a bill takes below zero. Continue keeps the save; closing the window
-// drops it. When the account set forbids negative stock the window offers no way to continue.
+// 负库存提示: the items a bill takes below zero. Continue keeps the save; closing the window,
+// with its button, Enter or Esc, drops it. A refusal offers no way to continue and says why.
 class frmTip : public QDialog {
     Q_OBJECT
 public:
-    frmTip(const QList<StockPosting::Shortage>& items, bool mayContinue, int quantityDecimals, QWidget* parent = nullptr);
+    // An empty `refusal` asks whether to continue; otherwise it is the sentence saying why
+    // nothing was done.
+    frmTip(const QList<StockPosting::Shortage>& items, const QString& refusal, int quantityDecimals,
+           QWidget* parent = nullptr);
 
     // The save check of a module whose bills may take stock below zero: lists, inside the
-    // save, the bill's items below zero; the question shows them and asks.
+    // save, the bill's items below zero; the question shows them and asks. Where negative
+    // stock is forbidden the save refuses by itself and there is nothing to ask.
     static SaveQuestion check(const BillModuleState& state, db::Connection& connection, qint64 billId);
-    // Shows why a journal action was refused; there is no way to continue.
-    static void refuse(const BillModuleState& state, const QList<StockPosting::Shortage>& items);
+    // Shows that the bills were not saved, cancelled, ... (`undone`: 保存, 作废, ...) because
+    // negative stock is forbidden, with the items.
+    static void refuse(const BillModuleState& state, const QList<StockPosting::Shortage>& items, const QString& undone);
 
+    QLabel* lblReason = nullptr;
     ui::FlexGrid* fps1 = nullptr;
     QPushButton* cmdContinue = nullptr;
     QPushButton* cmdClose = nullptr;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 };

@@ -33,16 +33,17 @@ struct ActionCommand {
     const char* menuName;
     const char* right;     // suffix of the module's rights letter
     const char* success;
+    const char* verb;      // what was not done, when negative stock refuses it
 };
 
 const ActionCommand& commandOf(BillAction action)
 {
     static const ActionCommand commands[] = {
-        {BillAction::Check, "MenuEditCheck", "02", "审核成功!"},
-        {BillAction::Uncheck, "MenuEditUnCheck", "02", "反审核成功!"},
-        {BillAction::Cancel, "MenuEditCancel", "01", "作废成功!"},
-        {BillAction::Uncancel, "MenuEditUnCancel", "01", "反作废成功!"},
-        {BillAction::Delete, "MenuEditDelete", "01", "删除成功!"},
+        {BillAction::Check, "MenuEditCheck", "02", "审核成功!", "审核"},
+        {BillAction::Uncheck, "MenuEditUnCheck", "02", "反审核成功!", "反审核"},
+        {BillAction::Cancel, "MenuEditCancel", "01", "作废成功!", "作废"},
+        {BillAction::Uncancel, "MenuEditUnCancel", "01", "反作废成功!", "反作废"},
+        {BillAction::Delete, "MenuEditDelete", "01", "删除成功!", "删除"},
     };
     return *std::find_if(std::begin(commands), std::end(commands),
                          [action](const ActionCommand& c) { return c.action == action; });
@@ -319,7 +320,7 @@ void frmMainBillResult::runAction(BillAction action)
         result = BillActions(*scope, m_state.profile.billKind(), session().loginUserId(), negativeStock).run(action, bills);
     }
     if (!result.shortages.isEmpty()) {
-        frmTip::refuse(m_state, result.shortages);
+        frmTip::refuse(m_state, result.shortages, QString::fromUtf8(command.verb));
         return;
     }
     if (!result.done) {

@@ -81,7 +81,7 @@ ActionResult BillActions::run(BillAction action, const QList<qint64>& billIds)
             postStock(bills, sign);
             if (m_negativeStock == NegativeStock::Refused) {
                 ActionResult refused = ActionResult::failure(QString(), MessageKind::None);
-                refused.shortages = takenBelowZero(found, sign);
+                refused.shortages = StockPosting::loweredBelowZero(m_connection, StockPosting::taken(m_connection, found, sign));
                 if (!refused.shortages.isEmpty())
                     return refused;   // the transaction rolls back as it goes
             }
@@ -155,15 +155,6 @@ void BillActions::postStock(const QList<Bill>& bills, int sign)
 {
     for (const Bill& bill : bills)
         StockPosting::post(m_connection, bill.id, sign);
-}
-
-// Items the action took stock from that now hold less than nothing; an item it gave stock
-// back to is not its doing.
-QList<StockPosting::Shortage> BillActions::takenBelowZero(const QList<qint64>& billIds, int sign)
-{
-    QList<StockPosting::Shortage> taken = StockPosting::belowZero(m_connection, billIds, sign);
-    taken.removeIf([](const StockPosting::Shortage& item) { return item.billQty <= 0; });
-    return taken;
 }
 
 // A bill without a running number (one typed by hand, or an old one) frees nothing.

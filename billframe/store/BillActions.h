@@ -37,7 +37,6 @@ private:
     int postingSign(BillAction action) const;
     void write(BillAction action, const QList<Bill>& bills, const QString& ids);
     void postStock(const QList<Bill>& bills, int sign);
-    QList<StockPosting::Shortage> takenBelowZero(const QList<qint64>& billIds, int sign);
     void freeNumbers(const QList<Bill>& bills);
 
     db::Connection& m_connection;

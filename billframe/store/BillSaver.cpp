@@ -178,9 +178,19 @@ SaveResult BillSaver::insertBill(const BillData& bill, const SaveContext& contex
     return finish(tx, result, context);
 }
 
-SaveResult BillSaver::finish(db::Transaction& tx, SaveResult result, const SaveContext& context)
+SaveResult BillSaver::finish(db::Transaction& tx, SaveResult result, const SaveContext& context,
+                             const StockPosting::Taken& givenBack)
 {
     StockPosting::removeEmptyRows(m_db);
+    if (context.forbidsNegativeStock) {
+        // A changed bill answers for what replacing its old lines by the new ones did.
+        StockPosting::Taken taken = givenBack;
+        const StockPosting::Taken posted = StockPosting::taken(m_db, {result.billId}, context.stockSign);
+        for (auto it = posted.cbegin(); it != posted.cend(); ++it)
+            taken[it.key()] += it.value();
+        if (QList<StockPosting::Shortage> items = StockPosting::loweredBelowZero(m_db, taken); !items.isEmpty())
+            return SaveResult{.refusal = BillRefusal{QString(), MessageKind::None}, .shortages = std::move(items)};
+    }
     if (context.check) {
         // The transaction rolls back as it goes; the question is asked outside it.
         if (SaveQuestion question = context.check(m_db, result.billId))
@@ -224,6 +234,8 @@ SaveResult BillSaver::updateBill(qint64 billId, const BillData& bill, const Save
     if (std::optional<BillRefusal> refusal = refuseChange(billId, bill, context))
         return SaveResult{refusal};
 
+    const StockPosting::Taken givenBack =
+        context.forbidsNegativeStock ? StockPosting::taken(m_db, {billId}, -context.stockSign) : StockPosting::Taken();
     StockPosting::post(m_db, billId, -context.stockSign);
 
     QStringList sets = {QStringLiteral("fdate = ?"), QStringLiteral("fbillno = ?"), QStringLiteral("fOperator = ?")};
@@ -246,5 +258,5 @@ SaveResult BillSaver::updateBill(qint64 billId, const BillData& bill, const Save
     result.serial = m_db.scalar(QStringLiteral("SELECT fBillNumber FROM icstockbill WHERE finterid = ?"), {billId}).toString();
     result.entryIds = insertLines(billId, bill, nextEntryId, true);
     StockPosting::post(m_db, billId, context.stockSign);
-    return finish(tx, result, context);
+    return finish(tx, result, context, givenBack);
 }

@@ -3,6 +3,7 @@
 #include "billframe/store/BillLayout.h"
 #include "billframe/store/SaveContext.h"
 #include "billframe/store/SaveResult.h"
+#include "billframe/store/StockPosting.h"
 
 #include <QStringList>
 #include <functional>
@@ -37,8 +38,10 @@ private:
     qint64 takeBillId();
     Numbering takeNumber(const BillData& bill, const SaveContext& context);
     QList<int> insertLines(qint64 billId, const BillData& bill, int nextEntryId, bool keepIds);
-    // Tidies the stock, runs the context's check and commits, or leaves the rollback to `tx`.
-    SaveResult finish(db::Transaction& tx, SaveResult result, const SaveContext& context);
+    // Tidies the stock, runs the negative-stock rule and the context's check and commits, or
+    // leaves the rollback to `tx`. `givenBack` is what returning a changed bill's old lines took.
+    SaveResult finish(db::Transaction& tx, SaveResult result, const SaveContext& context,
+                      const StockPosting::Taken& givenBack = {});
     std::optional<BillRefusal> refuseChange(qint64 billId, const BillData& bill, const SaveContext& context);
 
     db::Connection& m_db;

@@ -21,6 +21,8 @@ struct SaveContext {
     bool reuseFreed = false;     // a new bill first takes a freed running number, unless numbers are typed
     int stockSign = 1;
     QString serial;              // with typed numbers: the running number last proposed
+    // A save that leaves an item it lowered below zero is refused with the items.
+    bool forbidsNegativeStock = false;
     // Runs after the stock is posted, inside the transaction; a question rolls the save back.
     SaveCheck check;
 };

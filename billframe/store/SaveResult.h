@@ -2,6 +2,7 @@
 
 #include "billframe/store/BillRefusal.h"
 #include "billframe/store/SaveContext.h"
+#include "billframe/store/StockPosting.h"
 
 #include <QList>
 #include <QString>
@@ -15,6 +16,7 @@ struct SaveResult {
     QString billNo;            // the bill number actually stored
     QList<int> entryIds;       // line ids, in the order of the bill's lines
     SaveQuestion question;     // what the check asks; the save was rolled back
+    QList<StockPosting::Shortage> shortages;   // why negative stock refused it; rolled back
 
     bool saved() const { return !refusal; }
 };

@@ -4,6 +4,9 @@
 #include "common/StockRebuild.h"
 #include "platform/db/Connection.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+
 namespace {
 
 QMap<qint64, StockPosting::Level> levels(db::Connection& connection, const QString& sql, const QVariantList& params)
@@ -45,20 +48,42 @@ double StockPosting::unitCost(db::Connection& connection, qint64 itemId)
                              {itemId}).toDouble();
 }
 
-QList<StockPosting::Shortage> StockPosting::belowZero(db::Connection& connection, const QList<qint64>& billIds, int sign)
+StockPosting::Taken StockPosting::taken(db::Connection& connection, const QList<qint64>& billIds, int sign)
 {
+    Taken result;
+    const db::Recordset rs = connection.query(
+        QStringLiteral("SELECT fitemid, round(-?1 * total(fqty), ?2) FROM icstockbillentry"
+                       " WHERE finterid IN (SELECT value FROM json_each(?3)) GROUP BY fitemid"),
+        {sign, Places, idArray(billIds)});
+    for (const QVariantList& row : rs.rows())
+        result.insert(row.at(0).toLongLong(), row.at(1).toDouble());
+    return result;
+}
+
+QList<StockPosting::Shortage> StockPosting::belowZero(db::Connection& connection, const Taken& taken)
+{
+    QJsonArray pairs;
+    for (auto it = taken.cbegin(); it != taken.cend(); ++it)
+        pairs.append(QJsonArray{it.key(), it.value()});
     QList<Shortage> items;
     const db::Recordset rs = connection.query(QStringLiteral(
         "SELECT a.fitemid, ifnull(c.fnumber, ''), ifnull(c.fname, ''), ifnull(c.fmodel, ''), ifnull(c.fUnit, ''),"
-        " a.taken, s.fqty"
-        " FROM (SELECT fitemid, -?3 * total(fqty) AS taken FROM icstockbillentry"
-        "       WHERE finterid IN (SELECT value FROM json_each(?1)) GROUP BY fitemid) AS a"
+        " round(a.taken, ?2), s.fqty"
+        " FROM (SELECT json_extract(value, '$[0]') AS fitemid, json_extract(value, '$[1]') AS taken"
+        "       FROM json_each(?1)) AS a"
         " JOIN tblTimeStock AS s ON s.fitemid = a.fitemid LEFT JOIN icitem AS c ON c.fitemid = a.fitemid"
         " WHERE round(s.fqty, ?2) < 0 ORDER BY c.fnumber, a.fitemid"),
-        {idArray(billIds), Places, sign});
+        {QString::fromUtf8(QJsonDocument(pairs).toJson(QJsonDocument::Compact)), Places});
     for (const QVariantList& row : rs.rows())
         items << Shortage{row.at(0).toLongLong(), row.at(1).toString(), row.at(2).toString(), row.at(3).toString(),
                           row.at(4).toString(), row.at(5).toDouble(), row.at(6).toDouble()};
+    return items;
+}
+
+QList<StockPosting::Shortage> StockPosting::loweredBelowZero(db::Connection& connection, const Taken& taken)
+{
+    QList<Shortage> items = belowZero(connection, taken);
+    items.removeIf([](const Shortage& item) { return item.billQty <= 0; });
     return items;
 }
 

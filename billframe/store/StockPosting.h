@@ -27,7 +27,12 @@ public:
     static QMap<qint64, Level> current(db::Connection& connection);
     // The item's stock amount over its quantity; 0 when it holds none.
     static double unitCost(db::Connection& connection, qint64 itemId);
-    // An item of some bills whose stock is below 0 after they were posted.
+    // What posting bills takes out of each item's stock (negative: puts in), by item id.
+    using Taken = QMap<qint64, double>;
+    // What posting the stored lines of the bills with `sign` takes out (+1 adds them to the stock).
+    static Taken taken(db::Connection& connection, const QList<qint64>& billIds, int sign);
+
+    // An item whose stock is below 0 after some bills were posted.
     struct Shortage {
         qint64 itemId = 0;
         QString number;
@@ -38,9 +43,11 @@ public:
         double stockAfter = 0;   // the stock now, with the bills
         double stockBefore() const { return stockAfter + billQty; }
     };
-    // The items of the bills' lines whose stock is now below 0, by item code, after the lines
-    // were posted with `sign` (+1 adds them to the stock).
-    static QList<Shortage> belowZero(db::Connection& connection, const QList<qint64>& billIds, int sign);
+    // The items of `taken` whose stock is now below 0, by item code.
+    static QList<Shortage> belowZero(db::Connection& connection, const Taken& taken);
+    // Of those, the items the posting lowered: stock an item already lacked, and lost no more
+    // of, is not the posting's doing.
+    static QList<Shortage> loweredBelowZero(db::Connection& connection, const Taken& taken);
     // What the stock should be by the opening rule (StockRebuild), empty items left out.
     static QMap<qint64, Level> rebuild(db::Connection& connection);
 

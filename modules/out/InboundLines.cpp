@@ -72,7 +72,27 @@ BillLine readLine(const db::Recordset& rs, const BillLayout& target)
     return line;
 }
 
+// Why a line of this bill may no longer be pushed down; empty when it may.
+QString unusable(const db::Recordset& rs)
+{
+    if (rs.integer(QStringLiteral("fcancellation")) != 0)
+        return QStringLiteral("已作废");
+    if (rs.integer(QStringLiteral("fstatus")) == 0)
+        return QStringLiteral("未审核");
+    return QString();
+}
+
 } // namespace
+
+QString Pushed::notice() const
+{
+    QStringList parts;
+    if (!leftOut.isEmpty())
+        parts << QStringLiteral("下列采购入库单在选出后已被反审核或作废，其分录没有下推：") + leftOut.join(QStringLiteral("、"));
+    if (vanishedLines > 0)
+        parts << QStringLiteral("另有%1行分录所在的单据已被删除，没有下推。").arg(vanishedLines);
+    return parts.join(QLatin1Char('\n'));
+}
 
 QList<LineId> pair(const QString& billIds, const QString& entryIds)
 {
@@ -91,26 +111,34 @@ QList<LineId> pair(const QString& billIds, const QString& entryIds)
     return lines;
 }
 
-BillData read(db::Connection& connection, const BillLayout& target, const QList<LineId>& lines)
+Pushed read(db::Connection& connection, const BillLayout& target, const QList<LineId>& lines)
 {
-    BillData data;
+    Pushed pushed;
     if (lines.isEmpty())
-        return data;
+        return pushed;
     // The pairs go in as one JSON array of [bill, line] pairs: any number of them is one
     // parameter and one lookup, where a chain of ORs would hit SQLite's limits.
     QStringList pairs;
     for (const LineId& id : lines)
         pairs << QStringLiteral("[%1,%2]").arg(id.billId).arg(id.entryId);
+    pairs.removeDuplicates();
     db::Recordset rs = connection.query(
         QStringLiteral("SELECT * FROM vGIn WHERE (finterid, fentryid) IN "
                        "(SELECT json_extract(value, '$[0]'), json_extract(value, '$[1]') FROM json_each(?)) "
                        "ORDER BY finterid, forderid"),
         {QString(QLatin1Char('[') + pairs.join(QLatin1Char(',')) + QLatin1Char(']'))});
+    pushed.vanishedLines = int(pairs.size() - rs.recordCount());
     for (; !rs.eof(); rs.moveNext()) {
-        readHead(rs, target, data);
-        data.lines << readLine(rs, target);
+        if (const QString why = unusable(rs); !why.isEmpty()) {
+            const QString bill = QStringLiteral("%1（%2）").arg(rs.text(QStringLiteral("fbillno")).trimmed(), why);
+            if (!pushed.leftOut.contains(bill))
+                pushed.leftOut << bill;
+            continue;
+        }
+        readHead(rs, target, pushed.data);
+        pushed.data.lines << readLine(rs, target);
     }
-    return data;
+    return pushed;
 }
 
 } // namespace inboundlines

@@ -57,7 +57,11 @@ void pushDownFromInbound(frmMainBill& editor)
     if (!scope)
         return;
     try {
-        editor.appendLines(inboundlines::read(*scope, editor.layout(), inboundlines::pair(bills, entries)));
+        const inboundlines::Pushed pushed = inboundlines::read(*scope, editor.layout(), inboundlines::pair(bills, entries));
+        if (!pushed.data.lines.isEmpty())
+            editor.appendLines(pushed.data);
+        if (const QString notice = pushed.notice(); !notice.isEmpty())
+            ui::prompts().message(notice, title, ui::Icon::Warning);
     } catch (const std::exception& e) {
         ui::prompts().message(QString::fromUtf8(e.what()), title, ui::Icon::Warning);
     }

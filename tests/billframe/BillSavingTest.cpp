@@ -349,7 +349,7 @@ TEST_F(BillSavingSeamsTest, ACheckAfterPostingRollsBackAndAsksOutsideTheTransact
     bool answer = false;
     int asked = 0;
     outbound.check = [&](db::Connection& c, qint64 billId) -> SaveQuestion {
-        seen = StockPosting::belowZero(c, {billId}, -1);
+        seen = StockPosting::belowZero(c, StockPosting::taken(c, {billId}, -1));
         if (seen.isEmpty())
             return {};
         return [&] {

@@ -34,10 +34,12 @@ inline QList<int> rowsOf(frmMainBillResult& journal, const std::function<bool(qi
     return rows;
 }
 
-// The next journal pushes down every line of the bills `wanted` accepts.
-inline void pushDown(ui::ScriptedPrompts& prompts, std::function<bool(qint64)> wanted)
+// The next journal pushes down every line of the bills `wanted` accepts; `meanwhile` runs
+// once they are selected, before 下推.
+inline void pushDown(ui::ScriptedPrompts& prompts, std::function<bool(qint64)> wanted,
+                     std::function<void()> meanwhile = {})
 {
-    prompts.onDialog(QStringLiteral("frmMainBillResult"), [wanted = std::move(wanted)](QDialog& d) {
+    prompts.onDialog(QStringLiteral("frmMainBillResult"), [wanted = std::move(wanted), meanwhile = std::move(meanwhile)](QDialog& d) {
         auto& journal = static_cast<frmMainBillResult&>(d);
         journal.show();
         const QList<int> rows = rowsOf(journal, wanted);
@@ -45,6 +47,8 @@ inline void pushDown(ui::ScriptedPrompts& prompts, std::function<bool(qint64)> w
             journal.vsf1->setCurrentRow(rows.first());
         for (int r : rows)
             journal.vsf1->selectRow(r, true);
+        if (meanwhile)
+            meanwhile();
         journal.MenuEditDown_Click();
         return journal.result();
     });

@@ -1,5 +1,6 @@
 #include "billframe/journal/BillQuery.h"
 #include "billframe/JournalProfile.h"
+#include "billframe/editor/frmTip.h"
 #include "billframe/journal/frmMainBillFind.h"
 #include "billframe/journal/frmMainBillResult.h"
 #include "common/mdlMain.h"
@@ -172,6 +173,31 @@ TEST_F(frmMainBillResultTest, AnActionReRunsTheSimpleConditionsTheListWasFilledW
             EXPECT_EQ(journal.vsf1->rowBackground(rowsOf(journal, 5).first()), QColor(255, 255, 240));
         },
         [](frmMainBillFind& find) { find.txt[3]->setText(QStringLiteral("线")); });
+}
+
+// Where negative stock is forbidden, a delete that would take stock below zero is refused in
+// the 负库存提示 window, which says what was not done.
+TEST_F(frmMainBillResultTest, ARefusedDeleteSaysWhyInTheNegativeStockWindow)
+{
+    setSession([](Session& s) { s.gYXFKC = 1; });
+    const qint64 bill = db().scalar(QStringLiteral("SELECT min(finterid) FROM icstockbill WHERE ftrantype = 1 AND frob = 0 "
+                                                   "AND fstatus = 0 AND fcancellation = 0 "
+                                                   "AND fdate BETWEEN '2024-05-01' AND '2024-05-31'")).toLongLong();
+    ASSERT_GT(bill, 0);
+    db().execute(QStringLiteral("DELETE FROM tblTimeStock"));
+    QString reason;
+    prompts.onDialog(QStringLiteral("frmTip"), [&](QDialog& d) {
+        reason = static_cast<frmTip&>(d).lblReason->text();
+        return int(QDialog::Rejected);
+    });
+    query(0, [&](frmMainBillResult& journal) {
+        select(journal, rowsOf(journal, bill));
+        prompts.answer(ui::Answer::Yes);
+        journal.runAction(BillAction::Delete);
+    });
+    EXPECT_TRUE(reason.startsWith(QStringLiteral("单据未删除：删除后"))) << reason.toStdString();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM icstockbill WHERE finterid = ?"), {bill}).toInt(), 1);
+    EXPECT_TRUE(StockPosting::current(db()).isEmpty());
 }
 
 TEST_F(frmMainBillResultTest, CommandsCheckTheirRightsAndTheDeleteQuestion)

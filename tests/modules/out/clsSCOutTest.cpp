@@ -234,6 +234,35 @@ TEST_F(clsSCOutTest, ASaveTakingStockBelowZeroAsksWithNoLockHeld)
     editor.close();
 }
 
+// With negative stock forbidden a save that gives stock back passes, even where the stock
+// stays below zero; one that takes more is refused with the reason.
+TEST_F(clsSCOutTest, ForbiddenNegativeStockRefusesOnlyWhatTakesStock)
+{
+    forbidNegativeStock();
+    setStock(14, -11, -220);
+    frmMainBill editor(outmodule::state());
+    showEditor(editor);
+    editor.MenuRed_Click();
+    fillBill(editor, QStringLiteral("0102"), QStringLiteral("3"));
+    editor.MenuSave_Click();
+    ASSERT_TRUE(editor.saveSucceeded()) << prompts.unexpected().join(u'|').toStdString();
+    EXPECT_EQ(stockQty(14), -8);
+
+    QString reason;
+    prompts.onDialog(QStringLiteral("frmTip"), [&](QDialog& d) {
+        reason = static_cast<frmTip&>(d).lblReason->text();
+        return int(QDialog::Rejected);
+    });
+    editor.MenuNew_Click();
+    fillBill(editor, QStringLiteral("0102"), QStringLiteral("1"));
+    editor.MenuSave_Click();
+    EXPECT_FALSE(editor.saveSucceeded());
+    EXPECT_TRUE(reason.startsWith(QStringLiteral("单据未保存："))) << reason.toStdString();
+    EXPECT_EQ(stockQty(14), -8);
+    prompts.answer(ui::Answer::No);
+    editor.close();
+}
+
 // 从采购入库单下推 asks the inbound module for lines; the chosen lines of a red inbound bill
 // arrive after the filled rows, positive, with the head fields both kinds share.
 TEST_F(clsSCOutTest, PushDownFillsTheBillFromChosenInboundLines)
@@ -315,6 +344,41 @@ TEST_F(clsSCOutTest, PushDownOfFifteenHundredLinesThenOfNothing)
     prompts.onDialog(QStringLiteral("frmMainBillFind"), [](QDialog&) { return int(QDialog::Rejected); });
     editor.menu(QStringLiteral("MenuCGIn"))->trigger();
     EXPECT_EQ(editor.fps1->lastDataRow(), 3 * PerBill);
+    prompts.answer(ui::Answer::No);
+    editor.close();
+}
+
+// The chosen lines are read when the bill is filled: bills unchecked, cancelled or deleted
+// after the list was shown are left out and named.
+TEST_F(clsSCOutTest, PushDownLeavesOutBillsChangedSinceTheyWereChosen)
+{
+    BillSaver saver(db(), layout());
+    QList<SaveResult> saved;
+    for (qint64 item : {13, 14, 15, 16}) {
+        saved << saver.insertBill(bill({{item, 2, 1}, {item, 3, 1}}), context());
+        ASSERT_TRUE(saved.last().saved());
+    }
+    db().execute(QStringLiteral("UPDATE icstockbill SET fstatus = 1, fchecker = 1 WHERE finterid >= ?"), {saved.first().billId});
+    const auto id = [&](int i) { return saved.at(i).billId; };
+
+    frmMainBill editor(outmodule::state());
+    showEditor(editor);
+    journaldriving::answerQuery(prompts, QDate(2024, 5, 1), QDate(2024, 5, 31));
+    journaldriving::pushDown(
+        prompts, [&](qint64 bill) { return bill >= id(0); },
+        [&] {
+            db().execute(QStringLiteral("UPDATE icstockbill SET fstatus = 0, fchecker = 0 WHERE finterid = ?"), {id(1)});
+            db().execute(QStringLiteral("UPDATE icstockbill SET fstatus = 0, fcancellation = 1 WHERE finterid = ?"), {id(2)});
+            db().execute(QStringLiteral("DELETE FROM icstockbillentry WHERE finterid = ?"), {id(3)});
+            db().execute(QStringLiteral("DELETE FROM icstockbill WHERE finterid = ?"), {id(3)});
+        });
+    editor.menu(QStringLiteral("MenuCGIn"))->trigger();
+    EXPECT_EQ(editor.fps1->lastDataRow(), 2);
+    EXPECT_EQ(editor.fps1->id(1, Code), QStringLiteral("13"));
+    EXPECT_EQ(editor.fps1->number(2, Qty), 3);
+    EXPECT_EQ(prompts.lastMessage(), QStringLiteral("下列采购入库单在选出后已被反审核或作废，其分录没有下推：%1（未审核）、%2（已作废）\n"
+                                                    "另有2行分录所在的单据已被删除，没有下推。")
+                                         .arg(saved.at(1).billNo, saved.at(2).billNo));
     prompts.answer(ui::Answer::No);
     editor.close();
 }

@@ -1,4 +1,4 @@
-#include "app/Startup.h"
+#include "app/login/Startup.h"
 #include "platform/ui/QtTranslation.h"
 
 #include <QApplication>

@@ -1,0 +1,59 @@
+#include "app/accountset/frmBackupRestore.h"
+
+#include "app/accountset/AccountSetFiles.h"
+#include "app/widgets/DialogButtons.h"
+#include "app/widgets/FilePathRow.h"
+#include "common/Session.h"
+
+#include <QDate>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+frmBackupRestore::frmBackupRestore(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmBackupRestore"));
+    setWindowTitle(QStringLiteral("账套备份"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    m_target = new FilePathRow(QStringLiteral("ImgSeek"), [] {
+        ui::FileRequest request;
+        request.title = session().msgTitle + QStringLiteral("数据库备份");
+        request.filter = QStringLiteral("(%1数据库备份)*.qvb|*.qvb").arg(session().msgTitle);
+        request.suggestedName = proposedName();
+        return ui::prompts().saveExport(request);
+    }, this);
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("账套文件："), m_target);
+    DialogButtons buttons(this);
+    QPushButton* backup = buttons.add(QStringLiteral("cmdXPClose"), QStringLiteral("备份(&B)"));
+    QPushButton* close = buttons.add(QStringLiteral("FlatButton1"), QStringLiteral("关闭(&C)"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(buttons.row());
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    connect(backup, &QPushButton::clicked, this, &frmBackupRestore::cmdXPClose_Click);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+QString frmBackupRestore::proposedName()
+{
+    return QStringLiteral("backup") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".qvb");
+}
+
+void frmBackupRestore::cmdXPClose_Click()
+{
+    const QString target = m_target->path();
+    if (target.isEmpty()) {
+        ui::prompts().message(QStringLiteral("请输入要备份的文件名！"), session().msgTitle, ui::Icon::Warning);
+        m_target->box()->setFocus();
+        return;
+    }
+    m_target->box()->setText(target);
+    AccountSetFiles::Result result;
+    {
+        ui::BusyCursor busy;
+        result = AccountSetFiles::backup(session().stockFile(), target);
+    }
+    ui::prompts().message(result.message, session().msgTitle, result.icon);
+}

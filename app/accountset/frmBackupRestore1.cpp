@@ -1,0 +1,86 @@
+#include "app/accountset/frmBackupRestore1.h"
+
+#include "app/accountset/AccountSetFiles.h"
+#include "app/widgets/DialogButtons.h"
+#include "app/widgets/FilePathRow.h"
+#include "common/Session.h"
+
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+ui::FileRequest request(const QString& filter)
+{
+    ui::FileRequest r;
+    r.title = session().msgTitle + QStringLiteral("数据恢复");
+    r.filter = filter;
+    r.startDir = session().gAppPath;
+    r.confirmOverwrite = false;
+    return r;
+}
+
+} // namespace
+
+frmBackupRestore1::frmBackupRestore1(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmBackupRestore1"));
+    setWindowTitle(QStringLiteral("账套恢复"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    m_source = new FilePathRow(QStringLiteral("ImgSeek"), [] {
+        return ui::prompts().openFile(request(QStringLiteral("(数据库)*.qvb *.qv|*.qvb;*.qv")));
+    }, this);
+    m_target = new FilePathRow(QStringLiteral("Image1"), [] {
+        return ui::prompts().saveFile(request(QStringLiteral("(数据库)*.qv|*.qv")));
+    }, this);
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("备份文件："), m_source);
+    form->addRow(QStringLiteral("恢复后账套文件："), m_target);
+    DialogButtons buttons(this);
+    QPushButton* restore = buttons.add(QStringLiteral("cmdXPClose"), QStringLiteral("恢复(&R)"));
+    QPushButton* close = buttons.add(QStringLiteral("FlatButton1"), QStringLiteral("关闭(&C)"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(buttons.row());
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    connect(restore, &QPushButton::clicked, this, &frmBackupRestore1::cmdXPClose_Click);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+bool frmBackupRestore1::restoreFile()
+{
+    const QString target = m_target->path();
+    if (QFileInfo::exists(target)
+        && ui::prompts().message(QStringLiteral("账套文件已经存在,是否覆盖?"), session().msgTitle, ui::Icon::Question,
+                                 ui::Buttons::YesNo)
+            != ui::Answer::Yes)
+        return false;
+    AccountSetFiles::Result result;
+    {
+        ui::BusyCursor busy;
+        result = AccountSetFiles::restore(m_source->path(), target, session().stockFile());
+    }
+    ui::prompts().message(result.message, session().msgTitle, result.icon);
+    return result.ok;
+}
+
+void frmBackupRestore1::cmdXPClose_Click()
+{
+    if (m_source->path().isEmpty()) {
+        ui::prompts().message(QStringLiteral("请选择备份文件！"), session().msgTitle, ui::Icon::Warning);
+        m_source->box()->setFocus();
+        return;
+    }
+    if (m_target->path().isEmpty()) {
+        ui::prompts().message(QStringLiteral("请输入账套文件名！"), session().msgTitle, ui::Icon::Warning);
+        m_target->box()->setFocus();
+        return;
+    }
+    if (!restoreFile())
+        return;
+    m_restored = m_target->path();
+    accept();
+}

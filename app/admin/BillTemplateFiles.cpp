@@ -1,0 +1,64 @@
+#include "app/admin/BillTemplateFiles.h"
+
+#include "common/PrintTemplateStore.h"
+#include "platform/db/Connection.h"
+#include "platform/report/TemplateIo.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace BillTemplateFiles {
+
+namespace {
+
+constexpr int kLedgerKind = 1000;
+
+} // namespace
+
+QList<Entry> list(db::Connection& c)
+{
+    const db::Recordset rs = c.query(QStringLiteral(
+        "SELECT a.ftypeid, ifnull(b.fNewBillName, ''), ifnull(a.fFileName, '') FROM tblBillPrint AS a "
+        "LEFT JOIN tblMaxBillNo AS b ON a.ftypeid = b.fTypeId ORDER BY a.ftypeid"));
+    QList<Entry> entries;
+    for (const QVariantList& row : rs.rows()) {
+        Entry e{row.at(0).toInt(), row.at(1).toString(), row.at(2).toString()};
+        if (e.kind == kLedgerKind)
+            e.billName = e.fileName = QStringLiteral("库存台账");
+        entries << e;
+    }
+    return entries;
+}
+
+QString exportTo(db::Connection& c, int kind, const QString& path)
+{
+    const QByteArray bytes =
+        PrintTemplateStore::storedContent(c, PrintTemplateStore::Table::Bill, kind).value_or(QByteArray());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        return file.errorString();
+    return {};
+}
+
+QString replaceFrom(db::Connection& c, int kind, const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return file.errorString();
+    const QByteArray bytes = file.read(rk::TemplateIo::kMaxBytes + 1);
+    QString error;
+    if (!rk::TemplateIo::fromJson(bytes, &error))
+        return QStringLiteral("该文件不是有效的打印模板：") + error;
+    db::Transaction tx(c);
+    const QString name = QFileInfo(path).fileName();
+    const int changed = c.execute(
+        QStringLiteral("UPDATE tblBillPrint SET fFileName = ?, fcontent = ? WHERE ftypeid = ?"), {name, bytes, kind});
+    if (changed == 0)
+        c.execute(QStringLiteral("INSERT INTO tblBillPrint (ftypeid, fFileName, fViewName, fcontent) VALUES (?, ?, '', ?)"),
+                  {kind, name, bytes});
+    tx.commit();
+    return {};
+}
+
+} // namespace BillTemplateFiles

@@ -1,0 +1,171 @@
+#include "app/admin/frmStockInfo.h"
+
+#include "app/stockbooks/AccountSetWork.h"
+#include "app/widgets/DialogButtons.h"
+#include "platform/ui/SpreadGrid.h"
+
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kSection = QStringLiteral("Kodumo");
+const QString kAlertKey = QStringLiteral("IsNoticeAA");
+
+// Value cells of the parameter sheet (row, column).
+struct Cell { int row; int col; };
+constexpr Cell kQtyDecimals{1, 2};
+constexpr Cell kPriceDecimals{2, 2};
+constexpr Cell kSetName{3, 2};
+constexpr Cell kUpdateBillNo{4, 2};
+constexpr Cell kPurchasePrice{5, 2};
+constexpr Cell kAlertRow{6, 2};
+constexpr Cell kReuseNumbers{7, 2};
+constexpr Cell kAllowNegative{8, 2};
+constexpr Cell kInboundPrice{9, 2};
+constexpr Cell kGoodsWord{1, 4};
+constexpr Cell kShowAlert{2, 4};
+
+QString flag(bool on)
+{
+    return on ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+} // namespace
+
+frmStockInfo::frmStockInfo(QWidget* parent)
+    : QDialog(parent), m_tabs(new QTabWidget(this)), m_sheet(new ui::SpreadGrid(this))
+{
+    setObjectName(QStringLiteral("frmStockInfo"));
+    setWindowTitle(QStringLiteral("账套信息设置"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    m_tabs->setObjectName(QStringLiteral("SSTab1"));
+
+    auto* orgPage = new QWidget(m_tabs);
+    auto* form = new QFormLayout(orgPage);
+    const QStringList labels{QStringLiteral("单位名称："), QStringLiteral("地址："), QStringLiteral("联系电话："),
+                             QStringLiteral("联系人："), QStringLiteral("邮政编码："), QStringLiteral("电子邮件：")};
+    for (int i = 0; i < 6; ++i) {
+        m_txt[i] = new QLineEdit(orgPage);
+        m_txt[i]->setMinimumWidth(360);
+        form->addRow(labels.at(i), m_txt[i]);
+    }
+    m_tabs->addTab(orgPage, QStringLiteral("账套基本信息"));
+    buildSheet();
+    m_tabs->addTab(m_sheet, QStringLiteral("账套参数设置"));
+
+    DialogButtons buttons(this);
+    m_ok = buttons.add(QStringLiteral("cmdXPOK"), QStringLiteral("确定(&Q)"));
+    QPushButton* close = buttons.add(QStringLiteral("cmdXPClose"), QStringLiteral("关闭(&C)"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_tabs);
+    layout->addLayout(buttons.row());
+    resize(640, 420);
+    connect(m_ok, &QPushButton::clicked, this, &frmStockInfo::cmdXPOK_Click);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+
+    // A dialog that could not be filled completely must not write its gaps back.
+    m_ok->setEnabled(loadParams());
+}
+
+void frmStockInfo::buildSheet()
+{
+    m_sheet->setObjectName(QStringLiteral("fps1"));
+    m_sheet->setColumnCount(5);
+    m_sheet->setRowCount(10);
+    m_sheet->setHeaderVisible(false);
+    m_sheet->setRowHeaderVisible(false);
+    m_sheet->setColumnWidth(1, 16);
+    m_sheet->setColumnWidth(2, 16);
+    m_sheet->setColumnWidth(3, 16);
+    m_sheet->setColumnWidth(4, 12);
+    m_sheet->setColumnLocked(1, true);
+    m_sheet->setColumnLocked(3, true);
+    const struct { Cell label; const char* text; } labels[] = {
+        {{1, 1}, "数量小数位"}, {{2, 1}, "单价小数位"}, {{3, 1}, "账套名称"}, {{4, 1}, "单据编号可以修改"},
+        {{5, 1}, "入库单取采购价"}, {{6, 1}, "启动显示库存预警"}, {{7, 1}, "自动填加断号"}, {{8, 1}, "允许负库存"},
+        {{9, 1}, "出库单取入库价"}, {{1, 3}, "材料名称"}, {{2, 3}, "显示库存预警"},
+    };
+    for (const auto& l : labels)
+        m_sheet->setText(l.label.row, l.label.col, QString::fromUtf8(l.text));
+    for (int row = 3; row <= 9; ++row)
+        m_sheet->setCellLocked(row, 4, true);
+    const ui::CellFormat decimals = ui::CellFormat::number(0, 0, 6);
+    m_sheet->setCellFormat(kQtyDecimals.row, kQtyDecimals.col, decimals);
+    m_sheet->setCellFormat(kPriceDecimals.row, kPriceDecimals.col, decimals);
+    for (Cell c : {kUpdateBillNo, kPurchasePrice, kAlertRow, kReuseNumbers, kInboundPrice, kShowAlert})
+        m_sheet->setCellFormat(c.row, c.col, ui::CellFormat::check(QStringLiteral("是/否")));
+    m_sheet->setCellFormat(kAllowNegative.row, kAllowNegative.col, ui::CellFormat::check(QStringLiteral("允许")));
+    m_sheet->setText(kGoodsWord.row, kGoodsWord.col, QStringLiteral("货品"));
+    for (int row = 1; row <= 9; ++row)
+        m_sheet->setRowBackground(row, QColor(244, 244, 217));
+}
+
+bool frmStockInfo::loadParams()
+{
+    StockParams p;
+    if (!onAccountSet(QStringLiteral("读取账套参数失败。"), [&](db::Connection& c) { p = StockParams::load(c); }))
+        return false;
+    for (int i = 0; i < 6; ++i)
+        m_txt[i]->setText(p.org[i]);
+    const auto put = [this](Cell c, const QString& text) { m_sheet->setText(c.row, c.col, text); };
+    put(kQtyDecimals, QString::number(p.qtyDecimals));
+    put(kPriceDecimals, QString::number(p.priceDecimals));
+    put(kSetName, p.accountSetName);
+    put(kUpdateBillNo, flag(p.updateBillNo));
+    put(kPurchasePrice, flag(p.purchasePrice));
+    put(kAlertRow, flag(p.alertRow));
+    put(kReuseNumbers, flag(p.reuseNumbers));
+    put(kAllowNegative, flag(p.allowNegative));
+    put(kInboundPrice, flag(p.inboundPrice));
+    put(kGoodsWord, p.goodsWord);
+    put(kShowAlert, mdlMain::GetIniS(kSection, kAlertKey, QStringLiteral("1")));
+    m_oldWord = p.goodsWord;
+    return true;
+}
+
+StockParams frmStockInfo::fromWindow() const
+{
+    StockParams p;
+    for (int i = 0; i < 6; ++i)
+        p.org[i] = m_txt[i]->text();
+    const auto text = [this](Cell c) { return m_sheet->text(c.row, c.col); };
+    const auto on = [&](Cell c) { return text(c) == QLatin1String("1"); };
+    p.qtyDecimals = text(kQtyDecimals).toInt();
+    p.priceDecimals = text(kPriceDecimals).toInt();
+    p.accountSetName = text(kSetName);
+    p.updateBillNo = on(kUpdateBillNo);
+    p.purchasePrice = on(kPurchasePrice);
+    p.alertRow = on(kAlertRow);
+    p.reuseNumbers = on(kReuseNumbers);
+    p.allowNegative = on(kAllowNegative);
+    p.inboundPrice = on(kInboundPrice);
+    p.goodsWord = text(kGoodsWord);
+    p.showAlert = on(kShowAlert);
+    return p;
+}
+
+bool frmStockInfo::saveParams()
+{
+    const StockParams p = fromWindow();
+    if (!onAccountSet(QStringLiteral("账套参数保存失败，参数未作更改。"),
+                      [&](db::Connection& c) { p.save(c, m_oldWord); }))
+        return false;
+    publishSession(p.appliedTo(session()));
+    mdlMain::SetIniS(kSection, kAlertKey, flag(p.showAlert));
+    return true;
+}
+
+void frmStockInfo::cmdXPOK_Click()
+{
+    m_sheet->commitEdit();
+    if (m_sheet->text(kGoodsWord.row, kGoodsWord.col).trimmed().isEmpty()) {
+        ui::prompts().message(QStringLiteral("请录入材料名称！"), session().msgTitle, ui::Icon::Warning);
+        return;
+    }
+    if (saveParams())
+        accept();
+}

@@ -1,0 +1,91 @@
+#include "app/login/AccountSetCreator.h"
+
+#include "common/PasswordHash.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+
+namespace {
+
+void removeDatabaseFiles(const QString& path)
+{
+    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        QFile::remove(path + suffix);
+}
+
+} // namespace
+
+void AccountSetCreator::clearAccountSet(db::Connection& c, const QString& adminPassword)
+{
+    static const char* const statements[] = {
+        "DELETE FROM icstockbill",
+        "DELETE FROM icstockbillEntry",
+        "DELETE FROM tblItem WHERE fitemclassid <> 7",
+        "DELETE FROM tblSupply",
+        "DELETE FROM tblOrganization",
+        "DELETE FROM icitem",
+        "DELETE FROM tblStock",
+        "DELETE FROM tblDepartment",
+        "DELETE FROM tblEmp",
+        "DELETE FROM tblSystemInfo WHERE ftypeid IN (1,2,3,4,5,15,100)",
+        "DELETE FROM tblTimeStock",
+        "DELETE FROM tblUser WHERE fuserid <> 1",
+        // Grants of removed users and freed numbers would collide with the reset counters.
+        "DELETE FROM tblUserPrivillenge WHERE fuserid <> 1",
+        "UPDATE tblMaxBillNo SET fbillno = 0",
+        "DELETE FROM tblBillNoAdd",
+        "DELETE FROM tblStockBal",
+    };
+    db::Transaction tx(c);
+    for (const char* sql : statements)
+        c.execute(QString::fromLatin1(sql));
+    c.execute(QStringLiteral("UPDATE tblUser SET fpassword = ? WHERE fuserid = 1"), {password::hash(adminPassword)});
+    tx.commit();
+}
+
+AccountSetCreator::Result AccountSetCreator::create(const QString& templatePath, const QString& targetPath,
+                                                    const QString& adminPassword)
+{
+    Result r;
+    if (!QFileInfo(templatePath).isFile()) {
+        r.message = QStringLiteral("模板文件不存在,请重新安装系统或将系统自带的模板文件拷贝安装目录下面!");
+        return r;
+    }
+    if (QFileInfo::exists(targetPath)) {
+        r.message = QStringLiteral("文件已经存在！新建账套不成功");
+        return r;
+    }
+    const QString temp = targetPath + QStringLiteral(".") + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".tmp");
+    try {
+        {
+            // VACUUM INTO reads a consistent copy even while someone works in the template.
+            QString error;
+            db::ConnectionPtr source = db::Connection::open(templatePath, &error);
+            if (!source)
+                throw db::DbError(error);
+            source->execute(QStringLiteral("VACUUM INTO ?"), {temp});
+        }
+        {
+            QString error;
+            db::ConnectionPtr copy = db::Connection::open(temp, &error);
+            if (!copy)
+                throw db::DbError(error);
+            clearAccountSet(*copy, adminPassword);
+            copy->execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        }
+        if (!QFile::rename(temp, targetPath))
+            throw db::DbError(QStringLiteral("数据库正在使用，请关闭所有数据窗口，重新开始备份"));
+    } catch (const db::DbError& e) {
+        removeDatabaseFiles(temp);
+        r.message = e.message();
+        r.icon = ui::Icon::Critical;
+        return r;
+    }
+    r.ok = true;
+    r.message = QStringLiteral("账套新建成功！");
+    r.icon = ui::Icon::Information;
+    return r;
+}

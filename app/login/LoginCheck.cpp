@@ -1,0 +1,132 @@
+#include "app/login/LoginCheck.h"
+
+#include "app/login/AccountSetUpgrade.h"
+#include "app/login/DemoRefresh.h"
+#include "common/PasswordHash.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+
+namespace {
+
+// Parameter rows the log-in loads; numeric rows must hold a number.
+void loadParameter(Session& s, int id, const QString& value, int* demoFlag)
+{
+    auto number = [&]() {
+        bool ok = false;
+        const int v = value.trimmed().toInt(&ok);
+        if (!ok)
+            throw db::DbError(QStringLiteral("类型不匹配: 参数 %1 的值 '%2' 不是数字").arg(id).arg(value));
+        return v;
+    };
+    switch (id) {
+    case 1: s.gStartYear = number(); break;
+    case 2: s.gStartPeriod = number(); break;
+    case 4: s.gCurrentYear = number(); break;
+    case 5: s.gCurrentPeriod = number(); break;
+    case 7: s.gIsUpdateBillNo = number(); break;
+    case 8: s.intZeroNumber = number(); break;
+    case 14: s.gIsInit = number(); break;
+    case 15: s.gAccountSetName = value; break;
+    case 16: s.gColor1 = value; break;
+    case 17: s.gColor2 = value; break;
+    case 18: s.gSetDataVersion = value; break;
+    case 19: s.gIsAddDelNumber = number(); break;
+    case 21: s.gSetEditionCode = value; break;
+    case 30: s.intPriceNumber = number(); break;
+    case 31: s.gFPrice1 = number(); break;
+    case 34: s.gFPrice4 = number(); break;
+    case 42: s.gYXFKC = number(); break;
+    case 43: s.gItemAllName = value; break;
+    case 100: *demoFlag = number(); break;
+    default: break;
+    }
+}
+
+QString loadRights(db::Connection& c, int userId)
+{
+    const db::Recordset rs = c.query(
+        QStringLiteral("SELECT p.fnumber FROM tblUserPrivillenge u "
+                       "JOIN tblSystemPrivillenge p ON p.fitemid = u.fPrivillengeid "
+                       "WHERE u.fuserid = ? AND p.fisdetail = 1 ORDER BY p.fnumber"),
+        {userId});
+    QString rights = QStringLiteral(",");
+    for (const QVariantList& row : rs.rows())
+        rights += row.at(0).toString() + QLatin1Char(',');
+    return rights == QLatin1String(",") ? QString() : rights;
+}
+
+// A name typed or pasted at any length is shown as far as a message line can carry it.
+QString shownName(const QString& userName)
+{
+    constexpr int kShownChars = 30;
+    return userName.size() <= kShownChars ? userName : userName.left(kShownChars) + QStringLiteral("…");
+}
+
+} // namespace
+
+LoginCheck::Outcome LoginCheck::run(const QString& filePath, const QString& userName,
+                                    const QString& password, const Session& base, const QDate& today)
+{
+    Outcome out;
+    out.session = base;
+    Session& s = out.session;
+    s.connection.filePath = filePath;
+
+    QString openError;
+    db::ConnectionPtr c = db::Connection::open(filePath, &openError, db::Connection::OpenMode::ExistingFile,
+                                               QStringLiteral("tblSystemInfo"));
+    if (!c) {
+        out.message = openError;
+        out.icon = ui::Icon::Critical;
+        return out;
+    }
+    try {
+        const db::Recordset user =
+            c->query(QStringLiteral("SELECT fuserid, fusername, fpassword, fusertype FROM tblUser "
+                                    "WHERE fusername = ? ORDER BY fuserid"),
+                     {userName});
+        if (user.recordCount() == 0) {
+            out.message = shownName(userName) + QStringLiteral("用户名不存在！");
+            out.focus = Focus::UserName;
+            return out;
+        }
+        if (!password::verify(password, user.text(QStringLiteral("fpassword")))) {
+            out.message = QStringLiteral("密码不正确！");
+            out.focus = Focus::Password;
+            return out;
+        }
+        s.gLoginUserId = user.text(QStringLiteral("fuserid"));
+        s.gLoginUserName = user.text(QStringLiteral("fusername"));
+        s.gUserType = int(user.integer(QStringLiteral("fusertype")));
+        s.rights = s.isAdmin() ? QString() : loadRights(*c, s.loginUserId());
+
+        int demoFlag = 0;
+        const db::Recordset params =
+            c->query(QStringLiteral("SELECT ftypeid, fvalue FROM tblSystemInfo ORDER BY ftypeid"));
+        for (const QVariantList& row : params.rows())
+            loadParameter(s, row.at(0).toInt(), row.at(1).toString(), &demoFlag);
+        if (demoFlag == 1)
+            DemoRefresh::run(*c, today);
+        if (s.gSetDataVersion == QLatin1String(Session::ProgramDataVersion))
+            AccountSetUpgrade::run(*c);
+    } catch (const db::DbError& e) {
+        out.message = e.message();
+        out.icon = ui::Icon::Critical;
+        return out;
+    }
+    c.reset();
+
+    if (s.gSetDataVersion != QLatin1String(Session::ProgramDataVersion)) {
+        out.message = QStringLiteral("当前软件程序为") + QLatin1String(Session::ProgramDataVersion)
+                      + QStringLiteral("版,而账套文件为") + s.gSetDataVersion
+                      + QStringLiteral("版，请联系") + QStringLiteral("Pelvan 软件服务部")
+                      + QStringLiteral("进行数据升级！");
+        return out;
+    }
+    if (s.gSetEditionCode != QLatin1String(Session::ProgramEditionCode)) {
+        out.message = QStringLiteral("软件版本不一致，登陆不成功！");
+        return out;
+    }
+    out.ok = true;
+    return out;
+}

@@ -1,0 +1,95 @@
+#include "app/login/Startup.h"
+
+#include "app/login/SingleInstance.h"
+#include "app/login/frmLogin.h"
+#include "app/mainwindow/frmMain.h"
+#include "app/mainwindow/mdiMain.h"
+#include "common/Session.h"
+#include "platform/settings/SettingsStore.h"
+#include "platform/ui/PromptService.h"
+
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QDir>
+#include <QPushButton>
+#include <utility>
+
+namespace mdlMain {
+
+namespace {
+
+LoginMode g_loginMode = LoginMode::FirstStart;
+QPointer<mdiMain> g_mainFrame;
+QString g_proposedSet;
+
+bool refuseSecondInstance()
+{
+    static SingleInstance instance;
+    if (instance.tryAcquire())
+        return false;
+    ui::prompts().message(QStringLiteral("系统已经运行!"), session().msgTitle, ui::Icon::Warning);
+    return true;
+}
+
+} // namespace
+
+bool Main(bool offerNewAccountSet)
+{
+    if (g_loginMode == LoginMode::FirstStart) {
+        Session start;
+        start.gAppPath = QDir::cleanPath(QCoreApplication::applicationDirPath());
+        publishSession(start);
+        if (refuseSecondInstance())
+            return false;
+    }
+    settings::SettingsStore::saveSetting(QStringLiteral("Kodumo"), QStringLiteral("SystemSetup"),
+                                         QStringLiteral("msgTitle"), session().msgTitle);
+    frmLogin login;
+    login.cmdNewStock()->setVisible(offerNewAccountSet);
+    if (!g_proposedSet.isEmpty())
+        login.txt(0)->setText(std::exchange(g_proposedSet, QString()));
+    ui::prompts().exec(login);
+    if (!login.loggedIn())
+        return g_loginMode != LoginMode::FirstStart;
+
+    publishSession(login.newSession());
+    // The new frame shows before the old one closes, so the program never runs out of windows
+    // and quits on the way.
+    QPointer<mdiMain> previous = g_mainFrame;
+    g_mainFrame = new mdiMain;
+    g_mainFrame->showMaximized();
+    if (g_loginMode == LoginMode::ChangeOperator && previous)
+        previous->close();
+    if (frmMain* main = g_mainFrame->mainWindow())
+        main->showNoticeAtStart();
+    g_loginMode = LoginMode::Running;
+    return true;
+}
+
+void changeOperator(bool offerNewAccountSet)
+{
+    g_loginMode = LoginMode::ChangeOperator;
+    Main(offerNewAccountSet);
+}
+
+void proposeAccountSet(const QString& path)
+{
+    g_proposedSet = path;
+}
+
+LoginMode loginMode()
+{
+    return g_loginMode;
+}
+
+mdiMain* mainFrame()
+{
+    return g_mainFrame;
+}
+
+void pumpEvents(int count)
+{
+    ui::prompts().pumpEvents(count);
+}
+
+} // namespace mdlMain

@@ -1,0 +1,182 @@
+#include "app/login/frmLogin.h"
+
+#include "app/login/AccountSetCreator.h"
+#include "app/login/LoginCheck.h"
+#include "app/login/frmStockStartInfo.h"
+#include "common/mdlMain.h"
+#include "platform/settings/SettingsStore.h"
+#include "platform/ui/EnterMovesFocus.h"
+#include "platform/ui/PromptService.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kSection = QStringLiteral("Kodumo");
+const QString kProductTitle = QStringLiteral("Pelvan 库存管理");
+const QString kShortTitle = QStringLiteral("Pelvan");
+
+QString templatePath()
+{
+    return QDir(session().gAppPath).filePath(QStringLiteral("演示账套.qv"));
+}
+
+} // namespace
+
+frmLogin::frmLogin(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmLogin"));
+    buildWindow();
+    Form_Load();
+}
+
+void frmLogin::buildWindow()
+{
+    setWindowTitle(QStringLiteral("系统登陆"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+
+    auto* title = new QLabel(kProductTitle, this);
+    QFont big = title->font();
+    big.setPointSize(big.pointSize() + 8);
+    big.setBold(true);
+    title->setFont(big);
+    auto* maker = new QLabel(QStringLiteral("仓库管理 · 进销存"), this);
+    maker->setStyleSheet(QStringLiteral("color: #555;"));
+
+    for (QLineEdit*& edit : m_txt)
+        edit = new QLineEdit(this);
+    m_txt[0]->setMinimumWidth(320);
+    m_txt[2]->setEchoMode(QLineEdit::Password);
+    m_imgSeek = new QToolButton(this);
+    m_imgSeek->setText(QStringLiteral("…"));
+    m_imgSeek->setToolTip(QStringLiteral("选择账套文件"));
+
+    auto* fileRow = new QHBoxLayout;
+    fileRow->addWidget(m_txt[0]);
+    fileRow->addWidget(m_imgSeek);
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("账套文件："), fileRow);
+    form->addRow(QStringLiteral("用户名："), m_txt[1]);
+    form->addRow(QStringLiteral("密  码："), m_txt[2]);
+
+    m_cmdXPOK = new QPushButton(QStringLiteral("确定(&Q)"), this);
+    m_cmdXPClose = new QPushButton(QStringLiteral("取消(&E)"), this);
+    m_cmdNewStock = new QPushButton(QStringLiteral("新建账套(&N)"), this);
+    m_cmdXPOK->setDefault(true);
+    ui::EnterMovesFocus::install(this, {m_txt[0], m_txt[1], m_txt[2]}, m_cmdXPOK);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_cmdNewStock);
+    buttons->addStretch();
+    buttons->addWidget(m_cmdXPOK);
+    buttons->addWidget(m_cmdXPClose);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(title);
+    layout->addWidget(maker);
+    layout->addSpacing(12);
+    layout->addLayout(form);
+    layout->addSpacing(8);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(m_imgSeek, &QToolButton::clicked, this, &frmLogin::ImgSeek_Click);
+    connect(m_cmdXPOK, &QPushButton::clicked, this, &frmLogin::cmdXPOK_Click);
+    connect(m_cmdXPClose, &QPushButton::clicked, this, &frmLogin::cmdXPClose_Click);
+    connect(m_cmdNewStock, &QPushButton::clicked, this, &frmLogin::cmdNewStock_Click);
+}
+
+void frmLogin::Form_Load()
+{
+    m_txt[0]->setText(mdlMain::GetIniS(kSection, QStringLiteral("StockDBName"), templatePath()));
+    m_txt[1]->setText(mdlMain::GetIniS(kSection, QStringLiteral("LoginUserName"), QStringLiteral("管理员")));
+    m_txt[2]->clear();
+}
+
+void frmLogin::ImgSeek_Click()
+{
+    ui::FileRequest request;
+    request.title = kProductTitle;
+    request.filter = kProductTitle + QStringLiteral(" (*.qv)|*.qv");
+    request.startDir = session().gAppPath;
+    const QString chosen = ui::prompts().openFile(request);
+    if (!chosen.isEmpty())
+        m_txt[0]->setText(QDir::toNativeSeparators(chosen));
+}
+
+void frmLogin::cmdXPClose_Click()
+{
+    reject();
+}
+
+void frmLogin::cmdXPOK_Click()
+{
+    if (m_txt[0]->text().trimmed().isEmpty()) {
+        ui::prompts().message(QStringLiteral("请选择账套文件!"), session().msgTitle, ui::Icon::Warning);
+        return;
+    }
+    if (m_txt[1]->text().trimmed().isEmpty()) {
+        ui::prompts().message(QStringLiteral("请输入用户名!"), session().msgTitle, ui::Icon::Warning);
+        m_txt[1]->setFocus();
+        return;
+    }
+    mdlMain::SetIniS(kSection, QStringLiteral("StockDBName"), m_txt[0]->text());
+    mdlMain::SetIniS(kSection, QStringLiteral("LoginUserName"), m_txt[1]->text());
+    if (!checkLogin(m_txt[1]->text().trimmed(), m_txt[2]->text().trimmed()))
+        return;
+    // A new set first gets its name and start month; the operator then logs in again.
+    if (frmStockStartInfo::askWhenMissing(m_txt[0]->text(), m_session.isAdmin(), this))
+        return;
+    m_loggedIn = true;
+    accept();
+}
+
+bool frmLogin::checkLogin(const QString& userName, const QString& password)
+{
+    // A new session starts from the starting values; only title and folder carry over.
+    Session base;
+    base.msgTitle = session().msgTitle;
+    base.gAppPath = session().gAppPath;
+    ui::BusyCursor busy;
+    const LoginCheck::Outcome outcome =
+        LoginCheck::run(m_txt[0]->text(), userName, password, base, QDate::currentDate());
+    if (!outcome.ok) {
+        ui::prompts().message(outcome.message, session().msgTitle, outcome.icon);
+        if (outcome.focus == LoginCheck::Focus::UserName)
+            m_txt[1]->setFocus();
+        else if (outcome.focus == LoginCheck::Focus::Password)
+            m_txt[2]->setFocus();
+        return false;
+    }
+    m_session = outcome.session;
+    return true;
+}
+
+void frmLogin::cmdNewStock_Click()
+{
+    ui::FileRequest request;
+    request.title = kShortTitle + QStringLiteral("新建账套");
+    request.filter = kShortTitle + QStringLiteral("新建账套 (*.qv)|*.qv");
+    request.startDir = session().gAppPath;
+    request.suggestedName = QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".qv");
+    request.confirmOverwrite = false;
+    const QString chosen = ui::prompts().saveFile(request);
+    if (chosen.isEmpty())
+        return;
+    m_txt[0]->setText(QDir::toNativeSeparators(chosen));
+    const QString adminPassword = settings::SettingsStore::getSetting(
+        QStringLiteral("Pelvan"), QStringLiteral("NewAccountSet"), QStringLiteral("AdminPassword"), QString());
+    AccountSetCreator::Result result;
+    {
+        ui::BusyCursor busy;
+        result = AccountSetCreator::create(templatePath(), chosen, adminPassword);
+    }
+    ui::prompts().message(result.message, session().msgTitle, result.icon);
+}

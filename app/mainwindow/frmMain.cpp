@@ -1,0 +1,170 @@
+#include "app/mainwindow/frmMain.h"
+
+#include "app/mainwindow/ExtraItemClasses.h"
+#include "app/mainwindow/HomePage.h"
+#include "app/mainwindow/MainCommands.h"
+#include "app/mainwindow/StockAlert.h"
+#include "app/mainwindow/frmNotice.h"
+#include "common/Session.h"
+#include "common/mdlMain.h"
+#include "platform/component/ComponentFactory.h"
+#include "platform/db/DbError.h"
+#include "platform/ui/PromptService.h"
+#include "platform/ui/StatusPanels.h"
+
+#include <QAction>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QStyle>
+#include <QVBoxLayout>
+
+frmMain::frmMain(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(session().msgTitle);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowIcon(style()->standardIcon(QStyle::SP_ComputerIcon));
+
+    m_home = new HomePage(session().gItemAllName, this);
+    connect(m_home, &HomePage::launched, this, &frmMain::run);
+    m_stb1 = new ui::StatusPanels(this);
+    m_stb1->setObjectName(QStringLiteral("stb1"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_home, 1);
+    layout->addWidget(m_stb1);
+
+    buildMenus();
+    loadStatusBar();
+    getTitleCaption();
+}
+
+frmMain::~frmMain() = default;
+
+void frmMain::buildMenus()
+{
+    for (const MainMenu& m : mainMenus()) {
+        auto* menu = new QMenu(m.caption, this);
+        menu->setObjectName(m.name);
+        m_menus << menu;
+    }
+    for (const MainCommand& c : mainCommands(session().gItemAllName))
+        addCommand(c);
+    // Customisation and data exchange are for administrators only.
+    if (!session().isAdmin()) {
+        for (QMenu* menu : m_menus)
+            if (menu->objectName() == QLatin1String("MenuHigher"))
+                menu->menuAction()->setVisible(false);
+    }
+}
+
+QAction* frmMain::addCommand(const MainCommand& command, QAction* before)
+{
+    QMenu* menu = nullptr;
+    for (QMenu* m : m_menus)
+        if (m->objectName() == command.menu)
+            menu = m;
+    Q_ASSERT(menu);
+    auto* a = new QAction(command.caption, menu);
+    a->setObjectName(command.name);
+    a->setShortcut(command.shortcut);
+    a->setVisible(!command.hidden);
+    menu->insertAction(before, a);
+    m_commands << command;
+    const QString name = command.name;
+    connect(a, &QAction::triggered, this, [this, name] { run(name); });
+    return a;
+}
+
+QAction* frmMain::action(const QString& name) const
+{
+    return findChild<QAction*>(name);
+}
+
+void frmMain::run(const QString& name)
+{
+    for (const MainCommand& c : m_commands) {
+        if (c.name == name) {
+            runCommand(c);
+            return;
+        }
+    }
+}
+
+void frmMain::runCommand(const MainCommand& command)
+{
+    if (command.adminOnly && !session().isAdmin()) {
+        ui::prompts().message(QStringLiteral("您无此权限！请与系统管理员联系"), session().msgTitle, ui::Icon::Warning);
+        return;
+    }
+    if (command.precheck && !command.precheck())
+        return;
+    if (!command.right.isEmpty() && !mdlMain::isHaveRight(command.right))
+        return;
+    command.run(*this);
+}
+
+void frmMain::loadStatusBar()
+{
+    const Session& s = session();
+    m_stb1->setPanelCount(3);
+    m_stb1->setPanelText(3, QStringLiteral("操作员：") + s.gLoginUserName);
+    m_stb1->setPanelText(1, s.gAccountSetName);
+    m_stb1->setPanelText(2, QStringLiteral("账套文件：") + s.stockFile());
+}
+
+bool frmMain::getTitleCaption()
+{
+    mdlMain::DbScope db;
+    if (!db)
+        return false;
+    try {
+        const QList<ItemClassEntry> classes = loadExtraItemClasses(*db);
+        const QList<StockAlertRow> alert = loadStockAlert(*db);
+        QAction* anchor = action(extraClassAnchor());
+        for (int i = 0; i < classes.size(); ++i) {
+            addCommand(extraClassCommand(classes.at(i), i), anchor);
+            m_extraClassIds << classes.at(i).id;
+        }
+        m_noticeCount = int(alert.size());
+        if (!alert.isEmpty()) {
+            m_notice = new frmNotice(this);
+            m_notice->setRows(alert);
+        }
+        return true;
+    } catch (const db::DbError& e) {
+        ui::prompts().message(e.message(), session().msgTitle, ui::Icon::Critical);
+        return false;
+    }
+}
+
+frmNotice* frmMain::notice() const
+{
+    return m_notice;
+}
+
+bool frmMain::showNoticeAtStart()
+{
+    if (mdlMain::GetIniS(QStringLiteral("Kodumo"), QStringLiteral("IsNoticeAA"), QStringLiteral("1")) != QLatin1String("1"))
+        return false;
+    if (m_noticeCount <= 0 || !m_notice)
+        return false;
+    ui::prompts().exec(*m_notice);
+    return true;
+}
+
+std::unique_ptr<component::Component> frmMain::createComponent(const QString& classId, QString* error) const
+{
+    if (m_creator)
+        return m_creator(classId, error);
+    return component::createObject(classId, session().gAppPath, error);
+}
+
+void frmMain::closeWindow()
+{
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        sub->close();
+    else
+        close();
+}

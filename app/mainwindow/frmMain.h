@@ -1,0 +1,68 @@
+#pragma once
+
+#include "app/mainwindow/MainCommand.h"
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class HomePage;
+class QAction;
+class QMenu;
+class frmNotice;
+namespace component { class Component; }
+namespace ui { class StatusPanels; }
+
+// The main window: the menus of every command, the home page and the status bar. While it
+// loads it adds a 基础资料 entry for every further item class and fills the stock alert.
+class frmMain : public QWidget {
+    Q_OBJECT
+public:
+    // Makes a module's public class; tests stand in for module libraries not built yet.
+    using ComponentCreator =
+        std::function<std::unique_ptr<component::Component>(const QString& classId, QString* error)>;
+
+    explicit frmMain(QWidget* parent = nullptr);
+    ~frmMain() override;
+
+    const QList<QMenu*>& menus() const { return m_menus; }
+    QAction* action(const QString& name) const;
+    // Runs a command as its menu entry or launch label does: checks first, then the command.
+    void run(const QString& name);
+    const QList<MainCommand>& commands() const { return m_commands; }
+
+    // Item classes behind the further 基础资料 entries, in menu order.
+    const QList<int>& extraClassIds() const { return m_extraClassIds; }
+    // Goods rows of the stock alert, from the last load.
+    int noticeCount() const { return m_noticeCount; }
+    frmNotice* notice() const;
+    // Shows the stock alert when some goods are outside their limits and the operator has
+    // not switched it off; returns whether it was shown.
+    bool showNoticeAtStart();
+
+    ui::StatusPanels* stb1() const { return m_stb1; }
+    HomePage* homePage() const { return m_home; }
+
+    std::unique_ptr<component::Component> createComponent(const QString& classId, QString* error) const;
+    void setComponentCreator(ComponentCreator creator) { m_creator = std::move(creator); }
+    // Closes the main window (and with it the stock alert).
+    void closeWindow();
+
+private:
+    void buildMenus();
+    QAction* addCommand(const MainCommand& command, QAction* before = nullptr);
+    void runCommand(const MainCommand& command);
+    void loadStatusBar();
+    bool getTitleCaption();
+
+    QList<MainCommand> m_commands;
+    QList<QMenu*> m_menus;
+    QList<int> m_extraClassIds;
+    int m_noticeCount = 0;
+    QPointer<frmNotice> m_notice;
+    ui::StatusPanels* m_stb1 = nullptr;
+    HomePage* m_home = nullptr;
+    ComponentCreator m_creator;
+};

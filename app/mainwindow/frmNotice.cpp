@@ -1,0 +1,97 @@
+#include "app/mainwindow/frmNotice.h"
+
+#include "common/Session.h"
+#include "common/mdlMain.h"
+#include "platform/ui/DisplayFormat.h"
+#include "platform/ui/FlexGrid.h"
+#include "platform/ui/GridUnits.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kSection = QStringLiteral("Kodumo");
+const QString kKey = QStringLiteral("IsNoticeAA");
+constexpr int kColumns = 10;
+// Widths in characters of the grid font.
+constexpr double kWidths[kColumns] = {4, 13.25, 15, 8.75, 6.87, 8.75, 8.83, 9.25, 9.5, 9.5};
+constexpr int kFirstNumeric = 5;
+
+} // namespace
+
+frmNotice::frmNotice(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmNotice"));
+    setWindowTitle(QStringLiteral("库存预警"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+
+    m_fps1 = new ui::FlexGrid(this);
+    m_fps1->setObjectName(QStringLiteral("fps1"));
+    buildGrid();
+    m_check1 = new QCheckBox(QStringLiteral("启动时显示"), this);
+    m_check1->setObjectName(QStringLiteral("Check1"));
+    m_check1->setChecked(mdlMain::GetIniS(kSection, kKey, QStringLiteral("1")) == QLatin1String("1"));
+    m_cmdOK = new QPushButton(QStringLiteral("确定(&O)"), this);
+    m_cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    m_cmdOK->setDefault(true);
+    connect(m_cmdOK, &QPushButton::clicked, this, &frmNotice::cmdOK_Click);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(m_check1);
+    bottom->addStretch(1);
+    bottom->addWidget(m_cmdOK);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_fps1, 1);
+    layout->addLayout(bottom);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void frmNotice::buildGrid()
+{
+    const QString goods = session().gItemAllName;
+    const QString headers[kColumns] = {QString(), goods + QStringLiteral("代码"), goods + QStringLiteral("名称"),
+                                       QStringLiteral("规格型号"), QStringLiteral("计量单位"), QStringLiteral("库存数量"),
+                                       QStringLiteral("最低库存"), QStringLiteral("最高库存"), QStringLiteral("缺少"),
+                                       QStringLiteral("超出")};
+    m_fps1->setFixedRows(1);
+    m_fps1->setColumnCount(kColumns);
+    m_fps1->setRowCount(1);
+    const double zero = ui::GridUnits::zeroAdvance(m_fps1->font());
+    const double dpi = ui::GridUnits::screenDpi();
+    int totalPixels = 0;
+    for (int c = 0; c < kColumns; ++c) {
+        m_fps1->setText(0, c, headers[c]);
+        const int pixels = ui::GridUnits::charsToPixels(kWidths[c], zero);
+        m_fps1->setColumnWidthTwips(c, ui::GridUnits::pixelsToTwips(pixels, dpi));
+        totalPixels += pixels;
+        m_fps1->setColumnAlign(c, c >= kFirstNumeric ? ui::Align::Right : ui::Align::Left);
+    }
+    m_fps1->setFixedSize(totalPixels + 24, 320);
+}
+
+void frmNotice::setRows(const QList<StockAlertRow>& rows)
+{
+    const int decimals = session().intZeroNumber;
+    const auto quantity = [decimals](double v) { return ui::DisplayFormat::fixed(v, decimals); };
+    const auto optional = [&](const std::optional<double>& v) { return v ? quantity(*v) : QString(); };
+    m_fps1->setRowCount(1);
+    m_fps1->beginBulk();
+    for (int i = 0; i < rows.size(); ++i) {
+        const StockAlertRow& r = rows.at(i);
+        const QStringList cells = {QString::number(i + 1), r.number, r.name, r.model, r.unit, quantity(r.quantity),
+                                   quantity(r.minQty), quantity(r.maxQty), optional(r.shortage), optional(r.excess)};
+        const int row = m_fps1->appendRow(QString());
+        for (int c = 0; c < kColumns; ++c)
+            m_fps1->setText(row, c, cells.at(c));
+    }
+    m_fps1->endBulk();
+}
+
+void frmNotice::cmdOK_Click()
+{
+    mdlMain::SetIniS(kSection, kKey, m_check1->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    accept();
+}

@@ -1,0 +1,64 @@
+#include "app/mainwindow/mdiMain.h"
+
+#include "app/mainwindow/ProductInfo.h"
+#include "app/login/Startup.h"
+#include "app/mainwindow/frmMain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+
+mdiMain::mdiMain(QWidget* parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("mdiMain"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QString::fromUtf8(productinfo::Maker));
+    m_area = new QMdiArea(this);
+    m_area->setBackground(palette().brush(QPalette::Dark));
+    setCentralWidget(m_area);
+    resize(1024, 720);
+    buildSystemMenu();
+    showMainWindow();
+}
+
+mdiMain::~mdiMain()
+{
+    // The main window goes with the frame; there is no menu bar left to switch then.
+    for (QMdiSubWindow* sub : m_area->subWindowList())
+        disconnect(sub, nullptr, this, nullptr);
+}
+
+void mdiMain::buildSystemMenu()
+{
+    m_systemMenu = new QMenu(QStringLiteral("系统(&S)"), this);
+    m_systemMenu->setObjectName(QStringLiteral("mdiMenuSystem"));
+    QAction* logout = m_systemMenu->addAction(QStringLiteral("更换操作员"));
+    logout->setObjectName(QStringLiteral("mdiMenuLogout"));
+    connect(logout, &QAction::triggered, this, [] { mdlMain::changeOperator(true); });
+    QAction* exit = m_systemMenu->addAction(QStringLiteral("退出"));
+    exit->setObjectName(QStringLiteral("mdiMenuExit"));
+    connect(exit, &QAction::triggered, this, [] { QApplication::quit(); });
+}
+
+void mdiMain::showMainWindow()
+{
+    m_main = new frmMain;
+    QMdiSubWindow* sub = m_area->addSubWindow(m_main);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    connect(sub, &QObject::destroyed, this, [this] { useMenusOf(nullptr); });
+    sub->showMaximized();
+    useMenusOf(m_main);
+}
+
+void mdiMain::useMenusOf(frmMain* child)
+{
+    menuBar()->clear();
+    if (!child) {
+        menuBar()->addMenu(m_systemMenu);
+        return;
+    }
+    for (QMenu* menu : child->menus())
+        menuBar()->addMenu(menu);
+}

@@ -1,0 +1,140 @@
+#include "app/stockbooks/StockBookCommands.h"
+
+#include "app/mainwindow/frmMain.h"
+#include "app/stockbooks/frmUnCheckBill.h"
+#include "common/stockbooks/PeriodClose.h"
+#include "common/Session.h"
+#include "common/stockbooks/StockRebuild.h"
+#include "common/mdlMain.h"
+#include "platform/db/DbError.h"
+#include "platform/ui/PromptService.h"
+#include "platform/ui/StatusPanels.h"
+
+#include <QPointer>
+#include <QProgressDialog>
+
+namespace StockBookCommands {
+
+namespace {
+
+void tell(const QString& text, ui::Icon icon)
+{
+    ui::prompts().message(text, session().msgTitle, icon);
+}
+
+bool ask(const QString& text)
+{
+    return ui::prompts().message(text, session().msgTitle, ui::Icon::Question, ui::Buttons::YesNo) == ui::Answer::Yes;
+}
+
+// Runs a close or reopen; on commit moves the session's period and the status bar with it.
+void movePeriod(frmMain& main, const QString& question, const QString& done, const QString& failure,
+                const std::function<QString(db::Connection&, PeriodClose::Period)>& step, bool forward)
+{
+    if (!ask(question))
+        return;
+    const Session& s = session();
+    const PeriodClose::Period current{s.gCurrentYear, s.gCurrentPeriod};
+    QString refusal;
+    {
+        mdlMain::DbScope db;
+        if (!db)
+            return;
+        try {
+            ui::BusyCursor busy;
+            refusal = step(*db, current);
+        } catch (const db::DbError& e) {
+            tell(failure + QStringLiteral("\n") + e.message(), ui::Icon::Warning);
+            return;
+        }
+    }
+    if (!refusal.isEmpty()) {
+        tell(refusal, ui::Icon::Warning);
+        return;
+    }
+    const PeriodClose::Period moved = forward ? current.next() : current.previous();
+    Session next = session();
+    next.gCurrentYear = moved.year;
+    next.gCurrentPeriod = moved.month;
+    publishSession(next);
+    main.stb1()->setPanelText(3, QStringLiteral("%1年第%2期").arg(moved.year).arg(moved.month));
+    tell(done, ui::Icon::Information);
+}
+
+} // namespace
+
+bool updateStock(QWidget* parent)
+{
+    mdlMain::DbScope db;
+    if (!db)
+        return false;
+    QProgressDialog progress(QStringLiteral("正在调整即时库存，请稍候……"), QString(), 0, 2, parent);
+    progress.setWindowTitle(session().msgTitle);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(300);
+    ui::BusyCursor busy;
+    try {
+        StockRebuild::rebuild(*db, [&](int step) {
+            progress.setValue(step);
+            ui::prompts().progress(QStringLiteral("frmMain"), step, 2);
+            ui::prompts().pumpEvents();
+        });
+    } catch (const db::DbError& e) {
+        progress.reset();
+        tell(QStringLiteral("调整即时库存失败，即时库存保持原样。\n") + e.message(), ui::Icon::Critical);
+        return false;
+    }
+    progress.setValue(2);
+    return true;
+}
+
+void adjustTimeStock(frmMain& main)
+{
+    if (ask(QStringLiteral("确定要调整即时库存吗？")) && updateStock(&main))
+        tell(QStringLiteral("调整成功！"), ui::Icon::Information);
+}
+
+void closeStock(frmMain& main)
+{
+    movePeriod(main, QStringLiteral("确定要结账吗？"), QStringLiteral("结账成功！"), QStringLiteral("结账失败，账套未作任何改动。"),
+               [](db::Connection& c, PeriodClose::Period p) { return PeriodClose::close(c, p); }, true);
+}
+
+void unCloseStock(frmMain& main)
+{
+    movePeriod(main, QStringLiteral("确定要反结账吗？"), QStringLiteral("反结账成功！"), QStringLiteral("反结账失败，账套未作任何改动。"),
+               [](db::Connection& c, PeriodClose::Period p) {
+                   return PeriodClose::reopen(c, p, {session().gStartYear, session().gStartPeriod});
+               },
+               false);
+}
+
+} // namespace StockBookCommands
+
+namespace StockBookCommands {
+
+void showUncheckedBills(frmMain& main)
+{
+    static QPointer<frmUnCheckBill> window;
+    QList<PeriodClose::OpenBill> bills;
+    {
+        mdlMain::DbScope db;
+        if (!db)
+            return;
+        try {
+            bills = PeriodClose::openBills(*db, {session().gCurrentYear, session().gCurrentPeriod});
+        } catch (const db::DbError& e) {
+            tell(QStringLiteral("读取未审核的单据失败。\n") + e.message(), ui::Icon::Warning);
+            return;
+        }
+    }
+    if (!window) {
+        window = new frmUnCheckBill(&main);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    window->fill(bills);
+    window->showMaximized();
+    window->raise();
+}
+
+} // namespace StockBookCommands

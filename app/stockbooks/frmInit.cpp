@@ -1,0 +1,217 @@
+#include "app/stockbooks/frmInit.h"
+
+#include "basedata/clsBaseItem.h"
+#include "common/Session.h"
+#include "common/mdlMain.h"
+#include "platform/db/DbError.h"
+#include "platform/db/SqlFunctions.h"
+#include "platform/ui/CellFormat.h"
+#include "platform/ui/KeyedToolBar.h"
+#include "platform/ui/PromptService.h"
+#include "platform/ui/SpreadGrid.h"
+#include "platform/ui/SpreadView.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+enum Column { Code = 1, Name, Model, Unit, Qty, Price, Amount, Memo };
+constexpr double kMaxValue = 99999999.99;
+
+void showError(const QString& text)
+{
+    ui::prompts().message(text, session().msgTitle, ui::Icon::Critical);
+}
+
+} // namespace
+
+frmInit::frmInit(QWidget* parent) : QDialog(parent)
+{
+    const Session& s = session();
+    setObjectName(QStringLiteral("frmInit"));
+    setWindowTitle(s.gItemAllName + QStringLiteral("初始数据"));
+
+    auto* menuBar = new QMenuBar(this);
+    QMenu* file = menuBar->addMenu(QStringLiteral("文件(&F)"));
+    QAction* exit = file->addAction(QStringLiteral("关闭"), this, &QDialog::reject);
+    exit->setObjectName(QStringLiteral("MenuFileExit"));
+    exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+    Toolbar1 = new ui::KeyedToolBar(this);
+    Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
+    Toolbar1->addButton(QStringLiteral("Save"), QStringLiteral("保存"));
+    Toolbar1->addButton(QStringLiteral("Exit"), QStringLiteral("关闭"));
+    connect(Toolbar1, &ui::KeyedToolBar::clicked, this, [this](const QString& key) {
+        if (key == QLatin1String("Exit"))
+            reject();
+        else if (key == QLatin1String("Save") && saveInitData() == -1)
+            ui::prompts().message(QStringLiteral("保存成功！"), session().msgTitle, ui::Icon::Information);
+    });
+
+    Label1 = new QLabel(s.gItemAllName + QStringLiteral("代码："), this);
+    txt0 = new QLineEdit(this);
+    txt0->setObjectName(QStringLiteral("txt0"));
+    txt0->setToolTip(QStringLiteral("按 F7 选择%1").arg(s.gItemAllName));
+    txt0->installEventFilter(this);
+    auto* seek = new QToolButton(this);
+    seek->setObjectName(QStringLiteral("ImgSeek0"));
+    seek->setText(QStringLiteral("…"));
+    connect(seek, &QToolButton::clicked, this, [this] { pickItem(0); txt0->setFocus(); });
+    cmdXPOK = new QPushButton(QStringLiteral("查询(&Q)"), this);
+    cmdXPOK->setObjectName(QStringLiteral("cmdXPOK"));
+    connect(cmdXPOK, &QPushButton::clicked, this, &frmInit::cmdXPOK_Click);
+    auto* filterRow = new QHBoxLayout;
+    filterRow->addWidget(Label1);
+    filterRow->addWidget(txt0);
+    filterRow->addWidget(seek);
+    filterRow->addWidget(cmdXPOK);
+    filterRow->addStretch();
+
+    fps1 = new ui::SpreadGrid(this);
+    fps1->setObjectName(QStringLiteral("fps1"));
+    fps1->setColumnCount(Memo + 1);
+    fps1->setRowHeaderVisible(false);
+    const QStringList titles = {QString(), s.gItemAllName + QStringLiteral("代码"), s.gItemAllName + QStringLiteral("名称"),
+                                QStringLiteral("规格型号"), QStringLiteral("计量单位"), QStringLiteral("数量"), QStringLiteral("单价"),
+                                QStringLiteral("金额"), QStringLiteral("备注")};
+    const double widths[] = {0, 15.83, 18.62, 9.5, 9.33, 11.33, 12.33, 11.83, 10.08};
+    for (int col = Code; col <= Memo; ++col) {
+        fps1->setText(0, col, titles.at(col));
+        fps1->setColumnWidth(col, widths[col]);
+    }
+    fps1->setColumnHidden(0, true);
+    for (int col = Code; col <= Unit; ++col)
+        fps1->setColumnLocked(col, true);
+    fps1->setColumnFormat(Qty, ui::CellFormat::number(s.intZeroNumber, 0.0, kMaxValue));
+    fps1->setColumnFormat(Price, ui::CellFormat::number(s.intPriceNumber, 0.0, kMaxValue));
+    fps1->setColumnFormat(Amount, ui::CellFormat::number(2, 0.0, kMaxValue));
+    fps1->setColumnFormat(Memo, ui::CellFormat::text());
+    connect(fps1, &ui::SpreadGrid::edited, this, &frmInit::onEdited);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setMenuBar(menuBar);
+    layout->addWidget(Toolbar1);
+    layout->addLayout(filterRow);
+    layout->addWidget(fps1, 1);
+    resize(1000, 640);
+    setWindowState(windowState() | Qt::WindowMaximized);
+
+    loadInitData(QString());
+}
+
+bool frmInit::loadInitData(const QString& codePart)
+{
+    mdlMain::DbScope db;
+    if (!db)
+        return false;
+    QList<InitialStock::Row> rows;
+    try {
+        rows = InitialStock::load(*db, codePart);
+    } catch (const db::DbError& e) {
+        showError(QStringLiteral("读取初始数据失败。\n") + e.message());
+        return false;
+    }
+    const QSignalBlocker quiet(fps1);
+    fps1->setRowCount(1);
+    fps1->setRowCount(int(rows.size()) + 1);
+    for (int i = 0; i < rows.size(); ++i) {
+        const InitialStock::Row& r = rows.at(i);
+        const int row = i + 1;
+        fps1->setCell(row, Code, ui::CellData{r.number, r.number, QString::number(r.itemId)});
+        fps1->setText(row, Name, r.name);
+        fps1->setText(row, Model, r.model);
+        fps1->setText(row, Unit, r.unit);
+        fps1->setNumber(row, Qty, r.qty);
+        fps1->setNumber(row, Price, r.price);
+        fps1->setNumber(row, Amount, r.amount);
+        fps1->setText(row, Memo, r.memo);
+    }
+    m_loaded = rows;
+    m_changed.clear();
+    return true;
+}
+
+InitialStock::Row frmInit::rowAt(int gridRow) const
+{
+    const Session& s = session();
+    InitialStock::Row r = m_loaded.at(gridRow - 1);
+    r.qty = db::roundHalfEven(fps1->number(gridRow, Qty), s.intZeroNumber);
+    r.price = db::roundHalfEven(fps1->number(gridRow, Price), s.intPriceNumber);
+    r.amount = db::roundHalfEven(fps1->number(gridRow, Amount), 2);
+    r.memo = fps1->text(gridRow, Memo);
+    return r;
+}
+
+// The amount follows quantity x price only when one of them is edited; an edited amount sets
+// the price instead. A stored amount is never recomputed on its own.
+void frmInit::onEdited(int row, int col)
+{
+    if (row < 1 || row > m_loaded.size())
+        return;
+    m_changed.insert(row);
+    const QSignalBlocker quiet(fps1);
+    const double qty = fps1->number(row, Qty);
+    if (col == Qty || col == Price) {
+        fps1->setNumber(row, Amount, qty * fps1->number(row, Price));
+    } else if (col == Amount && qty != 0 && !fps1->text(row, Qty).isEmpty() && !fps1->text(row, Amount).isEmpty()) {
+        fps1->setNumber(row, Price, fps1->number(row, Amount) / qty);
+    }
+}
+
+int frmInit::saveInitData()
+{
+    fps1->commitEdit();
+    QList<InitialStock::Row> rows;
+    QList<int> changed = m_changed.values();
+    std::sort(changed.begin(), changed.end());
+    for (int row : changed)
+        rows << rowAt(row);
+    mdlMain::DbScope db;
+    if (!db)
+        return 0;
+    try {
+        InitialStock::save(*db, rows);
+    } catch (const db::DbError& e) {
+        showError(QStringLiteral("保存初始数据失败，账套未作任何改动。\n") + e.message());
+        return 0;
+    }
+    for (int row : changed)
+        m_loaded[row - 1] = rowAt(row);
+    m_changed.clear();
+    return -1;
+}
+
+void frmInit::pickItem(int index)
+{
+    if (index != 0)
+        return;
+    clsBaseItem picker;
+    picker.ItemClassId = 3;
+    picker.ShowItems(3, QStringLiteral("fNumber"), QString(), session().connection, clsBaseItem::PickMode,
+                     QLatin1String(clsBaseItem::CallerCode), 0, QString());
+    txt0->setText(picker.ItemNumber);
+}
+
+void frmInit::cmdXPOK_Click()
+{
+    loadInitData(txt0->text());
+}
+
+bool frmInit::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == txt0 && event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F7) {
+        pickItem(0);
+        return true;
+    }
+    if (watched == txt0 && event->type() == QEvent::FocusIn)
+        txt0->selectAll();
+    return QDialog::eventFilter(watched, event);
+}

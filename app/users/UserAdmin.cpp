@@ -1,0 +1,94 @@
+#include "app/users/UserAdmin.h"
+
+#include "common/PasswordHash.h"
+#include "platform/db/Connection.h"
+
+namespace UserAdmin {
+
+QList<User> listUsers(db::Connection& c)
+{
+    QList<User> users;
+    const db::Recordset rs = c.query(QStringLiteral("SELECT fuserid, fusername, fusertype FROM tblUser ORDER BY fuserid"));
+    for (const QVariantList& row : rs.rows())
+        users << User{row.at(0).toInt(), row.at(1).toString(), row.at(2).toInt()};
+    return users;
+}
+
+int addUser(db::Connection& c, const QString& name, const QString& password, int type)
+{
+    const QString trimmed = name.trimmed();
+    // Hashing takes a moment; it is done before the write lock is taken.
+    const QString stored = password::hash(password.trimmed());
+    db::Transaction tx(c);
+    if (c.scalar(QStringLiteral("SELECT count(*) FROM tblUser WHERE fusername = ?"), {trimmed}).toInt() > 0)
+        return 0;
+    const QVariant last = c.scalar(QStringLiteral("SELECT fmaxnum FROM tblMaxNum WHERE ftablename = 'tblUser'"));
+    int id = 2;
+    if (last.isValid()) {
+        id = last.toInt() + 1;
+        c.execute(QStringLiteral("UPDATE tblMaxNum SET fmaxnum = ? WHERE ftablename = 'tblUser'"), {id});
+    } else {
+        c.execute(QStringLiteral("INSERT INTO tblMaxNum (ftablename, fmaxnum) VALUES ('tblUser', ?)"), {id});
+    }
+    c.execute(QStringLiteral("INSERT INTO tblUser (fuserid, fusername, fpassword, fusertype) VALUES (?, ?, ?, ?)"),
+              {id, trimmed, stored, type});
+    tx.commit();
+    return id;
+}
+
+QString usedBy(db::Connection& c, int userId)
+{
+    static const struct { const char* table; const char* refusal; } uses[] = {
+        {"icstockbill", "该用户在库存单据中已经使用,不能删除"},
+        {"icorderbill", "该用户在订单中已经使用,不能删除"},
+        {"icnoticebill", "该用户在通知单中已经使用,不能删除"},
+        {"icsale", "该用户在发票中已经使用,不能删除"},
+    };
+    for (const auto& use : uses) {
+        const QString table = QString::fromLatin1(use.table);
+        // Orders, notices and invoices exist only in account sets that keep them.
+        if (!c.tableExists(table))
+            continue;
+        const int count = c.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE foperator = ? OR fchecker = ?")
+                                       .arg(db::Connection::quoteName(table)),
+                                   {userId, userId})
+                              .toInt();
+        if (count > 0)
+            return QString::fromUtf8(use.refusal);
+    }
+    return {};
+}
+
+void deleteUser(db::Connection& c, int userId)
+{
+    db::Transaction tx(c);
+    c.execute(QStringLiteral("DELETE FROM tblUserPrivillenge WHERE fuserid = ?"), {userId});
+    c.execute(QStringLiteral("DELETE FROM tblUser WHERE fuserid = ?"), {userId});
+    tx.commit();
+}
+
+void clearPassword(db::Connection& c, int userId)
+{
+    c.execute(QStringLiteral("UPDATE tblUser SET fpassword = '' WHERE fuserid = ?"), {userId});
+}
+
+bool changePassword(db::Connection& c, int userId, const QString& oldPassword, const QString& newPassword)
+{
+    const QVariant stored =
+        c.scalar(QStringLiteral("SELECT ifnull(fpassword, '') FROM tblUser WHERE fuserid = ?"), {userId});
+    if (!stored.isValid() || !password::verify(oldPassword.trimmed(), stored.toString()))
+        return false;
+    const QString next = password::hash(newPassword.trimmed());
+    // One update in place: the user's row is never absent, whatever fails.
+    db::Transaction tx(c);
+    c.execute(QStringLiteral("UPDATE tblUser SET fpassword = ? WHERE fuserid = ?"), {next, userId});
+    tx.commit();
+    return true;
+}
+
+QString typeName(int type)
+{
+    return type == 1 ? QStringLiteral("系统管理员") : QStringLiteral("普通用户");
+}
+
+} // namespace UserAdmin

@@ -1,0 +1,34 @@
+#include "app/widgets/FilePathRow.h"
+
+#include <QDir>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QToolButton>
+
+FilePathRow::FilePathRow(const QString& buttonName, std::function<QString()> browse, QWidget* parent)
+    : QWidget(parent), m_browse(std::move(browse)), m_box(new QLineEdit(this))
+{
+    m_box->setReadOnly(true);
+    m_box->setMinimumWidth(360);
+    auto* button = new QToolButton(this);
+    button->setObjectName(buttonName);
+    button->setText(QStringLiteral("…"));
+    button->setToolTip(QStringLiteral("浏览"));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_box, 1);
+    layout->addWidget(button);
+    connect(button, &QToolButton::clicked, this, &FilePathRow::browse);
+}
+
+QString FilePathRow::path() const
+{
+    return m_box->text().trimmed();
+}
+
+void FilePathRow::browse()
+{
+    const QString chosen = m_browse();
+    if (!chosen.isEmpty())
+        m_box->setText(QDir::toNativeSeparators(chosen));
+}

@@ -1,0 +1,50 @@
+#include "common/listwindow/ListExport.h"
+
+#include "platform/sheet/XlsxWriter.h"
+#include "platform/ui/PromptService.h"
+#include "platform/ui/TableText.h"
+
+namespace ListExport {
+
+bool write(const ui::TableText& grid, const QString& path, QString* error)
+{
+    sheet::SheetTable table;
+    table.setHeadingRows(grid.headingRowCount());
+    for (int col = 1; col < grid.columnCount(); ++col) {
+        if (grid.isNumberColumn(col))
+            table.setNumberColumn(col - 1);
+    }
+    for (int row = 0; row < grid.rowCount(); ++row) {
+        QStringList cells;
+        for (int col = 1; col < grid.columnCount(); ++col)
+            cells << grid.text(row, col);
+        table.appendRow(cells);
+    }
+    return sheet::XlsxWriter::write(path, {table}, error);
+}
+
+bool exportToExcel(const ui::TableText& grid, const QString& msgTitle, const QString& listName)
+{
+    ui::FileRequest request;
+    request.title = QStringLiteral("导出到Excel");
+    request.filter = QStringLiteral("Excel文件(*.xlsx)|*.xlsx");
+    request.suggestedName = ui::datedFileName(listName, QStringLiteral("xlsx"));
+    const QString chosen = ui::prompts().saveExport(request);
+    if (chosen.trimmed().isEmpty())
+        return false;
+    const QString path = sheet::XlsxWriter::withSuffix(chosen);
+    QString error;
+    bool written = false;
+    {
+        ui::BusyCursor busy;
+        written = write(grid, path, &error);
+    }
+    if (written)
+        ui::prompts().message(QStringLiteral("导出成功!"), msgTitle, ui::Icon::Information);
+    else
+        ui::prompts().message(QStringLiteral("导出失败:") + error + QStringLiteral("\n请换一个可以写入的文件夹或文件名再导出。"),
+                              msgTitle, ui::Icon::Critical);
+    return written;
+}
+
+} // namespace ListExport

@@ -1,0 +1,74 @@
+#include "common/stockbooks/InitialStock.h"
+
+#include "common/stockbooks/StockRebuild.h"
+#include "platform/db/Connection.h"
+
+namespace InitialStock {
+
+namespace {
+
+// Escapes LIKE's own wildcards so that a typed "%" or "_" matches itself.
+QString containsPattern(const QString& text)
+{
+    QString escaped = text;
+    escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('%'), QLatin1String("\\%"))
+        .replace(QLatin1Char('_'), QLatin1String("\\_"));
+    return QLatin1Char('%') + escaped + QLatin1Char('%');
+}
+
+} // namespace
+
+QString isInitialRow(const QString& alias)
+{
+    return QStringLiteral("%1.fyear IS NULL AND coalesce(%1.ftypeid, 0) = 0").arg(alias);
+}
+
+QList<Row> load(db::Connection& connection, const QString& codePart)
+{
+    QString sql = QStringLiteral(
+        "SELECT a.fitemid, a.fnumber, a.fname, a.fmodel, a.funit, b.fqty, b.fprice, b.famount, b.fmemory "
+        "FROM icitem AS a LEFT JOIN (SELECT fitemid, total(fqty) AS fqty, min(fprice) AS fprice, total(famount) AS famount, "
+        "group_concat(fmemory, '') AS fmemory FROM tblStockBal WHERE %1 GROUP BY fitemid) AS b ON b.fitemid = a.fitemid")
+                      .arg(isInitialRow(QStringLiteral("tblStockBal")));
+    QVariantList params;
+    const QString part = codePart.trimmed();
+    if (!part.isEmpty()) {
+        sql += QStringLiteral(" WHERE a.fnumber LIKE ? ESCAPE '\\'");
+        params << containsPattern(part);
+    }
+    sql += QStringLiteral(" ORDER BY a.fnumber");
+    QList<Row> rows;
+    const db::Recordset rs = connection.query(sql, params);
+    for (const QVariantList& r : rs.rows())
+        rows << Row{r.at(0).toLongLong(), r.at(1).toString(), r.at(2).toString(), r.at(3).toString(), r.at(4).toString(),
+                    r.at(5).toDouble(), r.at(6).toDouble(), r.at(7).toDouble(), r.at(8).toString()};
+    return rows;
+}
+
+void replaceRow(db::Connection& connection, const Row& row)
+{
+    connection.execute(QStringLiteral("DELETE FROM tblStockBal WHERE fitemid = ? AND ") + isInitialRow(QStringLiteral("tblStockBal")),
+                       {row.itemId});
+    connection.execute(QStringLiteral("INSERT INTO tblStockBal (fitemid, fqty, fprice, famount, fmemory) VALUES (?, ?, ?, ?, ?)"),
+                       {row.itemId, row.qty, row.price, row.amount, row.memo});
+}
+
+void save(db::Connection& connection, const QList<Row>& rows)
+{
+    const QString initial = isInitialRow(QStringLiteral("tblStockBal"));
+    db::Transaction tx(connection);
+    for (const Row& row : rows) {
+        const db::Recordset old = connection.query(
+            QStringLiteral("SELECT total(fqty), total(famount) FROM tblStockBal WHERE fitemid = ? AND ") + initial, {row.itemId});
+        const double oldQty = old.rows().value(0).value(0).toDouble();
+        const double oldAmount = old.rows().value(0).value(1).toDouble();
+        replaceRow(connection, row);
+        connection.execute(QStringLiteral("INSERT INTO tblTimeStock (fitemid, fqty, famount) VALUES (?1, round(?2, ?4), round(?3, ?4)) "
+                                          "ON CONFLICT (fitemid) DO UPDATE SET fqty = round(fqty + excluded.fqty, ?4), "
+                                          "famount = round(famount + excluded.famount, ?4)"),
+                           {row.itemId, row.qty - oldQty, row.amount - oldAmount, StockRebuild::Places});
+    }
+    tx.commit();
+}
+
+} // namespace InitialStock

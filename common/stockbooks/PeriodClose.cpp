@@ -1,0 +1,145 @@
+#include "common/stockbooks/PeriodClose.h"
+
+#include "common/stockbooks/OpeningRule.h"
+#include "platform/db/Connection.h"
+
+#include <QDate>
+
+namespace PeriodClose {
+
+namespace {
+
+constexpr int YearRow = 4;
+constexpr int PeriodRow = 5;
+
+QString periodText(Period p)
+{
+    return QStringLiteral("%1年第%2期").arg(p.year).arg(p.month);
+}
+
+bool storedPeriodIs(db::Connection& connection, Period current)
+{
+    const QVariant year = connection.scalar(QStringLiteral("SELECT fvalue FROM tblSystemInfo WHERE ftypeid = ?"), {YearRow});
+    const QVariant month = connection.scalar(QStringLiteral("SELECT fvalue FROM tblSystemInfo WHERE ftypeid = ?"), {PeriodRow});
+    return year.isValid() && month.isValid() && year.toString().trimmed() == QString::number(current.year)
+        && month.toString().trimmed() == QString::number(current.month);
+}
+
+QString mismatch(Period current, const QString& action)
+{
+    return QStringLiteral("账套参数中的当前期间缺失或与登录时的期间（%1）不一致，不能%2！\n请重新登录后再试。")
+        .arg(periodText(current), action);
+}
+
+bool hasRows(db::Connection& connection, Period p, int kind)
+{
+    return connection.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM tblStockBal WHERE fyear = ? AND fperiod = ? AND ftypeid = ?)"),
+                             {p.year, p.month, kind}).toInt() != 0;
+}
+
+QString firstDay(Period p)
+{
+    return QDate(p.year, p.month, 1).toString(Qt::ISODate);
+}
+
+void setStoredPeriod(db::Connection& connection, Period p)
+{
+    connection.execute(QStringLiteral("UPDATE tblSystemInfo SET fvalue = ? WHERE ftypeid = ?"), {QString::number(p.year), YearRow});
+    connection.execute(QStringLiteral("UPDATE tblSystemInfo SET fvalue = ? WHERE ftypeid = ?"), {QString::number(p.month), PeriodRow});
+}
+
+// The period's closing balance per warehouse, item and unit: its opening plus its movements.
+// Stock-count lines enter as stored, as they do in the current stock; a transfer takes from
+// one warehouse exactly what it gives the other, so a red one moves its stock back.
+void writeClosingRows(db::Connection& connection, Period p)
+{
+    // ?1, ?2: the period's first day and the next period's; ?3, ?4: its year and month.
+    const QString inPeriod = QStringLiteral(" AND h.fdate >= ?1 AND h.fdate < ?2");
+    const QString lines = QStringLiteral(" FROM icstockbill AS h JOIN icstockbillentry AS e ON e.finterid = h.finterid WHERE h.fcancellation = 0");
+    // The first close after the start (or after a carry-forward) opens from the counted
+    // balance rows; a later one from the opening rows the close before it wrote.
+    const QString opening = hasRows(connection, p.previous(), 2)
+        ? QStringLiteral("bal.fyear = ?3 AND bal.fperiod = ?4 AND bal.ftypeid = 1")
+        : OpeningRule::countedBalance(QStringLiteral("bal"));
+    // A line leaving fstockid1: a blue one takes its figures, a red one gives them back. The
+    // receiving warehouse of a transfer gets the opposite.
+    const auto leaving = [](const char* column) { return QStringLiteral("iif(h.frob = 1, abs(%1), -%1)").arg(QLatin1String(column)); };
+    const auto figures = [&](const QString& sign) {
+        return QStringLiteral("%1%2, e.funitid, %1%3, %1%4, e.fitemid")
+            .arg(sign, leaving("coalesce(e.fqty, 0)"), leaving("e.famount"), leaving("e.famountTax"));
+    };
+    const QString movements =
+        QStringLiteral("SELECT h.fstockid1 AS fstockid, coalesce(e.fqty, 0) AS fqty, e.funitid, e.famount, e.famountTax, e.fitemid")
+        + lines + QStringLiteral(" AND h.ftrantype IN (1, 2, 5, 6, 7)") + inPeriod
+        + QStringLiteral(" UNION ALL SELECT h.fstockid1, ") + figures(QString())
+        + lines + QStringLiteral(" AND h.ftrantype IN (3, 4, 8, 9)") + inPeriod
+        + QStringLiteral(" UNION ALL SELECT h.fstockid2, ") + figures(QStringLiteral("-"))
+        + lines + QStringLiteral(" AND h.ftrantype = 9") + inPeriod
+        + QStringLiteral(" UNION ALL SELECT bal.fstockid, coalesce(bal.fqty, 0), bal.funitid, bal.famount, bal.famounttax, bal.fitemid "
+                         "FROM tblStockBal AS bal WHERE ") + opening;
+    const QString sql = QStringLiteral(
+        "INSERT INTO tblStockBal (fyear, fperiod, fqty, famount, famounttax, funitid, ftypeid, fstockid, fitemid) "
+        "SELECT ?3, ?4, total(m.fqty), total(m.famount), sum(m.famountTax), m.funitid, 2, m.fstockid, m.fitemid "
+        "FROM (%1) AS m GROUP BY m.fstockid, m.fitemid, m.funitid").arg(movements);
+    connection.execute(sql, {firstDay(p), firstDay(p.next()), p.year, p.month});
+}
+
+} // namespace
+
+QList<OpenBill> openBills(db::Connection& connection, Period period)
+{
+    const db::Recordset rs = connection.query(
+        QStringLiteral("SELECT a.finterid, a.fbillno, a.fdate, a.ftrantype, b.fNewBillName FROM icstockbill AS a "
+                       "LEFT JOIN tblMaxBillNo AS b ON b.fTypeId = a.ftrantype WHERE a.ftrantype <> 0 AND a.fstatus = 0 "
+                       "AND a.fcancellation = 0 AND a.fdate >= ? AND a.fdate < ? ORDER BY a.fdate, a.finterid"),
+        {firstDay(period), firstDay(period.next())});
+    QList<OpenBill> bills;
+    for (const QVariantList& r : rs.rows())
+        bills << OpenBill{r.at(0).toLongLong(), r.at(1).toString(), r.at(2).toString(), r.at(3).toInt(), r.at(4).toString()};
+    return bills;
+}
+
+// The checks run under the write lock, so no bill saved and no close run by another program
+// can come between them and the rows they allow.
+QString close(db::Connection& connection, Period current)
+{
+    db::Transaction tx(connection);
+    if (!storedPeriodIs(connection, current))
+        return mismatch(current, QStringLiteral("结账"));
+    if (!openBills(connection, current).isEmpty())
+        return QStringLiteral("当前期间存在未审核的单据!不能结账\n请通过系统设置->本期未审核的单据来了解详细信息!");
+    const Period next = current.next();
+    if (hasRows(connection, current, 2) || hasRows(connection, next, 1))
+        return QStringLiteral("%1已经结账，不能重复结账!").arg(periodText(current));
+
+    writeClosingRows(connection, current);
+    connection.execute(QStringLiteral("INSERT INTO tblStockBal (fyear, fperiod, fqty, famount, famounttax, funitid, ftypeid, fstockid, fitemid) "
+                                      "SELECT ?, ?, fqty, famount, famounttax, funitid, 1, fstockid, fitemid FROM tblStockBal "
+                                      "WHERE fyear = ? AND fperiod = ? AND ftypeid = 2"),
+                       {next.year, next.month, current.year, current.month});
+    setStoredPeriod(connection, next);
+    tx.commit();
+    return {};
+}
+
+QString reopen(db::Connection& connection, Period current, Period start)
+{
+    if (current == start)
+        return QStringLiteral("当前期间是账套启用期间,不能反结账!");
+    db::Transaction tx(connection);
+    if (!storedPeriodIs(connection, current))
+        return mismatch(current, QStringLiteral("反结账"));
+    const Period previous = current.previous();
+    // Opening rows without a close behind them come from a carry-forward: the bills they sum
+    // are gone, so removing them would lose the stock.
+    if (hasRows(connection, current, 1) && !hasRows(connection, previous, 2))
+        return QStringLiteral("%1的期初数据来自账套结转，不能反结账!").arg(periodText(current));
+
+    connection.execute(QStringLiteral("DELETE FROM tblStockBal WHERE fyear = ? AND fperiod = ? AND ftypeid = 1"), {current.year, current.month});
+    connection.execute(QStringLiteral("DELETE FROM tblStockBal WHERE fyear = ? AND fperiod = ? AND ftypeid = 2"), {previous.year, previous.month});
+    setStoredPeriod(connection, previous);
+    tx.commit();
+    return {};
+}
+
+} // namespace PeriodClose

@@ -1,0 +1,89 @@
+#include "common/stockbooks/StockRebuild.h"
+
+#include "common/stockbooks/OpeningRule.h"
+#include "platform/db/Connection.h"
+
+#include <sqlite3.h>
+
+namespace StockRebuild {
+
+namespace {
+
+// Calls the window's tick every so many engine steps of the statement running meanwhile.
+class Ticker {
+public:
+    Ticker(db::Connection& connection, const std::function<void(int)>& tick) : m_db(connection.handle()), m_tick(tick)
+    {
+        if (m_tick)
+            sqlite3_progress_handler(m_db, 200000, &Ticker::onStep, this);
+    }
+    ~Ticker()
+    {
+        if (m_tick)
+            sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+    }
+    Ticker(const Ticker&) = delete;
+    Ticker& operator=(const Ticker&) = delete;
+
+    void setStep(int step)
+    {
+        m_step = step;
+        if (m_tick)
+            m_tick(step);
+    }
+
+private:
+    static int onStep(void* self)
+    {
+        auto* ticker = static_cast<Ticker*>(self);
+        ticker->m_tick(ticker->m_step);
+        return 0;
+    }
+
+    sqlite3* m_db;
+    const std::function<void(int)>& m_tick;
+    int m_step = 0;
+};
+
+QString sumsOver(const QString& movements, const QVariantList& movementParams, QVariantList& params)
+{
+    params << Places << Places << movementParams;
+    return QStringLiteral("SELECT fitemid, round(total(fqty), ?) AS fqty, round(total(famount), ?) AS famount "
+                          "FROM (%1) GROUP BY fitemid").arg(movements);
+}
+
+} // namespace
+
+QString sumsSql(QVariantList& params)
+{
+    QVariantList movementParams;
+    const QString movements = OpeningRule::movementsSql(OpeningRule::currentStockSources(), movementParams);
+    return sumsOver(movements, movementParams, params);
+}
+
+void rebuild(db::Connection& connection, const std::function<void(int)>& tick)
+{
+    QVariantList params;
+    const QString sums = sumsSql(params);
+    Ticker ticker(connection, tick);
+    db::Transaction tx(connection);
+    ticker.setStep(0);
+    connection.execute(QStringLiteral("DELETE FROM tblTimeStock"));
+    ticker.setStep(1);
+    connection.execute(QStringLiteral("INSERT INTO tblTimeStock (fitemid, fqty, famount) ") + sums, params);
+    tx.commit();
+}
+
+void rebuildItem(db::Connection& connection, qint64 itemId)
+{
+    QVariantList movementParams;
+    const QString movements = OpeningRule::itemMovementsSql(OpeningRule::currentStockSources(), itemId, movementParams);
+    QVariantList params;
+    const QString sums = sumsOver(movements, movementParams, params);
+    db::Transaction tx(connection);
+    connection.execute(QStringLiteral("DELETE FROM tblTimeStock WHERE fitemid = ?"), {itemId});
+    connection.execute(QStringLiteral("INSERT INTO tblTimeStock (fitemid, fqty, famount) ") + sums, params);
+    tx.commit();
+}
+
+} // namespace StockRebuild

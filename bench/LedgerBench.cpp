@@ -6,7 +6,7 @@
 
 #include "bench/gen/AccountSetGenerator.h"
 #include "common/BillKinds.h"
-#include "common/OpeningRule.h"
+#include "common/stockbooks/OpeningRule.h"
 #include "modules/report/detail/StockLedger.h"
 #include "modules/report/detail/frmGoodsDetailByItemResult.h"
 #include "platform/db/Connection.h"

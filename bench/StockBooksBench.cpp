@@ -5,10 +5,10 @@
 #include "BenchCommand.h"
 
 #include "bench/gen/AccountSetGenerator.h"
-#include "common/FifoCosting.h"
-#include "common/FifoRun.h"
-#include "common/StockRebuild.h"
-#include "common/WeightedAverage.h"
+#include "common/stockbooks/FifoCosting.h"
+#include "common/stockbooks/FifoRun.h"
+#include "common/stockbooks/StockRebuild.h"
+#include "common/stockbooks/WeightedAverage.h"
 #include "platform/db/Connection.h"
 
 #include <QFile>

@@ -11,7 +11,7 @@
 #include "billframe/store/BillData.h"
 #include "billframe/store/StockPosting.h"
 #include "common/Session.h"
-#include "common/frmBatchno.h"
+#include "common/windows/frmBatchno.h"
 #include "common/mdlMain.h"
 #include "common/mdlStock.h"
 #include "platform/ui/KeyedToolBar.h"

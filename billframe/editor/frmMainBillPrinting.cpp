@@ -3,7 +3,7 @@
 
 #include "billframe/BillModuleState.h"
 #include "billframe/store/BillPrinting.h"
-#include "common/frmUserDesign.h"
+#include "common/windows/frmUserDesign.h"
 #include "common/mdlMain.h"
 #include "platform/db/Connection.h"
 #include "platform/report/Report.h"

@@ -3,7 +3,7 @@
 #include "basedata/clsBaseItem.h"
 #include "billframe/BillModuleState.h"
 #include "billframe/journal/frmMainBillResult.h"
-#include "common/ListWindowParts.h"
+#include "common/listwindow/ListWindowParts.h"
 #include "common/Session.h"
 #include "common/mdlMain.h"
 #include "platform/ui/CodeCombo.h"

@@ -9,10 +9,9 @@
 #include "billframe/editor/MessageIcon.h"
 #include "billframe/editor/frmMainBill.h"
 #include "billframe/journal/frmMainBillFind.h"
-#include "common/FrozenColumns.h"
-#include "common/GridWidths.h"
-#include "common/ListExport.h"
-#include "common/ListWindowParts.h"
+#include "common/listwindow/GridWidths.h"
+#include "common/listwindow/ListExport.h"
+#include "common/listwindow/ListWindowParts.h"
 #include "common/Session.h"
 #include "common/mdlMain.h"
 #include "platform/ui/FlexGrid.h"
@@ -190,28 +189,13 @@ QString frmMainBillResult::widthKey() const
 void frmMainBillResult::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (!m_activated) {
-        m_activated = true;
-        firstActivation();
-    }
-}
-
-void frmMainBillResult::firstActivation()
-{
-    if (!gridwidths::getWidth(widthKey(), *vsf1, 1))
-        vsf1->fitColumnsToContents();
-    m_lockColCount = mdlMain::GetIniS(QStringLiteral("LockCols"), m_profile.lockColumnsKey, QStringLiteral("0"));
-    const std::optional<int> n = frozencolumns::count(m_lockColCount);
-    if (n && *n > 0 && *n + 2 < vsf1->columnCount())
-        vsf1->setFrozenColumns(*n + 2);
+    if (!m_layout.restored())
+        m_layout.restore(widthKey(), *vsf1);
 }
 
 void frmMainBillResult::done(int result)
 {
-    if (m_activated) {
-        gridwidths::saveWidth(widthKey(), *vsf1, 1);
-        mdlMain::SetIniS(QStringLiteral("LockCols"), m_profile.lockColumnsKey, m_lockColCount);
-    }
+    m_layout.save(widthKey(), *vsf1);
     QDialog::done(result);
 }
 
@@ -401,11 +385,7 @@ void frmMainBillResult::exportToExcel()
 
 void frmMainBillResult::MenuLockCol_Click()
 {
-    const std::optional<int> n = frozencolumns::ask(m_lockColCount, m_state.msgTitle);
-    if (!n || *n < 0 || *n + 2 >= vsf1->columnCount())
-        return;
-    vsf1->setFrozenColumns(*n + 2);
-    m_lockColCount = QString::number(*n);
+    m_layout.askFrozen(*vsf1, m_state.msgTitle);
 }
 
 void frmMainBillResult::MenuRestoreColWidth_Click()

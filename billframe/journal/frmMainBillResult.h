@@ -5,6 +5,7 @@
 #include "billframe/journal/BillSelection.h"
 #include "billframe/JournalProfile.h"
 #include "billframe/journal/QueryConditions.h"
+#include "common/listwindow/ListLayout.h"
 
 #include <QDialog>
 #include <QHash>
@@ -36,7 +37,7 @@ public:
     bool fill(const QueryConditions& conditions);
     // What 追加 or 下推 chose; empty when the window closed without a choice.
     BillSelection selection() const { return m_selection; }
-    QString lockColCount() const { return m_lockColCount; }
+    QString lockColCount() const { return m_layout.frozenText(); }
 
     void MenuEditAdd_Click();
     void MenuEditUpdate_Click();
@@ -69,7 +70,6 @@ private:
     void buildToolbar();
     QAction* addItem(QMenu* menu, const QString& name, const QString& caption, const QKeySequence& shortcut = {});
     void applySelectionMode();
-    void firstActivation();
     void showCaption(const JournalData& data, qint64 elapsedMs);
     QList<BillSelection::Line> selectedLines() const;
     void choose(BillSelection::Use use);
@@ -92,6 +92,5 @@ private:
     QueryConditions m_conditions;
     QStringList m_billIds;          // the listed bills, in list order
     BillSelection m_selection;
-    QString m_lockColCount;
-    bool m_activated = false;
+    ListLayout m_layout{m_profile.lockColumnsKey, 2};  // the check and index columns stay frozen
 };

@@ -1,7 +1,7 @@
 #include "billframe/store/StockPosting.h"
 
 #include "billframe/store/IdArray.h"
-#include "common/StockRebuild.h"
+#include "common/stockbooks/StockRebuild.h"
 #include "platform/db/Connection.h"
 
 #include <QJsonArray>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/StockRebuild.h"
+#include "common/stockbooks/StockRebuild.h"
 
 #include <QList>
 #include <QMap>

@@ -1,8 +1,8 @@
 #include "modules/currentstock/frmTimeStock2.h"
 
 #include "basedata/clsBaseItem.h"
-#include "common/ListPrinter.h"
-#include "common/ListWindowParts.h"
+#include "common/listwindow/ListPrinter.h"
+#include "common/listwindow/ListWindowParts.h"
 #include "common/Session.h"
 #include "common/mdlMain.h"
 #include "modules/currentstock/TimeStockModule.h"

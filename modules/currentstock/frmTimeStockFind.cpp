@@ -1,6 +1,6 @@
 #include "modules/currentstock/frmTimeStockFind.h"
 
-#include "common/ListWindowParts.h"
+#include "common/listwindow/ListWindowParts.h"
 #include "common/Session.h"
 #include "common/mdlMain.h"
 #include "modules/currentstock/frmTimeStockResult.h"

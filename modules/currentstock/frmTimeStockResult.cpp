@@ -2,9 +2,9 @@
 
 #include "basedata/PickList.h"
 #include "billframe/journal/BillCondition.h"
-#include "common/ListExport.h"
-#include "common/ListPrinter.h"
-#include "common/ListWindowParts.h"
+#include "common/listwindow/ListExport.h"
+#include "common/listwindow/ListPrinter.h"
+#include "common/listwindow/ListWindowParts.h"
 #include "common/Session.h"
 #include "common/mdlMain.h"
 #include "modules/currentstock/TimeStockModule.h"

@@ -1,9 +1,8 @@
 #include "modules/report/ReportResultWindow.h"
 
-#include "common/ListExport.h"
-#include "common/FrozenColumns.h"
-#include "common/GridWidths.h"
-#include "common/frmUserDesign.h"
+#include "common/listwindow/ListExport.h"
+#include "common/listwindow/GridWidths.h"
+#include "common/windows/frmUserDesign.h"
 #include "common/mdlMain.h"
 #include "modules/report/ReportGrid.h"
 #include "modules/report/ReportModule.h"
@@ -25,7 +24,6 @@
 
 namespace {
 
-const QString LockSection = QStringLiteral("LockCols");
 const QString DefaultTemplateNote = QStringLiteral("未找到本报表的打印模板，已按默认模板打印。");
 
 } // namespace
@@ -201,27 +199,13 @@ bool ReportResultWindow::runQuery(const std::function<void(db::Connection&)>& ru
 void ReportResultWindow::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (!m_activated) {
-        m_activated = true;
-        firstActivation();
-    }
-}
-
-void ReportResultWindow::firstActivation()
-{
-    gridwidths::getWidth(widthKey(), *vsf1, 1);
-    m_lockCols = mdlMain::GetIniS(LockSection, m_setup.lockKey, QStringLiteral("0"));
-    const std::optional<int> n = frozencolumns::count(m_lockCols);
-    if (n && *n > 0 && *n < vsf1->columnCount())
-        vsf1->setFrozenColumns(*n);
+    if (!m_layout.restored())
+        m_layout.restore(widthKey(), *vsf1);
 }
 
 void ReportResultWindow::done(int result)
 {
-    if (m_activated) {
-        gridwidths::saveWidth(widthKey(), *vsf1, 1);
-        mdlMain::SetIniS(LockSection, m_setup.lockKey, m_lockCols);
-    }
+    m_layout.save(widthKey(), *vsf1);
     QDialog::done(result);
 }
 
@@ -282,9 +266,5 @@ bool ReportResultWindow::exportToExcel()
 
 void ReportResultWindow::lockColumns()
 {
-    const std::optional<int> n = frozencolumns::ask(m_lockCols, reportModule().msgTitle);
-    if (!n || *n < 0 || *n >= vsf1->columnCount())
-        return;
-    vsf1->setFrozenColumns(*n);
-    m_lockCols = QString::number(*n);
+    m_layout.askFrozen(*vsf1, reportModule().msgTitle);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/listwindow/ListLayout.h"
 #include "modules/report/ReportTexts.h"
 #include "platform/report/GridFeed.h"
 
@@ -61,7 +62,7 @@ public:
     bool hasDataRows() const;
     // The trimmed text of `column` in the current row, "" when no data row is current.
     QString currentDataText(int column) const;
-    QString lockColumnsText() const { return m_lockCols; }
+    QString lockColumnsText() const { return m_layout.frozenText(); }
 
     // Runs a report's query on one connection held for the whole run and shows its rows.
     // An error is shown and gives false, the grid keeping only its header.
@@ -106,7 +107,6 @@ private:
     void buildMenus();
     void buildToolbar();
     QAction* addItem(QMenu* menu, const QString& name, const QString& caption, const QKeySequence& shortcut = {});
-    void firstActivation();
     void initializeReport(rk::Report& report);
     // Runs `run` on one connection held for it; an error is shown and gives false.
     bool runQuery(const std::function<void(db::Connection&)>& run);
@@ -116,6 +116,5 @@ private:
     QHash<QString, QAction*> m_menus;
     QMenu* m_relationMenu = nullptr;
     QHBoxLayout* m_filterBar = nullptr;
-    QString m_lockCols;
-    bool m_activated = false;
+    ListLayout m_layout{m_setup.lockKey, 0};
 };

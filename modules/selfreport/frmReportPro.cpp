@@ -1,6 +1,6 @@
 #include "modules/selfreport/frmReportPro.h"
 
-#include "common/frmUserDesign.h"
+#include "common/windows/frmUserDesign.h"
 #include "modules/selfreport/KeySubstitution.h"
 #include "modules/selfreport/ListRows.h"
 #include "modules/selfreport/ModuleWindow.h"

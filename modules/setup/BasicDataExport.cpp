@@ -1,6 +1,6 @@
 #include "modules/setup/BasicDataExport.h"
 
-#include "common/InitialStock.h"
+#include "common/stockbooks/InitialStock.h"
 #include "modules/setup/ExchangeFields.h"
 #include "platform/db/Connection.h"
 

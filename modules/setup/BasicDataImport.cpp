@@ -2,8 +2,8 @@
 
 #include "basedata/MaxNum.h"
 #include "basedata/Refusal.h"
-#include "common/InitialStock.h"
-#include "common/StockRebuild.h"
+#include "common/stockbooks/InitialStock.h"
+#include "common/stockbooks/StockRebuild.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/NumberText.h"

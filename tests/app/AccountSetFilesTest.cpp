@@ -1,9 +1,9 @@
 #include "MainWindowFixture.h"
 
-#include "app/AccountSetFiles.h"
-#include "app/frmBackupRestore.h"
-#include "app/frmBackupRestore1.h"
-#include "app/FilePathRow.h"
+#include "app/accountset/AccountSetFiles.h"
+#include "app/accountset/frmBackupRestore.h"
+#include "app/accountset/frmBackupRestore1.h"
+#include "app/widgets/FilePathRow.h"
 #include "billframe/store/StockPosting.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "MainWindowFixture.h"
 
-#include "app/frmBillPrint.h"
+#include "app/admin/frmBillPrint.h"
 #include "common/PrintTemplateStore.h"
 #include "platform/ui/FlexGrid.h"
 

@@ -1,10 +1,10 @@
 #include "MainWindowFixture.h"
 
-#include "app/AccountSetCreator.h"
-#include "app/CarryForward.h"
-#include "app/StartInfo.h"
-#include "common/PeriodClose.h"
-#include "common/StockRebuild.h"
+#include "app/login/AccountSetCreator.h"
+#include "app/accountset/CarryForward.h"
+#include "app/login/StartInfo.h"
+#include "common/stockbooks/PeriodClose.h"
+#include "common/stockbooks/StockRebuild.h"
 
 #include <QDir>
 

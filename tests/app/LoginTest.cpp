@@ -1,5 +1,5 @@
-#include "app/LoginCheck.h"
-#include "app/frmLogin.h"
+#include "app/login/LoginCheck.h"
+#include "app/login/frmLogin.h"
 #include "common/PasswordHash.h"
 #include "common/Session.h"
 #include "platform/settings/SettingsStore.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/HomePage.h"
-#include "app/LaunchLabel.h"
-#include "app/frmMain.h"
-#include "app/mdiMain.h"
+#include "app/mainwindow/HomePage.h"
+#include "app/mainwindow/LaunchLabel.h"
+#include "app/mainwindow/frmMain.h"
+#include "app/mainwindow/mdiMain.h"
 #include "common/Session.h"
 #include "tests/support/AccountSetFixture.h"
 

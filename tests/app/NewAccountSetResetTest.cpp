@@ -1,6 +1,6 @@
 // A new account set is a copy of the template emptied by the log-in window's reset; what the
 // reset keeps must still form a working account set.
-#include "app/AccountSetCreator.h"
+#include "app/login/AccountSetCreator.h"
 #include "common/BillKindView.h"
 #include "tests/support/AccountSetFixture.h"
 

@@ -1,4 +1,4 @@
-#include "app/AccountSetCreator.h"
+#include "app/login/AccountSetCreator.h"
 #include "common/PasswordHash.h"
 #include "tests/support/AccountSetFixture.h"
 

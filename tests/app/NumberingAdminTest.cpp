@@ -1,8 +1,8 @@
 #include "MainWindowFixture.h"
 
-#include "app/NumberingAdmin.h"
-#include "app/frmBillNoManage.h"
-#include "app/frmLossBillNo.h"
+#include "app/admin/NumberingAdmin.h"
+#include "app/admin/frmBillNoManage.h"
+#include "app/admin/frmLossBillNo.h"
 #include "billframe/store/BillNumbering.h"
 #include "platform/ui/SpreadGrid.h"
 

@@ -1,10 +1,10 @@
 #include "MainWindowFixture.h"
 #include "ModuleStandIns.h"
 
-#include "app/LoginCheck.h"
-#include "app/RightsStore.h"
-#include "app/UserAdmin.h"
-#include "app/frmPrivillenge.h"
+#include "app/login/LoginCheck.h"
+#include "app/users/RightsStore.h"
+#include "app/users/UserAdmin.h"
+#include "app/users/frmPrivillenge.h"
 #include "platform/ui/KeyedTree.h"
 #include "platform/ui/SpreadGrid.h"
 

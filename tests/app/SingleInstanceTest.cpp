@@ -1,4 +1,4 @@
-#include "app/SingleInstance.h"
+#include "app/login/SingleInstance.h"
 
 #include <QFile>
 #include <QSysInfo>

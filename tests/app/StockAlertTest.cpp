@@ -1,5 +1,5 @@
-#include "app/StockAlert.h"
-#include "app/frmNotice.h"
+#include "app/mainwindow/StockAlert.h"
+#include "app/mainwindow/frmNotice.h"
 #include "common/Session.h"
 #include "common/mdlMain.h"
 #include "platform/settings/IniFile.h"

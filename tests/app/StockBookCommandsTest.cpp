@@ -1,4 +1,4 @@
-#include "app/frmMain.h"
+#include "app/mainwindow/frmMain.h"
 #include "common/Session.h"
 #include "platform/ui/StatusPanels.h"
 #include "tests/app/MainWindowFixture.h"

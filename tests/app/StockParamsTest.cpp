@@ -1,7 +1,7 @@
 #include "MainWindowFixture.h"
 
-#include "app/StockParams.h"
-#include "app/frmStockInfo.h"
+#include "app/admin/StockParams.h"
+#include "app/admin/frmStockInfo.h"
 #include "common/mdlMain.h"
 #include "platform/ui/SpreadGrid.h"
 

@@ -1,10 +1,10 @@
 #include "MainWindowFixture.h"
 
-#include "app/LoginCheck.h"
-#include "app/UserAdmin.h"
-#include "app/frmChangePassword.h"
-#include "app/frmInsertUser.h"
-#include "app/frmUser.h"
+#include "app/login/LoginCheck.h"
+#include "app/users/UserAdmin.h"
+#include "app/users/frmChangePassword.h"
+#include "app/users/frmInsertUser.h"
+#include "app/users/frmUser.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/KeyedToolBar.h"
 

@@ -1,4 +1,4 @@
-#include "app/frmInit.h"
+#include "app/stockbooks/frmInit.h"
 #include "common/Session.h"
 #include "platform/ui/SpreadGrid.h"
 #include "platform/ui/SpreadView.h"

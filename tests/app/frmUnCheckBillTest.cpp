@@ -1,4 +1,4 @@
-#include "app/frmUnCheckBill.h"
+#include "app/stockbooks/frmUnCheckBill.h"
 #include "common/Session.h"
 #include "platform/ui/FlexGrid.h"
 #include "tests/app/MainWindowFixture.h"

@@ -10,31 +10,28 @@
 #include "platform/ui/SpreadGrid.h"
 #include "platform/ui/SpreadView.h"
 #include "tests/billframe/EditorTyping.h"
-#include "tests/support/AccountSetFixture.h"
+#include "tests/support/LoggedInFixture.h"
 
 #include <QTest>
 
 // An account set with the session logged in to it as the administrator, and the inbound
 // module's state started on it.
-class BillFixture : public testing_support::AccountSetFixture {
+class BillFixture : public testing_support::LoggedInFixture {
 protected:
     static BillProfile inboundProfile()
     {
         return BillProfile{.kind = 1};
     }
 
-    void SetUp() override
+    void adjustSession(Session& s) override
     {
-        AccountSetFixture::SetUp();
-        Session s;
-        s.connection.filePath = setPath();
-        s.gAppPath = folder();
-        s.gLoginUserId = QStringLiteral("1");
-        s.gLoginUserName = QStringLiteral("管理员");
-        s.gUserType = 1;
         s.gCurrentYear = 2024;
         s.gCurrentPeriod = 5;
-        publishSession(s);
+    }
+
+    void SetUp() override
+    {
+        LoggedInFixture::SetUp();
         state.start();
         startFromRebuiltStock();
     }
@@ -48,12 +45,6 @@ protected:
         for (auto it = rebuilt.cbegin(); it != rebuilt.cend(); ++it)
             db().execute(QStringLiteral("INSERT INTO tblTimeStock (fitemid, fqty, famount) VALUES (?, ?, ?)"),
                          {it.key(), it->qty, it->amount});
-    }
-
-    void TearDown() override
-    {
-        publishSession(Session());
-        AccountSetFixture::TearDown();
     }
 
     void setSession(const std::function<void(Session&)>& change)

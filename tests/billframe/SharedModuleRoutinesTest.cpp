@@ -1,6 +1,6 @@
 #include "common/CellConversion.h"
-#include "common/GridWidths.h"
-#include "common/frmBatchno.h"
+#include "common/listwindow/GridWidths.h"
+#include "common/windows/frmBatchno.h"
 #include "common/mdlStock.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/FlexGrid.h"

@@ -1,5 +1,5 @@
-#include "common/InitialStock.h"
-#include "common/PeriodClose.h"
+#include "common/stockbooks/InitialStock.h"
+#include "common/stockbooks/PeriodClose.h"
 #include "tests/common/StockBooksFixture.h"
 
 namespace {

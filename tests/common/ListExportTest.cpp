@@ -1,4 +1,4 @@
-#include "common/ListExport.h"
+#include "common/listwindow/ListExport.h"
 #include "platform/sheet/XlsxReader.h"
 #include "platform/ui/FlexGrid.h"
 #include "tests/platform/sheet/ZipWorkbook.h"

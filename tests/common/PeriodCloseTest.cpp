@@ -1,4 +1,4 @@
-#include "common/PeriodClose.h"
+#include "common/stockbooks/PeriodClose.h"
 #include "tests/common/StockBooksFixture.h"
 
 #include <sqlite3.h>

@@ -1,4 +1,4 @@
-#include "common/frmFieldDescription.h"
+#include "common/windows/frmFieldDescription.h"
 #include "platform/ui/FlexGrid.h"
 
 #include <QApplication>

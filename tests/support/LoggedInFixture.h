@@ -18,8 +18,11 @@ protected:
         s.gLoginUserId = QStringLiteral("1");
         s.gLoginUserName = QStringLiteral("管理员");
         s.gUserType = 1;
+        adjustSession(s);
         publishSession(s);
     }
+    // What a fixture sets in the session beyond the administrator's log-in.
+    virtual void adjustSession(Session&) {}
     void TearDown() override
     {
         publishSession(Session());

@@ -1,6 +1,6 @@
 #include "modules/report/detail/StockLedger.h"
 
-#include "common/OpeningRule.h"
+#include "common/stockbooks/OpeningRule.h"
 #include "modules/report/ReportGrid.h"
 #include "platform/db/Connection.h"
 #include "platform/db/SqlFunctions.h"

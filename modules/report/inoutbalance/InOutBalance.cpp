@@ -1,7 +1,7 @@
 #include "modules/report/inoutbalance/InOutBalance.h"
 
 #include "common/BillKinds.h"
-#include "common/OpeningRule.h"
+#include "common/stockbooks/OpeningRule.h"
 #include "modules/report/ReportGrid.h"
 #include "platform/db/Connection.h"
 #include "platform/db/SqlFunctions.h"

@@ -1,5 +1,5 @@
 #include "basedata/frmItemList.h"
-#include "common/ListPrinter.h"
+#include "common/listwindow/ListPrinter.h"
 #include "modules/currentstock/frmTimeStock2.h"
 #include "platform/report/Report.h"
 #include "platform/ui/FlexGrid.h"

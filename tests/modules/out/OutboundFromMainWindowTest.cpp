@@ -1,7 +1,7 @@
 // An operator's round from the main window: record an outbound bill with two goods, find it
 // in the outbound query, check it, and cancel it once unchecked again.
-#include "app/HomePage.h"
-#include "app/LaunchLabel.h"
+#include "app/mainwindow/HomePage.h"
+#include "app/mainwindow/LaunchLabel.h"
 #include "billframe/editor/HeadLookup.h"
 #include "billframe/editor/frmMainBill.h"
 #include "billframe/journal/frmMainBillFind.h"

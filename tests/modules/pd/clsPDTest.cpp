@@ -1,7 +1,7 @@
 // The stock-count module: signed lines at the stock unit cost, red bills that survive a
 // reload, and the round an operator makes from the main window.
-#include "app/HomePage.h"
-#include "app/LaunchLabel.h"
+#include "app/mainwindow/HomePage.h"
+#include "app/mainwindow/LaunchLabel.h"
 #include "billframe/editor/HeadLookup.h"
 #include "billframe/journal/frmMainBillFind.h"
 #include "billframe/journal/frmMainBillResult.h"

@@ -10,28 +10,24 @@
 
 namespace reporttest {
 
-void ReportFixture::SetUp()
+void ReportFixture::adjustSession(Session& s)
 {
-    AccountSetFixture::SetUp();
-    db().executeScript(QStringLiteral("DELETE FROM icstockbillentry; DELETE FROM icstockbill; DELETE FROM icitem; "
-                                      "DELETE FROM tblTimeStock; DELETE FROM tblReportPrint; DELETE FROM tblPrintInfo;"));
-    Session s;
-    s.connection.filePath = setPath();
-    s.gAppPath = folder();
-    s.gLoginUserId = QStringLiteral("1");
-    s.gLoginUserName = QStringLiteral("管理员");
-    s.gUserType = 1;
     s.intZeroNumber = 2;
     s.intPriceNumber = 2;
-    publishSession(s);
+}
+
+void ReportFixture::SetUp()
+{
+    LoggedInFixture::SetUp();
+    db().executeScript(QStringLiteral("DELETE FROM icstockbillentry; DELETE FROM icstockbill; DELETE FROM icitem; "
+                                      "DELETE FROM tblTimeStock; DELETE FROM tblReportPrint; DELETE FROM tblPrintInfo;"));
     reportModule().refresh();
 }
 
 void ReportFixture::TearDown()
 {
-    publishSession(Session());
+    LoggedInFixture::TearDown();
     reportModule().refresh();
-    AccountSetFixture::TearDown();
 }
 
 void ReportFixture::addItem(int id, const QString& code, const QVariant& minQty, const QVariant& maxQty)

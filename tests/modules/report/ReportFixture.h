@@ -1,6 +1,8 @@
 #pragma once
 
-#include "tests/support/AccountSetFixture.h"
+#include "tests/support/LoggedInFixture.h"
+
+#include "common/Session.h"
 
 #include <QStringList>
 #include <QVariant>
@@ -18,10 +20,11 @@ struct Line {
 
 // An account set emptied of goods, bills and stock, with a logged-in administrator, and the
 // report library's session values refreshed from it.
-class ReportFixture : public testing_support::AccountSetFixture {
+class ReportFixture : public testing_support::LoggedInFixture {
 protected:
     void SetUp() override;
     void TearDown() override;
+    void adjustSession(Session& s) override;
 
     void addItem(int id, const QString& code, const QVariant& minQty = QVariant(), const QVariant& maxQty = QVariant());
     void addBill(int id, int kind, const QString& date, const QList<Line>& lines, int cancelled = 0);

@@ -1,4 +1,4 @@
-#include "common/frmUserDesign.h"
+#include "common/windows/frmUserDesign.h"
 #include "common/mdlMain.h"
 #include "modules/report/CodeBox.h"
 #include "modules/report/clsReport.h"

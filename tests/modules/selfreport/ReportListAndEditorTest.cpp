@@ -1,6 +1,6 @@
 #include "SelfReportFixture.h"
 
-#include "common/frmUserDesign.h"
+#include "common/windows/frmUserDesign.h"
 #include "modules/selfreport/SelfReportStore.h"
 #include "modules/selfreport/clsSelfReport.h"
 #include "modules/selfreport/frmReportPro.h"

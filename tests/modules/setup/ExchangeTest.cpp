@@ -1,5 +1,5 @@
 #include "basedata/ClassSetup.h"
-#include "common/InitialStock.h"
+#include "common/stockbooks/InitialStock.h"
 #include "modules/setup/BasicDataExport.h"
 #include "modules/setup/BasicDataImport.h"
 #include "modules/setup/SetupLists.h"

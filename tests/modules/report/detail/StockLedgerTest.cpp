@@ -1,5 +1,5 @@
-#include "common/PeriodClose.h"
-#include "common/StockRebuild.h"
+#include "common/stockbooks/PeriodClose.h"
+#include "common/stockbooks/StockRebuild.h"
 #include "modules/report/detail/StockLedger.h"
 #include "tests/modules/report/ReportFixture.h"
 

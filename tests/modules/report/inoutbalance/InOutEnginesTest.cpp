@@ -1,4 +1,4 @@
-#include "common/StockRebuild.h"
+#include "common/stockbooks/StockRebuild.h"
 #include "modules/report/inoutbalance/InOutBalance.h"
 #include "modules/report/inoutbalance/InOutSummary.h"
 #include "modules/report/detail/MovementDetail.h"

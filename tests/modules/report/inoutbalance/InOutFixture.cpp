@@ -1,6 +1,6 @@
 #include "tests/modules/report/inoutbalance/InOutFixture.h"
 
-#include "common/PeriodClose.h"
+#include "common/stockbooks/PeriodClose.h"
 
 namespace reporttest {
 

@@ -217,12 +217,12 @@ TEST_F(ImportWizardTest, HostileFilesGiveAClearMessageOrAWholeImport)
     EXPECT_FALSE(db().scalar(QStringLiteral("SELECT 1 FROM tblSupply WHERE fnumber = 'S902'")).isValid());
 }
 
-TEST_F(ImportWizardTest, DISABLED_FormulasWithoutASavedResultFailTheirRowsWithTheReason)
+TEST_F(ImportWizardTest, FormulasWithoutASavedResultFailTheirRowsWithTheReason)
 {
     const QStringList headings{QStringLiteral("代码"), QStringLiteral("名称"), QStringLiteral("是否为分类"), QStringLiteral("所属分类"),
                                QStringLiteral("规格型号"), QStringLiteral("计量单位"), QStringLiteral("最低库存"), QStringLiteral("最高库存"),
                                QStringLiteral("采购单价"), QStringLiteral("销售单价"), QStringLiteral("期初数量"), QStringLiteral("期初金额")};
-    const auto text = [](const char* cell, const char* value) {
+    const auto text = [](const char* cell, const char* value) -> QByteArray {
         return QByteArray("<c r=\"") + cell + "\" t=\"inlineStr\"><is><t>" + value + "</t></is></c>";
     };
     const QByteArray sheetXml = zipbook::inlineRow(1, headings)

@@ -108,9 +108,11 @@ protected:
         });
     }
 
+    // The work files of this program's runs and their journals; not the look-alikes.
     QStringList workFiles() const
     {
-        return QDir(folder()).entryList({QStringLiteral("*.pelvan-tmp*")}, QDir::Files);
+        static const QRegularExpression name(QStringLiteral("\\.[0-9a-f]{32}\\.pelvan-tmp(-journal|-wal|-shm)?$"));
+        return QDir(folder()).entryList(QDir::Files | QDir::Hidden).filter(name);
     }
 };
 
@@ -276,9 +278,11 @@ TEST_F(AccountSetFilesTest, RestoreAndCompactionWaitUntilEveryOtherProgramHasLef
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.message, QStringLiteral("整理压缩未完成，账套未受影响。") + othersThere);
     saved << saver->rest();
-    const db::ConnectionPtr c = db::Connection::open(target);
-    for (const QByteArray& id : std::as_const(saved))
-        EXPECT_EQ(c->scalar(QStringLiteral("SELECT count(*) FROM icstockbill WHERE finterid = ?"), {id.toLongLong()}).toInt(), 1) << id.constData();
+    {
+        const db::ConnectionPtr c = db::Connection::open(target);
+        for (const QByteArray& id : std::as_const(saved))
+            EXPECT_EQ(c->scalar(QStringLiteral("SELECT count(*) FROM icstockbill WHERE finterid = ?"), {id.toLongLong()}).toInt(), 1) << id.constData();
+    }
     EXPECT_TRUE(soundSet(target));
 
     // A program killed while logged in, idle, stands in nobody's way.
@@ -288,7 +292,8 @@ TEST_F(AccountSetFilesTest, RestoreAndCompactionWaitUntilEveryOtherProgramHasLef
     idle->kill();
     r = AccountSetFiles::compact(setPath());
     EXPECT_TRUE(r.ok) << r.message.toStdString();
-    EXPECT_TRUE(AccountSetFiles::restore(backup, target, setPath()).ok);
+    r = AccountSetFiles::restore(backup, target, setPath());
+    EXPECT_TRUE(r.ok) << r.message.toStdString();
 }
 
 TEST_F(AccountSetFilesTest, ThisProgramsOwnSessionKeepsOthersOutButNotItself)

@@ -103,6 +103,24 @@ db::ConnectionPtr holdAlone(const QString& path)
     return c;
 }
 
+// Copies the file and the journals its writer left, byte for byte, as `copy`.
+void copyWithJournals(const QString& source, const QString& copy)
+{
+    for (const QString& suffix : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal")}) {
+        QFile from(source + suffix);
+        if (!from.exists())
+            continue;
+        QFile to(copy + suffix);
+        if (!from.open(QIODevice::ReadOnly) || !to.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw db::DbError(QStringLiteral("无法复制文件“%1”：%2").arg(from.fileName(), from.isOpen() ? to.errorString() : from.errorString()));
+        while (!from.atEnd()) {
+            const QByteArray chunk = from.read(qint64(1) << 20);
+            if (chunk.isEmpty() || to.write(chunk) != chunk.size())
+                throw db::DbError(QStringLiteral("无法复制文件“%1”：%2").arg(from.fileName(), to.errorString()));
+        }
+    }
+}
+
 bool isBusy(const db::DbError& e)
 {
     const int primary = e.code() & 0xff;
@@ -118,12 +136,12 @@ Result failed(const QString& what, const db::DbError& e)
 
 } // namespace
 
-QString accountSetProblem(const QString& path)
+QString accountSetProblem(const QString& path, db::Connection::OpenMode mode)
 {
     if (!QFileInfo(path).isFile())
         return QStringLiteral("文件不存在：%1").arg(path);
     try {
-        db::ConnectionPtr c = openSet(path, db::Connection::OpenMode::ReadOnly);
+        db::ConnectionPtr c = openSet(path, mode);
         for (const char* table : {"tblSystemInfo", "tblUser", "icstockbill", "tblTimeStock"})
             if (!c->tableExists(QString::fromLatin1(table)))
                 return QStringLiteral("该文件不是账套文件：%1").arg(path);
@@ -170,9 +188,15 @@ Result restore(const QString& source, const QString& target, const QString& open
         return {false, QStringLiteral("选定的账套文件是当前登陆的文件,不能恢复!"), ui::Icon::Warning};
     if (sameFile(source, target))
         return {false, QStringLiteral("备份文件与恢复后账套文件是同一个文件，请另选账套文件。"), ui::Icon::Warning};
-    const QString problem = accountSetProblem(source);
-    if (!problem.isEmpty())
-        return {false, problem + QStringLiteral("\n账套文件未作更改。"), ui::Icon::Warning};
+    const auto refusedSource = [](const QString& problem) {
+        return Result{false, problem + QStringLiteral("\n账套文件未作更改。"), ui::Icon::Warning};
+    };
+    // A source whose writer was interrupted reads only once its journal is played back; that
+    // happens to a copy, so the source itself is never changed.
+    const QString problem = accountSetProblem(source, db::Connection::OpenMode::ReadOnly);
+    const bool interrupted = !problem.isEmpty() && db::Connection::journalBeside(source);
+    if (!problem.isEmpty() && !interrupted)
+        return refusedSource(problem);
     try {
         const std::unique_ptr<db::AccountSetLock> claim = claimAlone(target);
         AccountSetTemp::removeLeftovers(QFileInfo(target).absolutePath());
@@ -182,7 +206,15 @@ Result restore(const QString& source, const QString& target, const QString& open
         const struct stat model = statOf(replacing ? target : source);
         AccountSetTemp temp(target, model, replacing ? model.st_mode : model.st_mode | S_IRUSR | S_IWUSR);
         db::ConnectionPtr hold = replacing ? holdAlone(target) : nullptr;
-        copyInto(*openSet(source, db::Connection::OpenMode::ReadOnly), temp);
+        if (interrupted) {
+            copyWithJournals(source, temp.path());
+            const QString repaired = accountSetProblem(temp.path());
+            if (!repaired.isEmpty())
+                return refusedSource(repaired);
+            temp.sync();
+        } else {
+            copyInto(*openSet(source, db::Connection::OpenMode::ReadOnly), temp);
+        }
         putInPlace(temp, target, true);
     } catch (const db::DbError& e) {
         return failed(QStringLiteral("恢复未完成，账套文件未作更改。"), e);
@@ -201,7 +233,7 @@ Result compact(const QString& file)
         AccountSetTemp temp(file, set, set.st_mode);
         db::ConnectionPtr hold = holdAlone(file);
         copyInto(*hold, temp);
-        const QString problem = accountSetProblem(temp.path());
+        const QString problem = accountSetProblem(temp.path(), db::Connection::OpenMode::ReadOnly);
         if (!problem.isEmpty())
             throw db::DbError(problem);
         putInPlace(temp, file, true);

@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 #include <csignal>
 #include <random>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -369,6 +370,42 @@ TEST_F(AccountSetFilesTest, RestoreReadsItsSourceWithoutChangingIt)
         EXPECT_EQ(is.st_mtim.tv_nsec, was.st_mtim.tv_nsec);
         EXPECT_TRUE(soundSet(target));
     }
+}
+
+TEST_F(AccountSetFilesTest, ABackupWhoseWriterDiedIsRestoredAsItWasLastCompleteAndStaysUnchanged)
+{
+    const QString backup = path(QStringLiteral("b.qvb"));
+    ASSERT_TRUE(AccountSetFiles::backup(setPath(), backup).ok);
+    const qint64 bills = billCount(setPath());
+    ASSERT_GT(bills, 0);
+    // A writer that deletes every bill, has part of the change spill into the file and dies
+    // before it commits: the file holds a half-made change, its journal the pages it replaced.
+    OtherProgram writer([backup](const OtherProgram::Say& say) {
+        sqlite3* handle = nullptr;
+        sqlite3_open(QFile::encodeName(backup).constData(), &handle);
+        const int rc = sqlite3_exec(handle,
+                                    "PRAGMA cache_size=10; BEGIN; DELETE FROM icstockbillentry; DELETE FROM icstockbill; "
+                                    "CREATE TABLE filler AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                                    "SELECT randomblob(1000) AS b FROM n",
+                                    nullptr, nullptr, nullptr);
+        say(QByteArray::number(rc));
+    });
+    ASSERT_EQ(writer.next(), QByteArray("0"));
+    writer.kill();
+    const QString journal = backup + QStringLiteral("-journal");
+    ASSERT_GT(QFileInfo(journal).size(), 0);
+    ASSERT_FALSE(AccountSetFiles::accountSetProblem(backup, db::Connection::OpenMode::ReadOnly).isEmpty());
+    const QByteArray backupBytes = contentOf(backup);
+    const QByteArray journalBytes = contentOf(journal);
+
+    const QString target = path(QStringLiteral("target.qv"));
+    const AccountSetFiles::Result r = AccountSetFiles::restore(backup, target, setPath());
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_TRUE(soundSet(target));
+    EXPECT_EQ(billCount(target), bills);
+    EXPECT_EQ(contentOf(backup), backupBytes);
+    EXPECT_EQ(contentOf(journal), journalBytes);
+    EXPECT_EQ(workFiles(), QStringList());
 }
 
 TEST_F(AccountSetFilesTest, LeftoversOfInterruptedRunsGoTheNextTimeAndNothingElseDoes)

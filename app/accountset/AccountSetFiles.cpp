@@ -1,13 +1,15 @@
 #include "app/accountset/AccountSetFiles.h"
 
+#include "app/accountset/AccountSetTemp.h"
+#include "platform/db/AccountSetLock.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QUuid>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace AccountSetFiles {
@@ -19,78 +21,76 @@ std::filesystem::path fsPath(const QString& path)
     return std::filesystem::path(path.toStdString());
 }
 
-// Flushes a file, or a folder's entries, to the disk.
-void syncPath(const QString& path, bool folder = false)
+// Flushes a folder's entries to the disk.
+void syncFolder(const QString& path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), folder ? O_RDONLY | O_DIRECTORY : O_RDONLY);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
-        throw db::DbError(QStringLiteral("无法打开文件 %1").arg(path));
-    const int rc = ::fsync(fd);
+        return;
+    ::fsync(fd);
     ::close(fd);
-    if (rc != 0 && !folder)
-        throw db::DbError(QStringLiteral("无法写入磁盘 %1").arg(path));
 }
 
-QString tempBeside(const QString& target)
+struct stat statOf(const QString& path)
 {
-    return target + QLatin1Char('.') + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".tmp");
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        throw db::DbError(QStringLiteral("无法读取文件的属性：%1").arg(path));
+    return st;
 }
 
-void removeTemp(const QString& temp)
-{
-    for (const QString& suffix : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")})
-        QFile::remove(temp + suffix);
-}
-
-db::ConnectionPtr openSet(const QString& path)
+db::ConnectionPtr openSet(const QString& path, db::Connection::OpenMode mode = db::Connection::OpenMode::ExistingFile)
 {
     QString error;
-    db::ConnectionPtr c = db::Connection::open(path, &error);
+    db::ConnectionPtr c = db::Connection::open(path, &error, mode);
     if (!c)
         throw db::DbError(QStringLiteral("数据库文件不存在或读取错误! ") + error);
     return c;
 }
 
-// Writes a consistent copy of the database `source` reads into a synced temporary file
-// beside `target` and returns its name.
-QString copyBeside(db::Connection& source, const QString& target)
+// Writes a consistent copy of the database `source` reads into `temp` and flushes it.
+void copyInto(db::Connection& source, const AccountSetTemp& temp)
 {
-    const QString temp = tempBeside(target);
-    try {
-        source.execute(QStringLiteral("VACUUM INTO ?"), {temp});
-        syncPath(temp);
-    } catch (...) {
-        removeTemp(temp);
-        throw;
-    }
-    return temp;
+    source.execute(QStringLiteral("VACUUM INTO ?"), {temp.path()});
+    temp.sync();
 }
 
-// Moves a finished temporary file to its name and makes the move itself durable.
-void putInPlace(const QString& temp, const QString& target, bool replace)
+// Moves a finished work file to its name and makes the move itself durable.
+void putInPlace(AccountSetTemp& temp, const QString& target, bool replace)
 {
     std::error_code ec;
     if (!replace) {
         // A link never replaces a file that appeared meanwhile; folders that cannot hold
         // links (memory sticks) get the checked rename instead.
-        std::filesystem::create_hard_link(fsPath(temp), fsPath(target), ec);
+        std::filesystem::create_hard_link(fsPath(temp.path()), fsPath(target), ec);
         if (ec && ec != std::errc::file_exists && !QFileInfo::exists(target)) {
             ec.clear();
             replace = true;
+        } else if (!ec) {
+            QFile::remove(temp.path());
         }
     }
     if (replace)
-        std::filesystem::rename(fsPath(temp), fsPath(target), ec);
-    if (ec) {
-        removeTemp(temp);
+        std::filesystem::rename(fsPath(temp.path()), fsPath(target), ec);
+    if (ec)
         throw db::DbError(QString::fromStdString(ec.message()));
-    }
-    QFile::remove(temp);
-    syncPath(QFileInfo(target).absolutePath(), true);
+    temp.placed();
+    syncFolder(QFileInfo(target).absolutePath());
 }
 
-// The set to itself: its log merged back and every other program locked out until the
-// connection closes. Refused while another program has the set open.
+// The set's claim, taken exclusively: refused while another program is logged in, even one
+// that runs no statement at the moment.
+std::unique_ptr<db::AccountSetLock> claimAlone(const QString& path)
+{
+    QString refusal;
+    std::unique_ptr<db::AccountSetLock> claim = db::AccountSetLock::take(path, db::AccountSetLock::Kind::Exclusive, &refusal);
+    if (!claim)
+        throw db::DbError(refusal);
+    return claim;
+}
+
+// The set to itself under its claim: its log merged back and every other connection (one
+// not logged in, say) locked out until the returned connection closes.
 db::ConnectionPtr holdAlone(const QString& path)
 {
     db::ConnectionPtr c = openSet(path);
@@ -101,6 +101,24 @@ db::ConnectionPtr holdAlone(const QString& path)
     c->execute(QStringLiteral("BEGIN EXCLUSIVE"));
     c->execute(QStringLiteral("COMMIT"));
     return c;
+}
+
+// Copies the file and the journals its writer left, byte for byte, as `copy`.
+void copyWithJournals(const QString& source, const QString& copy)
+{
+    for (const QString& suffix : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal")}) {
+        QFile from(source + suffix);
+        if (!from.exists())
+            continue;
+        QFile to(copy + suffix);
+        if (!from.open(QIODevice::ReadOnly) || !to.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw db::DbError(QStringLiteral("无法复制文件“%1”：%2").arg(from.fileName(), from.isOpen() ? to.errorString() : from.errorString()));
+        while (!from.atEnd()) {
+            const QByteArray chunk = from.read(qint64(1) << 20);
+            if (chunk.isEmpty() || to.write(chunk) != chunk.size())
+                throw db::DbError(QStringLiteral("无法复制文件“%1”：%2").arg(from.fileName(), to.errorString()));
+        }
+    }
 }
 
 bool isBusy(const db::DbError& e)
@@ -118,12 +136,12 @@ Result failed(const QString& what, const db::DbError& e)
 
 } // namespace
 
-QString accountSetProblem(const QString& path)
+QString accountSetProblem(const QString& path, db::Connection::OpenMode mode)
 {
     if (!QFileInfo(path).isFile())
         return QStringLiteral("文件不存在：%1").arg(path);
     try {
-        db::ConnectionPtr c = openSet(path);
+        db::ConnectionPtr c = openSet(path, mode);
         for (const char* table : {"tblSystemInfo", "tblUser", "icstockbill", "tblTimeStock"})
             if (!c->tableExists(QString::fromLatin1(table)))
                 return QStringLiteral("该文件不是账套文件：%1").arg(path);
@@ -153,9 +171,10 @@ Result backup(const QString& openFile, const QString& target, Existing existing)
     if (!replace && QFileInfo::exists(target))
         return {false, QStringLiteral("备份文件已经存在，备份不成功！"), ui::Icon::Information};
     try {
-        db::ConnectionPtr source = openSet(openFile);
-        const QString temp = copyBeside(*source, target);
-        source.reset();
+        AccountSetTemp::removeLeftovers(QFileInfo(target).absolutePath());
+        const struct stat set = statOf(openFile);
+        AccountSetTemp temp(target, set, set.st_mode);
+        copyInto(*openSet(openFile), temp);
         putInPlace(temp, target, replace);
     } catch (const db::DbError& e) {
         return failed(QStringLiteral("备份未完成，账套未受影响。"), e);
@@ -169,15 +188,33 @@ Result restore(const QString& source, const QString& target, const QString& open
         return {false, QStringLiteral("选定的账套文件是当前登陆的文件,不能恢复!"), ui::Icon::Warning};
     if (sameFile(source, target))
         return {false, QStringLiteral("备份文件与恢复后账套文件是同一个文件，请另选账套文件。"), ui::Icon::Warning};
-    const QString problem = accountSetProblem(source);
-    if (!problem.isEmpty())
-        return {false, problem + QStringLiteral("\n账套文件未作更改。"), ui::Icon::Warning};
+    const auto refusedSource = [](const QString& problem) {
+        return Result{false, problem + QStringLiteral("\n账套文件未作更改。"), ui::Icon::Warning};
+    };
+    // A source whose writer was interrupted reads only once its journal is played back; that
+    // happens to a copy, so the source itself is never changed.
+    const QString problem = accountSetProblem(source, db::Connection::OpenMode::ReadOnly);
+    const bool interrupted = !problem.isEmpty() && db::Connection::journalBeside(source);
+    if (!problem.isEmpty() && !interrupted)
+        return refusedSource(problem);
     try {
-        // Whoever works in the target is locked out until the copy has replaced it.
-        db::ConnectionPtr hold = QFileInfo::exists(target) ? holdAlone(target) : nullptr;
-        db::ConnectionPtr from = openSet(source);
-        const QString temp = copyBeside(*from, target);
-        from.reset();
+        const std::unique_ptr<db::AccountSetLock> claim = claimAlone(target);
+        AccountSetTemp::removeLeftovers(QFileInfo(target).absolutePath());
+        // The restored set keeps the protection of the set it replaces; a new one that of the
+        // backup, which its owner can always write.
+        const bool replacing = QFileInfo::exists(target);
+        const struct stat model = statOf(replacing ? target : source);
+        AccountSetTemp temp(target, model, replacing ? model.st_mode : model.st_mode | S_IRUSR | S_IWUSR);
+        db::ConnectionPtr hold = replacing ? holdAlone(target) : nullptr;
+        if (interrupted) {
+            copyWithJournals(source, temp.path());
+            const QString repaired = accountSetProblem(temp.path());
+            if (!repaired.isEmpty())
+                return refusedSource(repaired);
+            temp.sync();
+        } else {
+            copyInto(*openSet(source, db::Connection::OpenMode::ReadOnly), temp);
+        }
         putInPlace(temp, target, true);
     } catch (const db::DbError& e) {
         return failed(QStringLiteral("恢复未完成，账套文件未作更改。"), e);
@@ -190,13 +227,15 @@ Result compact(const QString& file)
     if (!QFileInfo(file).isFile())
         return {false, QStringLiteral("账套文件不存在：%1").arg(file), ui::Icon::Warning};
     try {
+        const std::unique_ptr<db::AccountSetLock> claim = claimAlone(file);
+        AccountSetTemp::removeLeftovers(QFileInfo(file).absolutePath());
+        const struct stat set = statOf(file);
+        AccountSetTemp temp(file, set, set.st_mode);
         db::ConnectionPtr hold = holdAlone(file);
-        const QString temp = copyBeside(*hold, file);
-        const QString problem = accountSetProblem(temp);
-        if (!problem.isEmpty()) {
-            removeTemp(temp);
+        copyInto(*hold, temp);
+        const QString problem = accountSetProblem(temp.path(), db::Connection::OpenMode::ReadOnly);
+        if (!problem.isEmpty())
             throw db::DbError(problem);
-        }
         putInPlace(temp, file, true);
     } catch (const db::DbError& e) {
         return failed(QStringLiteral("整理压缩未完成，账套未受影响。"), e);

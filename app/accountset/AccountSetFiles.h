@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/db/Connection.h"
 #include "platform/ui/PromptService.h"
 
 #include <QString>
@@ -29,7 +30,9 @@ Result restore(const QString& source, const QString& target, const QString& open
 Result compact(const QString& file);
 
 // Empty when `path` is an account set that passes the integrity check; else why it is not.
-QString accountSetProblem(const QString& path);
+// Read as a logged-in program reads it, the set is first repaired of what an interrupted
+// writer left; ReadOnly leaves the file exactly as it is.
+QString accountSetProblem(const QString& path, db::Connection::OpenMode mode = db::Connection::OpenMode::ExistingFile);
 // Whether the two paths name one file (relative, linked and differently spelt paths alike).
 bool sameFile(const QString& a, const QString& b);
 

@@ -1,16 +1,19 @@
 #include "app/login/Startup.h"
 
+#include "app/accountset/AccountSetTemp.h"
 #include "app/login/SingleInstance.h"
 #include "app/login/frmLogin.h"
 #include "app/mainwindow/frmMain.h"
 #include "app/mainwindow/mdiMain.h"
 #include "common/Session.h"
+#include "platform/db/AccountSetLock.h"
 #include "platform/settings/SettingsStore.h"
 #include "platform/ui/PromptService.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QDir>
+#include <QFileInfo>
 #include <QPushButton>
 #include <utility>
 
@@ -21,6 +24,8 @@ namespace {
 LoginMode g_loginMode = LoginMode::FirstStart;
 QPointer<mdiMain> g_mainFrame;
 QString g_proposedSet;
+// The session's claim on its account set, from log-in until the next log-in or the end.
+std::unique_ptr<db::AccountSetLock> g_presence;
 
 bool refuseSecondInstance()
 {
@@ -29,6 +34,28 @@ bool refuseSecondInstance()
         return false;
     ui::prompts().message(QStringLiteral("系统已经运行!"), session().msgTitle, ui::Icon::Warning);
     return true;
+}
+
+// Shows the log-in window until an operator logs in to an account set that no other program
+// is compacting or restoring, and returns the session's claim on it; nullptr when the window
+// is closed.
+std::unique_ptr<db::AccountSetLock> logIn(bool offerNewAccountSet, Session& next)
+{
+    for (;;) {
+        frmLogin login;
+        login.cmdNewStock()->setVisible(offerNewAccountSet);
+        if (!g_proposedSet.isEmpty())
+            login.txt(0)->setText(std::exchange(g_proposedSet, QString()));
+        ui::prompts().exec(login);
+        if (!login.loggedIn())
+            return nullptr;
+        next = login.newSession();
+        QString refusal;
+        if (auto presence = db::AccountSetLock::take(next.stockFile(), db::AccountSetLock::Kind::Shared, &refusal))
+            return presence;
+        ui::prompts().message(refusal, session().msgTitle, ui::Icon::Warning);
+        g_proposedSet = next.stockFile();
+    }
 }
 
 } // namespace
@@ -44,15 +71,13 @@ bool Main(bool offerNewAccountSet)
     }
     settings::SettingsStore::saveSetting(QStringLiteral("Kodumo"), QStringLiteral("SystemSetup"),
                                          QStringLiteral("msgTitle"), session().msgTitle);
-    frmLogin login;
-    login.cmdNewStock()->setVisible(offerNewAccountSet);
-    if (!g_proposedSet.isEmpty())
-        login.txt(0)->setText(std::exchange(g_proposedSet, QString()));
-    ui::prompts().exec(login);
-    if (!login.loggedIn())
+    Session next;
+    std::unique_ptr<db::AccountSetLock> presence = logIn(offerNewAccountSet, next);
+    if (!presence)
         return g_loginMode != LoginMode::FirstStart;
-
-    publishSession(login.newSession());
+    publishSession(next);
+    g_presence = std::move(presence);
+    AccountSetTemp::removeLeftovers(QFileInfo(next.stockFile()).absolutePath());
     // The new frame shows before the old one closes, so the program never runs out of windows
     // and quits on the way.
     QPointer<mdiMain> previous = g_mainFrame;

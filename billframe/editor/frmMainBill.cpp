@@ -563,7 +563,8 @@ bool frmMainBill::saveChangedBill()
 
 bool frmMainBill::writeBill(const BillData& bill, bool newBill)
 {
-    mdlMain::DbScope scope(false);
+    // An account set that cannot be opened is told like any other failure; the bill stays.
+    mdlMain::DbScope scope;
     if (!scope)
         return false;
     SaveContext context;

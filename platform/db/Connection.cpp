@@ -118,10 +118,15 @@ std::shared_ptr<Connection> Connection::open(const QString& filePath, QString* e
     if (std::shared_ptr<Connection> connection = connect(filePath, readOnlyUri(filePath, false), flags, requiredTable, error))
         return connection;
     // A file in WAL mode reads only beside a shared-memory file; where none can be made, no
-    // program can be writing the file either, and it is read as it stands.
-    if (QFileInfo(file.absolutePath()).isWritable())
+    // program can be writing the file either, and without a journal it is read as it stands.
+    if (QFileInfo(file.absolutePath()).isWritable() || journalBeside(filePath))
         return nullptr;
     return connect(filePath, readOnlyUri(filePath, true), flags, requiredTable, error);
+}
+
+bool Connection::journalBeside(const QString& filePath)
+{
+    return QFileInfo::exists(filePath + QStringLiteral("-journal")) || QFileInfo::exists(filePath + QStringLiteral("-wal"));
 }
 
 std::shared_ptr<Connection> Connection::connect(const QString& filePath, const QByteArray& name, int flags,

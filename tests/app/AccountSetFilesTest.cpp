@@ -1,10 +1,13 @@
 #include "MainWindowFixture.h"
 
 #include "app/accountset/AccountSetFiles.h"
+#include "app/accountset/AccountSetTemp.h"
 #include "app/accountset/frmBackupRestore.h"
 #include "app/accountset/frmBackupRestore1.h"
 #include "app/widgets/FilePathRow.h"
 #include "billframe/store/StockPosting.h"
+#include "platform/db/AccountSetLock.h"
+#include "tests/support/OtherProgram.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -13,6 +16,8 @@
 #include <QRegularExpression>
 #include <csignal>
 #include <random>
+#include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -68,9 +73,48 @@ void killDuring(const std::function<void()>& work, std::mt19937& rng, qint64 spa
     ::waitpid(child, &status, 0);
 }
 
+using testing_support::OtherProgram;
+
+struct stat statOf(const QString& path)
+{
+    struct stat st {};
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return st;
+}
+
+QByteArray contentOf(const QString& path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
 class AccountSetFilesTest : public MainWindowFixture {
 protected:
     QString path(const QString& name) const { return QDir(folder()).filePath(name); }
+
+    // Another program logged in to `set`. When `saving`, it saves a bill every few
+    // milliseconds, each through a connection of its own as the bill window does, and tells
+    // the id of every bill it was told was saved.
+    static std::unique_ptr<OtherProgram> loggedIn(const QString& set, bool saving)
+    {
+        return std::make_unique<OtherProgram>([set, saving](const OtherProgram::Say& say) {
+            static const std::unique_ptr<db::AccountSetLock> session = db::AccountSetLock::take(set, db::AccountSetLock::Kind::Shared);
+            say(session ? "logged in" : "refused");
+            for (qint64 id = 900000; saving; ++id) {
+                saveBill(*db::Connection::open(set), id);
+                say(QByteArray::number(id));
+                ::usleep(3000);
+            }
+        });
+    }
+
+    // The work files of this program's runs and their journals; not the look-alikes.
+    QStringList workFiles() const
+    {
+        static const QRegularExpression name(QStringLiteral("\\.[0-9a-f]{32}\\.pelvan-tmp(-journal|-wal|-shm)?$"));
+        return QDir(folder()).entryList(QDir::Files | QDir::Hidden).filter(name);
+    }
 };
 
 TEST_F(AccountSetFilesTest, BackupIsANewConsistentFileAndNeverOverwrites)
@@ -88,7 +132,7 @@ TEST_F(AccountSetFilesTest, BackupIsANewConsistentFileAndNeverOverwrites)
     QFile f(target);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), bytes);
-    EXPECT_TRUE(QDir(folder()).entryList({QStringLiteral("*.tmp")}).isEmpty());
+    EXPECT_TRUE(workFiles().isEmpty());
     EXPECT_TRUE(frmBackupRestore::proposedName().contains(QRegularExpression(QStringLiteral("^backup\\d{8}\\.qvb$"))));
 }
 
@@ -184,7 +228,7 @@ TEST_F(AccountSetFilesTest, CompactionNeedsAnExistingSetToItself)
     EXPECT_EQ(r.message, QStringLiteral("账套整理压缩成功！"));
     EXPECT_TRUE(soundSet(setPath()));
     EXPECT_EQ(billCount(setPath()), bills);
-    EXPECT_TRUE(QDir(folder()).entryList({QStringLiteral("*.tmp")}).isEmpty());
+    EXPECT_TRUE(workFiles().isEmpty());
 }
 
 TEST_F(AccountSetFilesTest, CompactionAndRestoreKilledAtRandomNeverHarmTheSet)
@@ -210,6 +254,203 @@ TEST_F(AccountSetFilesTest, CompactionAndRestoreKilledAtRandomNeverHarmTheSet)
         ASSERT_TRUE(soundSet(target)) << "restore kill " << i;
         ASSERT_EQ(billCount(target), bills);
     }
+    // The next run clears what the killed ones left.
+    ASSERT_TRUE(AccountSetFiles::compact(setPath()).ok);
+    EXPECT_EQ(workFiles(), QStringList());
+}
+
+TEST_F(AccountSetFilesTest, RestoreAndCompactionWaitUntilEveryOtherProgramHasLeft)
+{
+    const QString backup = path(QStringLiteral("b.qvb"));
+    ASSERT_TRUE(AccountSetFiles::backup(setPath(), backup).ok);
+    const QString target = path(QStringLiteral("other.qv"));
+    ASSERT_TRUE(AccountSetFiles::backup(setPath(), target).ok);
+
+    // A program saving a bill now and then, idle between saves.
+    std::unique_ptr<OtherProgram> saver = loggedIn(target, true);
+    ASSERT_EQ(saver->next(), QByteArray("logged in"));
+    QList<QByteArray> saved{saver->next(), saver->next()};
+    const QString othersThere = QStringLiteral("另一个程序正在使用此账套（已登录此账套）。此项操作需要独占账套："
+                                               "请让其他使用此账套的程序退出此账套后再试。");
+    AccountSetFiles::Result r = AccountSetFiles::restore(backup, target, setPath());
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, QStringLiteral("恢复未完成，账套文件未作更改。") + othersThere);
+    r = AccountSetFiles::compact(target);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, QStringLiteral("整理压缩未完成，账套未受影响。") + othersThere);
+    saved << saver->rest();
+    {
+        const db::ConnectionPtr c = db::Connection::open(target);
+        for (const QByteArray& id : std::as_const(saved))
+            EXPECT_EQ(c->scalar(QStringLiteral("SELECT count(*) FROM icstockbill WHERE finterid = ?"), {id.toLongLong()}).toInt(), 1) << id.constData();
+    }
+    EXPECT_TRUE(soundSet(target));
+
+    // A program killed while logged in, idle, stands in nobody's way.
+    std::unique_ptr<OtherProgram> idle = loggedIn(setPath(), false);
+    ASSERT_EQ(idle->next(), QByteArray("logged in"));
+    EXPECT_EQ(AccountSetFiles::compact(setPath()).message, QStringLiteral("整理压缩未完成，账套未受影响。") + othersThere);
+    idle->kill();
+    r = AccountSetFiles::compact(setPath());
+    EXPECT_TRUE(r.ok) << r.message.toStdString();
+    r = AccountSetFiles::restore(backup, target, setPath());
+    EXPECT_TRUE(r.ok) << r.message.toStdString();
+}
+
+TEST_F(AccountSetFilesTest, ThisProgramsOwnSessionKeepsOthersOutButNotItself)
+{
+    const std::unique_ptr<db::AccountSetLock> session = db::AccountSetLock::take(setPath(), db::AccountSetLock::Kind::Shared);
+    ASSERT_TRUE(session);
+    AccountSetFiles::Result r = AccountSetFiles::compact(setPath());
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_TRUE(soundSet(setPath()));
+    const QString set = setPath();
+    OtherProgram other([set](const OtherProgram::Say& say) { say(AccountSetFiles::compact(set).message.toUtf8()); });
+    EXPECT_TRUE(other.next().contains("另一个程序正在使用此账套"));
+}
+
+TEST_F(AccountSetFilesTest, CopiesAndReplacementsKeepTheProtectionOfTheirOriginal)
+{
+    // Root may give any group; anyone else only one of their own.
+    gid_t group = ::getegid();
+    if (::geteuid() == 0) {
+        group = 4242;
+    } else {
+        gid_t groups[64];
+        const int n = ::getgroups(64, groups);
+        for (int i = 0; i < n; ++i)
+            if (groups[i] != group)
+                group = groups[i];
+    }
+    const auto protect = [](const QString& file, mode_t mode, gid_t gid) {
+        ASSERT_EQ(::chown(QFile::encodeName(file).constData(), uid_t(-1), gid), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), mode), 0);
+    };
+    protect(setPath(), 0600, group);
+    const QString backup = path(QStringLiteral("b.qvb"));
+    ASSERT_TRUE(AccountSetFiles::backup(setPath(), backup).ok);
+    const QString shared = path(QStringLiteral("shared.qv"));
+    ASSERT_TRUE(AccountSetFiles::backup(setPath(), shared).ok);
+    protect(shared, 0660, group);
+    ASSERT_TRUE(AccountSetFiles::compact(setPath()).ok);
+    ASSERT_TRUE(AccountSetFiles::restore(backup, shared, setPath()).ok);
+    const QString fresh = path(QStringLiteral("fresh.qv"));
+    ASSERT_TRUE(AccountSetFiles::restore(backup, fresh, setPath()).ok);
+
+    struct Case {
+        QString file;
+        mode_t mode;
+    };
+    for (const Case& c : {Case{setPath(), 0600}, Case{backup, 0600}, Case{shared, 0660}, Case{fresh, 0600},
+                          Case{db::AccountSetLock::lockFilePath(setPath()), 0600}}) {
+        const struct stat st = statOf(c.file);
+        EXPECT_EQ(st.st_mode & 07777, c.mode) << c.file.toStdString();
+        EXPECT_EQ(st.st_gid, group) << c.file.toStdString();
+    }
+}
+
+TEST_F(AccountSetFilesTest, RestoreReadsItsSourceWithoutChangingIt)
+{
+    const QString backup = path(QStringLiteral("b.qvb"));
+    ASSERT_TRUE(AccountSetFiles::backup(setPath(), backup).ok);
+    // A byte copy of a set that was in use is in WAL mode.
+    const QString copied = path(QStringLiteral("copied.qvb"));
+    db().execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    ASSERT_TRUE(QFile::copy(setPath(), copied));
+    const QString target = path(QStringLiteral("target.qv"));
+    for (const QString& source : {backup, copied}) {
+        ASSERT_EQ(::chmod(QFile::encodeName(source).constData(), 0444), 0);
+        const QByteArray before = contentOf(source);
+        const struct stat was = statOf(source);
+        const AccountSetFiles::Result r = AccountSetFiles::restore(source, target, setPath());
+        ASSERT_TRUE(r.ok) << r.message.toStdString();
+        EXPECT_EQ(contentOf(source), before) << source.toStdString();
+        const struct stat is = statOf(source);
+        EXPECT_EQ(is.st_mtim.tv_sec, was.st_mtim.tv_sec);
+        EXPECT_EQ(is.st_mtim.tv_nsec, was.st_mtim.tv_nsec);
+        EXPECT_TRUE(soundSet(target));
+    }
+}
+
+TEST_F(AccountSetFilesTest, ABackupWhoseWriterDiedIsRestoredAsItWasLastCompleteAndStaysUnchanged)
+{
+    const QString backup = path(QStringLiteral("b.qvb"));
+    ASSERT_TRUE(AccountSetFiles::backup(setPath(), backup).ok);
+    const qint64 bills = billCount(setPath());
+    ASSERT_GT(bills, 0);
+    // A writer that deletes every bill, has part of the change spill into the file and dies
+    // before it commits: the file holds a half-made change, its journal the pages it replaced.
+    OtherProgram writer([backup](const OtherProgram::Say& say) {
+        sqlite3* handle = nullptr;
+        sqlite3_open(QFile::encodeName(backup).constData(), &handle);
+        const int rc = sqlite3_exec(handle,
+                                    "PRAGMA cache_size=10; BEGIN; DELETE FROM icstockbillentry; DELETE FROM icstockbill; "
+                                    "CREATE TABLE filler AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                                    "SELECT randomblob(1000) AS b FROM n",
+                                    nullptr, nullptr, nullptr);
+        say(QByteArray::number(rc));
+    });
+    ASSERT_EQ(writer.next(), QByteArray("0"));
+    writer.kill();
+    const QString journal = backup + QStringLiteral("-journal");
+    ASSERT_GT(QFileInfo(journal).size(), 0);
+    ASSERT_FALSE(AccountSetFiles::accountSetProblem(backup, db::Connection::OpenMode::ReadOnly).isEmpty());
+    const QByteArray backupBytes = contentOf(backup);
+    const QByteArray journalBytes = contentOf(journal);
+
+    const QString target = path(QStringLiteral("target.qv"));
+    const AccountSetFiles::Result r = AccountSetFiles::restore(backup, target, setPath());
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_TRUE(soundSet(target));
+    EXPECT_EQ(billCount(target), bills);
+    EXPECT_EQ(contentOf(backup), backupBytes);
+    EXPECT_EQ(contentOf(journal), journalBytes);
+    EXPECT_EQ(workFiles(), QStringList());
+}
+
+TEST_F(AccountSetFilesTest, LeftoversOfInterruptedRunsGoTheNextTimeAndNothingElseDoes)
+{
+    const QString set = setPath();
+    // A run killed halfway, and one still writing.
+    const auto writer = [set](const OtherProgram::Say& say) {
+        const struct stat st = statOf(set);
+        static AccountSetTemp temp(set, st, st.st_mode);
+        db::Connection::open(set)->execute(QStringLiteral("VACUUM INTO ?"), {temp.path()});
+        say(temp.path().toUtf8());
+    };
+    OtherProgram killed(writer);
+    const QString dead = QString::fromUtf8(killed.next());
+    killed.kill();
+    OtherProgram running(writer);
+    const QString live = QString::fromUtf8(running.next());
+    ASSERT_TRUE(QFileInfo(dead).size() > 0 && QFileInfo(live).size() > 0);
+    const QByteArray liveContent = contentOf(live);
+
+    const auto make = [](const QString& file) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    };
+    for (const QString& journal : {QStringLiteral("-wal"), QStringLiteral("-shm")})
+        make(dead + journal);
+    const QString orphan = path(QStringLiteral("old.qv.0123456789abcdef0123456789abcdef.pelvan-tmp-journal"));
+    make(orphan);
+    const QStringList others{QStringLiteral("账套.qv.0123456789abcdef0123456789abcdef.tmp"), QStringLiteral("notes.pelvan-tmp"),
+                             QStringLiteral("a.qv.0123456789abcdef0123456789abcde.pelvan-tmp"),
+                             QStringLiteral("a.qv.0123456789ABCDEF0123456789ABCDEF.pelvan-tmp"), QStringLiteral("a.pelvan-tmp.qv")};
+    for (const QString& name : others)
+        make(path(name));
+
+    ASSERT_TRUE(AccountSetFiles::compact(setPath()).ok);
+    EXPECT_EQ(workFiles(), QStringList{QFileInfo(live).fileName()});
+    EXPECT_EQ(contentOf(live), liveContent);
+    for (const QString& name : others)
+        EXPECT_TRUE(QFileInfo::exists(path(name))) << name.toStdString();
+
+    // Once its writer is gone, the next backup into the folder clears it too.
+    running.kill();
+    ASSERT_TRUE(AccountSetFiles::backup(setPath(), path(QStringLiteral("b.qvb"))).ok);
+    EXPECT_EQ(workFiles(), QStringList());
 }
 
 TEST_F(AccountSetFilesTest, TheCommandsAreForAdministratorsAndWriteNothingOtherwise)

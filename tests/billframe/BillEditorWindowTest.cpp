@@ -123,6 +123,34 @@ TEST_F(BillEditorWindowTest, RefusedSaveShowsTheMessageAndKeepsTheBill)
     EXPECT_EQ(editor.fps1->activeCol(), 6);
 }
 
+TEST_F(BillEditorWindowTest, ASaveThatCannotOpenTheAccountSetSaysSoAndKeepsTheBill)
+{
+    frmMainBill editor(state);
+    show(editor);
+    editor.td[1]->lineEdit()->setFocus();
+    QTest::keyClicks(editor.td[1]->lineEdit(), QStringLiteral("02"));
+    typeInto(editor, 1, 1, QStringLiteral("0101"));
+    typeInto(editor, 1, 6, QStringLiteral("5"));
+    const qint64 bills = db().scalar(QStringLiteral("SELECT count(*) FROM icstockbill")).toLongLong();
+    const QString away = setPath() + QStringLiteral(".away");
+    ASSERT_TRUE(QFile::rename(setPath(), away));
+    editor.MenuSave_Click();
+    ASSERT_TRUE(QFile::rename(away, setPath()));
+    ASSERT_EQ(prompts.messages().size(), 1);
+    EXPECT_TRUE(prompts.lastMessage().startsWith(QStringLiteral("账套文件不存在"))) << prompts.lastMessage().toStdString();
+    EXPECT_FALSE(editor.saveSucceeded());
+    EXPECT_TRUE(editor.isChanged());
+    EXPECT_EQ(editor.mode(), EditorOpening::New);
+    EXPECT_EQ(editor.fps1->text(1, 1), QStringLiteral("0101"));
+    EXPECT_EQ(editor.fps1->number(1, 6), 5);
+
+    // The bill on screen saves once the set is back.
+    prompts.clear();
+    editor.MenuSave_Click();
+    EXPECT_EQ(prompts.messages(), QStringList{QStringLiteral("数据保存成功！")});
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM icstockbill")).toLongLong(), bills + 1);
+}
+
 TEST_F(BillEditorWindowTest, OptionsAndSettingsAreReadAtOpening)
 {
     settings::SettingsStore::saveSetting(QStringLiteral("frmMainBill1"), QStringLiteral("frmMainBill1"),

@@ -125,7 +125,7 @@ TEST_F(CostingWindowsTest, TheFifoWindowSaysWhyAnItemFailed)
         return m.contains(session().gItemAllName + QLatin1Char(' ') + failing.number + QStringLiteral(" 核算失败"))
             && m.contains(QStringLiteral("小于零"));
     });
-    EXPECT_TRUE(told) << messages.join(QLatin1Char('\n'));
+    EXPECT_TRUE(told) << messages.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(window.fps1->text(1, 2), QString());
     EXPECT_EQ(window.fps1->text(2, 2), QStringLiteral("完成"));
     EXPECT_TRUE(window.Label1->styleSheet().contains(QStringLiteral("255,0,0")));

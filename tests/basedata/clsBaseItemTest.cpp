@@ -7,6 +7,7 @@
 #include "platform/ui/KeyedToolBar.h"
 #include "platform/ui/SpreadGrid.h"
 #include "tests/support/AccountSetFixture.h"
+#include "tests/support/TypeText.h"
 
 #include <QAction>
 #include <QApplication>
@@ -210,7 +211,7 @@ TEST_F(basedataClsBaseItem, EnterMovesThroughTheAddWindowAndSavesFromItsLastBox)
     QTest::keyClick(code, Qt::Key_Return);
     EXPECT_TRUE(prompts.messages().isEmpty());
     ASSERT_EQ(QApplication::focusWidget(), name);
-    QTest::keyClicks(name, QStringLiteral("键盘供应商"));
+    typeText(name, QStringLiteral("键盘供应商"));
     for (int i = 0; i < 20 && editor.isVisible(); ++i)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_EQ(editor.result(), QDialog::Accepted);

@@ -5,6 +5,7 @@
 #include "platform/ui/SpreadGrid.h"
 #include "platform/ui/SpreadView.h"
 #include "tests/billframe/BillFixture.h"
+#include "tests/support/TypeText.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,7 +23,7 @@ protected:
     {
         QTest::keyClick(focused(), key, modifiers);
     }
-    static void typeText(const QString& text) { QTest::keyClicks(focused(), text); }
+    static void typeText(const QString& text) { ::typeText(focused(), text); }
 };
 
 TEST_F(BillKeyboardTest, WholeBillByEnterAndCtrlS)

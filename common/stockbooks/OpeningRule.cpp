@@ -3,36 +3,75 @@
 #include "common/BillKinds.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <optional>
 
 namespace OpeningRule {
 
 namespace {
 
+// The sources of one date range, read in one pass over the lines: each kind takes the sign of
+// its source (a kind named by two sources of the range needs a pass of its own for each).
+struct Pass {
+    QList<int> kinds;
+    QList<int> negated;
+    QDate from;
+    QDate to;
+
+    bool takes(const LineSource& source) const
+    {
+        return source.from == from && source.to == to
+            && std::none_of(source.kinds.begin(), source.kinds.end(), [this](int kind) { return kinds.contains(kind); });
+    }
+    QString signedColumn(const QString& column) const
+    {
+        if (negated.isEmpty())
+            return column;
+        if (negated.size() == kinds.size())
+            return QLatin1Char('-') + column;
+        return QStringLiteral("iif(h.ftrantype IN (%1), -%2, %2)").arg(kindList(negated), column);
+    }
+};
+
+QList<Pass> passesOf(const QList<LineSource>& sources)
+{
+    QList<Pass> passes;
+    for (const LineSource& source : sources) {
+        if (source.kinds.isEmpty())
+            continue;
+        auto pass = std::find_if(passes.begin(), passes.end(), [&source](const Pass& p) { return p.takes(source); });
+        if (pass == passes.end())
+            pass = passes.insert(passes.end(), Pass{{}, {}, source.from, source.to});
+        pass->kinds << source.kinds;
+        if (source.sign < 0)
+            pass->negated << source.kinds;
+    }
+    return passes;
+}
+
 // With an item, the lines are read from the item's index first (CROSS JOIN keeps that order,
 // which the planner would otherwise give up for the bills of a kind).
-QString linesSql(const LineSource& source, std::optional<qint64> item, QVariantList& params)
+QString linesSql(const Pass& pass, std::optional<qint64> item, QVariantList& params)
 {
-    const QString sign = source.sign < 0 ? QStringLiteral("-") : QString();
+    const QString columns = QStringLiteral("SELECT e.fitemid, %1, %2 ")
+                                .arg(pass.signedColumn(QStringLiteral("e.fqty")), pass.signedColumn(QStringLiteral("e.famount")));
     QString sql;
     if (item) {
-        sql = QStringLiteral("SELECT e.fitemid, %1e.fqty, %1e.famount "
-                             "FROM icstockbillentry AS e CROSS JOIN icstockbill AS h ON h.finterid = e.finterid "
-                             "WHERE e.fitemid = ? AND h.fcancellation = 0 AND h.ftrantype IN (%2)").arg(sign, kindList(source.kinds));
+        sql = columns + QStringLiteral("FROM icstockbillentry AS e CROSS JOIN icstockbill AS h ON h.finterid = e.finterid "
+                                       "WHERE e.fitemid = ? AND h.fcancellation = 0 AND h.ftrantype IN (%1)").arg(kindList(pass.kinds));
         params << *item;
     } else {
-        sql = QStringLiteral("SELECT e.fitemid, %1e.fqty, %1e.famount "
-                             "FROM icstockbill AS h JOIN icstockbillentry AS e ON e.finterid = h.finterid "
-                             "WHERE h.fcancellation = 0 AND h.ftrantype IN (%2)").arg(sign, kindList(source.kinds));
+        sql = columns + QStringLiteral("FROM icstockbill AS h JOIN icstockbillentry AS e ON e.finterid = h.finterid "
+                                       "WHERE h.fcancellation = 0 AND h.ftrantype IN (%1)").arg(kindList(pass.kinds));
     }
-    if (source.from.isValid()) {
+    if (pass.from.isValid()) {
         sql += QStringLiteral(" AND h.fdate >= ?");
-        params << source.from.toString(Qt::ISODate);
+        params << pass.from.toString(Qt::ISODate);
     }
     // Dates may carry a time of day: everything before the next day is on or before `to`.
-    if (source.to.isValid()) {
+    if (pass.to.isValid()) {
         sql += QStringLiteral(" AND h.fdate < ?");
-        params << source.to.addDays(1).toString(Qt::ISODate);
+        params << pass.to.addDays(1).toString(Qt::ISODate);
     }
     return sql;
 }
@@ -45,10 +84,8 @@ QString sourcesSql(const QList<LineSource>& sources, std::optional<qint64> item,
         params << *item;
     }
     sql += countedBalance(QStringLiteral("bal"));
-    for (const LineSource& source : sources) {
-        if (!source.kinds.isEmpty())
-            sql += QStringLiteral(" UNION ALL ") + linesSql(source, item, params);
-    }
+    for (const Pass& pass : passesOf(sources))
+        sql += QStringLiteral(" UNION ALL ") + linesSql(pass, item, params);
     return sql;
 }
 

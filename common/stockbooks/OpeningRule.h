@@ -32,7 +32,8 @@ struct LineSource {
 };
 
 // A select with the columns fitemid, fqty, famount: the counted balance rows, then the lines of
-// each source. The date values are appended to `params` in the order their "?" appear.
+// the sources, those of one date range read in one pass. The date values are appended to
+// `params` in the order their "?" appear.
 QString movementsSql(const QList<LineSource>& sources, QVariantList& params);
 // The same for one item only, its lines found through the item (a ledger reads one item of a
 // large account set).

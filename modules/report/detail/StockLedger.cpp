@@ -3,6 +3,7 @@
 #include "common/stockbooks/OpeningRule.h"
 #include "modules/report/ReportGrid.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DirectPageReads.h"
 #include "platform/db/SqlFunctions.h"
 
 namespace stockledger {
@@ -116,6 +117,8 @@ QList<qint64> items(db::Connection& connection, const ItemQuery& query)
 
 Ledger build(db::Connection& connection, qint64 itemId, const QDate& begin, const QDate& end, int priceDecimals)
 {
+    // One item's lines are scattered over the file.
+    const db::DirectPageReads reads(connection);
     Ledger ledger;
     ledger.item = readItem(connection, itemId);
     const QString unit = ledger.item.unit;

@@ -1,5 +1,6 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/DirectPageReads.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -78,6 +79,19 @@ TEST_F(StreamingReadTest, ConnectionsReadThroughAMemoryMapAndALargePageCache)
 {
     EXPECT_GT(c->scalar(QStringLiteral("PRAGMA mmap_size")).toLongLong(), 0);
     EXPECT_LE(c->scalar(QStringLiteral("PRAGMA cache_size")).toLongLong(), -8192);
+}
+
+TEST_F(StreamingReadTest, DirectPageReadsLeaveTheMapOnlyForTheirScope)
+{
+    const qint64 mapped = c->scalar(QStringLiteral("PRAGMA mmap_size")).toLongLong();
+    {
+        const db::DirectPageReads reads(*c);
+        EXPECT_EQ(c->scalar(QStringLiteral("PRAGMA mmap_size")).toLongLong(), 0);
+        qint64 sum = 0;
+        c->forEachRow(QStringLiteral("SELECT id FROM t"), {}, [&sum](const db::RowView& row) { sum += row.integer(0); });
+        EXPECT_GT(sum, 0);
+    }
+    EXPECT_EQ(c->scalar(QStringLiteral("PRAGMA mmap_size")).toLongLong(), mapped);
 }
 
 } // namespace

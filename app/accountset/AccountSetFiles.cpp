@@ -154,6 +154,13 @@ QString accountSetProblem(const QString& path, db::Connection::OpenMode mode)
     return {};
 }
 
+QString withExtension(const QString& chosen, const QString& extension)
+{
+    if (chosen.isEmpty() || !QFileInfo(chosen).suffix().isEmpty())
+        return chosen;
+    return chosen + QLatin1Char('.') + extension;
+}
+
 bool sameFile(const QString& a, const QString& b)
 {
     std::error_code ec;

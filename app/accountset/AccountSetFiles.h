@@ -33,6 +33,9 @@ Result compact(const QString& file);
 // Read as a logged-in program reads it, the set is first repaired of what an interrupted
 // writer left; ReadOnly leaves the file exactly as it is.
 QString accountSetProblem(const QString& path, db::Connection::OpenMode mode = db::Connection::OpenMode::ExistingFile);
+// The chosen file name, with ".<extension>" added when it has none, so that the open dialogs
+// (which list only their own extensions) show the file later.
+QString withExtension(const QString& chosen, const QString& extension);
 // Whether the two paths name one file (relative, linked and differently spelt paths alike).
 bool sameFile(const QString& a, const QString& b);
 

@@ -21,7 +21,9 @@ frmBackupRestore::frmBackupRestore(QWidget* parent) : QDialog(parent)
         request.title = session().msgTitle + QStringLiteral("数据库备份");
         request.filter = QStringLiteral("(%1数据库备份)*.qvb|*.qvb").arg(session().msgTitle);
         request.suggestedName = proposedName();
-        return ui::prompts().saveExport(request);
+        // A backup never replaces a file; the backup itself refuses an existing name.
+        request.confirmOverwrite = false;
+        return AccountSetFiles::withExtension(ui::prompts().saveExport(request), QStringLiteral("qvb"));
     }, this);
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("账套文件："), m_target);

@@ -34,7 +34,8 @@ frmBackupRestore1::frmBackupRestore1(QWidget* parent) : QDialog(parent)
         return ui::prompts().openFile(request(QStringLiteral("(数据库)*.qvb *.qv|*.qvb;*.qv")));
     }, this);
     m_target = new FilePathRow(QStringLiteral("Image1"), [] {
-        return ui::prompts().saveFile(request(QStringLiteral("(数据库)*.qv|*.qv")));
+        return AccountSetFiles::withExtension(ui::prompts().saveFile(request(QStringLiteral("(数据库)*.qv|*.qv"))),
+                                              QStringLiteral("qv"));
     }, this);
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("备份文件："), m_source);

@@ -1,5 +1,6 @@
 #include "app/login/frmLogin.h"
 
+#include "app/accountset/AccountSetFiles.h"
 #include "app/login/AccountSetCreator.h"
 #include "app/login/LoginCheck.h"
 #include "app/login/frmStockStartInfo.h"
@@ -167,7 +168,7 @@ void frmLogin::cmdNewStock_Click()
     request.startDir = session().gAppPath;
     request.suggestedName = QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".qv");
     request.confirmOverwrite = false;
-    const QString chosen = ui::prompts().saveFile(request);
+    const QString chosen = AccountSetFiles::withExtension(ui::prompts().saveFile(request), QStringLiteral("qv"));
     if (chosen.isEmpty())
         return;
     m_txt[0]->setText(QDir::toNativeSeparators(chosen));

@@ -1,5 +1,7 @@
 #include "app/widgets/DialogButtons.h"
 
+#include "app/widgets/EnterPressesButton.h"
+
 #include <QHBoxLayout>
 #include <QPushButton>
 
@@ -13,6 +15,7 @@ QPushButton* DialogButtons::add(const QString& objectName, const QString& captio
     auto* button = new QPushButton(caption, m_dialog);
     button->setObjectName(objectName);
     button->setAutoDefault(false);
+    EnterPressesButton::install(button);
     m_row->addWidget(button);
     return button;
 }

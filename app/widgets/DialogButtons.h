@@ -10,7 +10,8 @@ class QWidget;
 class DialogButtons {
 public:
     explicit DialogButtons(QWidget* dialog);
-    // A named button; Enter in the dialog's boxes moves on instead of pressing it.
+    // A named button; Enter in the dialog's boxes moves on instead of pressing it, Enter on
+    // the button itself presses it.
     QPushButton* add(const QString& objectName, const QString& caption);
     QHBoxLayout* row() const { return m_row; }
 

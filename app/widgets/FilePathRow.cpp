@@ -1,5 +1,7 @@
 #include "app/widgets/FilePathRow.h"
 
+#include "app/widgets/EnterPressesButton.h"
+
 #include <QDir>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -14,6 +16,7 @@ FilePathRow::FilePathRow(const QString& buttonName, std::function<QString()> bro
     button->setObjectName(buttonName);
     button->setText(QStringLiteral("…"));
     button->setToolTip(QStringLiteral("浏览"));
+    EnterPressesButton::install(button);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_box, 1);

@@ -1,0 +1,78 @@
+#include "MainWindowFixture.h"
+
+#include "app/accountset/frmBackupRestore.h"
+#include "app/admin/frmBillNoManage.h"
+#include "app/login/frmLogin.h"
+#include "app/users/frmInsertUser.h"
+#include "app/users/frmPrivillenge.h"
+#include "app/users/frmUser.h"
+#include "app/widgets/FilePathRow.h"
+#include "platform/ui/FlexGrid.h"
+#include "platform/ui/SpreadGrid.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+// The administration windows as a keyboard operator works them: Enter on a focused button
+// presses it, and every command of a window is reachable without the mouse.
+class AdminKeyboardTest : public MainWindowFixture {
+protected:
+    QString path(const QString& name) const { return QDir(folder()).filePath(name); }
+
+    static void showActive(QWidget& w)
+    {
+        w.show();
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    }
+
+    static void enterOn(QWidget* w)
+    {
+        w->setFocus();
+        QTest::keyClick(w, Qt::Key_Return);
+    }
+};
+
+// A name typed without its extension gets it, so that the open dialogs list the file later;
+// an existing backup is refused by the backup, not first offered for replacement.
+TEST_F(AdminKeyboardTest, BackupIsChosenAndMadeWithEnterAlone)
+{
+    frmBackupRestore dialog(&mainWindow());
+    showActive(dialog);
+    prompts.answerFile(path(QStringLiteral("keyboard")));
+    enterOn(dialog.txt0()->findChild<QToolButton*>(QStringLiteral("ImgSeek")));
+    EXPECT_EQ(dialog.txt0()->path(), QDir::toNativeSeparators(path(QStringLiteral("keyboard.qvb"))));
+    ASSERT_FALSE(prompts.log().isEmpty());
+    EXPECT_FALSE(prompts.log().last().file.confirmOverwrite);
+
+    enterOn(dialog.findChild<QPushButton*>(QStringLiteral("cmdXPClose")));
+    EXPECT_EQ(prompts.lastMessage(), QStringLiteral("数据备份成功！"));
+    EXPECT_TRUE(QFileInfo(path(QStringLiteral("keyboard.qvb"))).isFile());
+    prompts.answerFile(path(QStringLiteral("named.bak")));
+    dialog.txt0()->browse();
+    EXPECT_EQ(dialog.txt0()->path(), QDir::toNativeSeparators(path(QStringLiteral("named.bak"))));
+
+    enterOn(dialog.findChild<QPushButton*>(QStringLiteral("FlatButton1")));
+    EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST_F(AdminKeyboardTest, ANewAccountSetNamedWithoutExtensionIsAQvFile)
+{
+    QFile::copy(setPath(), path(QStringLiteral("演示账套.qv")));
+    frmLogin login;
+    prompts.answerFile(path(QStringLiteral("新公司")));
+    login.cmdNewStock_Click();
+    EXPECT_EQ(prompts.lastMessage(), QStringLiteral("账套新建成功！"));
+    EXPECT_TRUE(QFileInfo(path(QStringLiteral("新公司.qv"))).isFile());
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("新公司"))));
+    EXPECT_EQ(login.txt(0)->text(), QDir::toNativeSeparators(path(QStringLiteral("新公司.qv"))));
+}
+
+} // namespace

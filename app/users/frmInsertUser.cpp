@@ -12,13 +12,15 @@
 #include <QVBoxLayout>
 
 frmInsertUser::frmInsertUser(std::function<void()> added, QWidget* parent)
-    : QDialog(parent), m_added(std::move(added)), m_combo(new QComboBox(this))
+    : QDialog(parent), m_added(std::move(added))
 {
     setObjectName(QStringLiteral("frmInsertUser"));
     setWindowTitle(QStringLiteral("新建用户"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     for (QLineEdit*& edit : m_txt)
         edit = new QLineEdit(this);
+    // Made after the boxes, so that Enter and Tab reach it after them.
+    m_combo = new QComboBox(this);
     m_txt[0]->setMinimumWidth(220);
     m_txt[1]->setEchoMode(QLineEdit::Password);
     m_txt[2]->setEchoMode(QLineEdit::Password);

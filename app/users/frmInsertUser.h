@@ -20,5 +20,5 @@ public:
 private:
     std::function<void()> m_added;
     QLineEdit* m_txt[3] = {};
-    QComboBox* m_combo;
+    QComboBox* m_combo = nullptr;
 };

@@ -36,6 +36,9 @@ frmUser::frmUser(QWidget* parent) : AdminListWindow(QStringLiteral("frmUser"), Q
     Toolbar1()->addButton(QStringLiteral("Delete"), QStringLiteral("删除"));
     Toolbar1()->addSeparatorItem();
     Toolbar1()->addButton(QStringLiteral("Exit"), QStringLiteral("关闭"));
+    // The tool bar takes no focus; these keys are the keyboard's way to its buttons.
+    Toolbar1()->setShortcut(QStringLiteral("New"), QKeySequence(Qt::CTRL | Qt::Key_N));
+    Toolbar1()->setShortcut(QStringLiteral("Delete"), QKeySequence(Qt::CTRL | Qt::Key_D));
     connect(Toolbar1(), &ui::KeyedToolBar::clicked, this, [this](const QString& key) {
         if (key == QLatin1String("New"))
             addUser();

@@ -75,4 +75,46 @@ TEST_F(AdminKeyboardTest, ANewAccountSetNamedWithoutExtensionIsAQvFile)
     EXPECT_EQ(login.txt(0)->text(), QDir::toNativeSeparators(path(QStringLiteral("新公司.qv"))));
 }
 
+// Enter from the repeated password reaches the user group, so a normal user is added without
+// the mouse; before, the group list came first in the Tab order and Enter skipped it.
+TEST_F(AdminKeyboardTest, ANormalUserIsAddedFromTheKeyboard)
+{
+    frmInsertUser dialog(nullptr);
+    showActive(dialog);
+    dialog.txt(0)->setFocus();
+    for (const char* text : {"Li", "pw", "pw"}) {
+        QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(text));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    }
+    ASSERT_EQ(QApplication::focusWidget(), dialog.Combo1());
+    QTest::keyClick(dialog.Combo1(), Qt::Key_Down);
+    QTest::keyClick(dialog.Combo1(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), dialog.findChild<QPushButton*>(QStringLiteral("cmdXPOK")));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(prompts.lastMessage(), QStringLiteral("数据保存成功！"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT fusertype FROM tblUser WHERE fusername = 'Li'")), QVariant(0));
+}
+
+// The user list's tool bar takes no focus; its two commands have keys.
+TEST_F(AdminKeyboardTest, UsersAreAddedAndDeletedWithKeys)
+{
+    db().execute(QStringLiteral("INSERT INTO tblUser (fuserid, fusername, fpassword, fusertype) VALUES (7, 'clerk', '', 0)"));
+    frmUser window(&mainWindow());
+    showActive(window);
+    bool opened = false;
+    prompts.onDialog(QStringLiteral("frmInsertUser"), [&](QDialog&) {
+        opened = true;
+        return int(QDialog::Rejected);
+    });
+    QTest::keyClick(&window, Qt::Key_N, Qt::ControlModifier);
+    EXPECT_TRUE(opened);
+
+    window.vsf1()->setCurrentRow(window.vsf1()->rowCount() - 1);
+    ASSERT_EQ(window.vsf1()->text(window.vsf1()->rowCount() - 1, 1), QStringLiteral("clerk"));
+    prompts.answer(ui::Answer::Yes);
+    QTest::keyClick(&window, Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(prompts.lastMessage(), QStringLiteral("删除用户成功！"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM tblUser WHERE fuserid = 7")), QVariant(0));
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 #include "app/admin/NumberingAdmin.h"
 #include "platform/ui/SpreadGrid.h"
 
+#include <QAction>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -42,6 +43,12 @@ frmBillNoManage::frmBillNoManage(QWidget* parent) : QDialog(parent), m_grid(new 
     DialogButtons buttons(this);
     QPushButton* save = buttons.add(QStringLiteral("cmdXPOK"), QStringLiteral("保存"));
     QPushButton* close = buttons.add(QStringLiteral("cmdXPClose"), QStringLiteral("关闭"));
+    // Tab stays in the grid, so the keyboard saves with a key of its own.
+    auto* saveKey = new QAction(this);
+    saveKey->setShortcut(QKeySequence::Save);
+    addAction(saveKey);
+    save->setToolTip(QStringLiteral("保存 (%1)").arg(saveKey->shortcut().toString(QKeySequence::NativeText)));
+    connect(saveKey, &QAction::triggered, this, &frmBillNoManage::cmdXPOK_Click);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tabs);
     layout->addLayout(buttons.row());

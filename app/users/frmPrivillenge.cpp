@@ -42,6 +42,8 @@ frmPrivillenge::frmPrivillenge(int userId, QWidget* parent)
     m_toolbar->addButton(QStringLiteral("Save"), QStringLiteral("授权"));
     m_toolbar->addSeparatorItem();
     m_toolbar->addButton(QStringLiteral("Exit"), QStringLiteral("关闭"));
+    // The tool bar takes no focus; Tab stays in the list, so the grant needs a key of its own.
+    m_toolbar->setShortcut(QStringLiteral("Save"), QKeySequence(Qt::CTRL | Qt::Key_S));
     connect(m_toolbar, &ui::KeyedToolBar::clicked, this, [this](const QString& key) {
         if (key == QLatin1String("SelectAll"))
             selectItem(1);

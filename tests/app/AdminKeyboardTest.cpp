@@ -117,4 +117,32 @@ TEST_F(AdminKeyboardTest, UsersAreAddedAndDeletedWithKeys)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM tblUser WHERE fuserid = 7")), QVariant(0));
 }
 
+// Tab stays inside a grid, so these windows save with a key.
+TEST_F(AdminKeyboardTest, GridWindowsSaveWithCtrlS)
+{
+    frmBillNoManage numbering(&mainWindow());
+    showActive(numbering);
+    numbering.fps1()->setText(1, 5, QStringLiteral("进货单"));
+    numbering.fps1()->setFocus();
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(prompts.lastMessage(), QStringLiteral("数据保存成功!"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT fNewBillName FROM tblMaxBillNo WHERE fTypeId = 1")).toString(),
+              QStringLiteral("进货单"));
+    numbering.close();
+
+    db().execute(QStringLiteral("INSERT INTO tblUser (fuserid, fusername, fpassword, fusertype) VALUES (7, 'clerk', '', 0)"));
+    frmPrivillenge rights(7, &mainWindow());
+    showActive(rights);
+    ui::SpreadGrid* grid = rights.findChild<ui::SpreadGrid*>(QStringLiteral("fps1"));
+    ASSERT_NE(grid, nullptr);
+    ASSERT_GT(grid->rowCount(), 1);
+    grid->setText(1, 2, QStringLiteral("1"));
+    grid->setFocus();
+    prompts.clear();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(prompts.lastMessage(), QStringLiteral("权限保存成功！"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM tblUserPrivillenge WHERE fuserid = 7")), QVariant(1));
+}
+
 } // namespace

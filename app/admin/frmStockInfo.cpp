@@ -109,8 +109,11 @@ bool frmStockInfo::loadParams()
     StockParams p;
     if (!onAccountSet(QStringLiteral("读取账套参数失败。"), [&](db::Connection& c) { p = StockParams::load(c); }))
         return false;
-    for (int i = 0; i < 6; ++i)
+    // A long name shows from its start, not scrolled to its end.
+    for (int i = 0; i < 6; ++i) {
         m_txt[i]->setText(p.org[i]);
+        m_txt[i]->setCursorPosition(0);
+    }
     const auto put = [this](Cell c, const QString& text) { m_sheet->setText(c.row, c.col, text); };
     put(kQtyDecimals, QString::number(p.qtyDecimals));
     put(kPriceDecimals, QString::number(p.priceDecimals));

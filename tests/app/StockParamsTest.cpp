@@ -100,6 +100,16 @@ TEST_F(StockParamsTest, SavedOptionsReachRowsSessionLayoutsAndTheSettingsFile)
     EXPECT_EQ(prompts.lastMessage(), QStringLiteral("请录入材料名称！"));
 }
 
+TEST_F(StockParamsTest, ALongOrganisationNameShowsItsStart)
+{
+    const QString name = QStringLiteral("O'Brien 100% 有限公司") + QString(80, QChar(0x957f));
+    db().execute(QStringLiteral("INSERT INTO tblStockInfo (fOrgName) VALUES (?)"), {name});
+    frmStockInfo w;
+    w.show();
+    EXPECT_EQ(w.txt(0)->text(), name);
+    EXPECT_EQ(w.txt(0)->cursorPosition(), 0);
+}
+
 TEST_F(StockParamsTest, AnUnreadableSetLeavesNothingToSave)
 {
     db().execute(QStringLiteral("DROP TABLE tblStockInfo"));

@@ -239,6 +239,14 @@ TEST_F(InOutWindowsTest, DrillDownPerWarehouseListsOnlyThatWarehousesLines)
     EXPECT_EQ(drillSides(daily, QStringLiteral("一号库"), QStringLiteral("A01")), (QStringList{"2026-02-10 发4", "合计 收 发4"}));
     EXPECT_EQ(drillSides(daily, QStringLiteral("二号库"), QStringLiteral("A01")), (QStringList{"2026-02-10 收4", "合计 收4 发"}));
 
+    find.DTPicker2->setIsoText(QStringLiteral("2026-01-31"));
+    find.cmdXPOK_Click();
+    EXPECT_EQ(prompts.lastMessage(), QStringLiteral("起始日期应小于或等于截止日期!"));
+    EXPECT_EQ(drillSides(period, QStringLiteral("二号库"), QStringLiteral("A01")),
+              (QStringList{"2026-02-10 收4", "2026-02-20 收5", "合计 收9 发"}))
+        << "a reversed range is refused; the last result stays";
+    find.DTPicker2->setIsoText(QStringLiteral("2026-02-28"));
+
     // One row per item, warehouses 02 only: the lines that moved 02's stock.
     find.Check1->setChecked(false);
     find.Te[3]->setText(QStringLiteral("02"));

@@ -150,6 +150,11 @@ TEST_F(DetailWindowsTest, LedgerStepsThroughItsItemsAndJumpsOnlyWithinThem)
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->items(), (QList<qint64>{901, 902, 903}));
     EXPECT_TRUE(w->Label2->text().contains(QStringLiteral("货品代码：01，货品名称：物料01")));
+    w->setWindowState(Qt::WindowNoState);
+    w->resize(1100, 600);
+    QApplication::processEvents();
+    EXPECT_GE(w->Label2->contentsRect().width(), w->Label2->fontMetrics().horizontalAdvance(w->Label2->text()))
+        << "the item's line is not wrapped";
     const struct {
         const char* key;
         int index;

@@ -4,6 +4,7 @@
 #include "common/listwindow/GridWidths.h"
 #include "common/windows/frmUserDesign.h"
 #include "common/mdlMain.h"
+#include "modules/report/KeyColumnSource.h"
 #include "modules/report/ReportGrid.h"
 #include "modules/report/ReportModule.h"
 #include "modules/report/ReportPrinting.h"
@@ -238,7 +239,10 @@ std::unique_ptr<rk::Report> ReportResultWindow::createReport()
     rk::Report* r = report.get();
     connect(r, &rk::Report::initialize, this, [this, r] { initializeReport(*r); });
     connect(r, &rk::Report::fetchRecord, this, [this, r] {
-        rk::feedGrid(*r, rk::FlexGridSource(*vsf1, false), firstDataRow(), m_setup.printWidths);
+        if (m_setup.printsKeyColumn)
+            rk::feedGrid(*r, KeyColumnSource(*vsf1, false), firstDataRow(), m_setup.printWidths);
+        else
+            rk::feedGrid(*r, rk::FlexGridSource(*vsf1, false), firstDataRow(), m_setup.printWidths);
     });
     return report;
 }

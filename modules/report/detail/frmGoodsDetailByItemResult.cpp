@@ -29,6 +29,8 @@ ReportWindowSetup ledgerSetup()
                             .fixedRows = 2, .drillsDown = true};
     setup.relationMenuTitle = QStringLiteral("关联报表(&V)");
     setup.widthKey = QStringLiteral("RfrmGoodsDetailByItemResult");
+    // The template's first field is the bill id.
+    setup.printsKeyColumn = true;
     return setup;
 }
 

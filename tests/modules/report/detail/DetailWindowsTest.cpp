@@ -6,6 +6,7 @@
 #include "modules/report/detail/frmGoodsDetailByItemResult.h"
 #include "modules/report/detail/frmGoodsInOutDetailResult.h"
 #include "modules/report/detail/StockLedger.h"
+#include "platform/report/Report.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/GridUnits.h"
@@ -234,6 +235,15 @@ TEST_F(DetailWindowsTest, FirstPagesPrintWithTheDatesOfTheRun)
     };
     for (const auto& c : cases)
         expectFirstPage(*c.window, QLatin1String(c.name), c.texts);
+
+    // The bill id, out of sight on screen, is the template's first field: each field under its heading.
+    const std::unique_ptr<rk::Report> report = ledger->createReport();
+    report->generate();
+    const QStringList texts = report->pageTexts(1);
+    const int bill = ledger->vsf1->rowCount() - 2;
+    const qsizetype at = texts.indexOf(ledger->vsf1->text(bill, stockledger::BillId));
+    ASSERT_GE(at, 0) << texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(texts.value(at + 1), ledger->vsf1->text(bill, stockledger::Date));
     ledger->close();
 }
 

@@ -1,6 +1,8 @@
 #include "modules/report/ReportQuery.h"
 
 #include "modules/report/CodeBox.h"
+#include "modules/report/ReportModule.h"
+#include "platform/ui/PromptService.h"
 #include "platform/ui/DatePicker.h"
 
 #include <QDate>
@@ -71,6 +73,14 @@ void addDialogButtons(QBoxLayout& layout, QDialog& dialog, const std::function<v
     QObject::connect(addButton(*buttons, &dialog, QStringLiteral("cmdXPClose"), QStringLiteral("取消(&E)")),
                      &QPushButton::clicked, &dialog, &QDialog::reject);
     layout.addLayout(buttons);
+}
+
+bool refusesRange(const QString& beginDate, const QString& endDate)
+{
+    if (beginDate <= endDate)
+        return false;
+    ui::prompts().message(QStringLiteral("起始日期应小于或等于截止日期!"), reportModule().msgTitle, ui::Icon::Warning);
+    return true;
 }
 
 QString monthStart()

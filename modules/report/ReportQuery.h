@@ -39,4 +39,8 @@ void addDialogButtons(QBoxLayout& layout, QDialog& dialog, const std::function<v
 // The first day of the current month.
 QString monthStart();
 
+// Tells the operator when the start date lies after the end date (ISO dates) and gives true:
+// such a range has no day in it, and a report of it would only look empty.
+bool refusesRange(const QString& beginDate, const QString& endDate);
+
 } // namespace reportquery

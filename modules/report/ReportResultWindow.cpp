@@ -4,6 +4,7 @@
 #include "common/listwindow/GridWidths.h"
 #include "common/windows/frmUserDesign.h"
 #include "common/mdlMain.h"
+#include "modules/report/KeyColumnSource.h"
 #include "modules/report/ReportGrid.h"
 #include "modules/report/ReportModule.h"
 #include "modules/report/ReportPrinting.h"
@@ -25,6 +26,7 @@
 namespace {
 
 const QString DefaultTemplateNote = QStringLiteral("未找到本报表的打印模板，已按默认模板打印。");
+const QString NoRowsNote = QStringLiteral("没有符合条件的数据。可放宽日期范围或代码范围后重新查询。");
 
 } // namespace
 
@@ -43,11 +45,13 @@ ReportResultWindow::ReportResultWindow(const ReportWindowSetup& setup, QWidget* 
     top->setContentsMargins(8, 4, 8, 4);
     m_filterBar = new QHBoxLayout;
     top->addLayout(m_filterBar);
-    top->addStretch();
     lblTip = new QLabel(this);
     lblTip->setObjectName(QStringLiteral("lblTip"));
     lblTip->setWordWrap(true);
-    top->addWidget(lblTip);
+    lblTip->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // All the room beside the filter bar: a wrapped label left to its own hint wraps every line.
+    top->addStretch();
+    top->addWidget(lblTip, 1);
     layout->addLayout(top);
     vsf1 = new ui::FlexGrid(this);
     vsf1->setObjectName(QStringLiteral("vsf1"));
@@ -193,6 +197,7 @@ bool ReportResultWindow::runQuery(const std::function<void(db::Connection&)>& ru
         ui::prompts().message(e.message(), reportModule().msgTitle, ui::Icon::Critical);
         return false;
     }
+    stb1->setPanelText(1, hasDataRows() ? QString() : NoRowsNote);
     return true;
 }
 
@@ -234,7 +239,10 @@ std::unique_ptr<rk::Report> ReportResultWindow::createReport()
     rk::Report* r = report.get();
     connect(r, &rk::Report::initialize, this, [this, r] { initializeReport(*r); });
     connect(r, &rk::Report::fetchRecord, this, [this, r] {
-        rk::feedGrid(*r, rk::FlexGridSource(*vsf1, false), firstDataRow(), m_setup.printWidths);
+        if (m_setup.printsKeyColumn)
+            rk::feedGrid(*r, KeyColumnSource(*vsf1, false), firstDataRow(), m_setup.printWidths);
+        else
+            rk::feedGrid(*r, rk::FlexGridSource(*vsf1, false), firstDataRow(), m_setup.printWidths);
     });
     return report;
 }

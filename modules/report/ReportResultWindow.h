@@ -35,6 +35,7 @@ struct ReportWindowSetup {
     bool drillsDown = false;
     QString widthKey = {};
     rk::WidthMode printWidths = rk::WidthMode::ScaleToTemplate;   // AsGrid: printed at screen widths
+    bool printsKeyColumn = false;   // column 0, hidden on screen, is the print's first field
     // The menu of the row command (double-click, Enter, right click) and its entry.
     QString relationMenuTitle = QStringLiteral("关联报表(&R)");
     QString relationCaption = QStringLiteral("关联报表查看");

@@ -84,6 +84,8 @@ bool frmGoodsBillSumResult::findInfo()
 
 bool frmGoodsBillSumResult::run(const QString& beginDate, const QString& endDate, const CodeRange& codes)
 {
+    if (reportquery::refusesRange(beginDate, endDate))
+        return false;
     const ReportModule& m = reportModule();
     ReportTexts texts;
     texts.beginDate = texts.beginDateText = beginDate;

@@ -11,7 +11,8 @@ namespace movementdetail {
 namespace {
 
 // Columns of the statement below.
-enum Field { FBillId, FDate, FBillNo, FBillName, FCode, FName, FModel, FMemo, FKind, FUnit, FQty, FPrice, FAmount };
+enum Field { FBillId, FDate, FBillNo, FBillName, FCode, FName, FModel, FMemo, FKind, FUnit, FQty, FPrice, FAmount,
+             FReceiptSide, FIssueSide };
 
 struct Totals {
     double qty = 0;
@@ -36,14 +37,59 @@ QString kindList(const QList<int>& kinds)
     return texts.join(QLatin1Char(','));
 }
 
+// The warehouse whose stock the receipt side of a line moved: a kind listed on both sides is a
+// transfer, received by the bill's second warehouse.
+QString receivingStock(const Query& query)
+{
+    QList<int> both;
+    for (int kind : query.receiptKinds)
+        if (query.issueKinds.contains(kind))
+            both << kind;
+    return both.isEmpty() ? QStringLiteral("h.fstockid1")
+                          : QStringLiteral("iif(a.ftrantype IN (%1), h.fstockid2, h.fstockid1)").arg(kindList(both));
+}
+
+// Two columns, whether the receipt side and the issue side of a line moved the warehouses
+// asked for, and the joins they read.
+struct Sides {
+    QString columns;
+    QString joins;
+};
+
+Sides warehouseSides(const Query& query, QVariantList& params)
+{
+    if (!query.warehouses)
+        return {QStringLiteral("1, 1"), QString()};
+    const Warehouses& asked = *query.warehouses;
+    const auto side = [&](const QString& stock, const QString& table) -> QString {
+        QString sql = QStringLiteral("(1 = 1");
+        if (asked.id) {
+            sql += QStringLiteral(" AND coalesce(%1, 0) = ?").arg(stock);
+            params << *asked.id;
+        }
+        return sql + asked.range.condition(table + QStringLiteral(".fnumber"), params) + QLatin1Char(')');
+    };
+    const QString receiving = receivingStock(query);
+    // One call a statement: the values go in the order of the text.
+    const QString receiptSide = side(receiving, QStringLiteral("rs"));
+    const QString issueSide = side(QStringLiteral("h.fstockid1"), QStringLiteral("bs"));
+    Sides sides;
+    sides.columns = receiptSide + QStringLiteral(", ") + issueSide;
+    sides.joins = QStringLiteral(" JOIN icstockbill AS h ON h.finterid = a.finterid LEFT JOIN tblStock AS rs ON rs.fitemid = %1 "
+                                 "LEFT JOIN tblStock AS bs ON bs.fitemid = h.fstockid1")
+                      .arg(receiving);
+    return sides;
+}
+
 QString statement(const Query& query, QVariantList& params)
 {
+    const Sides sides = warehouseSides(query, params);
     params << query.beginDate << QDate::fromString(query.endDate, Qt::ISODate).addDays(1).toString(Qt::ISODate);
     QString sql = QStringLiteral(
         "SELECT a.finterid, a.fdate, a.fbillno, b.fNewBillName, a.fitemidNumber, a.fitemidName, a.fmodel, a.fmemory, "
-        "a.ftrantype, a.funitname, a.fqty, a.fprice, a.famount "
-        "FROM vGoodsInOutDetail AS a LEFT JOIN tblMaxBillNo AS b ON a.ftrantype = b.fTypeId "
-        "WHERE a.fdate >= ? AND a.fdate < ?");
+        "a.ftrantype, a.funitname, a.fqty, a.fprice, a.famount, %1 "
+        "FROM vGoodsInOutDetail AS a LEFT JOIN tblMaxBillNo AS b ON a.ftrantype = b.fTypeId%2 "
+        "WHERE a.fdate >= ? AND a.fdate < ?").arg(sides.columns, sides.joins);
     sql += query.codes.condition(QStringLiteral("a.fitemidNumber"), params);
     if (!query.exactCode.trimmed().isEmpty()) {
         sql += QStringLiteral(" AND a.fitemidNumber = ?");
@@ -75,13 +121,17 @@ void read(db::Connection& connection, const Query& query, const RowSink& sink)
             common += '\t';
         }
         const int kind = int(row.integer(FKind));
-        const bool receipt = query.receiptKinds.contains(kind);
-        const bool issue = query.issueKinds.contains(kind);
-        if (!receipt && !issue) {
+        const bool receiptKind = query.receiptKinds.contains(kind);
+        const bool issueKind = query.issueKinds.contains(kind);
+        const bool receipt = receiptKind && row.integer(FReceiptSide) != 0;
+        const bool issue = issueKind && row.integer(FIssueSide) != 0;
+        if (!receiptKind && !issueKind && row.integer(FIssueSide) != 0) {
             ++rows;
             sink.dataRow(QByteArray(common));
             return;
         }
+        if (!receipt && !issue)
+            return;
         group.clear();
         for (int c = FUnit; c <= FAmount; ++c) {
             group += row.text(c).toUtf8();

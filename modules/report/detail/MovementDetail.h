@@ -20,6 +20,13 @@ enum Column {
     InUnit, InQty, InPrice, InAmount, OutUnit, OutQty, OutPrice, OutAmount, ColumnCount
 };
 
+// The warehouses whose stock a drill-down's row stands for: the one with `id` (0: no
+// warehouse), those whose codes lie in `range`, or both conditions together.
+struct Warehouses {
+    std::optional<qint64> id;
+    CodeRange range;
+};
+
 struct Query {
     QString beginDate;   // ISO dates, both inclusive
     QString endDate;
@@ -27,6 +34,9 @@ struct Query {
     QString exactCode;   // a drill-down: this goods code only (never the codes that begin with it)
     std::optional<QList<int>> kinds;   // the bill kinds to list; every kind when not given
     BillFilter bills;
+    // Only the lines that moved these warehouses' stock: a transfer's receipt belongs to the
+    // receiving warehouse, its issue and every other line to the bill's warehouse.
+    std::optional<Warehouses> warehouses;
     int priceDecimals = 2;
     // The kinds whose lines fill the 入库 group and those that fill the 出库 group. A kind in
     // neither (initial data, a transfer) shows only the bill and goods columns; a kind in both

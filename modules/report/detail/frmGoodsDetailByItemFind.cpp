@@ -56,10 +56,8 @@ frmGoodsDetailByItemFind::frmGoodsDetailByItemFind(frmGoodsDetailByItemResult& r
 
 void frmGoodsDetailByItemFind::cmdXPOK_Click()
 {
-    if (DTPicker1->date() > DTPicker2->date()) {
-        ui::prompts().message(QStringLiteral("起始日期应小于或等于截止日期!"), reportModule().msgTitle, ui::Icon::Warning);
+    if (reportquery::refusesRange(DTPicker1->isoText(), DTPicker2->isoText()))
         return;
-    }
     stockledger::ItemQuery query;
     query.from = txt[0]->text();
     query.to = txt[1]->text();

@@ -29,6 +29,8 @@ ReportWindowSetup ledgerSetup()
                             .fixedRows = 2, .drillsDown = true};
     setup.relationMenuTitle = QStringLiteral("关联报表(&V)");
     setup.widthKey = QStringLiteral("RfrmGoodsDetailByItemResult");
+    // The template's first field is the bill id.
+    setup.printsKeyColumn = true;
     return setup;
 }
 
@@ -47,8 +49,8 @@ QList<reportgrid::Column> ledgerColumns()
         {QStringLiteral("日期"), QString(), 1150, Align::Center},
         {QStringLiteral("凭证字"), QString(), 900, Align::General, QString(), true},
         {QStringLiteral("类型"), QString(), 1300, Align::Left},
-        {QStringLiteral("摘要"), QString(), 1500, Align::Left},
-        {QStringLiteral("单据编号"), QString(), 1300, Align::Left},
+        {QStringLiteral("摘要"), QString(), 2200, Align::Left},
+        {QStringLiteral("单据编号"), QString(), 1500, Align::Left},
         {QStringLiteral("计量单位"), QString(), 900, Align::Left},
     };
     for (const QString& group : {QStringLiteral("收入"), QStringLiteral("发出"), QStringLiteral("结余")}) {
@@ -93,7 +95,9 @@ frmGoodsDetailByItemResult::frmGoodsDetailByItemResult(QWidget* parent) : Report
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setWordWrap(true);
     Label2->setFont(QFont(QStringLiteral("宋体"), 10));
-    filterBar()->addWidget(Label2);
+    // Room to grow, or the wrapping label breaks its one line of code, name and model.
+    Label2->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    filterBar()->addWidget(Label2, 1);
     lblTip->hide();
     reportgrid::layout(*vsf1, ledgerColumns(), reportgrid::Widths::Set);
     setSteps();

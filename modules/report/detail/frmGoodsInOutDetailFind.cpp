@@ -91,6 +91,8 @@ void frmGoodsInOutDetailFind::cmdXPOK_Click()
     movementdetail::Query query;
     query.beginDate = dtp1[0]->isoText();
     query.endDate = dtp1[1]->isoText();
+    if (reportquery::refusesRange(query.beginDate, query.endDate))
+        return;
     query.codes = CodeRange(txt[0]->text(), txt[1]->text());
     QList<int> kinds;
     if (chkIn->isChecked())

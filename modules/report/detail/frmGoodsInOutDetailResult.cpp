@@ -45,7 +45,7 @@ QList<reportgrid::Column> detailColumns()
     };
     for (const QString& group : {QStringLiteral("入库"), QStringLiteral("出库")}) {
         columns << reportgrid::Column{group, QStringLiteral("计量单位"), 900, Align::Left}
-                << reportgrid::Column{group, QStringLiteral("数量"), 900, Align::Right, qty}
+                << reportgrid::Column{group, QStringLiteral("数量"), 1100, Align::Right, qty}
                 << reportgrid::Column{group, QStringLiteral("单价"), 900, Align::Right, price}
                 << reportgrid::Column{group, QStringLiteral("金额"), 900, Align::Right, amount};
     }

@@ -87,7 +87,7 @@ int columnOf(Field field, bool byWarehouse)
 
 int columnCount(bool byWarehouse)
 {
-    return columnOf(MaxQty, byWarehouse) + 1;
+    return columnOf(byWarehouse ? StockKey : MaxQty, byWarehouse) + 1;
 }
 
 QList<int> receiptKinds(bool includeCounts)
@@ -103,7 +103,7 @@ QList<int> issueKinds()
     return billkinds::issuedKinds(-1);
 }
 
-movementdetail::Query drillLines(const Query& query)
+movementdetail::Query drillLines(const Query& query, const QString& stockKey)
 {
     movementdetail::Query lines;
     lines.beginDate = query.begin.toString(Qt::ISODate);
@@ -115,6 +115,10 @@ movementdetail::Query drillLines(const Query& query)
         lines.issueKinds << TransferKind;
     }
     lines.kinds = lines.receiptKinds + lines.issueKinds;
+    if (query.byWarehouse || !query.warehouses.from.isEmpty() || !query.warehouses.to.isEmpty())
+        lines.warehouses = movementdetail::Warehouses{std::nullopt, query.warehouses};
+    if (query.byWarehouse)
+        lines.warehouses->id = stockKey.toLongLong();
     return lines;
 }
 
@@ -135,7 +139,7 @@ QList<Balance> balances(db::Connection& connection, const Query& query)
         "LEFT JOIN icitem AS i ON i.fitemid = m.fitemid LEFT JOIN tblItem AS t ON t.fitemid = m.fitemid "
         "LEFT JOIN tblStock AS s ON s.fitemid = m.fstockid ")
         .arg(unit, qty).arg(OpeningType).arg(ReceiptType).arg(IssueType)
-        .arg(union_, query.byWarehouse ? QStringLiteral("coalesce(s.fname, '')") : QStringLiteral("''"));
+        .arg(union_, query.byWarehouse ? QStringLiteral("coalesce(m.fstockid, 0), coalesce(s.fname, '')") : QStringLiteral("0, ''"));
     if (query.convertUnits)
         sql += QStringLiteral("LEFT JOIN tblMeasureUnit AS lu ON lu.fitemid = m.funitid "
                               "LEFT JOIN tblMeasureUnit AS du ON du.fitemid = i.funitid ");
@@ -149,18 +153,19 @@ QList<Balance> balances(db::Connection& connection, const Query& query)
     const int q = query.quantityDecimals;
     connection.forEachRow(sql, params, [&](const db::RowView& row) {
         Balance b;
-        b.stockName = row.text(0);
-        b.itemNumber = row.text(1);
-        b.itemName = row.text(2);
-        b.model = row.text(3);
-        b.unitName = row.text(4);
-        b.minQty = row.value(5);
-        b.maxQty = row.value(6);
-        b.opening = rounded(row.number(7), q);
-        b.receipts = rounded(row.number(8), q);
-        b.issues = rounded(row.number(9), q);
+        b.stockId = row.integer(0);
+        b.stockName = row.text(1);
+        b.itemNumber = row.text(2);
+        b.itemName = row.text(3);
+        b.model = row.text(4);
+        b.unitName = row.text(5);
+        b.minQty = row.value(6);
+        b.maxQty = row.value(7);
+        b.opening = rounded(row.number(8), q);
+        b.receipts = rounded(row.number(9), q);
+        b.issues = rounded(row.number(10), q);
         b.closing = rounded(b.opening + b.receipts - b.issues, q);
-        b.locked = row.integer(10) != 0;
+        b.locked = row.integer(11) != 0;
         list << b;
     });
     return list;
@@ -180,8 +185,10 @@ ReportRows rows(const QList<Balance>& list, bool byWarehouse, const RowOptions& 
         QStringList cells(count);
         cells[Key] = b.itemNumber;
         cells[Date] = options.dateText;
-        if (byWarehouse)
+        if (byWarehouse) {
             cells[Stock] = b.stockName;
+            cells[StockKey] = QString::number(b.stockId);
+        }
         cells[at(Code)] = b.itemNumber;
         cells[at(Name)] = b.itemName;
         cells[at(Model)] = b.model;

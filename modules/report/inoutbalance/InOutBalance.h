@@ -14,8 +14,9 @@ namespace db { class Connection; }
 // stock before a range, its receipts and issues, and the stock after it, in quantities.
 namespace inoutbalance {
 
-// The grid's columns; 仓库名称 is there only per warehouse, the later columns move up without it.
-enum Field { Key, Date, Stock, Code, Name, Model, Opening, Receipts, Issues, Closing, Unit, MinQty, MaxQty };
+// The grid's columns; 仓库名称 is there only per warehouse, the later columns move up without it,
+// and so is the hidden key of the row's warehouse, its id, the last column.
+enum Field { Key, Date, Stock, Code, Name, Model, Opening, Receipts, Issues, Closing, Unit, MinQty, MaxQty, StockKey };
 int columnOf(Field field, bool byWarehouse);
 int columnCount(bool byWarehouse);
 
@@ -40,6 +41,7 @@ QList<int> issueKinds();
 // One group: the figures are rounded to the quantity decimals, the closing is the opening plus
 // the receipts less the issues as shown.
 struct Balance {
+    qint64 stockId = 0;   // 0: no warehouse, and every row when not per warehouse
     QString stockName;
     QString itemNumber;
     QString itemName;
@@ -61,8 +63,10 @@ struct Balance {
 QList<Balance> balances(db::Connection& connection, const Query& query);
 
 // The lines behind a row of `query`'s run, for the movement detail: its dates, its receipt
-// and issue kinds and, with transfers, a transfer as both a receipt and an issue.
-movementdetail::Query drillLines(const Query& query);
+// and issue kinds, with transfers a transfer as both a receipt and an issue, and the
+// warehouses of the run's range. Per warehouse, `stockKey` (the row's StockKey cell) keeps
+// them to the row's warehouse.
+movementdetail::Query drillLines(const Query& query, const QString& stockKey = {});
 
 struct RowOptions {
     QString dateText;        // column 日期 of each row

@@ -80,6 +80,8 @@ void InOutBalanceFind::cmdXPOK_Click()
 {
     const ReportModule& m = reportModule();
     const bool daily = !DTPicker2;
+    if (!daily && reportquery::refusesRange(DTPicker1->isoText(), DTPicker2->isoText()))
+        return;
     inoutbalance::Query query;
     query.begin = QDate::fromString(DTPicker1->isoText(), Qt::ISODate);
     query.end = daily ? query.begin : QDate::fromString(DTPicker2->isoText(), Qt::ISODate);

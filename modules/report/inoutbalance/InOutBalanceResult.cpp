@@ -49,8 +49,10 @@ QList<reportgrid::Column> inOutBalanceColumns(bool byWarehouse, const QString& p
     list << reportgrid::Column{QStringLiteral("默认计量单位"), QString(), 1300, Align::Left}
          << reportgrid::Column{QStringLiteral("最低库存"), QString(), 1100, Align::Right, qty}
          << reportgrid::Column{QStringLiteral("最高库存"), QString(), 1100, Align::Right, qty};
-    if (byWarehouse)
+    if (byWarehouse) {
         list.insert(inoutbalance::Stock, {QStringLiteral("仓库名称"), QString(), 1400, Align::Left});
+        list << reportgrid::Column{QStringLiteral("仓库内码"), QString(), 900, Align::General, QString(), true};
+    }
     return list;
 }
 
@@ -71,7 +73,7 @@ bool InOutBalanceResult::run(const inoutbalance::Query& query, const inoutbalanc
     lblTip->setText(tip);
     const bool widened = vsf1->columnCount() != inoutbalance::columnCount(query.byWarehouse);
     reportgrid::layout(*vsf1, columns(query.byWarehouse), widened ? reportgrid::Widths::Set : reportgrid::Widths::Keep);
-    m_lines = inoutbalance::drillLines(query);
+    m_query = query;
     return showRows([&](db::Connection& connection) {
         return inoutbalance::rows(inoutbalance::balances(connection, query), query.byWarehouse, options);
     });
@@ -97,8 +99,9 @@ void InOutBalanceResult::filter()
     ui::prompts().exec(findDialog());
 }
 
-// The lines of the row's item that the run counted, in every warehouse.
+// The lines of the row's item that the run counted, per warehouse those of the row's warehouse.
 void InOutBalanceResult::relationReport()
 {
-    frmGoodsInOutDetailResult::drillToItem(*this, currentDataText(inoutbalance::Key), m_lines);
+    const QString stockKey = m_query.byWarehouse ? currentDataText(inoutbalance::StockKey) : QString();
+    frmGoodsInOutDetailResult::drillToItem(*this, currentDataText(inoutbalance::Key), inoutbalance::drillLines(m_query, stockKey));
 }

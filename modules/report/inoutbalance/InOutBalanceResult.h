@@ -2,15 +2,11 @@
 
 #include "modules/report/ReportGrid.h"
 #include "modules/report/ReportResultWindow.h"
-#include "modules/report/detail/MovementDetail.h"
+#include "modules/report/inoutbalance/InOutBalance.h"
 
 #include <memory>
 
 class InOutBalanceFind;
-namespace inoutbalance {
-struct Query;
-struct RowOptions;
-}
 
 // The grid of an in/out/balance report: `period` heads the two leading columns, `figures` the
 // opening, receipts, issues and closing.
@@ -42,6 +38,6 @@ protected:
 
 private:
     Kind m_kind;
-    movementdetail::Query m_lines;   // behind the last run's rows
+    inoutbalance::Query m_query;   // of the rows shown
     std::unique_ptr<InOutBalanceFind> m_find;
 };

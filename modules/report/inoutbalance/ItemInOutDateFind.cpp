@@ -95,10 +95,8 @@ void ItemInOutDateFind::cmdXPOK_Click()
     const ReportModule& m = reportModule();
     const QString begin = DTPicker1->isoText();
     const QString end = DTPicker2->isoText();
-    if (begin > end) {
-        ui::prompts().message(QStringLiteral("起始日期应小于或等于截止日期!"), m.msgTitle, ui::Icon::Warning);
+    if (reportquery::refusesRange(begin, end))
         return;
-    }
     inoutsummary::Query query;
     query.begin = QDate::fromString(begin, Qt::ISODate);
     query.end = QDate::fromString(end, Qt::ISODate);

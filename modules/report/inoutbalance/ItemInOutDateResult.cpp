@@ -159,7 +159,7 @@ bool ItemInOutDateResult::showSalesOrders(const saleordersum::Filter& filter, bo
     double qty = 0;
     double amount = 0;
     for (const saleordersum::Record& r : records) {
-        const bool detail = r.level == saleordersum::DetailLevel;
+        const bool detail = !r.subtotal;
         if (!detail && (!subtotals || r.level < lowest || r.level > highest))
             continue;
         const QString code = detail ? r.customerNumber : r.customerNumber.chopped(2) + QStringLiteral("(小计)");

@@ -12,7 +12,7 @@ const QString SubtotalMark = QStringLiteral("小计");
 Record subtotalOf(const Record& first, double qty, double amountTax)
 {
     Record total;
-    total.level = 1;
+    total.subtotal = true;
     total.customerNumber = first.customerNumber + SubtotalMark;
     total.customerName = first.customerName;
     total.qty = qty;
@@ -51,6 +51,7 @@ QList<Record> sp_GS_saleOrderSum(db::Connection& connection, const Filter& filte
     };
     connection.forEachRow(sql, params, [&](const db::RowView& row) {
         Record r;
+        r.level = byItem ? 2 : 1;
         r.customerNumber = row.text(0);
         r.customerName = row.text(1);
         r.itemNumber = row.text(2);

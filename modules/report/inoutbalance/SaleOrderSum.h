@@ -13,17 +13,17 @@ namespace db { class Connection; }
 // made of values, bound into the statement.
 namespace saleordersum {
 
-constexpr int DetailLevel = 1000;
-
 struct Filter {
     CodeRange goods;
     int status = 10;   // 0 unchecked bills, 1 checked bills, 10 both
 };
 
-// A detail record has level 1000; a subtotal record its level, and the customer code it shows
-// followed by "小计".
+// `level` is the record's depth, as 级次 shows it: a customer's subtotal 1 and its items 2
+// below it; per customer only, the customers 1. A subtotal record carries the customer code it
+// shows followed by "小计".
 struct Record {
-    int level = DetailLevel;
+    int level = 1;
+    bool subtotal = false;
     QString customerNumber;
     QString customerName;
     QString itemNumber;
@@ -35,7 +35,7 @@ struct Record {
 };
 
 // Not-cancelled sales outbound lines (kind 4). With `byItem` one detail record per customer
-// and item and a subtotal (level 1) after each customer; without it one record per customer.
+// and item and a subtotal after each customer; without it one record per customer.
 // Ordered by customer and item code. Throws db::DbError.
 QList<Record> sp_GS_saleOrderSum(db::Connection& connection, const Filter& filter, bool byItem);
 

@@ -142,10 +142,8 @@ ReportTexts frmSummaryFind::buildRangeText() const
 
 void frmSummaryFind::cmdXPOK_Click()
 {
-    if (DTPicker1->date() > DTPicker2->date()) {
-        ui::prompts().message(QStringLiteral("起始日期应小于或等于截止日期!"), reportModule().msgTitle, ui::Icon::Warning);
+    if (reportquery::refusesRange(DTPicker1->isoText(), DTPicker2->isoText()))
         return;
-    }
     summary::Query query;
     query.kind = m_settings.kind;
     query.beginDate = DTPicker1->isoText();

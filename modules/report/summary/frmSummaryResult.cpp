@@ -42,7 +42,8 @@ reportgrid::Column column(summary::Role role, const SummarySettings& s, bool byP
     case Role::Amount: return {QStringLiteral("金额"), QString(), 1300, Align::Right, SummaryAmountFormat};
     case Role::SalesPrice: return {QStringLiteral("销售单价"), QString(), 1100, Align::Right, SummaryAmountFormat};
     case Role::SalesAmount: return {QStringLiteral("销售金额"), QString(), 1300, Align::Right, SummaryAmountFormat};
-    case Role::PartnerKey: return {QStringLiteral("fPartnerNumber"), QString(), 900, Align::General, QString(), true};
+    // Out of sight, but an export writes it with its header.
+    case Role::PartnerKey: return {s.partnerHeader + QStringLiteral("代码"), QString(), 900, Align::General, QString(), true};
     case Role::Profit: break;
     }
     return {QStringLiteral("毛利润"), QString(), 1300, Align::Right, SummaryAmountFormat};

@@ -195,6 +195,54 @@ TEST_F(ReportWindowsTest, QueryDialogsRunIntoTheirWindowAndKeepTheirOptions)
     EXPECT_TRUE(again.findDialog().Check2->isChecked());
 }
 
+TEST_F(ReportWindowsTest, AReversedRangeIsRefusedAndAnEmptyResultSaysSo)
+{
+    movements();
+    const QString refused = QStringLiteral("起始日期应小于或等于截止日期!");
+    frmGoodsBillSumResult sums;
+    run(sums, QStringLiteral("2026-01-01"), QStringLiteral("2026-02-28"));
+    ASSERT_EQ(sums.vsf1->rowCount(), 2 + 3);
+    EXPECT_EQ(sums.stb1->panelText(1), QString());
+    run(sums, QStringLiteral("2026-02-11"), QStringLiteral("2026-02-10"));
+    EXPECT_EQ(prompts.lastMessage(), refused);
+    EXPECT_EQ(sums.vsf1->rowCount(), 2 + 3) << "the last result stays";
+    frmGoodsBillSumFind& find = sums.findDialog();
+    find.dtp[0]->setIsoText(QStringLiteral("2026-03-01"));
+    find.dtp[1]->setIsoText(QStringLiteral("2026-02-28"));
+    find.cmdXPOK_Click();
+    EXPECT_NE(find.result(), QDialog::Accepted);
+
+    frmGoodsInOutDetailResult detail(frmGoodsInOutDetailResult::Caller::Own);
+    frmGoodsInOutDetailFind& detailFind = detail.findDialog();
+    detailFind.dtp1[0]->setIsoText(QStringLiteral("2026-02-28"));
+    detailFind.dtp1[1]->setIsoText(QStringLiteral("2026-01-01"));
+    detailFind.cmdXPOK_Click();
+    EXPECT_NE(detailFind.result(), QDialog::Accepted);
+    EXPECT_EQ(prompts.messages().count(refused), 3) << "the bar, the dialog and the detail's dialog each said so";
+
+    // Both ends inclusive: a one-day range on a day without bills runs and says why it is empty.
+    run(sums, QStringLiteral("2026-02-11"), QStringLiteral("2026-02-11"));
+    EXPECT_EQ(sums.vsf1->rowCount(), 2);
+    EXPECT_TRUE(sums.stb1->panelText(1).startsWith(QStringLiteral("没有符合条件的数据")));
+    run(sums, QStringLiteral("2026-02-10"), QStringLiteral("2026-02-10"));
+    EXPECT_EQ(sums.vsf1->rowCount(), 2 + 2);
+    EXPECT_EQ(sums.stb1->panelText(1), QString());
+}
+
+TEST_F(ReportWindowsTest, TheConditionLabelTakesTheRoomBesideTheFilterBar)
+{
+    frmGoodsInOutDetailResult detail(frmGoodsInOutDetailResult::Caller::Own);
+    detail.setWindowState(Qt::WindowNoState);
+    detail.resize(1100, 600);
+    const QString firstLine = QStringLiteral("起始日期: 2026-01-01  截止日期: 2026-02-28");
+    detail.lblTip->setText(firstLine + QStringLiteral("\r\n货品代码: 全部"));
+    detail.show();
+    QApplication::processEvents();
+    EXPECT_GE(detail.lblTip->contentsRect().width(), detail.lblTip->fontMetrics().horizontalAdvance(firstLine))
+        << "the first line is not wrapped";
+    detail.close();
+}
+
 TEST_F(ReportWindowsTest, WidthsAndFrozenColumnsAreKeptPerWindow)
 {
     {

@@ -6,6 +6,7 @@
 #include "modules/report/detail/frmGoodsDetailByItemResult.h"
 #include "modules/report/detail/frmGoodsInOutDetailResult.h"
 #include "modules/report/detail/StockLedger.h"
+#include "platform/report/Report.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/GridUnits.h"
@@ -150,6 +151,11 @@ TEST_F(DetailWindowsTest, LedgerStepsThroughItsItemsAndJumpsOnlyWithinThem)
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->items(), (QList<qint64>{901, 902, 903}));
     EXPECT_TRUE(w->Label2->text().contains(QStringLiteral("货品代码：01，货品名称：物料01")));
+    w->setWindowState(Qt::WindowNoState);
+    w->resize(1100, 600);
+    QApplication::processEvents();
+    EXPECT_GE(w->Label2->contentsRect().width(), w->Label2->fontMetrics().horizontalAdvance(w->Label2->text()))
+        << "the item's line is not wrapped";
     const struct {
         const char* key;
         int index;
@@ -229,6 +235,15 @@ TEST_F(DetailWindowsTest, FirstPagesPrintWithTheDatesOfTheRun)
     };
     for (const auto& c : cases)
         expectFirstPage(*c.window, QLatin1String(c.name), c.texts);
+
+    // The bill id, out of sight on screen, is the template's first field: each field under its heading.
+    const std::unique_ptr<rk::Report> report = ledger->createReport();
+    report->generate();
+    const QStringList texts = report->pageTexts(1);
+    const int bill = ledger->vsf1->rowCount() - 2;
+    const qsizetype at = texts.indexOf(ledger->vsf1->text(bill, stockledger::BillId));
+    ASSERT_GE(at, 0) << texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(texts.value(at + 1), ledger->vsf1->text(bill, stockledger::Date));
     ledger->close();
 }
 

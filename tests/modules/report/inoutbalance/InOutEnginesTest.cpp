@@ -264,8 +264,9 @@ TEST_F(InOutEnginesTest, DailyUnitsAndRowsAsShown)
     options.dateText = QStringLiteral("2026-02-05");
     const ReportRows rows = inoutbalance::rows(inoutbalance::balances(db(), q), true, options);
     ASSERT_EQ(rows.rows.size(), 3);
-    EXPECT_EQ(rows.rows.at(0), (QStringList{"A01", "2026-02-05", "一号库", "A01", "物料A01", "0", "", "5", "", "5", "个", "5", "50"}));
-    EXPECT_EQ(rows.rows.at(2), (QStringList{"", "合计", "", "", "", "", "", "8", "", "8", "", "", ""}));
+    EXPECT_EQ(rows.rows.at(0), (QStringList{"A01", "2026-02-05", "一号库", "A01", "物料A01", "0", "", "5", "", "5", "个", "5", "50", "201"}))
+        << "the warehouse's id last, the key of its drill-down";
+    EXPECT_EQ(rows.rows.at(2), (QStringList{"", "合计", "", "", "", "", "", "8", "", "8", "", "", "", ""}));
     options.hideZero = true;
     options.hideIdle = true;
     EXPECT_EQ(inoutbalance::rows(inoutbalance::balances(db(), range(QStringLiteral("2026-02-06"), QStringLiteral("2026-02-06"))),

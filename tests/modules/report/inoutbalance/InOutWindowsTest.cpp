@@ -1,6 +1,8 @@
 #include "modules/report/CodeBox.h"
 #include "modules/report/clsReport.h"
+#include "modules/report/detail/MovementDetail.h"
 #include "modules/report/detail/frmGoodsInOutDetailResult.h"
+#include "modules/report/inoutbalance/InOutBalance.h"
 #include "modules/report/inoutbalance/InOutBalanceFind.h"
 #include "modules/report/inoutbalance/InOutBalanceResult.h"
 #include "modules/report/inoutbalance/InOutSummary.h"
@@ -51,6 +53,34 @@ protected:
                 if (detail.vsf1->text(r, 1) != QStringLiteral("合计"))
                     listed << detail.vsf1->text(r, 1) + QLatin1Char(' ') + detail.vsf1->text(r, 4);
             EXPECT_EQ(detail.lblTip->text(), w.lblTip->text());
+            return int(QDialog::Rejected);
+        });
+        w.MenuRelationReport_Click();
+        return listed;
+    }
+    // "date 收qty" or "date 发qty" of each line a drill-down from the row of `stock` and `code`
+    // lists, then "合计 收qty 发qty".
+    QStringList drillSides(InOutBalanceResult& w, const QString& stock, const QString& code)
+    {
+        const int stockColumn = inoutbalance::columnOf(inoutbalance::Stock, true);
+        int row = -1;
+        for (int r = 1; r < w.vsf1->rowCount(); ++r)
+            if (w.vsf1->text(r, stockColumn) == stock && w.vsf1->text(r, inoutbalance::Key) == code)
+                row = r;
+        if (row < 0)
+            return {QStringLiteral("no row")};
+        QStringList listed;
+        w.vsf1->setCurrentRow(row);
+        prompts.onDialog(QStringLiteral("frmGoodsInOutDetailResult"), [&](QDialog& d) {
+            const ui::FlexGrid& g = *static_cast<frmGoodsInOutDetailResult&>(d).vsf1;
+            for (int r = 2; r < g.rowCount(); ++r) {
+                const QString in = g.text(r, movementdetail::InQty);
+                const QString out = g.text(r, movementdetail::OutQty);
+                if (g.text(r, movementdetail::Date) == QStringLiteral("合计"))
+                    listed << QStringLiteral("合计 收") + in + QStringLiteral(" 发") + out;
+                else
+                    listed << g.text(r, movementdetail::Date) + (in.isEmpty() ? QStringLiteral(" 发") + out : QStringLiteral(" 收") + in);
+            }
             return int(QDialog::Rejected);
         });
         w.MenuRelationReport_Click();
@@ -132,11 +162,12 @@ TEST_F(InOutWindowsTest, DailyAndByPeriodRunFromTheirDialogsAndDrillDown)
     auto* daily = openWindow<InOutBalanceResult>(QStringLiteral("frmInOutDailyReportResult"));
     ASSERT_NE(daily, nullptr);
     EXPECT_EQ(daily->reportId(), 67);
-    EXPECT_EQ(daily->vsf1->columnCount(), 13);
+    EXPECT_EQ(daily->vsf1->columnCount(), 14) << "the warehouse key hidden last";
     EXPECT_EQ(rowText(*daily->vsf1, rowOf(*daily->vsf1, 2, QStringLiteral("一号库"))),
               QStringLiteral("2026-02-05|一号库|A01|物料A01|M|10|3||13|个|5|50"));
     EXPECT_TRUE(daily->lblTip->text().startsWith(QStringLiteral("日期: 2026-02-05\r\n物料代码: 全部")));
-    EXPECT_EQ(drill(*daily, 1), (QStringList{"2026-02-05 A01"})) << "the row's item on the day, in every warehouse";
+    EXPECT_EQ(drill(*daily, rowOf(*daily->vsf1, 2, QStringLiteral("一号库"))), (QStringList{"2026-02-05 A01"}))
+        << "the row's item on the day in the row's warehouse";
 
     prompts.onDialog(QStringLiteral("frmInOutDailyReportFind"), [&](QDialog& d) {
         auto& find = static_cast<InOutBalanceFind&>(d);
@@ -169,6 +200,62 @@ TEST_F(InOutWindowsTest, DailyAndByPeriodRunFromTheirDialogsAndDrillDown)
               (QStringList{"2026-02-03 A01", "2026-02-05 A01", "2026-02-10 A01", "2026-02-10 A01", "2026-02-20 A01"}))
         << "the lines of the whole range, the transfer as a receipt and an issue";
     period->close();
+}
+
+// Feb 1-28 with transfers and stock counts, per warehouse. 一号库 A01: the red purchase -2 and
+// the count gain 3 received, the transfer of 4 issued. 二号库 A01: the transfer 4 and the
+// purchase 5 received. 一号库 A02: the count loss -1 received, the requisition 6 issued. The
+// initial balances have no warehouse and nothing moved them in February.
+TEST_F(InOutWindowsTest, DrillDownPerWarehouseListsOnlyThatWarehousesLines)
+{
+    handWorkedBook();
+    InOutBalanceResult period(InOutBalanceResult::Kind::Period);
+    InOutBalanceFind& find = period.findDialog();
+    find.DTPicker1->setIsoText(QStringLiteral("2026-02-01"));
+    find.DTPicker2->setIsoText(QStringLiteral("2026-02-28"));
+    find.Check1->setChecked(true);
+    find.Check2->setChecked(true);
+    find.Check3->setChecked(true);
+    find.cmdXPOK_Click();
+    const int receipts = inoutbalance::columnOf(inoutbalance::Receipts, true);
+    const int one = rowOf(*period.vsf1, 2, QStringLiteral("一号库"));
+    ASSERT_GT(one, 0);
+    EXPECT_EQ(period.vsf1->text(one, receipts) + QLatin1Char('/') + period.vsf1->text(one, receipts + 1), QStringLiteral("1/4"));
+    EXPECT_EQ(drillSides(period, QStringLiteral("一号库"), QStringLiteral("A01")),
+              (QStringList{"2026-02-03 收-2", "2026-02-05 收3", "2026-02-10 发4", "合计 收1 发4"}));
+    EXPECT_EQ(drillSides(period, QStringLiteral("二号库"), QStringLiteral("A01")),
+              (QStringList{"2026-02-10 收4", "2026-02-20 收5", "合计 收9 发"}));
+    EXPECT_EQ(drillSides(period, QStringLiteral("一号库"), QStringLiteral("A02")),
+              (QStringList{"2026-02-05 收-1", "2026-02-15 发6", "合计 收-1 发6"}));
+    EXPECT_EQ(drillSides(period, QString(), QStringLiteral("A01")), QStringList())
+        << "the row without a warehouse: no February line moved it";
+
+    // The daily report on the transfer's day: each side in its own warehouse.
+    InOutBalanceResult daily(InOutBalanceResult::Kind::Daily);
+    daily.findDialog().DTPicker1->setIsoText(QStringLiteral("2026-02-10"));
+    daily.findDialog().Check1->setChecked(true);
+    daily.findDialog().Check2->setChecked(true);
+    daily.findDialog().cmdXPOK_Click();
+    EXPECT_EQ(drillSides(daily, QStringLiteral("一号库"), QStringLiteral("A01")), (QStringList{"2026-02-10 发4", "合计 收 发4"}));
+    EXPECT_EQ(drillSides(daily, QStringLiteral("二号库"), QStringLiteral("A01")), (QStringList{"2026-02-10 收4", "合计 收4 发"}));
+
+    find.DTPicker2->setIsoText(QStringLiteral("2026-01-31"));
+    find.cmdXPOK_Click();
+    EXPECT_EQ(prompts.lastMessage(), QStringLiteral("起始日期应小于或等于截止日期!"));
+    EXPECT_EQ(drillSides(period, QStringLiteral("二号库"), QStringLiteral("A01")),
+              (QStringList{"2026-02-10 收4", "2026-02-20 收5", "合计 收9 发"}))
+        << "a reversed range is refused; the last result stays";
+    find.DTPicker2->setIsoText(QStringLiteral("2026-02-28"));
+
+    // One row per item, warehouses 02 only: the lines that moved 02's stock.
+    find.Check1->setChecked(false);
+    find.Te[3]->setText(QStringLiteral("02"));
+    find.Te[2]->setText(QStringLiteral("02"));
+    find.cmdXPOK_Click();
+    ASSERT_EQ(period.vsf1->text(1, inoutbalance::Key), QStringLiteral("A01"));
+    EXPECT_EQ(period.vsf1->text(1, inoutbalance::columnOf(inoutbalance::Receipts, false)), QStringLiteral("9"));
+    period.vsf1->setCurrentRow(1);
+    EXPECT_EQ(drill(period, 1), (QStringList{"2026-02-10 A01", "2026-02-20 A01"}));
 }
 
 TEST_F(InOutWindowsTest, FirstPagesPrintFromTheDefaultTemplates)

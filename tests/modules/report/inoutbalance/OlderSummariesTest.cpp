@@ -57,7 +57,7 @@ TEST_F(OlderSummariesTest, MonthSummaryKeepsItsCodesAndPrintsTheGrid)
         find.Check4->setChecked(false);
         find.Check1->setChecked(true);
         find.cmdXPOK_Click();
-        EXPECT_EQ(w.vsf1->columnCount(), 13);
+        EXPECT_EQ(w.vsf1->columnCount(), 14) << "the warehouse key hidden last";
         EXPECT_EQ(shownRows(*w.vsf1).join(QLatin1Char('/')),
                   QStringLiteral("2026年2月||A01|物料A01|M|10|||10|个|5|50/2026年2月|一号库|A01|物料A01|M|12|1||13|个|5|50/"
                                  "2026年2月|二号库|A01|物料A01|M||5||5|个|5|50/合计|||||22|6||28|||"))
@@ -92,17 +92,24 @@ TEST_F(OlderSummariesTest, SalesOrdersPerCustomerWithSubtotalsAndTotal)
     ItemInOutDateResult w;
     ItemInOutDateFind& find = w.findDialog();
     ASSERT_TRUE(find.find1(1));
-    EXPECT_EQ(shownRows(*w.vsf1), (QStringList{"1000|C001|甲公司|A01|物料A01|M|2|个|21||",
-                                               "1000|C001|甲公司|A02|物料A02|M|3|个|31||",
+    EXPECT_EQ(shownRows(*w.vsf1), (QStringList{"2|C001|甲公司|A01|物料A01|M|2|个|21||",
+                                               "2|C001|甲公司|A02|物料A02|M|3|个|31||",
                                                "1|C001(小计)|甲公司||||5||52||",
-                                               "1000|C002|乙公司|A01|物料A01|M|1|个|11||",
+                                               "2|C002|乙公司|A01|物料A01|M|1|个|11||",
                                                "1|C002(小计)|乙公司||||1||11||",
-                                               "|合计|||||6||63|0|0"}));
-    find.PC[1]->setCurrentIndex(1);   // checked bills only
+                                               "|合计|||||6||63|0|0"}))
+        << "级次 is the depth: the items one level below their customer's subtotal";
     find.levelFrom->setCurrentIndex(1);
+    ASSERT_TRUE(find.find1(1));
+    EXPECT_EQ(shownRows(*w.vsf1), (QStringList{"2|C001|甲公司|A01|物料A01|M|2|个|21||",
+                                               "2|C001|甲公司|A02|物料A02|M|3|个|31||",
+                                               "2|C002|乙公司|A01|物料A01|M|1|个|11||",
+                                               "|合计|||||6||63|0|0"}))
+        << "the subtotals are below the lowest level; the items stay";
+    find.PC[1]->setCurrentIndex(1);   // checked bills only
     ASSERT_TRUE(find.find1(0));
-    EXPECT_EQ(shownRows(*w.vsf1), (QStringList{"1000|C001|甲公司|5|个|52||", "|合计||5||52|0|0"}))
-        << "per customer; a subtotal level below the lowest is left out";
+    EXPECT_EQ(shownRows(*w.vsf1), (QStringList{"1|C001|甲公司|5|个|52||", "|合计||5||52|0|0"}))
+        << "per customer, each customer at the top level";
 }
 
 TEST_F(OlderSummariesTest, GoodsSummaryShowsItsEmptyDialog)

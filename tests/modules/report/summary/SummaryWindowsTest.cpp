@@ -137,6 +137,7 @@ TEST_F(SummaryWindowsTest, OkRunsIntoTheWindowWithItsTemplateTipAndColumns)
     EXPECT_EQ(w.vsf1->text(w.vsf1->rowCount() - 1, 1), QStringLiteral("合计"));
     EXPECT_EQ(w.vsf1->rowBackground(w.vsf1->rowCount() - 1), QColor(251, 233, 138));
     EXPECT_EQ(w.vsf1->columnFormat(8), QStringLiteral("#,###0.00"));
+    EXPECT_EQ(w.vsf1->text(0, w.vsf1->columnCount() - 1), QStringLiteral("供应商代码")) << "the hidden key's header, as exported";
 }
 
 TEST_F(SummaryWindowsTest, AFailedRunKeepsThePreviousResultAndSaysWhy)

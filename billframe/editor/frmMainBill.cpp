@@ -260,6 +260,7 @@ void frmMainBill::buildHeadFields()
         teB << box;
         lblB << label;
     }
+    m_head->lineUpColumns();
     m_head->fitHeight();
     setHeadTabOrder();
 }

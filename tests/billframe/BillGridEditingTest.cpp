@@ -1,4 +1,5 @@
 #include "platform/ui/ListPopup.h"
+#include "platform/ui/SpreadModel.h"
 #include "tests/billframe/BillFixture.h"
 
 #include <QAction>
@@ -128,6 +129,9 @@ TEST_F(BillGridEditingTest, PickedGoodsBecomeLinesUnderTheActiveRowAndMarkTheBil
     EXPECT_EQ(grid->rowCount(), rows + 2);
     EXPECT_EQ(grid->activeRow(), 6);
     EXPECT_EQ(grid->activeCol(), Code);
+    const auto background = [&](int row) { return grid->model()->data(grid->model()->indexAt(row, Qty), Qt::BackgroundRole); };
+    EXPECT_EQ(background(3).value<QColor>(), QColor(Qt::white)) << "the row the picking started in is no longer marked";
+    EXPECT_EQ(background(6).value<QColor>(), QColor(188, 244, 254)) << "the row the cursor went to is";
     EXPECT_DOUBLE_EQ(editor.fps2->number(1, Qty), total);
     EXPECT_TRUE(editor.isChanged());
     prompts.answer(ui::Answer::No);

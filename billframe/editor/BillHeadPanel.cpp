@@ -79,7 +79,6 @@ void BillHeadPanel::lineUpColumns()
                 room = std::max(room, twipsOf(other.label->sizeHint().width()));
         pair.labelRoom = std::max(room, twipsOf(pair.label->sizeHint().width()));
         placeField(pair);
-        alignPair(pair);
     }
 }
 
@@ -121,8 +120,8 @@ void BillHeadPanel::alignPair(const Pair& pair) const
         return;
     }
     const double scale = double(width()) / px(DesignWidth);
-    field.setLeft(label.left() + px(pair.labelRoom + kLabelGap));
-    field.setWidth(std::max(int(px(pair.width) * scale) - px(pair.labelRoom), px(300)));
+    field.setLeft(label.left() + label.width() + px(kLabelGap));
+    field.setWidth(std::max(int(px(pair.width) * scale) - label.width(), px(300)));
     pair.field->setGeometry(field);
 }
 

@@ -26,8 +26,8 @@ public:
     void placePair(QWidget* label, QWidget* field, int left, int top, int width, int labelLift,
                    Anchor anchor = Anchor::Scaled, Lead lead = Lead::Label);
     // Pairs led by their labels that start at one design left form a column: their fields
-    // start 50 twips after the column's widest shown label, so the boxes line up. Call it
-    // once every pair is placed and shown or hidden.
+    // start 50 twips after the column's widest shown label, so the boxes line up (unless
+    // labels stay beside their fields). Call it once every pair is placed and shown or hidden.
     void lineUpColumns();
     // After every resize each pair is re-aligned at 50 twips between label and field: a field
     // led by its label starts after it and is as much narrower than its scaled width as the

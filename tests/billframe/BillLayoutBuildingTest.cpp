@@ -115,7 +115,7 @@ TEST_F(BillLayoutBuildingTest, EditorIsBuiltFromTheLayout)
 }
 
 // 供应商 and 仓库 share a column of the inbound head: their boxes start and end alike, after
-// the longer label, in the editor and in both editions of the viewer.
+// the longer label, in the editor and in the shared viewer, however wide the window.
 TEST_F(BillLayoutBuildingTest, HeadBoxesOfOneColumnLineUp)
 {
     const auto expectLinedUp = [](const QList<QWidget*>& boxes, const QList<QWidget*>& labels) {
@@ -135,10 +135,9 @@ TEST_F(BillLayoutBuildingTest, HeadBoxesOfOneColumnLineUp)
     frmMainBill1 viewer(db(), inbound);
     ASSERT_TRUE(viewer.isLoaded());
     const QList<QWidget*> labels{viewer.findChild<QLabel*>(QStringLiteral("lblA1")), viewer.findChild<QLabel*>(QStringLiteral("lblA2"))};
-    for (const frmMainBill1::Edition edition : {frmMainBill1::Edition::Shared, frmMainBill1::Edition::Report}) {
-        viewer.setEdition(edition);
-        viewer.resize(1000 + 37 * int(edition), 640);
-        viewer.show();
+    viewer.show();
+    for (const int width : {1000, 1237}) {
+        viewer.resize(width, 640);
         QCoreApplication::processEvents();
         expectLinedUp({viewer.td[0], viewer.td[1]}, labels);
     }

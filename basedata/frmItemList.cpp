@@ -67,6 +67,7 @@ frmItemList::frmItemList(db::Connection& connection, const ItemClass& itemClass,
     });
     connect(m_list, &ui::FlexGrid::doubleClicked, this, [this](int row, int) { onDoubleClick(row); });
     fillTree();
+    setUpList();
     fillList();
     setUpKeys();
     resize(860, use == Use::PickMany ? 620 : 520);
@@ -97,7 +98,7 @@ void frmItemList::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     if (!m_shown)
-        m_list->fitColumnsToContents();
+        m_list->sizeColumnsToTexts();
     m_shown = true;
 }
 
@@ -232,23 +233,26 @@ QString frmItemList::rowText(const ItemRecord& record) const
     return cells.join(QLatin1Char('\t'));
 }
 
-void frmItemList::fillList()
+// Columns are sized to their texts when the window first shows and keep those widths
+// through later searches.
+void frmItemList::setUpList()
 {
     const QList<ClassField>& fields = m_store.fields();
     m_list->setFixedRows(1);
     m_list->setColumnCount(int(fields.size()) + (m_use == Use::Maintain ? 2 : 1));
-    m_list->setRowCount(1);
     m_list->setColumnHidden(0, true);
     for (int i = 0; i < fields.size(); ++i) {
         m_list->setText(0, i + 1, fields.at(i).caption);
-        m_list->setColumnWidthTwips(i + 1, fields.at(i).isCodeOrName() ? 1800 : 1300);
         m_list->setColumnAlign(i + 1, fields.at(i).kind() == ClassField::Kind::Number ? ui::Align::Right
                                                                                       : ui::Align::Left);
     }
-    if (m_use == Use::Maintain) {
+    if (m_use == Use::Maintain)
         m_list->setText(0, m_list->columnCount() - 1, QStringLiteral("状态"));
-        m_list->setColumnWidthTwips(m_list->columnCount() - 1, 700);
-    }
+}
+
+void frmItemList::fillList()
+{
+    m_list->setRowCount(1);
     m_rows.clear();
     BaseDataPrompts::attempt([&] { m_rows = m_store.items(m_filter); });
     m_list->beginBulk();

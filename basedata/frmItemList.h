@@ -52,6 +52,7 @@ private:
     void buildChosenGrid();
     void onCommand(const QString& key);
     void fillTree();
+    void setUpList();
     void fillList();
     QString rowText(const ItemRecord& record) const;
     const ItemRecord* recordAt(int row) const;

@@ -47,13 +47,39 @@ void BillHeadPanel::place(QWidget* widget, const QRect& twips, Anchor anchor, bo
 void BillHeadPanel::placePair(QWidget* label, QWidget* field, int left, int top, int width, int labelLift,
                               Anchor anchor, Lead lead)
 {
-    m_pairs << Pair{label, field, width, lead};
     const int labelWidth = twipsOf(label->sizeHint().width());
     const int fieldHeight = twipsOf(heightOf(field));
     const int labelHeight = twipsOf(label->sizeHint().height());
-    const int fieldLeft = left + labelWidth + kLabelGap;
-    place(field, QRect(fieldLeft, top, std::max(width - labelWidth, 300), fieldHeight), anchor);
+    m_pairs << Pair{label, field, left, width, labelWidth, lead};
+    place(field, QRect(left, top, width, fieldHeight), anchor);
+    placeField(m_pairs.last());
     place(label, QRect(left, top + (fieldHeight - labelHeight) / 2 - labelLift, labelWidth, labelHeight), anchor, true);
+}
+
+void BillHeadPanel::placeField(const Pair& pair)
+{
+    for (Entry& entry : m_entries) {
+        if (entry.widget != pair.field)
+            continue;
+        entry.twips.setLeft(pair.left + pair.labelRoom + kLabelGap);
+        entry.twips.setWidth(std::max(pair.width - pair.labelRoom, 300));
+        apply(entry);
+    }
+}
+
+void BillHeadPanel::lineUpColumns()
+{
+    const auto inColumn = [](const Pair& pair, int left) { return pair.lead == Lead::Label && pair.left == left; };
+    for (Pair& pair : m_pairs) {
+        if (pair.lead != Lead::Label)
+            continue;
+        int room = 0;
+        for (const Pair& other : std::as_const(m_pairs))
+            if (inColumn(other, pair.left) && !other.label->isHidden())
+                room = std::max(room, twipsOf(other.label->sizeHint().width()));
+        pair.labelRoom = std::max(room, twipsOf(pair.label->sizeHint().width()));
+        placeField(pair);
+    }
 }
 
 void BillHeadPanel::fitHeight()

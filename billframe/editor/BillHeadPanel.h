@@ -25,6 +25,10 @@ public:
     // text, its width the layout width less the label's, vertically centred on each other.
     void placePair(QWidget* label, QWidget* field, int left, int top, int width, int labelLift,
                    Anchor anchor = Anchor::Scaled, Lead lead = Lead::Label);
+    // Pairs led by their labels that start at one design left form a column: their fields
+    // start 50 twips after the column's widest shown label, so the boxes line up (unless
+    // labels stay beside their fields). Call it once every pair is placed and shown or hidden.
+    void lineUpColumns();
     // After every resize each pair is re-aligned at 50 twips between label and field: a field
     // led by its label starts after it and is as much narrower than its scaled width as the
     // label is wide; a label led by its field ends 50 twips before it. Widths are taken afresh
@@ -48,9 +52,12 @@ private:
     struct Pair {
         QWidget* label;
         QWidget* field;
-        int width;    // design width of label and field together
+        int left;        // design left of the label
+        int width;       // design width of label and field together
+        int labelRoom;   // twips from the label's left to the field's, less the gap
         Lead lead;
     };
+    void placeField(const Pair& pair);
     void apply(const Entry& entry) const;
     void alignPair(const Pair& pair) const;
     int px(int twips) const;

@@ -38,6 +38,7 @@ HeadLookup::HeadLookup(ui::SearchCombo* box, const HeaderField& field, BillModul
       m_otherBase(otherBase)
 {
     m_box->setHeadings({QString(), QStringLiteral("代码"), QStringLiteral("名称")});
+    m_box->setListColumnHidden(0, true);   // the typed text the rows are kept under
     connect(m_box, &ui::SearchCombo::keyReleased, this, [this](int key) { keyUp(key); });
     connect(m_box, &ui::SearchCombo::keyPressed, this, [this](int key, Qt::KeyboardModifiers, bool* handled) {
         keyDown(key, handled);

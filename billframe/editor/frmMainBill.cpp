@@ -232,7 +232,6 @@ void frmMainBill::buildHeadFields()
         auto* box = new ui::SearchCombo(m_head);
         box->setObjectName(QStringLiteral("td%1").arg(field.index));
         box->setFixedHeight(m_boxHeight);
-        box->setListColumnHidden(0, true);
         QLabel* label = makeLabel(field);
         m_head->placePair(label, box, field.left, field.top, field.width, 0);
         auto* lookup = new HeadLookup(box, field, m_state, *m_baseItem, *m_otherBase, this);
@@ -260,6 +259,7 @@ void frmMainBill::buildHeadFields()
         teB << box;
         lblB << label;
     }
+    m_head->lineUpColumns();
     m_head->fitHeight();
     setHeadTabOrder();
 }

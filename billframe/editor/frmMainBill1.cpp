@@ -187,6 +187,7 @@ void frmMainBill1::buildHead()
         box->setVisible(field.visible);
         teB << box;
     }
+    m_head->lineUpColumns();
 }
 
 bool frmMainBill1::loadBill(db::Connection& connection, qint64 billId)

@@ -538,6 +538,8 @@ void frmMainBill::importPickedItems()
     setSumCell(first, fps1->activeCol());
     updateTotals();
     fps1->setActiveCell(first + int(goods.size()), m_layout.roles.itemCode, ui::Notify::No);
+    paintRow(first, false);   // a move without the leave check leaves the painting to us
+    paintRow(fps1->activeRow(), true);
 }
 
 void frmMainBill::fillPickedRow(int row, const PickedGood& good)

@@ -2,6 +2,7 @@
 
 #include "platform/ui/PromptService.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -138,6 +139,15 @@ void DatePicker::keyPressEvent(QKeyEvent* event)
         return;
     }
     QDateEdit::keyPressEvent(event);
+}
+
+// Entered by Tab or Shift+Tab the whole date is selected, so a date typed next is taken whole;
+// Qt would select only the first or the last section and type a year into the day.
+void DatePicker::focusInEvent(QFocusEvent* event)
+{
+    QDateEdit::focusInEvent(event);
+    if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason)
+        selectAll();
 }
 
 void DatePicker::focusOutEvent(QFocusEvent* event)

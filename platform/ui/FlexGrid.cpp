@@ -218,15 +218,28 @@ void FlexGrid::setColumnWidthTwips(int col, int twips)
     Q_EMIT columnResized(col);
 }
 
-// Widths stay in twips, so only a drag that really changed the pixels replaces them.
-// Shown columns whose texts are cut grow to them; when the grid is too narrow for all of
-// that, each grows in proportion to what it lacks, so the shown columns still fit.
-void FlexGrid::fitColumnsToContents()
+// The width that shows a column's widest text whole: of its data rows (the first few hundred
+// of a long list) and, with headings, of the heading cells it does not share with another.
+int FlexGrid::textWidth(int col, bool withHeadings) const
 {
     constexpr int kSampleRows = 500;   // enough to judge a column; long lists stay quick
     constexpr int kPadding = 10;       // the cell's text margins and grid line
     const QFontMetrics metrics(m_view->font());
+    int needed = 0;
     const int lastRow = std::min(rowCount(), fixedRows() + kSampleRows);
+    for (int row = fixedRows(); row < lastRow; ++row)
+        if (!isRowHidden(row))
+            needed = std::max(needed, metrics.horizontalAdvance(displayText(row, col)));
+    for (int row = 0; withHeadings && row < fixedRows(); ++row)
+        if (headerSpan(row, col).width() == 1)
+            needed = std::max(needed, m_header->fontMetrics().horizontalAdvance(text(row, col)));
+    return needed + kPadding;
+}
+
+// Shown columns whose texts are cut grow to them; when the grid is too narrow for all of
+// that, each grows in proportion to what it lacks, so the shown columns still fit.
+void FlexGrid::fitColumnsToContents()
+{
     struct Need { int col, width, needed; };
     QList<Need> needs;
     int used = 0;
@@ -234,14 +247,11 @@ void FlexGrid::fitColumnsToContents()
     for (int col = 0; col < columnCount(); ++col) {
         if (isColumnHidden(col))
             continue;
-        int needed = 0;
-        for (int row = fixedRows(); row < lastRow; ++row)
-            if (!isRowHidden(row))
-                needed = std::max(needed, metrics.horizontalAdvance(displayText(row, col)));
         const int width = toPx(columnWidthTwips(col));
-        needs.append({col, width, needed + kPadding});
+        const int needed = textWidth(col, false);
+        needs.append({col, width, needed});
         used += width;
-        lacking += std::max(0, needed + kPadding - width);
+        lacking += std::max(0, needed - width);
     }
     const int room = m_view->viewport()->width() - used;
     if (room <= 0 || lacking == 0)
@@ -250,6 +260,13 @@ void FlexGrid::fitColumnsToContents()
     for (const Need& n : std::as_const(needs))
         if (n.needed > n.width)
             setColumnWidthTwips(n.col, toTwips(n.width + int((n.needed - n.width) * share)));
+}
+
+void FlexGrid::sizeColumnsToTexts()
+{
+    for (int col = 0; col < columnCount(); ++col)
+        if (!isColumnHidden(col))
+            setColumnWidthTwips(col, toTwips(textWidth(col, true)));
 }
 
 void FlexGrid::operatorResized(int col, int, int px)

@@ -57,6 +57,9 @@ public:
     int columnWidthTwips(int col) const override;
     void setColumnWidthTwips(int col, int twips) override;
     void fitColumnsToContents() override;
+    // Every shown column as wide as its widest text, headings included, wider or narrower
+    // than before; a grid too narrow for them all scrolls.
+    void sizeColumnsToTexts();
     int rowHeightTwips(int row) const;
     void setRowHeightTwips(int row, int twips);
     void setMinRowHeightTwips(int twips);
@@ -98,6 +101,7 @@ Q_SIGNALS:
 
 private:
     int modelRow(int row) const;
+    int textWidth(int col, bool withHeadings) const;   // pixels
     void applyHiddenRows();
     void operatorResized(int col, int oldPx, int px);
 

@@ -305,7 +305,8 @@ bool SpreadGrid::isRowHidden(int row) const
     return row == 0 ? m_view->horizontalHeader()->isHidden() : m_view->isRowHidden(row - 1);
 }
 
-// Widths are kept in characters of the grid font, so a new font re-lays every set width.
+// Widths are kept in characters of the grid font and heights no lower than its text, so a
+// new font re-lays every set width and height.
 void SpreadGrid::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
@@ -314,6 +315,10 @@ void SpreadGrid::changeEvent(QEvent* event)
     const QHash<int, double> widths = m_widths;
     for (auto it = widths.cbegin(); it != widths.cend(); ++it)
         setColumnWidth(it.key(), it.value());
+    m_view->verticalHeader()->setDefaultSectionSize(m_view->textRowHeight());   // resizes every row
+    const QHash<int, double> heights = m_heights;
+    for (auto it = heights.cbegin(); it != heights.cend(); ++it)
+        setRowHeight(it.key(), it.value());
 }
 
 double SpreadGrid::zeroAdvance() const
@@ -351,9 +356,11 @@ void SpreadGrid::operatorResized(int col, int px)
     Q_EMIT columnResized(col);
 }
 
+// The height asked for is kept as given; a row is drawn no lower than its text needs, so a
+// layout's small height or a larger font never cuts the text.
 void SpreadGrid::setRowHeight(int row, double points)
 {
-    const int px = GridUnits::pointsToPixels(points, GridUnits::screenDpi());
+    const int px = std::max(GridUnits::pointsToPixels(points, GridUnits::screenDpi()), m_view->textRowHeight());
     m_heights.insert(row, points);
     if (row == 0)
         m_view->horizontalHeader()->setFixedHeight(px);

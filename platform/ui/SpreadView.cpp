@@ -42,15 +42,20 @@ SpreadView::SpreadView(SpreadModel* model, QWidget* parent)
     verticalHeader()->setSectionsClickable(false);
     verticalHeader()->setHighlightSections(false);
     verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
-    // Layouts give row heights in points (10.5 is common); nothing may round them up.
+    // The grid keeps rows at least textRowHeight() itself; the header must not add its own.
     verticalHeader()->setMinimumSectionSize(1);
-    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    verticalHeader()->setDefaultSectionSize(textRowHeight());
     m_tipTimer->setSingleShot(true);
     m_tipTimer->setInterval(TipStyle{}.delayMs);
     connect(m_tipTimer, &QTimer::timeout, this, &SpreadView::showTip);
 }
 
 SpreadView::~SpreadView() = default;
+
+int SpreadView::textRowHeight() const
+{
+    return fontMetrics().height() + 6;
+}
 
 bool SpreadView::isEditable(int row, int col) const
 {

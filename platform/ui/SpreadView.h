@@ -33,6 +33,8 @@ public:
     bool isReadOnly() const { return m_readOnly; }
     bool isEditable(int row, int col) const;
     QRect gridCellRect(int row, int col) const;   // in viewport coordinates
+    // The least height that shows a line of text of the grid's font in a cell, as unsized rows have.
+    int textRowHeight() const;
     void setTipStyle(const TipStyle& style);
     void setTipsEnabled(bool enabled) { m_tipsEnabled = enabled; }
 

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -217,6 +218,32 @@ TEST_F(basedataClsBaseItem, EnterMovesThroughTheAddWindowAndSavesFromItsLastBox)
     EXPECT_EQ(editor.result(), QDialog::Accepted);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT fname FROM tblItem WHERE fnumber = '0999' AND fitemclassid = 2")).toString(),
               QStringLiteral("键盘供应商"));
+}
+
+// The goods picker opens with every column as wide as its texts: no code column far wider
+// than its codes, no model cut; a search keeps those widths.
+TEST_F(basedataClsBaseItem, GoodsPickerColumnsFitTheirTextsWhenFirstShown)
+{
+    frmItemList pick(db(), *basedata::ItemClass::load(db(), 3), frmItemList::Use::PickMany, QStringLiteral("fNumber"),
+                     QString());
+    pick.show();
+    ui::FlexGrid* list = pick.list();
+    const QFontMetrics metrics(list->view()->font());
+    int codeCol = 0;
+    for (int col = 1; col < list->columnCount(); ++col) {
+        if (list->text(0, col) == QStringLiteral("代码"))
+            codeCol = col;
+        int widest = list->view()->horizontalHeader()->fontMetrics().horizontalAdvance(list->text(0, col));
+        for (int row = 1; row < list->rowCount(); ++row)
+            widest = std::max(widest, metrics.horizontalAdvance(list->displayText(row, col)));
+        EXPECT_GE(list->view()->columnWidth(col), widest) << list->text(0, col).toStdString();
+        EXPECT_LT(list->view()->columnWidth(col), widest + 20) << list->text(0, col).toStdString();
+    }
+    ASSERT_NE(codeCol, 0);
+    const int codeWidth = list->view()->columnWidth(codeCol);
+    pick.search(QStringLiteral("fNumber"), QStringLiteral("02"));
+    ASSERT_GT(list->rowCount(), 1);
+    EXPECT_EQ(list->view()->columnWidth(codeCol), codeWidth);
 }
 
 TEST_F(basedataClsBaseItem, GoodsListScreenshot)

@@ -1,4 +1,5 @@
 #include "platform/ui/ListPopup.h"
+#include "platform/ui/SpreadModel.h"
 #include "tests/billframe/BillFixture.h"
 
 #include <QAction>
@@ -128,11 +129,37 @@ TEST_F(BillGridEditingTest, PickedGoodsBecomeLinesUnderTheActiveRowAndMarkTheBil
     EXPECT_EQ(grid->rowCount(), rows + 2);
     EXPECT_EQ(grid->activeRow(), 6);
     EXPECT_EQ(grid->activeCol(), Code);
+    const auto background = [&](int row) { return grid->model()->data(grid->model()->indexAt(row, Qty), Qt::BackgroundRole); };
+    EXPECT_EQ(background(3).value<QColor>(), QColor(Qt::white)) << "the row the picking started in is no longer marked";
+    EXPECT_EQ(background(6).value<QColor>(), QColor(188, 244, 254)) << "the row the cursor went to is";
     EXPECT_DOUBLE_EQ(editor.fps2->number(1, Qty), total);
     EXPECT_TRUE(editor.isChanged());
     prompts.answer(ui::Answer::No);
     editor.close();
     EXPECT_EQ(prompts.messages(), QStringList{QStringLiteral("单据已经改变，是否保存？")});
+}
+
+// Lines the picker adds get the editor's small row height; their text must still show whole,
+// and so must every row of the next new bill.
+TEST_F(BillGridEditingTest, PickedLinesAndANewBillShowTheirTextWhole)
+{
+    db().execute(QStringLiteral("INSERT INTO tblItemInput (fuserid, fitemid, fqty) VALUES (1, 13, 2), (1, 14, 3), (1, 21, 4)"));
+    frmMainBill editor(state);
+    showEditor(editor);
+    ui::SpreadGrid* grid = editor.fps1;
+    const int needs = QFontMetrics(grid->view()->font()).height();
+    const auto rowsShowText = [&] {
+        for (int row = 1; row < grid->rowCount(); ++row)
+            EXPECT_GT(grid->view()->rowHeight(row - 1), needs) << row;
+    };
+    ASSERT_TRUE(grid->setActiveCell(1, Code));
+    editor.importPickedItems();
+    ASSERT_EQ(grid->text(3, Code), QStringLiteral("0201"));
+    rowsShowText();
+    prompts.answer(ui::Answer::No);
+    QTest::keyClick(&editor, Qt::Key_N, Qt::ControlModifier);
+    ASSERT_TRUE(grid->text(1, Code).isEmpty());
+    rowsShowText();
 }
 
 TEST_F(BillGridEditingTest, TypingACodeListsMatchesUnderTheCell)

@@ -1,6 +1,7 @@
 #include "billframe/editor/frmMainBill.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/KeyedToolBar.h"
+#include "platform/ui/ListPopup.h"
 #include "platform/ui/SearchCombo.h"
 #include "platform/ui/SpreadGrid.h"
 #include "platform/ui/SpreadView.h"
@@ -10,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QTableWidget>
 #include <QTest>
 
 namespace {
@@ -35,6 +37,10 @@ TEST_F(BillKeyboardTest, WholeBillByEnterAndCtrlS)
     ASSERT_EQ(focused(), supplier) << "a new bill starts in its first head field";
 
     typeText(QStringLiteral("02"));
+    ASSERT_TRUE(editor.td[1]->isOpen());
+    const QTableWidget* matches = editor.td[1]->list()->table();
+    EXPECT_TRUE(matches->isColumnHidden(0)) << "the list shows code and name only";
+    EXPECT_EQ(matches->item(0, 1)->text(), QStringLiteral("02"));
     press(Qt::Key_Return);
     ASSERT_EQ(focused(), warehouse);
     EXPECT_EQ(editor.td[1]->text(), QStringLiteral("东莞恒通五金制品厂"));

@@ -1,8 +1,10 @@
 #include "billframe/editor/frmMainBill.h"
+#include "billframe/editor/frmMainBill1.h"
 #include "platform/ui/SearchCombo.h"
 #include "platform/ui/SpreadGrid.h"
 #include "tests/billframe/BillFixture.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -110,6 +112,35 @@ TEST_F(BillLayoutBuildingTest, EditorIsBuiltFromTheLayout)
     grid->setText(1, 3, QStringLiteral("2.5"));
     EXPECT_EQ(grid->number(1, 5), 7.5);    // quantity times price, not the layout's formula
     EXPECT_EQ(grid->cellFormat(1, 4).lowerBound(), std::optional<double>(0.0));
+}
+
+// 供应商 and 仓库 share a column of the inbound head: their boxes start and end alike, after
+// the longer label, in the editor and in the shared viewer, however wide the window.
+TEST_F(BillLayoutBuildingTest, HeadBoxesOfOneColumnLineUp)
+{
+    const auto expectLinedUp = [](const QList<QWidget*>& boxes, const QList<QWidget*>& labels) {
+        ASSERT_EQ(boxes.size(), 2);
+        EXPECT_EQ(boxes[0]->x(), boxes[1]->x());
+        EXPECT_EQ(boxes[0]->geometry().right(), boxes[1]->geometry().right());
+        for (int i = 0; i < 2; ++i)
+            EXPECT_LT(labels[i]->geometry().right(), boxes[i]->x()) << i;
+    };
+    frmMainBill editor(state);
+    showEditor(editor);
+    ASSERT_EQ(editor.lblA[1]->text(), QStringLiteral("供应商："));
+    ASSERT_EQ(editor.lblA[2]->text(), QStringLiteral("仓库："));
+    expectLinedUp({editor.td[1], editor.td[2]}, {editor.lblA[1], editor.lblA[2]});
+
+    const qint64 inbound = db().scalar(QStringLiteral("SELECT min(finterid) FROM icstockbill WHERE ftrantype = 1")).toLongLong();
+    frmMainBill1 viewer(db(), inbound);
+    ASSERT_TRUE(viewer.isLoaded());
+    const QList<QWidget*> labels{viewer.findChild<QLabel*>(QStringLiteral("lblA1")), viewer.findChild<QLabel*>(QStringLiteral("lblA2"))};
+    viewer.show();
+    for (const int width : {1000, 1237}) {
+        viewer.resize(width, 640);
+        QCoreApplication::processEvents();
+        expectLinedUp({viewer.td[0], viewer.td[1]}, labels);
+    }
 }
 
 } // namespace

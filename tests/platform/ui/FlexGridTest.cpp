@@ -229,6 +229,30 @@ TEST_F(FlexGridTest, columnsFitTheirTextsAsFarAsTheGridAllows)
     EXPECT_EQ(grid->columnWidthTwips(4), 9000);
 }
 
+// Sized to their texts, columns narrow as well as widen: to a data text or to a heading
+// longer than the data; a grid too narrow for them all scrolls instead of cutting any.
+TEST_F(FlexGridTest, columnsSizedToTheirTextsShowEveryTextWhole)
+{
+    window.resize(300, 300);
+    ASSERT_TRUE(show());
+    const QFontMetrics metrics(grid->view()->font());
+    const QFontMetrics headings(grid->view()->horizontalHeader()->fontMetrics());
+    grid->setColumnHidden(0, true);
+    grid->setText(0, 4, QStringLiteral("一个很长的列标题文字"));
+    grid->setText(2, 3, QStringLiteral("上海市浦东新区某某五金机电有限公司"));
+    grid->setColumnWidthTwips(1, 4000);
+    grid->setColumnWidthTwips(3, 600);
+    grid->sizeColumnsToTexts();
+    const auto px = [&](int c) { return grid->view()->columnWidth(c); };
+    EXPECT_GE(px(1), metrics.horizontalAdvance(QStringLiteral("B6")));
+    EXPECT_LT(px(1), metrics.horizontalAdvance(QStringLiteral("B6")) + 20) << "a wide column narrows to its text";
+    EXPECT_GE(px(2), metrics.horizontalAdvance(QStringLiteral("6003")));
+    EXPECT_GE(px(3), metrics.horizontalAdvance(QStringLiteral("上海市浦东新区某某五金机电有限公司")));
+    EXPECT_GE(px(4), headings.horizontalAdvance(QStringLiteral("一个很长的列标题文字")));
+    EXPECT_TRUE(grid->isColumnHidden(0));
+    EXPECT_GT(px(1) + px(2) + px(3) + px(4), grid->view()->viewport()->width()) << "none is squeezed to fit the grid";
+}
+
 TEST_F(FlexGridTest, multiSelectionByClickCtrlAndShift)
 {
     grid->setMultiSelect(true);

@@ -195,6 +195,33 @@ TEST_F(SmallControlsTest, impossibleDateTypedInOneGoIsRefused)
     EXPECT_EQ(picker->date(), QDate(2026, 12, 13));
 }
 
+// A clerk who reaches the box by Tab or Shift+Tab and types a whole date gets that date, or
+// the refusal; the year never lands in the day.
+TEST_F(SmallControlsTest, aDateTypedAfterTabbingInIsTakenWhole)
+{
+    ShownWindow window;
+    auto* before = window.add(new QLineEdit);
+    auto* picker = window.add(new ui::DatePicker);
+    auto* after = window.add(new QLineEdit);
+    ASSERT_TRUE(window.showActive());
+    const QList<std::tuple<QWidget*, Qt::Key, QString, QDate>> cases = {
+        {before, Qt::Key_Tab, QStringLiteral("2024-03-05"), QDate(2024, 3, 5)},
+        {after, Qt::Key_Backtab, QStringLiteral("2023-11-20"), QDate(2023, 11, 20)},
+        {after, Qt::Key_Backtab, QStringLiteral("2024-02-30"), QDate(2026, 12, 13)},
+    };
+    for (const auto& [from, key, typed, expected] : cases) {
+        prompts.clear();
+        picker->setDate(QDate(2026, 12, 13));
+        from->setFocus();
+        QTest::keyClick(from, key);
+        ASSERT_EQ(QApplication::focusWidget(), picker);
+        QTest::keyClicks(picker, typed);
+        QTest::keyClick(picker, Qt::Key_Return);
+        EXPECT_EQ(picker->date(), expected) << typed.toStdString() << " shows " << picker->text().toStdString();
+        EXPECT_EQ(prompts.messages().size(), expected.year() == 2026 ? 1 : 0) << typed.toStdString();
+    }
+}
+
 // Each section takes what is typed in it, the year included, whole or after select-all.
 TEST_F(SmallControlsTest, aTypedDateIsTakenSectionBySection)
 {

@@ -1,5 +1,6 @@
 #include "platform/ui/SpreadGrid.h"
 
+#include "platform/ui/GridUnits.h"
 #include "platform/ui/NumberText.h"
 #include "platform/ui/ScriptedPrompts.h"
 #include "platform/ui/SpreadModel.h"
@@ -9,6 +10,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSignalSpy>
@@ -634,6 +636,29 @@ TEST_F(SpreadGridTest, addedRowsTakeTheHeightOfTheRowsAround)
     grid->removeRow(2);
     EXPECT_DOUBLE_EQ(grid->rowHeight(4), 30.0);
     EXPECT_DOUBLE_EQ(grid->rowHeight(5), 18.0);
+}
+
+// A height smaller than the text asks for is kept as asked but drawn as tall as the text
+// needs, also when the font grows after the height was set; rows added later and rows never
+// sized grow with the font too.
+TEST_F(SpreadGridTest, rowsAreNeverDrawnLowerThanTheirText)
+{
+    const auto needs = [&] { return QFontMetrics(grid->view()->font()).height(); };
+    for (int row = 0; row <= 10; ++row)
+        grid->setRowHeight(row, 6);
+    QFont big = grid->font();
+    big.setPointSize(20);
+    grid->setFont(big);
+    grid->insertRow(2);
+    grid->setRowCount(grid->rowCount() + 1);
+    EXPECT_GE(grid->view()->horizontalHeader()->height(), needs());
+    for (int row = 1; row < grid->rowCount(); ++row) {
+        EXPECT_GT(grid->view()->rowHeight(row - 1), needs()) << row;
+        if (row <= 11)
+            EXPECT_DOUBLE_EQ(grid->rowHeight(row), 6.0) << row;
+    }
+    grid->setRowHeight(3, 60);   // taller than the text: drawn as asked
+    EXPECT_EQ(grid->view()->rowHeight(2), ui::GridUnits::pointsToPixels(60, ui::GridUnits::screenDpi()));
 }
 
 } // namespace

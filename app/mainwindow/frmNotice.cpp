@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -59,15 +60,26 @@ void frmNotice::buildGrid()
     m_fps1->setFixedRows(1);
     m_fps1->setColumnCount(kColumns);
     m_fps1->setRowCount(1);
+    for (int c = 0; c < kColumns; ++c) {
+        m_fps1->setText(0, c, headers[c]);
+        m_fps1->setColumnAlign(c, c >= kFirstNumeric ? ui::Align::Right : ui::Align::Left);
+    }
+    fitColumns();
+}
+
+// Each column keeps its set width, or more where its texts need more (a long model, say);
+// the window grows with the columns.
+void frmNotice::fitColumns()
+{
+    m_fps1->sizeColumnsToTexts();
     const double zero = ui::GridUnits::zeroAdvance(m_fps1->font());
     const double dpi = ui::GridUnits::screenDpi();
     int totalPixels = 0;
     for (int c = 0; c < kColumns; ++c) {
-        m_fps1->setText(0, c, headers[c]);
-        const int pixels = ui::GridUnits::charsToPixels(kWidths[c], zero);
+        const int pixels = std::max(ui::GridUnits::charsToPixels(kWidths[c], zero),
+                                    ui::GridUnits::twipsToPixels(m_fps1->columnWidthTwips(c), dpi));
         m_fps1->setColumnWidthTwips(c, ui::GridUnits::pixelsToTwips(pixels, dpi));
         totalPixels += pixels;
-        m_fps1->setColumnAlign(c, c >= kFirstNumeric ? ui::Align::Right : ui::Align::Left);
     }
     m_fps1->setFixedSize(totalPixels + 24, 320);
 }
@@ -88,6 +100,7 @@ void frmNotice::setRows(const QList<StockAlertRow>& rows)
             m_fps1->setText(row, c, cells.at(c));
     }
     m_fps1->endBulk();
+    fitColumns();
 }
 
 void frmNotice::cmdOK_Click()

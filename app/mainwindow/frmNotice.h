@@ -26,6 +26,7 @@ public:
 
 private:
     void buildGrid();
+    void fitColumns();
 
     ui::FlexGrid* m_fps1 = nullptr;
     QCheckBox* m_check1 = nullptr;

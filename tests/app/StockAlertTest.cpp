@@ -4,9 +4,12 @@
 #include "common/mdlMain.h"
 #include "platform/settings/IniFile.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/FlexView.h"
 #include "tests/support/AccountSetFixture.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QPushButton>
 
 namespace {
@@ -113,6 +116,24 @@ TEST_F(StockAlertTest, NoticeListShowsTheRowsWithTheSetsWordsAndDecimals)
         EXPECT_EQ(grid->text(1, c), first.at(c)) << c;
         EXPECT_EQ(grid->text(2, c), second.at(c)) << c;
     }
+}
+
+TEST_F(StockAlertTest, NoticeColumnsKeepTheirWidthsAndWidenForLongTexts)
+{
+    addGoods(1, QStringLiteral("G1"), 10.0, QVariant(), 4.0);
+    const QString model = QStringLiteral("400x300x300mm 五层瓦楞纸箱");
+    db().execute(QStringLiteral("UPDATE icitem SET fmodel = ? WHERE fitemid = 1"), {model});
+    frmNotice notice;
+    ui::FlexGrid* grid = notice.fps1();
+    const int codeWidth = grid->columnWidthTwips(1);
+    const int modelWidth = grid->columnWidthTwips(3);
+    notice.setRows(loadStockAlert(db()));
+    notice.show();
+    const QFontMetrics metrics(grid->view()->font());
+    EXPECT_GE(grid->view()->columnWidth(3), metrics.horizontalAdvance(model));
+    EXPECT_GT(grid->columnWidthTwips(3), modelWidth);
+    EXPECT_EQ(grid->columnWidthTwips(1), codeWidth) << "a short code keeps its column's width";
+    EXPECT_GE(grid->width(), grid->view()->horizontalHeader()->length()) << "the window grows with the columns";
 }
 
 TEST_F(StockAlertTest, ShowAtStartOptionIsKeptOnlyByTheOkButton)

@@ -1,6 +1,7 @@
 #include "platform/ui/SpreadView.h"
 
 #include "platform/ui/DatePicker.h"
+#include "platform/ui/FocusChain.h"
 #include "platform/ui/NumberValidator.h"
 #include "platform/ui/PromptService.h"
 #include "platform/ui/SpreadDelegate.h"
@@ -303,11 +304,24 @@ bool SpreadView::navigate(int key, Qt::KeyboardModifiers modifiers)
     case Qt::Key_Return:
     case Qt::Key_Enter:
         std::tie(row, col) = nextEntryCell(backwards);
+        if (std::pair{row, col} == std::pair{m_row, m_col} && (key == Qt::Key_Tab || key == Qt::Key_Backtab)) {
+            leaveGrid(backwards);
+            return true;
+        }
         break;
     default: return false;
     }
     requestMove(row, col);
     return true;
+}
+
+// Tab past the last cell, or Shift+Tab before the first, goes on to the window's next or
+// previous control, once what the cell holds is taken.
+void SpreadView::leaveGrid(bool backwards)
+{
+    if (isEditing() && !commitEdit())
+        return;
+    backwards ? FocusChain::previous(this) : FocusChain::next(this);
 }
 
 void SpreadView::keyPressEvent(QKeyEvent* event)

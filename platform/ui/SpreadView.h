@@ -69,6 +69,7 @@ protected:
 
 private:
     bool navigate(int key, Qt::KeyboardModifiers modifiers);
+    void leaveGrid(bool backwards);
     bool startTyping(QKeyEvent* event);
     void toggleCheck();
     void clearCell();

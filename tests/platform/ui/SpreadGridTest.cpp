@@ -333,6 +333,28 @@ TEST_F(SpreadGridTest, enterAndTabWrapOverHiddenColumns)
     EXPECT_EQ(grid->activeCol(), int(Unit));
 }
 
+// Tab past the last cell and Shift+Tab before the first go on to the window's other controls;
+// Enter keeps to the grid, and a typed value is taken on the way out.
+TEST_F(SpreadGridTest, tabAtEitherEndLeavesTheGrid)
+{
+    goTo(20, Unit);
+    key(Qt::Key_Return);
+    EXPECT_TRUE(grid->view()->hasFocus()) << "Enter stays";
+    goTo(20, Unit);
+    key(Qt::Key_Tab);
+    EXPECT_TRUE(other->hasFocus());
+    EXPECT_EQ(grid->activeRow(), 20);
+
+    grid->setFocus();
+    goTo(1, Code);
+    type(QStringLiteral("A02"));
+    key(Qt::Key_Backtab);
+    EXPECT_TRUE(other->hasFocus());
+    EXPECT_EQ(grid->text(1, Code), QStringLiteral("A02"));
+    EXPECT_EQ(grid->activeRow(), 1);
+    EXPECT_EQ(grid->activeCol(), int(Code));
+}
+
 // Columns the operator cannot type into (a bill's name, model and unit) cost no key press.
 TEST_F(SpreadGridTest, enterAndTabPassLockedCellsArrowsDoNot)
 {

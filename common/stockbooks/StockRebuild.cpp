@@ -2,6 +2,7 @@
 
 #include "common/stockbooks/OpeningRule.h"
 #include "platform/db/Connection.h"
+#include "platform/db/PragmaScope.h"
 
 #include <sqlite3.h>
 
@@ -45,29 +46,6 @@ private:
     int m_step = 0;
 };
 
-// The engine sorts the lines of a GROUP BY in runs as large as the page cache. The connection
-// keeps a large cache for reading reports, and a million lines sorted in one run of that size
-// miss the processor's caches: short runs merged take half the time. The default cache is
-// used while the sums are written.
-class ShortSortRuns {
-public:
-    explicit ShortSortRuns(db::Connection& connection)
-        : m_db(connection.handle()), m_pages(connection.scalar(QStringLiteral("PRAGMA cache_size")).toLongLong())
-    {
-        connection.execute(QStringLiteral("PRAGMA cache_size=-2000"));
-    }
-    ~ShortSortRuns()
-    {
-        sqlite3_exec(m_db, QStringLiteral("PRAGMA cache_size=%1").arg(m_pages).toLatin1().constData(), nullptr, nullptr, nullptr);
-    }
-    ShortSortRuns(const ShortSortRuns&) = delete;
-    ShortSortRuns& operator=(const ShortSortRuns&) = delete;
-
-private:
-    sqlite3* m_db;
-    qint64 m_pages;
-};
-
 QString sumsOver(const QString& movements, const QVariantList& movementParams, QVariantList& params)
 {
     params << Places << Places << movementParams;
@@ -88,7 +66,11 @@ void rebuild(db::Connection& connection, const std::function<void(int)>& tick)
 {
     QVariantList params;
     const QString sums = sumsSql(params);
-    ShortSortRuns sortRuns(connection);
+    // The engine sorts the lines of a GROUP BY in runs as large as the page cache. The
+    // connection keeps a large cache for reading reports, and a million lines sorted in one run
+    // of that size miss the processor's caches: short runs merged take half the time. The
+    // default cache is used while the sums are written.
+    const db::PragmaScope shortSortRuns(connection, QStringLiteral("cache_size"), -2000);
     Ticker ticker(connection, tick);
     db::Transaction tx(connection);
     ticker.setStep(0);

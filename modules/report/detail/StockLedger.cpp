@@ -3,7 +3,7 @@
 #include "common/stockbooks/OpeningRule.h"
 #include "modules/report/ReportGrid.h"
 #include "platform/db/Connection.h"
-#include "platform/db/DirectPageReads.h"
+#include "platform/db/PragmaScope.h"
 #include "platform/db/SqlFunctions.h"
 
 namespace stockledger {
@@ -117,8 +117,10 @@ QList<qint64> items(db::Connection& connection, const ItemQuery& query)
 
 Ledger build(db::Connection& connection, qint64 itemId, const QDate& begin, const QDate& end, int priceDecimals)
 {
-    // One item's lines are scattered over the file.
-    const db::DirectPageReads reads(connection);
+    // One item's lines and their bills are a few hundred pages scattered over the file. Read
+    // through the memory map, each costs a page fault on its first touch after the connection
+    // opens, far more than reading it; long scans keep the map.
+    const db::PragmaScope directReads(connection, QStringLiteral("mmap_size"), 0);
     Ledger ledger;
     ledger.item = readItem(connection, itemId);
     const QString unit = ledger.item.unit;

@@ -1,6 +1,6 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
-#include "platform/db/DirectPageReads.h"
+#include "platform/db/PragmaScope.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -81,11 +81,11 @@ TEST_F(StreamingReadTest, ConnectionsReadThroughAMemoryMapAndALargePageCache)
     EXPECT_LE(c->scalar(QStringLiteral("PRAGMA cache_size")).toLongLong(), -8192);
 }
 
-TEST_F(StreamingReadTest, DirectPageReadsLeaveTheMapOnlyForTheirScope)
+TEST_F(StreamingReadTest, APragmaScopeLeavesTheMapOnlyForItsScope)
 {
     const qint64 mapped = c->scalar(QStringLiteral("PRAGMA mmap_size")).toLongLong();
     {
-        const db::DirectPageReads reads(*c);
+        const db::PragmaScope reads(*c, QStringLiteral("mmap_size"), 0);
         EXPECT_EQ(c->scalar(QStringLiteral("PRAGMA mmap_size")).toLongLong(), 0);
         qint64 sum = 0;
         c->forEachRow(QStringLiteral("SELECT id FROM t"), {}, [&sum](const db::RowView& row) { sum += row.integer(0); });

@@ -107,8 +107,28 @@ bool frmHSOutPrice::cmdXPOK_Click()
         return false;
     if (!calcWeightedAverage())
         return false;
-    tell(QStringLiteral("核算成功！"), ui::Icon::Information);
+    if (m_unpriced.isEmpty())
+        tell(QStringLiteral("核算成功！"), ui::Icon::Information);
+    else
+        tell(unpricedText(), ui::Icon::Warning);
     return true;
+}
+
+// The first few items in full; a long list would otherwise fill the screen.
+QString frmHSOutPrice::unpricedText() const
+{
+    constexpr int kShown = 10;
+    const QString word = session().gItemAllName;
+    QStringList lines;
+    for (const WeightedAverage::Unpriced& item : m_unpriced.mid(0, kShown))
+        lines << QStringLiteral("%1 %2：数量 %3")
+                     .arg(item.number.isEmpty() ? QString::number(item.id) : item.number, item.name, QString::number(item.qty, 'g', 12));
+    if (m_unpriced.size() > kShown)
+        lines << QStringLiteral("……另有%1个%2。").arg(m_unpriced.size() - kShown).arg(word);
+    return QStringLiteral("核算完成，但以下%1%2在核算期间没有可供平均的库存（期初数量加入库数量不大于零），"
+                          "其出库单价保持原样：\n\n%3\n\n请先补录或修正入库、盘点单据，再重新核算。")
+        .arg(m_unpriced.size())
+        .arg(QStringLiteral("个") + word, lines.join(QLatin1Char('\n')));
 }
 
 bool frmHSOutPrice::calcWeightedAverage()
@@ -126,7 +146,7 @@ bool frmHSOutPrice::calcWeightedAverage()
         return false;
     try {
         ui::BusyCursor busy;
-        WeightedAverage::run(*db, from, to, session().intZeroNumber);
+        m_unpriced = WeightedAverage::run(*db, from, to, session().intZeroNumber);
     } catch (const db::DbError& e) {
         tell(QStringLiteral("核算失败，单据单价与即时库存保持原样。\n") + e.message(), ui::Icon::Critical);
         return false;

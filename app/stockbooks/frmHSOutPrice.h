@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/stockbooks/WeightedAverage.h"
+
 #include <QDate>
 #include <QDialog>
 
@@ -23,4 +25,7 @@ public:
 
 private:
     void showLastDate(QDate last);
+    QString unpricedText() const;
+
+    QList<WeightedAverage::Unpriced> m_unpriced;   // items of the last run left as they were
 };

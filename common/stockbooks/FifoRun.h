@@ -7,6 +7,7 @@
 #include <QString>
 
 namespace db { class Connection; }
+class FifoLedger;
 
 // A first-in-first-out costing run over chosen goods items. The constructor reads everything
 // the run needs in one pass (the items' counted balance rows and the lines of their inbound,
@@ -16,12 +17,10 @@ namespace db { class Connection; }
 // priced whole or left as it was. Priced items are committed in batches; the last costing date
 // moves only when the whole run has finished.
 //
-// A range is priced from what was known at its end: the stock on hand at the end plus what the
-// range drew (outbound lines and stock-count losses) must be covered by the newest receipts up to
-// the end (inbound lines and stock-count gains, the counted balance rows being the oldest); those
-// become the item's layers, and the range's lines draw on them oldest first. Red outbound lines
-// are first set against the other outbound lines of the range; what no line absorbs goes back to
-// the oldest layer still holding stock, at that layer's price.
+// An item's history is walked in date order from its opening balances (FifoLedger): lines before
+// the range move the stock at the amounts they are booked at, the range's outbound lines draw
+// on the oldest stock, and a return takes back what the goods it brings back cost when they
+// went out. Nothing after the range is read, and a line is never priced by what comes after it.
 class FifoRun {
 public:
     FifoRun(db::Connection& connection, QDate from, QDate to, const QList<qint64>& itemIds);
@@ -60,7 +59,10 @@ private:
 
     void readBalances(const QList<qint64>& itemIds);
     void readLines(const QList<qint64>& itemIds);
-    void write(qint64 itemId, const QList<Line>& issues, const QList<double>& costs);
+    double firstPrice(const QList<Balance>& balances, Span span) const;
+    static void move(FifoLedger& ledger, const Line& line);
+    static double priceIssue(FifoLedger& ledger, double qty);
+    void write(qint64 itemId, const QList<Line>& issues, const QList<double>& prices);
     void commitBatch();
 
     db::Connection& m_connection;

@@ -4,10 +4,11 @@
 #include "common/stockbooks/OpeningRule.h"
 #include "common/stockbooks/StockRebuild.h"
 #include "platform/db/Connection.h"
+#include "platform/db/RowView.h"
 
 namespace WeightedAverage {
 
-void run(db::Connection& connection, QDate from, QDate to, int qtyDecimals)
+QList<Unpriced> run(db::Connection& connection, QDate from, QDate to, int qtyDecimals)
 {
     QList<OpeningRule::LineSource> sources = {OpeningRule::LineSource{{1, 5}, 1, {}, to}};
     if (from.isValid())
@@ -29,16 +30,28 @@ void run(db::Connection& connection, QDate from, QDate to, int qtyDecimals)
         inRange += QStringLiteral(" AND h.fdate >= ?");
         range << from.toString(Qt::ISODate);
     }
+    const QString issuedInRange =
+        QStringLiteral("SELECT h.finterid FROM icstockbill AS h WHERE h.ftrantype = 3 AND h.fcancellation = 0 AND %1").arg(inRange);
+    // An average over no stock, or stock owed, is no cost of anything.
+    QList<Unpriced> unpriced;
+    connection.forEachRow(QStringLiteral("SELECT i.fitemid, coalesce(g.fnumber, ''), coalesce(g.fname, ''), coalesce(c.fqty, 0) FROM "
+                                         "(SELECT DISTINCT fitemid FROM icstockbillentry WHERE finterid IN (%1)) AS i "
+                                         "LEFT JOIN temp.wa_cost AS c ON c.fitemid = i.fitemid LEFT JOIN icitem AS g ON g.fitemid = i.fitemid "
+                                         "WHERE coalesce(c.fqty, 0) <= 0 ORDER BY g.fnumber, i.fitemid")
+                              .arg(issuedInRange),
+                          range, [&](const db::RowView& row) {
+                              unpriced << Unpriced{row.integer(0), row.text(1), row.text(2), row.number(3)};
+                          });
     connection.execute(QStringLiteral("UPDATE icstockbillentry AS e SET fPrice = c.famount / c.fqty, famount = c.famount / c.fqty * e.fqty "
-                                      "FROM temp.wa_cost AS c WHERE c.fitemid = e.fitemid AND c.fqty <> 0 AND e.finterid IN "
-                                      "(SELECT h.finterid FROM icstockbill AS h WHERE h.ftrantype = 3 AND h.fcancellation = 0 AND %1)")
-                           .arg(inRange),
+                                      "FROM temp.wa_cost AS c WHERE c.fitemid = e.fitemid AND c.fqty > 0 AND e.finterid IN (%1)")
+                           .arg(issuedInRange),
                        range);
     connection.execute(QStringLiteral("DROP TABLE temp.wa_cost"));
     StockRebuild::rebuild(connection);
     connection.execute(QStringLiteral("DELETE FROM tblTimeStock WHERE round(fqty, ?) = 0"), {qtyDecimals});
     LastCostDate::write(connection, to);
     tx.commit();
+    return unpriced;
 }
 
 } // namespace WeightedAverage

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDate>
+#include <QList>
+#include <QString>
 
 namespace db { class Connection; }
 
@@ -9,9 +11,19 @@ namespace db { class Connection; }
 // (receipts and stock-count lines) divided by the same quantities.
 namespace WeightedAverage {
 
+// An item issued in the range with no stock to average: its opening plus receipts come to no
+// more than zero.
+struct Unpriced {
+    qint64 id = 0;
+    QString number;
+    QString name;
+    double qty = 0;
+};
+
 // In one transaction: prices the outbound lines dated from `from` (invalid: from the first
 // bill) to `to`, rebuilds the current stock, drops the items whose quantity rounds to 0 at
-// `qtyDecimals`, and records `to` as the last costing date. Throws db::DbError after a rollback.
-void run(db::Connection& connection, QDate from, QDate to, int qtyDecimals);
+// `qtyDecimals`, and records `to` as the last costing date. The lines of the items it returns
+// keep their prices. Throws db::DbError after a rollback.
+QList<Unpriced> run(db::Connection& connection, QDate from, QDate to, int qtyDecimals);
 
 } // namespace WeightedAverage

@@ -47,6 +47,24 @@ TEST_F(CostingWindowsTest, WeightedAverageDialogStartsFromTheLastRun)
     EXPECT_TRUE(prompts.lastMessage().contains(QStringLiteral("不是有效的日期")));
 }
 
+// An item issued with nothing received is named, with what the operator can do about it.
+TEST_F(CostingWindowsTest, WeightedAverageNamesTheItemsItLeavesAsTheyWere)
+{
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    db().execute(QStringLiteral("INSERT INTO icstockbill (finterid, fbillno, fdate, fyear, fperiod, ftrantype, fstatus, fcancellation, "
+                                "frob, fOperator) VALUES (900001, 'T900001', ?, 2024, 1, 3, 1, 0, 0, 1)"),
+                 {today});
+    db().execute(QStringLiteral("INSERT INTO icstockbillentry (finterid, fentryid, forderid, fitemid, fqty, fPrice, famount, funitid) "
+                                "VALUES (900001, 1, 1, 999999, 2, 3, 6, 3)"));
+    frmHSOutPrice dialog;
+    prompts.answer(ui::Answer::Yes);
+    EXPECT_TRUE(dialog.cmdXPOK_Click());
+    const QString told = prompts.lastMessage();
+    EXPECT_TRUE(told.contains(QStringLiteral("999999 ：数量 0"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("其出库单价保持原样"))) << told.toStdString();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT famount FROM icstockbillentry WHERE finterid = 900001")).toDouble(), 6);
+}
+
 TEST_F(CostingWindowsTest, TheDateDialogRefusesAStartAfterTheEnd)
 {
     frmHSDate dates;

@@ -102,9 +102,9 @@ TEST_F(IssueCostingTest, FifoPricesFromTheOldestLayers)
     }
 }
 
-// The red line is set against the line before it: that line still costs its whole quantity
-// but draws only the rest; the red line is costed on the layer it gives back to.
-TEST_F(IssueCostingTest, FifoSetsRedIssuesAgainstEarlierOnes)
+// The return brings back the last 5 units the issue took, the January layer's, at 3; the
+// issue before it keeps its cost.
+TEST_F(IssueCostingTest, FifoLeavesAnIssueBeforeAReturnAsItWas)
 {
     addInitial(A, 10, 20);
     addBill({1, jan(5), {{A, 10, 30}}});
@@ -118,8 +118,9 @@ TEST_F(IssueCostingTest, FifoSetsRedIssuesAgainstEarlierOnes)
     EXPECT_EQ(LastCostDate::read(db()), kTo);
 }
 
-// Returns that no outbound line of the range absorbs go back to the layer the goods were last
-// drawn from, at its price; the January issue was costed at 2 by an earlier run.
+// A return takes back what its goods cost when they went out, the goods issued last first; units
+// beyond every issue come back at the price of the oldest stock. The January issue was costed
+// at 2 by an earlier run.
 TEST_F(IssueCostingTest, FifoValuesAReturnAtTheLayerItGoesBackTo)
 {
     struct Case {
@@ -208,6 +209,8 @@ TEST_F(IssueCostingTest, FifoKeepsTheStockInStepAndMovesTheDateAtTheEnd)
     EXPECT_EQ(LastCostDate::read(db()), kTo);
 }
 
+// A receipt with no units is value added to the stock there is: the 5 goes with the 4 units
+// that came in next, which the issue takes first.
 TEST_F(IssueCostingTest, FifoSkipsEmptyReceiptsAndEmptyAmounts)
 {
     addBill({1, jan(2), {{A, 0, 5}}});
@@ -215,7 +218,8 @@ TEST_F(IssueCostingTest, FifoSkipsEmptyReceiptsAndEmptyAmounts)
     addBill({1, jan(4), {{A, 4, 8}}});
     const qint64 issue = addBill({3, jan(6), {{A, 6, 0}}});
     ASSERT_TRUE(FifoCosting::costItem(db(), A, kFrom, kTo));
-    EXPECT_NEAR(amount(issue), 6 * 0.666666667, 1e-9) << "4 at no amount, then 2 of the newest at 2";
+    EXPECT_NEAR(amount(issue), 9, 1e-9) << "4 carrying the 5, then 2 of the newest at 2";
+    EXPECT_NEAR(stockAmount(A), 4, 1e-9);
 }
 
 // An item that fails halfway keeps its lines as they were; the item before it stays priced.
@@ -330,4 +334,28 @@ TEST_F(IssueCostingTest, AFailingWeightedAverageChangesNothing)
     EXPECT_THROW(WeightedAverage::run(db(), kFrom, kTo, 2), db::DbError);
     EXPECT_EQ(amount(issue), 5);
     EXPECT_FALSE(LastCostDate::read(db()).isValid());
+}
+
+// Opening plus receipts of no more than zero units is no stock to average over: the lines keep
+// their prices and the run names the items. February of A opens at 10 - 15 = -5 units and
+// takes in 4; B was never received; C has 3 to average.
+TEST_F(IssueCostingTest, WeightedAverageNamesTheItemsWithNoStockToAverage)
+{
+    const QDate feb(2024, 2, 1);
+    const QDate febEnd(2024, 2, 29);
+    addBill({1, jan(3), {{A, 10, 100}, {26, 3, 30}}});
+    addBill({3, jan(20), {{A, 15, 0}}});
+    addBill({1, feb, {{A, 4, 40}}});
+    const qint64 issueA = addBill({3, QDate(2024, 2, 10), {{A, 2, 14}}});
+    const qint64 issueB = addBill({3, QDate(2024, 2, 11), {{B, 1, 5}}});
+    const qint64 issueC = addBill({3, febEnd, {{26, 1, 0}}});
+    const QList<WeightedAverage::Unpriced> unpriced = WeightedAverage::run(db(), feb, febEnd, 2);
+    QList<std::pair<qint64, double>> named;
+    for (const WeightedAverage::Unpriced& u : unpriced)
+        named.emplace_back(u.id, u.qty);
+    EXPECT_EQ(named, (QList<std::pair<qint64, double>>{{A, -1}, {B, 0}}));
+    EXPECT_EQ(amount(issueA), 14);
+    EXPECT_EQ(amount(issueB), 5);
+    EXPECT_DOUBLE_EQ(amount(issueC), 10);
+    EXPECT_EQ(LastCostDate::read(db()), febEnd) << "the run itself went through";
 }

@@ -1,0 +1,212 @@
+#include "common/stockbooks/FifoLedger.h"
+
+#include "platform/db/SqlFunctions.h"
+
+namespace {
+
+// Quantities closer than this are the same: sums of decimals such as 0.1 + 0.2 - 0.3 leave
+// crumbs that are not stock.
+constexpr double kNoQty = 1e-9;
+
+// What `qty` units of a layer cost: the whole layer, or a share rounded as each step of a
+// line's cost is.
+FifoLedger::Piece share(const FifoLedger::Piece& layer, double qty)
+{
+    if (qty >= layer.qty - kNoQty)
+        return layer;
+    return {qty, db::roundHalfEven(qty * layer.amount / layer.qty, 6)};
+}
+
+} // namespace
+
+void FifoLedger::setFallbackPrice(double price)
+{
+    m_lastPrice = price;
+}
+
+void FifoLedger::receive(double qty, double amount)
+{
+    if (qty <= kNoQty) {
+        spread(amount);
+        return;
+    }
+    m_lastPrice = amount / qty;
+    addLayer({qty, amount}, true);
+}
+
+FifoLedger::Draw FifoLedger::costIssue(double qty) const
+{
+    return take(qty, true);
+}
+
+void FifoLedger::bookIssue(const Draw& draw, double amount)
+{
+    remove(draw, amount, true);
+    // The pieces carry what the issue was booked at, so a return brings back that value.
+    double qty = 0;
+    for (const Piece& p : draw.pieces)
+        qty += p.qty;
+    for (const Piece& p : draw.pieces) {
+        const double booked = draw.cost != 0 ? p.amount * amount / draw.cost : amount * p.qty / qty;
+        m_issued << Piece{p.qty, booked};
+    }
+}
+
+FifoLedger::Draw FifoLedger::costReturn(double qty) const
+{
+    Draw draw;
+    double left = qty;
+    for (auto it = m_issued.crbegin(); it != m_issued.crend() && left > kNoQty; ++it) {
+        const Piece p = share(*it, left);
+        draw.pieces << p;
+        draw.cost += p.amount;
+        left -= p.qty;
+    }
+    if (left > kNoQty) {
+        const Piece beyond{left, db::roundHalfEven(left * oldestPrice(), 6)};
+        draw.pieces << beyond;
+        draw.cost += beyond.amount;
+    }
+    return draw;
+}
+
+void FifoLedger::bookReturn(const Draw& draw, double amount)
+{
+    for (const Piece& p : draw.pieces) {
+        if (m_issued.isEmpty())
+            break;   // the rest came back beyond every issue
+        Piece& last = m_issued.last();
+        if (p.qty >= last.qty - kNoQty) {
+            m_issued.removeLast();
+        } else {
+            last.qty -= p.qty;
+            last.amount -= p.amount;
+        }
+    }
+    // Newest first in the draw, so the oldest goods end up at the front.
+    for (const Piece& p : draw.pieces)
+        addLayer(p, false);
+    spread(amount - draw.cost);
+}
+
+void FifoLedger::sendBack(double qty, double amount)
+{
+    remove(take(qty, false), amount, false);
+}
+
+void FifoLedger::lose(double qty, double amount)
+{
+    remove(take(qty, true), amount, true);
+}
+
+double FifoLedger::quantity() const
+{
+    double qty = m_rest.qty;
+    for (const Piece& p : m_layers)
+        qty += p.qty;
+    return qty;
+}
+
+double FifoLedger::value() const
+{
+    double amount = m_rest.amount;
+    for (const Piece& p : m_layers)
+        amount += p.amount;
+    return amount;
+}
+
+FifoLedger::Draw FifoLedger::take(double qty, bool oldestFirst) const
+{
+    Draw draw;
+    double left = qty;
+    const auto visit = [&](const Piece& layer) {
+        if (left <= kNoQty)
+            return;
+        const Piece p = share(layer, left);
+        draw.pieces << p;
+        draw.cost += p.amount;
+        left -= p.qty;
+    };
+    if (oldestFirst)
+        for (const Piece& layer : m_layers)
+            visit(layer);
+    else
+        for (auto it = m_layers.crbegin(); it != m_layers.crend(); ++it)
+            visit(*it);
+    if (left > kNoQty) {
+        // More than there is: the rest is owed, at the last price paid.
+        const Piece owed{left, db::roundHalfEven(left * m_lastPrice, 6)};
+        draw.pieces << owed;
+        draw.cost += owed.amount;
+    }
+    return draw;
+}
+
+// Takes the draw's pieces out of the layers they were costed on, and `amount` out of the value.
+void FifoLedger::remove(const Draw& draw, double amount, bool oldestFirst)
+{
+    for (const Piece& p : draw.pieces) {
+        if (m_layers.empty()) {
+            m_rest.qty -= p.qty;
+            m_rest.amount -= p.amount;
+            continue;
+        }
+        Piece& layer = oldestFirst ? m_layers.front() : m_layers.back();
+        if (p.qty >= layer.qty - kNoQty) {
+            if (oldestFirst)
+                m_layers.pop_front();
+            else
+                m_layers.pop_back();
+        } else {
+            layer.qty -= p.qty;
+            layer.amount -= p.amount;
+        }
+    }
+    spread(draw.cost - amount);
+}
+
+void FifoLedger::addLayer(const Piece& piece, bool newest)
+{
+    if (!m_layers.empty() || (m_rest.qty == 0 && m_rest.amount == 0)) {
+        if (newest)
+            m_layers.push_back(piece);
+        else
+            m_layers.push_front(piece);
+        return;
+    }
+    // What comes in first settles what was owed; a value left with no units joins it.
+    const Piece merged{m_rest.qty + piece.qty, m_rest.amount + piece.amount};
+    m_rest = {};
+    if (merged.qty > kNoQty)
+        m_layers.push_back(merged);
+    else
+        m_rest = merged;
+}
+
+// A value that no units came or went with belongs to the stock there is, each unit alike.
+void FifoLedger::spread(double amount)
+{
+    if (amount == 0)
+        return;
+    if (m_layers.empty()) {
+        m_rest.amount += amount;
+        return;
+    }
+    double qty = 0;
+    for (const Piece& p : m_layers)
+        qty += p.qty;
+    double left = amount;
+    for (std::size_t i = 0; i + 1 < m_layers.size(); ++i) {
+        const double part = amount * m_layers[i].qty / qty;
+        m_layers[i].amount += part;
+        left -= part;
+    }
+    m_layers.back().amount += left;
+}
+
+double FifoLedger::oldestPrice() const
+{
+    if (m_layers.empty())
+        return m_lastPrice;
+    return m_layers.front().amount / m_layers.front().qty;
+}

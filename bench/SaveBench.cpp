@@ -121,6 +121,13 @@ public:
         run(prepare("UPDATE tblMaxBillNo SET fbillno = fbillno + 1 WHERE fTypeId = 1"));
         run(prepare("DELETE FROM tblBillNoAdd WHERE ftypeid = 1 AND finterid = ?"), {serial.toLongLong()});
         const QByteArray billNo = (QStringLiteral("RK240603") + serial).toUtf8();
+        // The save looks whether a stored bill of the kind carries the number already.
+        sqlite3_stmt* inUse = prepare("SELECT 1 FROM icstockbill WHERE fbillno = ? AND ftrantype = 1 LIMIT 1");
+        sqlite3_bind_text(inUse, 1, billNo.constData(), -1, SQLITE_TRANSIENT);
+        const bool used = sqlite3_step(inUse) == SQLITE_ROW;
+        sqlite3_reset(inUse);
+        if (used)
+            throw std::runtime_error("bill number in use");
         const QByteArray serialText = serial.toUtf8();
         sqlite3_stmt* head = prepare("INSERT INTO icstockbill (finterid, fstatus, fcancellation, fsupplyid, fstockid1, "
                                      "fnote, fdate, fOperator, ftrantype, fyear, fperiod, frob, fBillNumber, fbillno) "

@@ -47,12 +47,7 @@ QList<Gap> gaps(db::Connection& c)
 void swapGaps(db::Connection& c, int kind, qint64 key1, qint64 key2)
 {
     db::Transaction tx(c);
-    QList<qint64> order;
-    const db::Recordset rs = c.query(
-        QStringLiteral("SELECT finterid FROM tblBillNoAdd WHERE ftypeid = ? ORDER BY %1").arg(QLatin1String(billnumbering::FreedOrder)),
-        {kind});
-    for (const QVariantList& r : rs.rows())
-        order << r.at(0).toLongLong();
+    QList<qint64> order = billnumbering::freedNumbers(c, kind);
     const qsizetype i1 = order.indexOf(key1);
     const qsizetype i2 = order.indexOf(key2);
     if (i1 < 0 || i2 < 0)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -26,13 +27,32 @@ QString applySerial(const QString& pattern, const QString& serial);
 // How a kind's freed numbers are ordered for reuse: by their place in the lost-number list,
 // which is the number itself until the list is reordered.
 inline constexpr const char* FreedOrder = "ifnull(fposition, finterid), finterid";
-// The running number freed by a deleted bill of the kind that is reused next.
-std::optional<qint64> nextFreed(db::Connection& connection, int kind);
+// The running numbers freed by deleted bills of the kind, in the order of reuse.
+QList<qint64> freedNumbers(db::Connection& connection, int kind);
+// Whether a stored bill of the kind carries the number.
+bool inUse(db::Connection& connection, int kind, const QString& billNo);
+
+// The running number a new bill gets, and what was passed over to find it.
+struct Drawn {
+    QString serial;
+    QString billNo;
+    std::optional<qint64> freed;    // the freed number taken; the counter then stays
+    qint64 counter = 0;             // otherwise the counter's new value: the number taken
+    QList<qint64> freedInUse;       // freed numbers passed over because a stored bill carries them
+    bool repeats = false;           // a pattern without 序号 gives a number a stored bill carries
+};
+
+// The first freed number when `reuseFreed`, else the counter's next, passing over every number
+// that a stored bill of the kind carries on `date`. Only reads.
+Drawn drawNumber(db::Connection& connection, int kind, const NumberingRow& row, const QDate& date, bool reuseFreed);
+// The running number of a bill whose number `typed` the operator gave: the freed number whose
+// number on `date` it equals, else the counter's next that no stored bill carries and no freed
+// entry waits for. Only reads.
+Drawn typedNumber(db::Connection& connection, int kind, const NumberingRow& row, const QDate& date, const QString& typed);
 
 // The number a bill of `kind` dated `date` gets. keepSerial 0 draws the running number anew
-// (the counter's next one, or the next freed one when `reuseFreed`) into `serial`; any
-// other value keeps `serial`. Only reads. "" when the kind has no numbering row; throws
-// db::DbError when the row cannot be used.
+// (as drawNumber does) into `serial`; any other value keeps `serial`. Only reads. "" when the
+// kind has no numbering row; throws db::DbError when the row cannot be used.
 QString getBillNo(db::Connection& connection, int kind, const QDate& date, int keepSerial, bool reuseFreed,
                   QString& serial);
 

@@ -1,7 +1,6 @@
 #include "billframe/store/BillSaver.h"
 
 #include "billframe/store/BillData.h"
-#include "billframe/store/BillNumbering.h"
 #include "billframe/store/RateCells.h"
 #include "billframe/store/StockPosting.h"
 #include "common/CellConversion.h"
@@ -104,28 +103,20 @@ qint64 BillSaver::takeBillId()
     return last.toLongLong() + 1;
 }
 
-BillSaver::Numbering BillSaver::takeNumber(const BillData& bill, const SaveContext& context)
+billnumbering::Drawn BillSaver::takeNumber(const BillData& bill, const SaveContext& context)
 {
     const std::optional<billnumbering::NumberingRow> row = billnumbering::readRow(m_db, context.kind);
     if (!row)
         throw db::DbError(QStringLiteral("单据类型 %1 没有编号设置，单据不能保存").arg(context.kind));
-    const QString dated = billnumbering::applyDate(row->pattern, bill.date, row->yearDigits);
-
-    Numbering n;
-    n.serial = context.typedNumbers ? context.serial : billnumbering::padSerial(row->lastNumber + 1, row->width);
-    // A typed number is the operator's own; it leaves the freed numbers to the numbered bills.
-    const std::optional<qint64> freed =
-        context.reuseFreed && !context.typedNumbers ? billnumbering::nextFreed(m_db, context.kind) : std::nullopt;
-    if (freed)
-        n.serial = billnumbering::padSerial(*freed, row->width);
-    n.billNo = context.typedNumbers ? bill.numberText : billnumbering::applySerial(dated, n.serial);
-
-    if (!freed)
-        m_db.execute(QStringLiteral("UPDATE tblMaxBillNo SET fbillno = fbillno + 1 WHERE fTypeId = ?"), {context.kind});
-    // A freed number equal to the one taken is never offered again.
-    m_db.execute(QStringLiteral("DELETE FROM tblBillNoAdd WHERE ftypeid = ? AND finterid = ?"),
-                 {context.kind, n.serial.toLongLong()});
-    return n;
+    const billnumbering::Drawn drawn =
+        context.typedNumbers ? billnumbering::typedNumber(m_db, context.kind, *row, bill.date, bill.numberText)
+                             : billnumbering::drawNumber(m_db, context.kind, *row, bill.date, context.reuseFreed);
+    if (!drawn.freed)
+        m_db.execute(QStringLiteral("UPDATE tblMaxBillNo SET fbillno = ? WHERE fTypeId = ?"), {drawn.counter, context.kind});
+    // A freed number equal to the one taken, or already carried by a bill, is never offered again.
+    for (qint64 used : drawn.freedInUse + QList<qint64>{drawn.serial.toLongLong()})
+        m_db.execute(QStringLiteral("DELETE FROM tblBillNoAdd WHERE ftypeid = ? AND finterid = ?"), {context.kind, used});
+    return drawn;
 }
 
 QList<int> BillSaver::insertLines(qint64 billId, const BillData& bill, int nextEntryId, bool keepIds)
@@ -156,7 +147,11 @@ SaveResult BillSaver::insertBill(const BillData& bill, const SaveContext& contex
 
     SaveResult result;
     result.billId = takeBillId();
-    const Numbering number = takeNumber(bill, context);
+    const billnumbering::Drawn number = takeNumber(bill, context);
+    if (number.repeats)
+        return SaveResult{BillRefusal{QStringLiteral("单据编号%1已被使用。编号前缀中没有“序号”，编不出新的编号，"
+                                                     "请在“单据编号管理”中给前缀加上“序号”后再保存。")
+                                          .arg(number.billNo)}};
     result.serial = number.serial;
     result.billNo = number.billNo;
 

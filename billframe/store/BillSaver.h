@@ -1,6 +1,7 @@
 #pragma once
 
 #include "billframe/store/BillLayout.h"
+#include "billframe/store/BillNumbering.h"
 #include "billframe/store/SaveContext.h"
 #include "billframe/store/SaveResult.h"
 #include "billframe/store/StockPosting.h"
@@ -29,14 +30,9 @@ public:
     static SaveResult confirmed(const std::function<SaveResult(const SaveContext&)>& save, SaveContext context);
 
 private:
-    struct Numbering {
-        QString serial;
-        QString billNo;
-    };
-
     QVariantList headValues(const BillData& bill) const;
     qint64 takeBillId();
-    Numbering takeNumber(const BillData& bill, const SaveContext& context);
+    billnumbering::Drawn takeNumber(const BillData& bill, const SaveContext& context);
     QList<int> insertLines(qint64 billId, const BillData& bill, int nextEntryId, bool keepIds);
     // Tidies the stock, runs the negative-stock rule and the context's check and commits, or
     // leaves the rollback to `tx`. `givenBack` is what returning a changed bill's old lines took.

@@ -18,9 +18,8 @@ struct SaveContext {
     int year = 0;
     int period = 0;
     bool typedNumbers = false;   // the number box may be edited; its text is the bill number
-    bool reuseFreed = false;     // a new bill first takes a freed running number, unless numbers are typed
+    bool reuseFreed = false;     // a new bill with a drawn number first takes a freed running number
     int stockSign = 1;
-    QString serial;              // with typed numbers: the running number last proposed
     // A save that leaves an item it lowered below zero is refused with the items.
     bool forbidsNegativeStock = false;
     // Runs after the stock is posted, inside the transaction; a question rolls the save back.

@@ -35,12 +35,12 @@ TEST_F(NumberingAdminTest, LostNumbersOfTwoKindsWithOneKeyStayApart)
     EXPECT_EQ(w.fps1()->text(1, 2), QStringLiteral("RK9"));
     EXPECT_EQ(w.fps1()->text(2, 2), QStringLiteral("RK7"));
     EXPECT_EQ(gapRows(), stored);
-    EXPECT_EQ(billnumbering::nextFreed(db(), 1), 9);
-    EXPECT_EQ(billnumbering::nextFreed(db(), 3), 7);
+    EXPECT_EQ(billnumbering::freedNumbers(db(), 1).value(0), 9);
+    EXPECT_EQ(billnumbering::freedNumbers(db(), 3).value(0), 7);
     // Across the border of two kinds nothing moves.
     w.MenuDown_Click();
     EXPECT_EQ(w.fps1()->activeRow(), 2);
-    EXPECT_EQ(billnumbering::nextFreed(db(), 3), 7);
+    EXPECT_EQ(billnumbering::freedNumbers(db(), 3).value(0), 7);
 
     w.fps1()->setActiveCell(1, 1, ui::Notify::No);
     prompts.answer(ui::Answer::No);
@@ -52,7 +52,7 @@ TEST_F(NumberingAdminTest, LostNumbersOfTwoKindsWithOneKeyStayApart)
                                               {3, 8, QStringLiteral("LL8")}}));
     EXPECT_EQ(w.fps1()->rowCount(), 4);
     EXPECT_EQ(w.fps1()->text(1, 2), QStringLiteral("RK7"));
-    EXPECT_EQ(billnumbering::nextFreed(db(), 1), 7);
+    EXPECT_EQ(billnumbering::freedNumbers(db(), 1).value(0), 7);
 
     // Up on the first row does nothing; an empty list does nothing either.
     w.MenuUp_Click();
@@ -117,6 +117,26 @@ TEST_F(NumberingAdminTest, NumberFormatsAreSavedTogetherOrNotAtAll)
     EXPECT_EQ(db().query(QStringLiteral("SELECT fPreLetter, fbillno, fNewBillName FROM tblMaxBillNo WHERE fTypeId = 1")).rows().first(),
               (QVariantList{QStringLiteral("IN年序号"), 41, QStringLiteral(" 采购单 ")}));
     EXPECT_EQ(NumberingAdmin::formats(db()).at(2).name, QStringLiteral("盘点"));
+}
+
+// Setting the counter back never makes the next bill repeat a stored number: the numbers
+// stored bills carry are passed over.
+TEST_F(NumberingAdminTest, ACounterSetBackPassesOverTheNumbersInUse)
+{
+    const db::Recordset third = db().query(QStringLiteral("SELECT fdate, fbillno FROM icstockbill "
+                                                          "WHERE ftrantype = 1 AND fBillNumber = '0003'"));
+    ASSERT_EQ(third.recordCount(), 1);
+    const QDate date = QDate::fromString(third.text(QStringLiteral("fdate")), Qt::ISODate);
+    const QString stored = third.text(QStringLiteral("fbillno"));
+
+    frmBillNoManage w;
+    ASSERT_EQ(w.fps1()->id(1, 1), QStringLiteral("1"));
+    w.fps1()->setText(1, 3, QStringLiteral("2"));
+    w.cmdXPOK_Click();
+    ASSERT_EQ(prompts.lastMessage(), QStringLiteral("数据保存成功!"));
+    QString serial;
+    EXPECT_EQ(billnumbering::getBillNo(db(), 1, date, 0, false, serial), QString(stored.chopped(4) + QStringLiteral("0004")));
+    EXPECT_EQ(serial, QStringLiteral("0004"));
 }
 
 } // namespace

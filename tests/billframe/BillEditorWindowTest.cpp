@@ -1,3 +1,4 @@
+#include "billframe/store/BillSaver.h"
 #include "billframe/store/StockPosting.h"
 #include "billframe/editor/frmMainBill.h"
 #include "platform/settings/SettingsStore.h"
@@ -149,6 +150,37 @@ TEST_F(BillEditorWindowTest, ASaveThatCannotOpenTheAccountSetSaysSoAndKeepsTheBi
     editor.MenuSave_Click();
     EXPECT_EQ(prompts.messages(), QStringList{QStringLiteral("数据保存成功！")});
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM icstockbill")).toLongLong(), bills + 1);
+}
+
+// The number shown is only proposed: when another program has meanwhile stored the numbers
+// after it, the save passes over them and the box shows the number stored.
+TEST_F(BillEditorWindowTest, TheSavePassesOverNumbersAnotherProgramStoredMeanwhile)
+{
+    const QString today = QStringLiteral("RK") + QDate::currentDate().toString(QStringLiteral("yyMMdd"));
+    frmMainBill editor(state);
+    show(editor);
+    ASSERT_EQ(editor.txtBillNo->text(), QString(today + QStringLiteral("0010")));
+    editor.td[1]->lineEdit()->setFocus();
+    QTest::keyClicks(editor.td[1]->lineEdit(), QStringLiteral("02"));
+    typeInto(editor, 1, 1, QStringLiteral("0101"));
+    typeInto(editor, 1, 6, QStringLiteral("5"));
+    {
+        const db::ConnectionPtr other = openAnother();
+        BillSaver saver(*other, BillLayout::read(*other, 1));
+        SaveContext typed = context();
+        typed.typedNumbers = true;
+        BillData typedBill = bill({{13, 1, 1}});
+        typedBill.date = QDate::currentDate();
+        typedBill.numberText = today + QStringLiteral("0011");
+        ASSERT_TRUE(saver.insertBill(typedBill, typed).saved());
+    }
+    editor.MenuSave_Click();
+    ASSERT_EQ(prompts.messages(), QStringList{QStringLiteral("数据保存成功！")});
+    EXPECT_EQ(editor.txtBillNo->text(), QString(today + QStringLiteral("0012")));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT fbillno FROM icstockbill WHERE finterid = ?"), {editor.billId()}).toString(),
+              QString(today + QStringLiteral("0012")));
+    frmMainBill next(state);
+    EXPECT_EQ(next.txtBillNo->text(), QString(today + QStringLiteral("0013")));
 }
 
 TEST_F(BillEditorWindowTest, OptionsAndSettingsAreReadAtOpening)

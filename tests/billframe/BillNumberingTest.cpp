@@ -64,6 +64,51 @@ TEST_F(BillNumberingTest, FreedNumbersAreReusedSmallestFirstOnlyWhenTheOptionIsO
     EXPECT_EQ(billnumbering::getBillNo(state, 1, may14, 0, serial), QStringLiteral("RK000012"));
 }
 
+// A number that a stored bill of the kind already carries is never proposed: the freed
+// numbers and the counter's next are passed over. Proposing only reads.
+TEST_F(BillNumberingTest, NumbersStoredBillsOfTheKindCarryArePassedOver)
+{
+    struct Stored {
+        int kind;
+        QString number;
+    };
+    struct Case {
+        QString pattern;
+        QList<Stored> stored;
+        QList<int> freed;
+        bool reuse;
+        QString number;
+    };
+    const Case cases[] = {
+        {QStringLiteral("RK序号"), {{1, QStringLiteral("RK0010")}, {1, QStringLiteral("RK0011")}}, {}, false,
+         QStringLiteral("RK0012")},
+        {QStringLiteral("RK序号"), {{3, QStringLiteral("RK0010")}}, {}, false, QStringLiteral("RK0010")},
+        {QStringLiteral("RK序号"), {{1, QStringLiteral("RK0003")}}, {3, 7}, true, QStringLiteral("RK0007")},
+        {QStringLiteral("RK序号"), {{1, QStringLiteral("RK0003")}, {1, QStringLiteral("RK0007")}}, {3, 7}, true,
+         QStringLiteral("RK0010")},
+        {QStringLiteral("RK序号"), {{1, QStringLiteral("RK0003")}}, {3}, false, QStringLiteral("RK0010")},
+        {QStringLiteral("RK序号"), {{1, QStringLiteral("RK0010")}}, {10}, false, QStringLiteral("RK0011")},
+        // Only a number of the same date parts clashes.
+        {QStringLiteral("RK月序号"), {{1, QStringLiteral("RK060010")}}, {}, false, QStringLiteral("RK050010")},
+        {QStringLiteral("RK月序号"), {{1, QStringLiteral("RK050010")}}, {}, false, QStringLiteral("RK050011")},
+    };
+    for (const Case& c : cases) {
+        db().execute(QStringLiteral("DELETE FROM tblBillNoAdd"));
+        db().execute(QStringLiteral("DELETE FROM icstockbill WHERE finterid >= 900"));
+        setRow(c.pattern, 9, 4, 2);
+        freeNumbers(c.freed);
+        int id = 900;
+        for (const Stored& s : c.stored)
+            db().execute(QStringLiteral("INSERT INTO icstockbill (finterid, fbillno, fdate, ftrantype) VALUES (?, ?, '2013-05-14', ?)"),
+                         {id++, s.number, s.kind});
+        setSession([&](Session& s) { s.gIsAddDelNumber = c.reuse ? 1 : 0; });
+        EXPECT_EQ(billnumbering::getBillNo(state, 1, may14, 0, serial), c.number) << c.number.toStdString();
+        EXPECT_TRUE(c.number.endsWith(serial));
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM tblBillNoAdd")).toInt(), c.freed.size());
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT fbillno FROM tblMaxBillNo WHERE fTypeId = 1")).toInt(), 9);
+    }
+}
+
 TEST_F(BillNumberingTest, AFreedNumberIsTakenFromTheKindAskedFor)
 {
     setSession([](Session& s) { s.gIsAddDelNumber = 1; });

@@ -248,13 +248,12 @@ TEST_F(BillSavingTest, TypedNumbersLeaveTheFreedNumbersToNumberedBills)
     SaveContext typed = context();
     typed.typedNumbers = true;
     typed.reuseFreed = true;
-    typed.serial = QString::number(counter + 1).rightJustified(4, QLatin1Char('0'));
     BillData own = bill({{13, 1, 1}});
     own.numberText = QStringLiteral("手工-1");
     const SaveResult r = insert(own, typed);
     ASSERT_TRUE(r.saved());
     EXPECT_EQ(r.billNo, QStringLiteral("手工-1"));
-    EXPECT_EQ(r.serial, typed.serial);
+    EXPECT_EQ(r.serial, QString::number(counter + 1).rightJustified(4, QLatin1Char('0')));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT fbillno FROM tblMaxBillNo WHERE fTypeId = 1")).toLongLong(), counter + 1);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT group_concat(finterid) FROM tblBillNoAdd")).toString(), QStringLiteral("3,9"));
 
@@ -282,6 +281,113 @@ TEST_F(BillSavingTest, CountersAndFreedNumbersAreTakenByTheSave)
     db().execute(QStringLiteral("DELETE FROM tblMaxBillNo WHERE fTypeId = 1"));
     const Snapshot before = snapshot();
     EXPECT_THROW(insert(bill({{13, 1, 1}}), context()), db::DbError);
+    EXPECT_EQ(snapshot(), before);
+}
+
+// However a number was made, typed, drawn from the counter or reused, no two bills of one
+// kind carry it: a drawn number that a stored bill carries is passed over (a freed one is
+// dropped), and a typed number takes the freed number it equals, and no other.
+TEST_F(BillSavingTest, NoTwoBillsOfOneKindShareANumber)
+{
+    struct Step {
+        QString before;    // what the administrator or another program does first
+        QString typed;     // empty: the number is drawn
+        bool reuse;
+        QString billNo;
+        QString serial;
+        qint64 counter;
+        QString freed;     // the kind's freed numbers afterwards
+    };
+    struct Scenario {
+        QString pattern;
+        qint64 counter;
+        QList<int> freed;
+        QList<Step> steps;
+    };
+    const QString setBack = QStringLiteral("UPDATE tblMaxBillNo SET fbillno = 8 WHERE fTypeId = 1");
+    const QString carried = QStringLiteral("INSERT INTO icstockbill (finterid, fbillno, fdate, ftrantype) "
+                                           "VALUES (900, 'F0003', '2024-05-14', 1), (901, 'F0010', '2024-05-14', 3)");
+    const Scenario scenarios[] = {
+        // A typed number ahead of the counter, then the option to type turned off.
+        {QStringLiteral("A序号"), 9, {},
+         {{{}, QStringLiteral("A0011"), false, QStringLiteral("A0011"), QStringLiteral("0010"), 10, {}},
+          {{}, {}, false, QStringLiteral("A0012"), QStringLiteral("0012"), 12, {}}}},
+        {QStringLiteral("B序号"), 9, {3},
+         {{{}, QStringLiteral("B0003"), true, QStringLiteral("B0003"), QStringLiteral("0003"), 9, {}},
+          {{}, {}, true, QStringLiteral("B0010"), QStringLiteral("0010"), 10, {}}}},
+        // Equal to a freed number that is not next, while freed numbers are not reused.
+        {QStringLiteral("C序号"), 9, {3, 5},
+         {{{}, QStringLiteral(" C0005 "), false, QStringLiteral(" C0005 "), QStringLiteral("0005"), 9, QStringLiteral("3")},
+          {{}, {}, true, QStringLiteral("C0003"), QStringLiteral("0003"), 9, {}}}},
+        {QStringLiteral("D序号"), 9, {},
+         {{{}, {}, false, QStringLiteral("D0010"), QStringLiteral("0010"), 10, {}},
+          {{}, {}, false, QStringLiteral("D0011"), QStringLiteral("0011"), 11, {}},
+          {setBack, {}, false, QStringLiteral("D0009"), QStringLiteral("0009"), 9, {}},
+          {{}, {}, false, QStringLiteral("D0012"), QStringLiteral("0012"), 12, {}}}},
+        // The counter's next waits for reuse: a typed number leaves it waiting.
+        {QStringLiteral("E序号"), 8, {9},
+         {{{}, QStringLiteral("MY-002"), true, QStringLiteral("MY-002"), QStringLiteral("0010"), 10, QStringLiteral("9")},
+          {{}, {}, true, QStringLiteral("E0009"), QStringLiteral("0009"), 10, {}},
+          {{}, {}, true, QStringLiteral("E0011"), QStringLiteral("0011"), 11, {}}}},
+        // Another kind's bill with the same number does not count.
+        {QStringLiteral("F序号"), 9, {3, 7},
+         {{carried, {}, true, QStringLiteral("F0007"), QStringLiteral("0007"), 9, {}},
+          {{}, {}, true, QStringLiteral("F0010"), QStringLiteral("0010"), 10, {}}}},
+    };
+    for (const Scenario& s : scenarios) {
+        db().execute(QStringLiteral("UPDATE tblMaxBillNo SET fPreLetter = ?, fbillno = ?, flength = 4 WHERE fTypeId = 1"),
+                     {s.pattern, s.counter});
+        db().execute(QStringLiteral("DELETE FROM tblBillNoAdd"));
+        for (int n : s.freed)
+            db().execute(QStringLiteral("INSERT INTO tblBillNoAdd (ftypeid, finterid) VALUES (1, ?)"), {n});
+        for (const Step& step : s.steps) {
+            const std::string where = QString(s.pattern + QLatin1Char(' ') + step.billNo).toStdString();
+            if (!step.before.isEmpty())
+                db().execute(step.before);
+            SaveContext c = context();
+            c.typedNumbers = !step.typed.isEmpty();
+            c.reuseFreed = step.reuse;
+            BillData b = bill({{13, 1, 1}});
+            b.numberText = step.typed;
+            const SaveResult r = insert(b, c);
+            ASSERT_TRUE(r.saved()) << where;
+            EXPECT_EQ(r.billNo, step.billNo) << where;
+            EXPECT_EQ(r.serial, step.serial) << where;
+            EXPECT_EQ(db().query(QStringLiteral("SELECT fbillno, fBillNumber FROM icstockbill WHERE finterid = ?"), {r.billId})
+                          .row(0),
+                      (QVariantList{step.billNo, step.serial}))
+                << where;
+            EXPECT_EQ(db().scalar(QStringLiteral("SELECT fbillno FROM tblMaxBillNo WHERE fTypeId = 1")).toLongLong(),
+                      step.counter)
+                << where;
+            EXPECT_EQ(db().scalar(QStringLiteral("SELECT ifnull(group_concat(finterid), '') FROM "
+                                                 "(SELECT finterid FROM tblBillNoAdd WHERE ftypeid = 1 ORDER BY finterid)"))
+                          .toString(),
+                      step.freed)
+                << where;
+        }
+    }
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM icstockbill GROUP BY ftrantype, trim(fbillno) "
+                                         "HAVING count(*) > 1)"))
+                  .toInt(),
+              0);
+}
+
+// Without 序号 in the format every bill of a month gets the same number, so the month's
+// second bill cannot be numbered; it is refused and nothing is taken.
+TEST_F(BillSavingTest, AFormatWithoutARunningNumberNumbersOneBillAMonth)
+{
+    db().execute(QStringLiteral("UPDATE tblMaxBillNo SET fPreLetter = 'RK年月', fYLength = 2 WHERE fTypeId = 1"));
+    db().execute(QStringLiteral("INSERT INTO tblBillNoAdd (ftypeid, finterid) VALUES (1, 3)"));
+    EXPECT_EQ(insert(bill({{13, 1, 1}}), context()).billNo, QStringLiteral("RK2405"));
+    SaveContext reuse = context();
+    reuse.reuseFreed = true;
+    const Snapshot before = snapshot();
+    const SaveResult again = insert(bill({{13, 1, 1}}), reuse);
+    ASSERT_FALSE(again.saved());
+    EXPECT_TRUE(again.refusal->text.contains(QStringLiteral("RK2405")));
+    EXPECT_TRUE(again.refusal->text.contains(QStringLiteral("序号")));
+    EXPECT_EQ(again.refusal->kind, MessageKind::Warning);
     EXPECT_EQ(snapshot(), before);
 }
 

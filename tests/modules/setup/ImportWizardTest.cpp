@@ -149,8 +149,9 @@ TEST_F(ImportWizardTest, ExportChangeAndImportBackWithTheFailedRowsListed)
     });
     w.cmdError_Click();
     EXPECT_EQ(shown, 2);
-    EXPECT_EQ(w.errorWindow()->entries(), (QStringList{QStringLiteral("行号：36  计量单位输入不正确"),
-                                                       QStringLiteral("行号：36  计量单位输入不正确")}));
+    const QString reason = QStringLiteral("行号：36  计量单位输入不正确：没有“吨”这个计量单位，请输入已有的计量单位，"
+                                          "或先在计量单位资料中增加它。");
+    EXPECT_EQ(w.errorWindow()->entries(), (QStringList{reason, reason}));
 }
 
 TEST_F(ImportWizardTest, HostileFilesGiveAClearMessageOrAWholeImport)

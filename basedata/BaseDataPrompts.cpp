@@ -22,13 +22,15 @@ bool BaseDataPrompts::confirm(const QString& text)
     return ui::prompts().message(text, session().msgTitle, ui::Icon::Question, ui::Buttons::YesNo) == ui::Answer::Yes;
 }
 
-bool BaseDataPrompts::attempt(const std::function<void()>& write)
+bool BaseDataPrompts::attempt(const std::function<void()>& write, const std::function<void(const Refusal&)>& refused)
 {
     try {
         write();
         return true;
-    } catch (const Refusal& refused) {
-        warn(refused.message());
+    } catch (const Refusal& refusal) {
+        warn(refusal.message());
+        if (refused)
+            refused(refusal);
     } catch (const db::DbError& failed) {
         error(failed.message());
     }

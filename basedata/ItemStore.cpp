@@ -5,17 +5,16 @@
 #include "basedata/MaxNum.h"
 #include "basedata/Refusal.h"
 
-#include <QDate>
+#include <QLocale>
 
 namespace basedata {
 
 namespace {
 
-const QString emptyDate = QStringLiteral("1900-01-01");
-
 QString q(const QString& name) { return db::Connection::quoteName(name); }
 
-// How a stored value reads in the editor: no "0" for an empty link, no placeholder date.
+// How a stored value reads in the editor: no "0" for an empty link, no placeholder date, and
+// a number written out in full ("1e+06" would not be taken back).
 QString shownValue(const ClassField& field, const QVariant& stored)
 {
     if (stored.isNull())
@@ -23,15 +22,18 @@ QString shownValue(const ClassField& field, const QVariant& stored)
     const QString text = stored.toString();
     if (field.isLinked() && stored.toLongLong() == 0)
         return {};
-    if (field.kind() == ClassField::Kind::Date && text.startsWith(emptyDate))
+    if (field.kind() == ClassField::Kind::Date && text.startsWith(QLatin1String(FieldRules::EmptyDate)))
         return {};
+    if (field.kind() == ClassField::Kind::Number && stored.typeId() == QMetaType::Double)
+        return QString::number(stored.toDouble(), 'f', QLocale::FloatingPointShortest);
     return text;
 }
 
 } // namespace
 
 ItemStore::ItemStore(db::Connection& connection, ItemClass itemClass)
-    : m_db(connection), m_class(std::move(itemClass)), m_fields(ClassField::ofClass(connection, m_class))
+    : m_db(connection), m_class(std::move(itemClass)), m_fields(ClassField::ofClass(connection, m_class)),
+      m_rules(connection, m_class)
 {
 }
 
@@ -137,52 +139,31 @@ std::optional<ItemRecord> ItemStore::load(qint64 id)
     return found.first();
 }
 
-QVariant ItemStore::boundValue(const ClassField& field, const QString& text) const
-{
-    switch (field.kind()) {
-    case ClassField::Kind::Number:
-        return text.isEmpty() ? QVariant() : QVariant(text.toDouble());
-    case ClassField::Kind::Date:
-        return text.isEmpty() ? emptyDate : text;
-    case ClassField::Kind::Item:
-    case ClassField::Kind::Lookup:
-        return text.toLongLong();
-    case ClassField::Kind::Text:
-        break;
-    }
-    return text.isNull() ? QString(QLatin1String("")) : text;
-}
-
-ItemRecord ItemStore::checked(const ItemRecord& record)
+ItemRecord ItemStore::checked(const ItemRecord& record) const
 {
     ItemRecord clean = record;
     clean.number = record.number.trimmed();
     clean.name = record.name.trimmed();
     if (clean.number.isEmpty())
-        throw Refusal(QStringLiteral("%1不能为空！").arg(codeCaption()));
+        throw Refusal(QStringLiteral("%1不能为空！").arg(codeCaption()), QStringLiteral("fnumber"));
     if (clean.name.isEmpty())
-        throw Refusal(QStringLiteral("%1不能为空！").arg(nameCaption()));
-    if (!clean.detail)
-        return clean;
+        throw Refusal(QStringLiteral("%1不能为空！").arg(nameCaption()), QStringLiteral("fname"));
+    return clean;
+}
+
+QList<FieldRules::ColumnValue> ItemStore::classValues(const ItemRecord& record)
+{
+    QList<FieldRules::ColumnValue> values{{QStringLiteral("fnumber"), record.number},
+                                          {QStringLiteral("fname"), record.name}};
     for (const ClassField& field : m_fields) {
         if (field.isCodeOrName())
             continue;
         const QString text = record.value(field.fieldName).trimmed();
-        clean.setValue(field.fieldName, text);
-        if (text.isEmpty() || (field.isLinked() && text.toLongLong() == 0)) {
-            if (field.required)
-                throw Refusal(QStringLiteral("%1不能为空！").arg(field.caption));
-            continue;
-        }
-        bool ok = true;
-        if (field.kind() == ClassField::Kind::Number)
-            text.toDouble(&ok);
-        if (!ok)
-            throw Refusal(QStringLiteral("%1必须是数字！").arg(field.caption));
-        if (field.kind() == ClassField::Kind::Date && !QDate::fromString(text, Qt::ISODate).isValid())
-            throw Refusal(QStringLiteral("%1不是有效的日期（年-月-日）！").arg(field.caption));
+        if (field.required && (text.isEmpty() || (field.isLinked() && text.toLongLong() == 0)))
+            throw Refusal(QStringLiteral("%1不能为空！").arg(field.caption), field.fieldName);
+        values << m_rules.values(field, text);
     }
-    return clean;
+    return values;
 }
 
 void ItemStore::checkNumberFree(const ItemRecord& record)
@@ -191,7 +172,7 @@ void ItemStore::checkNumberFree(const ItemRecord& record)
         QStringLiteral("SELECT 1 FROM tblItem WHERE fitemclassid = ? AND fnumber = ? COLLATE NOCASE AND fitemid <> ?"),
         {m_class.id, record.number, record.id});
     if (taken.isValid())
-        throw Refusal(QStringLiteral("%1“%2”已经存在！").arg(codeCaption(), record.number));
+        throw Refusal(QStringLiteral("%1“%2”已经存在！").arg(codeCaption(), record.number), QStringLiteral("fnumber"));
 }
 
 void ItemStore::writeTreeRow(const ItemRecord& record, bool isNew)
@@ -204,7 +185,7 @@ void ItemStore::writeTreeRow(const ItemRecord& record, bool isNew)
                            "WHERE fitemid = ? AND fitemclassid = ? AND fisdetail = 0"),
             {record.parentId, m_class.id});
         if (parent.eof())
-            throw Refusal(QStringLiteral("所属分类不存在！"));
+            throw Refusal(QStringLiteral("所属分类不存在！"), QStringLiteral("fparentid"));
         path = parent.text(QStringLiteral("path"));
         depth = int(parent.integer(QStringLiteral("fdepth"))) + 1;
     }
@@ -221,26 +202,24 @@ void ItemStore::writeTreeRow(const ItemRecord& record, bool isNew)
     }
 }
 
-void ItemStore::writeClassRow(const ItemRecord& record)
+void ItemStore::writeClassRow(qint64 id, const QList<FieldRules::ColumnValue>& values)
 {
-    QStringList columns{QStringLiteral("fnumber"), QStringLiteral("fname")};
-    QVariantList values{record.number, record.name};
-    for (const ClassField& field : m_fields) {
-        if (field.isCodeOrName())
-            continue;
-        columns << q(field.fieldName);
-        values << boundValue(field, record.value(field.fieldName));
+    QStringList columns;
+    QVariantList params;
+    for (const FieldRules::ColumnValue& value : values) {
+        columns << q(value.column);
+        params << value.value;
     }
     const QString table = q(m_class.table);
-    if (m_db.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE fitemid = ?").arg(table), {record.id}).isValid()) {
+    if (m_db.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE fitemid = ?").arg(table), {id}).isValid()) {
         m_db.execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE fitemid = ?")
                          .arg(table, columns.join(QLatin1String(" = ?, "))),
-                     values + QVariantList{record.id});
+                     params + QVariantList{id});
     } else {
         const QString marks = QStringLiteral(", ?").repeated(columns.size());
         m_db.execute(QStringLiteral("INSERT INTO %1 (fitemid, %2) VALUES (?%3)")
                          .arg(table, columns.join(QLatin1String(", ")), marks),
-                     QVariantList{record.id} + values);
+                     QVariantList{id} + params);
     }
 }
 
@@ -259,13 +238,14 @@ qint64 ItemStore::save(const ItemRecord& input)
         if (!record.detail)
             record.parentId = stored->parentId;
     }
+    const QList<FieldRules::ColumnValue> values = record.detail ? classValues(record) : QList<FieldRules::ColumnValue>();
     db::Transaction transaction(m_db);
     checkNumberFree(record);
     if (isNew)
         record.id = MaxNum::next(m_db, QStringLiteral("tblItem"));
     writeTreeRow(record, isNew);
     if (record.detail)
-        writeClassRow(record);
+        writeClassRow(record.id, values);
     transaction.commit();
     return record.id;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "basedata/ClassField.h"
+#include "basedata/FieldRules.h"
 #include "basedata/ItemClass.h"
 #include "basedata/ItemRecord.h"
 
@@ -43,15 +44,16 @@ private:
     QString selectSql() const;
     ItemRecord fromRow(const db::Recordset& rs) const;
     QList<ItemRecord> readAll(const QString& where, const QVariantList& params, const QString& order);
-    ItemRecord checked(const ItemRecord& record);
+    ItemRecord checked(const ItemRecord& record) const;
+    QList<FieldRules::ColumnValue> classValues(const ItemRecord& record);
     void checkNumberFree(const ItemRecord& record);
-    QVariant boundValue(const ClassField& field, const QString& text) const;
     void writeTreeRow(const ItemRecord& record, bool isNew);
-    void writeClassRow(const ItemRecord& record);
+    void writeClassRow(qint64 id, const QList<FieldRules::ColumnValue>& values);
 
     db::Connection& m_db;
     ItemClass m_class;
     QList<ClassField> m_fields;
+    FieldRules m_rules;
 };
 
 } // namespace basedata

@@ -1,6 +1,7 @@
 #include "basedata/frmItemEdit.h"
 
 #include "basedata/BaseDataPrompts.h"
+#include "basedata/Refusal.h"
 #include "basedata/SubTypeStore.h"
 #include "platform/ui/EnterMovesFocus.h"
 
@@ -128,8 +129,20 @@ ItemRecord frmItemEdit::gathered() const
 void frmItemEdit::save()
 {
     const ItemRecord record = gathered();
-    if (BaseDataPrompts::attempt([&] { m_savedId = m_store.save(record); }))
+    if (BaseDataPrompts::attempt([&] { m_savedId = m_store.save(record); },
+                                 [this](const Refusal& refusal) { returnTo(refusal.field()); }))
         accept();
+}
+
+void frmItemEdit::returnTo(const QString& fieldName)
+{
+    QWidget* box = fieldName.compare(QLatin1String("fparentid"), Qt::CaseInsensitive) == 0
+        ? m_parent : m_editors.value(fieldName.toLower());
+    if (!box)
+        return;
+    box->setFocus(Qt::OtherFocusReason);
+    if (auto* edit = qobject_cast<QLineEdit*>(box))
+        edit->selectAll();
 }
 
 } // namespace basedata

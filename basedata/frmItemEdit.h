@@ -26,6 +26,8 @@ private:
     QComboBox* linkedBox(const ClassField& field);
     QString editorText(const QString& fieldName) const;
     ItemRecord gathered() const;
+    // Takes the operator back to the box of a refused field.
+    void returnTo(const QString& fieldName);
 
     ItemStore& m_store;
     ItemRecord m_record;

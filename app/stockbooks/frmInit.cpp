@@ -1,5 +1,6 @@
 #include "app/stockbooks/frmInit.h"
 
+#include "basedata/FieldRules.h"
 #include "basedata/clsBaseItem.h"
 #include "common/Session.h"
 #include "common/mdlMain.h"
@@ -24,7 +25,7 @@
 namespace {
 
 enum Column { Code = 1, Name, Model, Unit, Qty, Price, Amount, Memo };
-constexpr double kMaxValue = 99999999.99;
+constexpr double kMaxValue = basedata::FieldRules::LargestGoodsValue;
 
 void showError(const QString& text)
 {

@@ -6,7 +6,6 @@
 #include "common/stockbooks/StockRebuild.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
-#include "platform/ui/NumberText.h"
 
 using basedata::Refusal;
 using namespace exchangefields;
@@ -15,8 +14,6 @@ namespace {
 
 // Rows stored between commits: a commit per row would wait for the disk each time.
 constexpr int RowsPerCommit = 500;
-
-const QString EmptyDate = QStringLiteral("1900-01-01");
 
 QString q(const QString& name) { return db::Connection::quoteName(name); }
 
@@ -69,7 +66,7 @@ int fieldWithoutResult(const sheet::SheetTable& table, int row, const QList<int>
 BasicDataImport::BasicDataImport(db::Connection& connection, basedata::ItemClass itemClass, QList<ExchangeField> fields,
                                  Mode mode)
     : m_db(connection), m_class(std::move(itemClass)), m_fields(std::move(fields)), m_mode(mode),
-      m_hasTable(!m_class.table.isEmpty() && connection.tableExists(m_class.table))
+      m_hasTable(!m_class.table.isEmpty() && connection.tableExists(m_class.table)), m_rules(connection, m_class)
 {
 }
 
@@ -181,37 +178,20 @@ std::optional<qint64> BasicDataImport::linkedId(const ExchangeField& field, cons
     return found;
 }
 
-QVariant BasicDataImport::valueOf(const ExchangeField& field, const QString& text)
+QList<basedata::FieldRules::ColumnValue> BasicDataImport::valuesOf(const ExchangeField& field, const QString& text)
 {
-    if (field.isLinked()) {
-        if (text.isEmpty()) {
-            if (!field.mayBeEmpty)
-                throw Refusal(field.caption + QStringLiteral("不能为空"));
-            return qint64(0);
-        }
+    // No initial stock, as an item added in its window starts.
+    if (field.role == ExchangeField::Role::OpeningQty || field.role == ExchangeField::Role::OpeningAmount)
+        return {{field.fieldName, text.isEmpty() ? 0.0 : m_rules.number(field.caption, field.fieldName, text)}};
+    if (field.isLinked() && text.isEmpty() && !field.mayBeEmpty)
+        throw Refusal(field.caption + QStringLiteral("不能为空"));
+    if (field.isLinked() && !text.isEmpty()) {
         const std::optional<qint64> id = linkedId(field, text);
         if (!id)
             throw Refusal(field.caption + QStringLiteral("输入不正确"));
-        return *id;
+        return m_rules.values(field.dictionaryField(), QString::number(*id));
     }
-    if (field.isNumber()) {
-        if (text.isEmpty())
-            return 0.0;
-        const ui::numbertext::Reading reading = ui::numbertext::read(text);
-        if (!reading.value)
-            throw Refusal(field.caption + QStringLiteral("输入不正确"));
-        return *reading.value;
-    }
-    if (field.isDate() && text.isEmpty())
-        return EmptyDate;
-    return text;
-}
-
-std::optional<qint64> BasicDataImport::unitNamed(const QString& name)
-{
-    const QVariant id = m_db.scalar(
-        QStringLiteral("SELECT fitemid FROM tblMeasureUnit WHERE fname = ? ORDER BY fitemid LIMIT 1"), {name});
-    return id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt;
+    return m_rules.values(field.dictionaryField(), text);
 }
 
 void BasicDataImport::writeTreeRow(qint64 id, const QString& code, const QString& name, const ParentRow& parent, bool detail)
@@ -226,7 +206,6 @@ void BasicDataImport::importItem(const sheet::SheetTable& table, int row, const 
 {
     if (!m_hasTable)
         throw Refusal(QStringLiteral("项目类别“%1”的数据表不存在").arg(m_class.name));
-    const bool goods = m_class.id == basedata::ItemClass::Goods;
     const QString code = cellOf(table, row, feeding, Code).trimmed();
     const QString name = cellOf(table, row, feeding, Name).trimmed();
     QStringList columns{QStringLiteral("fnumber"), QStringLiteral("fname")};
@@ -237,22 +216,15 @@ void BasicDataImport::importItem(const sheet::SheetTable& table, int row, const 
         const ExchangeField& field = m_fields.at(k);
         if (field.caption.trimmed().isEmpty())
             continue;
-        const QString text = cellOf(table, row, feeding, k).trimmed();
-        const QVariant value = valueOf(field, text);
-        columns << field.fieldName;
-        values << value;
-        if (field.role == ExchangeField::Role::OpeningQty)
-            qty = value.toDouble();
-        else if (field.role == ExchangeField::Role::OpeningAmount)
-            amount = value.toDouble();
-        // A good's unit must be one of the units, whose id the bills convert by.
-        if (goods && !text.isEmpty() && field.fieldName.compare(QLatin1String("funit"), Qt::CaseInsensitive) == 0) {
-            const std::optional<qint64> unit = unitNamed(text);
-            if (!unit)
-                throw Refusal(field.caption + QStringLiteral("输入不正确"));
-            columns << QStringLiteral("funitid");
-            values << *unit;
+        const QList<basedata::FieldRules::ColumnValue> stored = valuesOf(field, cellOf(table, row, feeding, k).trimmed());
+        for (const basedata::FieldRules::ColumnValue& value : stored) {
+            columns << value.column;
+            values << value.value;
         }
+        if (field.role == ExchangeField::Role::OpeningQty)
+            qty = stored.first().value.toDouble();
+        else if (field.role == ExchangeField::Role::OpeningAmount)
+            amount = stored.first().value.toDouble();
     }
 
     qint64 oldId = 0;
@@ -285,7 +257,7 @@ void BasicDataImport::importItem(const sheet::SheetTable& table, int row, const 
     writeTreeRow(id, code, name, parent, true);
     // Only the initial row is replaced; the rows of closed periods stay. The current stock
     // follows in one rebuild after the last row.
-    if (goods)
+    if (m_class.id == basedata::ItemClass::Goods)
         InitialStock::replaceRow(m_db, InitialStock::Row{id, code, name, {}, {}, qty, qty != 0 ? amount / qty : 0.0, amount, {}});
     tx.commit();
 }

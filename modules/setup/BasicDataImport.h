@@ -1,5 +1,6 @@
 #pragma once
 
+#include "basedata/FieldRules.h"
 #include "basedata/ItemClass.h"
 #include "modules/setup/ExchangeFields.h"
 #include "platform/sheet/SheetTable.h"
@@ -56,9 +57,9 @@ private:
     void importItem(const sheet::SheetTable& table, int row, const QList<int>& feeding);
     void importCategory(const sheet::SheetTable& table, int row, const QList<int>& feeding);
     ParentRow parentNamed(const QString& name);
-    QVariant valueOf(const ExchangeField& field, const QString& text);
+    // The columns a cell writes, by the same rules as the item window; links by name.
+    QList<basedata::FieldRules::ColumnValue> valuesOf(const ExchangeField& field, const QString& text);
     std::optional<qint64> linkedId(const ExchangeField& field, const QString& name);
-    std::optional<qint64> unitNamed(const QString& name);
     void writeTreeRow(qint64 id, const QString& code, const QString& name, const ParentRow& parent, bool detail);
 
     db::Connection& m_db;
@@ -66,6 +67,7 @@ private:
     QList<ExchangeField> m_fields;
     Mode m_mode;
     bool m_hasTable = false;
+    basedata::FieldRules m_rules;
     int m_saved = 0;
     // Look-ups by name within one run; categories added meanwhile clear the parents.
     QHash<QString, ParentRow> m_parents;

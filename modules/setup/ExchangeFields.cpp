@@ -10,6 +10,17 @@ bool ExchangeField::isNumber() const
         && (fieldType == QLatin1String("12") || fieldType == QLatin1String("13"));
 }
 
+basedata::ClassField ExchangeField::dictionaryField() const
+{
+    basedata::ClassField field;
+    field.caption = caption;
+    field.fieldName = fieldName;
+    field.fieldType = fieldType;
+    field.itemType = itemType;
+    field.valueClassId = valueClassId;
+    return field;
+}
+
 namespace exchangefields {
 
 namespace {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "basedata/ClassField.h"
 #include "basedata/ItemClass.h"
 
 #include <QList>
@@ -21,7 +22,8 @@ struct ExchangeField {
 
     bool isLinked() const { return itemType == QLatin1String("0") || itemType == QLatin1String("1"); }
     bool isNumber() const;
-    bool isDate() const { return role == Role::Value && !isLinked() && fieldType == QLatin1String("0"); }
+    // The dictionary field a value column stands for, as the item rules take it.
+    basedata::ClassField dictionaryField() const;
 };
 
 namespace exchangefields {

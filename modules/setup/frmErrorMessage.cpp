@@ -5,6 +5,13 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+
+constexpr int ReasonWidthTwips = 9000;
+
+} // namespace
 
 frmErrorMessage::frmErrorMessage(QWidget* parent) : QDialog(parent)
 {
@@ -15,7 +22,7 @@ frmErrorMessage::frmErrorMessage(QWidget* parent) : QDialog(parent)
     fps1->setColumnCount(1);
     fps1->setFixedRows(1);
     fps1->setText(0, 0, QStringLiteral("错误描述"));
-    fps1->setColumnWidthTwips(0, 9000);
+    fps1->setColumnWidthTwips(0, ReasonWidthTwips);
     fps1->setColumnAlign(0, ui::Align::Left);
     cmdXPClose = new QPushButton(QStringLiteral("关闭"), this);
     connect(cmdXPClose, &QPushButton::clicked, this, &frmErrorMessage::cmdXPClose_Click);
@@ -26,6 +33,14 @@ frmErrorMessage::frmErrorMessage(QWidget* parent) : QDialog(parent)
     layout->addWidget(fps1, 1);
     layout->addLayout(buttons);
     setFixedSize(680, 420);
+}
+
+// A reason wider than the list still shows whole: its column grows and the list scrolls.
+void frmErrorMessage::showEvent(QShowEvent* event)
+{
+    fps1->sizeColumnsToTexts();
+    fps1->setColumnWidthTwips(0, std::max(ReasonWidthTwips, fps1->columnWidthTwips(0)));
+    QDialog::showEvent(event);
 }
 
 void frmErrorMessage::addEntry(const QString& text)

@@ -18,4 +18,7 @@ public:
 
     ui::FlexGrid* fps1 = nullptr;
     QPushButton* cmdXPClose = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 };

@@ -160,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, basedataRefusedSaves, ::testing::Values(
     RefusedSave{"number", "  ", "代码不能为空！"},
     RefusedSave{"name", "", "名称不能为空！"},
     RefusedSave{"fmodel", " ", "规格型号不能为空！"},
-    RefusedSave{"fMinQty", "十", "最低库存必须是数字！"},
+    RefusedSave{"fMinQty", "十", "最低库存输入不正确：“十”不是数字，请输入数字（如 12 或 3.5）。"},
     RefusedSave{"number", "0101", "代码“0101”已经存在！"},
     RefusedSave{"number", "01", "代码“01”已经存在！"}));   // a category's code counts too
 

@@ -1,4 +1,7 @@
+#include "app/mainwindow/StockAlert.h"
 #include "basedata/ClassSetup.h"
+#include "basedata/ItemStore.h"
+#include "basedata/Refusal.h"
 #include "common/stockbooks/InitialStock.h"
 #include "modules/setup/BasicDataExport.h"
 #include "modules/setup/BasicDataImport.h"
@@ -166,11 +169,11 @@ TEST_F(ExchangeTest, EveryBadRowIsListedWithItsReasonWhileTheGoodRowsAreImported
     EXPECT_EQ(result.rows, 12);
     EXPECT_EQ(result.correct, 5);
     EXPECT_EQ(result.errors, (QList<RowError>{
-        {4, QStringLiteral("计量单位输入不正确")},
+        {4, QStringLiteral("计量单位输入不正确：没有“桶”这个计量单位，请输入已有的计量单位，或先在计量单位资料中增加它。")},
         {5, QStringLiteral("0101代码已经存在")},
         {6, QStringLiteral("9001代码已经存在")},
         {7, QStringLiteral("01代码已被分类使用")},
-        {8, QStringLiteral("初始数量输入不正确")},
+        {8, QStringLiteral("初始数量输入不正确：“五个”不是数字，请输入数字（如 12 或 3.5）。")},
         {13, QStringLiteral("电子元件已经存在")},
     }));
     EXPECT_EQ(result.failed, 6);
@@ -246,6 +249,96 @@ TEST_F(ExchangeTest, LinkedFieldsTravelByNameAndOtherClassesExchangeAlike)
     }();
     ASSERT_GT(row, 0);
     EXPECT_EQ(basicexport::build(db(), itemClass(9, db())).cell(row, 4), department);
+}
+
+// An item with stock and no limits is neither short nor over: empty limit cells store no
+// limit, as the item window does, not a limit of 0 that every stock exceeds.
+TEST_F(ExchangeTest, EmptyCellsStoreNoValueAndAColumnThatTakesNoNullKeepsItsDefault)
+{
+    const BasicDataImport::Result goods = importInto(db(), 3, sheetOf(GoodsHeadings, {
+        goodsRow(QStringLiteral("9101"), QStringLiteral("无限量"), QString(), QString(), QStringLiteral("个"), QStringLiteral("3")),
+        goodsRow(QStringLiteral("9102"), QStringLiteral("无期初"), QString(), QString()),
+    }), Mode::Append);
+    ASSERT_EQ(goods.errors, QList<RowError>{});
+    EXPECT_EQ(rows(QStringLiteral("SELECT fnumber, fmodel, funit, funitid, fMinQty, fMaxQty, fInPrice, fOutPrice, fQty, fAmount "
+                                  "FROM icitem WHERE fnumber LIKE '91%' ORDER BY fnumber")),
+              (QStringList{QStringLiteral("9101||个|2|<null>|<null>|<null>|<null>|3|0"),
+                           QStringLiteral("9102|||<null>|<null>|<null>|<null>|<null>|0|0")}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT fItemNumber, fQty, fMinQty, fMaxQty FROM vGNotice WHERE fItemNumber LIKE '91%' "
+                                  "ORDER BY fItemNumber")),
+              (QStringList{QStringLiteral("9101|3|<null>|<null>"), QStringLiteral("9102|0|<null>|<null>")}));
+    for (const StockAlertRow& alert : loadStockAlert(db()))
+        EXPECT_FALSE(alert.number.startsWith(QLatin1String("91"))) << alert.number.toStdString();
+
+    // A unit's factor takes no NULL: an empty cell keeps the column's 1.
+    const BasicDataImport::Result units = importInto(db(), basedata::ItemClass::Units, sheetOf(
+        {QStringLiteral("代码"), QStringLiteral("名称"), QStringLiteral("是否为分类"), QStringLiteral("所属分类"), QStringLiteral("换算率")},
+        {{QStringLiteral("0103"), QStringLiteral("双"), QString(), QStringLiteral("计数单位"), QString()},
+         {QStringLiteral("0303"), QStringLiteral("吨"), QString(), QStringLiteral("重量单位"), QStringLiteral("0.001")}}), Mode::Append);
+    ASSERT_EQ(units.errors, QList<RowError>{});
+    EXPECT_EQ(rows(QStringLiteral("SELECT fname, fxs FROM tblMeasureUnit WHERE fnumber IN ('0103', '0303') ORDER BY fnumber")),
+              (QStringList{QStringLiteral("双|1"), QStringLiteral("吨|0.001")}));
+}
+
+struct GoodsTexts {
+    const char* model;
+    const char* unit;
+    const char* minQty;
+    const char* maxQty;
+    const char* inPrice;
+    const char* outPrice;
+};
+
+// A good that comes in by the sheet and one typed into the item window from the same texts
+// are stored alike, or refused with the same words.
+TEST_F(ExchangeTest, ASheetRowAndTheItemWindowTakeTheSameTextsAlike)
+{
+    const GoodsTexts cases[] = {
+        {"", "个", "", "", "", ""},
+        {" M3 ", " 箱 ", "１０", "０", "0.5", "-0"},
+        {"", "", "0", "100", "", "２"},
+        {"", "个", "-5", "", "", ""},
+        {"", "箱子", "", "", "", ""},
+        {"", "个", "", "", "1e308", ""},
+        {"", "千克", "", "abc", "", ""},
+    };
+    basedata::ItemStore window(db(), itemClass(3, db()));
+    QList<QStringList> sheetRows;
+    QStringList typedInOutcome;
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const GoodsTexts& c = cases[i];
+        const QStringList texts{QString::fromUtf8(c.model), QString::fromUtf8(c.unit), QString::fromUtf8(c.minQty),
+                                QString::fromUtf8(c.maxQty), QString::fromUtf8(c.inPrice), QString::fromUtf8(c.outPrice)};
+        sheetRows << (QStringList{QStringLiteral("S%1").arg(i), QStringLiteral("表格%1").arg(i), QString(), QString()} + texts
+                      + QStringList{QString(), QString()});
+        basedata::ItemRecord typed;
+        typed.number = QStringLiteral("W%1").arg(i);
+        typed.name = QStringLiteral("窗口%1").arg(i);
+        const QStringList boxes{QStringLiteral("fmodel"), QStringLiteral("funit"), QStringLiteral("fMinQty"),
+                                QStringLiteral("fMaxQty"), QStringLiteral("fInPrice"), QStringLiteral("fOutPrice")};
+        for (int k = 0; k < boxes.size(); ++k)
+            typed.setValue(boxes.at(k), texts.at(k));
+        try {
+            window.save(typed);
+            typedInOutcome << QStringLiteral("stored");
+        } catch (const basedata::Refusal& refused) {
+            typedInOutcome << refused.message();
+        }
+    }
+    const BasicDataImport::Result result = importInto(db(), 3, sheetOf(GoodsHeadings, sheetRows), Mode::Append);
+    QStringList importedOutcome(int(std::size(cases)), QStringLiteral("stored"));
+    for (const RowError& error : result.errors)
+        importedOutcome[error.row - 2] = error.reason;
+    EXPECT_EQ(importedOutcome, typedInOutcome);
+    EXPECT_EQ(typedInOutcome.count(QStringLiteral("stored")), 3);
+
+    const QString columns = QStringLiteral("fmodel, funit, funitid, fMinQty, fMaxQty, fInPrice, fOutPrice");
+    for (int i = 0; i < int(std::size(cases)); ++i)
+        EXPECT_EQ(rows(QStringLiteral("SELECT %1 FROM icitem WHERE fnumber = 'S%2'").arg(columns).arg(i)),
+                  rows(QStringLiteral("SELECT %1 FROM icitem WHERE fnumber = 'W%2'").arg(columns).arg(i)))
+            << "case " << i;
+    EXPECT_EQ(rows(QStringLiteral("SELECT %1 FROM icitem WHERE fnumber = 'S1'").arg(columns)),
+              QStringList{QStringLiteral("M3|箱|5|10|0|0.5|0")});
 }
 
 TEST_F(ExchangeTest, ASheetOfAHundredThousandRowsImportsWhole)

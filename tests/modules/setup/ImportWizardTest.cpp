@@ -6,6 +6,7 @@
 #include "platform/sheet/XlsxReader.h"
 #include "platform/sheet/XlsxWriter.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/FlexView.h"
 #include "tests/modules/setup/SetupFixture.h"
 #include "tests/platform/sheet/ZipWorkbook.h"
 
@@ -149,8 +150,27 @@ TEST_F(ImportWizardTest, ExportChangeAndImportBackWithTheFailedRowsListed)
     });
     w.cmdError_Click();
     EXPECT_EQ(shown, 2);
-    EXPECT_EQ(w.errorWindow()->entries(), (QStringList{QStringLiteral("行号：36  计量单位输入不正确"),
-                                                       QStringLiteral("行号：36  计量单位输入不正确")}));
+    const QString reason = QStringLiteral("行号：36  计量单位输入不正确：没有“吨”这个计量单位，请输入已有的计量单位，"
+                                          "或先在计量单位资料中增加它。");
+    EXPECT_EQ(w.errorWindow()->entries(), (QStringList{reason, reason}));
+}
+
+// The error list keeps its width for short reasons and widens for a long one, so no reason
+// is cut off.
+TEST_F(ImportWizardTest, AReasonWiderThanTheErrorListShowsWhole)
+{
+    frmErrorMessage errors;
+    errors.addEntry(QStringLiteral("行号：3  最低库存输入不正确：不能是负数，请输入 0 或更大的数。"));
+    errors.show();
+    const int designed = errors.fps1->columnWidthTwips(0);
+    EXPECT_EQ(designed, 9000);
+    errors.hide();
+    const QString wide = QStringLiteral("行号：4  计量单位输入不正确：没有“一箱二十四瓶装的纸箱”这个计量单位，请输入已有的计量单位，"
+                                        "或先在计量单位资料中增加它。");
+    errors.addEntry(wide);
+    errors.show();
+    EXPECT_GT(errors.fps1->columnWidthTwips(0), designed);
+    EXPECT_GE(errors.fps1->view()->columnWidth(0), errors.fps1->view()->fontMetrics().horizontalAdvance(wide));
 }
 
 TEST_F(ImportWizardTest, HostileFilesGiveAClearMessageOrAWholeImport)

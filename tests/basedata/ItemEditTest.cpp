@@ -44,7 +44,13 @@ protected:
         typeText(edit, text);
     }
 
-    static void save(frmItemEdit& editor) { editor.findChild<QPushButton*>(QStringLiteral("save"))->click(); }
+    // As a mouse click does, the button takes the focus before it saves.
+    static void save(frmItemEdit& editor)
+    {
+        auto* button = editor.findChild<QPushButton*>(QStringLiteral("save"));
+        button->setFocus(Qt::MouseFocusReason);
+        button->click();
+    }
 
     int itemsNumbered(const QString& number)
     {

@@ -443,7 +443,7 @@ bool frmMainBill::eventFilter(QObject* watched, QEvent* event)
     if (watched == thdate && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            if (!thdate->refuseImpossible())
+            if (thdate->takeTyped())
                 ui::FocusChain::next(thdate);
             return true;
         }

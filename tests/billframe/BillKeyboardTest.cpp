@@ -42,8 +42,10 @@ TEST_F(BillKeyboardTest, WholeBillByEnterAndCtrlS)
     EXPECT_TRUE(matches->isColumnHidden(0)) << "the list shows code and name only";
     EXPECT_EQ(matches->item(0, 1)->text(), QStringLiteral("02"));
     press(Qt::Key_Return);
-    ASSERT_EQ(focused(), warehouse);
+    ASSERT_TRUE(editor.thdate->isAncestorOf(focused()) || focused() == editor.thdate) << "the date beside the supplier";
     EXPECT_EQ(editor.td[1]->text(), QStringLiteral("东莞恒通五金制品厂"));
+    press(Qt::Key_Return);
+    ASSERT_EQ(focused(), warehouse);
     typeText(QStringLiteral("01"));
     press(Qt::Key_Return);
     ASSERT_EQ(focused(), editor.teB[1]);
@@ -71,27 +73,32 @@ TEST_F(BillKeyboardTest, WholeBillByEnterAndCtrlS)
               50.0);
 }
 
-// Tab takes the same way as Enter, number and date included when the number may be typed,
-// and Shift+Tab goes back.
-TEST_F(BillKeyboardTest, TabGoesThroughEveryEditableHeadFieldInTheLayoutsOrder)
+// Tab and Enter go through the head as it reads: the date stands on the supplier's line, right
+// of it, so it comes next; Shift+Tab goes back the same way, to the number that may be typed.
+TEST_F(BillKeyboardTest, TabAndEnterGoThroughTheHeadAsItReads)
 {
     setSession([](Session& s) { s.gIsUpdateBillNo = 1; });
     frmMainBill editor(state);
     showEditor(editor);
-    const QList<QWidget*> order{editor.td[1]->lineEdit(), editor.td[2]->lineEdit(), editor.teB[1], editor.fps1->view()};
-    ASSERT_EQ(focused(), order.first());
-    for (int i = 1; i < order.size(); ++i) {
-        press(Qt::Key_Tab);
-        EXPECT_EQ(focused(), order.at(i)) << "step " << i;
+    const auto name = [&](QWidget* w) {
+        return editor.thdate->isAncestorOf(w) ? QStringLiteral("thdate") : w ? w->objectName() : QStringLiteral("none");
+    };
+    const QList<QWidget*> order{editor.td[1]->lineEdit(), editor.thdate, editor.td[2]->lineEdit(), editor.teB[1],
+                                editor.fps1->view()};
+    ASSERT_EQ(focused(), order.first()) << "a new bill starts in its first head field";
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Return}) {
+        order.first()->setFocus();
+        for (int i = 1; i < order.size(); ++i) {
+            press(key);
+            EXPECT_EQ(name(focused()), name(order.at(i))) << "step " << i << " by " << (key == Qt::Key_Tab ? "Tab" : "Enter");
+        }
     }
-    editor.td[1]->lineEdit()->setFocus();
-    press(Qt::Key_Backtab);
-    EXPECT_TRUE(editor.thdate->isAncestorOf(focused()) || focused() == editor.thdate);
-    editor.txtBillNo->setFocus();
-    press(Qt::Key_Return);
-    EXPECT_TRUE(editor.thdate->isAncestorOf(focused()) || focused() == editor.thdate);
-    press(Qt::Key_Return);
-    EXPECT_EQ(focused(), editor.td[1]->lineEdit());
+    editor.teB[1]->setFocus();
+    const QList<QWidget*> back{editor.td[2]->lineEdit(), editor.thdate, editor.td[1]->lineEdit(), editor.txtBillNo};
+    for (QWidget* expected : back) {
+        press(Qt::Key_Backtab);
+        EXPECT_EQ(name(focused()), name(expected));
+    }
 }
 
 TEST_F(BillKeyboardTest, ToolbarHasOnePreviewAndKeysForItsCommands)

@@ -1,3 +1,4 @@
+#include "basedata/frmItemList.h"
 #include "billframe/editor/frmMainBill.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/KeyedToolBar.h"
@@ -99,6 +100,51 @@ TEST_F(BillKeyboardTest, TabAndEnterGoThroughTheHeadAsItReads)
         press(Qt::Key_Backtab);
         EXPECT_EQ(name(focused()), name(expected));
     }
+}
+
+// F7 in a line's code cell picks the good; the cursor then waits in that line's quantity, so a
+// line costs its figures and no keys to come back to it.
+TEST_F(BillKeyboardTest, AfterAPickTheCursorWaitsInThePickedLinesQuantity)
+{
+    frmMainBill editor(state);
+    showEditor(editor);
+    typeText(QStringLiteral("02"));
+    press(Qt::Key_Return);
+    ASSERT_TRUE(editor.thdate->isAncestorOf(focused()) || focused() == editor.thdate);
+    press(Qt::Key_Return);
+    typeText(QStringLiteral("01"));
+    press(Qt::Key_Return);
+    press(Qt::Key_Return);
+    ASSERT_EQ(focused(), editor.fps1->view());
+
+    const QList<std::pair<qint64, QString>> lines{{13, QStringLiteral("100")}, {14, QStringLiteral("200")},
+                                                  {21, QStringLiteral("300")}};
+    for (int row = 1; row <= lines.size(); ++row) {
+        const auto& [item, qty] = lines.at(row - 1);
+        ASSERT_EQ(editor.fps1->activeRow(), row);
+        ASSERT_EQ(editor.fps1->activeCol(), 1);
+        prompts.onDialog(QStringLiteral("frmItemList"), [item = item](QDialog& d) {
+            auto& list = static_cast<basedata::frmItemList&>(d);
+            list.choose(list.rowOf(item));
+            list.confirm();
+            return d.result();
+        });
+        press(Qt::Key_F7);
+        EXPECT_EQ(editor.fps1->activeRow(), row);
+        EXPECT_EQ(editor.fps1->activeCol(), 6) << "数量";
+        typeText(qty);
+        press(Qt::Key_Return);
+        typeText(QStringLiteral("0.5"));
+        for (int i = 0; i < 3; ++i)   // price, amount and memo on to the next line
+            press(Qt::Key_Return);
+    }
+    press(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(prompts.messages(), QStringList{QStringLiteral("数据保存成功！")});
+    db::Recordset saved = db().query(
+        QStringLiteral("SELECT fitemid, fqty, fPrice FROM icstockbillentry WHERE finterid = ? ORDER BY fentryid"), {editor.billId()});
+    ASSERT_EQ(saved.recordCount(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(saved.row(i), (QVariantList{lines.at(i).first, lines.at(i).second.toDouble(), 0.5})) << i;
 }
 
 TEST_F(BillKeyboardTest, ToolbarHasOnePreviewAndKeysForItsCommands)

@@ -48,8 +48,25 @@ void mdiMain::showMainWindow()
     QMdiSubWindow* sub = m_area->addSubWindow(m_main);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     connect(sub, &QObject::destroyed, this, [this] { useMenusOf(nullptr); });
+    keepCommandKeys(sub);
     sub->showMaximized();
     useMenusOf(m_main);
+}
+
+// The sub window's own menu closes it with Ctrl+W, the key of the goods list; two actions on one
+// key trigger neither, so the main window's commands keep their keys and the sub window gives
+// them up.
+void mdiMain::keepCommandKeys(QMdiSubWindow* sub)
+{
+    QList<QKeySequence> taken;
+    for (const MainCommand& command : m_main->commands())
+        if (!command.shortcut.isEmpty())
+            taken << command.shortcut;
+    for (QAction* action : sub->systemMenu()->actions()) {
+        QList<QKeySequence> keys = action->shortcuts();
+        keys.removeIf([&](const QKeySequence& key) { return taken.contains(key); });
+        action->setShortcuts(keys);
+    }
 }
 
 void mdiMain::useMenusOf(frmMain* child)

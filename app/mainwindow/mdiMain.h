@@ -4,6 +4,7 @@
 #include <QPointer>
 
 class QMdiArea;
+class QMdiSubWindow;
 class QMenu;
 class frmMain;
 
@@ -22,6 +23,7 @@ public:
 private:
     void buildSystemMenu();
     void showMainWindow();
+    void keepCommandKeys(QMdiSubWindow* sub);
     void useMenusOf(frmMain* child);
 
     QMdiArea* m_area = nullptr;

@@ -39,6 +39,7 @@
 #include <QScopedValueRollback>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -47,6 +48,17 @@ const char* const kDescriptorProperty = "descriptor";
 constexpr int kNavigationFirst = 11;
 constexpr int kNavigationLast = 15;
 constexpr int kLastCommandButton = 24;
+const QRect kDatePlace(5520, 1260, 1425, 0);   // twips
+
+// Whether a head field comes before the date box in reading order: on a line above it, or on
+// its line and left of it. Boxes whose tops differ by less than a box's height share a line.
+bool comesBeforeDate(const HeaderField& field)
+{
+    constexpr int lineHeight = 300;
+    if (std::abs(field.top - kDatePlace.top()) >= lineHeight)
+        return field.top < kDatePlace.top();
+    return field.left < kDatePlace.left();
+}
 
 QFont fontOf(const QString& family, double points, bool bold = false, bool underline = false)
 {
@@ -208,8 +220,9 @@ void frmMainBill::buildHeadFields()
     m_head->place(txtBillNo, QRect(9690, 720, 1515, 0), BillHeadPanel::Anchor::Right, true);
     m_head->place(label4, QRect(9690 - labelWidth(label4) - 50, labelTop(label4, 720), labelWidth(label4), 0),
                   BillHeadPanel::Anchor::Right, true);
-    m_head->place(thdate, QRect(5520, 1260, 1425, 0), BillHeadPanel::Anchor::Scaled, true);
-    m_head->place(label3, QRect(5520 - labelWidth(label3) - 50, labelTop(label3, 1260), labelWidth(label3), 0),
+    m_head->place(thdate, kDatePlace, BillHeadPanel::Anchor::Scaled, true);
+    m_head->place(label3, QRect(kDatePlace.left() - labelWidth(label3) - 50, labelTop(label3, kDatePlace.top()),
+                                labelWidth(label3), 0),
                   BillHeadPanel::Anchor::Scaled, true);
 
     // Element 0 of each set is the hidden template the fields are made from.
@@ -264,19 +277,23 @@ void frmMainBill::buildHeadFields()
     setHeadTabOrder();
 }
 
-// Number, date, the head fields in the layout's tab order, then the lines: Tab and Enter go
-// this way, and read-only or disabled boxes are passed.
+// Number, the head fields in the layout's tab order with the date among them where it stands
+// on screen, then the lines: Tab and Enter go this way, forward as well as back, and
+// read-only or disabled boxes are passed.
 void frmMainBill::setHeadTabOrder()
 {
-    QList<std::pair<int, QWidget*>> fields;
+    QList<std::pair<const HeaderField*, QWidget*>> fields;
     for (const HeaderField& field : std::as_const(m_layout.lookupFields))
-        fields.append({field.tabIndex, td[field.index]});
+        fields.append({&field, td[field.index]});
     for (const HeaderField& field : std::as_const(m_layout.textFields))
-        fields.append({field.tabIndex, teB[field.index]});
-    std::stable_sort(fields.begin(), fields.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    QList<QWidget*> chain{txtBillNo, thdate};
+        fields.append({&field, teB[field.index]});
+    std::stable_sort(fields.begin(), fields.end(),
+                     [](const auto& a, const auto& b) { return a.first->tabIndex < b.first->tabIndex; });
+    const auto dateAt = std::find_if(fields.cbegin(), fields.cend(), [](const auto& f) { return !comesBeforeDate(*f.first); });
+    QList<QWidget*> chain{txtBillNo};
     for (const auto& field : std::as_const(fields))
         chain << field.second;
+    chain.insert(1 + (dateAt - fields.cbegin()), thdate);
     chain << fps1->view();
     for (int i = 1; i < chain.size(); ++i)
         setTabOrder(chain.at(i - 1), chain.at(i));
@@ -443,7 +460,7 @@ bool frmMainBill::eventFilter(QObject* watched, QEvent* event)
     if (watched == thdate && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            if (!thdate->refuseImpossible())
+            if (thdate->takeTyped())
                 ui::FocusChain::next(thdate);
             return true;
         }

@@ -537,7 +537,13 @@ void frmMainBill::importPickedItems()
     m_isChanged = true;
     setSumCell(first, fps1->activeCol());
     updateTotals();
-    fps1->setActiveCell(first + int(goods.size()), m_layout.roles.itemCode, ui::Notify::No);
+    // What the clerk fills next is the quantity of the first good picked; without a quantity
+    // to type the cursor goes on under the picked lines.
+    const int qty = m_layout.roles.qty;
+    if (qty != 0 && !fps1->isColumnHidden(qty) && !fps1->isLocked(first, qty))
+        fps1->setActiveCell(first, qty, ui::Notify::No);
+    else
+        fps1->setActiveCell(first + int(goods.size()), m_layout.roles.itemCode, ui::Notify::No);
     paintRow(first, false);   // a move without the leave check leaves the painting to us
     paintRow(fps1->activeRow(), true);
 }

@@ -3,11 +3,22 @@
 #include "platform/ui/PromptService.h"
 
 #include <QFocusEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QRegularExpression>
+#include <QMouseEvent>
 
 namespace ui {
+
+namespace {
+
+bool isModifierKey(int key)
+{
+    return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta
+           || key == Qt::Key_AltGr || key == Qt::Key_CapsLock;
+}
+
+} // namespace
 
 DatePicker::DatePicker(QWidget* parent) : QDateEdit(QDate::currentDate(), parent)
 {
@@ -29,116 +40,146 @@ bool DatePicker::setIsoText(const QString& text)
     return true;
 }
 
-// Every digit of the format typed, yet no such day.
-bool DatePicker::isImpossibleDate(const QString& input) const
+// A date the program put into the box meanwhile ends the typing unseen.
+bool DatePicker::isTyping() const
 {
-    const QString format = displayFormat();
-    if (input.size() != format.size())
-        return false;
-    for (int i = 0; i < format.size(); ++i) {
-        const bool digitPlace = QStringLiteral("yMd").contains(format.at(i));
-        if (digitPlace ? !input.at(i).isDigit() : input.at(i) != format.at(i))
-            return false;
-    }
-    return !QDate::fromString(input, format).isValid();
+    return m_typing && lineEdit()->text() == m_typing->text();
 }
 
+void DatePicker::endTyping()
+{
+    m_typing.reset();
+    lineEdit()->blockSignals(false);
+}
+
+DatePicker::Cursor DatePicker::cursor() const
+{
+    const QLineEdit* edit = lineEdit();
+    return Cursor{edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition(),
+                  int(edit->selectedText().size())};
+}
+
+// The typing under way, or a new one over the date shown. It goes on in the section the
+// cursor is in, the first one when the whole text is selected.
+DateTyping& DatePicker::typed()
+{
+    const Cursor now = cursor();
+    if (!isTyping()) {
+        endTyping();
+        m_typing.emplace(displayFormat(), date());
+        // The spin box must not read a half-typed date: it would correct it on the spot.
+        lineEdit()->blockSignals(true);
+        m_typing->select(now.length == lineEdit()->text().size() ? 0 : m_typing->sectionAt(now.at));
+    } else if (now != m_left) {
+        m_typing->select(m_typing->sectionAt(now.at));   // the operator went to another section
+    }
+    return *m_typing;
+}
+
+void DatePicker::showTyped()
+{
+    QLineEdit* edit = lineEdit();
+    const int start = m_typing->sectionStart(m_typing->current());
+    const int length = m_typing->sectionLength(m_typing->current());
+    edit->setText(m_typing->text());
+    if (m_typing->isSelected())
+        edit->setSelection(start, length);
+    else
+        edit->setCursorPosition(start + length);
+    m_left = cursor();
+    Q_EMIT typing();
+}
+
+bool DatePicker::takeTyped()
+{
+    if (!isTyping()) {
+        endTyping();
+        return true;
+    }
+    const DateTyping typed = *m_typing;
+    endTyping();
+    const QDate entered = typed.date(date());
+    if (entered.isValid() && entered >= minimumDate() && entered <= maximumDate()) {
+        setDate(entered);
+        Q_EMIT dateEntered(entered);
+        return true;
+    }
+    setDate(date());   // shows the date from before the typing again
+    prompts().message(QStringLiteral("日期“%1”不存在，请重新输入。").arg(typed.shown()), prompts().defaultTitle(), Icon::Warning);
+    selectAll();
+    return false;
+}
+
+// The line edit's validator would pad or clamp a half-typed date while it is set; it is kept
+// as typed.
 QValidator::State DatePicker::validate(QString& input, int& pos) const
 {
-    // Qt would move the day into the month (2024-02-30 becomes 2024-02-29); keep it as typed
-    // so that fixup() refuses it.
-    if (isImpossibleDate(input))
+    if (m_typing)
         return QValidator::Intermediate;
     return QDateEdit::validate(input, pos);
 }
 
-// A whole date typed over the whole text, as said: "2024-02-30", "2024/2/30" or "20240230".
-QString DatePicker::impossibleTyped() const
+// Digits, separators, Backspace and Delete go into the typing, and so do Left and Right while
+// it goes on (they move between its sections); a letter is no part of a date.
+bool DatePicker::typeKey(const QKeyEvent* event)
 {
-    static const QRegularExpression whole(QStringLiteral("^(\\d{4})(?:[-/.](\\d{1,2})[-/.](\\d{1,2})|(\\d{2})(\\d{2}))$"));
-    const QRegularExpressionMatch m = whole.match(m_typed);
-    if (!m_typing || !m.hasMatch())
-        return QString();
-    const int year = m.captured(1).toInt();
-    const int month = (m.captured(2).isEmpty() ? m.captured(4) : m.captured(2)).toInt();
-    const int day = (m.captured(3).isEmpty() ? m.captured(5) : m.captured(3)).toInt();
-    if (month < 1 || month > 12 || day < 1 || day > 31 || QDate(year, month, day).isValid())
-        return QString();
-    return QStringLiteral("%1-%2-%3").arg(year, 4, 10, QLatin1Char('0')).arg(month, 2, 10, QLatin1Char('0')).arg(day, 2, 10, QLatin1Char('0'));
-}
-
-// Qt completes a day that cannot take a second digit (3 in February) and drops what follows,
-// so the characters typed over the whole text are kept to be judged whole.
-void DatePicker::followTyping(const QKeyEvent* event)
-{
-    const QString typed = event->text();
-    const bool character = typed.size() == 1 && typed.at(0).isPrint();
-    const QLineEdit* edit = lineEdit();
-    if (character && edit->hasSelectedText() && edit->selectedText() == edit->text()) {
-        m_typing = true;
-        m_typed = typed;
-        m_beforeTyping = date();
-        return;
-    }
-    if (!m_typing)
-        return;
-    const int key = event->key();
-    if (character)
-        m_typed += typed;
-    else if (key == Qt::Key_Backspace)
-        m_typed.chop(1);
-    else if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Tab && key != Qt::Key_Backtab)
-        m_typing = false;
-}
-
-bool DatePicker::refuseImpossible()
-{
-    QString typed = impossibleTyped();
-    QDate back = m_beforeTyping;
-    if (typed.isEmpty() && isImpossibleDate(text())) {
-        typed = text();
-        back = date();
-    }
-    m_typing = false;
-    if (typed.isEmpty())
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
         return false;
-    setDate(back);
-    tellImpossible(typed);
-    selectAll();
+    const int key = event->key();
+    if (key == Qt::Key_Backspace) {
+        typed().backspace();
+    } else if (key == Qt::Key_Delete) {
+        typed().clearSection();
+    } else if (key == Qt::Key_Left || key == Qt::Key_Right) {
+        if (!isTyping())
+            return false;
+        typed().step(key == Qt::Key_Left ? -1 : 1);
+    } else {
+        const QString text = event->text();
+        if (text.size() != 1 || !text.at(0).isPrint())
+            return false;
+        if (!DateTyping::takes(text.at(0)))
+            return true;
+        typed().type(text.at(0));
+    }
+    showTyped();
     return true;
 }
 
-void DatePicker::tellImpossible(const QString& typed) const
-{
-    if (m_refusing)
-        return;
-    m_refusing = true;
-    prompts().message(QStringLiteral("日期“%1”不存在，请重新输入。").arg(typed), prompts().defaultTitle(), Icon::Warning);
-    m_refusing = false;
-}
-
-// A clerk selects all and types a whole date, separators included: a digit typed over the whole
-// text starts in the first section (Qt would keep the old year), and a separator typed where a
-// full section has already moved on to the next one is taken as said (Qt would skip a section).
+// Any other key ends the typing first: Enter, Up and Down, the calendar's keys.
 void DatePicker::keyPressEvent(QKeyEvent* event)
 {
-    followTyping(event);
-    const int key = event->key();
-    const bool leaving = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab || key == Qt::Key_Backtab;
-    if (leaving && refuseImpossible()) {
+    if (typeKey(event)) {
         event->accept();
         return;
     }
-    const QString typed = event->text();
-    QLineEdit* edit = lineEdit();
-    if (typed.size() == 1 && typed.at(0).isDigit() && edit->hasSelectedText() && edit->selectedText() == edit->text())
-        setSelectedSection(sectionAt(0));
-    const int at = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
-    if (typed.size() == 1 && !typed.at(0).isDigit() && at > 0 && edit->text().at(at - 1) == typed.at(0)) {
+    if (!isModifierKey(event->key()) && !takeTyped()) {
         event->accept();
         return;
     }
     QDateEdit::keyPressEvent(event);
+}
+
+// An input method hands over what was typed at once; each character counts as typed.
+void DatePicker::inputMethodEvent(QInputMethodEvent* event)
+{
+    bool any = false;
+    for (const QChar c : event->commitString()) {
+        if (DateTyping::takes(c)) {
+            typed().type(c);
+            any = true;
+        }
+    }
+    if (any)
+        showTyped();
+    event->accept();
+}
+
+// The calendar opens on the date the box holds, so what was typed is judged first.
+void DatePicker::mousePressEvent(QMouseEvent* event)
+{
+    if (takeTyped())
+        QDateEdit::mousePressEvent(event);
 }
 
 // Entered by Tab or Shift+Tab the whole date is selected, so a date typed next is taken whole;
@@ -152,19 +193,18 @@ void DatePicker::focusInEvent(QFocusEvent* event)
 
 void DatePicker::focusOutEvent(QFocusEvent* event)
 {
-    refuseImpossible();
+    if (event->reason() != Qt::PopupFocusReason)
+        takeTyped();
     QDateEdit::focusOutEvent(event);
 }
 
-void DatePicker::fixup(QString& input) const
+// Tab leaves the box as it leaves any other box, once what was typed is judged; Qt would step
+// through the sections instead.
+bool DatePicker::focusNextPrevChild(bool next)
 {
-    if (!isImpossibleDate(input)) {
-        QDateEdit::fixup(input);
-        return;
-    }
-    const QString typed = input;
-    input = date().toString(displayFormat());
-    tellImpossible(typed);
+    if (!takeTyped())
+        return true;
+    return QWidget::focusNextPrevChild(next);
 }
 
 } // namespace ui

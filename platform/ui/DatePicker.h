@@ -1,15 +1,20 @@
 #pragma once
 
+#include "platform/ui/DateTyping.h"
+
 #include <QDate>
 #include <QDateEdit>
+#include <optional>
 
 namespace ui {
 
-// A date box with a calendar. Whatever the display format ("yyyy-MM-dd", "yyyy-MM"), the
-// value is a whole date and isoText() is "yyyy-MM-dd". A typed date that does not exist
-// (2024-02-30), whether typed section by section or in one go over the whole text, is refused
-// with a message and the box goes back to the date it had; it is never moved to a
-// neighbouring date nor completed into another one.
+// A date box with a calendar, and the editor of date cells. Whatever the display format
+// ("yyyy-MM-dd", "yyyy-MM"), the value is a whole date and isoText() is "yyyy-MM-dd".
+// A date is typed section by section (or over the whole text, separators or not, digits plain
+// or full-width) and kept as typed until the entry ends (Enter, Tab, the focus leaving, or
+// takeTyped() from a grid); only then is it judged whole. A date that does not exist is
+// refused with a message, and the box keeps the date it had before the typing: it is never
+// moved to a neighbouring date nor completed into another one.
 class DatePicker : public QDateEdit {
     Q_OBJECT
 public:
@@ -18,27 +23,39 @@ public:
     QString isoText() const;
     bool setIsoText(const QString& text);   // false when the text is not an ISO date
 
-    // Refuses a typed date that does not exist: tells the operator and puts the box back to
-    // its date before the typing. False when what was typed is a date.
-    bool refuseImpossible();
+    // Ends the typing: a date that exists becomes the box's date, one that does not is refused
+    // as said above. False when refused; true also when nothing was typed.
+    bool takeTyped();
+
+Q_SIGNALS:
+    void typing();                          // the typed text changed
+    void dateEntered(const QDate& date);    // a typed date was taken, even the one the box had
 
 protected:
     QValidator::State validate(QString& input, int& pos) const override;
-    void fixup(QString& input) const override;
     void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
-    bool isImpossibleDate(const QString& input) const;
-    QString impossibleTyped() const;
-    void followTyping(const QKeyEvent* event);
-    void tellImpossible(const QString& typed) const;
+    struct Cursor {
+        int at = 0;
+        int length = 0;   // of the selection
+        bool operator==(const Cursor&) const = default;
+    };
 
-    mutable bool m_refusing = false;
-    QString m_typed;          // the characters typed over the whole text, while they go on
-    bool m_typing = false;
-    QDate m_beforeTyping;
+    Cursor cursor() const;
+    bool isTyping() const;
+    bool typeKey(const QKeyEvent* event);
+    DateTyping& typed();
+    void showTyped();
+    void endTyping();
+
+    std::optional<DateTyping> m_typing;
+    Cursor m_left;   // where the last typed key left the cursor
 };
 
 } // namespace ui

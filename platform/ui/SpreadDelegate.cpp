@@ -66,10 +66,14 @@ QWidget* SpreadDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
     case CellKind::Date: {
         auto* edit = new DatePicker(parent);
         edit->setFrame(false);
-        connect(edit, &QDateEdit::dateChanged, this, [this, edit] {
+        // A date typed and taken fills an empty cell even when it is the date the editor showed.
+        const auto taken = [edit] { edit->setProperty(kWasEmpty, false); };
+        connect(edit, &DatePicker::typing, m_view, &SpreadView::editorTextChanged);
+        connect(edit, &DatePicker::dateEntered, this, taken);
+        connect(edit, &QDateEdit::dateChanged, this, [this, taken] {
             if (m_loading)
                 return;
-            edit->setProperty(kWasEmpty, false);
+            taken();
             m_view->editorTextChanged();
         });
         editor = edit;

@@ -150,7 +150,7 @@ bool SpreadView::refusedValue()
 {
     if (auto* date = qobject_cast<DatePicker*>(openEditorWidget())) {
         m_refusing = true;
-        const bool refused = date->refuseImpossible();
+        const bool refused = !date->takeTyped();
         m_refusing = false;
         if (refused)
             date->setFocus();

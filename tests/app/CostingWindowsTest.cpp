@@ -9,9 +9,11 @@
 #include "platform/ui/SpreadGrid.h"
 #include "tests/support/LoggedInFixture.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <algorithm>
 
 namespace {
@@ -77,6 +79,47 @@ TEST_F(CostingWindowsTest, TheDateDialogRefusesAStartAfterTheEnd)
     dates.dtp2->setDate(QDate(2024, 3, 2));
     dates.cmdOK_Click();
     EXPECT_EQ(dates.result(), QDialog::Accepted);
+}
+
+// The dialog opens with the year of its start selected, and a clerk types year, month and day
+// one after the other. The date is judged when the typing ends: one that does not exist is
+// refused, the start keeps its date and the dialog stays open.
+TEST_F(CostingWindowsTest, TheDateDialogJudgesADateTypedSectionBySectionWhenTheTypingEnds)
+{
+    struct Case {
+        QString typed;
+        Qt::Key end;
+        QString refused;   // empty: taken
+    };
+    const QList<Case> cases = {
+        {QStringLiteral("20240230"), Qt::Key_Return, QStringLiteral("2024-02-30")},
+        {QStringLiteral("20240230"), Qt::Key_Tab, QStringLiteral("2024-02-30")},
+        {QStringLiteral("20230229"), Qt::Key_Return, QStringLiteral("2023-02-29")},
+        {QStringLiteral("20240229"), Qt::Key_Tab, QString()},
+    };
+    for (const Case& c : cases) {
+        prompts.clear();
+        frmHSDate dates;
+        dates.show();
+        dates.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dates));
+        const QDate before = dates.beginDate();
+        ASSERT_EQ(QApplication::focusWidget(), dates.dtp1);
+        ASSERT_EQ(dates.dtp1->currentSection(), QDateTimeEdit::YearSection);
+        QTest::keyClicks(dates.dtp1, c.typed.left(4));
+        QTest::keyClicks(dates.dtp1, c.typed.mid(4, 2));
+        QTest::keyClicks(dates.dtp1, c.typed.mid(6));
+        QTest::keyClick(dates.dtp1, c.end);
+        if (c.refused.isEmpty()) {
+            EXPECT_TRUE(prompts.messages().isEmpty()) << c.typed.toStdString();
+            EXPECT_EQ(dates.beginDate(), QDate::fromString(c.typed, QStringLiteral("yyyyMMdd")));
+            continue;
+        }
+        EXPECT_EQ(prompts.messages(), QStringList{QStringLiteral("日期“%1”不存在，请重新输入。").arg(c.refused)});
+        EXPECT_EQ(dates.beginDate(), before) << c.typed.toStdString();
+        EXPECT_EQ(QApplication::focusWidget(), dates.dtp1) << c.typed.toStdString();
+        EXPECT_TRUE(dates.isVisible()) << "the dialog does not go on with the refused date";
+    }
 }
 
 TEST_F(CostingWindowsTest, WithoutBillsTheDateDialogStartsOnThePeriodStart)

@@ -15,6 +15,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QShortcut>
+#include <QTest>
 
 namespace {
 
@@ -277,6 +279,46 @@ TEST_F(MainWindowTest, ChangeOfOperatorLogsInAgainAndShowsTheAlertWhenDue)
     ASSERT_NE(mdlMain::mainFrame(), nullptr);
     EXPECT_TRUE(mdlMain::mainFrame()->isVisible());
     delete mdlMain::mainFrame();
+}
+
+// Two actions on one key in one window trigger neither ("Ambiguous shortcut overload"), so every
+// key of the frame, its main window and the main window's sub window belongs to one action.
+TEST_F(MainWindowTest, NoTwoActionsOfTheFrameShareAKeyInOneContext)
+{
+    const auto contextOf = [](Qt::ShortcutContext context, const QObject* owner) {
+        const bool window = context == Qt::WindowShortcut || context == Qt::ApplicationShortcut;
+        return window ? QStringLiteral("window") : QString::number(quintptr(owner), 16);
+    };
+    QMap<QString, QStringList> owners;
+    for (QAction* a : frame().findChildren<QAction*>()) {
+        if (!a->isEnabled() || !a->isVisible())
+            continue;   // such actions take no key
+        const QObject* owner = a->associatedObjects().value(0);
+        for (const QKeySequence& key : a->shortcuts())
+            owners[contextOf(a->shortcutContext(), owner) + QLatin1Char(' ') + key.toString()]
+                << (a->objectName().isEmpty() ? a->text() : a->objectName());
+    }
+    for (QShortcut* s : frame().findChildren<QShortcut*>())
+        if (s->isEnabled())
+            owners[contextOf(s->context(), s->parent()) + QLatin1Char(' ') + s->key().toString()] << s->objectName();
+    ASSERT_TRUE(owners.contains(QStringLiteral("window Ctrl+W")));
+    for (auto it = owners.cbegin(); it != owners.cend(); ++it)
+        EXPECT_EQ(it->size(), 1) << it.key().toStdString() << ": " << it->join(QStringLiteral(", ")).toStdString();
+}
+
+// The goods list's key works from the home page at once, without opening its menu first.
+TEST_F(MainWindowTest, CtrlWOpensTheGoodsListFromTheHomePage)
+{
+    frame().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame()));
+    int opened = 0;
+    prompts.onDialog(QStringLiteral("frmItemList"), [&](QDialog&) {
+        ++opened;
+        return int(QDialog::Rejected);
+    });
+    QTest::keyClick(&frame(), Qt::Key_W, Qt::ControlModifier);
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(prompts.messages().isEmpty());
 }
 
 TEST_F(MainWindowTest, ScreenshotOfTheMainWindowForReview)

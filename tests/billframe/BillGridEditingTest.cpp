@@ -127,11 +127,11 @@ TEST_F(BillGridEditingTest, PickedGoodsBecomeLinesUnderTheActiveRowAndMarkTheBil
     EXPECT_EQ(grid->text(6, Code), oldRow4);
     EXPECT_EQ(grid->number(4, Qty), 3);
     EXPECT_EQ(grid->rowCount(), rows + 2);
-    EXPECT_EQ(grid->activeRow(), 6);
-    EXPECT_EQ(grid->activeCol(), Code);
+    EXPECT_EQ(grid->activeRow(), 3) << "the quantity of the first good picked is what the clerk fills next";
+    EXPECT_EQ(grid->activeCol(), Qty);
     const auto background = [&](int row) { return grid->model()->data(grid->model()->indexAt(row, Qty), Qt::BackgroundRole); };
-    EXPECT_EQ(background(3).value<QColor>(), QColor(Qt::white)) << "the row the picking started in is no longer marked";
-    EXPECT_EQ(background(6).value<QColor>(), QColor(188, 244, 254)) << "the row the cursor went to is";
+    EXPECT_EQ(background(3).value<QColor>(), QColor(188, 244, 254)) << "the row the cursor went to is marked";
+    EXPECT_NE(background(6).value<QColor>(), QColor(188, 244, 254));
     EXPECT_DOUBLE_EQ(editor.fps2->number(1, Qty), total);
     EXPECT_TRUE(editor.isChanged());
     prompts.answer(ui::Answer::No);

@@ -1,3 +1,4 @@
+#include "basedata/frmItemList.h"
 #include "billframe/editor/frmMainBill.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/KeyedToolBar.h"
@@ -42,8 +43,10 @@ TEST_F(BillKeyboardTest, WholeBillByEnterAndCtrlS)
     EXPECT_TRUE(matches->isColumnHidden(0)) << "the list shows code and name only";
     EXPECT_EQ(matches->item(0, 1)->text(), QStringLiteral("02"));
     press(Qt::Key_Return);
-    ASSERT_EQ(focused(), warehouse);
+    ASSERT_TRUE(editor.thdate->isAncestorOf(focused()) || focused() == editor.thdate) << "the date beside the supplier";
     EXPECT_EQ(editor.td[1]->text(), QStringLiteral("东莞恒通五金制品厂"));
+    press(Qt::Key_Return);
+    ASSERT_EQ(focused(), warehouse);
     typeText(QStringLiteral("01"));
     press(Qt::Key_Return);
     ASSERT_EQ(focused(), editor.teB[1]);
@@ -71,27 +74,77 @@ TEST_F(BillKeyboardTest, WholeBillByEnterAndCtrlS)
               50.0);
 }
 
-// Tab takes the same way as Enter, number and date included when the number may be typed,
-// and Shift+Tab goes back.
-TEST_F(BillKeyboardTest, TabGoesThroughEveryEditableHeadFieldInTheLayoutsOrder)
+// Tab and Enter go through the head as it reads: the date stands on the supplier's line, right
+// of it, so it comes next; Shift+Tab goes back the same way, to the number that may be typed.
+TEST_F(BillKeyboardTest, TabAndEnterGoThroughTheHeadAsItReads)
 {
     setSession([](Session& s) { s.gIsUpdateBillNo = 1; });
     frmMainBill editor(state);
     showEditor(editor);
-    const QList<QWidget*> order{editor.td[1]->lineEdit(), editor.td[2]->lineEdit(), editor.teB[1], editor.fps1->view()};
-    ASSERT_EQ(focused(), order.first());
-    for (int i = 1; i < order.size(); ++i) {
-        press(Qt::Key_Tab);
-        EXPECT_EQ(focused(), order.at(i)) << "step " << i;
+    const auto name = [&](QWidget* w) {
+        return editor.thdate->isAncestorOf(w) ? QStringLiteral("thdate") : w ? w->objectName() : QStringLiteral("none");
+    };
+    const QList<QWidget*> order{editor.td[1]->lineEdit(), editor.thdate, editor.td[2]->lineEdit(), editor.teB[1],
+                                editor.fps1->view()};
+    ASSERT_EQ(focused(), order.first()) << "a new bill starts in its first head field";
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Return}) {
+        order.first()->setFocus();
+        for (int i = 1; i < order.size(); ++i) {
+            press(key);
+            EXPECT_EQ(name(focused()), name(order.at(i))) << "step " << i << " by " << (key == Qt::Key_Tab ? "Tab" : "Enter");
+        }
     }
-    editor.td[1]->lineEdit()->setFocus();
-    press(Qt::Key_Backtab);
-    EXPECT_TRUE(editor.thdate->isAncestorOf(focused()) || focused() == editor.thdate);
-    editor.txtBillNo->setFocus();
+    editor.teB[1]->setFocus();
+    const QList<QWidget*> back{editor.td[2]->lineEdit(), editor.thdate, editor.td[1]->lineEdit(), editor.txtBillNo};
+    for (QWidget* expected : back) {
+        press(Qt::Key_Backtab);
+        EXPECT_EQ(name(focused()), name(expected));
+    }
+}
+
+// F7 in a line's code cell picks the good; the cursor then waits in that line's quantity, so a
+// line costs its figures and no keys to come back to it.
+TEST_F(BillKeyboardTest, AfterAPickTheCursorWaitsInThePickedLinesQuantity)
+{
+    frmMainBill editor(state);
+    showEditor(editor);
+    typeText(QStringLiteral("02"));
     press(Qt::Key_Return);
-    EXPECT_TRUE(editor.thdate->isAncestorOf(focused()) || focused() == editor.thdate);
+    ASSERT_TRUE(editor.thdate->isAncestorOf(focused()) || focused() == editor.thdate);
     press(Qt::Key_Return);
-    EXPECT_EQ(focused(), editor.td[1]->lineEdit());
+    typeText(QStringLiteral("01"));
+    press(Qt::Key_Return);
+    press(Qt::Key_Return);
+    ASSERT_EQ(focused(), editor.fps1->view());
+
+    const QList<std::pair<qint64, QString>> lines{{13, QStringLiteral("100")}, {14, QStringLiteral("200")},
+                                                  {21, QStringLiteral("300")}};
+    for (int row = 1; row <= lines.size(); ++row) {
+        const auto& [item, qty] = lines.at(row - 1);
+        ASSERT_EQ(editor.fps1->activeRow(), row);
+        ASSERT_EQ(editor.fps1->activeCol(), 1);
+        prompts.onDialog(QStringLiteral("frmItemList"), [item = item](QDialog& d) {
+            auto& list = static_cast<basedata::frmItemList&>(d);
+            list.choose(list.rowOf(item));
+            list.confirm();
+            return d.result();
+        });
+        press(Qt::Key_F7);
+        EXPECT_EQ(editor.fps1->activeRow(), row);
+        EXPECT_EQ(editor.fps1->activeCol(), 6) << "数量";
+        typeText(qty);
+        press(Qt::Key_Return);
+        typeText(QStringLiteral("0.5"));
+        for (int i = 0; i < 3; ++i)   // price, amount and memo on to the next line
+            press(Qt::Key_Return);
+    }
+    press(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(prompts.messages(), QStringList{QStringLiteral("数据保存成功！")});
+    db::Recordset saved = db().query(
+        QStringLiteral("SELECT fitemid, fqty, fPrice FROM icstockbillentry WHERE finterid = ? ORDER BY fentryid"), {editor.billId()});
+    ASSERT_EQ(saved.recordCount(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(saved.row(i), (QVariantList{lines.at(i).first, lines.at(i).second.toDouble(), 0.5})) << i;
 }
 
 TEST_F(BillKeyboardTest, ToolbarHasOnePreviewAndKeysForItsCommands)

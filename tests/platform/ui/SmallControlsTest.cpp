@@ -7,6 +7,7 @@
 #include "platform/ui/ScriptedPrompts.h"
 #include "platform/ui/StatusPanels.h"
 #include "ShownWindow.h"
+#include "tests/support/TypeText.h"
 
 #include <QAction>
 #include <QApplication>
@@ -154,7 +155,7 @@ TEST_F(SmallControlsTest, impossibleTypedDateIsRefusedAndNeverRolledOn)
     picker->setFocus();
     picker->setSelectedSection(QDateTimeEdit::DaySection);
     QTest::keyClicks(picker, QStringLiteral("30"));
-    picker->setSelectedSection(QDateTimeEdit::MonthSection);
+    QTest::keyClick(picker, Qt::Key_Left);   // back to the month while typing
     QTest::keyClicks(picker, QStringLiteral("02"));
     EXPECT_EQ(picker->text(), QStringLiteral("2024-02-30"));
     QTest::keyClick(picker, Qt::Key_Return);
@@ -232,6 +233,7 @@ TEST_F(SmallControlsTest, aTypedDateIsTakenSectionBySection)
     picker->setFocus();
     picker->setSelectedSection(QDateTimeEdit::YearSection);
     QTest::keyClicks(picker, QStringLiteral("2024"));
+    QTest::keyClick(picker, Qt::Key_Return);
     EXPECT_EQ(picker->date(), QDate(2024, 12, 13)) << picker->text().toStdString();
     const QList<std::pair<QString, QDate>> typed = {
         {QStringLiteral("2023-01-05"), QDate(2023, 1, 5)},
@@ -245,6 +247,58 @@ TEST_F(SmallControlsTest, aTypedDateIsTakenSectionBySection)
         EXPECT_EQ(picker->date(), date) << text.toStdString() << " shows " << picker->text().toStdString();
     }
     EXPECT_TRUE(prompts.messages().isEmpty());
+}
+
+// A clerk types year, month and day one after the other into a box that opened with its year
+// selected. Nothing is judged while the keys come; the entry's end judges the whole, and a day
+// that does not exist leaves the box on the date it had.
+TEST_F(SmallControlsTest, aDateTypedSectionBySectionIsJudgedWhenTheEntryEnds)
+{
+    ShownWindow window;
+    auto* picker = window.add(new ui::DatePicker);
+    auto* other = window.add(new QLineEdit);
+    ASSERT_TRUE(window.showActive());
+    enum class End { Enter, Tab, FocusOut };
+    struct Case {
+        QStringList sections;
+        End end;
+        QDate date;          // the box's date afterwards
+        QString message;     // empty: taken without one
+    };
+    const QDate before(2026, 12, 13);
+    const QString refused = QStringLiteral("日期“%1”不存在，请重新输入。");
+    const QList<Case> cases = {
+        {{QStringLiteral("2024"), QStringLiteral("02"), QStringLiteral("30")}, End::Enter, before, refused.arg(QStringLiteral("2024-02-30"))},
+        {{QStringLiteral("2024"), QStringLiteral("02"), QStringLiteral("30")}, End::Tab, before, refused.arg(QStringLiteral("2024-02-30"))},
+        {{QStringLiteral("2023"), QStringLiteral("02"), QStringLiteral("29")}, End::Enter, before, refused.arg(QStringLiteral("2023-02-29"))},
+        {{QStringLiteral("2023"), QStringLiteral("02"), QStringLiteral("29")}, End::FocusOut, before, refused.arg(QStringLiteral("2023-02-29"))},
+        {{QStringLiteral("2024"), QStringLiteral("13"), QStringLiteral("45")}, End::Tab, before, refused.arg(QStringLiteral("2024-13-45"))},
+        {{QStringLiteral("2024"), QStringLiteral("02"), QStringLiteral("29")}, End::Enter, QDate(2024, 2, 29), QString()},
+        {{QStringLiteral("２０２４"), QStringLiteral("－０３"), QStringLiteral("－０５")}, End::Tab, QDate(2024, 3, 5), QString()},
+        {{QStringLiteral("2024"), QStringLiteral("6"), QStringLiteral("-7")}, End::FocusOut, QDate(2024, 6, 7), QString()},
+    };
+    for (const Case& c : cases) {
+        const std::string what = c.sections.join(QLatin1Char(' ')).toStdString();
+        prompts.clear();
+        picker->setDate(before);
+        picker->setFocus();
+        picker->setSelectedSection(QDateTimeEdit::YearSection);
+        QSignalSpy changed(picker, &QDateEdit::dateChanged);
+        for (const QString& section : c.sections)
+            typeText(picker, section);
+        EXPECT_TRUE(prompts.messages().isEmpty()) << what << ": judged before the entry ended";
+        EXPECT_EQ(changed.count(), 0) << what;
+        switch (c.end) {
+        case End::Enter: QTest::keyClick(picker, Qt::Key_Return); break;
+        case End::Tab: QTest::keyClick(picker, Qt::Key_Tab); break;
+        case End::FocusOut: other->setFocus(); break;
+        }
+        EXPECT_EQ(picker->date(), c.date) << what << " shows " << picker->text().toStdString();
+        EXPECT_EQ(picker->text(), c.date.toString(QStringLiteral("yyyy-MM-dd"))) << what;
+        EXPECT_EQ(prompts.messages(), c.message.isEmpty() ? QStringList() : QStringList{c.message}) << what;
+        if (c.end == End::Tab)
+            EXPECT_EQ(QApplication::focusWidget() == picker, !c.message.isEmpty()) << what << ": a refused date keeps the focus";
+    }
 }
 
 } // namespace

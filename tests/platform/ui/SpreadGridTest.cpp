@@ -565,6 +565,57 @@ TEST_F(SpreadGridTest, dateTypedIntoACellIsTakenWholeOrRefused)
     ui::installPrompts(nullptr);
 }
 
+// The date in a cell is judged when the entry ends, never on a key in between: no message
+// halfway through 20241345, and the cell never holds a date nobody typed.
+TEST_F(SpreadGridTest, aDateTypedIntoACellIsJudgedWhenTheEntryEnds)
+{
+    ui::ScriptedPrompts prompts;
+    ui::installPrompts(&prompts);
+    grid->setColumnFormat(Name, CellFormat::date());
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    struct Case {
+        QString before;
+        bool f2;                  // F2 first (the year is selected), else typed over the cell
+        QStringList keys;
+        Qt::Key end;
+        QString after;            // empty: refused, the cell keeps `before`
+        QString refusal;
+    };
+    const QList<Case> cases = {
+        {QStringLiteral("2024-02-10"), false, {QStringLiteral("20241345")}, Qt::Key_Return, QString(), QStringLiteral("2024-13-45")},
+        {QStringLiteral("2024-02-10"), true, {QStringLiteral("2024"), QStringLiteral("02"), QStringLiteral("30")}, Qt::Key_Tab,
+         QString(), QStringLiteral("2024-02-30")},
+        {QStringLiteral("2024-02-10"), true, {QStringLiteral("2024"), QStringLiteral("03"), QStringLiteral("31")}, Qt::Key_Return,
+         QStringLiteral("2024-03-31"), QString()},
+        {QStringLiteral("2024-02-10"), false, {QStringLiteral("２０２３１１０５")}, Qt::Key_Tab, QStringLiteral("2023-11-05"), QString()},
+        {QString(), false, {today}, Qt::Key_Return, today, QString()},
+    };
+    for (const Case& c : cases) {
+        const std::string what = c.keys.join(QLatin1Char(' ')).toStdString();
+        prompts.clear();
+        grid->setText(6, Name, c.before);
+        goTo(6, Name);
+        if (c.f2)
+            key(Qt::Key_F2);
+        for (const QString& keys : c.keys)
+            type(keys);
+        EXPECT_TRUE(prompts.messages().isEmpty()) << what << ": judged halfway";
+        EXPECT_EQ(grid->text(6, Name), c.before) << what;
+        key(c.end);
+        if (c.after.isEmpty()) {
+            EXPECT_EQ(prompts.messages(), QStringList{QStringLiteral("日期“%1”不存在，请重新输入。").arg(c.refusal)}) << what;
+            EXPECT_EQ(grid->activeCol(), int(Name)) << what << ": the move is refused";
+            grid->view()->cancelEdit();
+            EXPECT_EQ(grid->text(6, Name), c.before) << what;
+        } else {
+            EXPECT_TRUE(prompts.messages().isEmpty()) << what;
+            EXPECT_EQ(grid->text(6, Name), c.after) << what;
+            EXPECT_EQ(grid->activeCol(), int(Qty)) << what;
+        }
+    }
+    ui::installPrompts(nullptr);
+}
+
 TEST_F(SpreadGridTest, carelessNumbersAreReadOrRefusedWithTheColumnsMessage)
 {
     ui::ScriptedPrompts prompts;

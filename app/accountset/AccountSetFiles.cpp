@@ -1,9 +1,10 @@
 #include "app/accountset/AccountSetFiles.h"
 
+#include "app/accountset/AccountSetAlone.h"
 #include "app/accountset/AccountSetTemp.h"
-#include "platform/db/AccountSetLock.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/ResolvedPath.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -78,31 +79,6 @@ void putInPlace(AccountSetTemp& temp, const QString& target, bool replace)
     syncFolder(QFileInfo(target).absolutePath());
 }
 
-// The set's claim, taken exclusively: refused while another program is logged in, even one
-// that runs no statement at the moment.
-std::unique_ptr<db::AccountSetLock> claimAlone(const QString& path)
-{
-    QString refusal;
-    std::unique_ptr<db::AccountSetLock> claim = db::AccountSetLock::take(path, db::AccountSetLock::Kind::Exclusive, &refusal);
-    if (!claim)
-        throw db::DbError(refusal);
-    return claim;
-}
-
-// The set to itself under its claim: its log merged back and every other connection (one
-// not logged in, say) locked out until the returned connection closes.
-db::ConnectionPtr holdAlone(const QString& path)
-{
-    db::ConnectionPtr c = openSet(path);
-    const QString mode = c->scalar(QStringLiteral("PRAGMA journal_mode=DELETE")).toString();
-    if (mode.compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0)
-        throw db::DbError(QStringLiteral("数据库正在使用，请关闭所有使用该账套的程序后重试"));
-    c->query(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"));
-    c->execute(QStringLiteral("BEGIN EXCLUSIVE"));
-    c->execute(QStringLiteral("COMMIT"));
-    return c;
-}
-
 // Copies the file and the journals its writer left, byte for byte, as `copy`.
 void copyWithJournals(const QString& source, const QString& copy)
 {
@@ -121,15 +97,9 @@ void copyWithJournals(const QString& source, const QString& copy)
     }
 }
 
-bool isBusy(const db::DbError& e)
-{
-    const int primary = e.code() & 0xff;
-    return primary == 5 || primary == 6;   // SQLITE_BUSY, SQLITE_LOCKED
-}
-
 Result failed(const QString& what, const db::DbError& e)
 {
-    if (isBusy(e))
+    if (e.isBusy())
         return {false, what + QStringLiteral("数据库正在使用，请关闭所有使用该账套的程序后重试。"), ui::Icon::Warning};
     return {false, what + e.message(), ui::Icon::Warning};
 }
@@ -166,8 +136,8 @@ bool sameFile(const QString& a, const QString& b)
     std::error_code ec;
     if (std::filesystem::equivalent(fsPath(a), fsPath(b), ec))
         return true;
-    // A file not yet made is compared by its would-be full path.
-    return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
+    // A file not yet made is compared by the path it would be made under.
+    return db::resolvedPath(a) == db::resolvedPath(b);
 }
 
 Result backup(const QString& openFile, const QString& target, Existing existing)
@@ -177,12 +147,13 @@ Result backup(const QString& openFile, const QString& target, Existing existing)
     const bool replace = existing == Existing::Replace;
     if (!replace && QFileInfo::exists(target))
         return {false, QStringLiteral("备份文件已经存在，备份不成功！"), ui::Icon::Information};
+    const QString copy = db::resolvedPath(target);
     try {
-        AccountSetTemp::removeLeftovers(QFileInfo(target).absolutePath());
+        AccountSetTemp::removeLeftovers(QFileInfo(copy).absolutePath());
         const struct stat set = statOf(openFile);
-        AccountSetTemp temp(target, set, set.st_mode);
+        AccountSetTemp temp(copy, set, set.st_mode);
         copyInto(*openSet(openFile), temp);
-        putInPlace(temp, target, replace);
+        putInPlace(temp, copy, replace);
     } catch (const db::DbError& e) {
         return failed(QStringLiteral("备份未完成，账套未受影响。"), e);
     }
@@ -204,15 +175,16 @@ Result restore(const QString& source, const QString& target, const QString& open
     const bool interrupted = !problem.isEmpty() && db::Connection::journalBeside(source);
     if (!problem.isEmpty() && !interrupted)
         return refusedSource(problem);
+    // A target reached through links is replaced where it lives; the links stay links.
+    const QString set = db::resolvedPath(target);
     try {
-        const std::unique_ptr<db::AccountSetLock> claim = claimAlone(target);
-        AccountSetTemp::removeLeftovers(QFileInfo(target).absolutePath());
+        const AccountSetAlone alone(set);
+        AccountSetTemp::removeLeftovers(QFileInfo(set).absolutePath());
         // The restored set keeps the protection of the set it replaces; a new one that of the
         // backup, which its owner can always write.
-        const bool replacing = QFileInfo::exists(target);
-        const struct stat model = statOf(replacing ? target : source);
-        AccountSetTemp temp(target, model, replacing ? model.st_mode : model.st_mode | S_IRUSR | S_IWUSR);
-        db::ConnectionPtr hold = replacing ? holdAlone(target) : nullptr;
+        const bool replacing = alone.connection() != nullptr;
+        const struct stat model = statOf(replacing ? set : source);
+        AccountSetTemp temp(set, model, replacing ? model.st_mode : model.st_mode | S_IRUSR | S_IWUSR);
         if (interrupted) {
             copyWithJournals(source, temp.path());
             const QString repaired = accountSetProblem(temp.path());
@@ -222,7 +194,8 @@ Result restore(const QString& source, const QString& target, const QString& open
         } else {
             copyInto(*openSet(source, db::Connection::OpenMode::ReadOnly), temp);
         }
-        putInPlace(temp, target, true);
+        putInPlace(temp, set, true);
+        alone.fileMade();
     } catch (const db::DbError& e) {
         return failed(QStringLiteral("恢复未完成，账套文件未作更改。"), e);
     }
@@ -231,19 +204,23 @@ Result restore(const QString& source, const QString& target, const QString& open
 
 Result compact(const QString& file)
 {
+    const QString missing = QStringLiteral("账套文件不存在：%1").arg(file);
     if (!QFileInfo(file).isFile())
-        return {false, QStringLiteral("账套文件不存在：%1").arg(file), ui::Icon::Warning};
+        return {false, missing, ui::Icon::Warning};
+    // A set reached through links is rewritten where it lives; the links stay links.
+    const QString set = db::resolvedPath(file);
     try {
-        const std::unique_ptr<db::AccountSetLock> claim = claimAlone(file);
-        AccountSetTemp::removeLeftovers(QFileInfo(file).absolutePath());
-        const struct stat set = statOf(file);
-        AccountSetTemp temp(file, set, set.st_mode);
-        db::ConnectionPtr hold = holdAlone(file);
-        copyInto(*hold, temp);
+        const AccountSetAlone alone(set);
+        if (!alone.connection())
+            throw db::DbError(missing);
+        AccountSetTemp::removeLeftovers(QFileInfo(set).absolutePath());
+        const struct stat protection = statOf(set);
+        AccountSetTemp temp(set, protection, protection.st_mode);
+        copyInto(*alone.connection(), temp);
         const QString problem = accountSetProblem(temp.path(), db::Connection::OpenMode::ReadOnly);
         if (!problem.isEmpty())
             throw db::DbError(problem);
-        putInPlace(temp, file, true);
+        putInPlace(temp, set, true);
     } catch (const db::DbError& e) {
         return failed(QStringLiteral("整理压缩未完成，账套未受影响。"), e);
     }

@@ -7,7 +7,8 @@
 
 // Whole account-set files: backup, restore and compaction. A file is only ever replaced by a
 // complete, synced copy renamed over it, so a failure or a crash at any moment leaves either
-// the old file or the new one, never a part of either.
+// the old file or the new one, never a part of either. A file named through links is written
+// where the links lead, and the links stay links.
 namespace AccountSetFiles {
 
 struct Result {

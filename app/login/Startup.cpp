@@ -7,6 +7,7 @@
 #include "app/mainwindow/mdiMain.h"
 #include "common/Session.h"
 #include "platform/db/AccountSetLock.h"
+#include "platform/db/ResolvedPath.h"
 #include "platform/settings/SettingsStore.h"
 #include "platform/ui/PromptService.h"
 
@@ -36,26 +37,19 @@ bool refuseSecondInstance()
     return true;
 }
 
-// Shows the log-in window until an operator logs in to an account set that no other program
-// is compacting or restoring, and returns the session's claim on it; nullptr when the window
-// is closed.
+// Shows the log-in window; the session's claim on the account set logged in to, or nullptr
+// when the window is closed.
 std::unique_ptr<db::AccountSetLock> logIn(bool offerNewAccountSet, Session& next)
 {
-    for (;;) {
-        frmLogin login;
-        login.cmdNewStock()->setVisible(offerNewAccountSet);
-        if (!g_proposedSet.isEmpty())
-            login.txt(0)->setText(std::exchange(g_proposedSet, QString()));
-        ui::prompts().exec(login);
-        if (!login.loggedIn())
-            return nullptr;
-        next = login.newSession();
-        QString refusal;
-        if (auto presence = db::AccountSetLock::take(next.stockFile(), db::AccountSetLock::Kind::Shared, &refusal))
-            return presence;
-        ui::prompts().message(refusal, session().msgTitle, ui::Icon::Warning);
-        g_proposedSet = next.stockFile();
-    }
+    frmLogin login;
+    login.cmdNewStock()->setVisible(offerNewAccountSet);
+    if (!g_proposedSet.isEmpty())
+        login.txt(0)->setText(std::exchange(g_proposedSet, QString()));
+    ui::prompts().exec(login);
+    if (!login.loggedIn())
+        return nullptr;
+    next = login.newSession();
+    return login.takePresence();
 }
 
 } // namespace
@@ -77,7 +71,7 @@ bool Main(bool offerNewAccountSet)
         return g_loginMode != LoginMode::FirstStart;
     publishSession(next);
     g_presence = std::move(presence);
-    AccountSetTemp::removeLeftovers(QFileInfo(next.stockFile()).absolutePath());
+    AccountSetTemp::removeLeftovers(QFileInfo(db::resolvedPath(next.stockFile())).absolutePath());
     // The new frame shows before the old one closes, so the program never runs out of windows
     // and quits on the way.
     QPointer<mdiMain> previous = g_mainFrame;

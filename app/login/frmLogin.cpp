@@ -11,6 +11,7 @@
 
 #include <QDate>
 #include <QDir>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,6 +29,17 @@ const QString kShortTitle = QStringLiteral("Pelvan");
 QString templatePath()
 {
     return QDir(session().gAppPath).filePath(QStringLiteral("演示账套.qv"));
+}
+
+// The session's claim on the set at `file`; false once the refusal is told (another program
+// compacting or restoring the set, say).
+bool claim(const QString& file, std::unique_ptr<db::AccountSetLock>& presence)
+{
+    QString refusal;
+    presence = db::AccountSetLock::take(file, db::AccountSetLock::Kind::Shared, &refusal);
+    if (!presence)
+        ui::prompts().message(refusal, session().msgTitle, ui::Icon::Warning);
+    return presence != nullptr;
 }
 
 } // namespace
@@ -146,8 +158,13 @@ bool frmLogin::checkLogin(const QString& userName, const QString& password)
     base.msgTitle = session().msgTitle;
     base.gAppPath = session().gAppPath;
     ui::BusyCursor busy;
-    const LoginCheck::Outcome outcome =
-        LoginCheck::run(m_txt[0]->text(), userName, password, base, QDate::currentDate());
+    const QString file = m_txt[0]->text();
+    // Claimed before it is read, the set is not compacted or restored during the check. A
+    // missing file is left to the check to report.
+    std::unique_ptr<db::AccountSetLock> presence;
+    if (QFileInfo::exists(file) && !claim(file, presence))
+        return false;
+    const LoginCheck::Outcome outcome = LoginCheck::run(file, userName, password, base, QDate::currentDate());
     if (!outcome.ok) {
         ui::prompts().message(outcome.message, session().msgTitle, outcome.icon);
         if (outcome.focus == LoginCheck::Focus::UserName)
@@ -156,7 +173,10 @@ bool frmLogin::checkLogin(const QString& userName, const QString& password)
             m_txt[2]->setFocus();
         return false;
     }
+    if (!presence && !claim(file, presence))
+        return false;
     m_session = outcome.session;
+    m_presence = std::move(presence);
     return true;
 }
 

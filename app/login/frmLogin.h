@@ -1,8 +1,10 @@
 #pragma once
 
 #include "common/Session.h"
+#include "platform/db/AccountSetLock.h"
 
 #include <QDialog>
+#include <memory>
 
 class QLineEdit;
 class QPushButton;
@@ -18,6 +20,8 @@ public:
     bool loggedIn() const { return m_loggedIn; }
     // The new session, valid when loggedIn().
     const Session& newSession() const { return m_session; }
+    // The new session's claim on its account set, valid when loggedIn().
+    std::unique_ptr<db::AccountSetLock> takePresence() { return std::move(m_presence); }
 
     QLineEdit* txt(int index) const { return m_txt[index]; }
     QPushButton* cmdNewStock() const { return m_cmdNewStock; }
@@ -39,4 +43,5 @@ private:
     QPushButton* m_cmdNewStock = nullptr;
     bool m_loggedIn = false;
     Session m_session;
+    std::unique_ptr<db::AccountSetLock> m_presence;
 };

@@ -1,38 +1,19 @@
 #include "platform/db/AccountSetLock.h"
 
 #include "platform/db/FileProtection.h"
+#include "platform/db/ResolvedPath.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace db {
-
-// One open lock file of this process. Locks on an open file description (not on the process)
-// make two descriptions conflict even within one process, and a failed request leaves the
-// lock already held as it was, so a refused upgrade keeps the session's shared lock.
-struct AccountSetLock::LockFile {
-    int fd = -1;
-    pid_t owner = 0;
-    int shared = 0;
-    int exclusive = 0;
-
-    ~LockFile() { ::close(fd); }
-
-    bool apply() const
-    {
-        struct flock lock {};
-        lock.l_type = exclusive > 0 ? F_WRLCK : shared > 0 ? F_RDLCK : F_UNLCK;
-        lock.l_whence = SEEK_SET;
-        return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
-    }
-};
 
 namespace {
 
@@ -44,79 +25,187 @@ QHash<FileId, std::weak_ptr<void>>& openFiles()
     return files;
 }
 
+// Guards the table and the counts of its files: a connection of a background query asks
+// whether the set is held alone while this thread may take or end a claim.
+std::mutex& tableMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+FileId idOf(int fd)
+{
+    struct stat st {};
+    ::fstat(fd, &st);
+    return FileId(quint64(st.st_dev), quint64(st.st_ino));
+}
+
+bool lockAs(int fd, short type)
+{
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
+
 QString systemError(int code)
 {
     return QString::fromLocal8Bit(std::strerror(code));
 }
 
-// Opens the lock file, creating it with the protection of the set, so that whoever may work
-// in the set may also lock it. Only a shared claim can make do with reading.
-int openLockFile(const QString& path, const QString& setPath, QString* error)
+QString lockFileOf(const QString& resolvedSet)
+{
+    return resolvedSet + QStringLiteral("-lock");
+}
+
+QString shown(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+// The lock file takes the set's protection wherever this program may change it: the set may
+// have been made, or its mode or group changed, since the lock file was.
+void matchSet(const QByteArray& lockName, const struct stat& set)
+{
+    const int fd = ::open(lockName.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    const mode_t mode = set.st_mode & 0666;
+    struct stat lock {};
+    if (::fstat(fd, &lock) == 0 && (lock.st_uid == ::geteuid() || ::geteuid() == 0)
+        && ((lock.st_mode & 07777) != mode || lock.st_gid != set.st_gid || lock.st_uid != set.st_uid))
+        protectLike(fd, set, mode);
+    ::close(fd);
+}
+
+struct Opened {
+    int fd = -1;
+    int writeError = 0;   // why the file could only be opened for reading
+};
+
+// Opens the lock file of the set at `setPath`, creating it with the set's protection. Only a
+// shared claim can make do with reading.
+Opened openLockFile(const QString& path, const QString& setPath, QString* error)
 {
     const QByteArray name = QFile::encodeName(path);
     struct stat set {};
     const bool setExists = ::stat(QFile::encodeName(setPath).constData(), &set) == 0;
-    int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
+    Opened opened;
+    opened.fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (opened.fd >= 0) {
         if (setExists)
-            protectLike(fd, set, set.st_mode & 0666);
-        return fd;
+            protectLike(opened.fd, set, set.st_mode & 0666);
+        return opened;
     }
     if (errno == EEXIST) {
-        fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
-        if (fd < 0 && (errno == EACCES || errno == EROFS))
-            fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
-        if (fd >= 0)
-            return fd;
+        if (setExists)
+            matchSet(name, set);
+        opened.fd = ::open(name.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+        if (opened.fd < 0 && (errno == EACCES || errno == EROFS)) {
+            opened.writeError = errno;
+            opened.fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        }
+        if (opened.fd >= 0)
+            return opened;
     }
     if (error)
         *error = QStringLiteral("无法打开账套的锁文件“%1”：%2\n请检查账套所在文件夹及该文件的权限后再试。")
-                     .arg(QDir::toNativeSeparators(path), systemError(errno));
-    return -1;
+                     .arg(shown(path), systemError(errno));
+    return opened;
 }
 
 } // namespace
+
+// One open lock file of this process. Locks on an open file description (not on the process)
+// make two descriptions conflict even within one process, and a failed request leaves the
+// lock already held as it was, so a refused upgrade keeps the session's shared lock.
+struct AccountSetLock::LockFile {
+    QString setPath;   // resolved
+    int fd = -1;
+    bool writable = false;
+    pid_t owner = 0;
+    int shared = 0;
+    int exclusive = 0;
+
+    ~LockFile() { ::close(fd); }
+
+    short type() const { return exclusive > 0 ? F_WRLCK : shared > 0 ? F_RDLCK : F_UNLCK; }
+    bool apply() const { return lockAs(fd, type()); }
+
+    // Carries the lock over to `other`, the file opened for writing, without a moment in
+    // which this program holds none: the two descriptions hold it side by side first.
+    void moveTo(int other)
+    {
+        if (!lockAs(other, type())) {
+            ::close(other);
+            return;
+        }
+        ::close(fd);
+        fd = other;
+        writable = true;
+    }
+
+    // This process's lock file `id`; a forked child inherits its parent's table but is a
+    // program of its own.
+    static std::shared_ptr<LockFile> ours(const FileId& id)
+    {
+        std::shared_ptr<LockFile> file = std::static_pointer_cast<LockFile>(openFiles().value(id).lock());
+        return file && file->owner == ::getpid() ? file : nullptr;
+    }
+};
 
 AccountSetLock::AccountSetLock(std::shared_ptr<LockFile> file, Kind kind) : m_file(std::move(file)), m_kind(kind) {}
 
 QString AccountSetLock::lockFilePath(const QString& setPath)
 {
-    const QFileInfo set(setPath);
-    QString resolved = set.canonicalFilePath();
-    if (resolved.isEmpty()) {
-        const QString folder = QFileInfo(set.absolutePath()).canonicalFilePath();
-        resolved = folder.isEmpty() ? set.absoluteFilePath() : QDir(folder).filePath(set.fileName());
-    }
-    return resolved + QStringLiteral("-lock");
+    return lockFileOf(resolvedPath(setPath));
 }
 
 std::unique_ptr<AccountSetLock> AccountSetLock::take(const QString& setPath, Kind kind, QString* error)
 {
-    const int fd = openLockFile(lockFilePath(setPath), setPath, error);
-    if (fd < 0)
+    const QString set = resolvedPath(setPath);
+    const QString path = lockFileOf(set);
+    const Opened opened = openLockFile(path, set, error);
+    if (opened.fd < 0)
         return nullptr;
-    struct stat st {};
-    ::fstat(fd, &st);
-    const FileId id(quint64(st.st_dev), quint64(st.st_ino));
-    std::shared_ptr<LockFile> file = std::static_pointer_cast<LockFile>(openFiles().value(id).lock());
-    // A forked child inherits its parent's table but is a program of its own.
-    if (file && file->owner == ::getpid()) {
-        ::close(fd);
-    } else {
+    if (kind == Kind::Exclusive && opened.writeError != 0) {
+        ::close(opened.fd);
+        if (error)
+            *error = QStringLiteral("账套的锁文件“%1”不能写入：%2\n此项操作要写入该文件才能独占账套。"
+                                    "请检查该文件及账套所在文件夹的权限（应与账套文件相同）后再试。")
+                         .arg(shown(path), systemError(opened.writeError));
+        return nullptr;
+    }
+    const FileId id = idOf(opened.fd);
+    const std::lock_guard<std::mutex> guard(tableMutex());
+    std::shared_ptr<LockFile> file = LockFile::ours(id);
+    if (!file) {
         file = std::make_shared<LockFile>();
-        file->fd = fd;
+        file->setPath = set;
+        file->fd = opened.fd;
+        file->writable = opened.writeError == 0;
         file->owner = ::getpid();
         openFiles().insert(id, file);
+    } else if (!file->writable && opened.writeError == 0) {
+        file->moveTo(opened.fd);
+    } else {
+        ::close(opened.fd);
     }
     int& count = kind == Kind::Exclusive ? file->exclusive : file->shared;
     ++count;
     if (!file->apply()) {
+        const int failure = errno;
         --count;
-        if (error)
-            *error = kind == Kind::Exclusive
-                         ? QStringLiteral("另一个程序正在使用此账套（已登录此账套）。此项操作需要独占账套："
-                                          "请让其他使用此账套的程序退出此账套后再试。")
-                         : QStringLiteral("另一个程序正在整理压缩或恢复此账套，现在不能使用它。请等它完成后再试。");
+        if (!error)
+            return nullptr;
+        if (failure != EAGAIN && failure != EACCES)
+            *error = QStringLiteral("无法锁定账套的锁文件“%1”：%2\n请检查账套所在文件夹及该文件的权限后再试。")
+                         .arg(shown(path), systemError(failure));
+        else if (kind == Kind::Exclusive)
+            *error = QStringLiteral("另一个程序正在使用此账套（已登录此账套）。此项操作需要独占账套："
+                                    "请让其他使用此账套的程序退出此账套后再试。");
+        else
+            *error = QStringLiteral("另一个程序正在整理压缩或恢复此账套，现在不能使用它。请等它完成后再试。");
         return nullptr;
     }
     return std::unique_ptr<AccountSetLock>(new AccountSetLock(std::move(file), kind));
@@ -124,9 +213,37 @@ std::unique_ptr<AccountSetLock> AccountSetLock::take(const QString& setPath, Kin
 
 AccountSetLock::~AccountSetLock()
 {
+    const std::lock_guard<std::mutex> guard(tableMutex());
     --(m_kind == Kind::Exclusive ? m_file->exclusive : m_file->shared);
     // Going back to shared, or letting go, always succeeds.
     m_file->apply();
+}
+
+void AccountSetLock::followSet() const
+{
+    struct stat set {};
+    if (::stat(QFile::encodeName(m_file->setPath).constData(), &set) == 0)
+        matchSet(QFile::encodeName(lockFileOf(m_file->setPath)), set);
+}
+
+bool AccountSetLock::heldAloneElsewhere(const QString& setPath)
+{
+    const int fd = ::open(QFile::encodeName(lockFilePath(setPath)).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    // This program's own exclusive lock would show through another description as well.
+    bool mine = false;
+    {
+        const std::lock_guard<std::mutex> guard(tableMutex());
+        const std::shared_ptr<LockFile> ours = LockFile::ours(idOf(fd));
+        mine = ours && ours->exclusive > 0;
+    }
+    struct flock probe {};
+    probe.l_type = F_RDLCK;
+    probe.l_whence = SEEK_SET;
+    const bool held = !mine && ::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type == F_WRLCK;
+    ::close(fd);
+    return held;
 }
 
 } // namespace db

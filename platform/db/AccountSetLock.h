@@ -13,19 +13,30 @@ namespace db {
 //
 // The claims of one process on one set share one lock: an exclusive claim there turns the
 // session's shared lock exclusive, and its end turns it back.
+//
+// The lock file has the protection of the set (permission bits, group and, where the system
+// allows, owner), so that whoever may work in the set may also lock it; a lock file made
+// while the set was protected otherwise, or not there yet, follows it at the next claim of a
+// program that may change it.
 class AccountSetLock {
 public:
     enum class Kind { Shared, Exclusive };
 
     // The claim, or nullptr with `error` (in Chinese, saying what to do) when someone else's
-    // claim is in the way or the lock file cannot be opened.
+    // claim is in the way, or the lock file cannot be opened, or for an exclusive claim
+    // cannot be written.
     static std::unique_ptr<AccountSetLock> take(const QString& setPath, Kind kind, QString* error = nullptr);
     ~AccountSetLock();
     AccountSetLock(const AccountSetLock&) = delete;
     AccountSetLock& operator=(const AccountSetLock&) = delete;
 
+    // Gives the lock file the set's protection: for a set whose file was made under the claim.
+    void followSet() const;
+
     // The lock file of the set however its path is spelt (links resolved).
     static QString lockFilePath(const QString& setPath);
+    // Whether another program holds the set alone, to compact or restore it.
+    static bool heldAloneElsewhere(const QString& setPath);
 
 private:
     struct LockFile;

@@ -1,5 +1,6 @@
 #include "platform/db/Connection.h"
 
+#include "platform/db/AccountSetLock.h"
 #include "platform/db/DbError.h"
 #include "platform/db/SqlFunctions.h"
 
@@ -76,6 +77,31 @@ std::nullptr_t refused(QString* error, const QString& text)
     return nullptr;
 }
 
+// Waits for another program's lock as sqlite3_busy_timeout would, but gives up at once while
+// another program holds the set alone: its file is being replaced, not written.
+int waitWhileBusy(void* connection, int attempt)
+{
+    if (AccountSetLock::heldAloneElsewhere(static_cast<const Connection*>(connection)->filePath()))
+        return 0;
+    constexpr int kDoublings = 7;   // 1, 2, 4 ... 64 ms, then 100 ms at a time
+    const int waited = attempt < kDoublings ? (1 << attempt) - 1 : (1 << kDoublings) - 1 + 100 * (attempt - kDoublings);
+    if (waited >= kBusyTimeoutMs)
+        return 0;
+    sqlite3_sleep(attempt < kDoublings ? 1 << attempt : 100);
+    return 1;
+}
+
+// A failure met while another program compacts or restores the set: it holds the set alone
+// until its new file is in place, and a connection that outwaited it is left on the old file,
+// which no longer has the name.
+bool metReplacement(int code, const QString& path)
+{
+    if (code == SQLITE_READONLY_DBMOVED)
+        return true;
+    const DbError::Kind kind = DbError::kindOf(code);
+    return (kind == DbError::Kind::Busy || kind == DbError::Kind::ReadOnly) && AccountSetLock::heldAloneElsewhere(path);
+}
+
 QString openAdvice(const DbError& failure, const QString& path)
 {
     return QStringLiteral("无法打开账套文件：%1\n").arg(path) + failure.message();
@@ -142,9 +168,9 @@ std::shared_ptr<Connection> Connection::connect(const QString& filePath, const Q
         return refuse(openAdvice(failure, filePath));
     }
     sqlite3_extended_result_codes(handle, 1);
-    sqlite3_busy_timeout(handle, kBusyTimeoutMs);
     registerSqlFunctions(handle);
     std::shared_ptr<Connection> connection(new Connection(handle, filePath));
+    sqlite3_busy_handler(handle, waitWhileBusy, connection.get());
     try {
         // Reading the schema proves the file is a database.
         connection->query(QStringLiteral("PRAGMA schema_version"));
@@ -167,9 +193,15 @@ Connection::~Connection()
     sqlite3_close_v2(m_db);
 }
 
+DbError Connection::failure(const QString& engineText, const QString& sql) const
+{
+    const int code = sqlite3_extended_errcode(m_db);
+    return DbError(metReplacement(code, m_path) ? DbError::Kind::Replacing : DbError::kindOf(code), code, engineText, sql);
+}
+
 void Connection::fail(const QString& sql) const
 {
-    throw DbError(sqlite3_extended_errcode(m_db), errorText(m_db), sql);
+    throw failure(errorText(m_db), sql);
 }
 
 sqlite3_stmt* Connection::prepare(const QString& sql)
@@ -272,7 +304,7 @@ void Connection::executeScript(const QString& sql)
     if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
         const QString text = QString::fromUtf8(message ? message : "");
         sqlite3_free(message);
-        throw DbError(sqlite3_extended_errcode(m_db), text);
+        throw failure(text, QString());
     }
 }
 

@@ -14,6 +14,8 @@ struct sqlite3_stmt;
 
 namespace db {
 
+class DbError;
+
 // One SQLite connection to one account-set file. Statements take their values as bound
 // parameters ("?" placeholders); SQL text is only ever built from names the program owns.
 // Every failure throws DbError.
@@ -74,6 +76,8 @@ private:
     sqlite3_stmt* prepare(const QString& sql);
     void bind(sqlite3_stmt* stmt, const QVariantList& params);
     void finishStatement(sqlite3_stmt* stmt);
+    // The engine's last failure, with `engineText` as its words.
+    DbError failure(const QString& engineText, const QString& sql) const;
     [[noreturn]] void fail(const QString& sql) const;
 
     sqlite3* m_db = nullptr;

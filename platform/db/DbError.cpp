@@ -18,10 +18,11 @@ QString operatorText(DbError::Kind kind, const QString& engineText)
 
 DbError::DbError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
 
-DbError::DbError(int code, const QString& engineText, const QString& sql)
-    : std::runtime_error(operatorText(kindOf(code), engineText).toStdString()),
-      m_message(operatorText(kindOf(code), engineText)), m_engineText(engineText), m_sql(sql), m_code(code),
-      m_kind(kindOf(code))
+DbError::DbError(int code, const QString& engineText, const QString& sql) : DbError(kindOf(code), code, engineText, sql) {}
+
+DbError::DbError(Kind kind, int code, const QString& engineText, const QString& sql)
+    : std::runtime_error(operatorText(kind, engineText).toStdString()), m_message(operatorText(kind, engineText)),
+      m_engineText(engineText), m_sql(sql), m_code(code), m_kind(kind)
 {
 }
 
@@ -53,6 +54,8 @@ QString DbError::advice(Kind kind)
     switch (kind) {
     case Kind::Busy:
         return QStringLiteral("账套正被其他程序使用，操作没有完成。请稍后再试；如果一直如此，请关闭其他正在使用此账套的程序。");
+    case Kind::Replacing:
+        return QStringLiteral("另一个程序正在整理压缩或恢复此账套，操作没有完成。请稍候片刻再试。");
     case Kind::ReadOnly:
         return QStringLiteral("账套文件是只读的，不能写入，操作没有完成。请检查文件及其所在文件夹的属性和权限，或把账套复制到可写的位置后再打开。");
     case Kind::NotAccountSet:

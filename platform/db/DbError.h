@@ -14,6 +14,7 @@ public:
     enum class Kind {
         Failed,        // anything else: the engine's words follow the advice
         Busy,          // another program holds the account set: try again later
+        Replacing,     // another program is compacting or restoring the set: try again shortly
         ReadOnly,      // the file or its folder cannot be written
         NotAccountSet, // the file is empty, damaged or not a database
         DiskFull,
@@ -24,6 +25,8 @@ public:
     explicit DbError(const QString& message);
     // A failure of the engine: `engineText` is its message, `code` its extended result code.
     DbError(int code, const QString& engineText, const QString& sql = QString());
+    // The same, told as `kind` whatever the code says.
+    DbError(Kind kind, int code, const QString& engineText, const QString& sql = QString());
 
     QString message() const { return m_message; }
     QString engineText() const { return m_engineText; }

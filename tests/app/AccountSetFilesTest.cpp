@@ -1,12 +1,16 @@
 #include "MainWindowFixture.h"
 
+#include "app/accountset/AccountSetAlone.h"
 #include "app/accountset/AccountSetFiles.h"
 #include "app/accountset/AccountSetTemp.h"
 #include "app/accountset/frmBackupRestore.h"
 #include "app/accountset/frmBackupRestore1.h"
+#include "app/login/frmLogin.h"
 #include "app/widgets/FilePathRow.h"
 #include "billframe/store/StockPosting.h"
+#include "common/mdlMain.h"
 #include "platform/db/AccountSetLock.h"
+#include "tests/support/Identities.h"
 #include "tests/support/OtherProgram.h"
 
 #include <QDir>
@@ -15,6 +19,7 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <csignal>
+#include <filesystem>
 #include <random>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -82,6 +87,14 @@ struct stat statOf(const QString& path)
     return st;
 }
 
+// What the link at `path` holds; empty when it is no link.
+QString linkTarget(const QString& path)
+{
+    std::error_code ec;
+    const std::filesystem::path target = std::filesystem::read_symlink(QFile::encodeName(path).toStdString(), ec);
+    return ec ? QString() : QFile::decodeName(target.c_str());
+}
+
 QByteArray contentOf(const QString& path)
 {
     QFile f(path);
@@ -109,11 +122,12 @@ protected:
         });
     }
 
-    // The work files of this program's runs and their journals; not the look-alikes.
-    QStringList workFiles() const
+    // The work files of this program's runs and their journals in `in` (the test's folder
+    // by default); not the look-alikes.
+    QStringList workFiles(const QString& in = QString()) const
     {
         static const QRegularExpression name(QStringLiteral("\\.[0-9a-f]{32}\\.pelvan-tmp(-journal|-wal|-shm)?$"));
-        return QDir(folder()).entryList(QDir::Files | QDir::Hidden).filter(name);
+        return QDir(in.isEmpty() ? folder() : in).entryList(QDir::Files | QDir::Hidden).filter(name);
     }
 };
 
@@ -311,17 +325,7 @@ TEST_F(AccountSetFilesTest, ThisProgramsOwnSessionKeepsOthersOutButNotItself)
 
 TEST_F(AccountSetFilesTest, CopiesAndReplacementsKeepTheProtectionOfTheirOriginal)
 {
-    // Root may give any group; anyone else only one of their own.
-    gid_t group = ::getegid();
-    if (::geteuid() == 0) {
-        group = 4242;
-    } else {
-        gid_t groups[64];
-        const int n = ::getgroups(64, groups);
-        for (int i = 0; i < n; ++i)
-            if (groups[i] != group)
-                group = groups[i];
-    }
+    const gid_t group = testing_support::otherGroup();
     const auto protect = [](const QString& file, mode_t mode, gid_t gid) {
         ASSERT_EQ(::chown(QFile::encodeName(file).constData(), uid_t(-1), gid), 0);
         ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), mode), 0);
@@ -341,12 +345,140 @@ TEST_F(AccountSetFilesTest, CopiesAndReplacementsKeepTheProtectionOfTheirOrigina
         QString file;
         mode_t mode;
     };
+    // The lock file of the fresh set was made before the set was.
     for (const Case& c : {Case{setPath(), 0600}, Case{backup, 0600}, Case{shared, 0660}, Case{fresh, 0600},
-                          Case{db::AccountSetLock::lockFilePath(setPath()), 0600}}) {
+                          Case{db::AccountSetLock::lockFilePath(setPath()), 0600},
+                          Case{db::AccountSetLock::lockFilePath(shared), 0660},
+                          Case{db::AccountSetLock::lockFilePath(fresh), 0600}}) {
         const struct stat st = statOf(c.file);
         EXPECT_EQ(st.st_mode & 07777, c.mode) << c.file.toStdString();
         EXPECT_EQ(st.st_gid, group) << c.file.toStdString();
     }
+}
+
+// The owner restores a set for the group; a member then compacts it, as a program of its own.
+TEST_F(AccountSetFilesTest, AGroupMemberCompactsASetItsOwnerRestoredForTheGroup)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can run a program as another user";
+    constexpr uid_t kMember = 4243;
+    const gid_t group = testing_support::otherGroup();
+    ASSERT_EQ(::chown(QFile::encodeName(folder()).constData(), uid_t(-1), group), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(folder()).constData(), 0770), 0);
+    const QString backup = path(QStringLiteral("b.qvb"));
+    ASSERT_TRUE(AccountSetFiles::backup(setPath(), backup).ok);
+    ASSERT_EQ(::chown(QFile::encodeName(backup).constData(), uid_t(-1), group), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(backup).constData(), 0660), 0);
+    const QString shared = path(QStringLiteral("shared.qv"));
+    const mode_t mask = ::umask(0022);
+    const AccountSetFiles::Result restored = AccountSetFiles::restore(backup, shared, setPath());
+    ::umask(mask);
+    ASSERT_TRUE(restored.ok) << restored.message.toStdString();
+
+    OtherProgram member([&](const OtherProgram::Say& say) {
+        if (!testing_support::becomeUser(kMember, group))
+            return say("no identity");
+        say(AccountSetFiles::compact(shared).message.toUtf8());
+    });
+    EXPECT_EQ(QString::fromUtf8(member.next()), QStringLiteral("账套整理压缩成功！"));
+    member.kill();
+    EXPECT_TRUE(soundSet(shared));
+}
+
+// A set reached through links stays one set: compaction and restore through any of them write
+// the file the links lead to, the links stay links, and a program logged in through one keeps
+// the set from being taken alone through its own name.
+TEST_F(AccountSetFilesTest, ASetReachedThroughLinksStaysOneSet)
+{
+    const QString backup = path(QStringLiteral("b.qvb"));
+    ASSERT_TRUE(AccountSetFiles::backup(setPath(), backup).ok);
+    const qint64 backupBills = billCount(backup);
+    ASSERT_TRUE(QDir(folder()).mkpath(QStringLiteral("books")));
+    ASSERT_TRUE(QDir(folder()).mkpath(QStringLiteral("desk")));
+    const QString real = path(QStringLiteral("books/账套.qv"));
+    ASSERT_TRUE(AccountSetFiles::backup(setPath(), real).ok);
+    const QString fresh = path(QStringLiteral("books/fresh.qv"));
+    struct Link {
+        QString name;
+        QString target;   // as the link holds it
+        QString set;      // where it leads
+    };
+    const Link links[] = {
+        {path(QStringLiteral("direct.qv")), real, real},
+        {path(QStringLiteral("chain.qv")), QStringLiteral("direct.qv"), real},
+        {path(QStringLiteral("desk/relative.qv")), QStringLiteral("../books/账套.qv"), real},
+        {path(QStringLiteral("fresh-link.qv")), QStringLiteral("books/fresh.qv"), fresh},
+    };
+    for (const Link& link : links)
+        ASSERT_EQ(::symlink(QFile::encodeName(link.target).constData(), QFile::encodeName(link.name).constData()), 0);
+
+    qint64 id = 900000;
+    for (const Link& link : links) {
+        SCOPED_TRACE(link.name.toStdString());
+        if (link.set == real) {
+            {
+                const std::unique_ptr<OtherProgram> other = loggedIn(link.name, false);
+                ASSERT_EQ(other->next(), QByteArray("logged in"));
+                EXPECT_FALSE(AccountSetFiles::compact(real).ok);
+            }
+            const AccountSetFiles::Result r = AccountSetFiles::compact(link.name);
+            ASSERT_TRUE(r.ok) << r.message.toStdString();
+            EXPECT_EQ(linkTarget(link.name), link.target);
+            const qint64 bills = billCount(real);
+            saveBill(*db::Connection::open(link.name), ++id);
+            EXPECT_EQ(billCount(real), bills + 1);
+        }
+        EXPECT_EQ(db::AccountSetLock::lockFilePath(link.name), db::AccountSetLock::lockFilePath(link.set));
+        const AccountSetFiles::Result r = AccountSetFiles::restore(backup, link.name, setPath());
+        ASSERT_TRUE(r.ok) << r.message.toStdString();
+        EXPECT_EQ(linkTarget(link.name), link.target);
+        EXPECT_EQ(billCount(link.set), backupBills);
+    }
+    for (const QString& in : {folder(), path(QStringLiteral("books")), path(QStringLiteral("desk"))})
+        EXPECT_EQ(workFiles(in), QStringList()) << in.toStdString();
+}
+
+// While another program compacts or restores a set, a log-in to it and a save in it are told
+// so at once, and go through once it is done.
+TEST_F(AccountSetFilesTest, ALogInOrASaveThatMeetsACompactionSaysSo)
+{
+    const QString other = path(QStringLiteral("other.qv"));
+    ASSERT_TRUE(AccountSetFiles::backup(setPath(), other).ok);
+    auto compacting = std::make_unique<OtherProgram>([other](const OtherProgram::Say& say) {
+        static const AccountSetAlone alone(other);
+        say("alone");
+    });
+    ASSERT_EQ(compacting->next(), QByteArray("alone"));
+
+    frmLogin login;
+    const auto logIn = [&] {
+        login.txt(0)->setText(other);
+        login.txt(1)->setText(QStringLiteral("管理员"));
+        login.txt(2)->clear();
+        login.cmdXPOK_Click();
+    };
+    // As the bill window opens the set to save a bill.
+    const auto save = [] { return bool(mdlMain::DbScope()); };
+    Session working = session();
+    working.connection.filePath = other;
+    publishSession(working);
+
+    logIn();
+    EXPECT_FALSE(login.loggedIn());
+    EXPECT_FALSE(save());
+    const QStringList told = prompts.messages();
+    ASSERT_EQ(told.size(), 2);
+    EXPECT_EQ(told.at(0), QStringLiteral("另一个程序正在整理压缩或恢复此账套，现在不能使用它。请等它完成后再试。"));
+    EXPECT_TRUE(told.at(1).contains(QStringLiteral("另一个程序正在整理压缩或恢复此账套，操作没有完成。请稍候片刻再试。")))
+        << told.at(1).toStdString();
+    for (const QString& message : told)
+        EXPECT_FALSE(message.contains(QStringLiteral("只读")) || message.contains(QStringLiteral("权限"))) << message.toStdString();
+
+    compacting.reset();
+    prompts.clear();
+    EXPECT_TRUE(save());
+    logIn();
+    EXPECT_TRUE(login.loggedIn()) << prompts.messages().join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(AccountSetFilesTest, RestoreReadsItsSourceWithoutChangingIt)

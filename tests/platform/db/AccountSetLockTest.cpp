@@ -1,5 +1,6 @@
 #include "platform/db/AccountSetLock.h"
 #include "platform/db/Connection.h"
+#include "tests/support/Identities.h"
 #include "tests/support/OtherProgram.h"
 
 #include <QDir>
@@ -8,6 +9,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -74,17 +76,28 @@ TEST_F(AccountSetLockTest, ALoggedInProgramKeepsOthersFromTakingTheSetAlone)
 TEST_F(AccountSetLockTest, EverySpellingOfTheSetMeetsOneLockFileWithTheSetsProtection)
 {
     ASSERT_EQ(::chmod(QFile::encodeName(set).constData(), 0660), 0);
-    ASSERT_TRUE(QFile::link(set, dir.filePath(QStringLiteral("link.qv"))));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+    // A link, a chain of links, a relative link from another folder, and a link to a set not
+    // made yet.
+    const QList<std::pair<QString, QString>> links{{QStringLiteral("link.qv"), set},
+                                                   {QStringLiteral("chain.qv"), QStringLiteral("link.qv")},
+                                                   {QStringLiteral("sub/rel.qv"), QStringLiteral("../chain.qv")},
+                                                   {QStringLiteral("later-link.qv"), QStringLiteral("later.qv")}};
+    for (const auto& [name, target] : links)
+        ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(dir.filePath(name)).constData()), 0);
     const QString cwd = QDir::currentPath();
     QDir::setCurrent(dir.path());
     const QString lockFile = AccountSetLock::lockFilePath(set);
-    for (const QString& spelling : {QStringLiteral("./账套.qv"), QStringLiteral("link.qv"), dir.filePath(QStringLiteral("x/../账套.qv"))})
+    for (const QString& spelling : {QStringLiteral("./账套.qv"), QStringLiteral("link.qv"), QStringLiteral("chain.qv"),
+                                    QStringLiteral("sub/rel.qv"), dir.filePath(QStringLiteral("x/../账套.qv"))})
         EXPECT_EQ(AccountSetLock::lockFilePath(spelling), lockFile) << spelling.toStdString();
     QDir::setCurrent(cwd);
+    const QString folder = QFileInfo(dir.path()).canonicalFilePath();
     EXPECT_EQ(lockFile, QFileInfo(set).canonicalFilePath() + QStringLiteral("-lock"));
+    EXPECT_EQ(AccountSetLock::lockFilePath(dir.filePath(QStringLiteral("later-link.qv"))), folder + QStringLiteral("/later.qv-lock"));
 
     const mode_t mask = ::umask(0077);
-    std::unique_ptr<AccountSetLock> claim = AccountSetLock::take(dir.filePath(QStringLiteral("link.qv")), Kind::Shared);
+    std::unique_ptr<AccountSetLock> claim = AccountSetLock::take(dir.filePath(QStringLiteral("sub/rel.qv")), Kind::Shared);
     ::umask(mask);
     ASSERT_TRUE(claim);
     struct stat st {};
@@ -93,6 +106,88 @@ TEST_F(AccountSetLockTest, EverySpellingOfTheSetMeetsOneLockFileWithTheSetsProte
     EXPECT_EQ(otherAsks(Kind::Exclusive).contains("另一个程序正在使用此账套"), true);
     claim.reset();
     EXPECT_TRUE(QFileInfo::exists(lockFile));   // never removed: a removed lock file locks nothing
+}
+
+// A lock file made before its set, or while the set was protected otherwise, takes the set's
+// protection at the next claim, so that the claim needing to write it is not refused.
+TEST_F(AccountSetLockTest, TheLockFileFollowsTheSetsProtection)
+{
+    const gid_t group = testing_support::otherGroup();
+    struct Case {
+        const char* name;
+        mode_t atFirstClaim;   // 0: the set is not there yet
+        mode_t later;
+    };
+    const Case cases[] = {
+        {"made-after-its-lock.qv", 0, 0660},
+        {"read-only-at-first.qv", 0440, 0660},
+        {"made-private.qv", 0660, 0600},
+    };
+    const mode_t mask = ::umask(0022);
+    for (const Case& c : cases) {
+        const QString path = dir.filePath(QString::fromLatin1(c.name));
+        const QByteArray name = QFile::encodeName(path);
+        if (c.atFirstClaim != 0) {
+            ASSERT_TRUE(db::Connection::open(path, nullptr, db::Connection::OpenMode::CreateIfMissing));
+            ASSERT_EQ(::chmod(name.constData(), c.atFirstClaim), 0);
+        }
+        ASSERT_TRUE(AccountSetLock::take(path, Kind::Shared)) << c.name;
+        if (c.atFirstClaim == 0)
+            ASSERT_TRUE(db::Connection::open(path, nullptr, db::Connection::OpenMode::CreateIfMissing));
+        ASSERT_EQ(::chown(name.constData(), uid_t(-1), group), 0);
+        ASSERT_EQ(::chmod(name.constData(), c.later), 0);
+        QString refusal;
+        EXPECT_TRUE(AccountSetLock::take(path, Kind::Exclusive, &refusal)) << c.name << ": " << refusal.toStdString();
+        struct stat lock {};
+        ASSERT_EQ(::stat(QFile::encodeName(AccountSetLock::lockFilePath(path)).constData(), &lock), 0);
+        EXPECT_EQ(lock.st_mode & 07777, c.later) << c.name;
+        EXPECT_EQ(lock.st_gid, group) << c.name;
+    }
+    ::umask(mask);
+}
+
+// Another user of the set's group, as a second program: it takes the set alone once the lock
+// file has the set's protection, and is told what stands in its way when it may not write it.
+TEST_F(AccountSetLockTest, AGroupMemberClaimsTheSetAsTheLockFileAllows)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can run a program as another user";
+    constexpr uid_t kMember = 4243;
+    const gid_t group = testing_support::otherGroup();
+    ASSERT_EQ(::chown(QFile::encodeName(dir.path()).constData(), uid_t(-1), group), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0770), 0);
+    const QString path = dir.filePath(QStringLiteral("shared.qv"));
+    const QByteArray name = QFile::encodeName(path);
+    const mode_t mask = ::umask(0022);
+    // The owner's program claims the set before it is made, then logs in to it.
+    ASSERT_TRUE(AccountSetLock::take(path, Kind::Shared));
+    ASSERT_TRUE(db::Connection::open(path, nullptr, db::Connection::OpenMode::CreateIfMissing));
+    ::umask(mask);
+    ASSERT_EQ(::chown(name.constData(), uid_t(-1), group), 0);
+    const QString lockFile = AccountSetLock::lockFilePath(path);
+    const auto memberAsks = [&](Kind kind) {
+        OtherProgram member([&](const OtherProgram::Say& say) {
+            if (!testing_support::becomeUser(kMember, group))
+                return say("no identity");
+            QString refusal;
+            // One line to tell, however many the refusal has.
+            say(AccountSetLock::take(path, kind, &refusal) ? QByteArray("ok") : refusal.toUtf8().replace('\n', ' '));
+        });
+        return QString::fromUtf8(member.next());
+    };
+
+    ASSERT_EQ(::chmod(name.constData(), 0660), 0);
+    ASSERT_TRUE(AccountSetLock::take(path, Kind::Shared));
+    EXPECT_EQ(memberAsks(Kind::Exclusive), QStringLiteral("ok"));
+
+    // A set the group may only read: so may its lock file.
+    ASSERT_EQ(::chmod(name.constData(), 0640), 0);
+    ASSERT_TRUE(AccountSetLock::take(path, Kind::Shared));
+    EXPECT_EQ(memberAsks(Kind::Shared), QStringLiteral("ok"));
+    const QString refusal = memberAsks(Kind::Exclusive);
+    EXPECT_TRUE(refusal.startsWith(QStringLiteral("账套的锁文件“%1”不能写入").arg(lockFile))) << refusal.toStdString();
+    EXPECT_TRUE(refusal.contains(QStringLiteral("请检查该文件及账套所在文件夹的权限"))) << refusal.toStdString();
+    EXPECT_FALSE(refusal.contains(QStringLiteral("另一个程序"))) << refusal.toStdString();
 }
 
 } // namespace

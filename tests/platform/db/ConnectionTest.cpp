@@ -1,7 +1,9 @@
+#include "platform/db/AccountSetLock.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionHolder.h"
 #include "platform/db/DbError.h"
 #include "platform/db/SqlFunctions.h"
+#include "tests/support/OtherProgram.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -11,6 +13,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <sqlite3.h>
 
 namespace {
@@ -198,6 +201,44 @@ TEST_F(ConnectionTest, AccountSetHeldByAnotherProgramIsToldApart)
     }
     EXPECT_EQ(c->transactionDepth(), 0);
     other->rollback();
+}
+
+// A program compacting or restoring the set holds it alone until its new file is in place:
+// waiting for it is pointless, and a connection that opened the old file before finds the
+// name on another file afterwards. Either is told as that program's work, neither as a busy
+// nor as a read-only file.
+TEST_F(ConnectionTest, MeetingAnotherProgramsCompactionIsToldAsSuch)
+{
+    const QString set = path;
+    testing_support::OtherProgram replacing([set](const testing_support::OtherProgram::Say& say) {
+        static const auto claim = db::AccountSetLock::take(set, db::AccountSetLock::Kind::Exclusive);
+        static const db::ConnectionPtr hold = db::Connection::open(set);
+        hold->begin();
+        say(claim ? "alone" : "refused");
+    });
+    ASSERT_EQ(replacing.next(), QByteArray("alone"));
+    const auto toldAsCompaction = [](const std::function<void()>& work) {
+        try {
+            work();
+            ADD_FAILURE() << "the work went through";
+        } catch (const db::DbError& e) {
+            EXPECT_EQ(e.kind(), db::DbError::Kind::Replacing) << e.message().toStdString();
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("另一个程序正在整理压缩或恢复此账套"))) << e.message().toStdString();
+        }
+    };
+    toldAsCompaction([&] { c->begin(); });
+    EXPECT_EQ(c->transactionDepth(), 0);
+    replacing.kill();
+
+    // The replacing program leaves the file out of WAL mode while it holds it, then renames
+    // its new file over it.
+    c->query(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    const QString copy = dir.filePath(QStringLiteral("new.qv"));
+    ASSERT_TRUE(QFile::copy(path, copy));
+    ASSERT_EQ(std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(path).constData()), 0);
+    toldAsCompaction([&] { c->execute(QStringLiteral("INSERT INTO t (id) VALUES (1)")); });
+    // A new connection works in the new file.
+    EXPECT_EQ(db::Connection::open(path)->execute(QStringLiteral("INSERT INTO t (id) VALUES (1)")), 1);
 }
 
 TEST_F(ConnectionTest, FilesThatAreNoAccountSetAreRefusedUnchanged)

@@ -1,0 +1,24 @@
+#include "app/accountset/AccountSetAlone.h"
+
+#include "platform/db/DbError.h"
+
+#include <QFileInfo>
+
+AccountSetAlone::AccountSetAlone(const QString& path)
+{
+    QString refusal;
+    m_claim = db::AccountSetLock::take(path, db::AccountSetLock::Kind::Exclusive, &refusal);
+    if (!m_claim)
+        throw db::DbError(refusal);
+    if (!QFileInfo::exists(path))
+        return;
+    m_hold = db::Connection::open(path, &refusal);
+    if (!m_hold)
+        throw db::DbError(refusal);
+    const QString mode = m_hold->scalar(QStringLiteral("PRAGMA journal_mode=DELETE")).toString();
+    if (mode.compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0)
+        throw db::DbError(QStringLiteral("数据库正在使用，请关闭所有使用该账套的程序后重试"));
+    m_hold->query(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"));
+    m_hold->execute(QStringLiteral("BEGIN EXCLUSIVE"));
+    m_hold->execute(QStringLiteral("COMMIT"));
+}

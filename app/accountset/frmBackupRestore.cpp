@@ -6,6 +6,7 @@
 #include "common/Session.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -24,7 +25,7 @@ frmBackupRestore::frmBackupRestore(QWidget* parent) : QDialog(parent)
         // A backup never replaces a file; the backup itself refuses an existing name.
         request.confirmOverwrite = false;
         return AccountSetFiles::withExtension(ui::prompts().saveExport(request), QStringLiteral("qvb"));
-    }, this);
+    }, this, FilePathRow::Typing::Allowed);
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("账套文件："), m_target);
     DialogButtons buttons(this);
@@ -43,15 +44,25 @@ QString frmBackupRestore::proposedName()
     return QStringLiteral("backup") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".qvb");
 }
 
+// A typed name is taken as the browse dialog would take it: with the backup extension when it
+// has none, and in the folder the dialog opens in when it names no folder.
+QString frmBackupRestore::targetPath() const
+{
+    const QString typed = AccountSetFiles::withExtension(m_target->path(), QStringLiteral("qvb"));
+    if (typed.isEmpty() || QDir::isAbsolutePath(typed))
+        return typed;
+    return QDir(ui::prompts().exportFolder()).absoluteFilePath(typed);
+}
+
 void frmBackupRestore::cmdXPClose_Click()
 {
-    const QString target = m_target->path();
+    const QString target = targetPath();
     if (target.isEmpty()) {
         ui::prompts().message(QStringLiteral("请输入要备份的文件名！"), session().msgTitle, ui::Icon::Warning);
         m_target->box()->setFocus();
         return;
     }
-    m_target->box()->setText(target);
+    m_target->box()->setText(QDir::toNativeSeparators(target));
     AccountSetFiles::Result result;
     {
         ui::BusyCursor busy;

@@ -4,7 +4,8 @@
 
 class FilePathRow;
 
-// "账套备份": a copy of the logged-in account set under a new file name.
+// "账套备份": a copy of the logged-in account set under a new file name, chosen in the browse
+// dialog or typed into the box.
 class frmBackupRestore : public QDialog {
     Q_OBJECT
 public:
@@ -16,5 +17,7 @@ public:
     void cmdXPClose_Click();
 
 private:
+    QString targetPath() const;
+
     FilePathRow* m_target;
 };

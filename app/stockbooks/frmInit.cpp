@@ -89,6 +89,7 @@ frmInit::frmInit(QWidget* parent) : QDialog(parent)
         fps1->setColumnWidth(col, widths[col]);
     }
     fps1->setColumnHidden(0, true);
+    fps1->fitColumnsToContents();
     for (int col = Code; col <= Unit; ++col)
         fps1->setColumnLocked(col, true);
     fps1->setColumnFormat(Qty, ui::CellFormat::number(s.intZeroNumber, 0.0, kMaxValue));

@@ -7,10 +7,10 @@
 #include <QLineEdit>
 #include <QToolButton>
 
-FilePathRow::FilePathRow(const QString& buttonName, std::function<QString()> browse, QWidget* parent)
+FilePathRow::FilePathRow(const QString& buttonName, std::function<QString()> browse, QWidget* parent, Typing typing)
     : QWidget(parent), m_browse(std::move(browse)), m_box(new QLineEdit(this))
 {
-    m_box->setReadOnly(true);
+    m_box->setReadOnly(typing == Typing::Refused);
     m_box->setMinimumWidth(360);
     auto* button = new QToolButton(this);
     button->setObjectName(buttonName);

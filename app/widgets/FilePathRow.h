@@ -6,11 +6,14 @@
 class QLineEdit;
 class QToolButton;
 
-// A read-only path box with its browse button: only the browse dialog fills the box.
+// A path box with its browse button. Unless typing is allowed, only the browse dialog fills
+// the box.
 class FilePathRow : public QWidget {
     Q_OBJECT
 public:
-    FilePathRow(const QString& buttonName, std::function<QString()> browse, QWidget* parent);
+    enum class Typing { Refused, Allowed };
+    FilePathRow(const QString& buttonName, std::function<QString()> browse, QWidget* parent,
+                Typing typing = Typing::Refused);
 
     QLineEdit* box() const { return m_box; }
     QString path() const;

@@ -1,7 +1,10 @@
 #include "billframe/editor/BillHeadPanel.h"
 
+#include "platform/ui/DatePicker.h"
 #include "platform/ui/GridUnits.h"
+#include "platform/ui/SearchCombo.h"
 
+#include <QLineEdit>
 #include <QResizeEvent>
 
 namespace {
@@ -84,11 +87,22 @@ void BillHeadPanel::lineUpColumns()
 
 void BillHeadPanel::fitHeight()
 {
-    int bottom = Bottom - Top;
+    int lowest = Top;
     for (const Entry& entry : std::as_const(m_entries))
         if (!entry.widget->isHidden())
-            bottom = std::max(bottom, entry.twips.bottom() + kBottomMargin);
-    setMinimumHeight(px(bottom));
+            lowest = std::max(lowest, Top + entry.twips.bottom());
+    setMinimumHeight(px(heightFor(lowest)));
+}
+
+int BillHeadPanel::heightFor(int lowest)
+{
+    return std::max(Bottom - Top, lowest - Top + kBottomMargin);
+}
+
+int BillHeadPanel::boxHeight()
+{
+    return std::max({QLineEdit().sizeHint().height(), ui::DatePicker().sizeHint().height(),
+                     ui::SearchCombo().sizeHint().height()});
 }
 
 void BillHeadPanel::apply(const Entry& entry) const

@@ -36,6 +36,10 @@ public:
     void setLabelsBesideFields(bool on);
     // Makes the head tall enough for its lowest shown box, with a margin above the lines.
     void fitHeight();
+    // The head's height in twips when its lowest box ends `lowest` twips from the design's top.
+    static int heightFor(int lowest);
+    // The one height of every box in the head, in pixels: the tallest of the kinds of box.
+    static int boxHeight();
     // The height a box is placed with: its fixed height, else its own.
     static int heightOf(const QWidget* widget);
 

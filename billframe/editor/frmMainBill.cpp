@@ -210,7 +210,7 @@ void frmMainBill::buildHeadFields()
     auto* label3 = new QLabel(QStringLiteral("日 期："), m_head);
     const auto labelWidth = [](QLabel* l) { return ui::GridUnits::pixelsToTwips(l->sizeHint().width(), ui::GridUnits::screenDpi()); };
     // Every box of the head has one height, so that boxes on one line line up.
-    m_boxHeight = std::max({txtBillNo->sizeHint().height(), thdate->sizeHint().height(), ui::SearchCombo().sizeHint().height()});
+    m_boxHeight = BillHeadPanel::boxHeight();
     txtBillNo->setFixedHeight(m_boxHeight);
     thdate->setFixedHeight(m_boxHeight);
     const auto labelTop = [&](QLabel* l, int boxTop) {

@@ -8,15 +8,18 @@ namespace ListExport {
 
 bool write(const ui::TableText& grid, const QString& path, QString* error)
 {
+    QList<int> shown;
+    for (int col = 0; col < grid.columnCount(); ++col)
+        if (!grid.isColumnHidden(col))
+            shown << col;
     sheet::SheetTable table;
     table.setHeadingRows(grid.headingRowCount());
-    for (int col = 1; col < grid.columnCount(); ++col) {
-        if (grid.isNumberColumn(col))
-            table.setNumberColumn(col - 1);
-    }
+    for (int i = 0; i < shown.size(); ++i)
+        if (grid.isNumberColumn(shown.at(i)))
+            table.setNumberColumn(i);
     for (int row = 0; row < grid.rowCount(); ++row) {
         QStringList cells;
-        for (int col = 1; col < grid.columnCount(); ++col)
+        for (int col : std::as_const(shown))
             cells << grid.text(row, col);
         table.appendRow(cells);
     }

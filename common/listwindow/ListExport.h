@@ -4,9 +4,9 @@
 
 namespace ui { class TableText; }
 
-// Spreadsheet export of a list window: every row (titles, data, 合计) and every column after
-// the hidden column 0, hidden ones included, each cell as its stored text; below the title
-// rows, the numbers of columns with a number format are written as numbers.
+// Spreadsheet export of a list window: every row (titles, data, 合计) of the columns the window
+// shows, in their order, each cell as its stored text; below the title rows, the numbers of
+// columns with a number format are written as numbers.
 namespace ListExport {
 
 // Writes the list to an .xlsx file. False with the cause when it could not be written; no

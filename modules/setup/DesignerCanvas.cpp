@@ -14,15 +14,21 @@ int px(int twips)
 
 } // namespace
 
-DesignerCanvas::DesignerCanvas(QWidget* parent) : QWidget(parent)
+DesignerCanvas::DesignerCanvas(QWidget* parent)
+    : QWidget(parent), m_headHeight(BillHeadPanel::heightFor(BillHeadPanel::Top))
 {
     setObjectName(QStringLiteral("canvas"));
 }
 
 QRect DesignerCanvas::headArea() const
 {
-    return QRect(0, px(BillHeadPanel::Top), px(BillHeadPanel::DesignWidth),
-                 px(BillHeadPanel::Bottom - BillHeadPanel::Top));
+    return QRect(0, px(BillHeadPanel::Top), px(BillHeadPanel::DesignWidth), px(m_headHeight));
+}
+
+void DesignerCanvas::fitHead(int lowest)
+{
+    m_headHeight = BillHeadPanel::heightFor(lowest);
+    update();
 }
 
 void DesignerCanvas::paintEvent(QPaintEvent*)

@@ -1,5 +1,6 @@
 #include "modules/setup/frmMainBillSelf.h"
 
+#include "billframe/editor/BillHeadPanel.h"
 #include "common/Session.h"
 #include "common/mdlMain.h"
 #include "modules/setup/ClassLists.h"
@@ -25,8 +26,6 @@ namespace {
 
 // The grid shows each column's heading, nine empty rows and the column letters.
 constexpr int kLetterRow = 10;
-// Low enough that fields stored one line apart (360 twips) do not cover each other.
-constexpr int kBoxHeightTwips = 330;
 constexpr int kDefaultColumnTwips = 1200;
 
 double dpi()
@@ -150,7 +149,8 @@ FieldBox* frmMainBillSelf::addBox(int field)
     const DesignerField& f = m_layout.fields.at(field);
     auto* box = new FieldBox(field, canvas);
     box->setText(f.caption);
-    box->setGeometry(px(f.left), px(f.top), px(f.width), px(kBoxHeightTwips));
+    // As high as the editors make the boxes of the head, so that the head is seen as they show it.
+    box->setGeometry(px(f.left), px(f.top), px(f.width), BillHeadPanel::boxHeight());
     box->show();
     connect(box, &QLineEdit::textEdited, this, [this, field](const QString& text) { m_layout.fields[field].caption = text; });
     connect(box, &FieldBox::geometryEdited, this, &frmMainBillSelf::takeBoxGeometry);
@@ -172,6 +172,10 @@ void frmMainBillSelf::takeBoxGeometry(int field)
 
 void frmMainBillSelf::fitCanvas()
 {
+    int lowest = BillHeadPanel::Top;
+    for (const FieldBox* box : std::as_const(txt))
+        lowest = std::max(lowest, twips(box->geometry().bottom()));
+    canvas->fitHead(lowest);
     QRect used = lblTitle->geometry() | canvas->headArea();
     for (const FieldBox* box : std::as_const(txt))
         used |= box->geometry();

@@ -1,5 +1,6 @@
 #include "platform/ui/FlexGrid.h"
 
+#include "platform/ui/ColumnFitter.h"
 #include "platform/ui/DisplayFormat.h"
 #include "platform/ui/FlexDelegate.h"
 #include "platform/ui/FlexModel.h"
@@ -41,6 +42,7 @@ FlexGrid::FlexGrid(QWidget* parent)
 
     m_view->setHorizontalHeader(m_header);
     m_view->setModel(m_model);
+    m_fitter = new ColumnFitter(m_view, [this](int col, int px) { setColumnWidthTwips(col, toTwips(px)); });
     m_view->setItemDelegate(new FlexDelegate(m_header, m_view));
     m_view->verticalHeader()->hide();
     m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -213,60 +215,23 @@ void FlexGrid::setColumnWidthTwips(int col, int twips)
 {
     if (col < 0 || col >= columnCount())
         return;
+    if (!m_fitter->isApplying())
+        m_fitter->setBase(col, toPx(twips));
     m_widthsTwips.insert(col, twips);
     m_view->setSectionWidth(col, toPx(twips));
     Q_EMIT columnResized(col);
 }
 
-// The width that shows a column's widest text whole: of its data rows (the first few hundred
-// of a long list) and, with headings, of the heading cells it does not share with another.
-int FlexGrid::textWidth(int col, bool withHeadings) const
-{
-    constexpr int kSampleRows = 500;   // enough to judge a column; long lists stay quick
-    constexpr int kPadding = 10;       // the cell's text margins and grid line
-    const QFontMetrics metrics(m_view->font());
-    int needed = 0;
-    const int lastRow = std::min(rowCount(), fixedRows() + kSampleRows);
-    for (int row = fixedRows(); row < lastRow; ++row)
-        if (!isRowHidden(row))
-            needed = std::max(needed, metrics.horizontalAdvance(displayText(row, col)));
-    for (int row = 0; withHeadings && row < fixedRows(); ++row)
-        if (headerSpan(row, col).width() == 1)
-            needed = std::max(needed, m_header->fontMetrics().horizontalAdvance(text(row, col)));
-    return needed + kPadding;
-}
-
-// Shown columns whose texts are cut grow to them; when the grid is too narrow for all of
-// that, each grows in proportion to what it lacks, so the shown columns still fit.
 void FlexGrid::fitColumnsToContents()
 {
-    struct Need { int col, width, needed; };
-    QList<Need> needs;
-    int used = 0;
-    int lacking = 0;
-    for (int col = 0; col < columnCount(); ++col) {
-        if (isColumnHidden(col))
-            continue;
-        const int width = toPx(columnWidthTwips(col));
-        const int needed = textWidth(col, false);
-        needs.append({col, width, needed});
-        used += width;
-        lacking += std::max(0, needed - width);
-    }
-    const int room = m_view->viewport()->width() - used;
-    if (room <= 0 || lacking == 0)
-        return;
-    const double share = std::min(1.0, double(room) / lacking);
-    for (const Need& n : std::as_const(needs))
-        if (n.needed > n.width)
-            setColumnWidthTwips(n.col, toTwips(n.width + int((n.needed - n.width) * share)));
+    m_fitter->start();
 }
 
 void FlexGrid::sizeColumnsToTexts()
 {
     for (int col = 0; col < columnCount(); ++col)
         if (!isColumnHidden(col))
-            setColumnWidthTwips(col, toTwips(textWidth(col, true)));
+            setColumnWidthTwips(col, toTwips(m_view->textWidth(col)));
 }
 
 void FlexGrid::operatorResized(int col, int, int px)
@@ -274,6 +239,7 @@ void FlexGrid::operatorResized(int col, int, int px)
     if (px <= 0 || (m_widthsTwips.contains(col) && toPx(m_widthsTwips.value(col)) == px))
         return;
     m_widthsTwips.insert(col, toTwips(px));
+    m_fitter->stop();   // the operator's width stays as dragged
     Q_EMIT columnResized(col);
 }
 

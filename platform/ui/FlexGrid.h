@@ -12,6 +12,7 @@
 
 namespace ui {
 
+class ColumnFitter;
 class FlexModel;
 class FlexView;
 class MultiRowHeader;
@@ -56,6 +57,8 @@ public:
 
     int columnWidthTwips(int col) const override;
     void setColumnWidthTwips(int col, int twips) override;
+    // Fits the shown columns to their texts now and after every later fill or resize, until the
+    // operator drags a column (ColumnFitter); a width set meanwhile is the column's new base.
     void fitColumnsToContents() override;
     // Every shown column as wide as its widest text, headings included, wider or narrower
     // than before; a grid too narrow for them all scrolls.
@@ -101,13 +104,13 @@ Q_SIGNALS:
 
 private:
     int modelRow(int row) const;
-    int textWidth(int col, bool withHeadings) const;   // pixels
     void applyHiddenRows();
     void operatorResized(int col, int oldPx, int px);
 
     FlexModel* m_model;
     FlexView* m_view;
     MultiRowHeader* m_header;
+    ColumnFitter* m_fitter = nullptr;
     QHash<int, int> m_widthsTwips;    // as set or as last dragged
     QHash<int, int> m_headerTwips;
     int m_frozen = 0;

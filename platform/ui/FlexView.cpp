@@ -1,5 +1,7 @@
 #include "platform/ui/FlexView.h"
 
+#include "platform/ui/MultiRowHeader.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -11,6 +13,13 @@ FlexView::FlexView(QWidget* parent) : GridViewBase(parent)
     setEditTriggers(NoEditTriggers);
     setTabKeyNavigation(false);
     setWordWrap(false);
+}
+
+int FlexView::headingWidth(int section) const
+{
+    if (const auto* header = qobject_cast<const MultiRowHeader*>(horizontalHeader()))
+        return header->textWidth(section);
+    return GridViewBase::headingWidth(section);
 }
 
 void FlexView::keyPressEvent(QKeyEvent* event)

@@ -16,6 +16,7 @@ Q_SIGNALS:
     void cellDoubleClicked(const QModelIndex& index);
 
 protected:
+    int headingWidth(int section) const override;
     void keyPressEvent(QKeyEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     // The frame of the current row spans the whole row: repaint it all when it moves or the

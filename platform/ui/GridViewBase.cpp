@@ -75,6 +75,27 @@ int GridViewBase::sectionWidth(int section) const
     return m_widths.value(section, horizontalHeader()->defaultSectionSize());
 }
 
+int GridViewBase::textWidth(int section) const
+{
+    constexpr int kSampleRows = 500;   // enough to judge a column; long lists stay quick
+    constexpr int kPadding = 10;       // the cell's text margins and grid line
+    const QFontMetrics metrics(font());
+    int needed = headingWidth(section);
+    const int rows = std::min(model()->rowCount(), kSampleRows);
+    for (int row = 0; row < rows; ++row)
+        if (!isRowHidden(row))
+            needed = std::max(needed, metrics.horizontalAdvance(model()->index(row, section).data().toString()));
+    return needed + kPadding;
+}
+
+int GridViewBase::headingWidth(int section) const
+{
+    const QHeaderView* header = horizontalHeader();
+    if (header->isHidden())
+        return 0;
+    return header->fontMetrics().horizontalAdvance(model()->headerData(section, Qt::Horizontal).toString());
+}
+
 void GridViewBase::setColumnBarVisible(bool visible)
 {
     m_barVisible = visible;

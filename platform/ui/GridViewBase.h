@@ -28,6 +28,9 @@ public:
     // Widths go through here: a section hidden by scrolling keeps its width.
     void setSectionWidth(int section, int px);
     int sectionWidth(int section) const;
+    // The pixels that show the section's widest text whole, of its heading and of the first few
+    // hundred shown rows, with the cell's margins.
+    int textWidth(int section) const;
     void setColumnBarVisible(bool visible);
     QScrollBar* columnBar() const { return m_bar; }
     // Re-applies hidden sections after the model's columns changed.
@@ -40,6 +43,8 @@ Q_SIGNALS:
     void leftSectionChanged(int oldLeft, int newLeft);
 
 protected:
+    // The width of the section's heading text.
+    virtual int headingWidth(int section) const;
     void wheelEvent(QWheelEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;

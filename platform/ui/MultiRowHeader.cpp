@@ -118,6 +118,15 @@ QRect MultiRowHeader::span(int row, int col) const
     return QRect(left, top, right - left + 1, bottom - top + 1);
 }
 
+int MultiRowHeader::textWidth(int col) const
+{
+    int widest = 0;
+    for (int row = 0; row < m_model->fixedRows(); ++row)
+        if (span(row, col).width() == 1)
+            widest = std::max(widest, fontMetrics().horizontalAdvance(m_model->text(row, col)));
+    return widest;
+}
+
 void MultiRowHeader::paintEvent(QPaintEvent*)
 {
     QPainter painter(viewport());

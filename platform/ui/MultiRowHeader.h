@@ -24,6 +24,8 @@ public:
     void setMergeAcross(int fixedRow, bool merge);
     void setMergeDown(int col, bool merge);
     QRect span(int row, int col) const;       // (col, row, cols, rows) in grid numbering
+    // The widest of a column's heading texts that it does not share with another column.
+    int textWidth(int col) const;
     void updateHeight();
 
     QSize sizeHint() const override;

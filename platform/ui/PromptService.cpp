@@ -30,11 +30,16 @@ QString documentsFolder()
 QString PromptService::saveExport(FileRequest request)
 {
     if (request.startDir.isEmpty())
-        request.startDir = m_lastExportFolder.isEmpty() ? documentsFolder() : m_lastExportFolder;
+        request.startDir = exportFolder();
     const QString path = saveFile(request);
     if (!path.isEmpty())
         m_lastExportFolder = QFileInfo(path).absolutePath();
     return path;
+}
+
+QString PromptService::exportFolder() const
+{
+    return m_lastExportFolder.isEmpty() ? documentsFolder() : m_lastExportFolder;
 }
 
 QString datedFileName(const QString& name, const QString& suffix, const QDate& date)

@@ -55,6 +55,8 @@ public:
     // the dialog opens in the folder of the last file chosen this way, else in the user's
     // documents folder, never the program's. "" when cancelled.
     QString saveExport(FileRequest request);
+    // The folder saveExport opens in when the request names none.
+    QString exportFolder() const;
 
 private:
     QString m_defaultTitle;

@@ -1,5 +1,6 @@
 #include "platform/ui/SpreadGrid.h"
 
+#include "platform/ui/ColumnFitter.h"
 #include "platform/ui/FocusChain.h"
 #include "platform/ui/GridUnits.h"
 #include "platform/ui/SpreadModel.h"
@@ -13,7 +14,10 @@
 namespace ui {
 
 SpreadGrid::SpreadGrid(QWidget* parent)
-    : QWidget(parent), m_model(new SpreadModel(this)), m_view(new SpreadView(m_model, this))
+    : QWidget(parent), m_model(new SpreadModel(this)), m_view(new SpreadView(m_model, this)),
+      m_fitter(new ColumnFitter(m_view, [this](int section, int px) {
+          setColumnWidth(section + 1, GridUnits::pixelsToChars(px, zeroAdvance()));
+      }))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -332,6 +336,8 @@ void SpreadGrid::setColumnWidth(int col, double chars)
         return;
     m_widths.insert(col, chars);
     const int px = GridUnits::charsToPixels(chars, zeroAdvance());
+    if (col > 0 && !m_fitter->isApplying())
+        m_fitter->setBase(col - 1, px);
     if (col == 0)
         m_view->verticalHeader()->setFixedWidth(px);
     else
@@ -353,7 +359,13 @@ void SpreadGrid::operatorResized(int col, int px)
     if (px <= 0 || (m_widths.contains(col) && GridUnits::charsToPixels(m_widths.value(col), zeroAdvance()) == px))
         return;
     m_widths.insert(col, GridUnits::pixelsToChars(px, zeroAdvance()));
+    m_fitter->stop();   // the operator's width stays as dragged
     Q_EMIT columnResized(col);
+}
+
+void SpreadGrid::fitColumnsToContents()
+{
+    m_fitter->start();
 }
 
 // The height asked for is kept as given; a row is drawn no lower than its text needs, so a

@@ -10,6 +10,7 @@
 
 namespace ui {
 
+class ColumnFitter;
 class SpreadModel;
 class SpreadView;
 
@@ -78,6 +79,9 @@ public:
     bool isRowHidden(int row) const override;
     void setColumnWidth(int col, double chars);
     double columnWidth(int col) const;
+    // Fits the shown columns to their texts now and after every later fill or resize, until the
+    // operator drags a column (ColumnFitter); a width set meanwhile is the column's new base.
+    void fitColumnsToContents();
     void setRowHeight(int row, double points);
     double rowHeight(int row) const;
     void setRowBackground(int row, const QColor& color);
@@ -138,6 +142,7 @@ private:
 
     SpreadModel* m_model;
     SpreadView* m_view;
+    ColumnFitter* m_fitter;
     QHash<int, double> m_widths;    // characters, as set or as last dragged
     QHash<int, double> m_heights;   // points
     int m_frozen = 0;

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -61,6 +62,37 @@ TEST_F(AdminKeyboardTest, BackupIsChosenAndMadeWithEnterAlone)
 
     enterOn(dialog.findChild<QPushButton*>(QStringLiteral("FlatButton1")));
     EXPECT_FALSE(dialog.isVisible());
+}
+
+// The backup's name can be typed: without an extension it gets .qvb, without a folder it goes
+// where the browse dialog would have opened, and an existing file is still refused.
+TEST_F(AdminKeyboardTest, ABackupNameIsTypedIntoTheBox)
+{
+    frmBackupRestore dialog(&mainWindow());
+    showActive(dialog);
+    QLineEdit* box = dialog.txt0()->box();
+    auto* backup = dialog.findChild<QPushButton*>(QStringLiteral("cmdXPClose"));
+    const struct {
+        QString typed;
+        QString file;
+        QString message;
+    } cases[] = {
+        {path(QStringLiteral("typed")), path(QStringLiteral("typed.qvb")), QStringLiteral("数据备份成功！")},
+        {path(QStringLiteral("typed.qvb")), path(QStringLiteral("typed.qvb")), QStringLiteral("备份文件已经存在，备份不成功！")},
+        {QStringLiteral("nearby"), path(QStringLiteral("nearby.qvb")), QStringLiteral("数据备份成功！")},
+    };
+    prompts.answerFile(path(QStringLiteral("first")));
+    dialog.txt0()->browse();   // the folder a name without one goes to
+    for (const auto& c : cases) {
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, c.typed);
+        EXPECT_EQ(box->text(), c.typed);
+        enterOn(backup);
+        EXPECT_EQ(prompts.lastMessage(), c.message) << c.typed.toStdString();
+        EXPECT_TRUE(QFileInfo(c.file).isFile()) << c.file.toStdString();
+        EXPECT_EQ(box->text(), QDir::toNativeSeparators(c.file));
+    }
 }
 
 TEST_F(AdminKeyboardTest, ANewAccountSetNamedWithoutExtensionIsAQvFile)

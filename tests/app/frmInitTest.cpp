@@ -4,6 +4,8 @@
 #include "platform/ui/SpreadView.h"
 #include "tests/support/LoggedInFixture.h"
 
+#include <QApplication>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QTest>
 
@@ -81,6 +83,32 @@ TEST_F(frmInitTest, TheFindButtonNarrowsTheList)
     w.cmdXPOK_Click();
     EXPECT_EQ(w.fps1->rowCount(), 2);
     EXPECT_EQ(w.fps1->text(1, 1), QStringLiteral("0204"));
+}
+
+// The columns show every text whole, headings included, once the window has the room: here the
+// window manager maximises it only after it first showed.
+TEST_F(frmInitTest, ColumnsShowTheirTextsWholeWhenTheWindowHasRoom)
+{
+    db().execute(QStringLiteral("UPDATE icitem SET fmodel = 'STC89C52 DIP-40 单片机（带座）' WHERE fitemid = 24"));
+    frmInit w;
+    w.setWindowState(Qt::WindowNoState);
+    w.resize(700, 500);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.resize(1800, 800);
+    QApplication::processEvents();
+    const ui::SpreadView& view = *w.fps1->view();
+    const QFontMetrics cells(view.font());
+    const QFontMetrics headings(view.horizontalHeader()->fontMetrics());
+    int total = 0;
+    for (int col = 1; col < w.fps1->columnCount(); ++col) {
+        int needed = headings.horizontalAdvance(w.fps1->text(0, col));
+        for (int row = 0; row < view.model()->rowCount(); ++row)
+            needed = std::max(needed, cells.horizontalAdvance(view.model()->index(row, col - 1).data().toString()));
+        EXPECT_GE(view.columnWidth(col - 1), needed) << "column " << col;
+        total += view.columnWidth(col - 1);
+    }
+    EXPECT_LE(total, view.viewport()->width());
 }
 
 } // namespace

@@ -297,7 +297,7 @@ TEST_F(frmMainBillResultTest, FrozenColumnsAndWidthsAreKeptPerModule)
     });
 }
 
-TEST_F(frmMainBillResultTest, ExportWritesEveryCellOrSaysWhyNot)
+TEST_F(frmMainBillResultTest, ExportWritesEveryShownCellOrSaysWhyNot)
 {
     const QString path = QDir(folder()).filePath(QStringLiteral("序时簿"));
     const testing_support::UnwritableFolder unwritable;
@@ -310,10 +310,17 @@ TEST_F(frmMainBillResultTest, ExportWritesEveryCellOrSaysWhyNot)
         const std::optional<sheet::SheetTable> sheet = reader.sheet(reader.sheetNames().value(0));
         ASSERT_TRUE(sheet);
         EXPECT_EQ(sheet->rowCount(), journal.vsf1->rowCount());
+        QList<int> shown;
+        for (int c = 0; c < journal.vsf1->columnCount(); ++c)
+            if (!journal.vsf1->isColumnHidden(c))
+                shown << c;
+        ASSERT_EQ(sheet->columnCount(), shown.size()) << "the hidden key columns stay out";
         for (int r = 0; r < journal.vsf1->rowCount(); ++r)
-            for (int c = 1; c < journal.vsf1->columnCount(); ++c)
-                ASSERT_EQ(sheet->cell(r, c - 1), journal.vsf1->text(r, c)) << r << "," << c;
-        EXPECT_EQ(sheet->cell(1, 1), QStringLiteral("RK2405020001"));
+            for (int i = 0; i < shown.size(); ++i)
+                ASSERT_EQ(sheet->cell(r, i), journal.vsf1->text(r, shown.at(i))) << r << "," << shown.at(i);
+        for (int i = 0; i < shown.size(); ++i)
+            EXPECT_FALSE(sheet->cell(0, i).isEmpty()) << "column " << i << " has its heading";
+        EXPECT_EQ(sheet->cell(1, 0), QStringLiteral("RK2405020001"));
 
         prompts.answerFile(unwritable.filePath(QStringLiteral("序时簿.xlsx")));
         journal.exportToExcel();

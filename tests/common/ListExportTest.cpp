@@ -55,6 +55,31 @@ TEST_F(ListExportTest, QuantitiesAndAmountsAreNumberCellsCodesStayText)
     EXPECT_EQ(read->cell(3, 2).toDouble(), -17);
 }
 
+// Only the columns the window shows go out, in their order, each keeping its kind of cell.
+TEST_F(ListExportTest, HiddenColumnsAreLeftOut)
+{
+    ui::FlexGrid grid;
+    fill(grid);
+    grid.setColumnHidden(2, true);
+    const QString path = folder() + QStringLiteral("/shown.xlsx");
+    QString error;
+    ASSERT_TRUE(ListExport::write(grid, path, &error)) << error.toStdString();
+    sheet::XlsxReader reader;
+    ASSERT_TRUE(reader.open(path));
+    const std::optional<sheet::SheetTable> read = reader.sheet(reader.sheetNames().value(0));
+    ASSERT_TRUE(read);
+    const QStringList expected[] = {{QStringLiteral("货品代码"), QStringLiteral("金额")},
+                                    {QStringLiteral("0101"), QStringLiteral("-20")},
+                                    {QStringLiteral("0102"), QStringLiteral("3")},
+                                    {QStringLiteral("合计"), QStringLiteral("-17")}};
+    ASSERT_EQ(read->rowCount(), 4);
+    for (int r = 0; r < 4; ++r)
+        EXPECT_EQ((QStringList{read->cell(r, 0), read->cell(r, 1), read->cell(r, 2)}),
+                  expected[r] + QStringList{QString()}) << r;
+    EXPECT_EQ(zipbook::cellTypes(path).value(QStringLiteral("B2")), QStringLiteral("n"));
+    EXPECT_EQ(zipbook::cellTypes(path).value(QStringLiteral("A2")), QStringLiteral("s"));
+}
+
 TEST_F(ListExportTest, TheDialogOffersTheListsDatedNameInTheDocumentsFolderThenTheLastFolderUsed)
 {
     ui::FlexGrid grid;

@@ -42,7 +42,7 @@ reportgrid::Column column(summary::Role role, const SummarySettings& s, bool byP
     case Role::Amount: return {QStringLiteral("金额"), QString(), 1300, Align::Right, SummaryAmountFormat};
     case Role::SalesPrice: return {QStringLiteral("销售单价"), QString(), 1100, Align::Right, SummaryAmountFormat};
     case Role::SalesAmount: return {QStringLiteral("销售金额"), QString(), 1300, Align::Right, SummaryAmountFormat};
-    // Out of sight, but an export writes it with its header.
+    // The drill-down's key, out of sight and so not exported.
     case Role::PartnerKey: return {s.partnerHeader + QStringLiteral("代码"), QString(), 900, Align::General, QString(), true};
     case Role::Profit: break;
     }

@@ -157,7 +157,7 @@ TEST_F(frmTimeStockResultTest, AFailedPushDownKeepsTheOldPickListAndSaysSo)
     EXPECT_EQ(pickList(1), (QList<QPair<qint64, qint64>>{{40, 0}}));
 }
 
-TEST_F(frmTimeStockResultTest, ExportWritesEveryCellOrSaysWhyAndLeavesNoFile)
+TEST_F(frmTimeStockResultTest, ExportWritesEveryShownCellOrSaysWhyAndLeavesNoFile)
 {
     frmTimeStockResult list(Mode::Query);
     ASSERT_TRUE(list.fill({}));
@@ -170,10 +170,15 @@ TEST_F(frmTimeStockResultTest, ExportWritesEveryCellOrSaysWhyAndLeavesNoFile)
     const std::optional<sheet::SheetTable> sheet = reader.sheet(reader.sheetNames().value(0));
     ASSERT_TRUE(sheet);
     ASSERT_EQ(sheet->rowCount(), list.vsf1->rowCount());
+    QList<int> shown;
+    for (int c = 0; c < list.vsf1->columnCount(); ++c)
+        if (!list.vsf1->isColumnHidden(c))
+            shown << c;
+    ASSERT_EQ(sheet->columnCount(), shown.size());
     for (int r = 0; r < list.vsf1->rowCount(); ++r)
-        for (int c = 1; c < list.vsf1->columnCount(); ++c)
-            ASSERT_EQ(sheet->cell(r, c - 1), list.vsf1->text(r, c)) << r << "," << c;
-    EXPECT_EQ(sheet->cell(0, 9), QStringLiteral("fitemid"));
+        for (int i = 0; i < shown.size(); ++i)
+            ASSERT_EQ(sheet->cell(r, i), list.vsf1->text(r, shown.at(i))) << r << "," << shown.at(i);
+    EXPECT_FALSE(sheet->rows().at(0).contains(QStringLiteral("fitemid"))) << "the hidden item id stays out";
 
     const testing_support::UnwritableFolder unwritable;
     prompts.answerFile(unwritable.filePath(QStringLiteral("即时库存.xlsx")));

@@ -12,6 +12,7 @@
 #include "platform/report/TemplateIo.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/FlexView.h"
 #include "platform/ui/KeyedToolBar.h"
 #include "platform/ui/StatusPanels.h"
 #include "tests/modules/report/ReportFixture.h"
@@ -22,8 +23,11 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
+#include <functional>
 
 namespace {
 
@@ -69,6 +73,28 @@ protected:
         });
         w.MenuRelationReport_Click();
         return listed;
+    }
+    // Every shown column at least as wide as its widest text (a heading it shares with its
+    // neighbours aside), and all of them within the grid.
+    static void expectTextsWhole(const ui::FlexGrid& grid, const char* name)
+    {
+        const QFontMetrics cells(grid.view()->font());
+        const QFontMetrics headings(grid.view()->horizontalHeader()->fontMetrics());
+        int total = 0;
+        for (int c = 0; c < grid.columnCount(); ++c) {
+            if (grid.isColumnHidden(c))
+                continue;
+            int needed = 0;
+            for (int r = 0; r < grid.rowCount(); ++r) {
+                if (r >= grid.fixedRows())
+                    needed = std::max(needed, cells.horizontalAdvance(grid.displayText(r, c)));
+                else if (grid.headerSpan(r, c).width() == 1)
+                    needed = std::max(needed, headings.horizontalAdvance(grid.text(r, c)));
+            }
+            EXPECT_GE(grid.view()->columnWidth(c), needed) << name << " column " << c;
+            total += grid.view()->columnWidth(c);
+        }
+        EXPECT_LE(total, grid.view()->viewport()->width()) << name;
     }
     QStringList storedIds()
     {
@@ -264,6 +290,59 @@ TEST_F(ReportWindowsTest, WidthsAndFrozenColumnsAreKeptPerWindow)
     w.lockColumns();
     EXPECT_EQ(w.lockColumnsText(), QStringLiteral("2"));
     w.reject();
+}
+
+// A window opened without saved widths shows every text whole once it has the room: here the
+// window manager maximises it only after it first showed, and the rows come before or after
+// that. The widths the operator leaves win at the next opening.
+TEST_F(ReportWindowsTest, ColumnsShowTheirTextsWholeWhenTheWindowHasRoom)
+{
+    movements();
+    db().execute(QStringLiteral("UPDATE icitem SET fmodel = 'STC89C52 DIP-40 单片机（带座）' WHERE fitemid = 2"));
+    db().execute(QStringLiteral("UPDATE icstockbill SET fbillno = 'RK2405170001' WHERE finterid = 1"));
+    const struct {
+        const char* name;
+        std::function<ReportResultWindow*()> open;
+        std::function<void(ReportResultWindow&)> fill;
+        bool filledFirst;
+    } cases[] = {
+        {"收发明细表", [] { return new frmGoodsInOutDetailResult(frmGoodsInOutDetailResult::Caller::Own); },
+         [](ReportResultWindow& w) {
+             static_cast<frmGoodsInOutDetailResult&>(w).run(
+                 {.beginDate = QStringLiteral("2026-01-01"), .endDate = QStringLiteral("2026-12-31")});
+         },
+         true},
+        {"收发单据汇总表", [] { return new frmGoodsBillSumResult; },
+         [](ReportResultWindow& w) {
+             run(static_cast<frmGoodsBillSumResult&>(w), QStringLiteral("2026-01-01"), QStringLiteral("2026-12-31"));
+         },
+         false},
+        {"存量比较表", [] { return new frmNoticeResult; },
+         [](ReportResultWindow& w) { static_cast<frmNoticeResult&>(w).cmdXPOK->click(); }, false},
+    };
+    for (const auto& c : cases) {
+        for (int opening = 0; opening < 2; ++opening) {
+            const std::unique_ptr<ReportResultWindow> w(c.open());
+            w->setWindowState(Qt::WindowNoState);
+            w->resize(800, 600);
+            if (c.filledFirst)
+                c.fill(*w);
+            w->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+            if (!c.filledFirst)
+                c.fill(*w);
+            ASSERT_GT(w->vsf1->rowCount(), w->vsf1->fixedRows() + 1) << c.name;
+            w->resize(1900, 900);
+            QApplication::processEvents();
+            if (opening == 0) {
+                expectTextsWhole(*w->vsf1, c.name);
+                w->vsf1->view()->horizontalHeader()->resizeSection(3, 30);   // the operator narrows one
+            } else {
+                EXPECT_EQ(w->vsf1->view()->columnWidth(3), 30) << c.name;
+            }
+            w->reject();
+        }
+    }
 }
 
 TEST_F(ReportWindowsTest, ExportWritesEveryRowAsText)

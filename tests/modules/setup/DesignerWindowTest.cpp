@@ -1,3 +1,4 @@
+#include "modules/setup/DesignerCanvas.h"
 #include "modules/setup/FieldBox.h"
 #include "modules/setup/PropertySheet.h"
 #include "modules/setup/clsTAVOSetup.h"
@@ -45,6 +46,27 @@ TEST_F(DesignerWindowTest, ShowsTheKindsFieldsAtTheirPlacesAndItsColumnsWithLett
         EXPECT_EQ(w.layout().nextHeaderNumber, 4);
         EXPECT_EQ(w.layout().nextColumnNumber, 10);
         EXPECT_TRUE(w.saveOffered());
+    }
+}
+
+// The head frame is the head the editors show: every box of every kind's layout lies inside it,
+// also one dragged below the frame's first bottom edge.
+TEST_F(DesignerWindowTest, EveryBoxOfEveryKindSitsInsideTheHeadFrame)
+{
+    const db::Recordset kinds = db().query(QStringLiteral("SELECT DISTINCT ftypeid FROM tblBillInfo ORDER BY ftypeid"));
+    ASSERT_GE(kinds.recordCount(), 9);
+    for (const QVariantList& row : kinds.rows()) {
+        const int kind = row.at(0).toInt();
+        frmMainBillSelf w({kind, QStringLiteral("单据"), QString(), QStringLiteral("A")});
+        ASSERT_FALSE(w.txt.isEmpty()) << kind;
+        for (const FieldBox* box : std::as_const(w.txt))
+            EXPECT_TRUE(w.canvas->headArea().contains(box->geometry()))
+                << "kind " << kind << " " << box->text().toStdString() << " at " << box->geometry().bottom()
+                << " below the frame's " << w.canvas->headArea().bottom();
+        FieldBox* last = w.txt.last();
+        last->move(last->x(), w.canvas->headArea().bottom());
+        Q_EMIT last->geometryEdited(last->field());
+        EXPECT_TRUE(w.canvas->headArea().contains(last->geometry())) << kind;
     }
 }
 

@@ -253,6 +253,45 @@ TEST_F(FlexGridTest, columnsSizedToTheirTextsShowEveryTextWhole)
     EXPECT_GT(px(1) + px(2) + px(3) + px(4), grid->view()->viewport()->width()) << "none is squeezed to fit the grid";
 }
 
+// Fitting goes on after the first fit: rows that come later and a window that grows later get
+// their texts whole, headings included, within the grid's width; a column the operator drags
+// keeps its width from then on.
+TEST_F(FlexGridTest, fittedColumnsFollowLaterRowsAndWidthsUntilTheOperatorDragsOne)
+{
+    window.resize(300, 300);
+    ASSERT_TRUE(show());
+    const QFontMetrics metrics(grid->view()->font());
+    const QFontMetrics headings(grid->view()->horizontalHeader()->fontMetrics());
+    const auto px = [&](int c) { return grid->view()->columnWidth(c); };
+    const auto shownWidth = [&] { return px(1) + px(2) + px(3) + px(4); };
+    grid->setColumnHidden(0, true);
+    grid->setText(0, 4, QStringLiteral("一个很长的列标题文字"));
+    for (int c = 1; c < 5; ++c)
+        grid->setColumnWidthTwips(c, 600);
+    grid->fitColumnsToContents();
+    const QString code = QStringLiteral("RK26121300001");
+    const QString firm = QStringLiteral("上海市浦东新区某某五金机电有限公司");
+    grid->appendRow(QStringLiteral("7\t%1\t1\t%2\t").arg(code, firm));
+    QCoreApplication::processEvents();
+    EXPECT_LE(shownWidth(), grid->view()->viewport()->width()) << "too narrow for every text: the columns share the room";
+    EXPECT_LT(px(3), metrics.horizontalAdvance(firm));
+
+    window.resize(1200, 300);   // a window manager maximising the window after it showed
+    QCoreApplication::processEvents();
+    EXPECT_GE(px(1), metrics.horizontalAdvance(code));
+    EXPECT_GE(px(3), metrics.horizontalAdvance(firm));
+    EXPECT_GE(px(4), headings.horizontalAdvance(QStringLiteral("一个很长的列标题文字")));
+    EXPECT_LE(shownWidth(), grid->view()->viewport()->width());
+
+    const int codeWidth = px(1);
+    grid->view()->horizontalHeader()->resizeSection(3, 50);   // an operator's drag
+    grid->appendRow(QStringLiteral("8\t%1XX\t2\t%2有限公司\t").arg(code, firm));
+    window.resize(1300, 300);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(px(3), 50);
+    EXPECT_EQ(px(1), codeWidth) << "the operator's widths stand";
+}
+
 TEST_F(FlexGridTest, multiSelectionByClickCtrlAndShift)
 {
     grid->setMultiSelect(true);

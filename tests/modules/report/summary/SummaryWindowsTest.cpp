@@ -8,6 +8,7 @@
 #include "modules/report/summary/frmSummaryFind.h"
 #include "modules/report/summary/frmSummaryResult.h"
 #include "platform/report/Report.h"
+#include "platform/sheet/XlsxReader.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/FlexGrid.h"
 #include "tests/modules/report/summary/SummaryFixture.h"
@@ -17,6 +18,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QTest>
 #include <cmath>
@@ -137,7 +139,37 @@ TEST_F(SummaryWindowsTest, OkRunsIntoTheWindowWithItsTemplateTipAndColumns)
     EXPECT_EQ(w.vsf1->text(w.vsf1->rowCount() - 1, 1), QStringLiteral("合计"));
     EXPECT_EQ(w.vsf1->rowBackground(w.vsf1->rowCount() - 1), QColor(251, 233, 138));
     EXPECT_EQ(w.vsf1->columnFormat(8), QStringLiteral("#,###0.00"));
-    EXPECT_EQ(w.vsf1->text(0, w.vsf1->columnCount() - 1), QStringLiteral("供应商代码")) << "the hidden key's header, as exported";
+    EXPECT_EQ(w.vsf1->text(0, w.vsf1->columnCount() - 1), QStringLiteral("供应商代码")) << "the hidden key's header";
+}
+
+// An export writes the columns the window shows: by goods alone no supplier column and no
+// supplier code, by goods and supplier the supplier with its name.
+TEST_F(SummaryWindowsTest, AnExportWritesTheColumnsTheWindowShows)
+{
+    january();
+    frmSummaryResult w(Kind::Inbound);
+    const QString path = QDir(folder()).filePath(QStringLiteral("入库汇总表"));
+    const struct {
+        bool byPartner;
+        QStringList headings;
+    } cases[] = {
+        {false, {QStringLiteral("货品代码"), QStringLiteral("货品名称"), QStringLiteral("规格型号"), QStringLiteral("计量单位"),
+                 QStringLiteral("数量"), QStringLiteral("单价"), QStringLiteral("金额")}},
+        {true, {QStringLiteral("货品代码"), QStringLiteral("货品名称"), QStringLiteral("规格型号"), QStringLiteral("供应商"),
+                QStringLiteral("计量单位"), QStringLiteral("数量"), QStringLiteral("单价"), QStringLiteral("金额")}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(runJanuary(w, c.byPartner));
+        prompts.answerFile(path);
+        ASSERT_TRUE(w.exportToExcel());
+        sheet::XlsxReader reader;
+        ASSERT_TRUE(reader.open(path + QStringLiteral(".xlsx")));
+        const std::optional<sheet::SheetTable> sheet = reader.sheet(reader.sheetNames().value(0));
+        ASSERT_TRUE(sheet);
+        EXPECT_EQ(sheet->rows().at(0), c.headings) << c.byPartner;
+        EXPECT_EQ(sheet->rows().at(1).value(0), w.vsf1->text(1, 1)) << c.byPartner;
+        QFile::remove(path + QStringLiteral(".xlsx"));
+    }
 }
 
 TEST_F(SummaryWindowsTest, AFailedRunKeepsThePreviousResultAndSaysWhy)

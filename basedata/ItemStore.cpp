@@ -4,12 +4,16 @@
 #include "basedata/LikePattern.h"
 #include "basedata/MaxNum.h"
 #include "basedata/Refusal.h"
+#include "platform/db/IdArray.h"
 
 #include <QLocale>
 
 namespace basedata {
 
 namespace {
+
+// Lists run by code; the id keeps equal codes (of different case, say) in a fixed order.
+const QString listOrder = QStringLiteral("t.fnumber, t.fitemid");
 
 QString q(const QString& name) { return db::Connection::quoteName(name); }
 
@@ -98,9 +102,13 @@ ItemRecord ItemStore::fromRow(const db::Recordset& rs) const
 
 QList<ItemRecord> ItemStore::readAll(const QString& where, const QVariantList& params, const QString& order)
 {
-    db::Recordset rs = m_db.query(selectSql() + QStringLiteral(" WHERE t.fitemclassid = ? ") + where
-                                      + QStringLiteral(" ORDER BY ") + order,
-                                  QVariantList{m_class.id} + params);
+    return readWhere(QStringLiteral("t.fitemclassid = ? ") + where, QVariantList{m_class.id} + params, order);
+}
+
+QList<ItemRecord> ItemStore::readWhere(const QString& condition, const QVariantList& params, const QString& order)
+{
+    db::Recordset rs = m_db.query(selectSql() + QStringLiteral(" WHERE ") + condition + QStringLiteral(" ORDER BY ") + order,
+                                  params);
     QList<ItemRecord> records;
     for (rs.moveFirst(); !rs.eof(); rs.moveNext())
         records << fromRow(rs);
@@ -109,13 +117,15 @@ QList<ItemRecord> ItemStore::readAll(const QString& where, const QVariantList& p
 
 QList<ItemRecord> ItemStore::categories()
 {
-    return readAll(QStringLiteral("AND t.fisdetail = 0"), {}, QStringLiteral("t.fdepth, t.fnumber, t.fitemid"));
+    // One pass over the table: the class's index would lead to every item of a long class in
+    // turn to find its few categories.
+    return readWhere(QStringLiteral("+t.fitemclassid = ? AND t.fisdetail = 0"), {m_class.id},
+                     QStringLiteral("t.fdepth, t.fnumber, t.fitemid"));
 }
 
-QList<ItemRecord> ItemStore::items(const Filter& filter)
+QString ItemStore::filterWhere(const Filter& filter, QVariantList& params)
 {
     QString where = QStringLiteral("AND t.fisdetail = 1");
-    QVariantList params;
     if (filter.categoryId != 0) {
         where += QStringLiteral(" AND t.fNBNumber LIKE (SELECT fNBNumber FROM tblItem WHERE fitemid = ?) || '%'");
         params << filter.categoryId;
@@ -128,7 +138,35 @@ QList<ItemRecord> ItemStore::items(const Filter& filter)
     }
     if (!filter.withLocked)
         where += QStringLiteral(" AND ifnull(t.fislock, 0) = 0");
-    return readAll(where, params, QStringLiteral("t.fnumber, t.fitemid"));
+    return where;
+}
+
+QList<ItemRecord> ItemStore::items(const Filter& filter)
+{
+    QVariantList params;
+    const QString where = filterWhere(filter, params);
+    return readAll(where, params, listOrder);
+}
+
+QList<qint64> ItemStore::itemIds(const Filter& filter)
+{
+    QVariantList params{m_class.id};
+    const QString where = filterWhere(filter, params);
+    QList<qint64> ids;
+    m_db.forEachRow(QStringLiteral("SELECT t.fitemid FROM tblItem AS t WHERE t.fitemclassid = ? ") + where
+                        + QStringLiteral(" ORDER BY ") + listOrder,
+                    params, [&ids](const db::RowView& row) { ids << row.integer(0); });
+    return ids;
+}
+
+QHash<qint64, ItemRecord> ItemStore::itemsWithIds(const QList<qint64>& ids)
+{
+    // Found by id: the class's own index would run through the whole class for every page.
+    QHash<qint64, ItemRecord> found;
+    for (ItemRecord& record : readWhere(QStringLiteral("t.fitemid IN (SELECT value FROM json_each(?)) AND +t.fitemclassid = ?"),
+                                        {db::idArray(ids), m_class.id}, QStringLiteral("t.fitemid")))
+        found.insert(record.id, std::move(record));
+    return found;
 }
 
 std::optional<ItemRecord> ItemStore::load(qint64 id)

@@ -33,6 +33,11 @@ public:
 
     QList<ItemRecord> categories();
     QList<ItemRecord> items(const Filter& filter);
+    // The ids of the items `filter` selects, in list order: what a long list is read by, a
+    // page of items at a time.
+    QList<qint64> itemIds(const Filter& filter);
+    // The items of `ids` by id; an id that is no longer there has none.
+    QHash<qint64, ItemRecord> itemsWithIds(const QList<qint64>& ids);
     std::optional<ItemRecord> load(qint64 id);
 
     // Adds (id 0) or changes the record; returns its id.
@@ -43,7 +48,11 @@ public:
 private:
     QString selectSql() const;
     ItemRecord fromRow(const db::Recordset& rs) const;
+    // Rows of the class that meet `where` (after the class's own condition).
     QList<ItemRecord> readAll(const QString& where, const QVariantList& params, const QString& order);
+    QList<ItemRecord> readWhere(const QString& condition, const QVariantList& params, const QString& order);
+    // The conditions of `filter` after the class's own, their values appended to `params`.
+    static QString filterWhere(const Filter& filter, QVariantList& params);
     ItemRecord checked(const ItemRecord& record) const;
     QList<FieldRules::ColumnValue> classValues(const ItemRecord& record);
     void checkNumberFree(const ItemRecord& record);

@@ -1,9 +1,11 @@
 #include "basedata/frmItemList.h"
 
 #include "basedata/BaseDataPrompts.h"
+#include "basedata/ItemListSource.h"
 #include "basedata/frmItemEdit.h"
 #include "common/Session.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/FlexModel.h"
 #include "platform/ui/KeyedToolBar.h"
 #include "platform/ui/KeyedTree.h"
 #include "platform/ui/PromptService.h"
@@ -88,7 +90,7 @@ void frmItemList::setUpKeys()
     for (const auto& [key, sequence] : keys)
         m_toolBar->setShortcut(QLatin1String(key), sequence);
     setTabOrder(m_text, m_list);
-    if (m_rows.isEmpty())
+    if (m_ids.isEmpty())
         m_text->setFocus();
     else
         m_list->setFocus();
@@ -180,18 +182,17 @@ void frmItemList::onCommand(const QString& key)
         addRecord(false);
     else if (key == QLatin1String("addCategory"))
         addRecord(true);
-    else if (key == QLatin1String("edit") && currentRecord())
-        edit(*currentRecord());
-    else if (key == QLatin1String("delete") && currentRecord())
-        remove(*currentRecord());
-    else if (key == QLatin1String("editCategory"))
+    else if (key == QLatin1String("edit") || key == QLatin1String("delete")) {
+        if (const std::optional<ItemRecord> record = currentRecord())
+            key == QLatin1String("edit") ? edit(*record) : remove(*record);
+    } else if (key == QLatin1String("editCategory"))
         editCategory();
     else if (key == QLatin1String("deleteCategory"))
         removeCategory();
     else if (key == QLatin1String("lock") || key == QLatin1String("unlock"))
         lockSelected(key == QLatin1String("lock"));
     else if (key == QLatin1String("choose"))
-        for (int row : m_list->selectedRows())
+        for (int row : rowsToChoose())
             choose(row);
     else if (key == QLatin1String("unchoose"))
         unchoose();
@@ -215,24 +216,6 @@ void frmItemList::fillTree()
     m_tree->selectKey(nodeKey(m_filter.categoryId));
 }
 
-QString frmItemList::rowText(const ItemRecord& record) const
-{
-    QStringList cells{QString::number(record.id)};
-    for (const ClassField& field : m_store.fields()) {
-        if (field.fieldName.compare(QLatin1String("fnumber"), Qt::CaseInsensitive) == 0)
-            cells << record.number;
-        else if (field.fieldName.compare(QLatin1String("fname"), Qt::CaseInsensitive) == 0)
-            cells << record.name;
-        else
-            cells << record.shown(field.fieldName);
-    }
-    if (m_use == Use::Maintain)
-        cells << (record.locked ? QStringLiteral("锁定") : QString());
-    for (QString& cell : cells)
-        cell.replace(QLatin1Char('\t'), QLatin1Char(' '));
-    return cells.join(QLatin1Char('\t'));
-}
-
 // Columns are sized to their texts when the window first shows and keep those widths
 // through later searches.
 void frmItemList::setUpList()
@@ -250,17 +233,14 @@ void frmItemList::setUpList()
         m_list->setText(0, m_list->columnCount() - 1, QStringLiteral("状态"));
 }
 
+// Only the ids are read here; the list reads the items of the rows it shows.
 void frmItemList::fillList()
 {
-    m_list->setRowCount(1);
-    m_rows.clear();
-    BaseDataPrompts::attempt([&] { m_rows = m_store.items(m_filter); });
-    m_list->beginBulk();
-    for (const ItemRecord& record : m_rows)
-        m_list->appendRow(rowText(record));
-    m_list->endBulk();
-    if (!m_rows.isEmpty())
-        m_list->setCurrentRow(1);
+    m_ids.clear();
+    BaseDataPrompts::attempt([&] { m_ids = m_store.itemIds(m_filter); });
+    m_list->model()->setRowSource(std::make_shared<ItemListSource>(m_store, m_ids, m_use == Use::Maintain));
+    if (!m_ids.isEmpty())
+        m_list->setCurrentRow(m_list->fixedRows());
 }
 
 void frmItemList::search(const QString& seekField, const QString& text)
@@ -278,18 +258,25 @@ void frmItemList::showCategory(qint64 categoryId)
 
 int frmItemList::rowOf(qint64 itemId) const
 {
-    for (int i = 0; i < m_rows.size(); ++i)
-        if (m_rows.at(i).id == itemId)
-            return i + 1;
-    return -1;
+    const qsizetype at = m_ids.indexOf(itemId);
+    return at < 0 ? -1 : int(at) + m_list->fixedRows();
 }
 
-const ItemRecord* frmItemList::recordAt(int row) const
+qint64 frmItemList::idAt(int row) const
 {
-    return row >= 1 && row <= m_rows.size() ? &m_rows.at(row - 1) : nullptr;
+    const int at = row - m_list->fixedRows();
+    return at >= 0 && at < m_ids.size() ? m_ids.at(at) : 0;
 }
 
-const ItemRecord* frmItemList::currentRecord() const
+std::optional<ItemRecord> frmItemList::recordAt(int row)
+{
+    std::optional<ItemRecord> record;
+    if (const qint64 id = idAt(row))
+        BaseDataPrompts::attempt([&] { record = m_store.load(id); });
+    return record;
+}
+
+std::optional<ItemRecord> frmItemList::currentRecord()
 {
     return recordAt(m_list->currentRow());
 }
@@ -297,12 +284,20 @@ const ItemRecord* frmItemList::currentRecord() const
 QList<qint64> frmItemList::selectedIds() const
 {
     QList<qint64> ids;
-    for (int row : m_list->selectedRows())
-        if (const ItemRecord* record = recordAt(row))
-            ids << record->id;
-    if (ids.isEmpty() && currentRecord())
-        ids << currentRecord()->id;
+    for (int row : rowsToChoose())
+        if (const qint64 id = idAt(row))
+            ids << id;
     return ids;
+}
+
+// Ctrl with the arrows, Home or End moves the cursor without the selection: the row the cursor
+// stands on then is the one meant.
+QList<int> frmItemList::rowsToChoose() const
+{
+    const int current = m_list->currentRow();
+    if (current < m_list->fixedRows() || m_list->isRowSelected(current))
+        return m_list->selectedRows();
+    return {current};
 }
 
 qint64 frmItemList::selectedCategory() const
@@ -384,12 +379,13 @@ void frmItemList::lockSelected(bool locked)
 
 void frmItemList::choose(int row)
 {
-    const ItemRecord* record = recordAt(row);
+    const QString id = QString::number(idAt(row));
+    for (int r = 1; r < m_chosen->rowCount(); ++r)
+        if (m_chosen->id(r, ChosenNumber) == id)
+            return;
+    const std::optional<ItemRecord> record = recordAt(row);
     if (!record)
         return;
-    for (int r = 1; r < m_chosen->rowCount(); ++r)
-        if (m_chosen->id(r, ChosenNumber) == QString::number(record->id))
-            return;
     const int r = m_chosen->rowCount();
     m_chosen->setRowCount(r + 1);
     m_chosen->setText(r, ChosenNumber, record->number);
@@ -417,7 +413,7 @@ QList<PickedGood> frmItemList::chosen() const
 
 void frmItemList::onDoubleClick(int row)
 {
-    const ItemRecord* record = recordAt(row);
+    const std::optional<ItemRecord> record = recordAt(row);
     if (!record)
         return;
     if (m_use == Use::Maintain)
@@ -433,7 +429,7 @@ void frmItemList::confirm()
     if (m_use == Use::PickMany) {
         m_chosen->commitEdit();
         if (chosen().isEmpty())
-            for (int row : m_list->selectedRows())
+            for (int row : rowsToChoose())
                 choose(row);
         if (chosen().isEmpty()) {
             BaseDataPrompts::warn(QStringLiteral("请选择%1！").arg(m_store.itemClass().name));
@@ -442,11 +438,11 @@ void frmItemList::confirm()
         accept();
         return;
     }
-    if (!currentRecord()) {
+    m_picked = currentRecord();
+    if (!m_picked) {
         BaseDataPrompts::warn(QStringLiteral("请选择一个%1！").arg(m_store.itemClass().name));
         return;
     }
-    m_picked = *currentRecord();
     accept();
 }
 

@@ -54,10 +54,12 @@ private:
     void fillTree();
     void setUpList();
     void fillList();
-    QString rowText(const ItemRecord& record) const;
-    const ItemRecord* recordAt(int row) const;
-    const ItemRecord* currentRecord() const;
+    qint64 idAt(int row) const;                  // 0 for a row that lists no item
+    // The item of a list row as it is stored now; nothing when it is gone.
+    std::optional<ItemRecord> recordAt(int row);
+    std::optional<ItemRecord> currentRecord();
     QList<qint64> selectedIds() const;
+    QList<int> rowsToChoose() const;             // the selected rows, or the cursor's row
     qint64 selectedCategory() const;
     // The category chosen in the tree, or a warning and nothing.
     std::optional<ItemRecord> chosenCategory();
@@ -73,7 +75,7 @@ private:
     ItemStore m_store;
     Use m_use;
     ItemStore::Filter m_filter;
-    QList<ItemRecord> m_rows;
+    QList<qint64> m_ids;                         // the listed items in list order
     std::optional<ItemRecord> m_picked;
     ui::KeyedToolBar* m_toolBar = nullptr;
     ui::KeyedTree* m_tree = nullptr;

@@ -4,9 +4,12 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 class QString;
 class QTemporaryDir;
+struct sqlite3_stmt;
 struct GenerateOptions;
 
 // The sub-commands of pelvan_bench. A file registers its command with a static BenchCommand.
@@ -21,6 +24,10 @@ public:
         return all;
     }
 };
+
+// Times each named body with Google Benchmark: the fastest of `iterations` runs, in ms by name.
+std::map<std::string, double> fastestRuns(const std::vector<std::pair<std::string, std::function<void()>>>& bodies,
+                                          int iterations = 3);
 
 // Times ours and the reference with Google Benchmark (fastest of a few runs), prints both
 // and the closing "ratio" line; returns the ratio.
@@ -45,3 +52,6 @@ long peakMemoryMb();
 // Runs `sql` on the file with the bare SQLite API, reading every value as text; returns the row
 // count. Throws std::runtime_error when the statement fails or reads nothing.
 int bareQuery(const QString& path, const char* sql);
+// Runs `sql` on the file with the bare SQLite API and hands each row to `onRow`; returns the row
+// count. Throws std::runtime_error when the statement fails.
+int bareRows(const QString& path, const char* sql, const std::function<void(sqlite3_stmt*)>& onRow);

@@ -28,10 +28,10 @@ public:
 
 } // namespace
 
-double compareRuns(const std::string& name, const std::function<void()>& ours,
-                   const std::function<void()>& reference, int iterations)
+std::map<std::string, double> fastestRuns(const std::vector<std::pair<std::string, std::function<void()>>>& bodies,
+                                          int iterations)
 {
-    for (const auto& [label, body] : {std::pair{name + "/ours", ours}, std::pair{name + "/reference", reference}})
+    for (const auto& [label, body] : bodies)
         benchmark::RegisterBenchmark(label.c_str(), [body](benchmark::State& state) {
             for (auto _ : state)
                 body();
@@ -39,8 +39,16 @@ double compareRuns(const std::string& name, const std::function<void()>& ours,
     FastestReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::ClearRegisteredBenchmarks();
-    const double a = reporter.fastest[name + "/ours"];
-    const double b = reporter.fastest[name + "/reference"];
+    return reporter.fastest;
+}
+
+double compareRuns(const std::string& name, const std::function<void()>& ours,
+                   const std::function<void()>& reference, int iterations)
+{
+    std::map<std::string, double> fastest =
+        fastestRuns({{name + "/ours", ours}, {name + "/reference", reference}}, iterations);
+    const double a = fastest[name + "/ours"];
+    const double b = fastest[name + "/reference"];
     std::printf("%s ours %.1f ms, reference %.1f ms\nratio %.3f\n", name.c_str(), a, b, a / b);
     return a / b;
 }

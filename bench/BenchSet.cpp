@@ -66,7 +66,7 @@ long peakMemoryMb()
     return -1;
 }
 
-int bareQuery(const QString& path, const char* sql)
+int bareRows(const QString& path, const char* sql, const std::function<void(sqlite3_stmt*)>& onRow)
 {
     sqlite3* handle = nullptr;
     sqlite3_open_v2(QFile::encodeName(path).constData(), &handle, SQLITE_OPEN_READONLY, nullptr);
@@ -77,14 +77,22 @@ int bareQuery(const QString& path, const char* sql)
         throw std::runtime_error(error);
     }
     int rows = 0;
-    std::size_t bytes = 0;
     while (sqlite3_step(statement) == SQLITE_ROW) {
         ++rows;
-        for (int c = 0, n = sqlite3_column_count(statement); c < n; ++c)
-            bytes += std::size_t(sqlite3_column_bytes(statement, c)) + (sqlite3_column_text(statement, c) ? 1 : 0);
+        onRow(statement);
     }
     sqlite3_finalize(statement);
     sqlite3_close(handle);
+    return rows;
+}
+
+int bareQuery(const QString& path, const char* sql)
+{
+    std::size_t bytes = 0;
+    const int rows = bareRows(path, sql, [&bytes](sqlite3_stmt* statement) {
+        for (int c = 0, n = sqlite3_column_count(statement); c < n; ++c)
+            bytes += std::size_t(sqlite3_column_bytes(statement, c)) + (sqlite3_column_text(statement, c) ? 1 : 0);
+    });
     if (bytes == 0)
         throw std::runtime_error("the bare query read nothing");
     return rows;

@@ -1,32 +1,45 @@
 #include "app/mainwindow/StockAlert.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/IdArray.h"
 
-QList<StockAlertRow> loadStockAlert(db::Connection& connection)
+namespace {
+
+const QString kFrom = QStringLiteral(" FROM icitem AS a LEFT JOIN tblTimeStock AS b ON a.fitemid = b.fitemid");
+
+} // namespace
+
+QList<qint64> stockAlertIds(db::Connection& connection)
 {
     // NULL limits compare as unknown, so they never select an item.
-    const db::Recordset rs = connection.query(QStringLiteral(
-        "SELECT a.fnumber, a.fname, a.fmodel, a.funit, a.fMinQty, a.fMaxQty,"
-        " ifnull(b.fqty, 0) AS fTimeQty"
-        " FROM icitem AS a LEFT JOIN tblTimeStock AS b ON a.fitemid = b.fitemid"
-        " WHERE ifnull(b.fqty, 0) > a.fMaxQty OR ifnull(b.fqty, 0) < a.fMinQty"
-        " ORDER BY a.fitemid"));
-    QList<StockAlertRow> rows;
-    for (const QVariantList& r : rs.rows()) {
-        StockAlertRow row;
-        row.number = r.at(0).toString();
-        row.name = r.at(1).toString();
-        row.model = r.at(2).toString();
-        row.unit = r.at(3).toString();
-        row.minQty = r.at(4).toDouble();
-        row.maxQty = r.at(5).toDouble();
-        row.quantity = r.at(6).toDouble();
-        const bool overMax = !r.at(5).isNull() && row.quantity > row.maxQty;
-        if (overMax)
-            row.excess = row.quantity - row.maxQty;
-        else
-            row.shortage = row.minQty - row.quantity;
-        rows << row;
-    }
+    QList<qint64> ids;
+    connection.forEachRow(QStringLiteral("SELECT a.fitemid") + kFrom
+                              + QStringLiteral(" WHERE ifnull(b.fqty, 0) > a.fMaxQty OR ifnull(b.fqty, 0) < a.fMinQty"
+                                               " ORDER BY a.fitemid"),
+                          {}, [&ids](const db::RowView& row) { ids << row.integer(0); });
+    return ids;
+}
+
+QHash<qint64, StockAlertRow> loadStockAlert(db::Connection& connection, const QList<qint64>& ids)
+{
+    QHash<qint64, StockAlertRow> rows;
+    connection.forEachRow(
+        QStringLiteral("SELECT a.fitemid, a.fnumber, a.fname, a.fmodel, a.funit, a.fMinQty, a.fMaxQty, ifnull(b.fqty, 0)")
+            + kFrom + QStringLiteral(" WHERE a.fitemid IN (SELECT value FROM json_each(?))"),
+        {db::idArray(ids)}, [&rows](const db::RowView& r) {
+            StockAlertRow row;
+            row.number = r.text(1);
+            row.name = r.text(2);
+            row.model = r.text(3);
+            row.unit = r.text(4);
+            row.minQty = r.number(5);
+            row.maxQty = r.number(6);
+            row.quantity = r.number(7);
+            if (!r.isNull(6) && row.quantity > row.maxQty)
+                row.excess = row.quantity - row.maxQty;
+            else
+                row.shortage = row.minQty - row.quantity;
+            rows.insert(r.integer(0), row);
+        });
     return rows;
 }

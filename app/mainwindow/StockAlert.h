@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -19,6 +20,9 @@ struct StockAlertRow {
     std::optional<double> excess;     // quantity minus maximum, for an item over its maximum
 };
 
-// Every goods item outside its limits. A missing limit never lists an item on that side;
-// a quantity equal to a limit is within it.
-QList<StockAlertRow> loadStockAlert(db::Connection& connection);
+// Every goods item outside its limits, by id: what the log-in counts, each row read when it is
+// shown. A missing limit never lists an item on that side; a quantity equal to a limit is
+// within it.
+QList<qint64> stockAlertIds(db::Connection& connection);
+// The rows of the items `ids` by id; an item that is gone has none.
+QHash<qint64, StockAlertRow> loadStockAlert(db::Connection& connection, const QList<qint64>& ids);

@@ -121,7 +121,7 @@ bool frmMain::getTitleCaption()
         return false;
     try {
         const QList<ItemClassEntry> classes = loadExtraItemClasses(*db);
-        const QList<StockAlertRow> alert = loadStockAlert(*db);
+        const QList<qint64> alert = stockAlertIds(*db);
         QAction* anchor = action(extraClassAnchor());
         for (int i = 0; i < classes.size(); ++i) {
             addCommand(extraClassCommand(classes.at(i), i), anchor);
@@ -130,7 +130,7 @@ bool frmMain::getTitleCaption()
         m_noticeCount = int(alert.size());
         if (!alert.isEmpty()) {
             m_notice = new frmNotice(this);
-            m_notice->setRows(alert);
+            m_notice->setItems(alert);
         }
         return true;
     } catch (const db::DbError& e) {

@@ -1,9 +1,10 @@
 #include "app/mainwindow/frmNotice.h"
 
+#include "app/mainwindow/NoticeRows.h"
 #include "common/Session.h"
 #include "common/mdlMain.h"
-#include "platform/ui/DisplayFormat.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/FlexModel.h"
 #include "platform/ui/GridUnits.h"
 
 #include <QCheckBox>
@@ -74,9 +75,13 @@ void frmNotice::fitColumns()
     m_fps1->sizeColumnsToTexts();
     const double zero = ui::GridUnits::zeroAdvance(m_fps1->font());
     const double dpi = ui::GridUnits::screenDpi();
+    // Rows are read as they are shown, so the texts sized above are the first rows' only; the
+    // widest row number is the last.
+    const double numberChars = QString::number(m_fps1->rowCount() - m_fps1->fixedRows()).size() + 1.0;
     int totalPixels = 0;
     for (int c = 0; c < kColumns; ++c) {
-        const int pixels = std::max(ui::GridUnits::charsToPixels(kWidths[c], zero),
+        const double chars = c == 0 ? std::max(kWidths[c], numberChars) : kWidths[c];
+        const int pixels = std::max(ui::GridUnits::charsToPixels(chars, zero),
                                     ui::GridUnits::twipsToPixels(m_fps1->columnWidthTwips(c), dpi));
         m_fps1->setColumnWidthTwips(c, ui::GridUnits::pixelsToTwips(pixels, dpi));
         totalPixels += pixels;
@@ -84,22 +89,9 @@ void frmNotice::fitColumns()
     m_fps1->setFixedSize(totalPixels + 24, 320);
 }
 
-void frmNotice::setRows(const QList<StockAlertRow>& rows)
+void frmNotice::setItems(QList<qint64> itemIds)
 {
-    const int decimals = session().intZeroNumber;
-    const auto quantity = [decimals](double v) { return ui::DisplayFormat::fixed(v, decimals); };
-    const auto optional = [&](const std::optional<double>& v) { return v ? quantity(*v) : QString(); };
-    m_fps1->setRowCount(1);
-    m_fps1->beginBulk();
-    for (int i = 0; i < rows.size(); ++i) {
-        const StockAlertRow& r = rows.at(i);
-        const QStringList cells = {QString::number(i + 1), r.number, r.name, r.model, r.unit, quantity(r.quantity),
-                                   quantity(r.minQty), quantity(r.maxQty), optional(r.shortage), optional(r.excess)};
-        const int row = m_fps1->appendRow(QString());
-        for (int c = 0; c < kColumns; ++c)
-            m_fps1->setText(row, c, cells.at(c));
-    }
-    m_fps1->endBulk();
+    m_fps1->model()->setRowSource(std::make_shared<NoticeRows>(std::move(itemIds), session().intZeroNumber));
     fitColumns();
 }
 

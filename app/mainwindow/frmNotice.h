@@ -1,8 +1,7 @@
 #pragma once
 
-#include "app/mainwindow/StockAlert.h"
-
 #include <QDialog>
+#include <QList>
 
 class QCheckBox;
 class QPushButton;
@@ -15,7 +14,8 @@ class frmNotice : public QDialog {
 public:
     explicit frmNotice(QWidget* parent = nullptr);
 
-    void setRows(const QList<StockAlertRow>& rows);
+    // Lists the goods `itemIds` (see stockAlertIds), each row read when it is shown.
+    void setItems(QList<qint64> itemIds);
 
     ui::FlexGrid* fps1() const { return m_fps1; }
     QCheckBox* Check1() const { return m_check1; }

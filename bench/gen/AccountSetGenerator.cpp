@@ -55,10 +55,12 @@ private:
             const QString number = QStringLiteral("G%1-%2").arg(g % kCategories, 2, 10, QLatin1Char('0')).arg(g, 6, 10, QLatin1Char('0'));
             const QString name = QStringLiteral("货品%1").arg(g);
             const qint64 id = addItem(3, categories.at(g % kCategories), number, name, true);
-            m_db.execute(QStringLiteral("INSERT INTO icitem (fitemid, fnumber, fname, fmodel, funit, funitid, fInPrice, fOutPrice) "
-                                        "VALUES (?, ?, ?, ?, '个', 2, ?, ?)"),
+            const QVariant minQty = m_options.stockLimits ? QVariant(20 + g % 50) : QVariant();
+            const QVariant maxQty = m_options.stockLimits ? QVariant(150 + g % 100) : QVariant();
+            m_db.execute(QStringLiteral("INSERT INTO icitem (fitemid, fnumber, fname, fmodel, funit, funitid, fInPrice, fOutPrice, "
+                                        "fMinQty, fMaxQty) VALUES (?, ?, ?, ?, '个', 2, ?, ?, ?, ?)"),
                          {id, number, name, QStringLiteral("型号%1").arg(g % 97), QVariant(cents(m_rng) / 100.0),
-                          QVariant(cents(m_rng) / 80.0)});
+                          QVariant(cents(m_rng) / 80.0), minQty, maxQty});
             m_goods << id;
         }
     }

@@ -6,12 +6,14 @@ namespace db { class Connection; }
 
 // Large account sets for the benchmarks: goods in categories, suppliers, departments and
 // warehouses, and bills of kinds 1, 3 and 5 spread over two years, saved through the bill
-// save itself so that the current stock is what the saves make of them.
+// save itself so that the current stock is what the saves make of them. With `stockLimits`
+// every goods item gets a minimum and a maximum quantity, so that many lie under their minimum.
 struct GenerateOptions {
     int goods = 10000;
     int bills = 100000;
     int lines = 10;
     unsigned seed = 1;
+    bool stockLimits = false;
 };
 
 class AccountSetGenerator {

@@ -1,4 +1,5 @@
-// pelvan_gen --goods N --bills M --lines L FILE: writes a large account set for the benchmarks.
+// pelvan_gen --goods N --bills M --lines L [--limits] FILE: writes a large account set for the
+// benchmarks.
 #include "bench/gen/AccountSetGenerator.h"
 
 #include <QCoreApplication>
@@ -9,9 +10,10 @@
 namespace {
 
 constexpr const char* Usage =
-    "usage: pelvan_gen [--goods N] [--bills M] [--lines L] FILE\n"
+    "usage: pelvan_gen [--goods N] [--bills M] [--lines L] [--limits] FILE\n"
     "Writes a new account set FILE (replacing it) with N goods (default 10000) and M bills\n"
-    "(default 100000) of L lines each (default 10), for the benchmarks.\n";
+    "(default 100000) of L lines each (default 10), for the benchmarks. --limits gives every\n"
+    "goods item a minimum and a maximum stock, so that many lie under their minimum.\n";
 
 int usage(FILE* to, int code)
 {
@@ -34,6 +36,10 @@ int main(int argc, char** argv)
                                                    : nullptr;
         if (!std::strcmp(arg, "--help") || !std::strcmp(arg, "-h"))
             return usage(stdout, 0);
+        if (!std::strcmp(arg, "--limits")) {
+            options.stockLimits = true;
+            continue;
+        }
         if (number && i + 1 < argc)
             *number = std::atoi(argv[++i]);
         else if (number || arg[0] == '-' || !file.isEmpty())

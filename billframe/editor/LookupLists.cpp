@@ -39,17 +39,19 @@ QList<QStringList> entries(db::Connection& connection, int linkKind, int classId
 QList<QStringList> goodsWithStock(db::Connection& connection, const QString& text, int qtyDecimals, int priceDecimals)
 {
     const QString pattern = basedata::likeContains(text);
+    // The stock is summed for the listed goods only, not for every item on each key typed.
     const QString sql = QStringLiteral(
+        "WITH a AS (SELECT fnumber, fname, fitemid FROM tblItem WHERE fisdetail = 1 AND ifnull(fislock, 0) = 0 "
+        "AND fitemclassid = ?") + kTextMatch + QStringLiteral("ORDER BY fnumber LIMIT ?), "
+        "d AS (SELECT fitemid, sum(fqty) AS fqty1, sum(famount) AS famount1 FROM tblTimeStock "
+        "WHERE fitemid IN (SELECT fitemid FROM a) GROUP BY fitemid) "
         "SELECT a.fnumber, a.fname, ifnull(b.fmodel, ''), ifnull(b.funit, ''), "
         "round(ifnull(d.fqty1, 0), ?), "
         "round(CASE WHEN ifnull(d.fqty1, 0) = 0 THEN 0 ELSE ifnull(d.famount1, 0) / d.fqty1 END, ?), "
         "round(ifnull(d.famount1, 0), 2) "
-        "FROM (SELECT fnumber, fname, fitemid FROM tblItem WHERE fisdetail = 1 AND ifnull(fislock, 0) = 0 "
-        "AND fitemclassid = ?") + kTextMatch + QStringLiteral(") AS a "
-        "LEFT JOIN icitem AS b ON a.fitemid = b.fitemid "
-        "LEFT JOIN (SELECT fitemid, sum(fqty) AS fqty1, sum(famount) AS famount1 FROM tblTimeStock GROUP BY fitemid) AS d "
-        "ON d.fitemid = a.fitemid ORDER BY a.fnumber LIMIT ?");
-    return rowsAsText(connection.query(sql, {qtyDecimals, priceDecimals, GoodsClass, pattern, pattern, MaxRows}));
+        "FROM a LEFT JOIN icitem AS b ON a.fitemid = b.fitemid LEFT JOIN d ON d.fitemid = a.fitemid "
+        "ORDER BY a.fnumber");
+    return rowsAsText(connection.query(sql, {GoodsClass, pattern, pattern, MaxRows, qtyDecimals, priceDecimals}));
 }
 
 QList<QStringList> popupRows(db::Connection& connection, int linkKind, int classId, const QString& text,

@@ -1,9 +1,9 @@
 #include "billframe/store/BillActions.h"
 
-#include "billframe/store/IdArray.h"
 #include "billframe/store/StockPosting.h"
 #include "common/BillKinds.h"
 #include "platform/db/Connection.h"
+#include "platform/db/IdArray.h"
 
 #include <QStringList>
 
@@ -71,7 +71,7 @@ ActionResult BillActions::run(BillAction action, const QList<qint64>& billIds)
     try {
         db::Transaction transaction(m_connection);
         QList<Bill> bills;
-        const ActionResult tested = readAndTest(action, idArray(billIds), &bills);
+        const ActionResult tested = readAndTest(action, db::idArray(billIds), &bills);
         if (!tested.done)
             return tested;
         QList<qint64> found;
@@ -86,7 +86,7 @@ ActionResult BillActions::run(BillAction action, const QList<qint64>& billIds)
                     return refused;   // the transaction rolls back as it goes
             }
         }
-        write(action, bills, idArray(found));
+        write(action, bills, db::idArray(found));
         transaction.commit();
         return ActionResult::success();
     } catch (const std::exception& e) {

@@ -1,8 +1,8 @@
 #include "billframe/store/StockPosting.h"
 
-#include "billframe/store/IdArray.h"
 #include "common/stockbooks/StockRebuild.h"
 #include "platform/db/Connection.h"
+#include "platform/db/IdArray.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -54,7 +54,7 @@ StockPosting::Taken StockPosting::taken(db::Connection& connection, const QList<
     const db::Recordset rs = connection.query(
         QStringLiteral("SELECT fitemid, round(-?1 * total(fqty), ?2) FROM icstockbillentry"
                        " WHERE finterid IN (SELECT value FROM json_each(?3)) GROUP BY fitemid"),
-        {sign, Places, idArray(billIds)});
+        {sign, Places, db::idArray(billIds)});
     for (const QVariantList& row : rs.rows())
         result.insert(row.at(0).toLongLong(), row.at(1).toDouble());
     return result;

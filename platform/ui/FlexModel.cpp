@@ -20,6 +20,8 @@ void FlexModel::setFixedRows(int rows)
 void FlexModel::setGridRows(int rows)
 {
     const int data = std::max(0, rows - fixedRows());
+    if (data == 0)
+        m_source.reset();
     if (data == int(m_rows.size()))
         return;
     if (m_bulk > 0) {
@@ -51,7 +53,11 @@ void FlexModel::setGridColumns(int cols)
 FlexModel::Row* FlexModel::rowAt(int row)
 {
     const int r = row - fixedRows();
-    return r >= 0 && r < int(m_rows.size()) ? &m_rows[r] : nullptr;
+    if (r < 0 || r >= int(m_rows.size()))
+        return nullptr;
+    if (m_rows[r].sourceRow >= 0)
+        readPage(r);
+    return &m_rows[r];
 }
 
 const FlexModel::Row* FlexModel::rowAt(int row) const
@@ -105,6 +111,43 @@ void setLooseCell(QStringList& cells, int col, const QString& text)
 }
 
 } // namespace
+
+void FlexModel::setRowSource(std::shared_ptr<RowSource> source)
+{
+    if (m_bulk == 0)
+        beginResetModel();
+    const int count = source ? std::max(0, source->count()) : 0;
+    m_rows.clear();
+    m_rows.resize(count);
+    for (int i = 0; i < count; ++i)
+        m_rows[i].sourceRow = i;
+    m_source = count > 0 ? std::move(source) : nullptr;
+    if (m_bulk == 0)
+        endResetModel();
+}
+
+void FlexModel::readPage(int r)
+{
+    constexpr int kPageRows = 200;   // a few screens: one read per page keeps scrolling smooth
+    const int first = m_rows[r].sourceRow - m_rows[r].sourceRow % kPageRows;
+    const int count = m_source ? std::min(kPageRows, m_source->count() - first) : 0;
+    const QStringList texts = count > 0 ? m_source->rows(first, count) : QStringList();
+    // Rows keep the source's order whatever was removed, so the page's rows lie within a
+    // page of r.
+    const int end = std::min(int(m_rows.size()), r + kPageRows);
+    for (int i = std::max(0, r - kPageRows); i < end; ++i) {
+        Row& row = m_rows[i];
+        const int at = row.sourceRow - first;
+        if (row.sourceRow < 0 || at < 0 || at >= count)
+            continue;
+        QByteArray packed = texts.value(at).toUtf8();
+        cutToColumns(packed, m_cols);
+        packed.squeeze();
+        row.packed = std::move(packed);
+        row.sourceRow = -1;
+    }
+    m_rows[r].sourceRow = -1;   // without a source it stays empty
+}
 
 QString FlexModel::text(int row, int col) const
 {

@@ -3,6 +3,7 @@
 #include "platform/ui/Align.h"
 #include "platform/ui/DisplayFormat.h"
 #include "platform/ui/RowBorder.h"
+#include "platform/ui/RowSource.h"
 
 #include <QAbstractTableModel>
 #include <QColor>
@@ -19,7 +20,8 @@ namespace ui {
 // small style table, so a 100,000-row fill stores one int per row for them. A row appended as
 // tab-separated text keeps its cells as one UTF-8 text (a cell is cut out when it is read), so
 // a report of a million lines stays within a few hundred bytes a row. Between beginBulk() and
-// endBulk() rows are added without notifications and the end is one reset.
+// endBulk() rows are added without notifications and the end is one reset. Rows may instead
+// come from a RowSource: they are counted at once and read a page at a time when first used.
 class FlexModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -42,6 +44,8 @@ public:
     // As appendRow, from UTF-8 text.
     int appendRowUtf8(QByteArray tabSeparated);
     void removeGridRow(int row);
+    // Replaces the data rows with the source's; emptying the grid lets the source go.
+    void setRowSource(std::shared_ptr<RowSource> source);
     void beginBulk();
     void endBulk();
     bool inBulk() const { return m_bulk > 0; }
@@ -86,11 +90,14 @@ private:
         QByteArray packed;
         std::unique_ptr<QStringList> loose;
         int style = 0;
+        int sourceRow = -1;   // the source's row not read yet; -1 once the texts are here
     };
 
     int pushRow(Row&& row);
     Row* rowAt(int row);
     const Row* rowAt(int row) const;
+    // Reads the source's page that holds the unread model row `r`.
+    void readPage(int r);
     int styleIndex(const Style& style);
     void restyle(int row, const std::function<void(Style&)>& change);
     void rowChanged(int modelRow);
@@ -100,6 +107,7 @@ private:
     std::vector<Row> m_rows;
     std::vector<Column> m_columns;
     std::vector<Style> m_styles{Style{}};
+    std::shared_ptr<RowSource> m_source;
     int m_cols = 0;
     int m_bulk = 0;
 };

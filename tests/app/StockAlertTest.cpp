@@ -11,6 +11,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -71,7 +72,9 @@ TEST_F(StockAlertTest, OnlyGoodsStrictlyOutsideAKnownLimitAreListed)
     for (const Case& k : cases)
         addGoods(++id, QString::fromLatin1(k.number), k.min, k.max, k.stock);
 
-    const QList<StockAlertRow> rows = loadStockAlert(db());
+    const QList<qint64> ids = stockAlertIds(db());
+    const QHash<qint64, StockAlertRow> rows = loadStockAlert(db(), ids);
+    EXPECT_EQ(rows.size(), ids.size());
     QStringList listed;
     for (const StockAlertRow& r : rows)
         listed << r.number;
@@ -97,7 +100,7 @@ TEST_F(StockAlertTest, NoticeListShowsTheRowsWithTheSetsWordsAndDecimals)
     addGoods(1, QStringLiteral("G1"), 10.0, QVariant(), 4.0);
     addGoods(2, QStringLiteral("G2"), QVariant(), 5.0, 7.25);
     frmNotice notice;
-    notice.setRows(loadStockAlert(db()));
+    notice.setItems(stockAlertIds(db()));
     ui::FlexGrid* grid = notice.fps1();
     EXPECT_EQ(notice.windowTitle(), QStringLiteral("库存预警"));
     ASSERT_EQ(grid->columnCount(), 10);
@@ -127,13 +130,47 @@ TEST_F(StockAlertTest, NoticeColumnsKeepTheirWidthsAndWidenForLongTexts)
     ui::FlexGrid* grid = notice.fps1();
     const int codeWidth = grid->columnWidthTwips(1);
     const int modelWidth = grid->columnWidthTwips(3);
-    notice.setRows(loadStockAlert(db()));
+    notice.setItems(stockAlertIds(db()));
     notice.show();
     const QFontMetrics metrics(grid->view()->font());
     EXPECT_GE(grid->view()->columnWidth(3), metrics.horizontalAdvance(model));
     EXPECT_GT(grid->columnWidthTwips(3), modelWidth);
     EXPECT_EQ(grid->columnWidthTwips(1), codeWidth) << "a short code keeps its column's width";
     EXPECT_GE(grid->width(), grid->view()->horizontalHeader()->length()) << "the window grows with the columns";
+}
+
+// A long alert is numbered and read in id order as the operator scrolls, its number column wide
+// enough for the last number; an item deleted since the log-in counted it leaves its row empty.
+TEST_F(StockAlertTest, ALongAlertListsEveryItemNumberedInIdOrder)
+{
+    constexpr int kGoods = 1500;
+    {
+        db::Transaction transaction(db());
+        for (int i = kGoods; i >= 1; --i)
+            addGoods(5000 + i, QStringLiteral("L%1").arg(i), 10.0, QVariant(), QVariant());
+        transaction.commit();
+    }
+    frmNotice notice;
+    notice.setItems(stockAlertIds(db()));
+    db().execute(QStringLiteral("DELETE FROM icitem WHERE fitemid = 6000"));
+    notice.show();
+    notice.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&notice));
+    ui::FlexGrid* grid = notice.fps1();
+    ASSERT_EQ(grid->rowCount(), kGoods + 1);
+    grid->setFocus();
+    QTest::keyClick(grid->view(), Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(grid->currentRow(), kGoods);
+    const QStringList last = {QStringLiteral("1500"), QStringLiteral("L1500"), QStringLiteral("名L1500"),
+                              QStringLiteral("M"), QStringLiteral("个"), QStringLiteral("0.000"),
+                              QStringLiteral("10.000"), QStringLiteral("0.000"), QStringLiteral("10.000"), QString()};
+    for (int c = 0; c < 10; ++c)
+        EXPECT_EQ(grid->text(kGoods, c), last.at(c)) << c;
+    EXPECT_GT(grid->view()->columnWidth(0), QFontMetrics(grid->view()->font()).horizontalAdvance(QStringLiteral("1500")))
+        << "the last row number shows whole";
+    EXPECT_EQ(grid->text(1000, 1), QString());
+    EXPECT_EQ(grid->text(1001, 0), QStringLiteral("1001"));
+    EXPECT_EQ(grid->text(1001, 1), QStringLiteral("L1001"));
 }
 
 TEST_F(StockAlertTest, ShowAtStartOptionIsKeptOnlyByTheOkButton)

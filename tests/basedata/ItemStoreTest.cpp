@@ -269,4 +269,43 @@ TEST_F(basedataItemStore, CategoriesNestAndTheirItemsFollow)
     EXPECT_EQ(refusal([&] { goods.save(elsewhere); }), QStringLiteral("所属分类不存在！"));
 }
 
+// A long list reads the ids of its items first and their rows a page at a time later: both
+// must list the same items in the same order as reading the whole list at once.
+TEST_F(basedataItemStore, IdsListTheItemsOfTheFilterInListOrder)
+{
+    ItemStore goods = store(ItemClass::Goods);
+    // Code order is the codes' own order without regard to case: "ab1" before "AB2".
+    const qint64 lower = goods.save(record(QStringLiteral("ab1"), QStringLiteral("小写代码"), 9));
+    const qint64 upper = goods.save(record(QStringLiteral("AB2"), QStringLiteral("大写代码"), 9));
+    goods.save(record(QStringLiteral("01_9"), QStringLiteral("下划线代码"), 9));
+    goods.setLocked({14}, true);
+    const struct {
+        const char* what;
+        ItemStore::Filter filter;
+        int count;
+    } cases[] = {
+        {"the whole class", {}, 33},
+        {"unlocked only", {0, QStringLiteral("fNumber"), {}, false}, 32},
+        {"a category by name", {12, QStringLiteral("fName"), QStringLiteral("线"), true}, 7},
+        {"codes holding an underscore", {0, QStringLiteral("fNumber"), QStringLiteral("_"), true}, 1},
+        {"codes holding 01_", {0, QStringLiteral("fNumber"), QStringLiteral("01_"), true}, 1},
+        {"a category without those names", {11, QStringLiteral("fName"), QStringLiteral("线"), true}, 0},
+    };
+    for (const auto& c : cases) {
+        QList<qint64> whole;
+        for (const ItemRecord& r : goods.items(c.filter))
+            whole << r.id;
+        EXPECT_EQ(goods.itemIds(c.filter), whole) << c.what;
+        EXPECT_EQ(whole.size(), c.count) << c.what;
+    }
+    const QList<qint64> all = goods.itemIds({});
+    EXPECT_EQ(all.indexOf(lower) + 1, all.indexOf(upper));
+
+    const QHash<qint64, ItemRecord> read = goods.itemsWithIds({upper, 999999, 13, lower, 43});
+    EXPECT_EQ(read.size(), 3) << "neither an id that is gone nor a supplier";
+    EXPECT_EQ(read.value(13).name, QStringLiteral("贴片电阻"));
+    EXPECT_EQ(read.value(upper).number, QStringLiteral("AB2"));
+    EXPECT_EQ(read.value(lower).number, QStringLiteral("ab1"));
+}
+
 } // namespace

@@ -2,12 +2,15 @@
 
 #include "platform/ui/FlexModel.h"
 #include "platform/ui/FlexView.h"
+#include "platform/ui/RowSource.h"
 #include "ShownWindow.h"
 
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
+#include <QSet>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -424,6 +427,89 @@ TEST(FlexGridVolumeTest, hundredThousandRowsFillAndReachTheLastRow)
     EXPECT_GE(grid->topRow(), 99900);
     EXPECT_EQ(grid->displayText(100000, 4), QStringLiteral("49,999.50"));
     EXPECT_EQ(grid->rowBorder(77777), sides);
+}
+
+// Rows "<i>\tC<i>\t<i/4>" of a list too long to fill, with the pages the grid asked for; rows
+// listed in `gone` read as no longer there.
+class PagedRows : public ui::RowSource {
+public:
+    explicit PagedRows(int rows) : m_rows(rows) {}
+    int count() const override { return m_rows; }
+    QStringList rows(int first, int count) override
+    {
+        reads << qMakePair(first, count);
+        QStringList texts;
+        for (int i = first; i < first + count; ++i)
+            texts << (gone.contains(i) ? QString() : QStringLiteral("%1\tC%1\t%2").arg(i).arg(i * 0.25, 0, 'f', 2));
+        return texts;
+    }
+
+    QList<QPair<int, int>> reads;   // first row, count
+    QSet<int> gone;
+
+private:
+    int m_rows;
+};
+
+TEST(FlexGridSourceTest, rowsAreCountedAtOnceAndReadOnlyWhereShownOrAskedFor)
+{
+    ShownWindow window;
+    auto* grid = window.add(new FlexGrid);
+    grid->setColumnCount(3);
+    auto source = std::make_shared<PagedRows>(100000);
+    grid->model()->setRowSource(source);
+    EXPECT_EQ(grid->rowCount(), 100001);
+    EXPECT_TRUE(source->reads.isEmpty()) << "nothing is read before it is shown";
+
+    ASSERT_TRUE(window.showActive());
+    grid->setFocus();
+    grid->setCurrentRow(1);
+    QTest::keyClick(grid->view(), Qt::Key_End, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid->currentRow(), 100000);
+    EXPECT_EQ(grid->text(100000, 1), QStringLiteral("C99999"));
+    EXPECT_EQ(grid->text(50000, 2), QStringLiteral("12499.75"));
+    ASSERT_FALSE(source->reads.isEmpty());
+    for (const auto& [first, count] : std::as_const(source->reads)) {
+        const bool start = first + count <= 1000;
+        const bool end = first >= 99000;
+        const bool asked = first <= 49999 && 49999 < first + count;
+        EXPECT_TRUE(start || end || asked) << "rows " << first << " to " << first + count - 1 << " were read";
+    }
+}
+
+TEST(FlexGridSourceTest, rowsKeepTheirTextsThroughRemovalsWritesAndAppends)
+{
+    FlexGrid grid;
+    QAbstractItemModelTester tester(grid.model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    grid.setColumnCount(3);
+    auto source = std::make_shared<PagedRows>(1000);
+    source->gone = {700};
+    grid.model()->setRowSource(source);
+    grid.removeRow(1);                       // the source's first row, before anything is read
+    EXPECT_EQ(grid.text(1, 1), QStringLiteral("C1"));
+    EXPECT_EQ(grid.text(500, 1), QStringLiteral("C500"));
+    EXPECT_EQ(grid.text(999, 1), QStringLiteral("C999"));
+    EXPECT_EQ(grid.text(700, 1), QString()) << "a row that is no longer there reads empty";
+    grid.setText(10, 2, QStringLiteral("x"));
+    EXPECT_EQ(grid.text(10, 1), QStringLiteral("C10"));
+    EXPECT_EQ(grid.text(10, 2), QStringLiteral("x"));
+    EXPECT_EQ(grid.appendRow(QStringLiteral("new\tN")), 1000);
+    EXPECT_EQ(grid.text(1000, 1), QStringLiteral("N"));
+    EXPECT_EQ(grid.text(999, 1), QStringLiteral("C999"));
+}
+
+TEST(FlexGridSourceTest, emptyingTheGridLetsTheSourceGo)
+{
+    FlexGrid grid;
+    grid.setColumnCount(2);
+    auto source = std::make_shared<PagedRows>(10);
+    const std::weak_ptr<PagedRows> watch = source;
+    grid.model()->setRowSource(std::move(source));
+    EXPECT_EQ(grid.text(5, 1), QStringLiteral("C4"));
+    grid.setRowCount(grid.fixedRows());
+    EXPECT_EQ(grid.rowCount(), grid.fixedRows());
+    EXPECT_TRUE(watch.expired());
 }
 
 } // namespace

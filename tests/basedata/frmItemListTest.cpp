@@ -1,0 +1,150 @@
+#include "basedata/clsBaseItem.h"
+#include "basedata/frmItemList.h"
+#include "common/Session.h"
+#include "platform/ui/FlexGrid.h"
+#include "platform/ui/FlexView.h"
+#include "tests/support/LoggedInFixture.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
+using basedata::frmItemList;
+
+namespace {
+
+constexpr int kDemoGoods = 30;
+constexpr int kLongList = 3000;
+
+// The demonstration goods and a long run of goods "Z0000" to "Z2999" in category 02 after them.
+class basedataLongItemList : public testing_support::LoggedInFixture {
+protected:
+    void SetUp() override
+    {
+        LoggedInFixture::SetUp();
+        db::Transaction transaction(db());
+        for (int i = 0; i < kLongList; ++i) {
+            const qint64 id = firstId + i;
+            const QString number = code(i);
+            db().execute(QStringLiteral("INSERT INTO tblItem (fitemid, fnumber, fname, fitemclassid, fparentid, fisdetail, "
+                                        "fdepth, fislock, fNBNumber) VALUES (?, ?, ?, 3, 10, 1, 2, 0, ?)"),
+                         {id, number, QString(QStringLiteral("长列表") + number), QStringLiteral(".10.%1.").arg(id)});
+            db().execute(QStringLiteral("INSERT INTO icitem (fitemid, fnumber, fname, fmodel) VALUES (?, ?, ?, 'L')"),
+                         {id, number, QString(QStringLiteral("长列表") + number)});
+        }
+        transaction.commit();
+    }
+
+    static QString code(int i) { return QStringLiteral("Z%1").arg(i, 4, 10, QLatin1Char('0')); }
+    static int codeColumn(const frmItemList& window)
+    {
+        for (int col = 1; col < window.list()->columnCount(); ++col)
+            if (window.list()->text(0, col) == QStringLiteral("代码"))
+                return col;
+        return -1;
+    }
+    static void showActive(QWidget& window)
+    {
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+    static void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
+    }
+
+    const qint64 firstId = 10000;
+};
+
+// The whole list is there to scroll through, in code order, though only the rows shown are read.
+TEST_F(basedataLongItemList, OpensOnItsFirstRowAndReachesItsLastByKeyboard)
+{
+    frmItemList window(db(), *basedata::ItemClass::load(db(), 3), frmItemList::Use::Maintain, QStringLiteral("fNumber"),
+                       QString());
+    showActive(window);
+    ui::FlexGrid* list = window.list();
+    const int col = codeColumn(window);
+    ASSERT_GT(col, 0);
+    EXPECT_EQ(list->rowCount(), 1 + kDemoGoods + kLongList);
+    EXPECT_EQ(list->currentRow(), 1);
+    EXPECT_EQ(list->text(1, col), QStringLiteral("0101"));
+    ASSERT_EQ(QApplication::focusWidget(), list->view());
+
+    key(Qt::Key_End, Qt::ControlModifier);
+    const int last = kDemoGoods + kLongList;
+    EXPECT_EQ(list->currentRow(), last);
+    EXPECT_EQ(list->text(last, col), code(kLongList - 1));
+    EXPECT_GE(list->topRow(), last - 40) << "the last row is scrolled into view";
+    key(Qt::Key_Up);
+    EXPECT_EQ(list->text(list->currentRow(), col), code(kLongList - 2));
+    EXPECT_EQ(window.rowOf(firstId + kLongList - 2), list->currentRow());
+
+    window.showCategory(10);
+    EXPECT_EQ(list->rowCount(), 1 + 7 + kLongList) << "五金配件 and the long run filed under it";
+    EXPECT_EQ(list->text(8, col), code(0));
+}
+
+// The search runs in the database: every match is listed, not only those read so far, and
+// the typed wildcards are taken literally.
+TEST_F(basedataLongItemList, SearchFindsEveryMatchAndTakesWildcardsLiterally)
+{
+    db().execute(QStringLiteral("UPDATE tblItem SET fname = '长列表 100%' WHERE fitemid = ?"), {firstId + 2500});
+    frmItemList window(db(), *basedata::ItemClass::load(db(), 3), frmItemList::Use::Maintain, QStringLiteral("fNumber"),
+                       QString());
+    showActive(window);
+    ui::FlexGrid* list = window.list();
+    const int col = codeColumn(window);
+    auto* text = window.findChild<QLineEdit*>(QStringLiteral("searchText"));
+    const struct {
+        const char* seek;
+        QString typed;
+        int rows;
+        QString first;
+    } cases[] = {
+        {"fNumber", QStringLiteral("Z29"), 100, code(2900)},
+        {"fNumber", QStringLiteral("z2999"), 1, code(2999)},
+        {"fName", QStringLiteral("100%"), 1, code(2500)},
+        {"fName", QStringLiteral("%"), 1, code(2500)},
+        {"fNumber", QStringLiteral("Z_"), 0, QString()},
+        {"fNumber", QString(), kDemoGoods + kLongList, QStringLiteral("0101")},
+    };
+    for (const auto& c : cases) {
+        window.search(QString::fromLatin1(c.seek), c.typed);
+        EXPECT_EQ(list->rowCount() - 1, c.rows) << c.typed.toStdString();
+        EXPECT_EQ(list->text(1, col), c.first) << c.typed.toStdString();
+    }
+
+    text->setFocus();
+    text->setText(QStringLiteral("Z2"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(list->rowCount() - 1, 1000);
+    EXPECT_EQ(QApplication::focusWidget(), list->view()) << "Enter in the search text goes on to the list";
+}
+
+// F7 in a bill opens this picker: goods far down the list are chosen by keyboard and leave the
+// pick list in the order chosen.
+TEST_F(basedataLongItemList, SeveralGoodsArePickedByKeyboardFromTheEndOfTheList)
+{
+    prompts.onDialog(QStringLiteral("frmItemList"), [](QDialog& dialog) {
+        showActive(dialog);
+        key(Qt::Key_End, Qt::ControlModifier);
+        key(Qt::Key_I, Qt::ControlModifier);
+        key(Qt::Key_Up);
+        key(Qt::Key_Up);
+        key(Qt::Key_Return);     // Enter chooses too
+        key(Qt::Key_Return, Qt::ControlModifier);
+        return dialog.result();
+    });
+    clsBaseItem items;
+    EXPECT_TRUE(items.ShowItems(3, QStringLiteral("fNumber"), QString(), session().connection, clsBaseItem::PickMode,
+                                QLatin1String(clsBaseItem::CallerCode), 1, QString()));
+    EXPECT_EQ(items.ItemId, QStringLiteral("-1"));
+    QList<qint64> picked;
+    for (const QVariantList& row :
+         db().query(QStringLiteral("SELECT fitemid FROM tblItemInput WHERE fuserid = 1 ORDER BY fEntryId")).rows())
+        picked << row.at(0).toLongLong();
+    EXPECT_EQ(picked, (QList<qint64>{firstId + kLongList - 1, firstId + kLongList - 3}));
+}
+
+} // namespace

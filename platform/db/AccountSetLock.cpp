@@ -48,9 +48,24 @@ bool lockAs(int fd, short type)
     return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
 }
 
+// The system's reason in Chinese where it is a common one; its own words otherwise.
 QString systemError(int code)
 {
-    return QString::fromLocal8Bit(std::strerror(code));
+    switch (code) {
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("没有权限");
+    case EROFS:
+        return QStringLiteral("所在的磁盘只读");
+    case ENOENT:
+        return QStringLiteral("所在的文件夹不存在");
+    case ENOSPC:
+        return QStringLiteral("磁盘空间不足");
+    case ELOOP:
+        return QStringLiteral("它是一个符号链接");
+    default:
+        return QString::fromLocal8Bit(std::strerror(code));
+    }
 }
 
 QString lockFileOf(const QString& resolvedSet)
@@ -108,9 +123,10 @@ Opened openLockFile(const QString& path, const QString& setPath, QString* error)
         if (opened.fd >= 0)
             return opened;
     }
+    const int failure = errno;
     if (error)
         *error = QStringLiteral("无法打开账套的锁文件“%1”：%2\n请检查账套所在文件夹及该文件的权限后再试。")
-                     .arg(shown(path), systemError(errno));
+                     .arg(shown(path), systemError(failure));
     return opened;
 }
 

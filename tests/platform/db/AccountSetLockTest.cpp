@@ -185,7 +185,7 @@ TEST_F(AccountSetLockTest, AGroupMemberClaimsTheSetAsTheLockFileAllows)
     ASSERT_TRUE(AccountSetLock::take(path, Kind::Shared));
     EXPECT_EQ(memberAsks(Kind::Shared), QStringLiteral("ok"));
     const QString refusal = memberAsks(Kind::Exclusive);
-    EXPECT_TRUE(refusal.startsWith(QStringLiteral("账套的锁文件“%1”不能写入").arg(lockFile))) << refusal.toStdString();
+    EXPECT_TRUE(refusal.startsWith(QStringLiteral("账套的锁文件“%1”不能写入：没有权限").arg(lockFile))) << refusal.toStdString();
     EXPECT_TRUE(refusal.contains(QStringLiteral("请检查该文件及账套所在文件夹的权限"))) << refusal.toStdString();
     EXPECT_FALSE(refusal.contains(QStringLiteral("另一个程序"))) << refusal.toStdString();
 }

@@ -4,8 +4,8 @@
 
 namespace ui {
 
-// Read-only cell texts of a grid, hidden rows and columns included: what spreadsheet export
-// and the sheet writer read.
+// Read-only cell texts of a grid, hidden rows and columns included, and which of them are
+// hidden: what spreadsheet export and the sheet writer read.
 class TableText {
 public:
     virtual ~TableText() = default;

@@ -141,7 +141,7 @@ TEST_F(FlexGridTest, headerMergesAcrossAndDown)
     EXPECT_EQ(grid->headerSpan(1, 1), QRect(1, 1, 1, 1));
 }
 
-TEST_F(FlexGridTest, hiddenRowsAndColumnsAreStillExported)
+TEST_F(FlexGridTest, hiddenRowsAndColumnsStayReadable)
 {
     grid->setRowHidden(2, true);
     grid->setColumnHidden(0, true);

@@ -267,7 +267,7 @@ TEST_F(ExchangeTest, EmptyCellsStoreNoValueAndAColumnThatTakesNoNullKeepsItsDefa
     EXPECT_EQ(rows(QStringLiteral("SELECT fItemNumber, fQty, fMinQty, fMaxQty FROM vGNotice WHERE fItemNumber LIKE '91%' "
                                   "ORDER BY fItemNumber")),
               (QStringList{QStringLiteral("9101|3|<null>|<null>"), QStringLiteral("9102|0|<null>|<null>")}));
-    for (const StockAlertRow& alert : loadStockAlert(db()))
+    for (const StockAlertRow& alert : loadStockAlert(db(), stockAlertIds(db())))
         EXPECT_FALSE(alert.number.startsWith(QLatin1String("91"))) << alert.number.toStdString();
 
     // A unit's factor takes no NULL: an empty cell keeps the column's 1.

@@ -306,12 +306,15 @@ void frmMainBill::fps1_LostFocus(QWidget* newFocus)
         cmbEntry->hide();
 }
 
-// F7 opens the column's picker; while the popup shows, the arrow keys move in it.
+// F7 opens the column's picker; while the popup shows, the arrow keys move in it, and Esc
+// takes it away with the typing it was listing.
 void frmMainBill::fps1_KeyDown(int key, bool* handled)
 {
     const bool listKey = key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp || key == Qt::Key_PageDown;
     if (listKey && cmbEntry->isVisible())
         *handled = cmbEntry->handleKey(key);
+    if (key == Qt::Key_Escape)
+        cmbEntry->hide();
     if (key != Qt::Key_F7)
         return;
     pickGridValue(fps1->activeCol());

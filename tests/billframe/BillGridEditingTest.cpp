@@ -178,6 +178,14 @@ TEST_F(BillGridEditingTest, TypingACodeListsMatchesUnderTheCell)
     EXPECT_FALSE(editor.cmbEntry->isVisible());
     EXPECT_EQ(editor.fps1->text(1, Code), QStringLiteral("0102"));
     EXPECT_EQ(editor.fps1->text(1, Name), QStringLiteral("贴片电容"));
+
+    // Esc drops the typing and its list together.
+    ASSERT_TRUE(editor.fps1->setActiveCell(2, Code));
+    QTest::keyClicks(editor.fps1->view(), QStringLiteral("020"));
+    ASSERT_TRUE(editor.cmbEntry->isVisible());
+    QTest::keyClick(editor.fps1->view(), Qt::Key_Escape);
+    EXPECT_FALSE(editor.cmbEntry->isVisible());
+    EXPECT_TRUE(editor.fps1->text(2, Code).isEmpty());
     prompts.answer(ui::Answer::No);
     editor.close();
 }

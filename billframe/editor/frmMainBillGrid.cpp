@@ -479,6 +479,7 @@ void frmMainBill::pickGridValue(int col)
     if (col <= 0 || fps1->isReadOnly())
         return;
     fps1->commitEdit();
+    cmbEntry->hide();   // the picker takes over the search the list was showing
     if (col == m_layout.roles.batch) {
         pickBatch();
         return;

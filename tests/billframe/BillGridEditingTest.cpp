@@ -186,6 +186,18 @@ TEST_F(BillGridEditingTest, TypingACodeListsMatchesUnderTheCell)
     QTest::keyClick(editor.fps1->view(), Qt::Key_Escape);
     EXPECT_FALSE(editor.cmbEntry->isVisible());
     EXPECT_TRUE(editor.fps1->text(2, Code).isEmpty());
+
+    // F7 hands the typing to the picker, and the list does not stay up behind it.
+    QTest::keyClicks(editor.fps1->view(), QStringLiteral("020"));
+    ASSERT_TRUE(editor.cmbEntry->isVisible());
+    bool listUnderPicker = true;
+    prompts.onDialog(QStringLiteral("frmItemList"), [&](QDialog&) {
+        listUnderPicker = editor.cmbEntry->isVisible();
+        return int(QDialog::Rejected);
+    });
+    QTest::keyClick(editor.fps1->view(), Qt::Key_F7);
+    EXPECT_FALSE(listUnderPicker);
+    EXPECT_FALSE(editor.cmbEntry->isVisible());
     prompts.answer(ui::Answer::No);
     editor.close();
 }

@@ -17,6 +17,28 @@ FifoLedger::Piece share(const FifoLedger::Piece& layer, double qty)
     return {qty, db::roundHalfEven(qty * layer.amount / layer.qty, 6)};
 }
 
+void add(FifoLedger::Draw& draw, const FifoLedger::Piece& piece)
+{
+    draw.pieces << piece;
+    draw.cost += piece.amount;
+}
+
+// `qty` units drawn from the pieces in the order given; what they cannot cover at `price`.
+template <typename Iterator>
+FifoLedger::Draw drawFrom(Iterator first, Iterator last, double qty, double price)
+{
+    FifoLedger::Draw draw;
+    double left = qty;
+    for (; first != last && left > kNoQty; ++first) {
+        const FifoLedger::Piece p = share(*first, left);
+        add(draw, p);
+        left -= p.qty;
+    }
+    if (left > kNoQty)
+        add(draw, {left, db::roundHalfEven(left * price, 6)});
+    return draw;
+}
+
 } // namespace
 
 void FifoLedger::setFallbackPrice(double price)
@@ -54,20 +76,7 @@ void FifoLedger::bookIssue(const Draw& draw, double amount)
 
 FifoLedger::Draw FifoLedger::costReturn(double qty) const
 {
-    Draw draw;
-    double left = qty;
-    for (auto it = m_issued.crbegin(); it != m_issued.crend() && left > kNoQty; ++it) {
-        const Piece p = share(*it, left);
-        draw.pieces << p;
-        draw.cost += p.amount;
-        left -= p.qty;
-    }
-    if (left > kNoQty) {
-        const Piece beyond{left, db::roundHalfEven(left * oldestPrice(), 6)};
-        draw.pieces << beyond;
-        draw.cost += beyond.amount;
-    }
-    return draw;
+    return drawFrom(m_issued.crbegin(), m_issued.crend(), qty, oldestPrice());
 }
 
 void FifoLedger::bookReturn(const Draw& draw, double amount)
@@ -101,10 +110,7 @@ void FifoLedger::lose(double qty, double amount)
 
 double FifoLedger::quantity() const
 {
-    double qty = m_rest.qty;
-    for (const Piece& p : m_layers)
-        qty += p.qty;
-    return qty;
+    return m_rest.qty + layersQuantity();
 }
 
 double FifoLedger::value() const
@@ -115,31 +121,11 @@ double FifoLedger::value() const
     return amount;
 }
 
+// The layers oldest or newest first; what they cannot cover is owed, at the last price paid.
 FifoLedger::Draw FifoLedger::take(double qty, bool oldestFirst) const
 {
-    Draw draw;
-    double left = qty;
-    const auto visit = [&](const Piece& layer) {
-        if (left <= kNoQty)
-            return;
-        const Piece p = share(layer, left);
-        draw.pieces << p;
-        draw.cost += p.amount;
-        left -= p.qty;
-    };
-    if (oldestFirst)
-        for (const Piece& layer : m_layers)
-            visit(layer);
-    else
-        for (auto it = m_layers.crbegin(); it != m_layers.crend(); ++it)
-            visit(*it);
-    if (left > kNoQty) {
-        // More than there is: the rest is owed, at the last price paid.
-        const Piece owed{left, db::roundHalfEven(left * m_lastPrice, 6)};
-        draw.pieces << owed;
-        draw.cost += owed.amount;
-    }
-    return draw;
+    return oldestFirst ? drawFrom(m_layers.cbegin(), m_layers.cend(), qty, m_lastPrice)
+                       : drawFrom(m_layers.crbegin(), m_layers.crend(), qty, m_lastPrice);
 }
 
 // Takes the draw's pieces out of the layers they were costed on, and `amount` out of the value.
@@ -192,9 +178,7 @@ void FifoLedger::spread(double amount)
         m_rest.amount += amount;
         return;
     }
-    double qty = 0;
-    for (const Piece& p : m_layers)
-        qty += p.qty;
+    const double qty = layersQuantity();
     double left = amount;
     for (std::size_t i = 0; i + 1 < m_layers.size(); ++i) {
         const double part = amount * m_layers[i].qty / qty;
@@ -202,6 +186,14 @@ void FifoLedger::spread(double amount)
         left -= part;
     }
     m_layers.back().amount += left;
+}
+
+double FifoLedger::layersQuantity() const
+{
+    double qty = 0;
+    for (const Piece& p : m_layers)
+        qty += p.qty;
+    return qty;
 }
 
 double FifoLedger::oldestPrice() const

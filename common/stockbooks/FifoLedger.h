@@ -58,6 +58,7 @@ private:
     void remove(const Draw& draw, double amount, bool oldestFirst);
     void addLayer(const Piece& piece, bool newest);
     void spread(double amount);
+    double layersQuantity() const;
     double oldestPrice() const;
 
     std::deque<Piece> m_layers;   // oldest first, every one holding units

@@ -20,7 +20,6 @@ public:
 
     void start();
     void stop() { m_on = false; }
-    bool isOn() const { return m_on; }
     // True while the fitter itself sets a width.
     bool isApplying() const { return m_applying; }
     // A width the window sets becomes the section's base; applied at the next fitting.

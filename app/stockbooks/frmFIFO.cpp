@@ -139,7 +139,7 @@ bool frmFIFO::costRow(FifoRun& run, int row, const QString& progressText)
     try {
         const QString reason = run.cost(item.id);
         if (!reason.isEmpty()) {
-            m_failures << failed + reason + QStringLiteral("。请先补录或修正入库、盘点单据，再重新核算。");
+            m_failures << failed + reason;
             return false;
         }
     } catch (const db::DbError& e) {

@@ -121,14 +121,25 @@ QString frmHSOutPrice::unpricedText() const
     const QString word = session().gItemAllName;
     QStringList lines;
     for (const WeightedAverage::Unpriced& item : m_unpriced.mid(0, kShown))
-        lines << QStringLiteral("%1 %2：数量 %3")
-                     .arg(item.number.isEmpty() ? QString::number(item.id) : item.number, item.name, QString::number(item.qty, 'g', 12));
+        lines << QStringLiteral("%1 %2：%3")
+                     .arg(item.number.isEmpty() ? QString::number(item.id) : item.number, item.name, unpricedReason(item));
     if (m_unpriced.size() > kShown)
         lines << QStringLiteral("……另有%1个%2。").arg(m_unpriced.size() - kShown).arg(word);
-    return QStringLiteral("核算完成，但以下%1%2在核算期间没有可供平均的库存（期初数量加入库数量不大于零），"
-                          "其出库单价保持原样：\n\n%3\n\n请先补录或修正入库、盘点单据，再重新核算。")
+    return QStringLiteral("核算完成，但以下%1%2无法按加权平均计算单价，其出库单价保持原样：\n\n%3\n\n"
+                          "请先补录或修正入库、盘点单据（或初始数据），再重新核算。")
         .arg(m_unpriced.size())
         .arg(QStringLiteral("个") + word, lines.join(QLatin1Char('\n')));
+}
+
+QString frmHSOutPrice::unpricedReason(const WeightedAverage::Unpriced& item)
+{
+    if (!item.hasStock())
+        return QStringLiteral("期初数量加入库数量为 %1，没有可供平均的库存").arg(QString::number(item.qty, 'g', 12));
+    const QString cause = item.billNo.isEmpty()
+        ? QStringLiteral("初始数据")
+        : QStringLiteral("单据%1（%2）").arg(item.billNo, item.billDate.toString(Qt::ISODate));
+    return QStringLiteral("平均单价为 %1，小于零，请先修正%2的金额")
+        .arg(QString::number(item.amount / item.qty, 'f', 2), cause);
 }
 
 bool frmHSOutPrice::calcWeightedAverage()

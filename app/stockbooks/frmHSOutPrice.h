@@ -26,6 +26,7 @@ public:
 private:
     void showLastDate(QDate last);
     QString unpricedText() const;
+    static QString unpricedReason(const WeightedAverage::Unpriced& item);
 
     QList<WeightedAverage::Unpriced> m_unpriced;   // items of the last run left as they were
 };

@@ -21,9 +21,9 @@ struct Item {
 QList<Item> issuedItems(db::Connection& connection, QDate from, QDate to);
 
 // Prices the item's outbound lines of the range, with its current stock, and records `to` as the
-// last costing date, in one transaction (a savepoint inside the caller's). False, with nothing
-// written, when the item's stock at the end of the range is below zero. Throws db::DbError after
-// rolling the item back.
+// last costing date, in one transaction (a savepoint inside the caller's). False when the run
+// refuses the item (FifoRun::cost says why): its lines are left as they were. Throws
+// db::DbError after rolling the item back.
 bool costItem(db::Connection& connection, qint64 itemId, QDate from, QDate to);
 
 } // namespace FifoCosting

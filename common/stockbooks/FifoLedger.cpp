@@ -2,182 +2,285 @@
 
 #include "platform/db/SqlFunctions.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 // Quantities closer than this are the same: sums of decimals such as 0.1 + 0.2 - 0.3 leave
 // crumbs that are not stock.
 constexpr double kNoQty = 1e-9;
-
-// What `qty` units of a layer cost: the whole layer, or a share rounded as each step of a
-// line's cost is.
-FifoLedger::Piece share(const FifoLedger::Piece& layer, double qty)
-{
-    if (qty >= layer.qty - kNoQty)
-        return layer;
-    return {qty, db::roundHalfEven(qty * layer.amount / layer.qty, 6)};
-}
-
-void add(FifoLedger::Draw& draw, const FifoLedger::Piece& piece)
-{
-    draw.pieces << piece;
-    draw.cost += piece.amount;
-}
-
-// `qty` units drawn from the pieces in the order given; what they cannot cover at `price`.
-template <typename Iterator>
-FifoLedger::Draw drawFrom(Iterator first, Iterator last, double qty, double price)
-{
-    FifoLedger::Draw draw;
-    double left = qty;
-    for (; first != last && left > kNoQty; ++first) {
-        const FifoLedger::Piece p = share(*first, left);
-        add(draw, p);
-        left -= p.qty;
-    }
-    if (left > kNoQty)
-        add(draw, {left, db::roundHalfEven(left * price, 6)});
-    return draw;
-}
+// Amounts below half a cent are rounding, not value.
+constexpr double kNoValue = 0.005;
 
 } // namespace
 
-void FifoLedger::setFallbackPrice(double price)
+double FifoLedger::Debt::unitPrice() const
 {
-    m_lastPrice = price;
+    return settledQty > kNoQty ? settledAmount / settledQty : fallback;
 }
 
-void FifoLedger::receive(double qty, double amount)
+FifoLedger::FifoLedger(double firstPrice) : m_lastPrice(firstPrice) {}
+
+void FifoLedger::receive(double qty, double amount, int line)
 {
     if (qty <= kNoQty) {
-        spread(amount);
-        return;
+        spread(amount, line);
+    } else {
+        m_lastPrice = amount / qty;
+        if (amount < -kNoValue)
+            m_suspect = m_oddLine = line;
+        bringIn({qty, amount}, false);
     }
-    m_lastPrice = amount / qty;
-    addLayer({qty, amount}, true);
+    review(line);
 }
 
-FifoLedger::Draw FifoLedger::costIssue(double qty) const
+void FifoLedger::bookIssue(double qty, double amount, int line)
 {
-    return take(qty, true);
+    m_issued << bookOut(qty, amount, true, line);
 }
 
-void FifoLedger::bookIssue(const Draw& draw, double amount)
+void FifoLedger::bookReturn(double qty, double amount, int line)
 {
-    remove(draw, amount, true);
-    // The pieces carry what the issue was booked at, so a return brings back that value.
-    double qty = 0;
-    for (const Piece& p : draw.pieces)
-        qty += p.qty;
-    for (const Piece& p : draw.pieces) {
-        const double booked = draw.cost != 0 ? p.amount * amount / draw.cost : amount * p.qty / qty;
-        m_issued << Piece{p.qty, booked};
+    const QList<Piece> back = takeBack(qty);
+    double cost = 0;
+    for (const Piece& p : back) {
+        cost += pieceCost(p);
+        putBack(p);
     }
+    spread(amount - cost, line);
+    review(line);
 }
 
-FifoLedger::Draw FifoLedger::costReturn(double qty) const
+void FifoLedger::sendBack(double qty, double amount, int line)
 {
-    return drawFrom(m_issued.crbegin(), m_issued.crend(), qty, oldestPrice());
+    bookOut(qty, amount, false, line);
 }
 
-void FifoLedger::bookReturn(const Draw& draw, double amount)
+void FifoLedger::lose(double qty, double amount, int line)
 {
-    for (const Piece& p : draw.pieces) {
-        if (m_issued.isEmpty())
-            break;   // the rest came back beyond every issue
-        Piece& last = m_issued.last();
-        if (p.qty >= last.qty - kNoQty) {
-            m_issued.removeLast();
-        } else {
-            last.qty -= p.qty;
-            last.amount -= p.amount;
-        }
-    }
-    // Newest first in the draw, so the oldest goods end up at the front.
-    for (const Piece& p : draw.pieces)
-        addLayer(p, false);
-    spread(amount - draw.cost);
+    bookOut(qty, amount, true, line);
 }
 
-void FifoLedger::sendBack(double qty, double amount)
+int FifoLedger::priceIssue(double qty)
 {
-    remove(take(qty, false), amount, false);
+    double lacking = 0;
+    QList<Piece> pieces = takeLayers(qty, true, lacking);
+    if (lacking > 0)
+        pieces << Piece{lacking, 0, owe(lacking, false, 0, -1)};
+    m_issued << pieces;
+    m_priced << pieces;
+    review(-1);
+    return int(m_priced.size()) - 1;
 }
 
-void FifoLedger::lose(double qty, double amount)
+int FifoLedger::priceReturn(double qty)
 {
-    remove(take(qty, true), amount, true);
+    const QList<Piece> back = takeBack(qty);
+    for (const Piece& p : back)
+        putBack(p);
+    m_priced << back;
+    review(-1);
+    return int(m_priced.size()) - 1;
+}
+
+double FifoLedger::cost(int priced) const
+{
+    double cost = 0;
+    for (const Piece& p : m_priced.at(priced))
+        cost += pieceCost(p);
+    return cost;
 }
 
 double FifoLedger::quantity() const
 {
-    return m_rest.qty + layersQuantity();
+    double qty = layersQuantity();
+    for (int d : m_owing)
+        qty -= m_debts[std::size_t(d)].owed;
+    return qty;
 }
 
-double FifoLedger::value() const
+FifoLedger::Piece FifoLedger::share(const Piece& piece, double qty)
 {
-    double amount = m_rest.amount;
-    for (const Piece& p : m_layers)
-        amount += p.amount;
-    return amount;
+    if (qty >= piece.qty - kNoQty)
+        return piece;
+    return {qty, db::roundHalfEven(qty * piece.amount / piece.qty, 6), piece.debt};
 }
 
-// The layers oldest or newest first; what they cannot cover is owed, at the last price paid.
-FifoLedger::Draw FifoLedger::take(double qty, bool oldestFirst) const
+// Up to `qty` units out of the layers, oldest or newest first, with what they cost there.
+QList<FifoLedger::Piece> FifoLedger::takeLayers(double qty, bool oldestFirst, double& lacking)
 {
-    return oldestFirst ? drawFrom(m_layers.cbegin(), m_layers.cend(), qty, m_lastPrice)
-                       : drawFrom(m_layers.crbegin(), m_layers.crend(), qty, m_lastPrice);
-}
-
-// Takes the draw's pieces out of the layers they were costed on, and `amount` out of the value.
-void FifoLedger::remove(const Draw& draw, double amount, bool oldestFirst)
-{
-    for (const Piece& p : draw.pieces) {
-        if (m_layers.empty()) {
-            m_rest.qty -= p.qty;
-            m_rest.amount -= p.amount;
-            continue;
-        }
+    QList<Piece> pieces;
+    double left = qty;
+    while (left > kNoQty && !m_layers.empty()) {
         Piece& layer = oldestFirst ? m_layers.front() : m_layers.back();
-        if (p.qty >= layer.qty - kNoQty) {
-            if (oldestFirst)
-                m_layers.pop_front();
-            else
-                m_layers.pop_back();
-        } else {
+        const Piece p = share(layer, left);
+        pieces << p;
+        left -= p.qty;
+        if (p.qty < layer.qty) {
             layer.qty -= p.qty;
             layer.amount -= p.amount;
+        } else if (oldestFirst) {
+            m_layers.pop_front();
+        } else {
+            m_layers.pop_back();
         }
     }
-    spread(draw.cost - amount);
+    lacking = left > kNoQty ? left : 0;
+    return pieces;
 }
 
-void FifoLedger::addLayer(const Piece& piece, bool newest)
+int FifoLedger::owe(double qty, bool booked, double value, int line)
 {
-    if (!m_layers.empty() || (m_rest.qty == 0 && m_rest.amount == 0)) {
-        if (newest)
-            m_layers.push_back(piece);
-        else
-            m_layers.push_front(piece);
-        return;
+    Debt debt;
+    debt.owed = qty;
+    debt.booked = booked;
+    debt.value = value;
+    debt.fallback = m_lastPrice;
+    debt.line = line;
+    m_debts.push_back(debt);
+    const int index = int(m_debts.size()) - 1;
+    m_owing.push_back(index);
+    return index;
+}
+
+// Takes `qty` units out at the booked `amount`. Units the stock lacks are owed at what the books
+// took out beyond the units there were; otherwise the pieces carry the booked amount, so that a
+// return brings back that value, and the difference goes to the stock left.
+QList<FifoLedger::Piece> FifoLedger::bookOut(double qty, double amount, bool oldestFirst, int line)
+{
+    if (amount < -kNoValue)
+        m_suspect = m_oddLine = line;
+    double lacking = 0;
+    QList<Piece> pieces = takeLayers(qty, oldestFirst, lacking);
+    double known = 0;
+    for (const Piece& p : pieces)
+        known += p.amount;
+    if (lacking > 0) {
+        const double value = amount - known;
+        pieces << Piece{lacking, value, owe(lacking, true, value, line)};
+    } else {
+        for (Piece& p : pieces)
+            p.amount = known != 0 ? p.amount * amount / known : amount * p.qty / qty;
+        spread(known - amount, line);
     }
-    // What comes in first settles what was owed; a value left with no units joins it.
-    const Piece merged{m_rest.qty + piece.qty, m_rest.amount + piece.amount};
-    m_rest = {};
-    if (merged.qty > kNoQty)
-        m_layers.push_back(merged);
+    review(line);
+    return pieces;
+}
+
+// The goods that went out last come back first; units beyond every outbound line come back at
+// the price of the oldest stock.
+QList<FifoLedger::Piece> FifoLedger::takeBack(double qty)
+{
+    QList<Piece> back;
+    double left = qty;
+    while (left > kNoQty && !m_issued.isEmpty()) {
+        Piece& last = m_issued.last();
+        Piece part = last;
+        if (left < last.qty - kNoQty)
+            part = last.debt < 0 ? share(last, left) : Piece{left, last.amount * left / last.qty, last.debt};
+        if (part.qty < last.qty) {
+            last.qty -= part.qty;
+            last.amount -= part.amount;
+        } else {
+            m_issued.removeLast();
+        }
+        back << part;
+        left -= part.qty;
+    }
+    if (left > kNoQty)
+        back << Piece{left, db::roundHalfEven(left * oldestPrice(), 6)};
+    return back;
+}
+
+// A returned piece: owed units that come back are owed no more; the rest is stock again, the
+// oldest there is.
+void FifoLedger::putBack(Piece piece)
+{
+    if (piece.debt >= 0) {
+        Debt& debt = m_debts[std::size_t(piece.debt)];
+        const double cancelled = std::min(piece.qty, debt.owed);
+        if (cancelled > 0) {
+            if (debt.booked)
+                debt.value -= debt.value * cancelled / debt.owed;
+            debt.owed -= cancelled;
+            if (debt.owed <= kNoQty) {
+                debt.owed = 0;
+                m_owing.erase(std::find(m_owing.begin(), m_owing.end(), piece.debt));
+            }
+        }
+        const double rest = piece.qty - cancelled;
+        if (rest <= kNoQty)
+            return;
+        piece = {rest, debt.booked ? piece.amount * rest / piece.qty : rest * debt.unitPrice()};
+    }
+    bringIn(piece, true);
+}
+
+// Units that come in settle what is owed, oldest debt first, and the rest is a layer. A debt the
+// books valued otherwise passes the difference to the stock.
+void FifoLedger::bringIn(Piece piece, bool asOldest)
+{
+    piece.debt = -1;
+    while (piece.qty > kNoQty && !m_owing.empty()) {
+        Debt& debt = m_debts[std::size_t(m_owing.front())];
+        const Piece part = share(piece, debt.owed);
+        if (debt.booked) {
+            const double taken = debt.value * part.qty / debt.owed;
+            debt.value -= taken;
+            spread(part.amount - taken, debt.line);
+        } else {
+            debt.settledQty += part.qty;
+            debt.settledAmount += part.amount;
+        }
+        debt.owed -= part.qty;
+        piece.qty -= part.qty;
+        piece.amount -= part.amount;
+        if (debt.owed <= kNoQty) {
+            debt.owed = 0;
+            m_owing.pop_front();
+        }
+    }
+    if (piece.qty > kNoQty)
+        addLayer(piece, asOldest);
     else
-        m_rest = merged;
+        spread(piece.amount, -1);
+}
+
+void FifoLedger::addLayer(Piece piece, bool asOldest)
+{
+    // Value left with no units goes with the first units there are again.
+    if (m_layers.empty() && m_rest != 0) {
+        piece.amount += m_rest;
+        if (std::abs(m_rest) > kNoValue)
+            m_suspect = m_restLine;
+        m_rest = 0;
+        m_restLine = -1;
+    }
+    if (piece.amount < -kNoValue)
+        m_dirty = true;
+    if (asOldest)
+        m_layers.push_front(piece);
+    else
+        m_layers.push_back(piece);
 }
 
 // A value that no units came or went with belongs to the stock there is, each unit alike.
-void FifoLedger::spread(double amount)
+void FifoLedger::spread(double amount, int line)
 {
     if (amount == 0)
         return;
+    if (std::abs(amount) > kNoValue)
+        m_suspect = line;
     if (m_layers.empty()) {
-        m_rest.amount += amount;
+        if (std::abs(m_rest) <= kNoValue)
+            m_restLine = line;
+        m_rest += amount;
+        m_dirty = true;
         return;
     }
+    if (amount < 0)
+        m_dirty = true;
     const double qty = layersQuantity();
     double left = amount;
     for (std::size_t i = 0; i + 1 < m_layers.size(); ++i) {
@@ -186,6 +289,29 @@ void FifoLedger::spread(double amount)
         left -= part;
     }
     m_layers.back().amount += left;
+}
+
+// After each movement: is some layer worth less than nothing, or is there value with no stock?
+void FifoLedger::review(int line)
+{
+    if (m_dirty || m_odd) {
+        const bool wasOdd = m_odd;
+        m_odd = m_layers.empty() && std::abs(m_rest) > kNoValue;
+        for (const Piece& p : m_layers)
+            m_odd = m_odd || p.amount < -kNoValue;
+        if (m_odd && !wasOdd && (m_suspect >= 0 || line >= 0))
+            m_oddLine = m_suspect >= 0 ? m_suspect : line;
+    }
+    m_dirty = false;
+    m_suspect = -1;
+}
+
+double FifoLedger::pieceCost(const Piece& piece) const
+{
+    if (piece.debt < 0)
+        return piece.amount;
+    const Debt& debt = m_debts[std::size_t(piece.debt)];
+    return debt.booked ? piece.amount : piece.qty * debt.unitPrice();
 }
 
 double FifoLedger::layersQuantity() const

@@ -2,67 +2,88 @@
 
 #include <QList>
 #include <deque>
+#include <vector>
 
 // One item's stock as first-in-first-out layers, walked through its history in date order.
 //
-// The layers always hold the value the books give the stock: every movement takes out or puts in
-// the amount it is booked at, and where that differs from what its units cost in the layers, the
-// difference is spread over the stock that remains. So a line costed here, once written back,
-// leaves the books and the layers alike, and costing month by month walks the same layers as one
-// run over those months. When no units are left, no value is left but what no later line can
-// carry.
+// Booked movements (every line a run does not price) move the stock at the amount written on
+// their line: where that differs from what their units cost in the layers, the difference is
+// spread over the stock that remains, so that the layers hold the value the books give the
+// stock. Lines a run prices cost what their units cost.
+//
+// Units taken before they came in are owed. The next units that come in settle them, and the
+// line that took them costs what those units cost; a debt the books already valued passes the
+// difference on to the stock left. Owed units that come back by a return before any came in
+// cost the last price paid before they were taken (before any receipt, the item's first).
 class FifoLedger {
 public:
-    // Units taken from the layers by one movement, with what they cost there.
+    // `firstPrice`: what the item's first receipt paid a unit, for units owed or brought back
+    // before any came in.
+    explicit FifoLedger(double firstPrice);
+
+    // Booked movements. `line` names the movement where it leaves the stock holding value that
+    // no units carry.
+    void receive(double qty, double amount, int line);      // qty 0: value added to the stock
+    void bookIssue(double qty, double amount, int line);    // oldest stock first
+    void bookReturn(double qty, double amount, int line);   // qty > 0 units back in
+    void sendBack(double qty, double amount, int line);     // a red receipt: newest stock first
+    void lose(double qty, double amount, int line);         // a count loss: oldest stock first
+
+    // Lines the ledger prices: an outbound line of `qty` units, or a return of `qty` units. Each
+    // gives a handle whose cost is known once the walk is over.
+    int priceIssue(double qty);
+    int priceReturn(double qty);
+    double cost(int priced) const;
+
+    double quantity() const;
+    // False while some layer is worth less than nothing, or there is value with no stock to
+    // carry it.
+    bool sound() const { return !m_odd; }
+    // The booked line that left the stock unsound, or last brought in or took out a value below
+    // zero; -1 when no line is to blame.
+    int oddLine() const { return m_oddLine; }
+
+private:
     struct Piece {
         double qty = 0;
         double amount = 0;
+        int debt = -1;   // owed units: their cost is what settles that debt
     };
-    struct Draw {
-        QList<Piece> pieces;
-        double cost = 0;
+    struct Debt {
+        double owed = 0;          // units still owed
+        bool booked = false;      // taken by a booked line, at a value the books already hold
+        double value = 0;         // booked: what the books took out for the units still owed
+        double settledQty = 0;    // priced: units that came in for it, and what they cost
+        double settledAmount = 0;
+        double fallback = 0;      // priced: the price if none come in for it
+        int line = -1;
+        double unitPrice() const;
     };
 
-    // Stock owed (taken before it came in) is costed at the last receipt's price; before any
-    // receipt at this one.
-    void setFallbackPrice(double price);
-
-    // A receipt, a stock-count gain or an opening balance: the newest layer. Without units its
-    // amount goes to the stock there is.
-    void receive(double qty, double amount);
-
-    // An outbound line of `qty` units: what it would cost, oldest layers first. Nothing moves
-    // until it is booked.
-    Draw costIssue(double qty) const;
-    // Takes the issue out at the amount written on the bill, and keeps its pieces for returns.
-    void bookIssue(const Draw& draw, double amount);
-
-    // A return of `qty` units to stock: the goods that went out last come back first, at what
-    // they cost then; units beyond every issue come back at the price of the oldest stock.
-    Draw costReturn(double qty) const;
-    // Puts the returned goods back as the oldest stock, at the amount written on the bill
-    // (as a positive value).
-    void bookReturn(const Draw& draw, double amount);
-
-    // Goods sent back to the supplier (a red receipt): they leave from the newest stock, at the
-    // amount of their line (as a positive value).
-    void sendBack(double qty, double amount);
-    // A stock-count loss: it leaves from the oldest stock, at the amount of its line.
-    void lose(double qty, double amount);
-
-    double quantity() const;
-    double value() const;
-
-private:
-    Draw take(double qty, bool oldestFirst) const;
-    void remove(const Draw& draw, double amount, bool oldestFirst);
-    void addLayer(const Piece& piece, bool newest);
-    void spread(double amount);
+    static Piece share(const Piece& piece, double qty);
+    QList<Piece> takeLayers(double qty, bool oldestFirst, double& lacking);
+    int owe(double qty, bool booked, double value, int line);
+    QList<Piece> bookOut(double qty, double amount, bool oldestFirst, int line);
+    QList<Piece> takeBack(double qty);
+    void putBack(Piece piece);
+    void bringIn(Piece piece, bool asOldest);
+    void addLayer(Piece piece, bool asOldest);
+    void spread(double amount, int line);
+    void review(int line);
+    double pieceCost(const Piece& piece) const;
     double layersQuantity() const;
     double oldestPrice() const;
 
     std::deque<Piece> m_layers;   // oldest first, every one holding units
-    Piece m_rest;                 // with no layers: units owed (negative) and value left
-    QList<Piece> m_issued;        // what each issue took, in order, for returns
+    std::vector<Debt> m_debts;    // every debt, in the order taken
+    std::deque<int> m_owing;      // the debts still owed, oldest first
+    double m_rest = 0;            // value with no layers to carry it
+    int m_restLine = -1;
+    QList<Piece> m_issued;        // what the outbound lines took, in order, for returns
+    QList<QList<Piece>> m_priced; // the pieces of each priced line
     double m_lastPrice = 0;
+    bool m_dirty = false;         // the last movement may have left the stock unsound
+    int m_suspect = -1;           // the line whose value it moved
+    bool m_odd = false;
+    int m_oddLine = -1;
 };

@@ -1,7 +1,6 @@
 #include "common/stockbooks/FifoRun.h"
 
-#include "common/stockbooks/FifoLedger.h"
-
+#include "common/stockbooks/FifoRestart.h"
 #include "common/stockbooks/LastCostDate.h"
 #include "common/stockbooks/OpeningRule.h"
 #include "common/stockbooks/StockRebuild.h"
@@ -11,11 +10,15 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int Receipt = 1;
 constexpr int Issue = 3;
 constexpr int Count = 5;
+
+using Refusal = FifoWalk::Refusal;
 
 // A batch of priced items is committed after this many items or this long, whichever comes
 // first, so that other programs are not kept waiting long for the write lock.
@@ -25,6 +28,11 @@ constexpr qint64 kBatchMs = 300;
 // Up to this many items the lines are read item by item through the item index; more items
 // are read faster in one pass over the bills of the kinds.
 constexpr int kIndexedItems = 200;
+
+QString isoDay(QDate day)
+{
+    return day.toString(Qt::ISODate);
+}
 
 QString plainNumber(double value)
 {
@@ -43,6 +51,7 @@ FifoRun::FifoRun(db::Connection& connection, QDate from, QDate to, const QList<q
 {
     readBalances(itemIds);
     readLines(itemIds);
+    m_restarts = FifoRestart::read(connection);
 }
 
 FifoRun::~FifoRun()
@@ -65,7 +74,7 @@ void FifoRun::readBalances(const QList<qint64>& itemIds)
         {}, [&](const db::RowView& row) {
             const qint64 item = row.integer(0);
             if (chosen.contains(item))
-                m_balances[item] << Balance{row.number(1), row.number(2)};
+                m_balances[item] << FifoWalk::Balance{row.number(1), row.number(2)};
         });
 }
 
@@ -79,19 +88,20 @@ void FifoRun::readLines(const QList<qint64>& itemIds)
     const QString join = itemIds.size() <= kIndexedItems ? QStringLiteral("CROSS JOIN") : QStringLiteral("JOIN");
     qint64 current = 0;
     m_connection.forEachRow(
-        QStringLiteral("SELECT c.id, h.ftrantype, h.finterid, e.fentryid, e.fqty, e.famount, h.fdate >= ?1 "
+        QStringLiteral("SELECT c.id, h.ftrantype, h.finterid, e.fentryid, e.fqty, e.famount, "
+                       "CAST(julianday(substr(h.fdate, 1, 10)) + 0.5 AS INTEGER) "
                        "FROM temp.fifo_items AS c %1 icstockbillentry AS e ON e.fitemid = c.id %1 icstockbill AS h "
-                       "ON h.finterid = e.finterid WHERE h.fcancellation = 0 AND h.ftrantype IN (?3, ?4, ?5) AND h.fdate < ?2 "
+                       "ON h.finterid = e.finterid WHERE h.fcancellation = 0 AND h.ftrantype IN (?2, ?3, ?4) AND h.fdate < ?1 "
                        "ORDER BY c.id, h.fdate, h.finterid, e.fentryid").arg(join),
-        {m_from.toString(Qt::ISODate), m_to.addDays(1).toString(Qt::ISODate), Receipt, Issue, Count},
+        {isoDay(m_to.addDays(1)), Receipt, Issue, Count},
         [&](const db::RowView& row) {
             const qint64 item = row.integer(0);
             if (item != current || m_lines.isEmpty()) {
                 current = item;
                 m_spans.insert(item, Span{int(m_lines.size()), int(m_lines.size())});
             }
-            m_lines << Line{row.integer(2), int(row.integer(3)), int(row.integer(1)), row.integer(6) != 0,
-                            row.number(4), row.number(5)};
+            m_lines << FifoWalk::Line{row.integer(2), int(row.integer(3)), int(row.integer(1)), row.integer(6),
+                                      row.number(4), row.number(5)};
             ++m_spans[item].end;
         });
     m_connection.execute(QStringLiteral("DELETE FROM temp.fifo_items"));
@@ -99,107 +109,114 @@ void FifoRun::readLines(const QList<qint64>& itemIds)
 
 QString FifoRun::cost(qint64 itemId)
 {
+    const FifoRestart::Span restart = m_restarts.value(itemId);
+    if (restart.isValid() && restart.from < m_from)
+        return reason(Refusal{Refusal::LeftUnpriced, 0, -1, restart.from});
     const Span span = m_spans.value(itemId);
-    const QList<Balance> balances = m_balances.value(itemId);
-    double held = 0;
-    for (const Balance& b : balances)
-        held += b.qty;
-    for (int i = span.begin; i < span.end; ++i) {
-        const Line& line = m_lines.at(i);
-        held += line.kind == Issue ? -line.qty : line.qty;
-    }
-    held = db::roundHalfEven(held, 9);
-    if (held < 0)
-        return QStringLiteral("截至%1的库存数量为 %2，小于零").arg(m_to.toString(Qt::ISODate), plainNumber(held));
-
-    FifoLedger ledger;
-    ledger.setFallbackPrice(firstPrice(balances, span));
-    for (const Balance& b : balances)
-        move(ledger, Line{0, 0, Receipt, false, b.qty, b.amount});
-    QList<Line> issues;
-    QList<double> prices;
-    for (int i = span.begin; i < span.end; ++i) {
-        const Line& line = m_lines.at(i);
-        if (line.kind == Issue && line.inRange && line.qty != 0) {
-            issues << line;
-            prices << priceIssue(ledger, line.qty);
-        } else {
-            move(ledger, line);
-        }
-    }
-    write(itemId, issues, prices);
+    const FifoWalk::Result result =
+        FifoWalk::walk(m_balances.value(itemId), m_lines, span.begin, span.end, m_from, firstPrice(itemId, span));
+    if (result.refusal.cause != Refusal::None)
+        return refuse(itemId, result.refusal);
+    write(itemId, result.prices);
     return {};
 }
 
-// The price of the first receipt, for stock issued before any came in.
-double FifoRun::firstPrice(const QList<Balance>& balances, Span span) const
+// What a unit of the item's first receipt cost, wherever it lies.
+double FifoRun::firstPrice(qint64 itemId, Span span)
 {
-    for (const Balance& b : balances)
+    for (const FifoWalk::Balance& b : m_balances.value(itemId))
         if (b.qty > 0)
             return b.amount / b.qty;
     for (int i = span.begin; i < span.end; ++i) {
-        const Line& line = m_lines.at(i);
+        const FifoWalk::Line& line = m_lines.at(i);
         if (line.kind != Issue && line.qty > 0)
             return line.amount / line.qty;
     }
-    return 0;
+    const db::Recordset rs = m_connection.query(
+        QStringLiteral("SELECT e.fqty, e.famount FROM icstockbillentry AS e JOIN icstockbill AS h ON h.finterid = e.finterid "
+                       "WHERE e.fitemid = ? AND h.fcancellation = 0 AND h.ftrantype IN (?, ?) AND e.fqty > 0 AND h.fdate >= ? "
+                       "ORDER BY h.fdate, h.finterid, e.fentryid LIMIT 1"),
+        {itemId, Receipt, Count, isoDay(m_to.addDays(1))});
+    if (rs.rows().isEmpty())
+        return 0;
+    return std::max(0.0, rs.rows().at(0).at(1).toDouble() / rs.rows().at(0).at(0).toDouble());
 }
 
-// A line the run does not price moves the stock at the amount it is booked at.
-void FifoRun::move(FifoLedger& ledger, const Line& line)
+// Records, in the batch, what the refusal leaves unpriced.
+QString FifoRun::refuse(qint64 itemId, const Refusal& refusal)
 {
-    if (line.qty == 0) {
-        ledger.receive(0, line.kind == Issue ? -line.amount : line.amount);
-    } else if (line.kind == Issue) {
-        if (line.qty > 0)
-            ledger.bookIssue(ledger.costIssue(line.qty), line.amount);
-        else
-            ledger.bookReturn(ledger.costReturn(-line.qty), -line.amount);
-    } else if (line.qty > 0) {
-        ledger.receive(line.qty, line.amount);
-    } else if (line.kind == Receipt) {
-        ledger.sendBack(-line.qty, -line.amount);
-    } else {
-        ledger.lose(-line.qty, -line.amount);
-    }
-}
-
-// Costs an outbound line of the range and books it at the amount it will be written with, so
-// that the stock after it is what a later run reads back from the bills.
-double FifoRun::priceIssue(FifoLedger& ledger, double qty)
-{
-    if (qty > 0) {
-        const FifoLedger::Draw draw = ledger.costIssue(qty);
-        const double price = db::roundHalfEven(draw.cost / qty, 9);
-        ledger.bookIssue(draw, qty * price);
-        return price;
-    }
-    const FifoLedger::Draw draw = ledger.costReturn(-qty);
-    const double price = db::roundHalfEven(draw.cost / -qty, 9);
-    ledger.bookReturn(draw, -(qty * price));
-    return price;
-}
-
-void FifoRun::write(qint64 itemId, const QList<Line>& issues, const QList<double>& prices)
-{
-    if (!m_batchOpen) {
-        m_connection.begin();
-        m_batchOpen = true;
-        m_batchClock.start();
-    }
+    openBatch();
+    const FifoRestart::Span restart = FifoRestart::widened(m_restarts.value(itemId), {refusal.costFrom, m_to});
     {
         db::Transaction item(m_connection);
-        for (int i = 0; i < issues.size(); ++i) {
-            const Line& line = issues.at(i);
-            m_connection.execute(
-                QStringLiteral("UPDATE icstockbillentry SET fPrice = ?1, famount = fqty * ?1 WHERE finterid = ?2 AND fentryid = ?3"),
-                {prices.at(i), line.billId, line.entryId});
-        }
-        StockRebuild::rebuildItem(m_connection, itemId);
+        FifoRestart::write(m_connection, itemId, restart);
         item.commit();
     }
+    m_restarts.insert(itemId, restart);
+    ++m_batchItems;
+    return reason(refusal);
+}
+
+QString FifoRun::reason(const Refusal& refusal)
+{
+    const QString from = isoDay(refusal.costFrom);
+    switch (refusal.cause) {
+    case Refusal::LeftUnpriced:
+        return QStringLiteral("%1起的单据在以前的核算中未能核算，其单价保持原样。请从%1起核算。").arg(from);
+    case Refusal::StartBelowZero:
+        return QStringLiteral("%1之前的库存数量为 %2，小于零，所缺的数量要由以后的入库补足。请从%3起核算。")
+            .arg(isoDay(m_from), plainNumber(refusal.qty), from);
+    case Refusal::EndBelowZero:
+        return QStringLiteral("截至%1的库存数量为 %2，小于零。请先补录或修正入库、盘点单据，或把截止日期延至库存不再小于零之后，再从%3起核算。")
+            .arg(isoDay(m_to), plainNumber(refusal.qty), from);
+    default:
+        break;
+    }
+    const QString effect = refusal.cause == Refusal::NegativePrice ? QStringLiteral("使出库单价小于零")
+                                                                   : QStringLiteral("使剩余库存的金额小于零，或数量为零而金额不为零");
+    if (refusal.line < 0)
+        return QStringLiteral("初始数据或单据的金额与数量不符，%1。请检查初始数据和入库、盘点单据的金额后，再从%2起核算。").arg(effect, from);
+    const FifoWalk::Line& line = m_lines.at(refusal.line);
+    const QString bill = QStringLiteral("%1（%2）").arg(
+        m_connection.scalar(QStringLiteral("SELECT fbillno FROM icstockbill WHERE finterid = ?"), {line.billId}).toString(),
+        isoDay(QDate::fromJulianDay(line.day)));
+    if (line.kind == Issue)
+        return QStringLiteral("出库单据%1尚未按先进先出法核算，其金额与成本相差太大，%2。请从%3起核算。").arg(bill, effect, from);
+    return QStringLiteral("单据%1的金额与其货品的成本相差太大，%2。请修正该单据的单价后，再从%3起核算。").arg(bill, effect, from);
+}
+
+void FifoRun::write(qint64 itemId, const QList<FifoWalk::Price>& prices)
+{
+    openBatch();
+    const FifoRestart::Span before = m_restarts.value(itemId);
+    const FifoRestart::Span restart = FifoRestart::narrowed(before, m_from, m_to);
+    const bool narrowed = restart.from != before.from;
+    {
+        db::Transaction item(m_connection);
+        for (const FifoWalk::Price& p : prices) {
+            const FifoWalk::Line& line = m_lines.at(p.line);
+            m_connection.execute(
+                QStringLiteral("UPDATE icstockbillentry SET fPrice = ?1, famount = fqty * ?1 WHERE finterid = ?2 AND fentryid = ?3"),
+                {p.price, line.billId, line.entryId});
+        }
+        StockRebuild::rebuildItem(m_connection, itemId);
+        if (narrowed)
+            FifoRestart::write(m_connection, itemId, restart);
+        item.commit();
+    }
+    if (narrowed)
+        m_restarts.insert(itemId, restart);
     m_priced = true;
     ++m_batchItems;
+}
+
+void FifoRun::openBatch()
+{
+    if (m_batchOpen)
+        return;
+    m_connection.begin();
+    m_batchOpen = true;
+    m_batchClock.start();
 }
 
 bool FifoRun::commitIfDue()
@@ -212,12 +229,12 @@ bool FifoRun::commitIfDue()
 
 void FifoRun::finish()
 {
-    if (!m_priced)
+    if (!m_priced) {
+        if (m_batchOpen)
+            commitBatch();
         return;
-    if (!m_batchOpen) {
-        m_connection.begin();
-        m_batchOpen = true;
     }
+    openBatch();
     LastCostDate::write(m_connection, m_to);
     commitBatch();
     m_priced = false;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "common/stockbooks/FifoRestart.h"
+#include "common/stockbooks/FifoWalk.h"
+
 #include <QDate>
 #include <QElapsedTimer>
 #include <QHash>
@@ -7,20 +10,18 @@
 #include <QString>
 
 namespace db { class Connection; }
-class FifoLedger;
 
 // A first-in-first-out costing run over chosen goods items. The constructor reads everything
 // the run needs in one pass (the items' counted balance rows and the lines of their inbound,
 // stock-count and outbound bills that are not cancelled, up to the end of the range); cost()
-// then prices one item at a time in memory and writes its outbound lines of the range, and the
-// item's current stock that follows from them, in a savepoint of its own, so an item is either
-// priced whole or left as it was. Priced items are committed in batches; the last costing date
-// moves only when the whole run has finished.
+// then prices one item at a time in memory (FifoWalk) and writes its outbound lines of the
+// range, and the item's current stock that follows from them, in a savepoint of its own, so an
+// item is either priced whole or left as it was. Priced items are committed in batches; the last
+// costing date moves only when the whole run has finished.
 //
-// An item's history is walked in date order from its opening balances (FifoLedger): lines before
-// the range move the stock at the amounts they are booked at, the range's outbound lines draw
-// on the oldest stock, and a return takes back what the goods it brings back cost when they
-// went out. Nothing after the range is read, and a line is never priced by what comes after it.
+// An item the walk refuses keeps its lines as they were, and the day a run has to start from to
+// price it is recorded (FifoRestart): a later run that starts after that day refuses the item
+// too, rather than build on the lines left unpriced.
 class FifoRun {
 public:
     FifoRun(db::Connection& connection, QDate from, QDate to, const QList<qint64>& itemIds);
@@ -30,8 +31,8 @@ public:
     FifoRun& operator=(const FifoRun&) = delete;
 
     // Prices the outbound lines of the item. Empty when priced; otherwise, for the operator, why
-    // the item was left as it was. Throws db::DbError after rolling that item back; the run may
-    // go on with the next item.
+    // the item was left as it was and what to do. Throws db::DbError after rolling that item
+    // back; the run may go on with the next item.
     QString cost(qint64 itemId);
     // Commits the priced items when a batch is due; true when it committed. When the commit
     // fails, the items of the batch are rolled back and the error is thrown.
@@ -40,18 +41,6 @@ public:
     void finish();
 
 private:
-    struct Line {
-        qint64 billId = 0;
-        int entryId = 0;
-        int kind = 0;
-        bool inRange = false;
-        double qty = 0;
-        double amount = 0;
-    };
-    struct Balance {
-        double qty = 0;
-        double amount = 0;
-    };
     struct Span {
         int begin = 0;
         int end = 0;
@@ -59,20 +48,22 @@ private:
 
     void readBalances(const QList<qint64>& itemIds);
     void readLines(const QList<qint64>& itemIds);
-    double firstPrice(const QList<Balance>& balances, Span span) const;
-    static void move(FifoLedger& ledger, const Line& line);
-    static double priceIssue(FifoLedger& ledger, double qty);
-    void write(qint64 itemId, const QList<Line>& issues, const QList<double>& prices);
+    double firstPrice(qint64 itemId, Span span);
+    QString refuse(qint64 itemId, const FifoWalk::Refusal& refusal);
+    QString reason(const FifoWalk::Refusal& refusal);
+    void write(qint64 itemId, const QList<FifoWalk::Price>& prices);
+    void openBatch();
     void commitBatch();
 
     db::Connection& m_connection;
     QDate m_from;
     QDate m_to;
-    QList<Line> m_lines;                       // by item, then date, bill and line
-    QHash<qint64, Span> m_spans;               // each item's lines in m_lines
-    QHash<qint64, QList<Balance>> m_balances;  // each item's counted balance rows, oldest first
+    QList<FifoWalk::Line> m_lines;                       // by item, then date, bill and line
+    QHash<qint64, Span> m_spans;                         // each item's lines in m_lines
+    QHash<qint64, QList<FifoWalk::Balance>> m_balances;  // each item's counted balance rows, oldest first
+    QHash<qint64, FifoRestart::Span> m_restarts;       // what refused runs left unpriced
     bool m_batchOpen = false;
     int m_batchItems = 0;
-    bool m_priced = false;                     // some item of the run was priced
+    bool m_priced = false;                               // some item of the run was priced
     QElapsedTimer m_batchClock;
 };

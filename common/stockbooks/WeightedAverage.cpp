@@ -8,6 +8,33 @@
 
 namespace WeightedAverage {
 
+namespace {
+
+// The line of the averaged movements with the lowest value a unit, the outbound lines before the
+// range taken negated: a red receipt or count loss booked far above cost, or a receipt booked
+// below nothing.
+void findCulprit(db::Connection& connection, Unpriced& item, QDate from, QDate to)
+{
+    const QString key = QStringLiteral("CASE WHEN q = 0 THEN iif(a < 0, -1e300, 1e300) ELSE a / abs(q) END");
+    const db::Recordset rs = connection.query(
+        QStringLiteral("SELECT billno, day FROM ("
+                       " SELECT NULL AS billno, NULL AS day, bal.fqty AS q, bal.famount AS a, 0 AS n FROM tblStockBal AS bal"
+                       "  WHERE bal.fitemid = ?1 AND %1"
+                       " UNION ALL SELECT h.fbillno, h.fdate, e.fqty, iif(h.ftrantype = 3, -1, 1) * e.famount, h.finterid"
+                       "  FROM icstockbillentry AS e CROSS JOIN icstockbill AS h ON h.finterid = e.finterid"
+                       "  WHERE e.fitemid = ?1 AND h.fcancellation = 0"
+                       "  AND ((h.ftrantype IN (1, 5) AND h.fdate < ?2) OR (h.ftrantype = 3 AND h.fdate < ?3))"
+                       ") ORDER BY %2, day, n LIMIT 1")
+            .arg(OpeningRule::countedBalance(QStringLiteral("bal")), key),
+        {item.id, to.addDays(1).toString(Qt::ISODate), from.isValid() ? from.toString(Qt::ISODate) : QString()});
+    if (rs.rows().isEmpty())
+        return;
+    item.billNo = rs.rows().at(0).at(0).toString();
+    item.billDate = QDate::fromString(rs.rows().at(0).at(1).toString().left(10), Qt::ISODate);
+}
+
+} // namespace
+
 QList<Unpriced> run(db::Connection& connection, QDate from, QDate to, int qtyDecimals)
 {
     QList<OpeningRule::LineSource> sources = {OpeningRule::LineSource{{1, 5}, 1, {}, to}};
@@ -32,18 +59,23 @@ QList<Unpriced> run(db::Connection& connection, QDate from, QDate to, int qtyDec
     }
     const QString issuedInRange =
         QStringLiteral("SELECT h.finterid FROM icstockbill AS h WHERE h.ftrantype = 3 AND h.fcancellation = 0 AND %1").arg(inRange);
-    // An average over no stock, or stock owed, is no cost of anything.
+    // An average over no stock, or stock owed, is no cost of anything; nor is a value below zero.
     QList<Unpriced> unpriced;
-    connection.forEachRow(QStringLiteral("SELECT i.fitemid, coalesce(g.fnumber, ''), coalesce(g.fname, ''), coalesce(c.fqty, 0) FROM "
+    connection.forEachRow(QStringLiteral("SELECT i.fitemid, coalesce(g.fnumber, ''), coalesce(g.fname, ''), coalesce(c.fqty, 0), "
+                                         "coalesce(c.famount, 0) FROM "
                                          "(SELECT DISTINCT fitemid FROM icstockbillentry WHERE finterid IN (%1)) AS i "
                                          "LEFT JOIN temp.wa_cost AS c ON c.fitemid = i.fitemid LEFT JOIN icitem AS g ON g.fitemid = i.fitemid "
-                                         "WHERE coalesce(c.fqty, 0) <= 0 ORDER BY g.fnumber, i.fitemid")
+                                         "WHERE coalesce(c.fqty, 0) <= 0 OR c.famount < 0 ORDER BY g.fnumber, i.fitemid")
                               .arg(issuedInRange),
                           range, [&](const db::RowView& row) {
-                              unpriced << Unpriced{row.integer(0), row.text(1), row.text(2), row.number(3)};
+                              unpriced << Unpriced{row.integer(0), row.text(1), row.text(2), row.number(3), row.number(4), {}, {}};
                           });
+    for (Unpriced& item : unpriced)
+        if (item.hasStock())
+            findCulprit(connection, item, from, to);
     connection.execute(QStringLiteral("UPDATE icstockbillentry AS e SET fPrice = c.famount / c.fqty, famount = c.famount / c.fqty * e.fqty "
-                                      "FROM temp.wa_cost AS c WHERE c.fitemid = e.fitemid AND c.fqty > 0 AND e.finterid IN (%1)")
+                                      "FROM temp.wa_cost AS c WHERE c.fitemid = e.fitemid AND c.fqty > 0 AND c.famount >= 0 "
+                                      "AND e.finterid IN (%1)")
                            .arg(issuedInRange),
                        range);
     connection.execute(QStringLiteral("DROP TABLE temp.wa_cost"));

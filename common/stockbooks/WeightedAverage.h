@@ -11,19 +11,26 @@ namespace db { class Connection; }
 // (receipts and stock-count lines) divided by the same quantities.
 namespace WeightedAverage {
 
-// An item issued in the range with no stock to average: its opening plus receipts come to no
-// more than zero.
+// An item issued in the range that cannot be priced: its opening plus receipts come to no more
+// than zero units, or their value to less than nothing.
 struct Unpriced {
     qint64 id = 0;
     QString number;
     QString name;
     double qty = 0;
+    double amount = 0;
+    // With units but a value below zero: the line that pulls the average down most (the lowest
+    // value a unit); no bill number when it is an initial balance.
+    QString billNo;
+    QDate billDate;
+
+    bool hasStock() const { return qty > 0; }
 };
 
 // In one transaction: prices the outbound lines dated from `from` (invalid: from the first
 // bill) to `to`, rebuilds the current stock, drops the items whose quantity rounds to 0 at
 // `qtyDecimals`, and records `to` as the last costing date. The lines of the items it returns
-// keep their prices. Throws db::DbError after a rollback.
+// keep their prices; no line is priced below zero. Throws db::DbError after a rollback.
 QList<Unpriced> run(db::Connection& connection, QDate from, QDate to, int qtyDecimals);
 
 } // namespace WeightedAverage

@@ -105,6 +105,14 @@ CREATE TABLE tblOutInfo (
 );
 CREATE INDEX ix_tblOutInfo_fuserid ON tblOutInfo (fuserid);
 
+-- The dates whose lines a first-in-first-out run that refused an item left unpriced: the item's
+-- next run has to start on or before fbegindate.
+CREATE TABLE tblFifoRestart (
+    fitemid    INTEGER PRIMARY KEY,
+    fbegindate TEXT    NOT NULL,
+    fenddate   TEXT    NOT NULL
+);
+
 -- Numbering and counters -------------------------------------------------------------------
 
 CREATE TABLE tblMaxBillNo (

@@ -49,22 +49,32 @@ TEST_F(CostingWindowsTest, WeightedAverageDialogStartsFromTheLastRun)
     EXPECT_TRUE(prompts.lastMessage().contains(QStringLiteral("不是有效的日期")));
 }
 
-// An item issued with nothing received is named, with what the operator can do about it.
+// An item issued with nothing received, and one whose receipt is valued below nothing, are
+// named, with what the operator can do about them.
 TEST_F(CostingWindowsTest, WeightedAverageNamesTheItemsItLeavesAsTheyWere)
 {
     const QString today = QDate::currentDate().toString(Qt::ISODate);
-    db().execute(QStringLiteral("INSERT INTO icstockbill (finterid, fbillno, fdate, fyear, fperiod, ftrantype, fstatus, fcancellation, "
-                                "frob, fOperator) VALUES (900001, 'T900001', ?, 2024, 1, 3, 1, 0, 0, 1)"),
-                 {today});
-    db().execute(QStringLiteral("INSERT INTO icstockbillentry (finterid, fentryid, forderid, fitemid, fqty, fPrice, famount, funitid) "
-                                "VALUES (900001, 1, 1, 999999, 2, 3, 6, 3)"));
+    const auto addBill = [&](qint64 id, int kind, qint64 item, double qty, double amount) {
+        db().execute(QStringLiteral("INSERT INTO icstockbill (finterid, fbillno, fdate, fyear, fperiod, ftrantype, fstatus, "
+                                    "fcancellation, frob, fOperator) VALUES (?, ?, ?, 2024, 1, ?, 1, 0, 0, 1)"),
+                     {id, QStringLiteral("T%1").arg(id), today, kind});
+        db().execute(QStringLiteral("INSERT INTO icstockbillentry (finterid, fentryid, forderid, fitemid, fqty, fPrice, famount, funitid) "
+                                    "VALUES (?, 1, 1, ?, ?, ?, ?, 3)"),
+                     {id, item, qty, amount / qty, amount});
+    };
+    addBill(900001, 3, 999999, 2, 6);
+    addBill(900002, 1, 999998, 2, -10);
+    addBill(900003, 3, 999998, 1, 4);
     frmHSOutPrice dialog;
     prompts.answer(ui::Answer::Yes);
     EXPECT_TRUE(dialog.cmdXPOK_Click());
     const QString told = prompts.lastMessage();
-    EXPECT_TRUE(told.contains(QStringLiteral("999999 ：数量 0"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("999999 ：期初数量加入库数量为 0，没有可供平均的库存"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("999998 ：平均单价为 -5.00，小于零，请先修正单据T900002（%1）的金额").arg(today)))
+        << told.toStdString();
     EXPECT_TRUE(told.contains(QStringLiteral("其出库单价保持原样"))) << told.toStdString();
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT famount FROM icstockbillentry WHERE finterid = 900001")).toDouble(), 6);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT famount FROM icstockbillentry WHERE finterid = 900003")).toDouble(), 4);
 }
 
 TEST_F(CostingWindowsTest, TheDateDialogRefusesAStartAfterTheEnd)

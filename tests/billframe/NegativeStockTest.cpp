@@ -5,6 +5,7 @@
 #include "billframe/editor/frmMainBill.h"
 #include "billframe/editor/frmTip.h"
 #include "billframe/store/BillSaver.h"
+#include "common/stockbooks/FifoCosting.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/FlexView.h"
 #include "tests/billframe/BillFixture.h"
@@ -209,3 +210,43 @@ TEST_F(NegativeStockTest, TheEditorShowsTheRefusalAndEnterOrEscClosesIt)
 }
 
 } // namespace
+
+// A sale entered before the purchase that covers it is everyday work where negative stock is
+// allowed; where it is forbidden, the same history comes from a sale dated back before that
+// purchase. Either way May ends with 3 units owed: May alone is refused, and May and June
+// together price the sales by what their units cost when they came in, 5 @ 2 and 3 @ 3 (19),
+// then 7 @ 3 (21).
+TEST_F(NegativeStockTest, SalesBeforeTheirPurchaseCostWhatTheirUnitsCostWhenTheyCame)
+{
+    struct Entry {
+        int kind;
+        QDate date;
+        double qty;
+        double price;
+    };
+    const Entry firstPurchase{1, QDate(2024, 5, 1), 5, 2}, firstSale{3, QDate(2024, 5, 20), 8, 2.5},
+        secondPurchase{1, QDate(2024, 6, 5), 10, 3}, secondSale{3, QDate(2024, 6, 10), 7, 2.5};
+    for (const bool forbidden : {false, true}) {
+        SCOPED_TRACE(forbidden ? "negative stock forbidden" : "negative stock allowed");
+        const qint64 item = forbidden ? Other : Item;
+        const QList<Entry> entered = forbidden ? QList<Entry>{firstPurchase, secondPurchase, firstSale, secondSale}
+                                               : QList<Entry>{firstPurchase, firstSale, secondPurchase, secondSale};
+        QMap<QDate, qint64> bills;
+        for (const Entry& e : entered) {
+            BillData b = bill({{item, e.qty, e.price}});
+            b.date = e.date;
+            const SaveResult r = BillSaver(db(), BillLayout::read(db(), e.kind)).insertBill(b, contextOf(e.kind, forbidden));
+            ASSERT_TRUE(r.saved());
+            bills.insert(e.date, r.billId);
+        }
+        const auto amountOf = [&](const Entry& sale) {
+            return db().scalar(QStringLiteral("SELECT famount FROM icstockbillentry WHERE finterid = ?"), {bills.value(sale.date)}).toDouble();
+        };
+        EXPECT_FALSE(FifoCosting::costItem(db(), item, QDate(2024, 5, 1), QDate(2024, 5, 31)));
+        EXPECT_DOUBLE_EQ(amountOf(firstSale), 20) << "as saved";
+        ASSERT_TRUE(FifoCosting::costItem(db(), item, QDate(2024, 5, 1), QDate(2024, 6, 30)));
+        EXPECT_NEAR(amountOf(firstSale), 19, 1e-9);
+        EXPECT_NEAR(amountOf(secondSale), 21, 1e-9);
+        EXPECT_NEAR(stockOf(item), 0, 1e-9);
+    }
+}

@@ -1,8 +1,11 @@
 #include "common/stockbooks/FifoCosting.h"
+#include "common/stockbooks/FifoRun.h"
+#include "common/stockbooks/LastCostDate.h"
 #include "common/stockbooks/StockRebuild.h"
 #include "tests/common/StockBooksFixture.h"
 
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 namespace {
 
@@ -28,11 +31,20 @@ protected:
     // Every outbound line's amount, by bill and line.
     QList<QVariantList> issueAmounts()
     {
-        return db().query(QStringLiteral("SELECT e.finterid, e.fentryid, e.fitemid, e.famount FROM icstockbillentry AS e "
+        return db().query(QStringLiteral("SELECT e.finterid, e.fentryid, e.fitemid, e.famount, e.fqty FROM icstockbillentry AS e "
                                          "JOIN icstockbill AS h ON h.finterid = e.finterid WHERE h.ftrantype = 3 "
                                          "ORDER BY e.finterid, e.fentryid"))
             .rows();
     }
+    // One run over the range for the item: the reason it was refused, empty when priced.
+    QString costRange(qint64 item, QDate from, QDate to)
+    {
+        FifoRun run(db(), from, to, {item});
+        const QString reason = run.cost(item);
+        run.finish();
+        return reason;
+    }
+
     void forgetIssueAmounts() { db().execute(QStringLiteral("UPDATE icstockbillentry SET famount = 0, fPrice = 0 WHERE finterid IN "
                                                             "(SELECT finterid FROM icstockbill WHERE ftrantype = 3)")); }
 };
@@ -98,6 +110,66 @@ TEST_F(FifoHistoryTest, HandWorkedHistories)
              addBill({1, day(1, 8), {{A, 10, 30}}});
              return {{early, 12}, {addBill({3, day(1, 9), {{A, 6, 0}}}), 18}};
          }, 0, 0},
+        {"units issued before they came in cost what they cost when they came", 1, [&]() -> QList<Expect> {
+             addBill({1, day(1, 1), {{A, 5, 10}}});
+             const qint64 first = addBill({3, day(1, 10), {{A, 8, 0}}});
+             addBill({1, day(1, 15), {{A, 10, 30}}});
+             // 5 @ 2 and 3 @ 3, then 7 @ 3.
+             return {{first, 19}, {addBill({3, day(1, 20), {{A, 7, 0}}}), 21}};
+         }, 0, 0},
+        {"an issue entered before that day's receipt", 1, [&]() -> QList<Expect> {
+             addBill({1, day(1, 1), {{A, 10, 20}}});
+             const qint64 issue = addBill({3, day(1, 5), {{A, 12, 0}}});
+             addBill({1, day(1, 5), {{A, 10, 30}}});
+             return {{issue, 26}};
+         }, 8, 24},
+        {"cheap units that settle what is owed are not priced at the dear layer before", 1, [&]() -> QList<Expect> {
+             addBill({1, day(1, 1), {{A, 5, 50}}});
+             const qint64 first = addBill({3, day(1, 2), {{A, 8, 0}}});
+             addBill({1, day(1, 3), {{A, 10, 10}}});
+             return {{first, 53}, {addBill({3, day(1, 4), {{A, 7, 0}}}), 7}};
+         }, 0, 0},
+        {"owed units settled by two receipts", 1, [&]() -> QList<Expect> {
+             addBill({1, day(1, 1), {{A, 2, 2}}});
+             const qint64 first = addBill({3, day(1, 2), {{A, 5, 0}}});
+             addBill({1, day(1, 3), {{A, 1, 4}}});
+             addBill({1, day(1, 4), {{A, 10, 50}}});
+             // 2 @ 1, then 1 @ 4 and 2 @ 5; 8 @ 5 stay.
+             return {{first, 16}};
+         }, 8, 40},
+        {"owed units partly returned before the receipt that settles the rest", 1, [&]() -> QList<Expect> {
+             addBill({1, day(1, 1), {{A, 5, 10}}});
+             const qint64 issue = addBill({3, day(1, 2), {{A, 8, 0}}});
+             const qint64 back = addBill({3, day(1, 3), {{A, -2, 0}}, 1, 0, 1});
+             addBill({1, day(1, 4), {{A, 10, 30}}});
+             // Two of the 3 owed come back and are owed no more; the third is settled at 3,
+             // which is what all three cost.
+             return {{issue, 19}, {back, -6}};
+         }, 9, 27},
+        {"owed units all returned cost the last price paid before them", 2, [&]() -> QList<Expect> {
+             addBill({1, day(1, 1), {{A, 5, 10}}});
+             const qint64 issue = addBill({3, day(1, 2), {{A, 8, 0}}});
+             const qint64 back = addBill({3, day(1, 3), {{A, -3, 0}}, 1, 0, 1});
+             addBill({1, day(2, 1), {{A, 10, 30}}});
+             return {{issue, 16}, {back, -6}};
+         }, 10, 30},
+        {"a count gain settles what is owed at its amount", 1, [&]() -> QList<Expect> {
+             addBill({1, day(1, 1), {{A, 5, 10}}});
+             const qint64 issue = addBill({3, day(1, 2), {{A, 8, 0}}});
+             addBill({5, day(1, 3), {{A, 3, 7.5}}});
+             return {{issue, 17.5}};
+         }, 0, 0},
+        {"a return before any receipt comes back at the first receipt's price", 2, [&]() -> QList<Expect> {
+             const qint64 back = addBill({3, day(1, 5), {{A, -4, 0}}, 1, 0, 1});
+             addBill({1, day(2, 1), {{A, 10, 30}}});
+             return {{back, -12}, {addBill({3, day(2, 10), {{A, 14, 0}}}), 42}};
+         }, 0, 0},
+        {"an issue and its return before any receipt", 2, [&]() -> QList<Expect> {
+             const qint64 issue = addBill({3, day(1, 3), {{A, 5, 0}}});
+             const qint64 back = addBill({3, day(1, 8), {{A, -5, 0}}, 1, 0, 1});
+             addBill({1, day(2, 1), {{A, 10, 30}}});
+             return {{issue, 15}, {back, -15}};
+         }, 10, 30},
     };
     for (const Case& c : cases) {
         clear();
@@ -116,9 +188,93 @@ TEST_F(FifoHistoryTest, HandWorkedHistories)
     }
 }
 
+// January ends with 3 units owed, which only February's receipt tells the cost of: January is
+// refused, and so is every month after it, even March, which starts with no stock owed, until a
+// run from January's start has priced the item. The issues were saved at selling prices.
+TEST_F(FifoHistoryTest, AMonthEndingWithStockOwedHoldsBackTheMonthsAfter)
+{
+    addBill({1, day(1, 1), {{A, 5, 10}}});
+    const qint64 jan = addBill({3, day(1, 20), {{A, 8, 40}}});
+    addBill({1, day(2, 5), {{A, 10, 30}}});
+    const qint64 feb = addBill({3, day(2, 10), {{A, 7, 70}}});
+    addBill({1, day(3, 1), {{A, 4, 16}}});
+    const qint64 mar = addBill({3, day(3, 10), {{A, 2, 30}}});
+
+    EXPECT_EQ(costRange(A, day(1, 1), monthEnd(1)),
+              QStringLiteral("截至2024-01-31的库存数量为 -3，小于零。请先补录或修正入库、盘点单据，"
+                             "或把截止日期延至库存不再小于零之后，再从2024-01-01起核算。"));
+    const QString heldBack = QStringLiteral("2024-01-01起的单据在以前的核算中未能核算，其单价保持原样。请从2024-01-01起核算。");
+    EXPECT_EQ(costRange(A, day(2, 1), monthEnd(2)), heldBack);
+    EXPECT_EQ(costRange(A, day(3, 1), monthEnd(3)), heldBack);
+    EXPECT_EQ(amount(jan), 40);
+    EXPECT_EQ(amount(feb), 70);
+    EXPECT_EQ(amount(mar), 30);
+    EXPECT_FALSE(LastCostDate::read(db()).isValid());
+
+    // January's first half alone leaves the rest of January to price before February.
+    EXPECT_EQ(costRange(A, day(1, 1), day(1, 15)), QString());
+    EXPECT_TRUE(costRange(A, day(2, 1), monthEnd(2)).startsWith(QStringLiteral("2024-01-16起的单据")));
+
+    EXPECT_EQ(costRange(A, day(1, 16), monthEnd(2)), QString());
+    EXPECT_NEAR(amount(jan), 19, 1e-6);
+    EXPECT_NEAR(amount(feb), 21, 1e-6);
+    EXPECT_EQ(costRange(A, day(3, 1), monthEnd(3)), QString());
+    EXPECT_NEAR(amount(mar), 8, 1e-6);
+    EXPECT_NEAR(stockQty(A), 2, 1e-9);
+    EXPECT_NEAR(stockAmount(A), 8, 1e-6);
+}
+
+// With no run refused before, a range that starts with stock owed names the last day that
+// started with none, and a run from there gives the figures of a run from the first bill.
+TEST_F(FifoHistoryTest, ARangeStartingWithStockOwedNamesTheDayToCostFrom)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> january;
+        QDate costFrom;
+        double owed;
+    };
+    const QList<Case> cases = {
+        {"owed from one issue", [&] {
+             addBill({1, day(1, 1), {{A, 5, 10}}});
+             addBill({1, day(1, 12), {{A, 1, 2}}});
+             addBill({3, day(1, 20), {{A, 9, 0}}});
+         }, day(1, 20), -3},
+        {"owed over several days", [&] {
+             addBill({1, day(1, 1), {{A, 5, 10}}});
+             addBill({3, day(1, 18), {{A, 7, 0}}});
+             addBill({1, day(1, 19), {{A, 1, 3}}});
+             addBill({3, day(1, 22), {{A, 2, 0}}});
+         }, day(1, 18), -3},
+        {"owed the same day that started with stock", [&] {
+             addBill({1, day(1, 1), {{A, 5, 10}}});
+             addBill({3, day(1, 18), {{A, 4, 0}}});
+             addBill({1, day(1, 18), {{A, 3, 9}}});
+             addBill({3, day(1, 18), {{A, 7, 0}}});
+         }, day(1, 18), -3},
+    };
+    for (const Case& c : cases) {
+        clear();
+        c.january();
+        addBill({1, day(2, 5), {{A, 10, 30}}});
+        addBill({3, day(2, 10), {{A, 7, 0}}});
+        EXPECT_EQ(costRange(A, day(2, 1), monthEnd(2)),
+                  QStringLiteral("2024-02-01之前的库存数量为 %1，小于零，所缺的数量要由以后的入库补足。请从%2起核算。")
+                      .arg(c.owed)
+                      .arg(c.costFrom.toString(Qt::ISODate)))
+            << c.what;
+        ASSERT_EQ(costRange(A, c.costFrom, monthEnd(2)), QString()) << c.what;
+        const QList<QVariantList> fromThere = issueAmounts();
+        forgetIssueAmounts();
+        ASSERT_EQ(costRange(A, day(1, 1), monthEnd(2)), QString()) << c.what;
+        EXPECT_EQ(issueAmounts(), fromThere) << c.what;
+    }
+}
+
 // A year of mixed movements for a few items, never below zero at a month's end: costing the
 // months one by one gives every line what one run over the year gives it, and an item with no
-// units left has no value left.
+// units left has no value left. Goods sent back and count losses are booked at the lowest price
+// paid so far, never above what they cost, so the books stay sound.
 TEST_F(FifoHistoryTest, MonthByMonthEqualsOneRun)
 {
     QRandomGenerator random(20241214);
@@ -126,7 +282,8 @@ TEST_F(FifoHistoryTest, MonthByMonthEqualsOneRun)
     for (qint64 item : items) {
         double held = 0;
         double issuedSinceReturn = 0;
-        addInitial(item, 5, 5 * 1.75);
+        double lowest = 1.75;
+        addInitial(item, 5, 5 * lowest);
         held = 5;
         for (int m = 1; m <= 12; ++m) {
             for (int d = 1; d <= 28; d += 1 + int(random.bounded(6))) {
@@ -137,6 +294,7 @@ TEST_F(FifoHistoryTest, MonthByMonthEqualsOneRun)
                 case 1:
                     addBill({1, day(m, d), {{item, qty, qty * price}}});
                     held += qty;
+                    lowest = std::min(lowest, price);
                     break;
                 case 2:
                 case 3:
@@ -157,12 +315,12 @@ TEST_F(FifoHistoryTest, MonthByMonthEqualsOneRun)
                 case 5:
                     if (held >= 2) {
                         const double out = std::min(qty, held / 2);
-                        addBill({1, day(m, d), {{item, -out, -out * price}}, 1, 0, 1});
+                        addBill({1, day(m, d), {{item, -out, -out * lowest}}, 1, 0, 1});
                         held -= out;
                     }
                     break;
                 default:
-                    addBill({5, day(m, d), {{item, held >= 1 ? -1.0 : 2.5, held >= 1 ? -price : 2.5 * price}}});
+                    addBill({5, day(m, d), {{item, held >= 1 ? -1.0 : 2.5, held >= 1 ? -lowest : 2.5 * price}}});
                     held += held >= 1 ? -1 : 2.5;
                 }
             }
@@ -195,4 +353,115 @@ TEST_F(FifoHistoryTest, MonthByMonthEqualsOneRun)
             break;
     }
     EXPECT_GT(once.size(), 100) << "the history is long enough to mean something";
+}
+
+// A year in which goods are often issued before they come in. Costing the months one by one
+// prices an item as one run over the year does until the first month it refuses, and refuses it
+// in every month after; a run from the day that refusal names then gives the figures of one run.
+// No line is priced below zero, and an item with no units left has no value left.
+TEST_F(FifoHistoryTest, MonthByMonthWithStockOwedGivesOneRunsFiguresOrRefuses)
+{
+    QRandomGenerator random(20261214);
+    const QList<qint64> items{24, 25, 26, 27, 28, 29};
+    for (qint64 item : items) {
+        double held = 0;
+        double lastPrice = 2;
+        double issuedSinceReturn = 0;
+        if (item % 2 == 0) {
+            addInitial(item, 4, 4 * 1.5);
+            held = 4;
+        }
+        for (int m = 1; m <= 12; ++m) {
+            for (int d = 1; d <= 28; d += 2 + int(random.bounded(8))) {
+                const double qty = 1 + random.bounded(12);
+                switch (random.bounded(8)) {
+                case 0:
+                case 1:
+                    lastPrice = 1 + random.bounded(900) / 100.0;
+                    addBill({1, day(m, d), {{item, qty, qty * lastPrice}}});
+                    held += qty;
+                    break;
+                case 2:
+                case 3:
+                case 4:
+                    addBill({3, day(m, d), {{item, qty, qty * 9.99}}});   // saved at a selling price
+                    held -= qty;
+                    issuedSinceReturn += qty;
+                    break;
+                case 5:
+                    if (issuedSinceReturn > 0) {
+                        const double back = std::min(qty, issuedSinceReturn);
+                        addBill({3, day(m, d), {{item, -back, -back * 9.99}}, 1, 0, 1});
+                        held += back;
+                        issuedSinceReturn = 0;
+                    }
+                    break;
+                case 6:
+                    addBill({5, day(m, d), {{item, 1.5, 1.5 * lastPrice}}});
+                    held += 1.5;
+                    break;
+                default:
+                    if (held >= 2) {
+                        addBill({1, day(m, d), {{item, -1, -lastPrice}}, 1, 0, 1});
+                        held -= 1;
+                    }
+                }
+            }
+        }
+        if (held < 0)
+            addBill({1, day(12, 31), {{item, -held, -held * 3}}});
+    }
+
+    QHash<qint64, int> firstRefused;
+    QHash<qint64, QString> lastReason;
+    for (int m = 1; m <= 12; ++m) {
+        for (qint64 item : items) {
+            const QString reason = costRange(item, day(m, 1), monthEnd(m));
+            if (!reason.isEmpty()) {
+                if (!firstRefused.contains(item))
+                    firstRefused.insert(item, m);
+                lastReason.insert(item, reason);
+            } else {
+                EXPECT_FALSE(firstRefused.contains(item)) << "item " << item << " priced in month " << m << " after a refusal";
+            }
+        }
+    }
+    EXPECT_GE(firstRefused.size(), 3) << "the history goes below zero at a month's end often enough to mean something";
+    const QRegularExpression namedDay(QStringLiteral("从(\\d{4}-\\d{2}-\\d{2})起"));
+    QHash<qint64, bool> followed;
+    for (auto it = lastReason.cbegin(); it != lastReason.cend(); ++it) {
+        const QRegularExpressionMatch match = namedDay.match(it.value());
+        ASSERT_TRUE(match.hasMatch()) << it.value().toStdString();
+        followed.insert(it.key(), costRange(it.key(), QDate::fromString(match.captured(1), Qt::ISODate), monthEnd(12)).isEmpty());
+    }
+    const QList<QVariantList> monthly = issueAmounts();
+
+    forgetIssueAmounts();
+    QHash<qint64, bool> once;
+    for (qint64 item : items)
+        once.insert(item, costRange(item, day(1, 1), monthEnd(12)).isEmpty());
+    const QList<QVariantList> oneRun = issueAmounts();
+    ASSERT_EQ(monthly.size(), oneRun.size());
+    EXPECT_GT(oneRun.size(), 100) << "the history is long enough to mean something";
+    int differ = 0;
+    for (int i = 0; i < oneRun.size() && differ <= 5; ++i) {
+        const qint64 item = oneRun.at(i).at(2).toLongLong();
+        if (!once.value(item))
+            continue;
+        const double month = monthly.at(i).at(3).toDouble();
+        const double whole = oneRun.at(i).at(3).toDouble();
+        if (std::abs(month - whole) > 1e-6) {
+            ++differ;
+            ADD_FAILURE() << "item " << item << " bill " << oneRun.at(i).at(0).toLongLong() << ": " << month
+                          << " month by month, " << whole << " in one run";
+        }
+        EXPECT_GE(whole / oneRun.at(i).at(4).toDouble(), 0) << "item " << item << " bill " << oneRun.at(i).at(0).toLongLong();
+    }
+    for (qint64 item : items) {
+        if (!once.value(item))
+            continue;
+        EXPECT_TRUE(followed.value(item, true)) << "item " << item;
+        if (std::abs(stockQty(item)) < 1e-9)
+            EXPECT_NEAR(stockAmount(item), 0, 1e-6) << "item " << item << " has value but no units";
+    }
 }

@@ -171,7 +171,82 @@ TEST_F(IssueCostingTest, FifoLeavesAnItemWithNegativeStockAloneAndSaysWhy)
     EXPECT_EQ(amount(issue), 99);
     EXPECT_FALSE(LastCostDate::read(db()).isValid());
     FifoRun run(db(), kFrom, kTo, {A});
-    EXPECT_EQ(run.cost(A), QStringLiteral("截至2024-01-31的库存数量为 -2，小于零"));
+    EXPECT_EQ(run.cost(A), QStringLiteral("截至2024-01-31的库存数量为 -2，小于零。请先补录或修正入库、盘点单据，"
+                                          "或把截止日期延至库存不再小于零之后，再从2024-01-01起核算。"));
+}
+
+// A line booked so far from what its units cost that the stock left would be worth less than
+// nothing, or hold value with no units, leaves the item as it was, named with the line to mend
+// and the day to cost from; once it is mended, the run goes through.
+TEST_F(IssueCostingTest, FifoPricesNothingBelowZero)
+{
+    struct Case {
+        const char* what;
+        QDate from;
+        std::function<qint64()> history;   // the issue whose amount is checked
+        QString reason;
+        QString mend;                      // an update that corrects the books
+        QDate mendedFrom;
+        double mendedAmount;
+    };
+    const QString effect = QStringLiteral("使剩余库存的金额小于零，或数量为零而金额不为零");
+    const QString mendLine = QStringLiteral("请修正该单据的单价后，再从2024-01-01起核算。");
+    const QDate feb(2024, 2, 1);
+    const QList<Case> cases = {
+        {"a red receipt refunded above cost", kFrom, [&] {
+             addBill({1, jan(2), {{A, 10, 10}}});
+             addBill({1, jan(3), {{A, 10, 15}}});
+             addBill({1, jan(4), {{A, -10, -30}}, 1, 0, 1});
+             return addBill({3, jan(5), {{A, 10, 99}}});
+         }, QStringLiteral("单据T3（2024-01-04）的金额与其货品的成本相差太大，") + effect + QStringLiteral("。") + mendLine,
+         QStringLiteral("UPDATE icstockbillentry SET famount = -15 WHERE finterid = 3"), kFrom, 10},
+        {"a count loss booked far above cost", kFrom, [&] {
+             addBill({1, jan(2), {{A, 10, 10}}});
+             addBill({5, jan(3), {{A, -5, -50}}});
+             return addBill({3, jan(4), {{A, 5, 99}}});
+         }, QStringLiteral("单据T2（2024-01-03）的金额与其货品的成本相差太大，") + effect + QStringLiteral("。") + mendLine,
+         QStringLiteral("UPDATE icstockbillentry SET famount = -5 WHERE finterid = 2"), kFrom, 5},
+        {"a red receipt after the issue leaves value with no units", kFrom, [&] {
+             addBill({1, jan(2), {{A, 10, 20}}});
+             const qint64 issue = addBill({3, jan(3), {{A, 5, 99}}});
+             addBill({1, jan(4), {{A, -5, -20}}, 1, 0, 1});
+             return issue;
+         }, QStringLiteral("单据T3（2024-01-04）的金额与其货品的成本相差太大，") + effect + QStringLiteral("。") + mendLine,
+         QStringLiteral("UPDATE icstockbillentry SET famount = -10 WHERE finterid = 3"), kFrom, 10},
+        {"a receipt valued below nothing", kFrom, [&] {
+             addBill({1, jan(2), {{A, 5, -10}}});
+             return addBill({3, jan(3), {{A, 2, 99}}});
+         }, QStringLiteral("单据T1（2024-01-02）的金额与其货品的成本相差太大，") + effect + QStringLiteral("。") + mendLine,
+         QStringLiteral("UPDATE icstockbillentry SET famount = 10 WHERE finterid = 1"), kFrom, 4},
+        {"a receipt valued below nothing settles what was owed", kFrom, [&] {
+             const qint64 issue = addBill({3, jan(2), {{A, 5, 99}}});
+             addBill({1, jan(3), {{A, 5, -10}}});
+             return issue;
+         }, QStringLiteral("单据T2（2024-01-03）的金额与其货品的成本相差太大，使出库单价小于零。") + mendLine,
+         QStringLiteral("UPDATE icstockbillentry SET famount = 10 WHERE finterid = 2"), kFrom, 10},
+        {"an outbound line before the range saved at its selling price", feb, [&] {
+             addBill({1, jan(2), {{A, 10, 10}}});
+             addBill({3, jan(10), {{A, 9, 90}}});
+             return addBill({3, QDate(2024, 2, 5), {{A, 1, 99}}});
+         }, QStringLiteral("出库单据T2（2024-01-10）尚未按先进先出法核算，其金额与成本相差太大，") + effect
+                + QStringLiteral("。请从2024-01-10起核算。"),
+         QString(), jan(10), 1},
+    };
+    for (const Case& c : cases) {
+        clear();
+        const qint64 issue = c.history();
+        const QDate to = c.from.addMonths(1).addDays(-1);
+        {
+            FifoRun run(db(), c.from, to, {A});
+            EXPECT_EQ(run.cost(A), c.reason) << c.what;
+            run.finish();
+        }
+        EXPECT_EQ(amount(issue), 99) << c.what;
+        if (!c.mend.isEmpty())
+            db().execute(c.mend);
+        ASSERT_TRUE(FifoCosting::costItem(db(), A, c.mendedFrom, to)) << c.what;
+        EXPECT_NEAR(amount(issue), c.mendedAmount, 1e-9) << c.what;
+    }
 }
 
 // Each priced item's current stock follows its lines at once, so that a run stopped between two
@@ -334,6 +409,31 @@ TEST_F(IssueCostingTest, AFailingWeightedAverageChangesNothing)
     EXPECT_THROW(WeightedAverage::run(db(), kFrom, kTo, 2), db::DbError);
     EXPECT_EQ(amount(issue), 5);
     EXPECT_FALSE(LastCostDate::read(db()).isValid());
+}
+
+// Opening 180 @ 40, a count loss of 175 booked at 27,240.50, receipts of 116 @ 142.84 and
+// 85 @ 31.18: 206 units worth 7,200 - 27,240.50 + 16,569.44 + 2,650.30 = -820.76. The issue keeps
+// its price, and the run names the count loss, whose 155.66 a unit pulls the average down most.
+TEST_F(IssueCostingTest, WeightedAverageLeavesAnAverageBelowZeroAndNamesTheLine)
+{
+    addInitial(A, 180, 7200);
+    const qint64 loss = addBill({5, jan(5), {{A, -175, -27240.50}}});
+    addBill({1, jan(6), {{A, 116, 116 * 142.84}}});
+    addBill({1, jan(7), {{A, 85, 85 * 31.18}}});
+    const qint64 issue = addBill({3, jan(20), {{A, 10, 500}}});
+    addBill({1, jan(2), {{B, 10, 30}}});
+    const qint64 issueB = addBill({3, jan(3), {{B, 2, 0}}});
+    const QList<WeightedAverage::Unpriced> unpriced = WeightedAverage::run(db(), kFrom, kTo, 2);
+    ASSERT_EQ(unpriced.size(), 1);
+    const WeightedAverage::Unpriced& named = unpriced.first();
+    EXPECT_EQ(named.id, A);
+    EXPECT_TRUE(named.hasStock());
+    EXPECT_NEAR(named.qty, 206, 1e-9);
+    EXPECT_NEAR(named.amount, -820.76, 1e-6);
+    EXPECT_EQ(named.billNo, QStringLiteral("T%1").arg(loss));
+    EXPECT_EQ(named.billDate, jan(5));
+    EXPECT_EQ(amount(issue), 500);
+    EXPECT_DOUBLE_EQ(price(issueB), 3);
 }
 
 // Opening plus receipts of no more than zero units is no stock to average over: the lines keep

@@ -1,0 +1,64 @@
+#include "common/stockbooks/FifoRestart.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/RowView.h"
+
+#include <algorithm>
+
+namespace FifoRestart {
+
+namespace {
+
+QString isoDay(QDate day)
+{
+    return day.toString(Qt::ISODate);
+}
+
+QDate dayOf(const QString& text)
+{
+    return QDate::fromString(text, Qt::ISODate);
+}
+
+} // namespace
+
+QHash<qint64, Span> read(db::Connection& connection)
+{
+    QHash<qint64, Span> spans;
+    // Account sets made before the table was brought in have none until the first refusal.
+    if (connection.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'tblFifoRestart'")).toInt() == 0)
+        return spans;
+    connection.forEachRow(QStringLiteral("SELECT fitemid, fbegindate, fenddate FROM tblFifoRestart"), {}, [&](const db::RowView& row) {
+        spans.insert(row.integer(0), Span{dayOf(row.text(1)), dayOf(row.text(2))});
+    });
+    return spans;
+}
+
+void write(db::Connection& connection, qint64 itemId, Span span)
+{
+    if (!span.isValid()) {
+        connection.execute(QStringLiteral("DELETE FROM tblFifoRestart WHERE fitemid = ?"), {itemId});
+        return;
+    }
+    connection.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS tblFifoRestart "
+                                      "(fitemid INTEGER PRIMARY KEY, fbegindate TEXT NOT NULL, fenddate TEXT NOT NULL)"));
+    connection.execute(QStringLiteral("INSERT OR REPLACE INTO tblFifoRestart (fitemid, fbegindate, fenddate) VALUES (?, ?, ?)"),
+                       {itemId, isoDay(span.from), isoDay(span.to)});
+}
+
+Span widened(Span span, Span refused)
+{
+    if (!span.isValid())
+        return refused;
+    return {std::min(span.from, refused.from), std::max(span.to, refused.to)};
+}
+
+Span narrowed(Span span, QDate from, QDate to)
+{
+    if (!span.isValid() || from > span.from || to < span.from)
+        return span;
+    if (to >= span.to)
+        return {};
+    return {to.addDays(1), span.to};
+}
+
+} // namespace FifoRestart

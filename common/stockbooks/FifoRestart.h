@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QDate>
+#include <QHash>
+
+namespace db { class Connection; }
+
+// Where an item's next first-in-first-out run has to start. A run that refuses an item leaves
+// its lines as they were over the range it was asked for, and no later run may build on them:
+// until runs starting there have priced that span, a run that starts after it refuses the item.
+namespace FifoRestart {
+
+// The dates whose lines a refused run left unpriced, both ends inclusive; invalid when none.
+struct Span {
+    QDate from;
+    QDate to;
+    bool isValid() const { return from.isValid(); }
+};
+
+QHash<qint64, Span> read(db::Connection& connection);
+// An invalid span removes the item's row.
+void write(db::Connection& connection, qint64 itemId, Span span);
+
+// The span after a run over `refused` left the item as it was.
+Span widened(Span span, Span refused);
+// The span after a run priced the item from `from` to `to`.
+Span narrowed(Span span, QDate from, QDate to);
+
+} // namespace FifoRestart

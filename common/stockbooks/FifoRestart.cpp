@@ -24,9 +24,6 @@ QDate dayOf(const QString& text)
 QHash<qint64, Span> read(db::Connection& connection)
 {
     QHash<qint64, Span> spans;
-    // Account sets made before the table was brought in have none until the first refusal.
-    if (connection.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'tblFifoRestart'")).toInt() == 0)
-        return spans;
     connection.forEachRow(QStringLiteral("SELECT fitemid, fbegindate, fenddate FROM tblFifoRestart"), {}, [&](const db::RowView& row) {
         spans.insert(row.integer(0), Span{dayOf(row.text(1)), dayOf(row.text(2))});
     });
@@ -39,8 +36,6 @@ void write(db::Connection& connection, qint64 itemId, Span span)
         connection.execute(QStringLiteral("DELETE FROM tblFifoRestart WHERE fitemid = ?"), {itemId});
         return;
     }
-    connection.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS tblFifoRestart "
-                                      "(fitemid INTEGER PRIMARY KEY, fbegindate TEXT NOT NULL, fenddate TEXT NOT NULL)"));
     connection.execute(QStringLiteral("INSERT OR REPLACE INTO tblFifoRestart (fitemid, fbegindate, fenddate) VALUES (?, ?, ?)"),
                        {itemId, isoDay(span.from), isoDay(span.to)});
 }

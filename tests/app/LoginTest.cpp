@@ -2,6 +2,7 @@
 #include "app/login/frmLogin.h"
 #include "common/PasswordHash.h"
 #include "common/Session.h"
+#include "common/stockbooks/FifoRestart.h"
 #include "platform/settings/SettingsStore.h"
 #include "tests/support/AccountSetFixture.h"
 
@@ -76,6 +77,17 @@ TEST_F(LoginTest, SetWrittenBeforeTheReuseOrderGainsItAtLogInWithItsFreedNumbers
     EXPECT_EQ(rows.rows().at(1).at(0).toInt(), 9);
     // A second log-in finds the column and leaves the set alone.
     EXPECT_TRUE(login(QStringLiteral("管理员"), QString()).ok);
+}
+
+// A set written before first-in-first-out refusals were recorded gains their table at log-in.
+TEST_F(LoginTest, SetWrittenBeforeFifoRestartsGainsTheirTableAtLogIn)
+{
+    db().execute(QStringLiteral("DROP TABLE tblFifoRestart"));
+    ASSERT_TRUE(login(QStringLiteral("管理员"), QString()).ok);
+    FifoRestart::write(db(), 13, {QDate(2024, 6, 1), QDate(2024, 6, 30)});
+    EXPECT_EQ(FifoRestart::read(db()).value(13).from, QDate(2024, 6, 1));
+    EXPECT_TRUE(login(QStringLiteral("管理员"), QString()).ok);
+    EXPECT_EQ(FifoRestart::read(db()).size(), 1) << "a second log-in keeps what is recorded";
 }
 
 TEST_F(LoginTest, UserNameAndPasswordRules)

@@ -162,7 +162,7 @@ QString FifoRun::reason(const Refusal& refusal)
     const QString from = isoDay(refusal.costFrom);
     switch (refusal.cause) {
     case Refusal::LeftUnpriced:
-        return QStringLiteral("%1起的单据在以前的核算中未能核算，其单价保持原样。请从%1起核算。").arg(from);
+        return QStringLiteral("%1起的单据在以前的核算中未能核算。请从%1起核算。").arg(from);
     case Refusal::StartBelowZero:
         return QStringLiteral("%1之前的库存数量为 %2，小于零，所缺的数量要由以后的入库补足。请从%3起核算。")
             .arg(isoDay(m_from), plainNumber(refusal.qty), from);

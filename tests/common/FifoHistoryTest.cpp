@@ -203,7 +203,7 @@ TEST_F(FifoHistoryTest, AMonthEndingWithStockOwedHoldsBackTheMonthsAfter)
     EXPECT_EQ(costRange(A, day(1, 1), monthEnd(1)),
               QStringLiteral("截至2024-01-31的库存数量为 -3，小于零。请先补录或修正入库、盘点单据，"
                              "或把截止日期延至库存不再小于零之后，再从2024-01-01起核算。"));
-    const QString heldBack = QStringLiteral("2024-01-01起的单据在以前的核算中未能核算，其单价保持原样。请从2024-01-01起核算。");
+    const QString heldBack = QStringLiteral("2024-01-01起的单据在以前的核算中未能核算。请从2024-01-01起核算。");
     EXPECT_EQ(costRange(A, day(2, 1), monthEnd(2)), heldBack);
     EXPECT_EQ(costRange(A, day(3, 1), monthEnd(3)), heldBack);
     EXPECT_EQ(amount(jan), 40);

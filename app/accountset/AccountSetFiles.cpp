@@ -5,9 +5,11 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/ResolvedPath.h"
+#include "platform/os/SystemReason.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
@@ -36,7 +38,7 @@ struct stat statOf(const QString& path)
 {
     struct stat st {};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        throw db::DbError(QStringLiteral("无法读取文件的属性：%1").arg(path));
+        throw db::DbError(QStringLiteral("无法读取文件“%1”的属性：%2").arg(path, os::systemReason(errno)));
     return st;
 }
 
@@ -74,7 +76,7 @@ void putInPlace(AccountSetTemp& temp, const QString& target, bool replace)
     if (replace)
         std::filesystem::rename(fsPath(temp.path()), fsPath(target), ec);
     if (ec)
-        throw db::DbError(QString::fromStdString(ec.message()));
+        throw db::DbError(QStringLiteral("无法把写好的文件放到“%1”：%2").arg(target, os::systemReason(ec)));
     temp.placed();
     syncFolder(QFileInfo(target).absolutePath());
 }
@@ -88,11 +90,11 @@ void copyWithJournals(const QString& source, const QString& copy)
             continue;
         QFile to(copy + suffix);
         if (!from.open(QIODevice::ReadOnly) || !to.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw db::DbError(QStringLiteral("无法复制文件“%1”：%2").arg(from.fileName(), from.isOpen() ? to.errorString() : from.errorString()));
+            throw db::DbError(QStringLiteral("无法复制文件“%1”：%2").arg(from.fileName(), os::systemReason(from.isOpen() ? to : from)));
         while (!from.atEnd()) {
             const QByteArray chunk = from.read(qint64(1) << 20);
             if (chunk.isEmpty() || to.write(chunk) != chunk.size())
-                throw db::DbError(QStringLiteral("无法复制文件“%1”：%2").arg(from.fileName(), to.errorString()));
+                throw db::DbError(QStringLiteral("无法复制文件“%1”：%2").arg(from.fileName(), os::systemReason(chunk.isEmpty() ? from : to)));
         }
     }
 }

@@ -10,8 +10,10 @@
 #include "billframe/store/StockPosting.h"
 #include "common/mdlMain.h"
 #include "platform/db/AccountSetLock.h"
+#include "platform/db/ResolvedPath.h"
 #include "tests/support/Identities.h"
 #include "tests/support/OtherProgram.h"
+#include "tests/support/SystemWords.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -20,6 +22,7 @@
 #include <QRegularExpression>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -436,6 +439,56 @@ TEST_F(AccountSetFilesTest, ASetReachedThroughLinksStaysOneSet)
     }
     for (const QString& in : {folder(), path(QStringLiteral("books")), path(QStringLiteral("desk"))})
         EXPECT_EQ(workFiles(in), QStringList()) << in.toStdString();
+}
+
+// The system's reasons for a refused file are given in Chinese, never in its own words.
+TEST_F(AccountSetFilesTest, SystemReasonsAreToldInChinese)
+{
+    const QString backup = path(QStringLiteral("b.qvb"));
+    ASSERT_TRUE(AccountSetFiles::backup(setPath(), backup).ok);
+    const QString held = path(QStringLiteral("held.qv"));
+    ASSERT_TRUE(AccountSetFiles::backup(setPath(), held).ok);
+    const QString heldLock = db::AccountSetLock::lockFilePath(held);
+    ASSERT_TRUE(QDir().mkdir(heldLock));   // a folder where the lock file belongs
+    QFile plain(path(QStringLiteral("plain.txt")));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    const QString missingSet = path(QStringLiteral("missing/a.qv"));
+    // The work file beside it gets a name longer than the system allows.
+    const QString longName = path(QString(250, QLatin1Char('x')) + QStringLiteral(".qvb"));
+
+    const QString lockRefusal = QStringLiteral("无法打开账套的锁文件“%1”：%2\n请检查账套所在文件夹及该文件的权限后再试。");
+    const auto tempRefusal = [](const QString& target, const QString& reason) {
+        return QStringLiteral("备份未完成，账套未受影响。无法在“%1”所在的文件夹中建立临时文件：%2\n请检查该文件夹的权限和磁盘空间后再试。")
+            .arg(QDir::toNativeSeparators(db::resolvedPath(target)), reason);
+    };
+    const QString isFolder = QStringLiteral("它是一个文件夹，不是文件");
+    const QString missing = QStringLiteral("文件或文件夹不存在");
+    struct Case {
+        const char* what;
+        std::function<AccountSetFiles::Result()> run;
+        QString message;
+    };
+    const Case cases[] = {
+        {"compaction with a folder for the lock file", [&] { return AccountSetFiles::compact(held); },
+         QStringLiteral("整理压缩未完成，账套未受影响。") + lockRefusal.arg(heldLock, isFolder)},
+        {"restore with a folder for the lock file", [&] { return AccountSetFiles::restore(backup, held, setPath()); },
+         QStringLiteral("恢复未完成，账套文件未作更改。") + lockRefusal.arg(heldLock, isFolder)},
+        {"restore into a missing folder", [&] { return AccountSetFiles::restore(backup, missingSet, setPath()); },
+         QStringLiteral("恢复未完成，账套文件未作更改。") + lockRefusal.arg(db::AccountSetLock::lockFilePath(missingSet), missing)},
+        {"backup into a missing folder", [&] { return AccountSetFiles::backup(setPath(), path(QStringLiteral("missing/b.qvb"))); },
+         tempRefusal(path(QStringLiteral("missing/b.qvb")), missing)},
+        {"backup under a plain file", [&] { return AccountSetFiles::backup(setPath(), path(QStringLiteral("plain.txt/b.qvb"))); },
+         tempRefusal(path(QStringLiteral("plain.txt/b.qvb")), QStringLiteral("路径中的某一级不是文件夹"))},
+        {"backup under a name too long", [&] { return AccountSetFiles::backup(setPath(), longName); },
+         tempRefusal(longName, QStringLiteral("文件名或路径过长"))},
+    };
+    for (const Case& c : cases) {
+        const AccountSetFiles::Result r = c.run();
+        EXPECT_FALSE(r.ok) << c.what;
+        EXPECT_EQ(r.message, c.message) << c.what;
+        EXPECT_TRUE(testing_support::withoutSystemWords(r.message)) << c.what;
+    }
 }
 
 // While another program compacts or restores a set, a log-in to it and a save in it are told

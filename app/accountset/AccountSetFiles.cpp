@@ -7,6 +7,7 @@
 #include "platform/db/ResolvedPath.h"
 #include "platform/os/SystemReason.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
@@ -99,6 +100,19 @@ void copyWithJournals(const QString& source, const QString& copy)
     }
 }
 
+// Compaction and restore put a new file in the set's place, and the file's other hard links
+// would stay with the old one: the set would go on as two.
+void refuseHardLinks(const QString& set)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(set).constData(), &st) == 0 && st.st_nlink > 1)
+        throw db::DbError(QStringLiteral("账套文件“%1”还有 %2 个硬链接（同一文件在其他位置的名字）。此项操作会以新文件替换它，"
+                                         "而硬链接仍指向旧文件，账套会分成两个，因此没有进行。\n"
+                                         "请删除多余的硬链接，只保留一个文件名；如需在其他位置打开此账套，请改用符号链接。")
+                              .arg(QDir::toNativeSeparators(set))
+                              .arg(st.st_nlink - 1));
+}
+
 Result failed(const QString& what, const db::DbError& e)
 {
     if (e.isBusy())
@@ -180,6 +194,7 @@ Result restore(const QString& source, const QString& target, const QString& open
     // A target reached through links is replaced where it lives; the links stay links.
     const QString set = db::resolvedPath(target);
     try {
+        refuseHardLinks(set);
         const AccountSetAlone alone(set);
         AccountSetTemp::removeLeftovers(QFileInfo(set).absolutePath());
         // The restored set keeps the protection of the set it replaces; a new one that of the
@@ -212,6 +227,7 @@ Result compact(const QString& file)
     // A set reached through links is rewritten where it lives; the links stay links.
     const QString set = db::resolvedPath(file);
     try {
+        refuseHardLinks(set);
         const AccountSetAlone alone(set);
         if (!alone.connection())
             throw db::DbError(missing);

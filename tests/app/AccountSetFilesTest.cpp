@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -439,6 +440,54 @@ TEST_F(AccountSetFilesTest, ASetReachedThroughLinksStaysOneSet)
     }
     for (const QString& in : {folder(), path(QStringLiteral("books")), path(QStringLiteral("desk"))})
         EXPECT_EQ(workFiles(in), QStringList()) << in.toStdString();
+}
+
+// A set whose file has a second hard link, here in another folder, is neither compacted nor
+// restored through either name, whether or not a program is logged in through the other:
+// putting a new file in place would leave the other name on the old one, and the set in two.
+TEST_F(AccountSetFilesTest, ASetWithASecondHardLinkIsNeitherCompactedNorRestored)
+{
+    const QString backup = path(QStringLiteral("b.qvb"));
+    ASSERT_TRUE(AccountSetFiles::backup(setPath(), backup).ok);
+    const QString set = path(QStringLiteral("books.qv"));
+    ASSERT_TRUE(AccountSetFiles::backup(setPath(), set).ok);
+    const QTemporaryDir elsewhere;
+    const QString second = elsewhere.filePath(QStringLiteral("账套.qv"));
+    ASSERT_EQ(::link(QFile::encodeName(set).constData(), QFile::encodeName(second).constData()), 0);
+    const qint64 bills = billCount(set);
+    const auto refusal = [](const QString& name) {
+        return QStringLiteral("账套文件“%1”还有 1 个硬链接（同一文件在其他位置的名字）。此项操作会以新文件替换它，"
+                              "而硬链接仍指向旧文件，账套会分成两个，因此没有进行。\n"
+                              "请删除多余的硬链接，只保留一个文件名；如需在其他位置打开此账套，请改用符号链接。")
+            .arg(QDir::toNativeSeparators(db::resolvedPath(name)));
+    };
+
+    for (const bool othersIn : {true, false}) {
+        SCOPED_TRACE(othersIn ? "logged in through the second name" : "nobody logged in");
+        const std::unique_ptr<OtherProgram> other = othersIn ? loggedIn(second, false) : nullptr;
+        if (other)
+            ASSERT_EQ(other->next(), QByteArray("logged in"));
+        for (const QString& name : {set, second}) {
+            EXPECT_EQ(AccountSetFiles::compact(name).message, QStringLiteral("整理压缩未完成，账套未受影响。") + refusal(name));
+            EXPECT_EQ(AccountSetFiles::restore(backup, name, setPath()).message,
+                      QStringLiteral("恢复未完成，账套文件未作更改。") + refusal(name));
+        }
+    }
+
+    // Still one file under two names, whole, and a bill saved through one is there through the other.
+    const struct stat first = statOf(set);
+    const struct stat linked = statOf(second);
+    EXPECT_EQ(first.st_ino, linked.st_ino);
+    EXPECT_EQ(first.st_nlink, 2u);
+    EXPECT_TRUE(soundSet(set));
+    saveBill(*db::Connection::open(second), 900001);
+    EXPECT_EQ(billCount(set), bills + 1);
+    for (const QString& in : {folder(), elsewhere.path()})
+        EXPECT_EQ(workFiles(in), QStringList()) << in.toStdString();
+
+    // With one name left the set is compacted as any other.
+    ASSERT_EQ(::unlink(QFile::encodeName(second).constData()), 0);
+    EXPECT_TRUE(AccountSetFiles::compact(set).ok);
 }
 
 // The system's reasons for a refused file are given in Chinese, never in its own words.

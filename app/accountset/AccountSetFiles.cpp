@@ -5,9 +5,12 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/ResolvedPath.h"
+#include "platform/os/SystemReason.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
@@ -36,7 +39,7 @@ struct stat statOf(const QString& path)
 {
     struct stat st {};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        throw db::DbError(QStringLiteral("无法读取文件的属性：%1").arg(path));
+        throw db::DbError(QStringLiteral("无法读取文件“%1”的属性：%2").arg(path, os::systemReason(errno)));
     return st;
 }
 
@@ -74,7 +77,7 @@ void putInPlace(AccountSetTemp& temp, const QString& target, bool replace)
     if (replace)
         std::filesystem::rename(fsPath(temp.path()), fsPath(target), ec);
     if (ec)
-        throw db::DbError(QString::fromStdString(ec.message()));
+        throw db::DbError(QStringLiteral("无法把写好的文件放到“%1”：%2").arg(target, os::systemReason(ec)));
     temp.placed();
     syncFolder(QFileInfo(target).absolutePath());
 }
@@ -88,13 +91,26 @@ void copyWithJournals(const QString& source, const QString& copy)
             continue;
         QFile to(copy + suffix);
         if (!from.open(QIODevice::ReadOnly) || !to.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw db::DbError(QStringLiteral("无法复制文件“%1”：%2").arg(from.fileName(), from.isOpen() ? to.errorString() : from.errorString()));
+            throw db::DbError(QStringLiteral("无法复制文件“%1”：%2").arg(from.fileName(), os::systemReason(from.isOpen() ? to : from)));
         while (!from.atEnd()) {
             const QByteArray chunk = from.read(qint64(1) << 20);
             if (chunk.isEmpty() || to.write(chunk) != chunk.size())
-                throw db::DbError(QStringLiteral("无法复制文件“%1”：%2").arg(from.fileName(), to.errorString()));
+                throw db::DbError(QStringLiteral("无法复制文件“%1”：%2").arg(from.fileName(), os::systemReason(chunk.isEmpty() ? from : to)));
         }
     }
+}
+
+// Compaction and restore put a new file in the set's place, and the file's other hard links
+// would stay with the old one: the set would go on as two.
+void refuseHardLinks(const QString& set)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(set).constData(), &st) == 0 && st.st_nlink > 1)
+        throw db::DbError(QStringLiteral("账套文件“%1”还有 %2 个硬链接（同一文件在其他位置的名字）。此项操作会以新文件替换它，"
+                                         "而硬链接仍指向旧文件，账套会分成两个，因此没有进行。\n"
+                                         "请删除多余的硬链接，只保留一个文件名；如需在其他位置打开此账套，请改用符号链接。")
+                              .arg(QDir::toNativeSeparators(set))
+                              .arg(st.st_nlink - 1));
 }
 
 Result failed(const QString& what, const db::DbError& e)
@@ -178,6 +194,7 @@ Result restore(const QString& source, const QString& target, const QString& open
     // A target reached through links is replaced where it lives; the links stay links.
     const QString set = db::resolvedPath(target);
     try {
+        refuseHardLinks(set);
         const AccountSetAlone alone(set);
         AccountSetTemp::removeLeftovers(QFileInfo(set).absolutePath());
         // The restored set keeps the protection of the set it replaces; a new one that of the
@@ -210,6 +227,7 @@ Result compact(const QString& file)
     // A set reached through links is rewritten where it lives; the links stay links.
     const QString set = db::resolvedPath(file);
     try {
+        refuseHardLinks(set);
         const AccountSetAlone alone(set);
         if (!alone.connection())
             throw db::DbError(missing);

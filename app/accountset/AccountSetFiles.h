@@ -24,10 +24,11 @@ enum class Existing { Keep, Replace };
 // once the copy is complete.
 Result backup(const QString& openFile, const QString& target, Existing existing = Existing::Keep);
 // Replaces (or creates) `target` with a copy of the account set `source`. Refused when the
-// source is not an account set, when the target is the open set (however its path is spelt)
-// or when another program has the target open.
+// source is not an account set, when the target is the open set (however its path is spelt),
+// when another program has the target open or when the target's file has other hard links.
 Result restore(const QString& source, const QString& target, const QString& openFile);
-// Rewrites the set at `file` without its free space. Needs the set to itself.
+// Rewrites the set at `file` without its free space. Needs the set to itself; refused when the
+// set's file has other hard links.
 Result compact(const QString& file);
 
 // Empty when `path` is an account set that passes the integrity check; else why it is not.

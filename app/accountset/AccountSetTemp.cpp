@@ -2,13 +2,13 @@
 
 #include "platform/db/DbError.h"
 #include "platform/db/FileProtection.h"
+#include "platform/os/SystemReason.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QUuid>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -59,7 +59,7 @@ AccountSetTemp::AccountSetTemp(const QString& target, const struct stat& model, 
         const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0)
             throw db::DbError(QStringLiteral("无法在“%1”所在的文件夹中建立临时文件：%2\n请检查该文件夹的权限和磁盘空间后再试。")
-                                  .arg(QDir::toNativeSeparators(target), QString::fromLocal8Bit(std::strerror(errno))));
+                                  .arg(QDir::toNativeSeparators(target), os::systemReason(errno)));
         db::protectLike(fd, model, mode);
         // Another program clearing leftovers may have taken the file between its making and
         // the lock; then it is gone, or about to be, and a new one is made.
@@ -82,7 +82,7 @@ AccountSetTemp::~AccountSetTemp()
 void AccountSetTemp::sync() const
 {
     if (::fsync(m_fd) != 0)
-        throw db::DbError(QStringLiteral("无法写入磁盘 %1").arg(m_path));
+        throw db::DbError(QStringLiteral("无法写入磁盘 %1：%2").arg(m_path, os::systemReason(errno)));
 }
 
 void AccountSetTemp::removeLeftovers(const QString& folder)

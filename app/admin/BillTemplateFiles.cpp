@@ -2,8 +2,10 @@
 
 #include "common/PrintTemplateStore.h"
 #include "platform/db/Connection.h"
+#include "platform/os/SystemReason.h"
 #include "platform/report/TemplateIo.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -37,7 +39,7 @@ QString exportTo(db::Connection& c, int kind, const QString& path)
         PrintTemplateStore::storedContent(c, PrintTemplateStore::Table::Bill, kind).value_or(QByteArray());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return file.errorString();
+        return QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(path), os::systemReason(file));
     return {};
 }
 
@@ -45,7 +47,7 @@ QString replaceFrom(db::Connection& c, int kind, const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return file.errorString();
+        return QStringLiteral("无法读取文件“%1”：%2").arg(QDir::toNativeSeparators(path), os::systemReason(file));
     const QByteArray bytes = file.read(rk::TemplateIo::kMaxBytes + 1);
     QString error;
     if (!rk::TemplateIo::fromJson(bytes, &error))

@@ -6,6 +6,7 @@
 #include "common/windows/frmFieldDescription.h"
 #include "common/mdlMain.h"
 #include "platform/db/DbError.h"
+#include "platform/os/SystemReason.h"
 #include "platform/report/DefaultTemplates.h"
 #include "platform/report/DesignerWidget.h"
 #include "platform/report/Report.h"
@@ -36,7 +37,7 @@ bool writeFile(const QString& path, const QByteArray& bytes, QString* error)
     QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
         return true;
-    *error = file.errorString();
+    *error = QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(path), os::systemReason(file));
     return false;
 }
 

@@ -10,6 +10,7 @@
 #include "modules/selfreport/SelfReportStore.h"
 #include "modules/selfreport/TemplateFit.h"
 #include "platform/db/DbError.h"
+#include "platform/os/SystemReason.h"
 #include "platform/report/DefaultTemplates.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/KeyedToolBar.h"
@@ -36,7 +37,7 @@ std::optional<QByteArray> readWholeFile(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        selfreport::failed(QStringLiteral("读取报表文件失败，请检查文件是否存在并可读取!"), path + QLatin1Char('\n') + file.errorString());
+        selfreport::failed(QStringLiteral("读取报表文件失败，请检查文件是否存在并可读取!"), path + QLatin1Char('\n') + os::systemReason(file));
         return std::nullopt;
     }
     return file.readAll();
@@ -201,7 +202,7 @@ void frmReportPro::cmdModule_Click()
     QDir().mkpath(QFileInfo(workFile).absolutePath());
     QSaveFile out(workFile);
     if (!out.open(QIODevice::WriteOnly) || out.write(m_template) != m_template.size() || !out.commit()) {
-        selfreport::failed(QStringLiteral("无法写入模板工作文件，不能设计报表页面!"), workFile + QLatin1Char('\n') + out.errorString());
+        selfreport::failed(QStringLiteral("无法写入模板工作文件，不能设计报表页面!"), workFile + QLatin1Char('\n') + os::systemReason(out));
         return;
     }
     frmUserDesign::design(frmUserDesign::Edition::UserReport, 0, this);

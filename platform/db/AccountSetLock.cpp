@@ -2,12 +2,12 @@
 
 #include "platform/db/FileProtection.h"
 #include "platform/db/ResolvedPath.h"
+#include "platform/os/SystemReason.h"
 
 #include <QDir>
 #include <QFile>
 #include <QHash>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
@@ -46,26 +46,6 @@ bool lockAs(int fd, short type)
     lock.l_type = type;
     lock.l_whence = SEEK_SET;
     return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
-}
-
-// The system's reason in Chinese where it is a common one; its own words otherwise.
-QString systemError(int code)
-{
-    switch (code) {
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("没有权限");
-    case EROFS:
-        return QStringLiteral("所在的磁盘只读");
-    case ENOENT:
-        return QStringLiteral("所在的文件夹不存在");
-    case ENOSPC:
-        return QStringLiteral("磁盘空间不足");
-    case ELOOP:
-        return QStringLiteral("它是一个符号链接");
-    default:
-        return QString::fromLocal8Bit(std::strerror(code));
-    }
 }
 
 QString lockFileOf(const QString& resolvedSet)
@@ -126,7 +106,7 @@ Opened openLockFile(const QString& path, const QString& setPath, QString* error)
     const int failure = errno;
     if (error)
         *error = QStringLiteral("无法打开账套的锁文件“%1”：%2\n请检查账套所在文件夹及该文件的权限后再试。")
-                     .arg(shown(path), systemError(failure));
+                     .arg(shown(path), os::systemReason(failure));
     return opened;
 }
 
@@ -189,7 +169,7 @@ std::unique_ptr<AccountSetLock> AccountSetLock::take(const QString& setPath, Kin
         if (error)
             *error = QStringLiteral("账套的锁文件“%1”不能写入：%2\n此项操作要写入该文件才能独占账套。"
                                     "请检查该文件及账套所在文件夹的权限（应与账套文件相同）后再试。")
-                         .arg(shown(path), systemError(opened.writeError));
+                         .arg(shown(path), os::systemReason(opened.writeError));
         return nullptr;
     }
     const FileId id = idOf(opened.fd);
@@ -216,7 +196,7 @@ std::unique_ptr<AccountSetLock> AccountSetLock::take(const QString& setPath, Kin
             return nullptr;
         if (failure != EAGAIN && failure != EACCES)
             *error = QStringLiteral("无法锁定账套的锁文件“%1”：%2\n请检查账套所在文件夹及该文件的权限后再试。")
-                         .arg(shown(path), systemError(failure));
+                         .arg(shown(path), os::systemReason(failure));
         else if (kind == Kind::Exclusive)
             *error = QStringLiteral("另一个程序正在使用此账套（已登录此账套）。此项操作需要独占账套："
                                     "请让其他使用此账套的程序退出此账套后再试。");

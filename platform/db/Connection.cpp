@@ -3,6 +3,7 @@
 #include "platform/db/AccountSetLock.h"
 #include "platform/db/DbError.h"
 #include "platform/db/SqlFunctions.h"
+#include "platform/os/SystemReason.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -53,7 +54,7 @@ QString headerProblem(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return QStringLiteral("无法读取账套文件：%1\n文件存在，但没有读取权限或正被锁定。请检查文件的权限后再试。\n（%2）")
-            .arg(path, file.errorString());
+            .arg(path, os::systemReason(file));
     static const QByteArray kSqliteHeader("SQLite format 3\0", 16);
     if (file.size() == 0)
         return QStringLiteral("“%1”是空文件，不是账套文件，没有打开。请选择正确的账套文件。").arg(path);

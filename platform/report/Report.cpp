@@ -1,5 +1,6 @@
 #include "platform/report/Report.h"
 
+#include "platform/os/SystemReason.h"
 #include "platform/report/Output.h"
 #include "platform/report/PreviewDialog.h"
 #include "platform/report/TemplateIo.h"
@@ -32,7 +33,7 @@ bool Report::loadFromFile(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        m_error = file.errorString();
+        m_error = os::systemReason(file);
         m_loadFailed = true;
         return false;
     }

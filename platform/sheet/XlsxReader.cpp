@@ -1,9 +1,13 @@
 #include "platform/sheet/XlsxReader.h"
 
+#include "platform/os/SystemReason.h"
+
 #include <QFile>
+#include <QFileInfo>
 #include <QIODevice>
 #include <QXmlStreamReader>
 
+#include <cerrno>
 #include <memory>
 #include <zip.h>
 
@@ -27,16 +31,33 @@ struct ZipCloser {
 };
 using Archive = std::unique_ptr<zip_t, ZipCloser>;
 
+// Why libzip failed: a failure of the system in the operator's words, else libzip's own.
+QString zipCause(zip_error_t* error)
+{
+    if (zip_error_system_type(error) == ZIP_ET_SYS)
+        return os::systemReason(zip_error_code_system(error));
+    return QString::fromUtf8(zip_error_strerror(error));
+}
+
+// Opens as zip_open does, but keeps the system's code of a failure, which zip_open drops.
+zip_t* openZip(const QString& path, zip_error_t* error)
+{
+    zip_source_t* source = zip_source_file_create(QFile::encodeName(path).constData(), 0, -1, error);
+    if (!source)
+        return nullptr;
+    zip_t* archive = zip_open_from_source(source, ZIP_RDONLY, error);
+    if (!archive)
+        zip_source_free(source);
+    return archive;
+}
+
 Archive openArchive(const QString& path, QString* error)
 {
-    int code = 0;
-    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
+    zip_error_t zipError;
+    zip_error_init(&zipError);
+    Archive archive(openZip(path, &zipError));
     if (!archive && error) {
-        zip_error_t zipError;
-        zip_error_init_with_code(&zipError, code);
-        const QString engine = QString::fromUtf8(zip_error_strerror(&zipError));
-        zip_error_fini(&zipError);
-        switch (code) {
+        switch (zip_error_code_zip(&zipError)) {
         case ZIP_ER_NOENT:
             *error = QStringLiteral("文件不存在");
             break;
@@ -45,10 +66,12 @@ Archive openArchive(const QString& path, QString* error)
             *error = QStringLiteral("文件不是 Excel 工作簿（.xlsx），或已损坏");
             break;
         default:
-            *error = QStringLiteral("无法打开文件（%1）").arg(engine);
+            // libzip says of a folder only that it cannot read it.
+            *error = QStringLiteral("无法打开文件（%1）").arg(QFileInfo(path).isDir() ? os::systemReason(EISDIR) : zipCause(&zipError));
         }
     }
-    return Archive(archive);
+    zip_error_fini(&zipError);
+    return archive;
 }
 
 // One zip entry as a sequential device, unpacked as the XML reader asks for more. It ends the
@@ -68,7 +91,7 @@ public:
     bool isSequential() const override { return true; }
     bool atEnd() const override { return m_finished; }
     Failure failure() const { return m_failure; }
-    QString zipCause() const { return QString::fromUtf8(zip_file_strerror(m_file)); }
+    QString cause() const { return zipCause(zip_file_get_error(m_file)); }
 
 protected:
     qint64 readData(char* data, qint64 maxSize) override
@@ -124,7 +147,7 @@ Outcome readPart(zip_t* archive, const QString& name, const QString& label, cons
         return fail(tooLarge);
     zip_file_t* file = zip_fopen(archive, entry.constData(), 0);
     if (!file)
-        return fail(QStringLiteral("%1无法解压（%2）").arg(label, QString::fromUtf8(zip_strerror(archive))) + ResaveHint);
+        return fail(QStringLiteral("%1无法解压（%2）").arg(label, zipCause(zip_get_error(archive))) + ResaveHint);
     EntryDevice device(file, qint64(stat.size), progress);
     QXmlStreamReader xml(&device);
     parse(xml);
@@ -132,7 +155,7 @@ Outcome readPart(zip_t* archive, const QString& name, const QString& label, cons
     case EntryDevice::Failure::TooLarge: return fail(tooLarge);
     case EntryDevice::Failure::Cancelled: return fail(XlsxReader::Cancelled);
     case EntryDevice::Failure::Damaged:
-        return fail(QStringLiteral("%1已损坏，无法解压（%2）").arg(label, device.zipCause()) + ResaveHint);
+        return fail(QStringLiteral("%1已损坏，无法解压（%2）").arg(label, device.cause()) + ResaveHint);
     case EntryDevice::Failure::None: break;
     }
     if (xml.hasError()) {

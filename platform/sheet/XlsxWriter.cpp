@@ -1,5 +1,7 @@
 #include "platform/sheet/XlsxWriter.h"
 
+#include "platform/os/SystemReason.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -103,7 +105,7 @@ bool XlsxWriter::write(const QString& path, const QList<SheetTable>& sheets, QSt
     QTemporaryFile temporary(target.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX").arg(target.fileName())));
     if (!temporary.open()) {
         if (error)
-            *error = temporary.errorString();
+            *error = os::systemReason(temporary);
         return false;
     }
     temporary.close();
@@ -115,7 +117,7 @@ bool XlsxWriter::write(const QString& path, const QList<SheetTable>& sheets, QSt
                             QFile::encodeName(target.absoluteFilePath()).constData(), renamed);
     if (renamed) {
         if (error)
-            *error = QString::fromStdString(renamed.message());
+            *error = os::systemReason(renamed);
         return false;
     }
     temporary.setAutoRemove(false);

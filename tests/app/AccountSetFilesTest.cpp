@@ -10,16 +10,20 @@
 #include "billframe/store/StockPosting.h"
 #include "common/mdlMain.h"
 #include "platform/db/AccountSetLock.h"
+#include "platform/db/ResolvedPath.h"
 #include "tests/support/Identities.h"
 #include "tests/support/OtherProgram.h"
+#include "tests/support/SystemWords.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -436,6 +440,104 @@ TEST_F(AccountSetFilesTest, ASetReachedThroughLinksStaysOneSet)
     }
     for (const QString& in : {folder(), path(QStringLiteral("books")), path(QStringLiteral("desk"))})
         EXPECT_EQ(workFiles(in), QStringList()) << in.toStdString();
+}
+
+// A set whose file has a second hard link, here in another folder, is neither compacted nor
+// restored through either name, whether or not a program is logged in through the other:
+// putting a new file in place would leave the other name on the old one, and the set in two.
+TEST_F(AccountSetFilesTest, ASetWithASecondHardLinkIsNeitherCompactedNorRestored)
+{
+    const QString backup = path(QStringLiteral("b.qvb"));
+    ASSERT_TRUE(AccountSetFiles::backup(setPath(), backup).ok);
+    const QString set = path(QStringLiteral("books.qv"));
+    ASSERT_TRUE(AccountSetFiles::backup(setPath(), set).ok);
+    const QTemporaryDir elsewhere;
+    const QString second = elsewhere.filePath(QStringLiteral("账套.qv"));
+    ASSERT_EQ(::link(QFile::encodeName(set).constData(), QFile::encodeName(second).constData()), 0);
+    const qint64 bills = billCount(set);
+    const auto refusal = [](const QString& name) {
+        return QStringLiteral("账套文件“%1”还有 1 个硬链接（同一文件在其他位置的名字）。此项操作会以新文件替换它，"
+                              "而硬链接仍指向旧文件，账套会分成两个，因此没有进行。\n"
+                              "请删除多余的硬链接，只保留一个文件名；如需在其他位置打开此账套，请改用符号链接。")
+            .arg(QDir::toNativeSeparators(db::resolvedPath(name)));
+    };
+
+    for (const bool othersIn : {true, false}) {
+        SCOPED_TRACE(othersIn ? "logged in through the second name" : "nobody logged in");
+        const std::unique_ptr<OtherProgram> other = othersIn ? loggedIn(second, false) : nullptr;
+        if (other)
+            ASSERT_EQ(other->next(), QByteArray("logged in"));
+        for (const QString& name : {set, second}) {
+            EXPECT_EQ(AccountSetFiles::compact(name).message, QStringLiteral("整理压缩未完成，账套未受影响。") + refusal(name));
+            EXPECT_EQ(AccountSetFiles::restore(backup, name, setPath()).message,
+                      QStringLiteral("恢复未完成，账套文件未作更改。") + refusal(name));
+        }
+    }
+
+    // Still one file under two names, whole, and a bill saved through one is there through the other.
+    const struct stat first = statOf(set);
+    const struct stat linked = statOf(second);
+    EXPECT_EQ(first.st_ino, linked.st_ino);
+    EXPECT_EQ(first.st_nlink, 2u);
+    EXPECT_TRUE(soundSet(set));
+    saveBill(*db::Connection::open(second), 900001);
+    EXPECT_EQ(billCount(set), bills + 1);
+    for (const QString& in : {folder(), elsewhere.path()})
+        EXPECT_EQ(workFiles(in), QStringList()) << in.toStdString();
+
+    // With one name left the set is compacted as any other.
+    ASSERT_EQ(::unlink(QFile::encodeName(second).constData()), 0);
+    EXPECT_TRUE(AccountSetFiles::compact(set).ok);
+}
+
+// The system's reasons for a refused file are given in Chinese, never in its own words.
+TEST_F(AccountSetFilesTest, SystemReasonsAreToldInChinese)
+{
+    const QString backup = path(QStringLiteral("b.qvb"));
+    ASSERT_TRUE(AccountSetFiles::backup(setPath(), backup).ok);
+    const QString held = path(QStringLiteral("held.qv"));
+    ASSERT_TRUE(AccountSetFiles::backup(setPath(), held).ok);
+    const QString heldLock = db::AccountSetLock::lockFilePath(held);
+    ASSERT_TRUE(QDir().mkdir(heldLock));   // a folder where the lock file belongs
+    QFile plain(path(QStringLiteral("plain.txt")));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    const QString missingSet = path(QStringLiteral("missing/a.qv"));
+    // The work file beside it gets a name longer than the system allows.
+    const QString longName = path(QString(250, QLatin1Char('x')) + QStringLiteral(".qvb"));
+
+    const QString lockRefusal = QStringLiteral("无法打开账套的锁文件“%1”：%2\n请检查账套所在文件夹及该文件的权限后再试。");
+    const auto tempRefusal = [](const QString& target, const QString& reason) {
+        return QStringLiteral("备份未完成，账套未受影响。无法在“%1”所在的文件夹中建立临时文件：%2\n请检查该文件夹的权限和磁盘空间后再试。")
+            .arg(QDir::toNativeSeparators(db::resolvedPath(target)), reason);
+    };
+    const QString isFolder = QStringLiteral("它是一个文件夹，不是文件");
+    const QString missing = QStringLiteral("文件或文件夹不存在");
+    struct Case {
+        const char* what;
+        std::function<AccountSetFiles::Result()> run;
+        QString message;
+    };
+    const Case cases[] = {
+        {"compaction with a folder for the lock file", [&] { return AccountSetFiles::compact(held); },
+         QStringLiteral("整理压缩未完成，账套未受影响。") + lockRefusal.arg(heldLock, isFolder)},
+        {"restore with a folder for the lock file", [&] { return AccountSetFiles::restore(backup, held, setPath()); },
+         QStringLiteral("恢复未完成，账套文件未作更改。") + lockRefusal.arg(heldLock, isFolder)},
+        {"restore into a missing folder", [&] { return AccountSetFiles::restore(backup, missingSet, setPath()); },
+         QStringLiteral("恢复未完成，账套文件未作更改。") + lockRefusal.arg(db::AccountSetLock::lockFilePath(missingSet), missing)},
+        {"backup into a missing folder", [&] { return AccountSetFiles::backup(setPath(), path(QStringLiteral("missing/b.qvb"))); },
+         tempRefusal(path(QStringLiteral("missing/b.qvb")), missing)},
+        {"backup under a plain file", [&] { return AccountSetFiles::backup(setPath(), path(QStringLiteral("plain.txt/b.qvb"))); },
+         tempRefusal(path(QStringLiteral("plain.txt/b.qvb")), QStringLiteral("路径中的某一级不是文件夹"))},
+        {"backup under a name too long", [&] { return AccountSetFiles::backup(setPath(), longName); },
+         tempRefusal(longName, QStringLiteral("文件名或路径过长"))},
+    };
+    for (const Case& c : cases) {
+        const AccountSetFiles::Result r = c.run();
+        EXPECT_FALSE(r.ok) << c.what;
+        EXPECT_EQ(r.message, c.message) << c.what;
+        EXPECT_TRUE(testing_support::withoutSystemWords(r.message)) << c.what;
+    }
 }
 
 // While another program compacts or restores a set, a log-in to it and a save in it are told

@@ -3,8 +3,11 @@
 #include "app/admin/frmBillPrint.h"
 #include "common/PrintTemplateStore.h"
 #include "platform/ui/FlexGrid.h"
+#include "tests/support/SystemWords.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -76,6 +79,34 @@ TEST_F(BillPrintTest, ExportReplaceAndRefusalOfAFileTheKitCannotLoad)
     prompts.answerFile(QString());
     w.MenuExportModule_Click();
     EXPECT_EQ(stored(1), changed);
+}
+
+// A template file the system refuses is named, with the system's reason in Chinese.
+TEST_F(BillPrintTest, ARefusedTemplateFileIsToldWhy)
+{
+    frmBillPrint w;
+    w.vsf1()->setCurrentRow(rowOfKind(w, 1));
+    const QByteArray original = stored(1);
+    const QString missing = QDir(folder()).filePath(QStringLiteral("missing/out.grf"));
+    struct Case {
+        void (frmBillPrint::*command)();
+        QString file;
+        QString message;
+    };
+    const Case cases[] = {
+        {&frmBillPrint::MenuExportModule_Click, missing,
+         QStringLiteral("模板导出失败。\n无法写入文件“%1”：文件或文件夹不存在").arg(missing)},
+        {&frmBillPrint::MenuReplaceModule_Click, folder(),
+         QStringLiteral("模板文件替换失败，原模板保持不变。\n无法读取文件“%1”：它是一个文件夹，不是文件").arg(folder())},
+    };
+    for (const Case& c : cases) {
+        prompts.answerFile(c.file);
+        (w.*c.command)();
+        EXPECT_EQ(prompts.lastMessage(), c.message);
+        EXPECT_TRUE(testing_support::withoutSystemWords(prompts.lastMessage()));
+    }
+    EXPECT_EQ(stored(1), original);
+    EXPECT_FALSE(QFileInfo::exists(missing));
 }
 
 } // namespace

@@ -300,6 +300,7 @@ TEST_F(UserDesignWindow, SaveAsWritesACopyAndLeavesTheDesignUnsaved)
     EXPECT_FALSE(window->saveAs());
     EXPECT_EQ(prompts.messages().count(QStringLiteral("文件导出成功!")), 1) << "no success for a failed write";
     EXPECT_EQ(prompts.log().last().icon, ui::Icon::Warning);
+    EXPECT_EQ(prompts.lastMessage(), QStringLiteral("无法写入文件“%1”：路径中的某一级不是文件夹").arg(blocked));
 }
 
 TEST_F(UserDesignWindow, PreviewShowsTheDesignAndPageSetupChangesIt)

@@ -54,12 +54,23 @@ TEST(XlsxReaderTest, RefusesWhatIsNotAWorkbook)
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
     text.write("not a zip");
     text.close();
-    sheet::XlsxReader reader;
-    QString error;
-    EXPECT_FALSE(reader.open(text.fileName(), &error));
-    EXPECT_FALSE(error.isEmpty());
-    EXPECT_FALSE(reader.open(dir.filePath(QStringLiteral("missing.xlsx")), &error));
-    EXPECT_TRUE(reader.sheetNames().isEmpty());
+    struct Case {
+        QString path;
+        const char* error;
+    };
+    const Case cases[] = {
+        {text.fileName(), "文件不是 Excel 工作簿（.xlsx），或已损坏"},
+        {dir.filePath(QStringLiteral("missing.xlsx")), "文件不存在"},
+        {dir.path(), "无法打开文件（它是一个文件夹，不是文件）"},
+        {dir.filePath(QStringLiteral("text.xlsx/a.xlsx")), "无法打开文件（路径中的某一级不是文件夹）"},
+    };
+    for (const Case& c : cases) {
+        sheet::XlsxReader reader;
+        QString error;
+        EXPECT_FALSE(reader.open(c.path, &error)) << c.path.toStdString();
+        EXPECT_EQ(error, QString::fromUtf8(c.error)) << c.path.toStdString();
+        EXPECT_TRUE(reader.sheetNames().isEmpty());
+    }
 }
 
 TEST(XlsxReaderTest, HostileFilesAreRefusedWithTheirCauseNeverExhaustingMemory)

@@ -77,7 +77,8 @@ TEST_F(XlsxWriterTest, AnUnwritableFolderGivesTheCause)
     const QString target = folder.filePath(QStringLiteral("out.xlsx"));
     QString error;
     EXPECT_FALSE(sheet::XlsxWriter::write(target, {table(QStringLiteral("S"), {{QStringLiteral("x")}})}, &error));
-    EXPECT_FALSE(error.isEmpty());
+    // Root, whom permissions do not hold back, meets a plain file where the folder should be.
+    EXPECT_EQ(error, ::geteuid() == 0 ? QStringLiteral("路径中的某一级不是文件夹") : QStringLiteral("没有权限"));
     EXPECT_FALSE(QFile::exists(target));
 }
 

@@ -30,7 +30,7 @@ struct BillData {
     QStringList lookupNumbers;    // the chosen entry's number (filled by the reader only)
     QStringList fieldTexts;       // each text field's text
     QDate date;
-    QString numberText;           // the number box, untrimmed
+    QString numberText;           // the number box, untrimmed; stored without spaces at either end
     bool red = false;
     QList<BillLine> lines;
 };

@@ -3,6 +3,8 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 
+#include <algorithm>
+
 namespace billnumbering {
 
 std::optional<NumberingRow> readRow(db::Connection& connection, int kind)
@@ -54,14 +56,30 @@ QList<qint64> freedNumbers(db::Connection& connection, int kind)
     return numbers;
 }
 
-bool inUse(db::Connection& connection, int kind, const QString& billNo)
-{
-    return connection
-        .scalar(QStringLiteral("SELECT 1 FROM icstockbill WHERE fbillno = ? AND ftrantype = ? LIMIT 1"), {billNo, kind})
-        .isValid();
-}
-
 namespace {
+
+// Every character QString::trimmed takes off lies in one of these ranges, each given by the
+// text just below and just above it; they are wider than the spaces where that keeps them few.
+struct SpaceRange {
+    QStringView from;
+    QStringView to;
+};
+constexpr SpaceRange SpaceRanges[] = {{u"", u"!"}, {u"\u0085", u"\u00A1"}, {u"\u1680", u"\u3001"}};
+
+// The stretches of the index on fbillno that hold `number` and every text that is `number` with
+// spaces at either end: those that begin with `number` and a space, or with a space. Appends
+// their bounds to `values`.
+QString paddedRanges(const QString& number, QVariantList& values)
+{
+    QStringList ranges;
+    for (const SpaceRange& range : SpaceRanges) {
+        for (const QString& before : {number, QString()}) {
+            ranges << QStringLiteral("(fbillno >= ? AND fbillno < ?)");
+            values << QString(before + range.from) << QString(before + range.to);
+        }
+    }
+    return ranges.join(QStringLiteral(" OR "));
+}
 
 Drawn withSerial(const QString& dated, const NumberingRow& row, qint64 number)
 {
@@ -80,15 +98,32 @@ Drawn fromCounter(db::Connection& c, int kind, const NumberingRow& row, const QS
 {
     const bool numbered = dated.contains(QStringLiteral("序号"));
     qint64 number = row.lastNumber + 1;
-    while (skipped.contains(number) || (numbered && inUse(c, kind, applySerial(dated, padSerial(number, row.width)))))
+    while (skipped.contains(number) || (numbered && inUse(c, applySerial(dated, padSerial(number, row.width)), kind)))
         ++number;
     Drawn drawn = withSerial(dated, row, number);
     drawn.counter = number;
-    drawn.repeats = !numbered && inUse(c, kind, drawn.billNo);
+    drawn.repeats = !numbered && inUse(c, drawn.billNo, kind);
     return drawn;
 }
 
 } // namespace
+
+bool inUse(db::Connection& connection, const QString& billNo, std::optional<int> kind, qint64 exceptBill)
+{
+    const QString number = billNo.trimmed();
+    QVariantList values;
+    QString sql =
+        QStringLiteral("SELECT fbillno FROM icstockbill WHERE (%1) AND finterid <> ?").arg(paddedRanges(number, values));
+    values << exceptBill;
+    if (kind) {
+        // The plus keeps the kind's own index out, so the lookup stays on fbillno.
+        sql += QStringLiteral(" AND +ftrantype = ?");
+        values << *kind;
+    }
+    const QList<QVariantList> rows = connection.query(sql, values).rows();
+    return std::any_of(rows.cbegin(), rows.cend(),
+                       [&](const QVariantList& row) { return row.at(0).toString().trimmed() == number; });
+}
 
 Drawn drawNumber(db::Connection& connection, int kind, const NumberingRow& row, const QDate& date, bool reuseFreed)
 {
@@ -96,7 +131,7 @@ Drawn drawNumber(db::Connection& connection, int kind, const NumberingRow& row, 
     QList<qint64> freedInUse;
     for (qint64 freed : reuseFreed ? freedNumbers(connection, kind) : QList<qint64>()) {
         Drawn drawn = withSerial(dated, row, freed);
-        if (inUse(connection, kind, drawn.billNo)) {
+        if (inUse(connection, drawn.billNo, kind)) {
             freedInUse << freed;
             continue;
         }
@@ -111,18 +146,18 @@ Drawn drawNumber(db::Connection& connection, int kind, const NumberingRow& row, 
 
 Drawn typedNumber(db::Connection& connection, int kind, const NumberingRow& row, const QDate& date, const QString& typed)
 {
+    const QString billNo = typed.trimmed();
     const QString dated = applyDate(row.pattern, date, row.yearDigits);
     const QList<qint64> freed = freedNumbers(connection, kind);
     for (qint64 number : freed) {
         Drawn drawn = withSerial(dated, row, number);
-        if (drawn.billNo == typed.trimmed()) {
+        if (drawn.billNo == billNo) {
             drawn.freed = number;
-            drawn.billNo = typed;
             return drawn;
         }
     }
     Drawn drawn = fromCounter(connection, kind, row, dated, freed);
-    drawn.billNo = typed;
+    drawn.billNo = billNo;
     drawn.repeats = false;
     return drawn;
 }

@@ -140,9 +140,7 @@ QList<int> BillSaver::insertLines(qint64 billId, const BillData& bill, int nextE
 SaveResult BillSaver::insertBill(const BillData& bill, const SaveContext& context)
 {
     db::Transaction tx(m_db);
-    if (context.typedNumbers
-        && m_db.scalar(QStringLiteral("SELECT count(*) FROM icstockbill WHERE fbillno = ?"), {bill.numberText.trimmed()})
-                   .toLongLong() > 0)
+    if (context.typedNumbers && billnumbering::inUse(m_db, bill.numberText, std::nullopt))
         return SaveResult{BillRefusal{QStringLiteral("单据编号不能重复!")}};
 
     SaveResult result;
@@ -206,10 +204,7 @@ SaveResult BillSaver::confirmed(const std::function<SaveResult(const SaveContext
 
 std::optional<BillRefusal> BillSaver::refuseChange(qint64 billId, const BillData& bill, const SaveContext& context)
 {
-    if (context.typedNumbers
-        && m_db.scalar(QStringLiteral("SELECT count(*) FROM icstockbill WHERE fbillno = ? AND finterid <> ?"),
-                       {bill.numberText.trimmed(), billId})
-                   .toLongLong() > 0)
+    if (context.typedNumbers && billnumbering::inUse(m_db, bill.numberText, std::nullopt, billId))
         return BillRefusal{QStringLiteral("编号不能重复!"), MessageKind::Critical};
 
     const db::Recordset rs = m_db.query(
@@ -236,7 +231,8 @@ SaveResult BillSaver::updateBill(qint64 billId, const BillData& bill, const Save
     QStringList sets = {QStringLiteral("fdate = ?"), QStringLiteral("fbillno = ?"), QStringLiteral("fOperator = ?")};
     for (const QString& name : m_headNames)
         sets << name + QStringLiteral(" = ?");
-    QVariantList values = {bill.date.toString(Qt::ISODate), bill.numberText, context.userId};
+    const QString billNo = bill.numberText.trimmed();
+    QVariantList values = {bill.date.toString(Qt::ISODate), billNo, context.userId};
     values << headValues(bill) << billId;
     m_db.execute(QStringLiteral("UPDATE icstockbill SET %1 WHERE finterid = ?").arg(sets.join(QLatin1Char(','))),
                  values);
@@ -249,7 +245,7 @@ SaveResult BillSaver::updateBill(qint64 billId, const BillData& bill, const Save
 
     SaveResult result;
     result.billId = billId;
-    result.billNo = bill.numberText;
+    result.billNo = billNo;
     result.serial = m_db.scalar(QStringLiteral("SELECT fBillNumber FROM icstockbill WHERE finterid = ?"), {billId}).toString();
     result.entryIds = insertLines(billId, bill, nextEntryId, true);
     StockPosting::post(m_db, billId, context.stockSign);

@@ -183,6 +183,33 @@ TEST_F(BillEditorWindowTest, TheSavePassesOverNumbersAnotherProgramStoredMeanwhi
     EXPECT_EQ(next.txtBillNo->text(), QString(today + QStringLiteral("0013")));
 }
 
+// A space typed after the number is not part of it: the bill stores the number without it, and
+// the next number drawn passes over it.
+TEST_F(BillEditorWindowTest, ASpaceTypedAfterTheNumberIsNotStored)
+{
+    const QString today = QStringLiteral("RK") + QDate::currentDate().toString(QStringLiteral("yyMMdd"));
+    const QString number = today + QStringLiteral("0011");
+    setSession([](Session& s) { s.gIsUpdateBillNo = 1; });
+    frmMainBill editor(state);
+    show(editor);
+    editor.txtBillNo->setFocus();
+    editor.txtBillNo->selectAll();
+    QTest::keyClicks(editor.txtBillNo, number + QStringLiteral(" "));
+    ASSERT_EQ(editor.txtBillNo->text(), QString(number + QStringLiteral(" ")));
+    editor.td[1]->lineEdit()->setFocus();
+    QTest::keyClicks(editor.td[1]->lineEdit(), QStringLiteral("02"));
+    typeInto(editor, 1, 1, QStringLiteral("0101"));
+    typeInto(editor, 1, 6, QStringLiteral("5"));
+    editor.MenuSave_Click();
+    ASSERT_EQ(prompts.messages(), QStringList{QStringLiteral("数据保存成功！")});
+    EXPECT_EQ(storedBillNo(editor.billId()), number);
+    EXPECT_EQ(editor.txtBillNo->text(), number);
+
+    setSession([](Session& s) { s.gIsUpdateBillNo = 0; });
+    frmMainBill next(state);
+    EXPECT_EQ(next.txtBillNo->text(), QString(today + QStringLiteral("0012")));
+}
+
 TEST_F(BillEditorWindowTest, OptionsAndSettingsAreReadAtOpening)
 {
     settings::SettingsStore::saveSetting(QStringLiteral("frmMainBill1"), QStringLiteral("frmMainBill1"),

@@ -57,6 +57,11 @@ protected:
 
     BillLayout layout() { return BillLayout::read(db(), 1); }
 
+    QString storedBillNo(qint64 billId)
+    {
+        return db().scalar(QStringLiteral("SELECT fbillno FROM icstockbill WHERE finterid = ?"), {billId}).toString();
+    }
+
     SaveContext context() const
     {
         SaveContext c;

@@ -88,6 +88,14 @@ TEST_F(BillNumberingTest, NumbersStoredBillsOfTheKindCarryArePassedOver)
          QStringLiteral("RK0010")},
         {QStringLiteral("RK序号"), {{1, QStringLiteral("RK0003")}}, {3}, false, QStringLiteral("RK0010")},
         {QStringLiteral("RK序号"), {{1, QStringLiteral("RK0010")}}, {10}, false, QStringLiteral("RK0011")},
+        // Numbers stored with spaces at either end carry the number all the same.
+        {QStringLiteral("RK序号"), {{1, QStringLiteral("RK0010 ")}, {1, QStringLiteral(" RK0011")}}, {}, false,
+         QStringLiteral("RK0012")},
+        {QStringLiteral("RK序号"), {{1, QStringLiteral("\tRK0010\u3000")}}, {}, false, QStringLiteral("RK0011")},
+        {QStringLiteral("RK序号"), {{1, QStringLiteral(" RK0003 ")}}, {3, 7}, true, QStringLiteral("RK0007")},
+        {QStringLiteral("RK序号"), {{3, QStringLiteral("RK0010 ")}}, {}, false, QStringLiteral("RK0010")},
+        {QStringLiteral("RK序号"), {{1, QStringLiteral("RK00100")}, {1, QStringLiteral("RK0010 1")}}, {}, false,
+         QStringLiteral("RK0010")},
         // Only a number of the same date parts clashes.
         {QStringLiteral("RK月序号"), {{1, QStringLiteral("RK060010")}}, {}, false, QStringLiteral("RK050010")},
         {QStringLiteral("RK月序号"), {{1, QStringLiteral("RK050010")}}, {}, false, QStringLiteral("RK050011")},

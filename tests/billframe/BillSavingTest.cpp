@@ -212,6 +212,83 @@ TEST_F(BillSavingTest, ATypedNumberInSpacesIsARepeatOnAChangedSaveToo)
     EXPECT_EQ(r.refusal->text, QStringLiteral("编号不能重复!"));
 }
 
+// A typed number is stored without spaces at either end, and a stored bill carries it however
+// the stored number is padded: numbers typed before they were trimmed may still have spaces.
+// A new save and a changed save judge alike.
+TEST_F(BillSavingTest, TypedNumbersAreStoredAndComparedWithoutSpacesAtEitherEnd)
+{
+    const QString no = QStringLiteral("RK2612140006");
+    const QString wide = QStringLiteral("\u3000");   // the full-width space of a Chinese input method
+    struct Case {
+        QString stored;   // another bill's number as an earlier build stored it; empty: none
+        QString typed;
+        bool inUse;
+    };
+    const Case cases[] = {
+        {{}, no + QStringLiteral(" "), false},
+        {{}, QStringLiteral(" ") + no, false},
+        {{}, QStringLiteral("  ") + no + QStringLiteral("  "), false},
+        {{}, QStringLiteral("\t") + no + QStringLiteral("\t"), false},
+        {{}, wide + no + wide, false},
+        {no, no + QStringLiteral(" "), true},
+        {no, QStringLiteral(" ") + no, true},
+        {no + QStringLiteral(" "), no, true},
+        {QStringLiteral(" ") + no, no + QStringLiteral(" "), true},
+        {QStringLiteral("\t") + no + wide, no, true},
+        // Numbers that only begin or end like it are others.
+        {no + QStringLiteral("0"), no, false},
+        {no + QStringLiteral(" A"), no + QStringLiteral(" "), false},
+        {no + QStringLiteral("\u2014"), no, false},
+        {QStringLiteral("A ") + no, no, false},
+    };
+    const qint64 last = db().scalar(QStringLiteral("SELECT max(finterid) FROM icstockbill")).toLongLong();
+    SaveContext typed = context();
+    typed.typedNumbers = true;
+    BillSaver saver(db(), layout());
+    for (const Case& c : cases) {
+        const std::string where = QStringLiteral("[%1] [%2]").arg(c.stored, c.typed).toStdString();
+        db().execute(QStringLiteral("DELETE FROM icstockbill WHERE finterid > ?"), {last});
+        if (!c.stored.isEmpty())
+            db().execute(QStringLiteral("INSERT INTO icstockbill (finterid, fbillno, fdate, ftrantype) "
+                                        "VALUES (900, ?, '2026-12-14', 1)"),
+                         {c.stored});
+        const qint64 changed = insert(bill({{13, 1, 1}}), context()).billId;
+        BillData b = bill({{14, 1, 1}});
+        b.numberText = c.typed;
+
+        const auto expectJudged = [&](const SaveResult& r, const QString& refusal) {
+            if (c.inUse) {
+                ASSERT_FALSE(r.saved()) << where;
+                EXPECT_EQ(r.refusal->text, refusal) << where;
+                return;
+            }
+            ASSERT_TRUE(r.saved()) << where;
+            EXPECT_EQ(r.billNo, no) << where;
+            EXPECT_EQ(storedBillNo(r.billId), no) << where;
+        };
+        const SaveResult added = saver.insertBill(b, typed);
+        expectJudged(added, QStringLiteral("单据编号不能重复!"));
+        db().execute(QStringLiteral("DELETE FROM icstockbill WHERE finterid = ?"), {added.billId});   // or it repeats
+        expectJudged(saver.updateBill(changed, b, typed), QStringLiteral("编号不能重复!"));
+    }
+}
+
+// A bill stored with spaces around its number is no repeat of itself when changed, and the
+// change stores the number without them.
+TEST_F(BillSavingTest, AChangedBillIsNotARepeatOfItsOwnPaddedNumber)
+{
+    SaveContext typed = context();
+    typed.typedNumbers = true;
+    const SaveResult first = insert(bill({{13, 1, 1}}), context());
+    ASSERT_TRUE(first.saved());
+    db().execute(QStringLiteral("UPDATE icstockbill SET fbillno = ' RK2612140006 ' WHERE finterid = ?"), {first.billId});
+    BillSaver saver(db(), layout());
+    BillData change = bill({{14, 1, 1}});
+    change.numberText = QStringLiteral(" RK2612140006 ");
+    ASSERT_TRUE(saver.updateBill(first.billId, change, typed).saved());
+    EXPECT_EQ(storedBillNo(first.billId), QStringLiteral("RK2612140006"));
+}
+
 TEST_F(BillSavingTest, FailureAfterTheHeaderLeavesEverythingAsItWas)
 {
     setSession([](Session& s) { s.gIsAddDelNumber = 1; });
@@ -317,7 +394,7 @@ TEST_F(BillSavingTest, NoTwoBillsOfOneKindShareANumber)
           {{}, {}, true, QStringLiteral("B0010"), QStringLiteral("0010"), 10, {}}}},
         // Equal to a freed number that is not next, while freed numbers are not reused.
         {QStringLiteral("C序号"), 9, {3, 5},
-         {{{}, QStringLiteral(" C0005 "), false, QStringLiteral(" C0005 "), QStringLiteral("0005"), 9, QStringLiteral("3")},
+         {{{}, QStringLiteral(" C0005 "), false, QStringLiteral("C0005"), QStringLiteral("0005"), 9, QStringLiteral("3")},
           {{}, {}, true, QStringLiteral("C0003"), QStringLiteral("0003"), 9, {}}}},
         {QStringLiteral("D序号"), 9, {},
          {{{}, {}, false, QStringLiteral("D0010"), QStringLiteral("0010"), 10, {}},

@@ -10,8 +10,6 @@ namespace {
 // Quantities closer than this are the same: sums of decimals such as 0.1 + 0.2 - 0.3 leave
 // crumbs that are not stock.
 constexpr double kNoQty = 1e-9;
-// Amounts below half a cent are rounding, not value.
-constexpr double kNoValue = 0.005;
 
 } // namespace
 
@@ -296,9 +294,10 @@ void FifoLedger::review(int line)
 {
     if (m_dirty || m_odd) {
         const bool wasOdd = m_odd;
-        m_odd = m_layers.empty() && std::abs(m_rest) > kNoValue;
+        m_negative = m_rest < -kNoValue;
         for (const Piece& p : m_layers)
-            m_odd = m_odd || p.amount < -kNoValue;
+            m_negative = m_negative || p.amount < -kNoValue;
+        m_odd = m_negative || holdsValueWithoutUnits();
         if (m_odd && !wasOdd && (m_suspect >= 0 || line >= 0))
             m_oddLine = m_suspect >= 0 ? m_suspect : line;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <cmath>
 #include <deque>
 #include <vector>
 
@@ -36,14 +37,18 @@ public:
     double cost(int priced) const;
 
     double quantity() const;
-    // False while some layer is worth less than nothing, or there is value with no stock to
-    // carry it.
-    bool sound() const { return !m_odd; }
-    // The booked line that left the stock unsound, or last brought in or took out a value below
-    // zero; -1 when no line is to blame.
+    // Some layer is worth less than nothing, or value below zero waits for units to carry it.
+    bool holdsNegativeValue() const { return m_negative; }
+    // There is value, and no units to carry it.
+    bool holdsValueWithoutUnits() const { return m_layers.empty() && std::abs(m_rest) > kNoValue; }
+    // The booked line that last left either, or brought in or took out a value below zero; -1
+    // when no line is to blame.
     int oddLine() const { return m_oddLine; }
 
 private:
+    // Amounts below half a cent are rounding, not value.
+    static constexpr double kNoValue = 0.005;
+
     struct Piece {
         double qty = 0;
         double amount = 0;
@@ -84,6 +89,7 @@ private:
     double m_lastPrice = 0;
     bool m_dirty = false;         // the last movement may have left the stock unsound
     int m_suspect = -1;           // the line whose value it moved
-    bool m_odd = false;
+    bool m_odd = false;           // negative value, or value without units
+    bool m_negative = false;
     int m_oddLine = -1;
 };

@@ -78,7 +78,7 @@ private:
         }
         if (!priced(line)) {
             move(m_ledger, line, index);
-        } else if (!m_ledger.sound()) {
+        } else if (m_ledger.holdsNegativeValue()) {
             refuseForValue(Refusal::Unsound);
         } else {
             m_handles << std::pair{index, line.qty > 0 ? m_ledger.priceIssue(line.qty) : m_ledger.priceReturn(-line.qty)};
@@ -98,7 +98,7 @@ private:
         const double qty = m_ledger.quantity();
         if (belowZero(qty))
             return refuse(Refusal::EndBelowZero, qty, -1, m_from);
-        if (!m_ledger.sound())
+        if (m_ledger.holdsNegativeValue() || m_ledger.holdsValueWithoutUnits())
             return refuseForValue(Refusal::Unsound);
         for (const auto& [line, handle] : std::as_const(m_handles)) {
             const double price = db::roundHalfEven(m_ledger.cost(handle) / std::abs(m_lines.at(line).qty), 9);

@@ -9,9 +9,10 @@
 //
 // The range must start and end with no stock owed: units issued before they came in cost what
 // they cost when they came in, which only the lines up to the end of the range may tell, and
-// a range that starts with stock owed would build on lines priced without them. Nor may the
-// stock hold value that no units carry. Otherwise the item is refused with the cause, and with
-// the date a run must start from to price it.
+// a range that starts with stock owed would build on lines priced without them. No line is
+// priced while the stock holds a value below zero, and the range may not end with value that no
+// units carry. Otherwise the item is refused with the cause, and with the date a run must start
+// from to price it.
 namespace FifoWalk {
 
 struct Line {
@@ -33,7 +34,7 @@ struct Refusal {
         None,
         StartBelowZero,   // stock owed when the range starts
         EndBelowZero,     // stock owed when it ends
-        Unsound,          // a layer worth less than nothing, or value with no stock
+        Unsound,          // value below zero, or value with no stock at the end
         NegativePrice,    // a line would be priced below zero
         LeftUnpriced,     // an earlier run left lines before the range as they were
     };

@@ -51,9 +51,14 @@ ui::GridLink* build(ui::SpreadGrid& lines, ui::SpreadGrid& totals, const BillLay
     totals.setRowCount(2);
     totals.setHeaderVisible(false);
     lines.setLockColor(kLockColor);
-    for (const BillColumn& column : layout.columns)
+    QSet<int> chosenWidths;
+    for (const BillColumn& column : layout.columns) {
         applyColumn(lines, totals, column, mayBeNegative);
+        if (column.widthChosen)
+            chosenWidths << column.col;
+    }
     auto* link = new ui::GridLink(&lines, &totals, owner);
+    lines.fitColumnsToContents(chosenWidths);
     // A blank row header: the totals row carries no row number.
     totals.setText(1, 0, QStringLiteral(" "));
     return link;

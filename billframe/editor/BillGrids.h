@@ -8,7 +8,8 @@ namespace ui { class GridLink; class SpreadGrid; }
 
 // The lines grid of a bill and the totals grid under it, built from the kind's layout:
 // columns with their captions, widths, cell formats, locks and formulas, the spare columns
-// hidden, `rows` empty line rows.
+// hidden, `rows` empty line rows. The columns fit their texts as the lines fill, but for
+// widths set in the layout designer.
 namespace BillGrids {
 
 // Returns the link that keeps the totals grid under the lines grid (owned by `owner`).

@@ -6,10 +6,12 @@
 // share a column number apply to it in turn: later settings win, field names are joined.
 struct BillColumn {
     enum Type { Integer = 1, Decimal = 2, Text = 3, Money = 4, Date = 6, Percent = 7 };
+    static constexpr int DefaultWidthTwips = 1200;   // of a column the layout designer adds
 
     int col = 0;
     QString caption;
     int widthTwips = 0;
+    bool widthChosen = false;     // set in the layout designer: kept as set, not fitted to texts
     bool hidden = false;          // fisvisible 0; NULL shows the column
     QString fieldName;            // icstockbillentry column(s), "a,b" when two rows share it
     QString linkKind = QStringLiteral("0");

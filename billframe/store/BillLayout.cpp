@@ -21,6 +21,12 @@ bool isNull(const db::Recordset& rs, const char* field)
     return rs.isNull(QLatin1String(field));
 }
 
+// Where the starting widths are kept: with the preset widths of the list windows.
+QString startingWidthsKey(int kind)
+{
+    return QStringLiteral("tblBillInfoEntry%1").arg(kind);
+}
+
 } // namespace
 
 BillLayout BillLayout::read(db::Connection& connection, int kind)
@@ -40,7 +46,37 @@ BillLayout BillLayout::read(db::Connection& connection, int kind)
     const QString amount = layout.amountFormula();
     if (layout.roles.amount != 0 && layout.columns.contains(layout.roles.amount))
         layout.columns[layout.roles.amount].formula = amount;
+    layout.markChosenWidths(connection, kind);
     return layout;
+}
+
+// Rows sharing a column number: the last one's width is the column's, as in read.
+void BillLayout::keepStartingWidths(db::Connection& connection, int kind)
+{
+    connection.execute(QStringLiteral(
+        "INSERT OR IGNORE INTO t_GS_tableInfo (ftablename, fwidth, fsequence, ftype)"
+        " SELECT ?, fWidth, fCol, 0 FROM tblBillInfoEntry WHERE ftypeid = ?"
+        " AND NOT EXISTS (SELECT 1 FROM t_GS_tableInfo WHERE ftablename = ? AND ftype = 0)"
+        " ORDER BY rowid DESC"),
+        {startingWidthsKey(kind), kind, startingWidthsKey(kind)});
+}
+
+// Without starting widths kept, every width counts as one the layout came with. With them, a
+// width that differs from its column's starting width (for a column added since, from the
+// width the designer gives it) was set in the designer.
+void BillLayout::markChosenWidths(db::Connection& connection, int kind)
+{
+    const db::Recordset rs = connection.query(
+        QStringLiteral("SELECT fsequence, fwidth FROM t_GS_tableInfo WHERE ftablename = ? AND ftype = 0"),
+        {startingWidthsKey(kind)});
+    if (rs.recordCount() == 0)
+        return;
+    QHash<int, int> starting;
+    for (const QVariantList& row : rs.rows())
+        starting.insert(row.at(0).toInt(), row.at(1).toInt());
+    for (BillColumn& column : columns)
+        column.widthChosen = column.widthTwips > 0
+                             && column.widthTwips != starting.value(column.col, BillColumn::DefaultWidthTwips);
 }
 
 void BillLayout::addHeadRow(const db::Recordset& rs)

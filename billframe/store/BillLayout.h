@@ -16,6 +16,10 @@ public:
 
     // Throws db::DbError when the rows cannot be read or a column number lies outside the grid.
     static BillLayout read(db::Connection& connection, int kind);
+    // Keeps the kind's column widths as they are before the layout designer first saves the
+    // kind, so that widths set there can be told from those the layout came with. Once kept,
+    // they stay.
+    static void keepStartingWidths(db::Connection& connection, int kind);
 
     QList<HeaderField> lookupFields;   // index 1.. in layout order
     QList<HeaderField> textFields;
@@ -34,4 +38,5 @@ public:
 private:
     void addHeadRow(const db::Recordset& rs);
     void addGridRow(const db::Recordset& rs);
+    void markChosenWidths(db::Connection& connection, int kind);
 };

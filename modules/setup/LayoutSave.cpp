@@ -1,5 +1,6 @@
 #include "modules/setup/LayoutSave.h"
 
+#include "billframe/store/BillLayout.h"
 #include "common/BillKindView.h"
 #include "modules/setup/DesignerLayout.h"
 #include "platform/db/Connection.h"
@@ -111,6 +112,7 @@ int firstFieldWithoutCaption(const DesignerLayout& layout)
 void saveDesignerLayout(db::Connection& c, const LayoutSaveRequest& r)
 {
     db::Transaction tx(c);
+    BillLayout::keepStartingWidths(c, r.kind);
     c.execute(QStringLiteral("DELETE FROM tblBillInfo WHERE ftypeid = ?"), {r.kind});
     c.execute(QStringLiteral("DELETE FROM tblBillInfoEntry WHERE ftypeid = ?"), {r.kind});
     insertFields(c, r.kind, *r.layout);

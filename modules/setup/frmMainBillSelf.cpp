@@ -1,6 +1,7 @@
 #include "modules/setup/frmMainBillSelf.h"
 
 #include "billframe/editor/BillHeadPanel.h"
+#include "billframe/store/BillColumn.h"
 #include "common/Session.h"
 #include "common/mdlMain.h"
 #include "modules/setup/ClassLists.h"
@@ -26,7 +27,6 @@ namespace {
 
 // The grid shows each column's heading, nine empty rows and the column letters.
 constexpr int kLetterRow = 10;
-constexpr int kDefaultColumnTwips = 1200;
 
 double dpi()
 {
@@ -232,7 +232,7 @@ void frmMainBillSelf::MenuInsertBillEntry_Click()
 {
     if (!m_loaded || !ui::prompts().ask(QStringLiteral("确定要新增分录信息吗?")))
         return;
-    m_layout.addColumn(m_request.letter, kDefaultColumnTwips);
+    m_layout.addColumn(m_request.letter, BillColumn::DefaultWidthTwips);
     showColumns();
     fps1->setActiveCell(1, fps1->columnCount() - 1);
 }

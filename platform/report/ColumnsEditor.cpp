@@ -5,15 +5,30 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <limits>
 
 namespace rk {
 
 namespace {
 enum Col { Title, Group, FieldCol, Width, Align, Format, ZeroBlank, Wrap, Sum, ColumnCount };
-constexpr double kTwipsPerMm = 1440 / 25.4;
 const QStringList kAligns{"左", "中", "右"};
+
+QString widthText(int twips)
+{
+    return QString::number(twips / kTwipsPerMm, 'f', 1);
+}
+
+// Text that is not a number keeps the width, as NaN does.
+double millimetres(const QString& text)
+{
+    bool ok = false;
+    const double mm = text.toDouble(&ok);
+    return ok ? mm : std::numeric_limits<double>::quiet_NaN();
+}
 
 int alignIndex(Qt::Alignment a)
 {
@@ -65,7 +80,7 @@ void ColumnsEditor::load()
     m_table->setRowCount(int(columns.size()));
     for (int r = 0; r < int(columns.size()); ++r) {
         const GridColumn& c = columns[size_t(r)];
-        const QString texts[] = {c.title, c.group, c.field, QString::number(c.width / kTwipsPerMm, 'f', 1),
+        const QString texts[] = {c.title, c.group, c.field, widthText(c.width),
                                  kAligns[alignIndex(c.align)], c.format};
         for (int col = Title; col <= Format; ++col)
             m_table->setItem(r, col, new QTableWidgetItem(texts[col]));
@@ -86,14 +101,23 @@ void ColumnsEditor::store(int row)
     c.title = text(Title);
     c.group = text(Group);
     c.field = text(FieldCol);
-    c.width = qBound(0, qRound(text(Width).toDouble() * kTwipsPerMm), kMaxCoordinate);
+    c.width = boundedTwipsFromMm(millimetres(text(Width)), c.width);
     c.align = alignOf(text(Align));
     c.format = text(Format);
     c.zeroBlank = ticked(ZeroBlank);
     c.wrap = ticked(Wrap);
     c.sum = ticked(Sum);
     m_t->declareUsedFields();
+    showWidth(row, c.width);
     Q_EMIT edited();
+}
+
+// The cell shows the width kept, also when a typed one was capped or refused.
+void ColumnsEditor::showWidth(int row, int twips)
+{
+    const QScopedValueRollback<bool> loading(m_loading, true);
+    if (QTableWidgetItem* item = m_table->item(row, Width))
+        item->setText(widthText(twips));
 }
 
 void ColumnsEditor::addColumn()

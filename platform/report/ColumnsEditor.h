@@ -25,6 +25,7 @@ Q_SIGNALS:
 private:
     void load();
     void store(int row);
+    void showWidth(int row, int twips);
 
     Template* m_t;
     QTableWidget* m_table;

@@ -14,13 +14,6 @@ namespace rk {
 
 namespace {
 
-constexpr double kTwipsPerMm = 1440 / 25.4;
-
-int mmToTwips(double mm)
-{
-    return qRound(mm * kTwipsPerMm);
-}
-
 QPageSize pageSizeOf(QSize portraitTwips)
 {
     return QPageSize(QSizeF(portraitTwips.width() / 20.0, portraitTwips.height() / 20.0), QPageSize::Point,
@@ -41,7 +34,7 @@ QString paperName(const QPageSize& size)
 QSize portraitTwips(const QPageSize& size)
 {
     const QSizeF mm = size.size(QPageSize::Millimeter);
-    const QSize t(mmToTwips(mm.width()), mmToTwips(mm.height()));
+    const QSize t(boundedTwipsFromMm(mm.width(), 0), boundedTwipsFromMm(mm.height(), 0));
     return t.width() > t.height() ? t.transposed() : t;
 }
 
@@ -231,7 +224,8 @@ bool pageSetupDialog(PageSetup& page, QWidget* parent)
     page.portraitSize = portraitTwips(layout.pageSize());
     page.orientation = layout.orientation();
     const QMarginsF m = layout.margins(QPageLayout::Millimeter);
-    page.margins = QMargins(mmToTwips(m.left()), mmToTwips(m.top()), mmToTwips(m.right()), mmToTwips(m.bottom()));
+    page.margins = QMargins(boundedTwipsFromMm(m.left(), 0), boundedTwipsFromMm(m.top(), 0),
+                            boundedTwipsFromMm(m.right(), 0), boundedTwipsFromMm(m.bottom(), 0));
     return true;
 }
 

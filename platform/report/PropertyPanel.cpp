@@ -1,5 +1,6 @@
 #include "platform/report/PropertyPanel.h"
 
+#include "platform/report/Template.h"
 #include "platform/ui/PromptService.h"
 
 #include <QCheckBox>
@@ -16,8 +17,7 @@
 namespace rk {
 
 namespace {
-constexpr double kTwipsPerMm = 1440 / 25.4;
-constexpr double kMaxMillimetres = 3000;
+constexpr double kMaxMillimetres = kMaxCoordinate / kTwipsPerMm;
 
 QString fontText(const QFont& f)
 {
@@ -97,7 +97,7 @@ QWidget* PropertyPanel::makeEditor(const Property& p, size_t index)
         s->setSuffix(QStringLiteral(" mm"));
         s->setValue(value.toInt() / kTwipsPerMm);
         connect(s, &QDoubleSpinBox::valueChanged, this,
-                [this, index](double mm) { apply(index, qRound(mm * kTwipsPerMm)); });
+                [this, index](double mm) { apply(index, boundedTwipsFromMm(mm, 0)); });
         return s;
     }
     case Property::Kind::Integer: {

@@ -27,7 +27,7 @@ FontDef fromQFont(const QFont& f)
 {
     FontDef d;
     d.family = f.family();
-    d.size = f.pointSizeF();
+    d.size = boundedPointSize(f.pointSizeF());
     d.bold = f.bold();
     d.italic = f.italic();
     d.underline = f.underline();

@@ -2,11 +2,29 @@
 
 #include <QPageSize>
 
+#include <algorithm>
+#include <cmath>
+
 namespace rk {
 
 bool isNumeric(FieldType type)
 {
     return type == FieldType::Integer || type == FieldType::Float || type == FieldType::Currency;
+}
+
+int boundedTwips(double twips, int fallback, int low, int high)
+{
+    return std::isnan(twips) ? fallback : qRound(std::clamp(twips, double(low), double(high)));
+}
+
+int boundedTwipsFromMm(double mm, int fallback)
+{
+    return boundedTwips(mm * kTwipsPerMm, fallback);
+}
+
+double boundedPointSize(double points)
+{
+    return std::isnan(points) ? *defaultFont().size : std::clamp(points, 1.0, 200.0);
 }
 
 FontDef FontDef::resolvedOver(const FontDef& base) const
@@ -69,7 +87,7 @@ std::optional<QSize> paperSize(const QString& paper)
     for (const auto& [name, id] : known) {
         if (paper.compare(QLatin1String(name), Qt::CaseInsensitive) == 0) {
             const QSizeF mm = QPageSize::size(id, QPageSize::Millimeter);
-            return QSize(qRound(mm.width() * 1440 / 25.4), qRound(mm.height() * 1440 / 25.4));
+            return QSize(qRound(mm.width() * kTwipsPerMm), qRound(mm.height() * kTwipsPerMm));
         }
     }
     return std::nullopt;

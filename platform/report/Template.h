@@ -19,8 +19,17 @@ enum class BoxKind { Text, Field, Parameter, System, Line, Rect };
 
 constexpr int kBandCount = 6;
 constexpr int kMaxCoordinate = 200000;
+constexpr double kTwipsPerMm = 1440 / 25.4;
 
 bool isNumeric(FieldType type);
+
+// A length that comes from outside (a template file, a typed value) as twips within
+// [low, high]. It is bounded before it is rounded, so no value can overflow; not a number
+// gives `fallback`.
+int boundedTwips(double twips, int fallback, int low = 0, int high = kMaxCoordinate);
+int boundedTwipsFromMm(double mm, int fallback);
+// A font size from outside, in points, within 1 to 200; not a number gives the default size.
+double boundedPointSize(double points);
 
 // A font whose unset keys are taken from the font it is resolved against.
 struct FontDef {

@@ -20,9 +20,7 @@ struct LimitError {
 
 int clamp(const QJsonValue& v, int fallback, int low = 0, int high = kMaxCoordinate)
 {
-    if (!v.isDouble())
-        return fallback;
-    return int(qBound<double>(low, v.toDouble(), high));
+    return v.isDouble() ? boundedTwips(v.toDouble(), fallback, low, high) : fallback;
 }
 
 bool flag(const QJsonObject& o, const char* key, bool fallback)
@@ -52,7 +50,7 @@ FontDef readFont(const QJsonValue& v)
     if (o.value(QLatin1String("family")).isString())
         f.family = o.value(QLatin1String("family")).toString();
     if (o.value(QLatin1String("size")).isDouble())
-        f.size = qBound(1.0, o.value(QLatin1String("size")).toDouble(), 200.0);
+        f.size = boundedPointSize(o.value(QLatin1String("size")).toDouble());
     for (auto [key, member] : {std::pair{"bold", &FontDef::bold}, std::pair{"italic", &FontDef::italic},
                                std::pair{"underline", &FontDef::underline}})
         if (o.value(QLatin1String(key)).isBool())

@@ -23,8 +23,9 @@ ColumnFitter::ColumnFitter(GridViewBase* view, std::function<void(int, int)> app
     view->viewport()->installEventFilter(this);
 }
 
-void ColumnFitter::start()
+void ColumnFitter::start(const QSet<int>& kept)
 {
+    m_kept = kept;
     m_base.clear();
     for (int section = 0; section < m_view->horizontalHeader()->count(); ++section)
         m_base.insert(section, m_view->sectionWidth(section));
@@ -66,12 +67,10 @@ void ColumnFitter::fit()
             continue;
         const int base = m_base.contains(section) ? m_base.value(section)
                                                   : *m_base.insert(section, m_view->sectionWidth(section));
-        auto needed = m_needed.constFind(section);
-        if (needed == m_needed.constEnd())
-            needed = m_needed.insert(section, m_view->textWidth(section));
-        needs.append({section, base, *needed});
+        const int needed = m_kept.contains(section) ? base : neededWidth(section);
+        needs.append({section, base, needed});
         used += base;
-        lacking += std::max(0, *needed - base);
+        lacking += std::max(0, needed - base);
     }
     m_fittedTo = m_view->viewport()->width();
     const int room = m_fittedTo - used;
@@ -82,6 +81,14 @@ void ColumnFitter::fit()
         if (width != m_view->sectionWidth(n.section))
             m_apply(n.section, width);
     }
+}
+
+int ColumnFitter::neededWidth(int section)
+{
+    auto needed = m_needed.constFind(section);
+    if (needed == m_needed.constEnd())
+        needed = m_needed.insert(section, m_view->textWidth(section));
+    return *needed;
 }
 
 } // namespace ui

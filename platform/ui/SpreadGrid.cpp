@@ -363,9 +363,12 @@ void SpreadGrid::operatorResized(int col, int px)
     Q_EMIT columnResized(col);
 }
 
-void SpreadGrid::fitColumnsToContents()
+void SpreadGrid::fitColumnsToContents(const QSet<int>& keptColumns)
 {
-    m_fitter->start();
+    QSet<int> sections;
+    for (int col : keptColumns)
+        sections << col - 1;
+    m_fitter->start(sections);
 }
 
 // The height asked for is kept as given; a row is drawn no lower than its text needs, so a

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QFont>
 #include <QHash>
+#include <QSet>
 #include <QWidget>
 
 namespace ui {
@@ -81,7 +82,8 @@ public:
     double columnWidth(int col) const;
     // Fits the shown columns to their texts now and after every later fill or resize, until the
     // operator drags a column (ColumnFitter); a width set meanwhile is the column's new base.
-    void fitColumnsToContents();
+    // `keptColumns` stay at their widths.
+    void fitColumnsToContents(const QSet<int>& keptColumns = {});
     void setRowHeight(int row, double points);
     double rowHeight(int row) const;
     void setRowBackground(int row, const QColor& color);

@@ -62,6 +62,16 @@ protected:
         return db().scalar(QStringLiteral("SELECT fbillno FROM icstockbill WHERE finterid = ?"), {billId}).toString();
     }
 
+    // The columns of the kind's layout whose widths were set in the layout designer.
+    QList<int> widthsChosen(int kind)
+    {
+        QList<int> cols;
+        for (const BillColumn& c : BillLayout::read(db(), kind).columns)
+            if (c.widthChosen)
+                cols << c.col;
+        return cols;
+    }
+
     SaveContext context() const
     {
         SaveContext c;

@@ -1,10 +1,12 @@
 #include "billframe/editor/frmMainBill.h"
 #include "billframe/editor/frmMainBill1.h"
+#include "billframe/store/BillSaver.h"
 #include "platform/ui/SearchCombo.h"
 #include "platform/ui/SpreadGrid.h"
 #include "tests/billframe/BillFixture.h"
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -50,6 +52,29 @@ protected:
                          {c.col, QString::fromUtf8(c.caption), QLatin1String(c.field), c.type, c.role, c.visible,
                           c.isSum, c.colId, QLatin1String(c.formula)});
     }
+
+    static constexpr int ModelColumn = 3;
+    static constexpr int CellMargins = 6;   // the text's margins on both sides of a cell
+    const QString model = QStringLiteral("STC89C52 DIP-40 单片机");
+
+    // An inbound bill of 单片机, whose model is longer than the layout's column shows.
+    qint64 savedBillWithLongModel()
+    {
+        db().execute(QStringLiteral("UPDATE icitem SET fmodel = ? WHERE fitemid = 17"), {model});
+        const SaveResult r = BillSaver(db(), layout()).insertBill(bill({{17, 10, 4.5}}), context());
+        EXPECT_TRUE(r.saved());
+        return r.billId;
+    }
+    // The editor opens maximized; the offscreen screen is narrower than an operator's.
+    static void showWide(frmMainBill& editor)
+    {
+        editor.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+        editor.setWindowState(Qt::WindowNoState);
+        editor.resize(1900, 900);
+        QCoreApplication::processEvents();
+    }
+    static EditorOpening opening(qint64 billId) { return EditorOpening{.mode = EditorOpening::Modify, .billId = billId}; }
 };
 
 TEST_F(BillLayoutBuildingTest, LayoutRowsGiveFieldsColumnsAndRoles)
@@ -141,6 +166,73 @@ TEST_F(BillLayoutBuildingTest, HeadBoxesOfOneColumnLineUp)
         QCoreApplication::processEvents();
         expectLinedUp({viewer.td[0], viewer.td[1]}, labels);
     }
+}
+
+// Widths count as set in the designer once its first save has kept the starting ones: a width
+// unlike its column's starting width or, for a column added since, unlike an added column's.
+TEST_F(BillLayoutBuildingTest, WidthsSetInTheDesignerAreToldFromTheLayoutsOwn)
+{
+    const auto setWidth = [&](const QString& where, const QVariant& twips) {
+        db().execute(QStringLiteral("UPDATE tblBillInfoEntry SET fWidth = ? WHERE ftypeid = 7 AND ") + where, {twips});
+    };
+    setWidth(QStringLiteral("fCol = 3"), 2000);
+    setWidth(QStringLiteral("fFieldName = 'fModel'"), 1700);   // the later of column 2's rows
+    EXPECT_EQ(widthsChosen(7), QList<int>{}) << "never saved in the designer: every width is the layout's own";
+
+    BillLayout::keepStartingWidths(db(), 7);
+    setWidth(QStringLiteral("fCol = 1"), 1500);
+    setWidth(QStringLiteral("fCol = 4"), QVariant());
+    db().execute(QStringLiteral("INSERT INTO tblBillInfoEntry (ftypeid, fCol, fcaption, fFieldName, fType, fWidth) VALUES"
+                                " (7, 7, '新列', 'fEntrySelfBA7', 3, 1200), (7, 8, '宽列', 'fEntrySelfBA8', 3, 1800)"));
+    EXPECT_EQ(widthsChosen(7), (QList<int>{1, 8}));
+
+    BillLayout::keepStartingWidths(db(), 7);   // a later save keeps the first starting widths
+    setWidth(QStringLiteral("fCol = 3"), 1200);
+    EXPECT_EQ(widthsChosen(7), (QList<int>{1, 3, 8}));
+}
+
+// A saved bill shows its longest texts whole and a new bill its headings, the window having
+// the room; the totals row keeps to the lines' widths.
+TEST_F(BillLayoutBuildingTest, LinesShowTheirTextsAndHeadingsWhole)
+{
+    const QString caption = QStringLiteral("批次号（供应商标注）");
+    db().execute(QStringLiteral("UPDATE tblBillInfoEntry SET fcaption = ? WHERE ftypeid = 1 AND fCol = 5"), {caption});
+    const qint64 billId = savedBillWithLongModel();
+    for (const qint64 id : {billId, qint64(0)}) {
+        SCOPED_TRACE(id);
+        frmMainBill editor(state, id ? opening(id) : EditorOpening{});
+        showWide(editor);
+        const ui::SpreadView& view = *editor.fps1->view();
+        const QFontMetrics cells(view.font());
+        const QFontMetrics headings(view.horizontalHeader()->font());
+        EXPECT_GE(view.columnWidth(4), headings.horizontalAdvance(caption) + CellMargins);
+        if (id) {
+            ASSERT_EQ(editor.fps1->text(1, ModelColumn), model);
+            EXPECT_GE(view.columnWidth(ModelColumn - 1), cells.horizontalAdvance(model) + CellMargins);
+        }
+        for (int col = 1; col < editor.fps1->columnCount(); ++col)
+            EXPECT_DOUBLE_EQ(editor.fps2->columnWidth(col), editor.fps1->columnWidth(col)) << col;
+    }
+}
+
+// A width the administrator set in the layout designer stays as set, though the model is cut:
+// as wide as 计量单位, whose texts fit the same width the layout came with.
+TEST_F(BillLayoutBuildingTest, AWidthSetInTheDesignerStaysAsSet)
+{
+    constexpr int UnitColumn = 4;
+    const qint64 billId = savedBillWithLongModel();
+    const auto setWidth = [&](int col) {
+        db().execute(QStringLiteral("UPDATE tblBillInfoEntry SET fWidth = 1300 WHERE ftypeid = 1 AND fCol = ?"), {col});
+    };
+    setWidth(UnitColumn);
+    BillLayout::keepStartingWidths(db(), 1);
+    setWidth(ModelColumn);
+    frmMainBill editor(state, opening(billId));
+    showWide(editor);
+    const ui::SpreadView& view = *editor.fps1->view();
+    ASSERT_EQ(editor.fps1->text(1, ModelColumn), model);
+    EXPECT_EQ(view.columnWidth(ModelColumn - 1), view.columnWidth(UnitColumn - 1));
+    EXPECT_LT(view.columnWidth(ModelColumn - 1), QFontMetrics(view.font()).horizontalAdvance(model));
 }
 
 } // namespace

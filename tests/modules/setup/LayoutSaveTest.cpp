@@ -116,6 +116,24 @@ TEST_F(LayoutSaveTest, UnchangedLayoutIsRewrittenAsItWasWithValuesTheDesignerDoe
     }
 }
 
+// The first save keeps the widths the layout came with: a width dragged then or in a later save
+// counts as set in the designer, so the editor keeps it; an added column's only once dragged.
+TEST_F(LayoutSaveTest, WidthsDraggedInTheDesignerCountAsSet)
+{
+    DesignerLayout layout = load();
+    layout.widths[2] = 1300;
+    layout.addColumn(QStringLiteral("A"), BillColumn::DefaultWidthTwips);
+    save(layout);
+    EXPECT_EQ(widthsChosen(1), QList<int>{3});
+
+    layout = load();
+    ASSERT_EQ(layout.widths.size(), 10);
+    layout.widths[1] = 3000;
+    layout.widths[9] = 1500;
+    save(layout);
+    EXPECT_EQ(widthsChosen(1), (QList<int>{2, 3, 10}));
+}
+
 TEST_F(LayoutSaveTest, AFailureInTheMiddleLeavesRowsTablesAndViewAsTheyWere)
 {
     DesignerLayout layout = load();

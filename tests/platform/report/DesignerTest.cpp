@@ -163,3 +163,40 @@ TEST_F(reportDesigner, SwitchingViewsChangesNothingButPageSetupDoes)
     EXPECT_TRUE(report.pageSetup());
     EXPECT_TRUE(designer.isModified());
 }
+
+// A typed column width is capped as the template loader caps a width, whatever was typed, and
+// text that is no number keeps the width; the cell then shows the width kept. The loader's cap
+// is 200000 twips (3527.8 mm); 30 mm are 1700.79 twips.
+TEST_F(reportDesigner, TypedColumnWidthsAreCappedAsLoadedOnesAre)
+{
+    designer.scene()->select({Selection::Kind::Grid, rk::BandKind::Detail, -1});
+    auto* columns = designer.properties()->findChild<rk::ColumnsEditor*>();
+    ASSERT_NE(columns, nullptr);
+    QTableWidgetItem* cell = columns->table()->item(6, 3);
+    ASSERT_NE(cell, nullptr);
+    struct Case { const char* typed; int twips; const char* shown; };
+    const Case cases[] = {
+        {"30", 1701, "30.0"},      {"nan", 1701, "30.0"},   {"宽", 1701, "30.0"},   {"", 1701, "30.0"},
+        {"1e6", 200000, "3527.8"}, {"1e8", 200000, "3527.8"}, {"1e10", 200000, "3527.8"},
+        {"inf", 200000, "3527.8"}, {"-inf", 0, "0.0"},        {"-5", 0, "0.0"},
+        {"25.4", 1440, "25.4"},    {"0", 0, "0.0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        cell->setText(QString::fromUtf8(c.typed));
+        EXPECT_EQ(report.tmpl().grid.columns[6].width, c.twips);
+        EXPECT_EQ(cell->text(), QString::fromUtf8(c.shown));
+    }
+}
+
+// Lengths set in the property sheet stop at the same cap.
+TEST_F(reportDesigner, PropertyLengthsStopAtTheLoadersCap)
+{
+    designer.scene()->select({Selection::Kind::Box, rk::BandKind::ReportHeader, 1});
+    editor<QDoubleSpinBox>(QStringLiteral("宽"))->setValue(1e10);
+    EXPECT_EQ(report.tmpl().band(rk::BandKind::ReportHeader).boxes[1].geom.width(), rk::kMaxCoordinate);
+    designer.scene()->select({});
+    designer.scene()->clearSelection();
+    editor<QDoubleSpinBox>(QStringLiteral("左边距"))->setValue(1e10);
+    EXPECT_EQ(report.tmpl().page.margins.left(), rk::kMaxCoordinate);
+}

@@ -734,4 +734,24 @@ TEST_F(SpreadGridTest, rowsAreNeverDrawnLowerThanTheirText)
     EXPECT_EQ(grid->view()->rowHeight(2), ui::GridUnits::pointsToPixels(60, ui::GridUnits::screenDpi()));
 }
 
+// Fitting widens a column whose text is cut; a kept column stays as set though its text is
+// cut too, and still takes its part of the room.
+TEST_F(SpreadGridTest, fittingWidensCutColumnsButNotTheKeptOnes)
+{
+    window.resize(1000, 320);
+    QCoreApplication::processEvents();
+    const QString model = QStringLiteral("STC89C52 DIP-40 单片机");
+    grid->setText(1, Name, model);
+    grid->setText(2, Unit, model);
+    grid->fitColumnsToContents({Unit});
+    const int text = QFontMetrics(grid->view()->font()).horizontalAdvance(model);
+    EXPECT_GE(grid->view()->columnWidth(Name - 1), text);
+    EXPECT_DOUBLE_EQ(grid->columnWidth(Unit), 8.0);
+    EXPECT_LT(grid->view()->columnWidth(Unit - 1), text);
+    int shown = 0;
+    for (int col = 1; col < grid->columnCount(); ++col)
+        shown += grid->view()->columnWidth(col - 1);
+    EXPECT_LE(shown, grid->view()->viewport()->width());
+}
+
 } // namespace

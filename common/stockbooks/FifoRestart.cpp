@@ -40,6 +40,12 @@ void write(db::Connection& connection, qint64 itemId, Span span)
                        {itemId, isoDay(span.from), isoDay(span.to)});
 }
 
+void forgetBefore(db::Connection& connection, QDate start)
+{
+    connection.execute(QStringLiteral("DELETE FROM tblFifoRestart WHERE fenddate < ?"), {isoDay(start)});
+    connection.execute(QStringLiteral("UPDATE tblFifoRestart SET fbegindate = ?1 WHERE fbegindate < ?1"), {isoDay(start)});
+}
+
 Span widened(Span span, Span refused)
 {
     if (!span.isValid())

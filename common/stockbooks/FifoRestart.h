@@ -21,6 +21,9 @@ QHash<qint64, Span> read(db::Connection& connection);
 // An invalid span removes the item's row.
 void write(db::Connection& connection, qint64 itemId, Span span);
 
+// Once the bills before `start` are gone, so is what was left unpriced of them.
+void forgetBefore(db::Connection& connection, QDate start);
+
 // The span after a run over `refused` left the item as it was.
 Span widened(Span span, Span refused);
 // The span after a run priced the item from `from` to `to`.

@@ -3,6 +3,7 @@
 #include "app/login/AccountSetCreator.h"
 #include "app/accountset/CarryForward.h"
 #include "app/login/StartInfo.h"
+#include "common/stockbooks/FifoRestart.h"
 #include "common/stockbooks/PeriodClose.h"
 #include "common/stockbooks/StockRebuild.h"
 
@@ -80,8 +81,21 @@ protected:
 TEST_F(CarryForwardTest, TheTrimmedSetKeepsEveryStockFigure)
 {
     EXPECT_EQ(stock(), 13);
+    {
+        // What refused first-in-first-out runs left unpriced, before March and into it.
+        db::ConnectionPtr c = db::Connection::open(books);
+        FifoRestart::write(*c, kItem, {QDate(2024, 1, 1), QDate(2024, 1, 31)});
+        FifoRestart::write(*c, kItem + 1, {QDate(2024, 2, 1), QDate(2024, 3, 31)});
+    }
     const QString copy = QDir(folder()).filePath(QStringLiteral("2024backup.qvb"));
     EXPECT_EQ(carryForward(2024, 3, copy), QStringLiteral("账套结转成功！"));
+    {
+        db::ConnectionPtr c = db::Connection::open(books);
+        const QHash<qint64, FifoRestart::Span> left = FifoRestart::read(*c);
+        EXPECT_EQ(left.keys(), QList<qint64>{kItem + 1}) << "January's bills are gone, and so is what was left of them";
+        EXPECT_EQ(left.value(kItem + 1).from, QDate(2024, 3, 1));
+        EXPECT_EQ(left.value(kItem + 1).to, QDate(2024, 3, 31));
+    }
     EXPECT_EQ(stock(), 13);
     EXPECT_EQ(count(books, QStringLiteral("SELECT total(fqty) FROM tblStockBal WHERE fyear = 2024 AND fperiod = 3 AND ftypeid = 1")), 12);
     EXPECT_EQ(count(books, QStringLiteral("SELECT count(*) FROM icstockbill")), 1);

@@ -3,12 +3,12 @@
 #include "common/PrintTemplateStore.h"
 #include "platform/db/Connection.h"
 #include "platform/os/SystemReason.h"
+#include "platform/os/WholeFile.h"
 #include "platform/report/TemplateIo.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace BillTemplateFiles {
 
@@ -37,10 +37,7 @@ QString exportTo(db::Connection& c, int kind, const QString& path)
 {
     const QByteArray bytes =
         PrintTemplateStore::storedContent(c, PrintTemplateStore::Table::Bill, kind).value_or(QByteArray());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(path), os::systemReason(file));
-    return {};
+    return os::writeWholeFile(path, bytes);
 }
 
 QString replaceFrom(db::Connection& c, int kind, const QString& path)

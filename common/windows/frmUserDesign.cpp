@@ -6,7 +6,7 @@
 #include "common/windows/frmFieldDescription.h"
 #include "common/mdlMain.h"
 #include "platform/db/DbError.h"
-#include "platform/os/SystemReason.h"
+#include "platform/os/WholeFile.h"
 #include "platform/report/DefaultTemplates.h"
 #include "platform/report/DesignerWidget.h"
 #include "platform/report/Report.h"
@@ -18,7 +18,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMenuBar>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
@@ -34,11 +33,8 @@ void tell(const QString& text, ui::Icon icon)
 bool writeFile(const QString& path, const QByteArray& bytes, QString* error)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
-        return true;
-    *error = QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(path), os::systemReason(file));
-    return false;
+    *error = os::writeWholeFile(path, bytes);
+    return error->isEmpty();
 }
 
 PrintTemplateStore::Table tableOf(Edition edition)

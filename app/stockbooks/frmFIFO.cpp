@@ -1,6 +1,7 @@
 #include "app/stockbooks/frmFIFO.h"
 
 #include "app/stockbooks/StockBookCommands.h"
+#include "common/listwindow/ListExport.h"
 #include "common/stockbooks/FifoRun.h"
 #include "common/Session.h"
 #include "common/mdlMain.h"
@@ -9,17 +10,20 @@
 #include "platform/ui/ProgressBar.h"
 #include "platform/ui/PromptService.h"
 #include "platform/ui/SpreadGrid.h"
+#include "platform/ui/SpreadView.h"
 
 #include <QCloseEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
 
-enum Column { Tick = 1, Done, Code, Name, Model, Columns };
+enum Column { Tick = 1, Done, Code, Name, Model, Outcome, Columns };
 
 void tell(const QString& text, ui::Icon icon)
 {
@@ -44,6 +48,7 @@ frmFIFO::frmFIFO(QDate from, QDate to, QWidget* parent) : QDialog(parent), m_fro
     Command4 = button(this, "Command4", QStringLiteral("反选(&F)"));
     Command1 = button(this, "Command1", QStringLiteral("关闭(&Q)"));
     cmdHS = button(this, "cmdHS", QStringLiteral("开始核算(&H)"));
+    cmdExport = button(this, "cmdExport", QStringLiteral("导出到Excel(&E)"));
     Label1 = new QLabel(QStringLiteral("提示："), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     connect(Command2, &QPushButton::clicked, this, [this] { setAllTicks(1); });
@@ -51,35 +56,26 @@ frmFIFO::frmFIFO(QDate from, QDate to, QWidget* parent) : QDialog(parent), m_fro
     connect(Command4, &QPushButton::clicked, this, [this] { setAllTicks(-1); });
     connect(Command1, &QPushButton::clicked, this, &QDialog::close);
     connect(cmdHS, &QPushButton::clicked, this, &frmFIFO::cmdHS_Click);
+    connect(cmdExport, &QPushButton::clicked, this, [this] { ListExport::exportToExcel(*fps1, session().msgTitle, windowTitle()); });
     auto* top = new QHBoxLayout;
-    for (QWidget* w : {static_cast<QWidget*>(Command2), static_cast<QWidget*>(Command3), static_cast<QWidget*>(Command4),
-                       static_cast<QWidget*>(Command1), static_cast<QWidget*>(cmdHS)})
-        top->addWidget(w);
+    for (QPushButton* b : {Command2, Command3, Command4, Command1, cmdHS, cmdExport})
+        top->addWidget(b);
     top->addWidget(Label1, 1);
 
     pb = new ui::ProgressBar(this);
     pb->setObjectName(QStringLiteral("pb"));
-    fps1 = new ui::SpreadGrid(this);
-    fps1->setObjectName(QStringLiteral("fps1"));
-    fps1->setColumnCount(Columns);
-    fps1->setRowHeaderVisible(false);
-    const QString goods = session().gItemAllName;
-    const QStringList titles = {QString(), QStringLiteral("选择"), QStringLiteral("核算标志"), goods + QStringLiteral("代码"),
-                                goods + QStringLiteral("名称"), QStringLiteral("规格型号")};
-    const double widths[] = {0, 11.5, 12.25, 17.12, 14.08, 13.83};
-    for (int col = Tick; col < Columns; ++col) {
-        fps1->setText(0, col, titles.at(col));
-        fps1->setColumnWidth(col, widths[col]);
-        fps1->setColumnLocked(col, col != Tick);
-    }
-    fps1->setColumnHidden(0, true);
-    fps1->setColumnFormat(Tick, ui::CellFormat::check());
-    fps1->setLockColor(QColor(244, 244, 217));
+    buildList();
+    txtOutcome = new QPlainTextEdit(this);
+    txtOutcome->setObjectName(QStringLiteral("txtOutcome"));
+    txtOutcome->setReadOnly(true);
+    txtOutcome->setFixedHeight(txtOutcome->fontMetrics().lineSpacing() * 4 + 12);
+    txtOutcome->setPlaceholderText(QStringLiteral("核算后，选中一行即可在此看到该行核算说明的全文。"));
     auto* frame = new QFrame(this);
     frame->setObjectName(QStringLiteral("SSTab1"));
     frame->setFrameShape(QFrame::StyledPanel);
     auto* framed = new QVBoxLayout(frame);
-    framed->addWidget(fps1);
+    framed->addWidget(fps1, 1);
+    framed->addWidget(txtOutcome);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
@@ -88,6 +84,36 @@ frmFIFO::frmFIFO(QDate from, QDate to, QWidget* parent) : QDialog(parent), m_fro
     resize(1000, 600);
     setWindowState(windowState() | Qt::WindowMaximized);
     loadIssuedItems();
+}
+
+void frmFIFO::buildList()
+{
+    fps1 = new ui::SpreadGrid(this);
+    fps1->setObjectName(QStringLiteral("fps1"));
+    fps1->setColumnCount(Columns);
+    fps1->setRowHeaderVisible(false);
+    const QString goods = session().gItemAllName;
+    const QStringList titles = {QString(), QStringLiteral("选择"), QStringLiteral("核算标志"), goods + QStringLiteral("代码"),
+                                goods + QStringLiteral("名称"), QStringLiteral("规格型号"), QStringLiteral("核算说明")};
+    const double widths[] = {0, 5, 8, 12, 14, 14, 30};
+    for (int col = Tick; col < Columns; ++col) {
+        fps1->setText(0, col, titles.at(col));
+        fps1->setColumnWidth(col, widths[col]);
+        fps1->setColumnLocked(col, col != Tick);
+    }
+    fps1->setColumnHidden(0, true);
+    fps1->setColumnFormat(Tick, ui::CellFormat::check());
+    fps1->setLockColor(QColor(244, 244, 217));
+    // The other columns fit their texts; the reasons take the room that is left and are read
+    // whole below the list.
+    fps1->fitColumnsToContents({Outcome});
+    fps1->view()->horizontalHeader()->setStretchLastSection(true);
+    connect(fps1, &ui::SpreadGrid::leavingCell, this, [this](int, int, int newRow, int, bool*) { showCurrentOutcome(newRow); });
+    connect(fps1, &ui::SpreadGrid::tipRequested, this, [this](int row, int col, QString* text, bool* show) {
+        *show = col == Outcome && row > 0 && !fps1->text(row, Outcome).isEmpty();
+        if (*show)
+            *text = fps1->text(row, Outcome);
+    });
 }
 
 void frmFIFO::loadIssuedItems()
@@ -123,31 +149,52 @@ void frmFIFO::setAllTicks(int mode)
 void frmFIFO::setRunning(bool running)
 {
     m_running = running;
-    for (QPushButton* b : {Command1, Command2, Command3, Command4, cmdHS})
+    for (QPushButton* b : {Command1, Command2, Command3, Command4, cmdHS, cmdExport})
         b->setEnabled(!running);
     fps1->setReadOnly(running);
 }
 
-bool frmFIFO::costRow(FifoRun& run, int row, const QString& progressText)
+void frmFIFO::costRow(FifoRun& run, int row, const QString& progressText, Tally& tally)
 {
     Label1->setText(QStringLiteral("提示：") + progressText);
     ui::prompts().pumpEvents();
-    const FifoCosting::Item& item = m_items.at(row - 1);
-    // Told after the run, so that no window waits for the operator while the batch holds the account set.
-    const QString failed = QStringLiteral("%1 %2 核算失败，其单据保持原样：")
-                               .arg(session().gItemAllName, item.number.isEmpty() ? QString::number(item.id) : item.number);
     try {
-        const QString reason = run.cost(item.id);
-        if (!reason.isEmpty()) {
-            m_failures << failed + reason;
-            return false;
+        const FifoRun::Outcome outcome = run.cost(m_items.at(row - 1).id);
+        if (outcome.kind == FifoRun::Outcome::Refused) {
+            ++tally.failed;
+            showOutcome(row, QStringLiteral("失败"), QStringLiteral("单据保持原样：") + outcome.text);
+            return;
         }
+        ++tally.priced;
+        tally.noted += outcome.kind == FifoRun::Outcome::Noted;
+        showOutcome(row, QStringLiteral("完成"), outcome.text);
     } catch (const db::DbError& e) {
-        m_failures << failed + QStringLiteral("保存时出错。\n") + e.message();
-        return false;
+        ++tally.failed;
+        showOutcome(row, QStringLiteral("失败"), QStringLiteral("保存时出错，单据保持原样，请重新核算：") + e.message());
     }
-    fps1->setText(row, Done, QStringLiteral("完成"));
-    return true;
+}
+
+void frmFIFO::showOutcome(int row, const QString& flag, const QString& text)
+{
+    fps1->setText(row, Done, flag);
+    fps1->setText(row, Outcome, text);
+    if (row == fps1->activeRow())
+        showCurrentOutcome(row);
+}
+
+// The item and what the run did with it, however long.
+void frmFIFO::showCurrentOutcome(int row)
+{
+    if (row < 1 || row >= fps1->rowCount() || fps1->text(row, Done).isEmpty()) {
+        txtOutcome->clear();
+        return;
+    }
+    const FifoCosting::Item& item = m_items.at(row - 1);
+    QString heading = item.number + QLatin1Char(' ') + item.name;
+    if (!item.model.isEmpty())
+        heading += QStringLiteral("（%1）").arg(item.model);
+    const QString text = fps1->text(row, Outcome);
+    txtOutcome->setPlainText(QStringLiteral("%1：%2%3").arg(heading, fps1->text(row, Done), text.isEmpty() ? QString() : QStringLiteral("。") + text));
 }
 
 QList<int> frmFIFO::tickedRows() const
@@ -159,17 +206,19 @@ QList<int> frmFIFO::tickedRows() const
     return ticked;
 }
 
-int frmFIFO::costTicked(const QList<int>& ticked)
+frmFIFO::Tally frmFIFO::costTicked(const QList<int>& ticked)
 {
+    Tally tally;
     mdlMain::DbScope db;
     if (!db)
-        return 0;
+        return tally;
     const int total = int(ticked.size());
-    int succeeded = 0;
     pb->setMaximumValue(total);
     pb->setCurrentValue(0);
     Label1->setText(QStringLiteral("提示：正在读取%1个物料的收发记录…").arg(total));
-    m_failures.clear();
+    for (int row : ticked)
+        showOutcome(row, QString(), QString());
+    m_runError.clear();
     QList<int> unsaved;   // rows priced in the batch not yet committed
     try {
         ui::BusyCursor busy;
@@ -181,9 +230,10 @@ int frmFIFO::costTicked(const QList<int>& ticked)
         for (int row : ticked) {
             const FifoCosting::Item& item = m_items.at(row - 1);
             const QString text = QStringLiteral("共%1个物料,现在正在核算第 %2 个物料,物料代码：%3,物料名称：%4,规格型号：%5")
-                                     .arg(total).arg(succeeded + 1).arg(item.number, item.name, item.model);
-            if (costRow(run, row, text)) {
-                ++succeeded;
+                                     .arg(total).arg(tally.priced + 1).arg(item.number, item.name, item.model);
+            const int priced = tally.priced;
+            costRow(run, row, text, tally);
+            if (tally.priced > priced) {
                 pb->advance();
                 unsaved << row;
             }
@@ -193,25 +243,33 @@ int frmFIFO::costTicked(const QList<int>& ticked)
         }
         run.finish();
     } catch (const db::DbError& e) {
-        m_failures << QStringLiteral("核算未能完成：尚未保存的物料保持原样，最后一次核算日期未变，请重新核算。\n") + e.message();
+        m_runError = QStringLiteral("核算未能完成：尚未保存的物料保持原样，最后一次核算日期未变，请重新核算。\n") + e.message();
         for (int row : std::as_const(unsaved))
-            fps1->setText(row, Done, QString());
-        succeeded -= int(unsaved.size());
-        pb->setCurrentValue(succeeded);
+            showOutcome(row, QStringLiteral("失败"), QStringLiteral("未能保存，单据保持原样，请重新核算。"));
+        tally.priced -= int(unsaved.size());
+        tally.failed += int(unsaved.size());
+        pb->setCurrentValue(tally.priced);
     }
-    if (!m_failures.isEmpty())
-        tell(failureText(), ui::Icon::Critical);
-    return succeeded;
+    return tally;
 }
 
-// The first few failures in full; a long run would otherwise fill the screen.
-QString frmFIFO::failureText() const
+// Told after the run, so that no window waits for the operator while a batch holds the account
+// set. The reasons stay in the list, where every one can be read whole.
+void frmFIFO::sumUp(const Tally& tally, int total)
 {
-    constexpr int kShown = 10;
-    QString text = m_failures.mid(0, kShown).join(QStringLiteral("\n\n"));
-    if (m_failures.size() > kShown)
-        text += QStringLiteral("\n\n……另有%1个物料核算失败。").arg(m_failures.size() - kShown);
-    return text;
+    QStringList lines;
+    if (!m_runError.isEmpty())
+        lines << m_runError;
+    if (tally.failed > 0)
+        lines << QStringLiteral("共%1个物料，%2个物料核算失败，其单据保持原样。").arg(total).arg(tally.failed);
+    if (tally.noted > 0)
+        lines << QStringLiteral("%1个物料核算完成，但截至%2库存数量为零而金额不为零，这部分金额将计入以后入库的货品。")
+                     .arg(tally.noted)
+                     .arg(m_to.toString(Qt::ISODate));
+    if (lines.isEmpty())
+        return;
+    lines << QStringLiteral("每个物料的原因和要做的事写在列表的“核算说明”一栏；选中一行，可在列表下方看到全文，也可导出到Excel。");
+    tell(lines.join(QStringLiteral("\n\n")), tally.failed > 0 || !m_runError.isEmpty() ? ui::Icon::Critical : ui::Icon::Information);
 }
 
 void frmFIFO::cmdHS_Click()
@@ -226,10 +284,11 @@ void frmFIFO::cmdHS_Click()
     }
     const int total = int(ticked.size());
     setRunning(true);
-    const int succeeded = costTicked(ticked);
-    Label1->setStyleSheet(succeeded < total ? QStringLiteral("color: rgb(255,0,0);") : QString());
+    const Tally tally = costTicked(ticked);
+    Label1->setStyleSheet(tally.priced < total ? QStringLiteral("color: rgb(255,0,0);") : QString());
     Label1->setText(QStringLiteral("提示：共计核算%1个物料，其中%2个物料成功，%3个物料失败！,请重新调整即时库存！")
-                        .arg(total).arg(succeeded).arg(total - succeeded));
+                        .arg(total).arg(tally.priced).arg(total - tally.priced));
+    sumUp(tally, total);
     StockBookCommands::updateStock(this);
     setRunning(false);
 }

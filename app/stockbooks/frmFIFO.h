@@ -6,12 +6,15 @@
 
 class FifoRun;
 class QLabel;
+class QPlainTextEdit;
 class QPushButton;
 namespace ui { class ProgressBar; class SpreadGrid; }
 
 // First-in-first-out costing (先进先出法计算出库成本): the goods issued in the range, ticked
 // by the operator, costed one by one with a progress display; then the current stock is
-// rebuilt once.
+// rebuilt once. Each item's row keeps what the run did with it: 完成, or 失败 with the reason and
+// what to do, or a note beside what was priced. The text of the current row is shown whole
+// under the list, and the list exports as the other lists do.
 class frmFIFO : public QDialog {
     Q_OBJECT
 public:
@@ -27,7 +30,9 @@ public:
     QPushButton* Command3 = nullptr;   // 全撤
     QPushButton* Command4 = nullptr;   // 反选
     QPushButton* cmdHS = nullptr;
+    QPushButton* cmdExport = nullptr;
     QLabel* Label1 = nullptr;
+    QPlainTextEdit* txtOutcome = nullptr;   // the current row's outcome, whole
     ui::ProgressBar* pb = nullptr;
     ui::SpreadGrid* fps1 = nullptr;
 
@@ -36,15 +41,24 @@ protected:
     void reject() override;
 
 private:
+    struct Tally {
+        int priced = 0;   // noted ones included
+        int noted = 0;
+        int failed = 0;
+    };
+
+    void buildList();
     void setRunning(bool running);
-    bool costRow(FifoRun& run, int row, const QString& progressText);
+    void costRow(FifoRun& run, int row, const QString& progressText, Tally& tally);
+    void showOutcome(int row, const QString& flag, const QString& text);
+    void showCurrentOutcome(int row);
     QList<int> tickedRows() const;
-    int costTicked(const QList<int>& ticked);   // how many were priced
-    QString failureText() const;
+    Tally costTicked(const QList<int>& ticked);
+    void sumUp(const Tally& tally, int total);
 
     QDate m_from;
     QDate m_to;
     QList<FifoCosting::Item> m_items;
     bool m_running = false;
-    QStringList m_failures;   // of the run going on
+    QString m_runError;   // why the run as a whole stopped, when it did
 };

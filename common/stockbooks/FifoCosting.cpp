@@ -33,7 +33,7 @@ QList<Item> issuedItems(db::Connection& connection, QDate from, QDate to)
 bool costItem(db::Connection& connection, qint64 itemId, QDate from, QDate to)
 {
     FifoRun run(connection, from, to, {itemId});
-    const bool priced = run.cost(itemId).isEmpty();
+    const bool priced = run.cost(itemId).kind != FifoRun::Outcome::Refused;
     run.finish();
     return priced;
 }

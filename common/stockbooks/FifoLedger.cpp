@@ -289,16 +289,14 @@ void FifoLedger::spread(double amount, int line)
     m_layers.back().amount += left;
 }
 
-// After each movement: is some layer worth less than nothing, or is there value with no stock?
+// After each movement: is some layer worth less than nothing? Value with no units is not: it
+// waits for the next units, and only where it leaves them worth less than nothing is it wrong.
 void FifoLedger::review(int line)
 {
-    if (m_dirty || m_odd) {
-        const bool wasOdd = m_odd;
-        m_negative = m_rest < -kNoValue;
-        for (const Piece& p : m_layers)
-            m_negative = m_negative || p.amount < -kNoValue;
-        m_odd = m_negative || holdsValueWithoutUnits();
-        if (m_odd && !wasOdd && (m_suspect >= 0 || line >= 0))
+    if (m_dirty || m_negative) {
+        const bool was = m_negative;
+        m_negative = std::any_of(m_layers.begin(), m_layers.end(), [](const Piece& p) { return p.amount < -kNoValue; });
+        if (m_negative && !was && (m_suspect >= 0 || line >= 0))
             m_oddLine = m_suspect >= 0 ? m_suspect : line;
     }
     m_dirty = false;

@@ -37,12 +37,15 @@ public:
     double cost(int priced) const;
 
     double quantity() const;
-    // Some layer is worth less than nothing, or value below zero waits for units to carry it.
+    // Some units are worth less than nothing.
     bool holdsNegativeValue() const { return m_negative; }
-    // There is value, and no units to carry it.
+    // There is value, and no units to carry it: it waits for the next units that come in.
     bool holdsValueWithoutUnits() const { return m_layers.empty() && std::abs(m_rest) > kNoValue; }
-    // The booked line that last left either, or brought in or took out a value below zero; -1
-    // when no line is to blame.
+    double valueWithoutUnits() const { return m_rest; }
+    // The booked line that left the value without units; -1 when none did.
+    int valueWithoutUnitsLine() const { return m_restLine; }
+    // The booked line that last left units worth less than nothing, or brought in or took out a
+    // value below zero; -1 when no line is to blame.
     int oddLine() const { return m_oddLine; }
 
 private:
@@ -89,7 +92,6 @@ private:
     double m_lastPrice = 0;
     bool m_dirty = false;         // the last movement may have left the stock unsound
     int m_suspect = -1;           // the line whose value it moved
-    bool m_odd = false;           // negative value, or value without units
     bool m_negative = false;
     int m_oddLine = -1;
 };

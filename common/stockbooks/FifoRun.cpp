@@ -107,18 +107,20 @@ void FifoRun::readLines(const QList<qint64>& itemIds)
     m_connection.execute(QStringLiteral("DELETE FROM temp.fifo_items"));
 }
 
-QString FifoRun::cost(qint64 itemId)
+FifoRun::Outcome FifoRun::cost(qint64 itemId)
 {
     const FifoRestart::Span restart = m_restarts.value(itemId);
     if (restart.isValid() && restart.from < m_from)
-        return reason(Refusal{Refusal::LeftUnpriced, 0, -1, restart.from});
+        return refuse(itemId, Refusal{Refusal::LeftUnpriced, 0, -1, restart.from});
     const Span span = m_spans.value(itemId);
     const FifoWalk::Result result =
         FifoWalk::walk(m_balances.value(itemId), m_lines, span.begin, span.end, m_from, firstPrice(itemId, span));
     if (result.refusal.cause != Refusal::None)
         return refuse(itemId, result.refusal);
     write(itemId, result.prices);
-    return {};
+    if (result.leftover.isValid())
+        return Outcome{Outcome::Noted, note(result.leftover), int(result.prices.size())};
+    return Outcome{Outcome::Priced, {}, int(result.prices.size())};
 }
 
 // What a unit of the item's first receipt cost, wherever it lies.
@@ -142,8 +144,9 @@ double FifoRun::firstPrice(qint64 itemId, Span span)
     return std::max(0.0, rs.rows().at(0).at(1).toDouble() / rs.rows().at(0).at(0).toDouble());
 }
 
-// Records, in the batch, what the refusal leaves unpriced.
-QString FifoRun::refuse(qint64 itemId, const Refusal& refusal)
+// Records, in the batch, what the refusal leaves unpriced: the range asked for, and what earlier
+// refusals left before it.
+FifoRun::Outcome FifoRun::refuse(qint64 itemId, const Refusal& refusal)
 {
     openBatch();
     const FifoRestart::Span restart = FifoRestart::widened(m_restarts.value(itemId), {refusal.costFrom, m_to});
@@ -154,7 +157,7 @@ QString FifoRun::refuse(qint64 itemId, const Refusal& refusal)
     }
     m_restarts.insert(itemId, restart);
     ++m_batchItems;
-    return reason(refusal);
+    return Outcome{Outcome::Refused, reason(refusal), 0};
 }
 
 QString FifoRun::reason(const Refusal& refusal)
@@ -166,23 +169,40 @@ QString FifoRun::reason(const Refusal& refusal)
     case Refusal::StartBelowZero:
         return QStringLiteral("%1之前的库存数量为 %2，小于零，所缺的数量要由以后的入库补足。请从%3起核算。")
             .arg(isoDay(m_from), plainNumber(refusal.qty), from);
-    case Refusal::EndBelowZero:
-        return QStringLiteral("截至%1的库存数量为 %2，小于零。请先补录或修正入库、盘点单据，或把截止日期延至库存不再小于零之后，再从%3起核算。")
-            .arg(isoDay(m_to), plainNumber(refusal.qty), from);
+    case Refusal::EndBelowZero: {
+        const QString owing = refusal.line < 0 ? QString()
+                                               : QStringLiteral("，单据%1出库的数量尚无入库补足").arg(billText(m_lines.at(refusal.line)));
+        return QStringLiteral("截至%1的库存数量为 %2，小于零%3。请先补录或修正入库、盘点单据，或把截止日期延至库存不再小于零之后，再从%4起核算。")
+            .arg(isoDay(m_to), plainNumber(refusal.qty), owing, from);
+    }
     default:
         break;
     }
     const QString effect = refusal.cause == Refusal::NegativePrice ? QStringLiteral("使出库单价小于零")
-                                                                   : QStringLiteral("使剩余库存的金额小于零，或数量为零而金额不为零");
+                                                                   : QStringLiteral("使剩余库存的金额小于零");
     if (refusal.line < 0)
         return QStringLiteral("初始数据或单据的金额与数量不符，%1。请检查初始数据和入库、盘点单据的金额后，再从%2起核算。").arg(effect, from);
     const FifoWalk::Line& line = m_lines.at(refusal.line);
-    const QString bill = QStringLiteral("%1（%2）").arg(
-        m_connection.scalar(QStringLiteral("SELECT fbillno FROM icstockbill WHERE finterid = ?"), {line.billId}).toString(),
-        isoDay(QDate::fromJulianDay(line.day)));
+    const QString bill = billText(line);
     if (line.kind == Issue)
         return QStringLiteral("出库单据%1尚未按先进先出法核算，其金额与成本相差太大，%2。请从%3起核算。").arg(bill, effect, from);
     return QStringLiteral("单据%1的金额与其货品的成本相差太大，%2。请修正该单据的单价后，再从%3起核算。").arg(bill, effect, from);
+}
+
+QString FifoRun::note(const FifoWalk::Leftover& leftover)
+{
+    const QString source = leftover.line < 0 ? QStringLiteral("初始数据")
+                                              : QStringLiteral("单据%1").arg(billText(m_lines.at(leftover.line)));
+    return QStringLiteral("截至%1库存数量为零，金额为 %2，是%3的金额与其货品的成本之差，将计入以后入库的货品。")
+        .arg(isoDay(m_to), QString::number(leftover.value, 'f', 2), source);
+}
+
+// A bill's number and date, as the operator finds it in the journal.
+QString FifoRun::billText(const FifoWalk::Line& line)
+{
+    return QStringLiteral("%1（%2）").arg(
+        m_connection.scalar(QStringLiteral("SELECT fbillno FROM icstockbill WHERE finterid = ?"), {line.billId}).toString(),
+        isoDay(QDate::fromJulianDay(line.day)));
 }
 
 void FifoRun::write(qint64 itemId, const QList<FifoWalk::Price>& prices)

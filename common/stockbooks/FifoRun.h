@@ -24,16 +24,25 @@ namespace db { class Connection; }
 // too, rather than build on the lines left unpriced.
 class FifoRun {
 public:
+    // What a run did with one item.
+    struct Outcome {
+        enum Kind { Priced, Noted, Refused };
+        Kind kind = Priced;
+        // Refused: why the item was left as it was, and what to do. Noted: the value the range
+        // ends with that no units carry, and the line that left it, for the operator to know.
+        QString text;
+        int lines = 0;   // outbound lines priced
+    };
+
     FifoRun(db::Connection& connection, QDate from, QDate to, const QList<qint64>& itemIds);
     // Rolls back a batch that was not committed.
     ~FifoRun();
     FifoRun(const FifoRun&) = delete;
     FifoRun& operator=(const FifoRun&) = delete;
 
-    // Prices the outbound lines of the item. Empty when priced; otherwise, for the operator, why
-    // the item was left as it was and what to do. Throws db::DbError after rolling that item
-    // back; the run may go on with the next item.
-    QString cost(qint64 itemId);
+    // Prices the outbound lines of the item, or leaves it as it was and says why. Throws
+    // db::DbError after rolling that item back; the run may go on with the next item.
+    Outcome cost(qint64 itemId);
     // Commits the priced items when a batch is due; true when it committed. When the commit
     // fails, the items of the batch are rolled back and the error is thrown.
     bool commitIfDue();
@@ -49,8 +58,10 @@ private:
     void readBalances(const QList<qint64>& itemIds);
     void readLines(const QList<qint64>& itemIds);
     double firstPrice(qint64 itemId, Span span);
-    QString refuse(qint64 itemId, const FifoWalk::Refusal& refusal);
+    Outcome refuse(qint64 itemId, const FifoWalk::Refusal& refusal);
     QString reason(const FifoWalk::Refusal& refusal);
+    QString note(const FifoWalk::Leftover& leftover);
+    QString billText(const FifoWalk::Line& line);
     void write(qint64 itemId, const QList<FifoWalk::Price>& prices);
     void openBatch();
     void commitBatch();

@@ -45,8 +45,10 @@ public:
 
     Result run(const QList<Balance>& balances)
     {
-        for (const Balance& b : balances)
+        for (const Balance& b : balances) {
             move(m_ledger, Line{0, 0, Receipt, 0, b.qty, b.amount}, -1);
+            m_qty += b.qty;
+        }
         // Before the first line there are only the balance rows, which no run prices: a run may
         // always start there.
         m_safeStart = m_begin < m_end ? m_lines.at(m_begin).day : m_fromDay;
@@ -83,6 +85,16 @@ private:
         } else {
             m_handles << std::pair{index, line.qty > 0 ? m_ledger.priceIssue(line.qty) : m_ledger.priceReturn(-line.qty)};
         }
+        noteOwing(line, index);
+    }
+
+    // The last line that took the stock below zero owes the units a range ending below zero lacks.
+    void noteOwing(const Line& line, int index)
+    {
+        const double before = m_qty;
+        m_qty += line.kind == Issue ? -line.qty : line.qty;
+        if (m_qty < before && belowZero(m_qty))
+            m_owingLine = index;
     }
 
     // The stock when the range starts, after every line before it.
@@ -97,8 +109,8 @@ private:
     {
         const double qty = m_ledger.quantity();
         if (belowZero(qty))
-            return refuse(Refusal::EndBelowZero, qty, -1, m_from);
-        if (m_ledger.holdsNegativeValue() || m_ledger.holdsValueWithoutUnits())
+            return refuse(Refusal::EndBelowZero, qty, m_owingLine, m_from);
+        if (m_ledger.holdsNegativeValue())
             return refuseForValue(Refusal::Unsound);
         for (const auto& [line, handle] : std::as_const(m_handles)) {
             const double price = db::roundHalfEven(m_ledger.cost(handle) / std::abs(m_lines.at(line).qty), 9);
@@ -106,6 +118,8 @@ private:
                 return refuseForValue(Refusal::NegativePrice);
             m_result.prices << Price{line, price};
         }
+        if (m_ledger.holdsValueWithoutUnits())
+            m_result.leftover = Leftover{m_ledger.valueWithoutUnits(), m_ledger.valueWithoutUnitsLine()};
     }
 
     // The line to blame is to be mended, and everything after it priced again.
@@ -130,6 +144,8 @@ private:
     FifoLedger m_ledger;
     qint64 m_day = 0;
     qint64 m_safeStart = 0;   // the last day that started with no stock owed
+    double m_qty = 0;         // the stock after the lines walked so far
+    int m_owingLine = -1;
     QList<std::pair<int, int>> m_handles;   // each priced line with its handle in the ledger
     Result m_result;
 };

@@ -10,9 +10,10 @@
 // The range must start and end with no stock owed: units issued before they came in cost what
 // they cost when they came in, which only the lines up to the end of the range may tell, and
 // a range that starts with stock owed would build on lines priced without them. No line is
-// priced while the stock holds a value below zero, and the range may not end with value that no
-// units carry. Otherwise the item is refused with the cause, and with the date a run must start
-// from to price it.
+// priced while some units are worth less than nothing, and no price comes out below zero.
+// Otherwise the item is refused with the cause, and with the date a run must start from to
+// price it. Value that a booked line left with no units to carry it waits for the next units,
+// within the range or after it; the result names that line.
 namespace FifoWalk {
 
 struct Line {
@@ -34,13 +35,14 @@ struct Refusal {
         None,
         StartBelowZero,   // stock owed when the range starts
         EndBelowZero,     // stock owed when it ends
-        Unsound,          // value below zero, or value with no stock at the end
+        Unsound,          // units worth less than nothing
         NegativePrice,    // a line would be priced below zero
         LeftUnpriced,     // an earlier run left lines before the range as they were
     };
     Cause cause = None;
     double qty = 0;       // the stock, when it is below zero
-    int line = -1;        // the line to blame, an index into the lines; -1 when none is
+    int line = -1;        // the line to blame, an index into the lines; -1 when none is. With
+                          // stock owed at the end, the last line that took the stock below zero
     QDate costFrom;       // where a run has to start to price the item
 };
 
@@ -50,9 +52,17 @@ struct Price {
     double price = 0;
 };
 
+// Value the range ends with that no units carry, and the booked line that left it.
+struct Leftover {
+    double value = 0;
+    int line = -1;
+    bool isValid() const { return line >= 0 || value != 0; }
+};
+
 struct Result {
     Refusal refusal;
     QList<Price> prices;
+    Leftover leftover;
 };
 
 // Walks lines[begin, end), the item's lines up to the end of the range in date, bill and line

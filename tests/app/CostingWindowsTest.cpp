@@ -6,11 +6,15 @@
 #include "common/Session.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/ProgressBar.h"
+#include "platform/sheet/XlsxReader.h"
 #include "platform/ui/SpreadGrid.h"
 #include "tests/support/LoggedInFixture.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -181,25 +185,46 @@ TEST_F(CostingWindowsTest, TheFifoWindowCostsTheTickedItemsThenRebuildsOnce)
     EXPECT_EQ(LastCostDate::read(db()), lastBill());
 }
 
-TEST_F(CostingWindowsTest, TheFifoWindowSaysWhyAnItemFailed)
+// More items fail than a message box could list: each row keeps its own reason, the one under
+// the cursor is shown whole below the list, and the export carries every reason.
+TEST_F(CostingWindowsTest, TheFifoWindowKeepsEveryReasonInItsRow)
 {
     const QList<FifoCosting::Item> issued = FifoCosting::issuedItems(db(), firstBill(), lastBill());
-    ASSERT_GT(issued.size(), 1);
-    const FifoCosting::Item failing = issued.first();
-    db().execute(QStringLiteral("INSERT INTO tblStockBal (fitemid, fqty, fprice, famount, fmemory) VALUES (?, -1000000, 0, 0, '')"),
-                 {failing.id});
+    ASSERT_GT(issued.size(), 2);
+    const int failing = std::min(12, int(issued.size()) - 1);
+    for (int i = 0; i < failing; ++i)
+        db().execute(QStringLiteral("INSERT INTO tblStockBal (fitemid, fqty, fprice, famount, fmemory) VALUES (?, -1000000, 0, 0, '')"),
+                     {issued.at(i).id});
     frmFIFO window(firstBill(), lastBill());
     window.Command2->click();
     window.cmdHS_Click();
-    const QStringList messages = prompts.messages();
-    const bool told = std::any_of(messages.begin(), messages.end(), [&](const QString& m) {
-        return m.contains(session().gItemAllName + QLatin1Char(' ') + failing.number + QStringLiteral(" 核算失败"))
-            && m.contains(QStringLiteral("小于零"));
-    });
-    EXPECT_TRUE(told) << messages.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(window.fps1->text(1, 2), QString());
-    EXPECT_EQ(window.fps1->text(2, 2), QStringLiteral("完成"));
+    EXPECT_TRUE(prompts.lastMessage().contains(QStringLiteral("共%1个物料，%2个物料核算失败").arg(issued.size()).arg(failing)))
+        << prompts.lastMessage().toStdString();
+    for (int row = 1; row <= failing; ++row) {
+        EXPECT_EQ(window.fps1->text(row, 2), QStringLiteral("失败")) << row;
+        EXPECT_TRUE(window.fps1->text(row, 6).contains(QRegularExpression(QStringLiteral("小于零，单据\\S+（\\d{4}-\\d{2}-\\d{2}）出库"))))
+            << window.fps1->text(row, 6).toStdString();
+    }
+    EXPECT_EQ(window.fps1->text(failing + 1, 2), QStringLiteral("完成"));
     EXPECT_TRUE(window.Label1->styleSheet().contains(QStringLiteral("255,0,0")));
+
+    const int last = failing;
+    window.fps1->setActiveCell(last, 3);
+    const QString shown = window.txtOutcome->toPlainText();
+    EXPECT_TRUE(shown.startsWith(issued.at(last - 1).number + QLatin1Char(' ') + issued.at(last - 1).name)) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(window.fps1->text(last, 6))) << "the whole reason";
+
+    const QString path = QDir(folder()).filePath(QStringLiteral("costing.xlsx"));
+    prompts.answerFile(path);
+    window.cmdExport->click();
+    sheet::XlsxReader reader;
+    ASSERT_TRUE(reader.open(path));
+    const std::optional<sheet::SheetTable> sheet = reader.sheet(reader.sheetNames().value(0));
+    ASSERT_TRUE(sheet);
+    int reasons = 0;
+    for (int r = 1; r < sheet->rowCount(); ++r)
+        reasons += sheet->cell(r, 1) == QStringLiteral("失败") && sheet->cell(r, 5) == window.fps1->text(r, 6);
+    EXPECT_EQ(reasons, failing);
 }
 
 } // namespace

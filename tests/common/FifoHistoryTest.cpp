@@ -40,9 +40,9 @@ protected:
     QString costRange(qint64 item, QDate from, QDate to)
     {
         FifoRun run(db(), from, to, {item});
-        const QString reason = run.cost(item);
+        const FifoRun::Outcome outcome = run.cost(item);
         run.finish();
-        return reason;
+        return outcome.kind == FifoRun::Outcome::Refused ? outcome.text : QString();
     }
 
     void forgetIssueAmounts() { db().execute(QStringLiteral("UPDATE icstockbillentry SET famount = 0, fPrice = 0 WHERE finterid IN "
@@ -170,6 +170,34 @@ TEST_F(FifoHistoryTest, HandWorkedHistories)
              addBill({1, day(2, 1), {{A, 10, 30}}});
              return {{issue, 15}, {back, -15}};
          }, 10, 30},
+        // Booked lines keep their amounts: a count loss booked a few cents off cost that leaves no
+        // units leaves the cents for the next units, month by month as in one run.
+        {"a count loss booked above cost leaves cents for the next units", 2, [&]() -> QList<Expect> {
+             addBill({1, day(1, 1), {{A, 10, 20}}});
+             const qint64 jan = addBill({3, day(1, 10), {{A, 5, 0}}});
+             addBill({5, day(1, 31), {{A, -5, -10.10}}});
+             addBill({1, day(2, 1), {{A, 10, 30}}});
+             // The 10 received carry 29.90.
+             return {{jan, 10}, {addBill({3, day(2, 10), {{A, 5, 0}}}), 14.95}};
+         }, 5, 14.95},
+        {"a count loss booked below cost leaves cents for the next units", 2, [&]() -> QList<Expect> {
+             addBill({1, day(1, 1), {{A, 10, 20}}});
+             const qint64 jan = addBill({3, day(1, 10), {{A, 5, 0}}});
+             addBill({5, day(1, 31), {{A, -5, -9.90}}});
+             addBill({1, day(2, 1), {{A, 10, 30}}});
+             return {{jan, 10}, {addBill({3, day(2, 10), {{A, 5, 0}}}), 15.05}};
+         }, 5, 15.05},
+        {"cents left with no units while units are owed", 2, [&]() -> QList<Expect> {
+             addBill({1, day(1, 1), {{A, 10, 20}}});
+             const qint64 first = addBill({3, day(1, 5), {{A, 12, 0}}});
+             addBill({5, day(1, 8), {{A, -3, -9.03}}});
+             addBill({1, day(1, 10), {{A, 5, 15}}});
+             const qint64 second = addBill({3, day(1, 15), {{A, 4, 0}}});
+             addBill({1, day(1, 20), {{A, 10, 30}}});
+             // 10 @ 2 and 2 owed, settled at 3; the loss owes 3 more, settled at 9 for the 9.03
+             // booked; the 4 owed next are settled at 3, and the 3 cents go with the 6 left.
+             return {{first, 26}, {second, 12}, {addBill({3, day(2, 5), {{A, 6, 0}}}), 17.97}};
+         }, 0, 0},
     };
     for (const Case& c : cases) {
         clear();
@@ -201,7 +229,7 @@ TEST_F(FifoHistoryTest, AMonthEndingWithStockOwedHoldsBackTheMonthsAfter)
     const qint64 mar = addBill({3, day(3, 10), {{A, 2, 30}}});
 
     EXPECT_EQ(costRange(A, day(1, 1), monthEnd(1)),
-              QStringLiteral("截至2024-01-31的库存数量为 -3，小于零。请先补录或修正入库、盘点单据，"
+              QStringLiteral("截至2024-01-31的库存数量为 -3，小于零，单据T2（2024-01-20）出库的数量尚无入库补足。请先补录或修正入库、盘点单据，"
                              "或把截止日期延至库存不再小于零之后，再从2024-01-01起核算。"));
     const QString heldBack = QStringLiteral("2024-01-01起的单据在以前的核算中未能核算。请从2024-01-01起核算。");
     EXPECT_EQ(costRange(A, day(2, 1), monthEnd(2)), heldBack);
@@ -222,6 +250,64 @@ TEST_F(FifoHistoryTest, AMonthEndingWithStockOwedHoldsBackTheMonthsAfter)
     EXPECT_NEAR(amount(mar), 8, 1e-6);
     EXPECT_NEAR(stockQty(A), 2, 1e-9);
     EXPECT_NEAR(stockAmount(A), 8, 1e-6);
+}
+
+// A refused run keeps on record what it left unpriced, its own range and what refusals before it
+// left, and a run clears only what it priced: catching up on January and February does not let
+// April build on March, which no run has priced.
+TEST_F(FifoHistoryTest, ACatchUpRunClearsOnlyWhatItPriced)
+{
+    addBill({1, day(1, 1), {{A, 5, 10}}});
+    const qint64 jan = addBill({3, day(1, 20), {{A, 8, 80}}});
+    addBill({1, day(2, 5), {{A, 10, 30}}});
+    const qint64 feb = addBill({3, day(2, 10), {{A, 2, 20}}});
+    const qint64 mar = addBill({3, day(3, 10), {{A, 3, 30}}});
+    const qint64 apr = addBill({3, day(4, 10), {{A, 2, 20}}});
+    const auto heldBack = [](const char* from) {
+        return QStringLiteral("%1起的单据在以前的核算中未能核算。请从%1起核算。").arg(QLatin1String(from));
+    };
+
+    EXPECT_TRUE(costRange(A, day(1, 1), monthEnd(1)).startsWith(QStringLiteral("截至2024-01-31的库存数量为 -3")));
+    EXPECT_EQ(costRange(A, day(2, 1), monthEnd(2)), heldBack("2024-01-01"));
+    EXPECT_EQ(costRange(A, day(3, 1), monthEnd(3)), heldBack("2024-01-01"));
+    EXPECT_EQ(costRange(A, day(1, 1), monthEnd(2)), QString());
+    EXPECT_NEAR(amount(jan), 19, 1e-6);
+    EXPECT_NEAR(amount(feb), 6, 1e-6);
+    EXPECT_EQ(costRange(A, day(4, 1), monthEnd(4)), heldBack("2024-03-01"));
+    EXPECT_EQ(amount(mar), 30);
+    EXPECT_EQ(amount(apr), 20);
+    EXPECT_EQ(costRange(A, day(3, 1), monthEnd(4)), QString());
+    EXPECT_NEAR(amount(mar), 9, 1e-6);
+    EXPECT_NEAR(amount(apr), 6, 1e-6);
+    EXPECT_EQ(costRange(A, day(5, 1), monthEnd(5)), QString()) << "nothing is left unpriced";
+}
+
+// The run says what it left for the next units, and names the line that left it; the month that
+// brings the units has nothing to say.
+TEST_F(FifoHistoryTest, ValueLeftWithNoUnitsIsANoteNotARefusal)
+{
+    addBill({1, day(1, 1), {{A, 10, 20}}});
+    addBill({3, day(1, 10), {{A, 5, 0}}});
+    addBill({5, day(1, 31), {{A, -5, -10.10}}});
+    addBill({1, day(2, 1), {{A, 10, 30}}});
+    addBill({3, day(2, 10), {{A, 5, 0}}});
+    const auto outcome = [&](QDate from, QDate to) {
+        FifoRun run(db(), from, to, {A});
+        const FifoRun::Outcome result = run.cost(A);
+        run.finish();
+        return result;
+    };
+    const FifoRun::Outcome january = outcome(day(1, 1), monthEnd(1));
+    EXPECT_EQ(january.kind, FifoRun::Outcome::Noted);
+    EXPECT_EQ(january.lines, 1);
+    EXPECT_EQ(january.text, QStringLiteral("截至2024-01-31库存数量为零，金额为 -0.10，是单据T3（2024-01-31）的金额与其货品的成本之差，"
+                                           "将计入以后入库的货品。"));
+    const FifoRun::Outcome february = outcome(day(2, 1), monthEnd(2));
+    EXPECT_EQ(february.kind, FifoRun::Outcome::Priced);
+    EXPECT_EQ(february.text, QString());
+    EXPECT_NEAR(stockQty(A), 5, 1e-9);
+    EXPECT_NEAR(stockAmount(A), 14.95, 1e-9);
+    EXPECT_EQ(LastCostDate::read(db()), monthEnd(2));
 }
 
 // With no run refused before, a range that starts with stock owed names the last day that

@@ -171,13 +171,14 @@ TEST_F(IssueCostingTest, FifoLeavesAnItemWithNegativeStockAloneAndSaysWhy)
     EXPECT_EQ(amount(issue), 99);
     EXPECT_FALSE(LastCostDate::read(db()).isValid());
     FifoRun run(db(), kFrom, kTo, {A});
-    EXPECT_EQ(run.cost(A), QStringLiteral("截至2024-01-31的库存数量为 -2，小于零。请先补录或修正入库、盘点单据，"
+    EXPECT_EQ(run.cost(A).text, QStringLiteral("截至2024-01-31的库存数量为 -2，小于零，单据T2（2024-01-05）出库的数量尚无入库补足。"
+                                               "请先补录或修正入库、盘点单据，"
                                           "或把截止日期延至库存不再小于零之后，再从2024-01-01起核算。"));
 }
 
 // A line booked so far from what its units cost that the stock left would be worth less than
-// nothing, or hold value with no units, leaves the item as it was, named with the line to mend
-// and the day to cost from; once it is mended, the run goes through.
+// nothing leaves the item as it was, named with the line to mend and the day to cost from; once
+// it is mended, the run goes through.
 TEST_F(IssueCostingTest, FifoPricesNothingBelowZero)
 {
     struct Case {
@@ -189,7 +190,7 @@ TEST_F(IssueCostingTest, FifoPricesNothingBelowZero)
         QDate mendedFrom;
         double mendedAmount;
     };
-    const QString effect = QStringLiteral("使剩余库存的金额小于零，或数量为零而金额不为零");
+    const QString effect = QStringLiteral("使剩余库存的金额小于零");
     const QString mendLine = QStringLiteral("请修正该单据的单价后，再从2024-01-01起核算。");
     const QDate feb(2024, 2, 1);
     const QList<Case> cases = {
@@ -206,13 +207,13 @@ TEST_F(IssueCostingTest, FifoPricesNothingBelowZero)
              return addBill({3, jan(4), {{A, 5, 99}}});
          }, QStringLiteral("单据T2（2024-01-03）的金额与其货品的成本相差太大，") + effect + QStringLiteral("。") + mendLine,
          QStringLiteral("UPDATE icstockbillentry SET famount = -5 WHERE finterid = 2"), kFrom, 5},
-        {"a red receipt after the issue leaves value with no units", kFrom, [&] {
+        {"value left with no units that the next units cannot carry", kFrom, [&] {
              addBill({1, jan(2), {{A, 10, 20}}});
-             const qint64 issue = addBill({3, jan(3), {{A, 5, 99}}});
-             addBill({1, jan(4), {{A, -5, -20}}, 1, 0, 1});
-             return issue;
-         }, QStringLiteral("单据T3（2024-01-04）的金额与其货品的成本相差太大，") + effect + QStringLiteral("。") + mendLine,
-         QStringLiteral("UPDATE icstockbillentry SET famount = -10 WHERE finterid = 3"), kFrom, 10},
+             addBill({1, jan(3), {{A, -10, -50}}, 1, 0, 1});
+             addBill({1, jan(4), {{A, 10, 20}}});
+             return addBill({3, jan(5), {{A, 5, 99}}});
+         }, QStringLiteral("单据T2（2024-01-03）的金额与其货品的成本相差太大，") + effect + QStringLiteral("。") + mendLine,
+         QStringLiteral("UPDATE icstockbillentry SET famount = -20 WHERE finterid = 2"), kFrom, 10},
         {"a receipt valued below nothing", kFrom, [&] {
              addBill({1, jan(2), {{A, 5, -10}}});
              return addBill({3, jan(3), {{A, 2, 99}}});
@@ -238,7 +239,7 @@ TEST_F(IssueCostingTest, FifoPricesNothingBelowZero)
         const QDate to = c.from.addMonths(1).addDays(-1);
         {
             FifoRun run(db(), c.from, to, {A});
-            EXPECT_EQ(run.cost(A), c.reason) << c.what;
+            EXPECT_EQ(run.cost(A).text, c.reason) << c.what;
             run.finish();
         }
         EXPECT_EQ(amount(issue), 99) << c.what;
@@ -266,7 +267,7 @@ TEST_F(IssueCostingTest, FifoKeepsTheStockInStepAndMovesTheDateAtTheEnd)
     };
     {
         FifoRun run(db(), kFrom, kTo, {A, B});
-        EXPECT_EQ(run.cost(A), QString());
+        EXPECT_EQ(run.cost(A).text, QString());
         EXPECT_EQ(stock(), rebuilt()) << "priced and not yet committed";
         EXPECT_NEAR(stockAmount(A), 20 + 30 - 35, 1e-6);
         EXPECT_FALSE(LastCostDate::read(db()).isValid());
@@ -276,8 +277,8 @@ TEST_F(IssueCostingTest, FifoKeepsTheStockInStepAndMovesTheDateAtTheEnd)
     EXPECT_FALSE(LastCostDate::read(db()).isValid());
     {
         FifoRun run(db(), kFrom, kTo, {A, B});
-        EXPECT_EQ(run.cost(A), QString());
-        EXPECT_EQ(run.cost(B), QString());
+        EXPECT_EQ(run.cost(A).text, QString());
+        EXPECT_EQ(run.cost(B).text, QString());
         run.finish();
     }
     EXPECT_EQ(stock(), rebuilt());
@@ -326,9 +327,9 @@ TEST_F(IssueCostingTest, ARunOverSeveralItemsPricesEachAsAlone)
                                 "BEGIN SELECT RAISE(ABORT, 'injected'); END").arg(laterB));
     {
         FifoRun run(db(), kFrom, kTo, {A, B, 26});
-        EXPECT_EQ(run.cost(A), QString());
-        EXPECT_THROW(run.cost(B), db::DbError);
-        EXPECT_EQ(run.cost(26), QString()) << "an item with nothing issued has nothing to price";
+        EXPECT_EQ(run.cost(A).text, QString());
+        EXPECT_THROW(run.cost(B).text, db::DbError);
+        EXPECT_EQ(run.cost(26).text, QString()) << "an item with nothing issued has nothing to price";
         run.finish();
     }
     EXPECT_NEAR(price(issueA), 2.333333333, 1e-12);

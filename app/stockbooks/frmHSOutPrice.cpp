@@ -157,7 +157,7 @@ bool frmHSOutPrice::calcWeightedAverage()
         return false;
     try {
         ui::BusyCursor busy;
-        m_unpriced = WeightedAverage::run(*db, from, to, session().intZeroNumber);
+        m_unpriced = WeightedAverage::run(*db, from, to, session().intZeroNumber).unpriced;
     } catch (const db::DbError& e) {
         tell(QStringLiteral("核算失败，单据单价与即时库存保持原样。\n") + e.message(), ui::Icon::Critical);
         return false;

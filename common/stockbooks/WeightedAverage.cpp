@@ -35,7 +35,7 @@ void findCulprit(db::Connection& connection, Unpriced& item, QDate from, QDate t
 
 } // namespace
 
-QList<Unpriced> run(db::Connection& connection, QDate from, QDate to, int qtyDecimals)
+Result run(db::Connection& connection, QDate from, QDate to, int qtyDecimals)
 {
     QList<OpeningRule::LineSource> sources = {OpeningRule::LineSource{{1, 5}, 1, {}, to}};
     if (from.isValid())
@@ -60,7 +60,8 @@ QList<Unpriced> run(db::Connection& connection, QDate from, QDate to, int qtyDec
     const QString issuedInRange =
         QStringLiteral("SELECT h.finterid FROM icstockbill AS h WHERE h.ftrantype = 3 AND h.fcancellation = 0 AND %1").arg(inRange);
     // An average over no stock, or stock owed, is no cost of anything; nor is a value below zero.
-    QList<Unpriced> unpriced;
+    Result result;
+    QList<Unpriced>& unpriced = result.unpriced;
     connection.forEachRow(QStringLiteral("SELECT i.fitemid, coalesce(g.fnumber, ''), coalesce(g.fname, ''), coalesce(c.fqty, 0), "
                                          "coalesce(c.famount, 0) FROM "
                                          "(SELECT DISTINCT fitemid FROM icstockbillentry WHERE finterid IN (%1)) AS i "
@@ -73,7 +74,9 @@ QList<Unpriced> run(db::Connection& connection, QDate from, QDate to, int qtyDec
     for (Unpriced& item : unpriced)
         if (item.hasStock())
             findCulprit(connection, item, from, to);
-    connection.execute(QStringLiteral("UPDATE icstockbillentry AS e SET fPrice = c.famount / c.fqty, famount = c.famount / c.fqty * e.fqty "
+    result.pricedItems = connection.scalar(QStringLiteral("SELECT count(DISTINCT fitemid) FROM icstockbillentry WHERE finterid IN (%1)")
+                                               .arg(issuedInRange), range).toInt() - int(unpriced.size());
+    result.pricedLines = connection.execute(QStringLiteral("UPDATE icstockbillentry AS e SET fPrice = c.famount / c.fqty, famount = c.famount / c.fqty * e.fqty "
                                       "FROM temp.wa_cost AS c WHERE c.fitemid = e.fitemid AND c.fqty > 0 AND c.famount >= 0 "
                                       "AND e.finterid IN (%1)")
                            .arg(issuedInRange),
@@ -83,7 +86,7 @@ QList<Unpriced> run(db::Connection& connection, QDate from, QDate to, int qtyDec
     connection.execute(QStringLiteral("DELETE FROM tblTimeStock WHERE round(fqty, ?) = 0"), {qtyDecimals});
     LastCostDate::write(connection, to);
     tx.commit();
-    return unpriced;
+    return result;
 }
 
 } // namespace WeightedAverage

@@ -27,10 +27,16 @@ struct Unpriced {
     bool hasStock() const { return qty > 0; }
 };
 
+struct Result {
+    int pricedItems = 0;
+    int pricedLines = 0;
+    QList<Unpriced> unpriced;
+};
+
 // In one transaction: prices the outbound lines dated from `from` (invalid: from the first
 // bill) to `to`, rebuilds the current stock, drops the items whose quantity rounds to 0 at
-// `qtyDecimals`, and records `to` as the last costing date. The lines of the items it returns
+// `qtyDecimals`, and records `to` as the last costing date. The lines of the unpriced items
 // keep their prices; no line is priced below zero. Throws db::DbError after a rollback.
-QList<Unpriced> run(db::Connection& connection, QDate from, QDate to, int qtyDecimals);
+Result run(db::Connection& connection, QDate from, QDate to, int qtyDecimals);
 
 } // namespace WeightedAverage

@@ -424,7 +424,7 @@ TEST_F(IssueCostingTest, WeightedAverageLeavesAnAverageBelowZeroAndNamesTheLine)
     const qint64 issue = addBill({3, jan(20), {{A, 10, 500}}});
     addBill({1, jan(2), {{B, 10, 30}}});
     const qint64 issueB = addBill({3, jan(3), {{B, 2, 0}}});
-    const QList<WeightedAverage::Unpriced> unpriced = WeightedAverage::run(db(), kFrom, kTo, 2);
+    const QList<WeightedAverage::Unpriced> unpriced = WeightedAverage::run(db(), kFrom, kTo, 2).unpriced;
     ASSERT_EQ(unpriced.size(), 1);
     const WeightedAverage::Unpriced& named = unpriced.first();
     EXPECT_EQ(named.id, A);
@@ -450,7 +450,7 @@ TEST_F(IssueCostingTest, WeightedAverageNamesTheItemsWithNoStockToAverage)
     const qint64 issueA = addBill({3, QDate(2024, 2, 10), {{A, 2, 14}}});
     const qint64 issueB = addBill({3, QDate(2024, 2, 11), {{B, 1, 5}}});
     const qint64 issueC = addBill({3, febEnd, {{26, 1, 0}}});
-    const QList<WeightedAverage::Unpriced> unpriced = WeightedAverage::run(db(), feb, febEnd, 2);
+    const QList<WeightedAverage::Unpriced> unpriced = WeightedAverage::run(db(), feb, febEnd, 2).unpriced;
     QList<std::pair<qint64, double>> named;
     for (const WeightedAverage::Unpriced& u : unpriced)
         named.emplace_back(u.id, u.qty);

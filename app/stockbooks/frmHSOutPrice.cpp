@@ -1,5 +1,6 @@
 #include "app/stockbooks/frmHSOutPrice.h"
 
+#include "common/listwindow/ListExport.h"
 #include "common/stockbooks/LastCostDate.h"
 #include "common/Session.h"
 #include "common/stockbooks/WeightedAverage.h"
@@ -8,15 +9,20 @@
 #include "platform/ui/CellFormat.h"
 #include "platform/ui/PromptService.h"
 #include "platform/ui/SpreadGrid.h"
+#include "platform/ui/SpreadView.h"
 
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 enum Row { LastDate = 1, StartDate, EndDate };
+enum UnpricedColumn { Code = 1, Name, Reason, UnpricedColumns };
 constexpr int Caption = 1;
 constexpr int Value = 2;
 
@@ -46,9 +52,10 @@ frmHSOutPrice::frmHSOutPrice(QWidget* parent) : QDialog(parent)
     fps1->setText(StartDate, Caption, QStringLiteral("本次核算单据日期："));
     fps1->setText(EndDate, Caption, QStringLiteral("至："));
     fps1->setCellLocked(LastDate, Value, true);
-    auto* tabs = new QTabWidget(this);
-    tabs->setObjectName(QStringLiteral("SSTab1"));
-    tabs->addTab(fps1, QStringLiteral("核算单价"));
+    SSTab1 = new QTabWidget(this);
+    SSTab1->setObjectName(QStringLiteral("SSTab1"));
+    SSTab1->addTab(fps1, QStringLiteral("核算单价"));
+    SSTab1->addTab(buildUnpricedPage(), QStringLiteral("未核算的") + session().gItemAllName);
 
     cmdXPOK = new QPushButton(QStringLiteral("核算(&H)"), this);
     cmdXPOK->setObjectName(QStringLiteral("cmdXPOK"));
@@ -61,11 +68,45 @@ frmHSOutPrice::frmHSOutPrice(QWidget* parent) : QDialog(parent)
     buttons->addWidget(cmdXPOK);
     buttons->addWidget(cmdXPClose);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(tabs);
+    layout->addWidget(SSTab1);
     layout->addLayout(buttons);
     resize(460, 220);
 
     showLastCostDate();
+}
+
+QWidget* frmHSOutPrice::buildUnpricedPage()
+{
+    auto* page = new QWidget(this);
+    fpsUnpriced = new ui::SpreadGrid(page);
+    fpsUnpriced->setObjectName(QStringLiteral("fpsUnpriced"));
+    fpsUnpriced->setColumnCount(UnpricedColumns);
+    fpsUnpriced->setRowCount(1);
+    fpsUnpriced->setRowHeaderVisible(false);
+    fpsUnpriced->setColumnHidden(0, true);
+    fpsUnpriced->setReadOnly(true);
+    const QString goods = session().gItemAllName;
+    fpsUnpriced->setText(0, Code, goods + QStringLiteral("代码"));
+    fpsUnpriced->setText(0, Name, goods + QStringLiteral("名称"));
+    fpsUnpriced->setText(0, Reason, QStringLiteral("原因"));
+    for (int col = Code; col < UnpricedColumns; ++col) {
+        fpsUnpriced->setColumnLocked(col, true);
+        fpsUnpriced->setColumnWidth(col, col == Reason ? 40 : 12);
+    }
+    fpsUnpriced->fitColumnsToContents();
+    fpsUnpriced->view()->horizontalHeader()->setStretchLastSection(true);
+    cmdExport = new QPushButton(QStringLiteral("导出到Excel(&E)"), page);
+    cmdExport->setObjectName(QStringLiteral("cmdExport"));
+    cmdExport->setEnabled(false);
+    connect(cmdExport, &QPushButton::clicked, this,
+            [this] { ListExport::exportToExcel(*fpsUnpriced, session().msgTitle, QStringLiteral("未核算的") + session().gItemAllName); });
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdExport);
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(fpsUnpriced, 1);
+    layout->addLayout(buttons);
+    return page;
 }
 
 bool frmHSOutPrice::showLastCostDate()
@@ -107,28 +148,43 @@ bool frmHSOutPrice::cmdXPOK_Click()
         return false;
     if (!calcWeightedAverage())
         return false;
-    if (m_unpriced.isEmpty())
-        tell(QStringLiteral("核算成功！"), ui::Icon::Information);
-    else
-        tell(unpricedText(), ui::Icon::Warning);
+    showResult(m_result);
     return true;
 }
 
-// The first few items in full; a long list would otherwise fill the screen.
-QString frmHSOutPrice::unpricedText() const
+// Sums the run up; the goods it could not price are read whole on their own tab.
+void frmHSOutPrice::showResult(const WeightedAverage::Result& result)
 {
-    constexpr int kShown = 10;
-    const QString word = session().gItemAllName;
-    QStringList lines;
-    for (const WeightedAverage::Unpriced& item : m_unpriced.mid(0, kShown))
-        lines << QStringLiteral("%1 %2：%3")
-                     .arg(item.number.isEmpty() ? QString::number(item.id) : item.number, item.name, unpricedReason(item));
-    if (m_unpriced.size() > kShown)
-        lines << QStringLiteral("……另有%1个%2。").arg(m_unpriced.size() - kShown).arg(word);
-    return QStringLiteral("核算完成，但以下%1%2无法按加权平均计算单价，其出库单价保持原样：\n\n%3\n\n"
-                          "请先补录或修正入库、盘点单据（或初始数据），再重新核算。")
-        .arg(m_unpriced.size())
-        .arg(QStringLiteral("个") + word, lines.join(QLatin1Char('\n')));
+    listUnpriced(result.unpriced);
+    const QString goods = session().gItemAllName;
+    if (result.unpriced.isEmpty()) {
+        if (result.pricedLines > 0)
+            tell(QStringLiteral("核算成功！"), ui::Icon::Information);
+        else
+            tell(QStringLiteral("%1没有出库单据，没有单价需要核算。").arg(m_range), ui::Icon::Information);
+        return;
+    }
+    SSTab1->setCurrentIndex(1);
+    resize(std::max(width(), 900), std::max(height(), 480));
+    tell(QStringLiteral("核算完成：%1个%2的%3行出库单价已按加权平均计算；另有%4个%2无法按加权平均计算单价，其出库单价保持原样。\n\n"
+                        "每个%2的原因列在“未核算的%2”页，可导出到Excel。请先补录或修正入库、盘点单据（或初始数据），再重新核算。")
+             .arg(result.pricedItems)
+             .arg(goods)
+             .arg(result.pricedLines)
+             .arg(result.unpriced.size()),
+         ui::Icon::Warning);
+}
+
+void frmHSOutPrice::listUnpriced(const QList<WeightedAverage::Unpriced>& unpriced)
+{
+    fpsUnpriced->setRowCount(int(unpriced.size()) + 1);
+    for (int i = 0; i < unpriced.size(); ++i) {
+        const WeightedAverage::Unpriced& item = unpriced.at(i);
+        fpsUnpriced->setText(i + 1, Code, item.number.isEmpty() ? QString::number(item.id) : item.number);
+        fpsUnpriced->setText(i + 1, Name, item.name);
+        fpsUnpriced->setText(i + 1, Reason, unpricedReason(item));
+    }
+    cmdExport->setEnabled(!unpriced.isEmpty());
 }
 
 QString frmHSOutPrice::unpricedReason(const WeightedAverage::Unpriced& item)
@@ -152,16 +208,22 @@ bool frmHSOutPrice::calcWeightedAverage()
         tell(QStringLiteral("核算日期不是有效的日期(格式为 年-月-日，如 2024-05-31)，请重新输入！"), ui::Icon::Warning);
         return false;
     }
+    if (from.isValid() && from > to) {
+        tell(QStringLiteral("核算起始日期不能大于截止日期!"), ui::Icon::Warning);
+        return false;
+    }
     mdlMain::DbScope db;
     if (!db)
         return false;
     try {
         ui::BusyCursor busy;
-        m_unpriced = WeightedAverage::run(*db, from, to, session().intZeroNumber).unpriced;
+        m_result = WeightedAverage::run(*db, from, to, session().intZeroNumber);
     } catch (const db::DbError& e) {
         tell(QStringLiteral("核算失败，单据单价与即时库存保持原样。\n") + e.message(), ui::Icon::Critical);
         return false;
     }
+    m_range = from.isValid() ? QStringLiteral("%1至%2").arg(from.toString(Qt::ISODate), to.toString(Qt::ISODate))
+                             : QStringLiteral("截至%1").arg(to.toString(Qt::ISODate));
     showLastDate(to);
     return true;
 }

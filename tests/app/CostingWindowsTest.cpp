@@ -73,12 +73,45 @@ TEST_F(CostingWindowsTest, WeightedAverageNamesTheItemsItLeavesAsTheyWere)
     prompts.answer(ui::Answer::Yes);
     EXPECT_TRUE(dialog.cmdXPOK_Click());
     const QString told = prompts.lastMessage();
-    EXPECT_TRUE(told.contains(QStringLiteral("999999 ：期初数量加入库数量为 0，没有可供平均的库存"))) << told.toStdString();
-    EXPECT_TRUE(told.contains(QStringLiteral("999998 ：平均单价为 -5.00，小于零，请先修正单据T900002（%1）的金额").arg(today)))
+    EXPECT_TRUE(told.contains(QStringLiteral("另有2个%1无法按加权平均计算单价，其出库单价保持原样").arg(session().gItemAllName)))
         << told.toStdString();
-    EXPECT_TRUE(told.contains(QStringLiteral("其出库单价保持原样"))) << told.toStdString();
+    EXPECT_EQ(dialog.SSTab1->currentIndex(), 1) << "the list is shown";
+    ASSERT_EQ(dialog.fpsUnpriced->rowCount(), 3);
+    EXPECT_EQ(dialog.fpsUnpriced->text(1, 1), QStringLiteral("999998"));
+    EXPECT_EQ(dialog.fpsUnpriced->text(1, 3), QStringLiteral("平均单价为 -5.00，小于零，请先修正单据T900002（%1）的金额").arg(today));
+    EXPECT_EQ(dialog.fpsUnpriced->text(2, 1), QStringLiteral("999999"));
+    EXPECT_EQ(dialog.fpsUnpriced->text(2, 3), QStringLiteral("期初数量加入库数量为 0，没有可供平均的库存"));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT famount FROM icstockbillentry WHERE finterid = 900001")).toDouble(), 6);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT famount FROM icstockbillentry WHERE finterid = 900003")).toDouble(), 4);
+
+    const QString path = QDir(folder()).filePath(QStringLiteral("unpriced.xlsx"));
+    prompts.answerFile(path);
+    dialog.cmdExport->click();
+    sheet::XlsxReader reader;
+    ASSERT_TRUE(reader.open(path));
+    const std::optional<sheet::SheetTable> sheet = reader.sheet(reader.sheetNames().value(0));
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->cell(2, 2), dialog.fpsUnpriced->text(2, 3));
+}
+
+// A range that starts after it ends is refused before anything is written, and a range with
+// nothing issued is not called a success.
+TEST_F(CostingWindowsTest, WeightedAverageRefusesWhatItCannotCost)
+{
+    frmHSOutPrice dialog;
+    const QDate last = LastCostDate::read(db());
+    dialog.fps1->setText(2, 2, QStringLiteral("2026-12-31"));
+    dialog.fps1->setText(3, 2, QStringLiteral("2026-12-14"));
+    prompts.answer(ui::Answer::Yes);
+    EXPECT_FALSE(dialog.cmdXPOK_Click());
+    EXPECT_EQ(prompts.lastMessage(), QStringLiteral("核算起始日期不能大于截止日期!"));
+    EXPECT_EQ(LastCostDate::read(db()), last);
+
+    dialog.fps1->setText(2, 2, QStringLiteral("1990-01-01"));
+    dialog.fps1->setText(3, 2, QStringLiteral("1990-01-31"));
+    prompts.answer(ui::Answer::Yes);
+    EXPECT_TRUE(dialog.cmdXPOK_Click());
+    EXPECT_EQ(prompts.lastMessage(), QStringLiteral("1990-01-01至1990-01-31没有出库单据，没有单价需要核算。"));
 }
 
 TEST_F(CostingWindowsTest, TheDateDialogRefusesAStartAfterTheEnd)

@@ -162,7 +162,7 @@ void frmFIFO::costRow(FifoRun& run, int row, const QString& progressText, Tally&
         const FifoRun::Outcome outcome = run.cost(m_items.at(row - 1).id);
         if (outcome.kind == FifoRun::Outcome::Refused) {
             ++tally.failed;
-            showOutcome(row, QStringLiteral("失败"), QStringLiteral("单据保持原样：") + outcome.text);
+            showOutcome(row, QStringLiteral("失败"), outcome.text);
             return;
         }
         ++tally.priced;

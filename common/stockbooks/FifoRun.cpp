@@ -170,8 +170,12 @@ QString FifoRun::reason(const Refusal& refusal)
         return QStringLiteral("%1之前的库存数量为 %2，小于零，所缺的数量要由以后的入库补足。请从%3起核算。")
             .arg(isoDay(m_from), plainNumber(refusal.qty), from);
     case Refusal::EndBelowZero: {
-        const QString owing = refusal.line < 0 ? QString()
-                                               : QStringLiteral("，单据%1出库的数量尚无入库补足").arg(billText(m_lines.at(refusal.line)));
+        QString owing;
+        if (refusal.line >= 0) {
+            const FifoWalk::Line& line = m_lines.at(refusal.line);
+            owing = (line.kind == Issue ? QStringLiteral("，单据%1出库的数量尚无入库补足") : QStringLiteral("，单据%1减少的数量尚无入库补足"))
+                        .arg(billText(line));
+        }
         return QStringLiteral("截至%1的库存数量为 %2，小于零%3。请先补录或修正入库、盘点单据，或把截止日期延至库存不再小于零之后，再从%4起核算。")
             .arg(isoDay(m_to), plainNumber(refusal.qty), owing, from);
     }

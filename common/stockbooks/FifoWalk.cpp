@@ -88,13 +88,16 @@ private:
         noteOwing(line, index);
     }
 
-    // The last line that took the stock below zero owes the units a range ending below zero lacks.
+    // The units a range ending below zero lacks are owed by the last outbound line that took the
+    // stock below zero; without one, by the last line of another kind that did.
     void noteOwing(const Line& line, int index)
     {
         const double before = m_qty;
         m_qty += line.kind == Issue ? -line.qty : line.qty;
-        if (m_qty < before && belowZero(m_qty))
-            m_owingLine = index;
+        if (!belowZero(m_qty))
+            m_owingIssue = m_owingOther = -1;
+        else if (m_qty < before)
+            (line.kind == Issue ? m_owingIssue : m_owingOther) = index;
     }
 
     // The stock when the range starts, after every line before it.
@@ -109,7 +112,7 @@ private:
     {
         const double qty = m_ledger.quantity();
         if (belowZero(qty))
-            return refuse(Refusal::EndBelowZero, qty, m_owingLine, m_from);
+            return refuse(Refusal::EndBelowZero, qty, m_owingIssue >= 0 ? m_owingIssue : m_owingOther, m_from);
         if (m_ledger.holdsNegativeValue())
             return refuseForValue(Refusal::Unsound);
         for (const auto& [line, handle] : std::as_const(m_handles)) {
@@ -145,7 +148,8 @@ private:
     qint64 m_day = 0;
     qint64 m_safeStart = 0;   // the last day that started with no stock owed
     double m_qty = 0;         // the stock after the lines walked so far
-    int m_owingLine = -1;
+    int m_owingIssue = -1;
+    int m_owingOther = -1;
     QList<std::pair<int, int>> m_handles;   // each priced line with its handle in the ledger
     Result m_result;
 };

@@ -42,7 +42,8 @@ struct Refusal {
     Cause cause = None;
     double qty = 0;       // the stock, when it is below zero
     int line = -1;        // the line to blame, an index into the lines; -1 when none is. With
-                          // stock owed at the end, the last line that took the stock below zero
+                          // stock owed at the end, the last outbound line that took the stock
+                          // below zero, or without one the last line of another kind that did
     QDate costFrom;       // where a run has to start to price the item
 };
 

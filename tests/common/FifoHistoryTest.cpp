@@ -282,6 +282,37 @@ TEST_F(FifoHistoryTest, ACatchUpRunClearsOnlyWhatItPriced)
     EXPECT_EQ(costRange(A, day(5, 1), monthEnd(5)), QString()) << "nothing is left unpriced";
 }
 
+// A range that ends below zero names the bill whose units are owed: the last outbound line that
+// took the stock below zero since it last stood at zero or more, else the last line that did.
+TEST_F(FifoHistoryTest, StockOwedAtTheEndNamesTheBillThatOwesIt)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> history;
+        QString owing;
+    };
+    const QList<Case> cases = {
+        {"the last of several issues", [&] {
+             addBill({1, day(1, 1), {{A, 5, 10}}});
+             addBill({3, day(1, 2), {{A, 3, 0}}});
+             addBill({3, day(1, 3), {{A, 4, 0}}});
+             addBill({3, day(1, 4), {{A, 1, 0}}});
+             addBill({1, day(1, 5), {{A, 1, 2}}});
+         }, QStringLiteral("-2，小于零，单据T4（2024-01-04）出库的数量尚无入库补足")},
+        {"goods sent back after an issue that was made good", [&] {
+             addBill({3, day(1, 2), {{A, 4, 0}}});
+             addBill({1, day(1, 3), {{A, 10, 20}}});
+             addBill({1, day(1, 4), {{A, -8, -16}}, 1, 0, 1});
+         }, QStringLiteral("-2，小于零，单据T3（2024-01-04）减少的数量尚无入库补足")},
+    };
+    for (const Case& c : cases) {
+        clear();
+        c.history();
+        const QString reason = costRange(A, day(1, 1), monthEnd(1));
+        EXPECT_TRUE(reason.startsWith(QStringLiteral("截至2024-01-31的库存数量为 ") + c.owing)) << c.what << ": " << reason.toStdString();
+    }
+}
+
 // The run says what it left for the next units, and names the line that left it; the month that
 // brings the units has nothing to say.
 TEST_F(FifoHistoryTest, ValueLeftWithNoUnitsIsANoteNotARefusal)

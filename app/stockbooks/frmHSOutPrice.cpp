@@ -13,6 +13,7 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QScreen>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -166,6 +167,7 @@ void frmHSOutPrice::showResult(const WeightedAverage::Result& result)
     }
     SSTab1->setCurrentIndex(1);
     resize(std::max(width(), 900), std::max(height(), 480));
+    move(screen()->availableGeometry().center() - rect().center());
     tell(QStringLiteral("核算完成：%1个%2的%3行出库单价已按加权平均计算；另有%4个%2无法按加权平均计算单价，其出库单价保持原样。\n\n"
                         "每个%2的原因列在“未核算的%2”页，可导出到Excel。请先补录或修正入库、盘点单据（或初始数据），再重新核算。")
              .arg(result.pricedItems)

@@ -582,3 +582,96 @@ TEST_F(FifoHistoryTest, MonthByMonthWithStockOwedGivesOneRunsFiguresOrRefuses)
             EXPECT_NEAR(stockAmount(item), 0, 1e-6) << "item " << item << " has value but no units";
     }
 }
+
+// Red receipts and count losses booked a few cents off what their units cost, often taking the
+// last units there are, with stock never below zero and with goods issued before they come in:
+// every month is priced, the cents left with no units go with the next units, and costing the
+// months one by one gives every line what one run over the year gives it.
+TEST_F(FifoHistoryTest, CentsLeftWithNoUnitsGiveOneRunsFiguresMonthByMonth)
+{
+    for (const bool belowZero : {false, true}) {
+        clear();
+        QRandomGenerator random(belowZero ? 45 : 46);
+        const QList<qint64> items{24, 25, 26, 27};
+        for (qint64 item : items) {
+            double held = 0;
+            double price = 2;
+            bool onePrice = true;   // every unit held came in at `price`
+            for (int m = 1; m <= 12; ++m) {
+                for (int d = 1; d < 28; d += 1 + int(random.bounded(4))) {
+                    const double qty = 1 + random.bounded(10);
+                    // Off cost by up to two tenths of a percent, either way.
+                    const double off = 1 + (int(random.bounded(5)) - 2) / 1000.0;
+                    switch (random.bounded(6)) {
+                    case 0:
+                    case 1:
+                        price = 1 + random.bounded(900) / 100.0;
+                        addBill({1, day(m, d), {{item, qty, qty * price}}});
+                        onePrice = held <= 0;
+                        held += qty;
+                        break;
+                    case 2:
+                    case 3: {
+                        const double out = belowZero ? qty : std::min(qty, held);
+                        if (out > 0) {
+                            addBill({3, day(m, d), {{item, out, 0}}});
+                            held -= out;
+                        }
+                        break;
+                    }
+                    case 4:   // the last units counted short
+                        if (held > 0 && onePrice) {
+                            addBill({5, day(m, d), {{item, -held, -held * price * off}}});
+                            held = 0;
+                        }
+                        break;
+                    default:   // goods sent back at what they were bought at, give or take
+                        if (held >= 1 && onePrice) {
+                            addBill({1, day(m, d), {{item, -std::min(held, qty), -std::min(held, qty) * price * off}}, 1, 0, 1});
+                            held -= std::min(held, qty);
+                        }
+                    }
+                }
+                if (held < 0) {   // what is owed comes in by the month's end
+                    addBill({1, day(m, 28), {{item, -held, -held * price}}});
+                    held = 0;
+                    onePrice = true;
+                }
+                if (held > 0 && onePrice && random.bounded(2) == 0) {   // the month ends with the rest counted short
+                    const double off = random.bounded(2) == 0 ? 1.002 : 0.998;
+                    addBill({5, day(m, 28), {{item, -held, -held * price * off}}});
+                    held = 0;
+                }
+            }
+        }
+        int noted = 0;
+        for (int m = 1; m <= 12; ++m) {
+            for (qint64 item : items) {
+                FifoRun run(db(), day(m, 1), monthEnd(m), {item});
+                const FifoRun::Outcome outcome = run.cost(item);
+                run.finish();
+                ASSERT_NE(outcome.kind, FifoRun::Outcome::Refused) << "month " << m << ": " << outcome.text.toStdString();
+                noted += outcome.kind == FifoRun::Outcome::Noted;
+            }
+        }
+        EXPECT_GT(noted, 3) << "months often end with cents and no units";
+        const QList<QVariantList> monthly = issueAmounts();
+        forgetIssueAmounts();
+        for (qint64 item : items)
+            ASSERT_TRUE(FifoCosting::costItem(db(), item, day(1, 1), monthEnd(12)));
+        const QList<QVariantList> once = issueAmounts();
+        ASSERT_EQ(monthly.size(), once.size());
+        EXPECT_GT(once.size(), 100);
+        int differ = 0;
+        for (int i = 0; i < once.size() && differ <= 5; ++i) {
+            const double month = monthly.at(i).at(3).toDouble();
+            const double whole = once.at(i).at(3).toDouble();
+            if (std::abs(month - whole) > 1e-6) {
+                ++differ;
+                ADD_FAILURE() << (belowZero ? "below zero" : "never below zero") << ", bill " << once.at(i).at(0).toLongLong()
+                              << ": " << month << " month by month, " << whole << " in one run";
+            }
+            EXPECT_GE(whole, 0) << "bill " << once.at(i).at(0).toLongLong();
+        }
+    }
+}

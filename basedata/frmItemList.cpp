@@ -62,10 +62,13 @@ frmItemList::frmItemList(db::Connection& connection, const ItemClass& itemClass,
         buildChosenGrid();
         layout->addWidget(new QLabel(QStringLiteral("已选%1（按选入顺序，数量可修改）：").arg(itemClass.name)));
         layout->addWidget(m_chosen);
+        layout->addWidget(keyHint());
     }
 
-    connect(m_tree, &ui::KeyedTree::nodeClicked, this, [this](const QString& key) {
-        showCategory(key.mid(1).toLongLong());
+    connect(m_tree, &ui::KeyedTree::currentKeyChanged, this, &frmItemList::onCategoryChanged);
+    connect(m_tree, &ui::KeyedTree::activated, this, [this] {
+        if (m_list->rowCount() > m_list->fixedRows())
+            m_list->setFocus();
     });
     connect(m_list, &ui::FlexGrid::doubleClicked, this, [this](int row, int) { onDoubleClick(row); });
     fillTree();
@@ -176,6 +179,15 @@ void frmItemList::buildChosenGrid()
     m_chosen->setMinimumHeight(150);
 }
 
+// The keys of choosing, on the window's bottom line where the clerk sees them without a mouse.
+QLabel* frmItemList::keyHint() const
+{
+    auto* hint = new QLabel(QStringLiteral("在列表中按 Enter 选入%1，按 Ctrl+Enter 确定")
+                                .arg(m_store.itemClass().name));
+    hint->setObjectName(QStringLiteral("keyHint"));
+    return hint;
+}
+
 void frmItemList::onCommand(const QString& key)
 {
     if (key == QLatin1String("add"))
@@ -248,6 +260,17 @@ void frmItemList::search(const QString& seekField, const QString& text)
     m_filter.seekField = seekField;
     m_filter.text = text.trimmed();
     fillList();
+}
+
+// The list follows the tree's current node however it got there: a click, the arrows, a typed
+// name. Rebuilding the tree puts back the node already shown, which needs no new list.
+void frmItemList::onCategoryChanged(const QString& key)
+{
+    if (key.isEmpty())
+        return;
+    const qint64 categoryId = key.mid(1).toLongLong();
+    if (categoryId != m_filter.categoryId)
+        showCategory(categoryId);
 }
 
 void frmItemList::showCategory(qint64 categoryId)

@@ -6,6 +6,7 @@
 #include <QDialog>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 
 namespace ui {
@@ -50,10 +51,12 @@ private:
     void setUpKeys();
     QWidget* buildSearchBar();
     void buildChosenGrid();
+    QLabel* keyHint() const;
     void onCommand(const QString& key);
     void fillTree();
     void setUpList();
     void fillList();
+    void onCategoryChanged(const QString& key);
     qint64 idAt(int row) const;                  // 0 for a row that lists no item
     // The item of a list row as it is stored now; nothing when it is gone.
     std::optional<ItemRecord> recordAt(int row);

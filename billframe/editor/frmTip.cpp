@@ -18,11 +18,12 @@ frmTip::frmTip(const QList<StockPosting::Shortage>& items, const QString& refusa
     setWindowTitle(QStringLiteral("负库存提示"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     auto* layout = new QVBoxLayout(this);
-    lblReason = new QLabel(refusal, this);
-    lblReason->setObjectName(QStringLiteral("lblReason"));
-    lblReason->setWordWrap(true);
-    lblReason->setVisible(!refusal.isEmpty());
-    layout->addWidget(lblReason);
+    lblNote = new QLabel(refusal.isEmpty() ? QStringLiteral("继续：保存单据，下列货品的库存将小于零。关闭：返回单据，不保存。")
+                                             : refusal,
+                           this);
+    lblNote->setObjectName(QStringLiteral("lblNote"));
+    lblNote->setWordWrap(true);
+    layout->addWidget(lblNote);
     fps1 = new ui::FlexGrid(this);
     fps1->setObjectName(QStringLiteral("fps1"));
     const QStringList headings = {QStringLiteral("货品代码"), QStringLiteral("货品名称"), QStringLiteral("规格型号"),

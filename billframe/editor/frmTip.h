@@ -11,13 +11,14 @@ struct BillModuleState;
 namespace db { class Connection; }
 namespace ui { class FlexGrid; }
 
-// 负库存提示: the items a bill takes below zero. Continue keeps the save; closing the window,
-// with its button, Enter or Esc, drops it. A refusal offers no way to continue and says why.
+// 负库存提示: the items a bill takes below zero, under a line saying what the buttons do.
+// Continue keeps the save; closing the window, with its button, Enter or Esc, drops it. A
+// refusal offers no way to continue and says why in that line.
 class frmTip : public QDialog {
     Q_OBJECT
 public:
-    // An empty `refusal` asks whether to continue; otherwise it is the sentence saying why
-    // nothing was done.
+    // An empty `refusal` asks whether to continue and says what each button does; otherwise
+    // it is the sentence saying why nothing was done.
     frmTip(const QList<StockPosting::Shortage>& items, const QString& refusal, int quantityDecimals,
            QWidget* parent = nullptr);
 
@@ -29,7 +30,7 @@ public:
     // negative stock is forbidden, with the items.
     static void refuse(const BillModuleState& state, const QList<StockPosting::Shortage>& items, const QString& undone);
 
-    QLabel* lblReason = nullptr;
+    QLabel* lblNote = nullptr;
     ui::FlexGrid* fps1 = nullptr;
     QPushButton* cmdContinue = nullptr;
     QPushButton* cmdClose = nullptr;

@@ -31,7 +31,7 @@ frmBillResult::frmBillResult(SetupListSource source, QWidget* parent) : QDialog(
     auto* bar = new QMenuBar(this);
     addCommand(bar->addMenu(QStringLiteral("文件(&F)")), QStringLiteral("关闭"), this, [this] { MenuFileClose_Click(); },
                QKeySequence(Qt::CTRL | Qt::Key_X));
-    m_formatMenu = bar->addMenu(QStringLiteral("格式(&F)"));
+    m_formatMenu = bar->addMenu(QStringLiteral("格式(&O)"));
     addCommand(m_formatMenu, QStringLiteral("设置格式"), this, [this] { MenuSetupFormat_Click(); });
     addCommand(m_formatMenu, QStringLiteral("设置查找条件"), this, [this] { MenuSetupFind_Click(); });
     Toolbar1 = new ui::KeyedToolBar(this);

@@ -2,11 +2,17 @@
 #include "basedata/frmItemList.h"
 #include "common/Session.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/FlexModel.h"
 #include "platform/ui/FlexView.h"
+#include "platform/ui/KeyedToolBar.h"
+#include "platform/ui/KeyedTree.h"
 #include "tests/support/LoggedInFixture.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 using basedata::frmItemList;
@@ -120,6 +126,112 @@ TEST_F(basedataLongItemList, SearchFindsEveryMatchAndTakesWildcardsLiterally)
     key(Qt::Key_Return);
     EXPECT_EQ(list->rowCount() - 1, 1000);
     EXPECT_EQ(QApplication::focusWidget(), list->view()) << "Enter in the search text goes on to the list";
+}
+
+// The category tree worked by keyboard filters the list as a click does: the arrows, Home and
+// End, and a typed code move to a category, and its goods are listed at once. Enter goes on to
+// the list, where Enter chooses and Ctrl+Enter confirms, as the window's bottom line says.
+TEST_F(basedataLongItemList, TheTreeFiltersTheListWhicheverKeyMovesThroughIt)
+{
+    frmItemList window(db(), *basedata::ItemClass::load(db(), 3), frmItemList::Use::PickMany, QStringLiteral("fNumber"),
+                       QString());
+    showActive(window);
+    ui::FlexGrid* list = window.list();
+    ui::KeyedTree* tree = window.tree();
+    const int col = codeColumn(window);
+    ASSERT_EQ(QApplication::focusWidget(), list->view());
+    key(Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), tree) << "Shift+Tab from the list reaches the tree";
+
+    const struct {
+        QString typed;          // a text typed, or
+        Qt::Key key;            // a key pressed
+        QString node;
+        int rows;
+        QString first;
+    } steps[] = {
+        {{}, Qt::Key_Down, QStringLiteral("01 电子元件"), 8, QStringLiteral("0101")},
+        {{}, Qt::Key_Down, QStringLiteral("02 五金配件"), 7 + kLongList, QStringLiteral("0201")},
+        {{}, Qt::Key_Down, QStringLiteral("03 包装材料"), 6, QStringLiteral("0301")},
+        {{}, Qt::Key_Home, QString(), kDemoGoods + kLongList, QStringLiteral("0101")},
+        {QStringLiteral("04"), Qt::Key_unknown, QStringLiteral("04 线材"), 9, QStringLiteral("0401")},
+        {{}, Qt::Key_Up, QStringLiteral("03 包装材料"), 6, QStringLiteral("0301")},
+        {{}, Qt::Key_End, QStringLiteral("04 线材"), 9, QStringLiteral("0401")},
+    };
+    for (const auto& step : steps) {
+        if (step.typed.isEmpty())
+            key(step.key);
+        else
+            QTest::keyClicks(tree, step.typed);
+        const QString node = step.node.isEmpty() ? tree->nodeText(QStringLiteral("D0")) : step.node;
+        SCOPED_TRACE(node.toStdString());
+        EXPECT_EQ(tree->nodeText(tree->selectedKey()), node);
+        EXPECT_EQ(list->rowCount() - 1, step.rows);
+        EXPECT_EQ(list->text(1, col), step.first);
+        EXPECT_EQ(list->currentRow(), 1);
+    }
+
+    key(Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), list->view()) << "Enter in the tree goes on to its goods";
+    key(Qt::Key_Down);
+    key(Qt::Key_Return);
+    EXPECT_EQ(window.chosen().size(), 1);
+    EXPECT_EQ(window.chosen().value(0).itemId, 35) << "0402, the second of 04 线材";
+    key(Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(window.result(), QDialog::Accepted);
+}
+
+// A click on another category lists its goods once; a click on the category shown lists
+// nothing again. A category changed in place keeps its goods listed, read once more after the
+// save and not again by the tree rebuilt around it.
+TEST_F(basedataLongItemList, AClickFiltersTheListOnce)
+{
+    frmItemList window(db(), *basedata::ItemClass::load(db(), 3), frmItemList::Use::Maintain, QStringLiteral("fNumber"),
+                       QString());
+    showActive(window);
+    ui::KeyedTree* tree = window.tree();
+    QSignalSpy refills(window.list()->model(), &QAbstractItemModel::modelReset);
+    const auto click = [tree](const QString& key) {
+        QTreeWidgetItem* item = tree->findItems(tree->nodeText(key), Qt::MatchExactly | Qt::MatchRecursive).value(0);
+        ASSERT_TRUE(item);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+    };
+    click(QStringLiteral("D11"));
+    EXPECT_EQ(refills.count(), 1);
+    EXPECT_EQ(window.list()->rowCount() - 1, 6);
+    click(QStringLiteral("D11"));
+    EXPECT_EQ(refills.count(), 1);
+    click(QStringLiteral("D0"));
+    EXPECT_EQ(refills.count(), 2);
+    EXPECT_EQ(window.list()->rowCount() - 1, kDemoGoods + kLongList);
+
+    click(QStringLiteral("D11"));
+    prompts.onDialog(QStringLiteral("frmItemEdit"), [](QDialog& editor) {
+        editor.findChild<QPushButton*>(QStringLiteral("save"))->click();
+        return editor.result();
+    });
+    window.toolBar()->byKey(QStringLiteral("editCategory"))->trigger();
+    EXPECT_EQ(refills.count(), 4);
+    EXPECT_EQ(tree->selectedKey(), QStringLiteral("D11"));
+    EXPECT_EQ(window.list()->rowCount() - 1, 6);
+}
+
+// Only the picker of several goods chooses with Enter and confirms with Ctrl+Enter; only it
+// says so.
+TEST_F(basedataLongItemList, OnlyThePickerOfSeveralGoodsNamesItsKeys)
+{
+    const struct {
+        frmItemList::Use use;
+        bool hint;
+    } cases[] = {{frmItemList::Use::PickMany, true}, {frmItemList::Use::PickOne, false}, {frmItemList::Use::Maintain, false}};
+    for (const auto& c : cases) {
+        frmItemList window(db(), *basedata::ItemClass::load(db(), 3), c.use, QStringLiteral("fNumber"), QString());
+        const auto* hint = window.findChild<QLabel*>(QStringLiteral("keyHint"));
+        EXPECT_EQ(hint != nullptr, c.hint);
+        if (hint)
+            EXPECT_EQ(hint->text(), QStringLiteral("在列表中按 Enter 选入%1，按 Ctrl+Enter 确定")
+                                        .arg(basedata::ItemClass::load(db(), 3)->name));
+    }
 }
 
 // F7 in a bill opens this picker: goods far down the list are chosen by keyboard and leave the

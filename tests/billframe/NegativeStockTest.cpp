@@ -184,7 +184,7 @@ TEST_F(NegativeStockTest, TheEditorShowsTheRefusalAndEnterOrEscClosesIt)
         bool offered = true;
         prompts.onDialog(QStringLiteral("frmTip"), [&](QDialog& d) {
             auto& tip = static_cast<frmTip&>(d);
-            reason = tip.lblReason->isVisibleTo(&tip) ? tip.lblReason->text() : QString();
+            reason = tip.lblNote->text();
             offered = tip.cmdContinue->isVisibleTo(&tip);
             row = QStringList{tip.fps1->text(1, 1), tip.fps1->text(1, 5), tip.fps1->text(1, 6), tip.fps1->text(1, 7)}.join(u' ');
             tip.open();

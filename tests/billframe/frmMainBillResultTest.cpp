@@ -187,7 +187,7 @@ TEST_F(frmMainBillResultTest, ARefusedDeleteSaysWhyInTheNegativeStockWindow)
     db().execute(QStringLiteral("DELETE FROM tblTimeStock"));
     QString reason;
     prompts.onDialog(QStringLiteral("frmTip"), [&](QDialog& d) {
-        reason = static_cast<frmTip&>(d).lblReason->text();
+        reason = static_cast<frmTip&>(d).lblNote->text();
         return int(QDialog::Rejected);
     });
     query(0, [&](frmMainBillResult& journal) {

@@ -185,6 +185,7 @@ TEST_F(clsSCOutTest, ASaveTakingStockBelowZeroAsksWithNoLockHeld)
     fillBill(editor, QStringLiteral("0102"), QStringLiteral("5"));
 
     QStringList row;
+    QString note;
     bool offered = false, otherSaved = false;
     const auto answer = [&](bool carryOn) {
         prompts.onDialog(QStringLiteral("frmTip"), [&, carryOn](QDialog& d) {
@@ -195,6 +196,7 @@ TEST_F(clsSCOutTest, ASaveTakingStockBelowZeroAsksWithNoLockHeld)
                 row << tip.fps1->text(1, col);
             EXPECT_TRUE(tip.fps1->text(2, 1).isEmpty());
             offered = !tip.cmdContinue->isHidden();
+            note = tip.lblNote->text();
             // Another program saves an inbound bill meanwhile.
             const db::ConnectionPtr other = db::Connection::open(setPath());
             otherSaved = BillSaver(*other, layout()).insertBill(bill({{13, 1, 1}}), context()).saved();
@@ -208,6 +210,7 @@ TEST_F(clsSCOutTest, ASaveTakingStockBelowZeroAsksWithNoLockHeld)
     editor.MenuSave_Click();
     EXPECT_FALSE(editor.saveSucceeded());
     EXPECT_TRUE(offered);
+    EXPECT_EQ(note, QStringLiteral("继续：保存单据，下列货品的库存将小于零。关闭：返回单据，不保存。"));
     EXPECT_TRUE(otherSaved);
     EXPECT_EQ(row.mid(0, 2), (QStringList{QStringLiteral("0102"), QStringLiteral("贴片电容")}));
     EXPECT_EQ((QList<double>{row.at(4).toDouble(), row.at(5).toDouble(), row.at(6).toDouble()}), (QList<double>{5, -3, 2}));
@@ -220,6 +223,7 @@ TEST_F(clsSCOutTest, ASaveTakingStockBelowZeroAsksWithNoLockHeld)
     editor.MenuSave_Click();
     EXPECT_FALSE(editor.saveSucceeded());
     EXPECT_FALSE(offered);
+    EXPECT_FALSE(note.contains(QStringLiteral("继续"))) << "no word of a button that is not there";
     EXPECT_EQ(billCount(), bills + 2);
     EXPECT_EQ(stockQty(14), 2);
 
@@ -250,7 +254,7 @@ TEST_F(clsSCOutTest, ForbiddenNegativeStockRefusesOnlyWhatTakesStock)
 
     QString reason;
     prompts.onDialog(QStringLiteral("frmTip"), [&](QDialog& d) {
-        reason = static_cast<frmTip&>(d).lblReason->text();
+        reason = static_cast<frmTip&>(d).lblNote->text();
         return int(QDialog::Rejected);
     });
     editor.MenuNew_Click();

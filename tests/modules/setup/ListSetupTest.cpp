@@ -10,6 +10,9 @@
 #include "platform/ui/SpreadGrid.h"
 #include "tests/modules/setup/SetupFixture.h"
 
+#include <QApplication>
+#include <QMenu>
+
 namespace {
 
 class ListSetupTest : public SetupFixture {
@@ -78,6 +81,32 @@ TEST_F(ListSetupTest, ModuleClassOpensTheListOfItsCommand)
     setup.selfResult1(QString::fromLatin1(IclsTAVOSetup::SelfResultCode));
     EXPECT_EQ(opened, (QStringList{QStringLiteral("frmBillResult|单据窗体信息设置"),
                                    QStringLiteral("frmBillResult1|基础资料结果窗体设置")}));
+}
+
+// Each menu of the list window opens with its own Alt key.
+TEST_F(ListSetupTest, ListWindowMenusOpenByTheirOwnKeys)
+{
+    for (const SetupListSource source : {SetupListSource::BillKinds, SetupListSource::ItemClasses}) {
+        frmBillResult w(source);
+        w.show();
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        const struct {
+            Qt::Key key;
+            QString menu;
+            QString firstCommand;
+        } menus[] = {{Qt::Key_F, QStringLiteral("文件(&F)"), QStringLiteral("关闭")},
+                     {Qt::Key_O, QStringLiteral("格式(&O)"), QStringLiteral("设置格式")}};
+        for (const auto& m : menus) {
+            SCOPED_TRACE(m.menu.toStdString());
+            QTest::keyClick(&w, m.key, Qt::AltModifier);
+            auto* open = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_TRUE(open);
+            EXPECT_EQ(open->title(), m.menu);
+            EXPECT_EQ(open->actions().value(0)->text(), m.firstCommand);
+            open->close();
+        }
+    }
 }
 
 TEST_F(ListSetupTest, ListWindowHandsTheChosenRowsIdToTheSetupItOpens)

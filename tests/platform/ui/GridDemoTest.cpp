@@ -1,5 +1,5 @@
 // Builds a bill-like grid with its totals row and a two-header-row report list, as windows
-// will, and saves screenshots for review in ui-screenshots/ under the test's folder.
+// will, and saves screenshots for review in ui-screenshots/ in the build folder.
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/GridLink.h"
 #include "platform/ui/SpreadGrid.h"
@@ -16,7 +16,7 @@ using ui::CellFormat;
 
 QString screenshotPath(const QString& name)
 {
-    QDir dir(QDir::current().filePath(QStringLiteral("ui-screenshots")));
+    QDir dir(QStringLiteral(PELVAN_SCREENSHOT_DIR));
     dir.mkpath(QStringLiteral("."));
     return dir.filePath(name);
 }

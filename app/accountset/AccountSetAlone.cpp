@@ -6,12 +6,10 @@
 
 AccountSetAlone::AccountSetAlone(const QString& path)
 {
-    QString refusal;
-    m_claim = db::AccountSetLock::take(path, db::AccountSetLock::Kind::Exclusive, &refusal);
-    if (!m_claim)
-        throw db::DbError(refusal);
+    m_claim = db::AccountSetLock::takeOrThrow(path, db::AccountSetLock::Kind::Exclusive);
     if (!QFileInfo::exists(path))
         return;
+    QString refusal;
     m_hold = db::Connection::open(path, &refusal);
     if (!m_hold)
         throw db::DbError(refusal);

@@ -2,6 +2,7 @@
 
 #include "app/accountset/AccountSetAlone.h"
 #include "app/accountset/AccountSetTemp.h"
+#include "platform/db/AccountSetLock.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/ResolvedPath.h"
@@ -100,17 +101,26 @@ void copyWithJournals(const QString& source, const QString& copy)
     }
 }
 
-// Compaction and restore put a new file in the set's place, and the file's other hard links
-// would stay with the old one: the set would go on as two.
-void refuseHardLinks(const QString& set)
+QString shown(const QString& path)
 {
+    return QDir::toNativeSeparators(path);
+}
+
+// Why no file can be made as `file`: the name is a folder's, or its folder is missing or no
+// folder. Empty when a file can go there.
+QString placeProblem(const QString& file)
+{
+    const QFileInfo info(file);
+    if (info.isDir())
+        return QStringLiteral("不能保存为“%1”：%2。请另取一个文件名。").arg(shown(file), os::systemReason(EISDIR));
+    const QString folder = info.absolutePath();
     struct stat st {};
-    if (::stat(QFile::encodeName(set).constData(), &st) == 0 && st.st_nlink > 1)
-        throw db::DbError(QStringLiteral("账套文件“%1”还有 %2 个硬链接（同一文件在其他位置的名字）。此项操作会以新文件替换它，"
-                                         "而硬链接仍指向旧文件，账套会分成两个，因此没有进行。\n"
-                                         "请删除多余的硬链接，只保留一个文件名；如需在其他位置打开此账套，请改用符号链接。")
-                              .arg(QDir::toNativeSeparators(set))
-                              .arg(st.st_nlink - 1));
+    const int failure = ::stat(QFile::encodeName(folder).constData(), &st) != 0 ? errno : S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+    if (failure == 0)
+        return {};
+    if (failure == ENOENT)
+        return QStringLiteral("文件夹“%1”不存在。请另选保存的位置。").arg(shown(folder));
+    return QStringLiteral("无法在文件夹“%1”中保存文件：%2").arg(shown(folder), os::systemReason(failure));
 }
 
 Result failed(const QString& what, const db::DbError& e)
@@ -124,18 +134,24 @@ Result failed(const QString& what, const db::DbError& e)
 
 QString accountSetProblem(const QString& path, db::Connection::OpenMode mode)
 {
-    if (!QFileInfo(path).isFile())
+    const QFileInfo file(path);
+    if (file.isDir())
+        return QStringLiteral("无法打开“%1”：%2").arg(shown(path), os::systemReason(EISDIR));
+    if (!file.isFile())
         return QStringLiteral("文件不存在：%1").arg(path);
+    QString error;
+    const db::ConnectionPtr c = db::Connection::open(path, &error, mode);
+    if (!c)
+        return error;
     try {
-        db::ConnectionPtr c = openSet(path, mode);
         for (const char* table : {"tblSystemInfo", "tblUser", "icstockbill", "tblTimeStock"})
             if (!c->tableExists(QString::fromLatin1(table)))
                 return QStringLiteral("该文件不是账套文件：%1").arg(path);
         const QString check = c->scalar(QStringLiteral("PRAGMA integrity_check")).toString();
         if (check != QLatin1String("ok"))
-            return QStringLiteral("账套文件已损坏：%1").arg(check);
+            return QStringLiteral("账套文件“%1”已损坏：%2").arg(path, check);
     } catch (const db::DbError& e) {
-        return QStringLiteral("该文件不是账套文件：") + e.message();
+        return QStringLiteral("无法读取账套文件：%1\n").arg(path) + e.message();
     }
     return {};
 }
@@ -160,18 +176,23 @@ Result backup(const QString& openFile, const QString& target, Existing existing)
 {
     if (sameFile(target, openFile))
         return {false, QStringLiteral("备份文件不能是当前登陆的账套文件，请另选文件名！"), ui::Icon::Warning};
+    const QString what = QStringLiteral("备份未完成，账套未受影响。");
+    const QString copy = db::resolvedPath(target);
+    if (const QString problem = placeProblem(copy); !problem.isEmpty())
+        return {false, what + problem, ui::Icon::Warning};
     const bool replace = existing == Existing::Replace;
     if (!replace && QFileInfo::exists(target))
         return {false, QStringLiteral("备份文件已经存在，备份不成功！"), ui::Icon::Information};
-    const QString copy = db::resolvedPath(target);
     try {
+        // The set is read as a session reads it: under one name, and not while it is replaced.
+        const std::unique_ptr<db::AccountSetLock> claim = db::AccountSetLock::takeOrThrow(openFile, db::AccountSetLock::Kind::Shared);
         AccountSetTemp::removeLeftovers(QFileInfo(copy).absolutePath());
         const struct stat set = statOf(openFile);
         AccountSetTemp temp(copy, set, set.st_mode);
         copyInto(*openSet(openFile), temp);
         putInPlace(temp, copy, replace);
     } catch (const db::DbError& e) {
-        return failed(QStringLiteral("备份未完成，账套未受影响。"), e);
+        return failed(what, e);
     }
     return {true, QStringLiteral("数据备份成功！"), ui::Icon::Information};
 }
@@ -191,10 +212,12 @@ Result restore(const QString& source, const QString& target, const QString& open
     const bool interrupted = !problem.isEmpty() && db::Connection::journalBeside(source);
     if (!problem.isEmpty() && !interrupted)
         return refusedSource(problem);
+    const QString what = QStringLiteral("恢复未完成，账套文件未作更改。");
     // A target reached through links is replaced where it lives; the links stay links.
     const QString set = db::resolvedPath(target);
+    if (const QString problem = placeProblem(set); !problem.isEmpty())
+        return {false, what + problem, ui::Icon::Warning};
     try {
-        refuseHardLinks(set);
         const AccountSetAlone alone(set);
         AccountSetTemp::removeLeftovers(QFileInfo(set).absolutePath());
         // The restored set keeps the protection of the set it replaces; a new one that of the
@@ -204,9 +227,10 @@ Result restore(const QString& source, const QString& target, const QString& open
         AccountSetTemp temp(set, model, replacing ? model.st_mode : model.st_mode | S_IRUSR | S_IWUSR);
         if (interrupted) {
             copyWithJournals(source, temp.path());
+            // What the copy lacks, the source does: told under the name the operator chose.
             const QString repaired = accountSetProblem(temp.path());
             if (!repaired.isEmpty())
-                return refusedSource(repaired);
+                return refusedSource(QString(repaired).replace(temp.path(), source));
             temp.sync();
         } else {
             copyInto(*openSet(source, db::Connection::OpenMode::ReadOnly), temp);
@@ -214,7 +238,7 @@ Result restore(const QString& source, const QString& target, const QString& open
         putInPlace(temp, set, true);
         alone.fileMade();
     } catch (const db::DbError& e) {
-        return failed(QStringLiteral("恢复未完成，账套文件未作更改。"), e);
+        return failed(what, e);
     }
     return {true, QStringLiteral("数据恢复成功！"), ui::Icon::Information};
 }
@@ -227,7 +251,6 @@ Result compact(const QString& file)
     // A set reached through links is rewritten where it lives; the links stay links.
     const QString set = db::resolvedPath(file);
     try {
-        refuseHardLinks(set);
         const AccountSetAlone alone(set);
         if (!alone.connection())
             throw db::DbError(missing);

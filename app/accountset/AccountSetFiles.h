@@ -21,11 +21,13 @@ enum class Existing { Keep, Replace };
 
 // A consistent copy of the set at `openFile` as the file `target`, taken while others may go
 // on working in the set. An existing target is kept (the backup is refused), or replaced only
-// once the copy is complete.
+// once the copy is complete. Refused when the set's file has other hard links, and when the
+// target is a folder or its folder is missing.
 Result backup(const QString& openFile, const QString& target, Existing existing = Existing::Keep);
 // Replaces (or creates) `target` with a copy of the account set `source`. Refused when the
-// source is not an account set, when the target is the open set (however its path is spelt),
-// when another program has the target open or when the target's file has other hard links.
+// source is not an account set (the refusal names the source), when the target is the open
+// set (however its path is spelt), a folder or in a missing folder, when another program has
+// the target open or when the target's file has other hard links.
 Result restore(const QString& source, const QString& target, const QString& openFile);
 // Rewrites the set at `file` without its free space. Needs the set to itself; refused when the
 // set's file has other hard links.

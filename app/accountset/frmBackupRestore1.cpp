@@ -54,7 +54,7 @@ frmBackupRestore1::frmBackupRestore1(QWidget* parent) : QDialog(parent)
 bool frmBackupRestore1::restoreFile()
 {
     const QString target = m_target->path();
-    if (QFileInfo::exists(target)
+    if (QFileInfo(target).isFile()
         && ui::prompts().message(QStringLiteral("账套文件已经存在,是否覆盖?"), session().msgTitle, ui::Icon::Question,
                                  ui::Buttons::YesNo)
             != ui::Answer::Yes)

@@ -1,5 +1,6 @@
 #include "platform/db/AccountSetLock.h"
 
+#include "platform/db/DbError.h"
 #include "platform/db/FileProtection.h"
 #include "platform/db/ResolvedPath.h"
 #include "platform/os/SystemReason.h"
@@ -56,6 +57,26 @@ QString lockFileOf(const QString& resolvedSet)
 QString shown(const QString& path)
 {
     return QDir::toNativeSeparators(path);
+}
+
+// Every name of a file has a lock file of its own, and SQLite keeps its journals by name too,
+// so programs working through two hard links of one set never hear of each other, and work
+// that replaces the file would leave the other name on the old one. A symbolic link resolves
+// to the one name and is no such case. Empty when `set` has one name, or is not made yet.
+QString hardLinkRefusal(const QString& set, AccountSetLock::Kind kind)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(set).constData(), &st) != 0 || st.st_nlink <= 1)
+        return {};
+    const QString why = kind == AccountSetLock::Kind::Exclusive
+        ? QStringLiteral("此项操作会以新文件替换它，而硬链接仍指向旧文件，账套会分成两个，因此没有进行。")
+        : QStringLiteral("通过不同的名字使用此账套的程序互相不知道对方，会丢失彼此保存的数据，甚至损坏账套，"
+                         "因此不能通过它登录或备份。");
+    return QStringLiteral("账套文件“%1”还有 %2 个硬链接（同一文件在其他位置的名字）。%3\n"
+                          "请删除多余的硬链接，只保留一个文件名；如需在其他位置打开此账套，请改用符号链接。")
+        .arg(shown(set))
+        .arg(st.st_nlink - 1)
+        .arg(why);
 }
 
 // The lock file takes the set's protection wherever this program may change it: the set may
@@ -160,6 +181,11 @@ QString AccountSetLock::lockFilePath(const QString& setPath)
 std::unique_ptr<AccountSetLock> AccountSetLock::take(const QString& setPath, Kind kind, QString* error)
 {
     const QString set = resolvedPath(setPath);
+    if (const QString refusal = hardLinkRefusal(set, kind); !refusal.isEmpty()) {
+        if (error)
+            *error = refusal;
+        return nullptr;
+    }
     const QString path = lockFileOf(set);
     const Opened opened = openLockFile(path, set, error);
     if (opened.fd < 0)
@@ -205,6 +231,15 @@ std::unique_ptr<AccountSetLock> AccountSetLock::take(const QString& setPath, Kin
         return nullptr;
     }
     return std::unique_ptr<AccountSetLock>(new AccountSetLock(std::move(file), kind));
+}
+
+std::unique_ptr<AccountSetLock> AccountSetLock::takeOrThrow(const QString& setPath, Kind kind)
+{
+    QString refusal;
+    std::unique_ptr<AccountSetLock> claim = take(setPath, kind, &refusal);
+    if (!claim)
+        throw DbError(refusal);
+    return claim;
 }
 
 AccountSetLock::~AccountSetLock()

@@ -9,7 +9,8 @@ namespace db {
 // beside the set, which the system lets go of when the program ends, however it ends. A
 // logged-in program holds a shared claim for its whole session; work that replaces the set's
 // file holds an exclusive one, which nobody gets while anyone else holds either kind. SQLite
-// never touches the lock file, so the claims leave its own locking alone.
+// never touches the lock file, so the claims leave its own locking alone. A file with a second
+// hard link gets no claim of either kind: each of its names would have a lock file of its own.
 //
 // The claims of one process on one set share one lock: an exclusive claim there turns the
 // session's shared lock exclusive, and its end turns it back.
@@ -22,10 +23,12 @@ class AccountSetLock {
 public:
     enum class Kind { Shared, Exclusive };
 
-    // The claim, or nullptr with `error` (in Chinese, saying what to do) when someone else's
-    // claim is in the way, or the lock file cannot be opened, or for an exclusive claim
-    // cannot be written.
+    // The claim, or nullptr with `error` (in Chinese, saying what to do) when the set's file
+    // has another hard link, or someone else's claim is in the way, or the lock file cannot
+    // be opened, or for an exclusive claim cannot be written.
     static std::unique_ptr<AccountSetLock> take(const QString& setPath, Kind kind, QString* error = nullptr);
+    // The claim; throws DbError with the refusal.
+    static std::unique_ptr<AccountSetLock> takeOrThrow(const QString& setPath, Kind kind);
     ~AccountSetLock();
     AccountSetLock(const AccountSetLock&) = delete;
     AccountSetLock& operator=(const AccountSetLock&) = delete;

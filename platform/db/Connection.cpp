@@ -153,7 +153,8 @@ std::shared_ptr<Connection> Connection::open(const QString& filePath, QString* e
 
 bool Connection::journalBeside(const QString& filePath)
 {
-    return QFileInfo::exists(filePath + QStringLiteral("-journal")) || QFileInfo::exists(filePath + QStringLiteral("-wal"));
+    // An empty one holds nothing to play back; reading a set in WAL mode leaves one.
+    return QFileInfo(filePath + QStringLiteral("-journal")).size() > 0 || QFileInfo(filePath + QStringLiteral("-wal")).size() > 0;
 }
 
 std::shared_ptr<Connection> Connection::connect(const QString& filePath, const QByteArray& name, int flags,

@@ -32,8 +32,9 @@ public:
     static std::shared_ptr<Connection> open(const QString& filePath, QString* error = nullptr,
                                             OpenMode mode = OpenMode::ExistingFile,
                                             const QString& requiredTable = QString());
-    // Whether a writer's journal (rollback or WAL) lies beside the file: what it holds must be
-    // played back before the file reads as it was last left, and only a writer can do that.
+    // Whether a writer's journal (rollback or WAL) with anything in it lies beside the file:
+    // what it holds must be played back before the file reads as it was last left, and only a
+    // writer can do that.
     static bool journalBeside(const QString& filePath);
     ~Connection();
     Connection(const Connection&) = delete;

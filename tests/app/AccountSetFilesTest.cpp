@@ -443,36 +443,45 @@ TEST_F(AccountSetFilesTest, ASetReachedThroughLinksStaysOneSet)
 }
 
 // A set whose file has a second hard link, here in another folder, is neither compacted nor
-// restored through either name, whether or not a program is logged in through the other:
-// putting a new file in place would leave the other name on the old one, and the set in two.
-TEST_F(AccountSetFilesTest, ASetWithASecondHardLinkIsNeitherCompactedNorRestored)
+// restored nor backed up through either name, nor does another program log in through either,
+// whether or not a program logged in before the link was made: putting a new file in place
+// would leave the other name on the old one, and programs working through the two names would
+// lose each other's saves.
+TEST_F(AccountSetFilesTest, ASetWithASecondHardLinkIsNeitherCompactedNorRestoredNorBackedUp)
 {
     const QString backup = path(QStringLiteral("b.qvb"));
     ASSERT_TRUE(AccountSetFiles::backup(setPath(), backup).ok);
     const QString set = path(QStringLiteral("books.qv"));
     ASSERT_TRUE(AccountSetFiles::backup(setPath(), set).ok);
+    std::unique_ptr<OtherProgram> earlier = loggedIn(set, false);
+    ASSERT_EQ(earlier->next(), QByteArray("logged in"));
     const QTemporaryDir elsewhere;
     const QString second = elsewhere.filePath(QStringLiteral("账套.qv"));
     ASSERT_EQ(::link(QFile::encodeName(set).constData(), QFile::encodeName(second).constData()), 0);
     const qint64 bills = billCount(set);
-    const auto refusal = [](const QString& name) {
-        return QStringLiteral("账套文件“%1”还有 1 个硬链接（同一文件在其他位置的名字）。此项操作会以新文件替换它，"
-                              "而硬链接仍指向旧文件，账套会分成两个，因此没有进行。\n"
+    const auto refusal = [](const QString& name, const QString& why) {
+        return QStringLiteral("账套文件“%1”还有 1 个硬链接（同一文件在其他位置的名字）。%2\n"
                               "请删除多余的硬链接，只保留一个文件名；如需在其他位置打开此账套，请改用符号链接。")
-            .arg(QDir::toNativeSeparators(db::resolvedPath(name)));
+            .arg(QDir::toNativeSeparators(db::resolvedPath(name)), why);
     };
+    const QString replacing = QStringLiteral("此项操作会以新文件替换它，而硬链接仍指向旧文件，账套会分成两个，因此没有进行。");
+    const QString working = QStringLiteral("通过不同的名字使用此账套的程序互相不知道对方，会丢失彼此保存的数据，甚至损坏账套，"
+                                           "因此不能通过它登录或备份。");
+    const QString copy = path(QStringLiteral("copy.qvb"));
 
     for (const bool othersIn : {true, false}) {
-        SCOPED_TRACE(othersIn ? "logged in through the second name" : "nobody logged in");
-        const std::unique_ptr<OtherProgram> other = othersIn ? loggedIn(second, false) : nullptr;
-        if (other)
-            ASSERT_EQ(other->next(), QByteArray("logged in"));
+        SCOPED_TRACE(othersIn ? "logged in before the second name was made" : "nobody logged in");
+        if (!othersIn)
+            earlier.reset();
         for (const QString& name : {set, second}) {
-            EXPECT_EQ(AccountSetFiles::compact(name).message, QStringLiteral("整理压缩未完成，账套未受影响。") + refusal(name));
+            EXPECT_EQ(AccountSetFiles::compact(name).message, QStringLiteral("整理压缩未完成，账套未受影响。") + refusal(name, replacing));
             EXPECT_EQ(AccountSetFiles::restore(backup, name, setPath()).message,
-                      QStringLiteral("恢复未完成，账套文件未作更改。") + refusal(name));
+                      QStringLiteral("恢复未完成，账套文件未作更改。") + refusal(name, replacing));
+            EXPECT_EQ(AccountSetFiles::backup(name, copy).message, QStringLiteral("备份未完成，账套未受影响。") + refusal(name, working));
+            EXPECT_EQ(loggedIn(name, false)->next(), QByteArray("refused")) << name.toStdString();
         }
     }
+    EXPECT_FALSE(QFileInfo::exists(copy));
 
     // Still one file under two names, whole, and a bill saved through one is there through the other.
     const struct stat first = statOf(set);
@@ -485,9 +494,10 @@ TEST_F(AccountSetFilesTest, ASetWithASecondHardLinkIsNeitherCompactedNorRestored
     for (const QString& in : {folder(), elsewhere.path()})
         EXPECT_EQ(workFiles(in), QStringList()) << in.toStdString();
 
-    // With one name left the set is compacted as any other.
+    // With one name left the set is compacted and backed up as any other.
     ASSERT_EQ(::unlink(QFile::encodeName(second).constData()), 0);
     EXPECT_TRUE(AccountSetFiles::compact(set).ok);
+    EXPECT_TRUE(AccountSetFiles::backup(set, copy).ok);
 }
 
 // The system's reasons for a refused file are given in Chinese, never in its own words.
@@ -512,7 +522,7 @@ TEST_F(AccountSetFilesTest, SystemReasonsAreToldInChinese)
             .arg(QDir::toNativeSeparators(db::resolvedPath(target)), reason);
     };
     const QString isFolder = QStringLiteral("它是一个文件夹，不是文件");
-    const QString missing = QStringLiteral("文件或文件夹不存在");
+    const QString missingFolder = QStringLiteral("文件夹“%1”不存在。请另选保存的位置。").arg(db::resolvedPath(path(QStringLiteral("missing"))));
     struct Case {
         const char* what;
         std::function<AccountSetFiles::Result()> run;
@@ -524,11 +534,12 @@ TEST_F(AccountSetFilesTest, SystemReasonsAreToldInChinese)
         {"restore with a folder for the lock file", [&] { return AccountSetFiles::restore(backup, held, setPath()); },
          QStringLiteral("恢复未完成，账套文件未作更改。") + lockRefusal.arg(heldLock, isFolder)},
         {"restore into a missing folder", [&] { return AccountSetFiles::restore(backup, missingSet, setPath()); },
-         QStringLiteral("恢复未完成，账套文件未作更改。") + lockRefusal.arg(db::AccountSetLock::lockFilePath(missingSet), missing)},
+         QStringLiteral("恢复未完成，账套文件未作更改。") + missingFolder},
         {"backup into a missing folder", [&] { return AccountSetFiles::backup(setPath(), path(QStringLiteral("missing/b.qvb"))); },
-         tempRefusal(path(QStringLiteral("missing/b.qvb")), missing)},
+         QStringLiteral("备份未完成，账套未受影响。") + missingFolder},
         {"backup under a plain file", [&] { return AccountSetFiles::backup(setPath(), path(QStringLiteral("plain.txt/b.qvb"))); },
-         tempRefusal(path(QStringLiteral("plain.txt/b.qvb")), QStringLiteral("路径中的某一级不是文件夹"))},
+         QStringLiteral("备份未完成，账套未受影响。无法在文件夹“%1”中保存文件：路径中的某一级不是文件夹")
+             .arg(db::resolvedPath(path(QStringLiteral("plain.txt"))))},
         {"backup under a name too long", [&] { return AccountSetFiles::backup(setPath(), longName); },
          tempRefusal(longName, QStringLiteral("文件名或路径过长"))},
     };
@@ -538,6 +549,81 @@ TEST_F(AccountSetFilesTest, SystemReasonsAreToldInChinese)
         EXPECT_EQ(r.message, c.message) << c.what;
         EXPECT_TRUE(testing_support::withoutSystemWords(r.message)) << c.what;
     }
+}
+
+// A refused restore or backup names what the operator chose: a source that is a folder or a
+// damaged set, a target that is a folder. Nothing is changed and no work file is left.
+TEST_F(AccountSetFilesTest, RefusedRestoresAndBackupsNameWhatTheOperatorChose)
+{
+    const QString backup = path(QStringLiteral("b.qvb"));
+    ASSERT_TRUE(AccountSetFiles::backup(setPath(), backup).ok);
+    const QString target = path(QStringLiteral("target.qv"));
+    ASSERT_TRUE(AccountSetFiles::backup(setPath(), target).ok);
+    const qint64 bills = billCount(target);
+    const QString folderSet = path(QStringLiteral("folder.qv"));
+    ASSERT_TRUE(QDir().mkdir(folderSet));
+    // The first 8 KB of a set in use, as a copy cut short leaves it; the second with the
+    // write-ahead log of a writer that died, which restore plays back into a work file.
+    const QString damaged = path(QStringLiteral("damaged.qvb"));
+    const QString damagedWithLog = path(QStringLiteral("damaged-log.qvb"));
+    for (const QString& name : {damaged, damagedWithLog, QString(damagedWithLog + QStringLiteral("-wal"))}) {
+        QFile cut(name);
+        ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+        cut.write(name.endsWith(QLatin1String("-wal")) ? QByteArray(4096, 'x') : contentOf(setPath()).left(8192));
+    }
+    const auto damagedSet = [](const QString& name) {
+        return QStringLiteral("无法打开账套文件：%1\n文件已损坏或不是账套文件，没有打开。请选择正确的账套文件，或用备份恢复账套。\n"
+                              "（数据库信息：database disk image is malformed）\n账套文件未作更改。")
+            .arg(name);
+    };
+    const QString aFolder = QStringLiteral("：它是一个文件夹，不是文件");
+    struct Case {
+        const char* what;
+        std::function<AccountSetFiles::Result()> run;
+        QString message;
+    };
+    const Case cases[] = {
+        {"restore from a folder", [&] { return AccountSetFiles::restore(folderSet, target, setPath()); },
+         QStringLiteral("无法打开“%1”").arg(folderSet) + aFolder + QStringLiteral("\n账套文件未作更改。")},
+        {"restore from a damaged set", [&] { return AccountSetFiles::restore(damaged, target, setPath()); }, damagedSet(damaged)},
+        {"restore from a damaged set with a log", [&] { return AccountSetFiles::restore(damagedWithLog, target, setPath()); },
+         damagedSet(damagedWithLog)},
+        {"restore onto a folder", [&] { return AccountSetFiles::restore(backup, folderSet, setPath()); },
+         QStringLiteral("恢复未完成，账套文件未作更改。不能保存为“%1”").arg(db::resolvedPath(folderSet)) + aFolder
+             + QStringLiteral("。请另取一个文件名。")},
+        {"backup onto a folder", [&] { return AccountSetFiles::backup(setPath(), folderSet); },
+         QStringLiteral("备份未完成，账套未受影响。不能保存为“%1”").arg(db::resolvedPath(folderSet)) + aFolder
+             + QStringLiteral("。请另取一个文件名。")},
+    };
+    // A second try finds what the first left and says the same.
+    for (const Case& c : cases) {
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            const AccountSetFiles::Result r = c.run();
+            EXPECT_FALSE(r.ok) << c.what;
+            EXPECT_EQ(r.message, c.message) << c.what << ", attempt " << attempt;
+        }
+    }
+    EXPECT_TRUE(soundSet(target));
+    EXPECT_EQ(billCount(target), bills);
+    // A source found damaged is refused before the target is taken alone, so a program logged
+    // in to the target changes nothing in the answer.
+    {
+        const std::unique_ptr<OtherProgram> user = loggedIn(target, false);
+        ASSERT_EQ(user->next(), QByteArray("logged in"));
+        EXPECT_EQ(AccountSetFiles::restore(damaged, target, setPath()).message, damagedSet(damaged));
+    }
+    EXPECT_EQ(QDir(folderSet).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    EXPECT_EQ(workFiles(), QStringList());
+
+    // The restore dialog does not offer to overwrite a folder.
+    frmBackupRestore1 dialog;
+    prompts.answerFile(backup);
+    dialog.txt0()->browse();
+    prompts.answerFile(folderSet);
+    dialog.txt1()->browse();
+    prompts.clear();
+    dialog.cmdXPClose_Click();
+    EXPECT_EQ(prompts.messages(), QStringList{cases[3].message});
 }
 
 // While another program compacts or restores a set, a log-in to it and a save in it are told

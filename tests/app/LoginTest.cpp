@@ -1,8 +1,12 @@
 #include "app/login/LoginCheck.h"
+#include "app/login/Startup.h"
 #include "app/login/frmLogin.h"
 #include "common/PasswordHash.h"
+#include "common/mdlMain.h"
 #include "common/Session.h"
 #include "common/stockbooks/FifoRestart.h"
+#include "platform/db/AccountSetLock.h"
+#include "platform/db/ResolvedPath.h"
 #include "platform/settings/SettingsStore.h"
 #include "tests/support/AccountSetFixture.h"
 
@@ -14,7 +18,9 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
+#include <unistd.h>
 
 namespace {
 
@@ -294,6 +300,71 @@ TEST_F(LoginWindowTest, EnterInThePasswordLogsIn)
     QTest::keyClicks(w.txt(2), QStringLiteral("Secret"));
     QTest::keyClick(w.txt(2), Qt::Key_Return);
     EXPECT_TRUE(w.loggedIn()) << prompts.lastMessage().toStdString();
+}
+
+// Two programs working through two hard links of one set lose each other's saves. The set's
+// file with a second name is refused by every way in before it is read: a name typed in the
+// window, a symbolic link to it, and the last set that the start-up routine's window
+// proposes. With one name again, a symbolic link logs in to the set itself.
+TEST_F(LoginWindowTest, ASetWithASecondHardLinkIsRefusedByEveryWayIn)
+{
+    const QTemporaryDir elsewhere;
+    const QString second = elsewhere.filePath(QStringLiteral("账套.qv"));
+    ASSERT_EQ(::link(QFile::encodeName(setPath()).constData(), QFile::encodeName(second).constData()), 0);
+    const QString symbolic = QDir(folder()).filePath(QStringLiteral("快捷方式.qv"));
+    ASSERT_EQ(::symlink(QFile::encodeName(setPath()).constData(), QFile::encodeName(symbolic).constData()), 0);
+    const auto refusal = [](const QString& file) {
+        return QStringLiteral("账套文件“%1”还有 1 个硬链接（同一文件在其他位置的名字）。"
+                              "通过不同的名字使用此账套的程序互相不知道对方，会丢失彼此保存的数据，甚至损坏账套，"
+                              "因此不能通过它登录或备份。\n"
+                              "请删除多余的硬链接，只保留一个文件名；如需在其他位置打开此账套，请改用符号链接。")
+            .arg(db::resolvedPath(file));
+    };
+    const auto logIn = [](frmLogin& w, const QString& file) {
+        if (!file.isEmpty())
+            w.txt(0)->setText(file);
+        w.txt(1)->setText(QStringLiteral("管理员"));
+        w.txt(2)->clear();
+        w.cmdXPOK_Click();
+        return w.loggedIn();
+    };
+
+    struct Case {
+        const char* way;
+        QString typed;
+        QString named;   // the file the refusal names
+    };
+    for (const Case& c : {Case{"the first name typed", setPath(), setPath()}, Case{"the second name typed", second, second},
+                          Case{"a symbolic link typed", symbolic, setPath()}}) {
+        prompts.clear();
+        frmLogin w;
+        EXPECT_FALSE(logIn(w, c.typed)) << c.way;
+        EXPECT_FALSE(w.takePresence()) << c.way;
+        EXPECT_EQ(prompts.messages(), QStringList{refusal(c.named)}) << c.way;
+    }
+
+    // The start-up routine's window proposes the set last logged in to, here the second name.
+    prompts.clear();
+    mdlMain::SetIniS(QStringLiteral("Kodumo"), QStringLiteral("StockDBName"), second);
+    prompts.onDialog(QStringLiteral("frmLogin"), [&](QDialog& d) {
+        auto& w = static_cast<frmLogin&>(d);
+        EXPECT_EQ(w.txt(0)->text(), second);
+        logIn(w, QString());
+        return w.result();
+    });
+    mdlMain::changeOperator(false);
+    EXPECT_EQ(prompts.messages(), QStringList{refusal(second)});
+    EXPECT_EQ(mdlMain::mainFrame(), nullptr);
+    EXPECT_TRUE(session().gLoginUserName.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(db::AccountSetLock::lockFilePath(second)));
+
+    prompts.clear();
+    ASSERT_EQ(::unlink(QFile::encodeName(second).constData()), 0);
+    frmLogin w;
+    ASSERT_TRUE(logIn(w, symbolic)) << prompts.messages().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(w.takePresence());
+    EXPECT_EQ(w.newSession().stockFile(), symbolic);
+    EXPECT_EQ(db::AccountSetLock::lockFilePath(symbolic), db::AccountSetLock::lockFilePath(setPath()));
 }
 
 TEST_F(LoginWindowTest, WindowRendersForReview)

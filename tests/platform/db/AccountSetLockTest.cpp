@@ -1,5 +1,6 @@
 #include "platform/db/AccountSetLock.h"
 #include "platform/db/Connection.h"
+#include "platform/db/ResolvedPath.h"
 #include "tests/support/Identities.h"
 #include "tests/support/OtherProgram.h"
 
@@ -106,6 +107,52 @@ TEST_F(AccountSetLockTest, EverySpellingOfTheSetMeetsOneLockFileWithTheSetsProte
     EXPECT_EQ(otherAsks(Kind::Exclusive).contains("另一个程序正在使用此账套"), true);
     claim.reset();
     EXPECT_TRUE(QFileInfo::exists(lockFile));   // never removed: a removed lock file locks nothing
+}
+
+// A set answers to one name. While its file has other hard links, no claim of either kind is
+// given through any name, a symbolic link included, and no lock file is made for the other
+// names; a claim held from before the links stays. A symbolic link to the file with one name
+// claims the set itself.
+TEST_F(AccountSetLockTest, AFileWithOtherHardLinksIsClaimedThroughNoName)
+{
+    const std::unique_ptr<AccountSetLock> before = AccountSetLock::take(set, Kind::Shared);
+    ASSERT_TRUE(before);
+    const QTemporaryDir elsewhere;
+    const QString second = elsewhere.filePath(QStringLiteral("第二.qv"));
+    const QString third = dir.filePath(QStringLiteral("third.qv"));
+    const QString symbolic = dir.filePath(QStringLiteral("symbolic.qv"));
+    for (const QString& name : {second, third})
+        ASSERT_EQ(::link(QFile::encodeName(set).constData(), QFile::encodeName(name).constData()), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(set).constData(), QFile::encodeName(symbolic).constData()), 0);
+
+    const QString why[] = {
+        QStringLiteral("通过不同的名字使用此账套的程序互相不知道对方，会丢失彼此保存的数据，甚至损坏账套，因此不能通过它登录或备份。"),
+        QStringLiteral("此项操作会以新文件替换它，而硬链接仍指向旧文件，账套会分成两个，因此没有进行。"),
+    };
+    struct Case {
+        QString name;
+        QString named;   // the file the refusal names: where the name leads
+    };
+    for (const Case& c : {Case{set, set}, Case{second, second}, Case{third, third}, Case{symbolic, set}}) {
+        for (const Kind kind : {Kind::Shared, Kind::Exclusive}) {
+            QString refusal;
+            EXPECT_FALSE(AccountSetLock::take(c.name, kind, &refusal)) << c.name.toStdString();
+            EXPECT_EQ(refusal, QStringLiteral("账套文件“%1”还有 2 个硬链接（同一文件在其他位置的名字）。").arg(db::resolvedPath(c.named))
+                                   + why[kind == Kind::Exclusive]
+                                   + QStringLiteral("\n请删除多余的硬链接，只保留一个文件名；如需在其他位置打开此账套，请改用符号链接。"))
+                << c.name.toStdString();
+        }
+    }
+    for (const QString& name : {second, third})
+        EXPECT_FALSE(QFileInfo::exists(AccountSetLock::lockFilePath(name))) << name.toStdString();
+    EXPECT_NE(otherAsks(Kind::Shared), QByteArray("ok"));
+
+    for (const QString& name : {second, third})
+        ASSERT_EQ(::unlink(QFile::encodeName(name).constData()), 0);
+    QString refusal;
+    EXPECT_TRUE(AccountSetLock::take(symbolic, Kind::Shared, &refusal)) << refusal.toStdString();
+    EXPECT_EQ(AccountSetLock::lockFilePath(symbolic), AccountSetLock::lockFilePath(set));
+    EXPECT_EQ(otherAsks(Kind::Shared), QByteArray("ok"));
 }
 
 // A lock file made before its set, or while the set was protected otherwise, takes the set's

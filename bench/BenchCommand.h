@@ -30,9 +30,11 @@ std::map<std::string, double> fastestRuns(const std::vector<std::pair<std::strin
                                           int iterations = 3);
 
 // Times ours and the reference with Google Benchmark (fastest of a few runs), prints both
-// and the closing "ratio" line; returns the ratio.
+// and the closing "ratio" line; returns the ratio. `printWork`, when given, prints how much work
+// ours did just before those lines.
 double compareRuns(const std::string& name, const std::function<void()>& ours,
-                   const std::function<void()>& reference, int iterations = 3);
+                   const std::function<void()>& reference, int iterations = 3,
+                   const std::function<void()>& printWork = {});
 
 // The large account set a benchmark runs on: the file PELVAN_BENCH_SET names, or one generated
 // as `options` say in `dir`. Empty after a failure, which has been printed.

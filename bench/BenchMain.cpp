@@ -43,10 +43,12 @@ std::map<std::string, double> fastestRuns(const std::vector<std::pair<std::strin
 }
 
 double compareRuns(const std::string& name, const std::function<void()>& ours,
-                   const std::function<void()>& reference, int iterations)
+                   const std::function<void()>& reference, int iterations, const std::function<void()>& printWork)
 {
     std::map<std::string, double> fastest =
         fastestRuns({{name + "/ours", ours}, {name + "/reference", reference}}, iterations);
+    if (printWork)
+        printWork();
     const double a = fastest[name + "/ours"];
     const double b = fastest[name + "/reference"];
     std::printf("%s ours %.1f ms, reference %.1f ms\nratio %.3f\n", name.c_str(), a, b, a / b);

@@ -1,7 +1,8 @@
 // rebuild, wa, fifo: the current-stock rebuild and the two issue-costing runs on a 10 k goods /
 // 100 k bill / 1 M line set. The rebuild is set against a bare INSERT ... SELECT ... GROUP BY of
 // the same sums; each costing run against an ordered scan of the same lines plus an update of
-// every outbound line's price and amount in one transaction, on the same file.
+// every outbound line's price and amount in one transaction, on the same file. The costing runs
+// print how many items and lines they priced, and how many items they refused.
 #include "BenchCommand.h"
 
 #include "bench/gen/AccountSetGenerator.h"
@@ -13,6 +14,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <sqlite3.h>
 #include <stdexcept>
@@ -91,15 +93,21 @@ Range billRange(db::Connection& connection)
             QDate::fromString(rs.rows().at(0).at(1).toString().left(10), Qt::ISODate)};
 }
 
+double percentOf(int part, int whole)
+{
+    return whole ? 100.0 * part / whole : 0;
+}
+
 int runBench(const char* name, const std::function<void(const QString&)>& ours,
-             const std::function<void(const QString&)>& reference, int iterations)
+             const std::function<void(const QString&)>& reference, int iterations,
+             const std::function<void()>& printWork = {})
 {
     try {
         QTemporaryDir dir;
         const QString path = benchSet(dir, QStringLiteral("books.qv"), GenerateOptions{10000, 100000, 10, 1}, true);
         if (path.isEmpty())
             return 1;
-        compareRuns(name, [&] { ours(path); }, [&] { reference(path); }, iterations);
+        compareRuns(name, [&] { ours(path); }, [&] { reference(path); }, iterations, printWork);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
@@ -117,29 +125,56 @@ int runRebuild()
 
 int runWeightedAverage()
 {
-    return runBench("wa", [](const QString& path) {
+    WeightedAverage::Result work;
+    return runBench("wa", [&work](const QString& path) {
         const db::ConnectionPtr connection = db::Connection::open(path);
         const Range range = billRange(*connection);
-        WeightedAverage::run(*connection, range.from, range.to, 2);
-    }, scanAndUpdate, 3);
+        work = WeightedAverage::run(*connection, range.from, range.to, 2);
+    }, scanAndUpdate, 3, [&work] {
+        const int unpriced = int(work.unpriced.size());
+        const auto withStock = std::count_if(work.unpriced.begin(), work.unpriced.end(),
+                                             [](const WeightedAverage::Unpriced& item) { return item.hasStock(); });
+        std::printf("wa: %d items issued; priced %d (%.2f%%, %d lines), refused %d (%d with no stock, %d with a value "
+                    "below zero)\n", work.pricedItems + unpriced, work.pricedItems,
+                    percentOf(work.pricedItems, work.pricedItems + unpriced), work.pricedLines, unpriced,
+                    unpriced - int(withStock), int(withStock));
+    });
 }
+
+// What one FIFO run did: items, and the outbound lines it wrote, by outcome.
+struct FifoWork {
+    int items[3] = {};
+    int lines[3] = {};
+    int priced() const { return items[FifoRun::Outcome::Priced] + items[FifoRun::Outcome::Noted]; }
+    int issued() const { return priced() + items[FifoRun::Outcome::Refused]; }
+};
 
 int runFifo()
 {
-    return runBench("fifo", [](const QString& path) {
+    FifoWork work;
+    return runBench("fifo", [&work](const QString& path) {
         const db::ConnectionPtr connection = db::Connection::open(path);
         const Range range = billRange(*connection);
         QList<qint64> ids;
         for (const FifoCosting::Item& item : FifoCosting::issuedItems(*connection, range.from, range.to))
             ids << item.id;
+        work = FifoWork();
         FifoRun run(*connection, range.from, range.to, ids);
         for (qint64 id : ids) {
-            run.cost(id);
+            const FifoRun::Outcome outcome = run.cost(id);
+            ++work.items[outcome.kind];
+            work.lines[outcome.kind] += outcome.lines;
             run.commitIfDue();
         }
         run.finish();
         StockRebuild::rebuild(*connection);
-    }, scanAndUpdate, 2);
+    }, scanAndUpdate, 2, [&work] {
+        using Outcome = FifoRun::Outcome;
+        std::printf("fifo: %d items issued; priced %d (%.2f%%, %d lines), %d of them noted (%d lines), refused %d\n",
+                    work.issued(), work.priced(), percentOf(work.priced(), work.issued()),
+                    work.lines[Outcome::Priced] + work.lines[Outcome::Noted], work.items[Outcome::Noted],
+                    work.lines[Outcome::Noted], work.items[Outcome::Refused]);
+    });
 }
 
 const BenchCommand rebuildCommand("rebuild", runRebuild);

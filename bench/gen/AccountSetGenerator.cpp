@@ -7,6 +7,8 @@
 #include "platform/db/DbError.h"
 #include "schema/AccountSetBuilder.h"
 
+#include <algorithm>
+#include <cmath>
 #include <random>
 
 namespace {
@@ -15,6 +17,24 @@ constexpr int kCategories = 50;
 constexpr int kSuppliers = 200;
 constexpr int kDepartments = 20;
 constexpr int kBillsPerTransaction = 500;
+constexpr int kDays = 730;
+constexpr int Receipt = 1;
+constexpr int Issue = 3;
+constexpr int Count = 5;
+
+double toCents(double value)
+{
+    return std::max(0.01, std::round(value * 100) / 100);
+}
+
+// A goods item's prices, and its last receipt so far.
+struct Goods {
+    qint64 id = 0;
+    double cost = 0;          // what a unit usually costs
+    double sellingPrice = 0;
+    double lastPrice = 0;     // 0: not received yet
+    double lastQty = 0;
+};
 
 class Generator {
 public:
@@ -47,21 +67,24 @@ private:
 
     void addGoods()
     {
-        std::uniform_int_distribution<int> cents(1, 50000);
+        std::uniform_int_distribution<int> cents(50, 50000);
+        std::uniform_real_distribution<double> margin(1.1, 1.6);
         QList<qint64> categories;
         for (int c = 0; c < kCategories; ++c)
             categories << addItem(3, 0, QStringLiteral("G%1").arg(c, 2, 10, QLatin1Char('0')), QStringLiteral("类别%1").arg(c), false);
         for (int g = 0; g < m_options.goods; ++g) {
             const QString number = QStringLiteral("G%1-%2").arg(g % kCategories, 2, 10, QLatin1Char('0')).arg(g, 6, 10, QLatin1Char('0'));
             const QString name = QStringLiteral("货品%1").arg(g);
-            const qint64 id = addItem(3, categories.at(g % kCategories), number, name, true);
+            Goods goods;
+            goods.id = addItem(3, categories.at(g % kCategories), number, name, true);
+            goods.cost = cents(m_rng) / 100.0;
+            goods.sellingPrice = toCents(goods.cost * margin(m_rng));
             const QVariant minQty = m_options.stockLimits ? QVariant(20 + g % 50) : QVariant();
             const QVariant maxQty = m_options.stockLimits ? QVariant(150 + g % 100) : QVariant();
             m_db.execute(QStringLiteral("INSERT INTO icitem (fitemid, fnumber, fname, fmodel, funit, funitid, fInPrice, fOutPrice, "
                                         "fMinQty, fMaxQty) VALUES (?, ?, ?, ?, '个', 2, ?, ?, ?, ?)"),
-                         {id, number, name, QStringLiteral("型号%1").arg(g % 97), QVariant(cents(m_rng) / 100.0),
-                          QVariant(cents(m_rng) / 80.0), minQty, maxQty});
-            m_goods << id;
+                         {goods.id, number, name, QStringLiteral("型号%1").arg(g % 97), goods.cost, goods.sellingPrice, minQty, maxQty});
+            m_goods.push_back(goods);
         }
     }
 
@@ -78,22 +101,34 @@ private:
         return ids;
     }
 
-    BillData randomBill(int kind)
+    // A bill of `kind` dated `date`. Receipts and counts are priced within a fifth of the item's
+    // cost, a red receipt sends back part of the item's last receipt at its price, and
+    // outbound lines carry the selling price, which a costing run replaces.
+    BillData randomBill(int kind, QDate date)
     {
-        std::uniform_int_distribution<int> day(0, 729), qty(1, 200), cents(1, 20000);
+        std::uniform_int_distribution<int> qty(1, 200);
         BillData bill;
-        const qint64 partner = kind == 1 ? pick(m_suppliers) : kind == 3 ? pick(m_departments) : 0;
+        const qint64 partner = kind == Receipt ? pick(m_suppliers) : kind == Issue ? pick(m_departments) : 0;
         bill.lookupTexts = {QStringLiteral("x"), QString(), QString()};
         bill.lookupIds = {QString::number(partner), QString(), QString()};
         bill.fieldTexts = {QString()};
-        bill.date = QDate(2023, 1, 1).addDays(day(m_rng));
-        bill.red = kind != 5 && std::bernoulli_distribution(0.05)(m_rng);
+        bill.date = date;
+        bill.red = kind != Count && std::bernoulli_distribution(0.05)(m_rng) && !(kind == Receipt && m_received.empty());
         for (int l = 1; l <= m_options.lines; ++l) {
-            const double q = kind == 5 && qty(m_rng) % 2 ? -qty(m_rng) : qty(m_rng);
-            const double price = cents(m_rng) / 100.0;
+            Goods& goods = bill.red && kind == Receipt ? m_goods[pick(m_received)] : m_goods[pick(int(m_goods.size()))];
+            double q = kind == Count && qty(m_rng) % 2 ? -qty(m_rng) : qty(m_rng);
+            double price = goods.sellingPrice;
+            if (bill.red && kind == Receipt) {
+                q = std::uniform_int_distribution<int>(1, int(goods.lastQty))(m_rng);
+                price = goods.lastPrice;
+            } else if (kind != Issue) {
+                price = toCents(goods.cost * std::uniform_real_distribution<double>(0.8, 1.2)(m_rng));
+            }
+            if (kind == Receipt && !bill.red)
+                receive(goods, q, price);
             BillLine line;
             line.gridRow = l;
-            line.cells.insert(1, LineCell{QStringLiteral("c"), QString::number(pick(m_goods)), 0});
+            line.cells.insert(1, LineCell{QStringLiteral("c"), QString::number(goods.id), 0});
             line.cells.insert(6, LineCell{QString::number(q), QString(), q});
             line.cells.insert(7, LineCell{QString::number(price, 'f', 2), QString(), price});
             line.cells.insert(8, LineCell{QString::number(q * price, 'f', 2), QString(), q * price});
@@ -102,23 +137,47 @@ private:
         return bill;
     }
 
+    void receive(Goods& goods, double qty, double price)
+    {
+        if (goods.lastPrice == 0)
+            m_received.push_back(int(&goods - m_goods.data()));
+        goods.lastPrice = price;
+        goods.lastQty = qty;
+    }
+
+    int pick(int count)
+    {
+        return std::uniform_int_distribution<int>(0, count - 1)(m_rng);
+    }
+
+    int pick(const std::vector<int>& from)
+    {
+        return from.at(std::size_t(pick(int(from.size()))));
+    }
+
     qint64 pick(const QList<qint64>& from)
     {
-        return from.at(std::uniform_int_distribution<int>(0, int(from.size()) - 1)(m_rng));
+        return from.at(pick(int(from.size())));
     }
 
     // Mostly receipts, then issues, a few counts.
     int randomKind()
     {
         const int roll = std::uniform_int_distribution<int>(0, 99)(m_rng);
-        return roll < 55 ? 1 : roll < 95 ? 3 : 5;
+        return roll < 55 ? Receipt : roll < 95 ? Issue : Count;
     }
 
+    // Bills are entered in date order, each of a kind drawn at random, so that some goods are
+    // issued before the receipts that cover them.
     void addBills()
     {
         QMap<int, std::shared_ptr<BillSaver>> savers;
-        for (int kind : {1, 3, 5})
+        for (int kind : {Receipt, Issue, Count})
             savers.insert(kind, std::make_shared<BillSaver>(m_db, BillLayout::read(m_db, kind)));
+        std::vector<int> days(std::size_t(m_options.bills));
+        for (int& day : days)
+            day = pick(kDays);
+        std::sort(days.begin(), days.end());
         for (int done = 0; done < m_options.bills;) {
             db::Transaction tx(m_db);
             for (int i = 0; i < kBillsPerTransaction && done < m_options.bills; ++i, ++done) {
@@ -128,8 +187,8 @@ private:
                 context.userId = 1;
                 context.year = 2024;
                 context.period = 1;
-                context.stockSign = kind == 3 ? -1 : 1;
-                savers[kind]->insertBill(randomBill(kind), context);
+                context.stockSign = kind == Issue ? -1 : 1;
+                savers[kind]->insertBill(randomBill(kind, QDate(2023, 1, 1).addDays(days[std::size_t(done)])), context);
             }
             tx.commit();
         }
@@ -139,7 +198,9 @@ private:
     GenerateOptions m_options;
     std::mt19937 m_rng;
     qint64 m_nextId = 0;
-    QList<qint64> m_goods, m_suppliers, m_departments;
+    std::vector<Goods> m_goods;
+    std::vector<int> m_received;   // the goods received so far, by index
+    QList<qint64> m_suppliers, m_departments;
 };
 
 } // namespace

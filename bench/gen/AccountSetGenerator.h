@@ -5,9 +5,13 @@
 namespace db { class Connection; }
 
 // Large account sets for the benchmarks: goods in categories, suppliers, departments and
-// warehouses, and bills of kinds 1, 3 and 5 spread over two years, saved through the bill
-// save itself so that the current stock is what the saves make of them. With `stockLimits`
-// every goods item gets a minimum and a maximum quantity, so that many lie under their minimum.
+// warehouses, and bills of kinds 1, 3 and 5 spread over two years, saved in date order through
+// the bill save itself so that the current stock is what the saves make of them. Every goods
+// item has a cost and a selling price of its own: receipts and counts are priced near its cost,
+// red receipts send back part of its last receipt at that receipt's price, and outbound lines
+// carry the selling price. Issues fall before the receipts that cover them in places, so that
+// some stock goes below zero for a while. With `stockLimits` every goods item gets a minimum
+// and a maximum quantity, so that many lie under their minimum.
 struct GenerateOptions {
     int goods = 10000;
     int bills = 100000;

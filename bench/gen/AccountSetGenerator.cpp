@@ -34,6 +34,7 @@ struct Goods {
     double sellingPrice = 0;
     double lastPrice = 0;     // 0: not received yet
     double lastQty = 0;
+    double onHand = 0;
 };
 
 class Generator {
@@ -103,7 +104,8 @@ private:
 
     // A bill of `kind` dated `date`. Receipts and counts are priced within a fifth of the item's
     // cost, a red receipt sends back part of the item's last receipt at its price, and
-    // outbound lines carry the selling price, which a costing run replaces.
+    // outbound lines carry the selling price, which a costing run replaces. Quantities are what a
+    // clerk could enter (quantity()).
     BillData randomBill(int kind, QDate date)
     {
         std::uniform_int_distribution<int> qty(1, 200);
@@ -115,7 +117,7 @@ private:
         bill.date = date;
         bill.red = kind != Count && std::bernoulli_distribution(0.05)(m_rng) && !(kind == Receipt && m_received.empty());
         for (int l = 1; l <= m_options.lines; ++l) {
-            Goods& goods = bill.red && kind == Receipt ? m_goods[pick(m_received)] : m_goods[pick(int(m_goods.size()))];
+            Goods& goods = bill.red && kind == Receipt ? sentBack() : m_goods[pick(int(m_goods.size()))];
             double q = kind == Count && qty(m_rng) % 2 ? -qty(m_rng) : qty(m_rng);
             double price = goods.sellingPrice;
             if (bill.red && kind == Receipt) {
@@ -124,8 +126,10 @@ private:
             } else if (kind != Issue) {
                 price = toCents(goods.cost * std::uniform_real_distribution<double>(0.8, 1.2)(m_rng));
             }
+            q = quantity(kind, bill.red, goods, q);
             if (kind == Receipt && !bill.red)
                 receive(goods, q, price);
+            goods.onHand += (kind == Issue ? -q : q) * (bill.red ? -1 : 1);
             BillLine line;
             line.gridRow = l;
             line.cells.insert(1, LineCell{QStringLiteral("c"), QString::number(goods.id), 0});
@@ -135,6 +139,31 @@ private:
             bill.lines << line;
         }
         return bill;
+    }
+
+    // Goods to send back: one received before, with stock to send back where one is found soon.
+    Goods& sentBack()
+    {
+        Goods* goods = &m_goods[pick(m_received)];
+        for (int tries = 1; tries < 3 && goods->onHand < 1; ++tries)
+            goods = &m_goods[pick(m_received)];
+        return *goods;
+    }
+
+    // What a clerk could enter for `wanted` units: a count finds no more missing than the books
+    // hold (while stock is owed it finds more), goods are sent back only from stock, and most
+    // issues take no more than there is; the rest are entered before the receipts that cover
+    // them, so that stock still goes below zero in places.
+    double quantity(int kind, bool red, const Goods& goods, double wanted)
+    {
+        const double held = std::floor(goods.onHand);
+        if (kind == Count && wanted < 0 && goods.onHand + wanted < 0)
+            return held >= 1 ? -held : -wanted;
+        if (kind == Receipt && red)
+            return std::max(1.0, std::min(wanted, held));
+        if (kind == Issue && !red && goods.onHand < wanted && held >= 1 && std::bernoulli_distribution(0.8)(m_rng))
+            return held;
+        return wanted;
     }
 
     void receive(Goods& goods, double qty, double price)

@@ -26,6 +26,16 @@ class CostingWindowsTest : public testing_support::LoggedInFixture {
 protected:
     QDate firstBill() { return QDate::fromString(db().scalar(QStringLiteral("SELECT min(fdate) FROM icstockbill")).toString().left(10), Qt::ISODate); }
     QDate lastBill() { return QDate::fromString(db().scalar(QStringLiteral("SELECT max(fdate) FROM icstockbill")).toString().left(10), Qt::ISODate); }
+    // A bill of one line dated today.
+    void addBill(qint64 id, int kind, qint64 item, double qty, double amount)
+    {
+        db().execute(QStringLiteral("INSERT INTO icstockbill (finterid, fbillno, fdate, fyear, fperiod, ftrantype, fstatus, "
+                                    "fcancellation, frob, fOperator) VALUES (?, ?, ?, 2024, 1, ?, 1, 0, 0, 1)"),
+                     {id, QStringLiteral("T%1").arg(id), QDate::currentDate().toString(Qt::ISODate), kind});
+        db().execute(QStringLiteral("INSERT INTO icstockbillentry (finterid, fentryid, forderid, fitemid, fqty, fPrice, famount, funitid) "
+                                    "VALUES (?, 1, 1, ?, ?, ?, ?, 3)"),
+                     {id, item, qty, amount / qty, amount});
+    }
 };
 
 TEST_F(CostingWindowsTest, WeightedAverageDialogStartsFromTheLastRun)
@@ -58,14 +68,6 @@ TEST_F(CostingWindowsTest, WeightedAverageDialogStartsFromTheLastRun)
 TEST_F(CostingWindowsTest, WeightedAverageNamesTheItemsItLeavesAsTheyWere)
 {
     const QString today = QDate::currentDate().toString(Qt::ISODate);
-    const auto addBill = [&](qint64 id, int kind, qint64 item, double qty, double amount) {
-        db().execute(QStringLiteral("INSERT INTO icstockbill (finterid, fbillno, fdate, fyear, fperiod, ftrantype, fstatus, "
-                                    "fcancellation, frob, fOperator) VALUES (?, ?, ?, 2024, 1, ?, 1, 0, 0, 1)"),
-                     {id, QStringLiteral("T%1").arg(id), today, kind});
-        db().execute(QStringLiteral("INSERT INTO icstockbillentry (finterid, fentryid, forderid, fitemid, fqty, fPrice, famount, funitid) "
-                                    "VALUES (?, 1, 1, ?, ?, ?, ?, 3)"),
-                     {id, item, qty, amount / qty, amount});
-    };
     addBill(900001, 3, 999999, 2, 6);
     addBill(900002, 1, 999998, 2, -10);
     addBill(900003, 3, 999998, 1, 4);
@@ -258,6 +260,26 @@ TEST_F(CostingWindowsTest, TheFifoWindowKeepsEveryReasonInItsRow)
     for (int r = 1; r < sheet->rowCount(); ++r)
         reasons += sheet->cell(r, 1) == QStringLiteral("失败") && sheet->cell(r, 5) == window.fps1->text(r, 6);
     EXPECT_EQ(reasons, failing);
+}
+
+// Cents a count loss leaves with no units are priced around, and told beside the item.
+TEST_F(CostingWindowsTest, TheFifoWindowShowsANoteBesideWhatItPriced)
+{
+    const QDate today = QDate::currentDate();
+    addBill(900011, 1, 999997, 10, 20);
+    addBill(900012, 3, 999997, 5, 50);
+    addBill(900013, 5, 999997, -5, -10.10);
+    frmFIFO window(today, today);
+    ASSERT_EQ(window.fps1->rowCount(), 2) << "only the item issued today";
+    window.Command2->click();
+    window.cmdHS_Click();
+    EXPECT_EQ(window.fps1->text(1, 2), QStringLiteral("完成"));
+    EXPECT_EQ(window.fps1->text(1, 6), QStringLiteral("截至%1库存数量为零，金额为 -0.10，是单据T900013（%1）的金额与其货品的成本之差，"
+                                                      "将计入以后入库的货品。").arg(today.toString(Qt::ISODate)));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT famount FROM icstockbillentry WHERE finterid = 900012")).toDouble(), 10);
+    EXPECT_TRUE(prompts.lastMessage().contains(QStringLiteral("1个物料核算完成，但截至%1库存数量为零而金额不为零").arg(today.toString(Qt::ISODate))))
+        << prompts.lastMessage().toStdString();
+    EXPECT_TRUE(window.Label1->styleSheet().isEmpty()) << "a note is no failure";
 }
 
 } // namespace

@@ -215,8 +215,8 @@ Result restore(const QString& source, const QString& target, const QString& open
     const QString what = QStringLiteral("恢复未完成，账套文件未作更改。");
     // A target reached through links is replaced where it lives; the links stay links.
     const QString set = db::resolvedPath(target);
-    if (const QString problem = placeProblem(set); !problem.isEmpty())
-        return {false, what + problem, ui::Icon::Warning};
+    if (const QString place = placeProblem(set); !place.isEmpty())
+        return {false, what + place, ui::Icon::Warning};
     try {
         const AccountSetAlone alone(set);
         AccountSetTemp::removeLeftovers(QFileInfo(set).absolutePath());

@@ -154,7 +154,7 @@ void frmFIFO::setRunning(bool running)
     fps1->setReadOnly(running);
 }
 
-void frmFIFO::costRow(FifoRun& run, int row, const QString& progressText, Tally& tally)
+bool frmFIFO::costRow(FifoRun& run, int row, const QString& progressText, Tally& tally)
 {
     Label1->setText(QStringLiteral("提示：") + progressText);
     ui::prompts().pumpEvents();
@@ -163,14 +163,16 @@ void frmFIFO::costRow(FifoRun& run, int row, const QString& progressText, Tally&
         if (outcome.kind == FifoRun::Outcome::Refused) {
             ++tally.failed;
             showOutcome(row, QStringLiteral("失败"), outcome.text);
-            return;
+            return false;
         }
         ++tally.priced;
         tally.noted += outcome.kind == FifoRun::Outcome::Noted;
         showOutcome(row, QStringLiteral("完成"), outcome.text);
+        return true;
     } catch (const db::DbError& e) {
         ++tally.failed;
         showOutcome(row, QStringLiteral("失败"), QStringLiteral("保存时出错，单据保持原样，请重新核算：") + e.message());
+        return false;
     }
 }
 
@@ -231,9 +233,7 @@ frmFIFO::Tally frmFIFO::costTicked(const QList<int>& ticked)
             const FifoCosting::Item& item = m_items.at(row - 1);
             const QString text = QStringLiteral("共%1个物料,现在正在核算第 %2 个物料,物料代码：%3,物料名称：%4,规格型号：%5")
                                      .arg(total).arg(tally.priced + 1).arg(item.number, item.name, item.model);
-            const int priced = tally.priced;
-            costRow(run, row, text, tally);
-            if (tally.priced > priced) {
+            if (costRow(run, row, text, tally)) {
                 pb->advance();
                 unsaved << row;
             }

@@ -49,7 +49,7 @@ private:
 
     void buildList();
     void setRunning(bool running);
-    void costRow(FifoRun& run, int row, const QString& progressText, Tally& tally);
+    bool costRow(FifoRun& run, int row, const QString& progressText, Tally& tally);   // true when priced
     void showOutcome(int row, const QString& flag, const QString& text);
     void showCurrentOutcome(int row);
     QList<int> tickedRows() const;

@@ -9,8 +9,10 @@ namespace db { class Connection; }
 // the bill save itself so that the current stock is what the saves make of them. Every goods
 // item has a cost and a selling price of its own: receipts and counts are priced near its cost,
 // red receipts send back part of its last receipt at that receipt's price, and outbound lines
-// carry the selling price. Issues fall before the receipts that cover them in places, so that
-// some stock goes below zero for a while. With `stockLimits` every goods item gets a minimum
+// carry the selling price. Quantities are what a clerk could enter: counts find no more missing
+// than the books hold, and goods go back only from stock; most issues take no more than there
+// is, and the rest fall before the receipts that cover them, so that stock goes below zero in
+// places. With `stockLimits` every goods item gets a minimum
 // and a maximum quantity, so that many lie under their minimum.
 struct GenerateOptions {
     int goods = 10000;

@@ -26,6 +26,17 @@ class CostingWindowsTest : public testing_support::LoggedInFixture {
 protected:
     QDate firstBill() { return QDate::fromString(db().scalar(QStringLiteral("SELECT min(fdate) FROM icstockbill")).toString().left(10), Qt::ISODate); }
     QDate lastBill() { return QDate::fromString(db().scalar(QStringLiteral("SELECT max(fdate) FROM icstockbill")).toString().left(10), Qt::ISODate); }
+    // What a press of `button` exports, read back from the file.
+    std::optional<sheet::SheetTable> exported(QPushButton* button, const QString& fileName)
+    {
+        const QString path = QDir(folder()).filePath(fileName);
+        prompts.answerFile(path);
+        button->click();
+        sheet::XlsxReader reader;
+        if (!reader.open(path))
+            return std::nullopt;
+        return reader.sheet(reader.sheetNames().value(0));
+    }
     // A bill of one line dated today.
     void addBill(qint64 id, int kind, qint64 item, double qty, double amount)
     {
@@ -86,12 +97,7 @@ TEST_F(CostingWindowsTest, WeightedAverageNamesTheItemsItLeavesAsTheyWere)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT famount FROM icstockbillentry WHERE finterid = 900001")).toDouble(), 6);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT famount FROM icstockbillentry WHERE finterid = 900003")).toDouble(), 4);
 
-    const QString path = QDir(folder()).filePath(QStringLiteral("unpriced.xlsx"));
-    prompts.answerFile(path);
-    dialog.cmdExport->click();
-    sheet::XlsxReader reader;
-    ASSERT_TRUE(reader.open(path));
-    const std::optional<sheet::SheetTable> sheet = reader.sheet(reader.sheetNames().value(0));
+    const std::optional<sheet::SheetTable> sheet = exported(dialog.cmdExport, QStringLiteral("unpriced.xlsx"));
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->cell(2, 2), dialog.fpsUnpriced->text(2, 3));
 }
@@ -249,12 +255,7 @@ TEST_F(CostingWindowsTest, TheFifoWindowKeepsEveryReasonInItsRow)
     EXPECT_TRUE(shown.startsWith(issued.at(last - 1).number + QLatin1Char(' ') + issued.at(last - 1).name)) << shown.toStdString();
     EXPECT_TRUE(shown.endsWith(window.fps1->text(last, 6))) << "the whole reason";
 
-    const QString path = QDir(folder()).filePath(QStringLiteral("costing.xlsx"));
-    prompts.answerFile(path);
-    window.cmdExport->click();
-    sheet::XlsxReader reader;
-    ASSERT_TRUE(reader.open(path));
-    const std::optional<sheet::SheetTable> sheet = reader.sheet(reader.sheetNames().value(0));
+    const std::optional<sheet::SheetTable> sheet = exported(window.cmdExport, QStringLiteral("costing.xlsx"));
     ASSERT_TRUE(sheet);
     int reasons = 0;
     for (int r = 1; r < sheet->rowCount(); ++r)

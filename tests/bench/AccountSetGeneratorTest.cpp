@@ -26,7 +26,7 @@ protected:
 
 // A red receipt sends back goods of the item's last receipt before it, by bill date: no more
 // units than that receipt brought, at its price.
-TEST_F(AccountSetGeneratorTest, RedReceiptsSendBackPartOfTheLastReceiptAtItsPrice)
+TEST_F(AccountSetGeneratorTest, RedReceiptsSendBackSomeOfTheLastReceiptAtItsPrice)
 {
     const QString redReceipt = QStringLiteral("h.ftrantype = 1 AND h.frob = 1");
     ASSERT_GT(count(redReceipt), 20);

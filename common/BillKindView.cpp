@@ -93,7 +93,7 @@ QStringList fixedColumns(int kind)
         QStringLiteral("b.fentryid"), QStringLiteral("b.forderid"),
         QStringLiteral("c4.fmodel AS fmodel"),
         QStringLiteral("ifnull(c4.funit, '') AS fUnit"),
-        QStringLiteral("ifnull(a.fBillNumber, 0) AS fBillNumber"),
+        QStringLiteral("ifnull(a.fBillNumber, '0') AS fBillNumber"),
     };
     const BillKind* k = billkinds::find(kind);
     if (k && k->namesDirection())

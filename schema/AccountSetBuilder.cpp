@@ -3,6 +3,7 @@
 #include "common/BillKindView.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/SetName.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -48,10 +49,55 @@ void loadTemplates(db::Connection& c)
     }
 }
 
+// Fills the empty set on `c` in one transaction.
+void fill(db::Connection& c)
+{
+    db::Transaction tx(c);
+    if (c.isServer()) {
+        for (const QString& file : resourceFiles(QStringLiteral(":/schema/server"), QStringLiteral("*.sql")))
+            c.executeScript(QString::fromUtf8(readResource(file)));
+    }
+    for (const QString& file : resourceFiles(QStringLiteral(":/schema/sql"), QStringLiteral("*.sql")))
+        c.executeScript(QString::fromUtf8(readResource(file)));
+    for (int kind = 0; kind <= 9; ++kind)
+        billview::recreateBillKindView(c, kind);
+    loadTemplates(c);
+    tx.commit();
+}
+
+bool buildOnServer(const QString& uri, QString* error)
+{
+    QString openError;
+    const db::ConnectionPtr c = db::Connection::open(uri, &openError, db::Connection::OpenMode::CreateIfMissing);
+    if (!c) {
+        if (error)
+            *error = openError;
+        return false;
+    }
+    try {
+        if (c->holdsTables()) {
+            if (error)
+                *error = QStringLiteral("服务器上的数据库“%1”中已经有数据表，没有在其中建立账套，其中的内容没有改动。"
+                                        "请为新账套另建一个空的数据库（createdb），或选择另一个数据库。")
+                             .arg(db::SetName::databaseOf(uri));
+            return false;
+        }
+        fill(*c);
+        return true;
+    } catch (const db::DbError& e) {
+        if (error)
+            *error = e.message();
+        return false;
+    }
+}
+
 } // namespace
 
-bool buildAccountSet(const QString& path, QString* error)
+bool buildAccountSet(const QString& setName, QString* error)
 {
+    if (db::SetName::isServer(setName))
+        return buildOnServer(setName, error);
+    const QString& path = setName;
     if (QFileInfo::exists(path)) {
         if (error)
             *error = QStringLiteral("文件已经存在: %1").arg(path);
@@ -66,13 +112,7 @@ bool buildAccountSet(const QString& path, QString* error)
                 *error = openError;
         } else {
             try {
-                db::Transaction tx(*c);
-                for (const QString& file : resourceFiles(QStringLiteral(":/schema/sql"), QStringLiteral("*.sql")))
-                    c->executeScript(QString::fromUtf8(readResource(file)));
-                for (int kind = 0; kind <= 9; ++kind)
-                    billview::recreateBillKindView(*c, kind);
-                loadTemplates(*c);
-                tx.commit();
+                fill(*c);
                 c->execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
                 ok = true;
             } catch (const db::DbError& e) {

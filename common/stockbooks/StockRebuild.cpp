@@ -4,24 +4,22 @@
 #include "platform/db/Connection.h"
 #include "platform/db/PragmaScope.h"
 
-#include <sqlite3.h>
-
 namespace StockRebuild {
 
 namespace {
 
-// Calls the window's tick every so many engine steps of the statement running meanwhile.
+// Calls the window's tick now and then while the statement of the current step runs.
 class Ticker {
 public:
-    Ticker(db::Connection& connection, const std::function<void(int)>& tick) : m_db(connection.handle()), m_tick(tick)
+    Ticker(db::Connection& connection, const std::function<void(int)>& tick) : m_db(connection), m_tick(tick)
     {
         if (m_tick)
-            sqlite3_progress_handler(m_db, 200000, &Ticker::onStep, this);
+            m_db.setWorkTicker([this] { m_tick(m_step); });
     }
     ~Ticker()
     {
         if (m_tick)
-            sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+            m_db.setWorkTicker({});
     }
     Ticker(const Ticker&) = delete;
     Ticker& operator=(const Ticker&) = delete;
@@ -34,14 +32,7 @@ public:
     }
 
 private:
-    static int onStep(void* self)
-    {
-        auto* ticker = static_cast<Ticker*>(self);
-        ticker->m_tick(ticker->m_step);
-        return 0;
-    }
-
-    sqlite3* m_db;
+    db::Connection& m_db;
     const std::function<void(int)>& m_tick;
     int m_step = 0;
 };

@@ -1,154 +1,20 @@
 #include "platform/db/Connection.h"
 
-#include "platform/db/AccountSetLock.h"
 #include "platform/db/DbError.h"
-#include "platform/db/SqlFunctions.h"
-#include "platform/os/SystemReason.h"
+#include "platform/db/PgConnection.h"
+#include "platform/db/SetName.h"
+#include "platform/db/SqliteConnection.h"
 
-#include <QDate>
-#include <QDateTime>
-#include <QFile>
 #include <QFileInfo>
-#include <QUrl>
-#include <sqlite3.h>
 
 namespace db {
 
-namespace {
-
-constexpr int kBusyTimeoutMs = 10000;
-constexpr int kStatementCacheSize = 64;
-// Reports read far more than the default 2 MB of pages; reading through a memory map saves
-// copying every page into the cache.
-constexpr int kPageCacheKiB = 32 * 1024;
-constexpr qint64 kMmapBytes = qint64(256) * 1024 * 1024;
-
-QString errorText(sqlite3* db)
-{
-    return QString::fromUtf8(sqlite3_errmsg(db));
-}
-
-QVariant columnValue(sqlite3_stmt* stmt, int i)
-{
-    switch (sqlite3_column_type(stmt, i)) {
-    case SQLITE_INTEGER:
-        return QVariant(qint64(sqlite3_column_int64(stmt, i)));
-    case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(stmt, i));
-    case SQLITE_TEXT:
-        return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)),
-                                          sqlite3_column_bytes(stmt, i)));
-    case SQLITE_BLOB: {
-        const char* data = static_cast<const char*>(sqlite3_column_blob(stmt, i));
-        return QVariant(QByteArray(data, sqlite3_column_bytes(stmt, i)));
-    }
-    default:
-        return QVariant();
-    }
-}
-
-// Why the file at `path` cannot be an account set, judged from its first bytes without
-// changing it; empty when it looks like a database.
-QString headerProblem(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("无法读取账套文件：%1\n文件存在，但没有读取权限或正被锁定。请检查文件的权限后再试。\n（%2）")
-            .arg(path, os::systemReason(file));
-    static const QByteArray kSqliteHeader("SQLite format 3\0", 16);
-    if (file.size() == 0)
-        return QStringLiteral("“%1”是空文件，不是账套文件，没有打开。请选择正确的账套文件。").arg(path);
-    if (file.read(kSqliteHeader.size()) != kSqliteHeader)
-        return QStringLiteral("“%1”不是账套文件（不是数据库文件），没有打开。请选择正确的账套文件。").arg(path);
-    return QString();
-}
-
-// A URI naming `path` for a read-only open: every character of the name is escaped, so the
-// name cannot add parameters of its own. `immutable` also skips locking and the WAL files.
-QByteArray readOnlyUri(const QString& path, bool immutable)
-{
-    return QByteArrayLiteral("file:") + QUrl::toPercentEncoding(QFileInfo(path).absoluteFilePath(), "/")
-        + (immutable ? QByteArrayLiteral("?mode=ro&immutable=1") : QByteArrayLiteral("?mode=ro"));
-}
-
-std::nullptr_t refused(QString* error, const QString& text)
-{
-    if (error)
-        *error = text;
-    return nullptr;
-}
-
-// Waits for another program's lock as sqlite3_busy_timeout would, but gives up at once while
-// another program holds the set alone: its file is being replaced, not written.
-int waitWhileBusy(void* connection, int attempt)
-{
-    if (AccountSetLock::heldAloneElsewhere(static_cast<const Connection*>(connection)->filePath()))
-        return 0;
-    constexpr int kDoublings = 7;   // 1, 2, 4 ... 64 ms, then 100 ms at a time
-    const int waited = attempt < kDoublings ? (1 << attempt) - 1 : (1 << kDoublings) - 1 + 100 * (attempt - kDoublings);
-    if (waited >= kBusyTimeoutMs)
-        return 0;
-    sqlite3_sleep(attempt < kDoublings ? 1 << attempt : 100);
-    return 1;
-}
-
-// A failure met while another program compacts or restores the set: it holds the set alone
-// until its new file is in place, and a connection that outwaited it is left on the old file,
-// which no longer has the name.
-bool metReplacement(int code, const QString& path)
-{
-    if (code == SQLITE_READONLY_DBMOVED)
-        return true;
-    const DbError::Kind kind = DbError::kindOf(code);
-    return (kind == DbError::Kind::Busy || kind == DbError::Kind::ReadOnly) && AccountSetLock::heldAloneElsewhere(path);
-}
-
-QString openAdvice(const DbError& failure, const QString& path)
-{
-    return QStringLiteral("无法打开账套文件：%1\n").arg(path) + failure.message();
-}
-
-} // namespace
-
-Connection::Connection(sqlite3* db, QString path) : m_db(db), m_path(std::move(path)) {}
-
-std::shared_ptr<Connection> Connection::open(const QString& filePath, QString* error, OpenMode mode,
+std::shared_ptr<Connection> Connection::open(const QString& setName, QString* error, OpenMode mode,
                                              const QString& requiredTable)
 {
-    const auto refuse = [error](const QString& text) { return refused(error, text); };
-    if (filePath.trimmed().isEmpty())
-        return refuse(QStringLiteral("没有指定账套文件，请选择一个账套文件。"));
-    const QFileInfo file(filePath);
-    if (mode != OpenMode::CreateIfMissing) {
-        if (!file.exists())
-            return refuse(QStringLiteral("账套文件不存在：%1\n请检查路径，或选择另一个账套文件。").arg(filePath));
-        // SQLite would turn an empty file into a new database; a file that is not one is
-        // left exactly as it is.
-        const QString unreadable = headerProblem(filePath);
-        if (!unreadable.isEmpty())
-            return refuse(unreadable);
-    }
-    if (mode != OpenMode::ReadOnly) {
-        const int flags = SQLITE_OPEN_READWRITE | (mode == OpenMode::CreateIfMissing ? SQLITE_OPEN_CREATE : 0);
-        std::shared_ptr<Connection> connection = connect(filePath, filePath.toUtf8(), flags, requiredTable, error);
-        try {
-            // WAL lets two programs share the file.
-            if (connection
-                && connection->scalar(QStringLiteral("PRAGMA journal_mode")).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
-                connection->query(QStringLiteral("PRAGMA journal_mode=WAL"));
-        } catch (const DbError& e) {
-            return refuse(openAdvice(e, filePath));
-        }
-        return connection;
-    }
-    const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
-    if (std::shared_ptr<Connection> connection = connect(filePath, readOnlyUri(filePath, false), flags, requiredTable, error))
-        return connection;
-    // A file in WAL mode reads only beside a shared-memory file; where none can be made, no
-    // program can be writing the file either, and without a journal it is read as it stands.
-    if (QFileInfo(file.absolutePath()).isWritable() || journalBeside(filePath))
-        return nullptr;
-    return connect(filePath, readOnlyUri(filePath, true), flags, requiredTable, error);
+    if (SetName::isServer(setName))
+        return PgConnection::open(setName, error, mode, requiredTable);
+    return SqliteConnection::open(setName, error, mode, requiredTable);
 }
 
 bool Connection::journalBeside(const QString& filePath)
@@ -157,213 +23,7 @@ bool Connection::journalBeside(const QString& filePath)
     return QFileInfo(filePath + QStringLiteral("-journal")).size() > 0 || QFileInfo(filePath + QStringLiteral("-wal")).size() > 0;
 }
 
-std::shared_ptr<Connection> Connection::connect(const QString& filePath, const QByteArray& name, int flags,
-                                                const QString& requiredTable, QString* error)
-{
-    const auto refuse = [error](const QString& text) { return refused(error, text); };
-    sqlite3* handle = nullptr;
-    const int rc = sqlite3_open_v2(name.constData(), &handle, flags | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc != SQLITE_OK) {
-        const DbError failure(handle ? sqlite3_extended_errcode(handle) : rc,
-                              handle ? errorText(handle) : QString());
-        sqlite3_close(handle);
-        return refuse(openAdvice(failure, filePath));
-    }
-    sqlite3_extended_result_codes(handle, 1);
-    registerSqlFunctions(handle);
-    std::shared_ptr<Connection> connection(new Connection(handle, filePath));
-    sqlite3_busy_handler(handle, waitWhileBusy, connection.get());
-    try {
-        // Reading the schema proves the file is a database.
-        connection->query(QStringLiteral("PRAGMA schema_version"));
-        if (!requiredTable.isEmpty() && !connection->tableExists(requiredTable))
-            return refuse(QStringLiteral("“%1”不是本程序的账套文件，没有打开。请选择正确的账套文件。").arg(filePath));
-        connection->execute(QStringLiteral("PRAGMA cache_size=-%1").arg(kPageCacheKiB));
-        connection->query(QStringLiteral("PRAGMA mmap_size=%1").arg(kMmapBytes));
-    } catch (const DbError& e) {
-        return refuse(openAdvice(e, filePath));
-    }
-    return connection;
-}
-
-Connection::~Connection()
-{
-    for (sqlite3_stmt* stmt : std::as_const(m_cache))
-        sqlite3_finalize(stmt);
-    if (m_txDepth > 0)
-        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close_v2(m_db);
-}
-
-DbError Connection::failure(const QString& engineText, const QString& sql) const
-{
-    const int code = sqlite3_extended_errcode(m_db);
-    return DbError(metReplacement(code, m_path) ? DbError::Kind::Replacing : DbError::kindOf(code), code, engineText, sql);
-}
-
-void Connection::fail(const QString& sql) const
-{
-    throw failure(errorText(m_db), sql);
-}
-
-sqlite3_stmt* Connection::prepare(const QString& sql)
-{
-    auto it = m_cache.find(sql);
-    if (it != m_cache.end())
-        return it.value();
-    const QByteArray text = sql.toUtf8();
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK)
-        fail(sql);
-    if (!stmt)
-        throw DbError(QStringLiteral("空语句"));
-    if (m_cache.size() >= kStatementCacheSize) {
-        for (sqlite3_stmt* old : std::as_const(m_cache))
-            sqlite3_finalize(old);
-        m_cache.clear();
-    }
-    m_cache.insert(sql, stmt);
-    return stmt;
-}
-
-void Connection::bind(sqlite3_stmt* stmt, const QVariantList& params)
-{
-    const int expected = sqlite3_bind_parameter_count(stmt);
-    if (expected != params.size())
-        throw DbError(QStringLiteral("参数个数不符: 需要 %1, 给出 %2").arg(expected).arg(params.size()));
-    for (int i = 0; i < params.size(); ++i) {
-        const QVariant& v = params.at(i);
-        const int index = i + 1;
-        int rc = SQLITE_OK;
-        if (v.isNull()) {
-            rc = sqlite3_bind_null(stmt, index);
-        } else {
-            switch (v.typeId()) {
-            case QMetaType::Bool:
-            case QMetaType::Int:
-            case QMetaType::UInt:
-            case QMetaType::Short:
-            case QMetaType::UShort:
-            case QMetaType::Long:
-            case QMetaType::LongLong:
-            case QMetaType::ULongLong:
-                rc = sqlite3_bind_int64(stmt, index, v.toLongLong());
-                break;
-            case QMetaType::Double:
-            case QMetaType::Float:
-                rc = sqlite3_bind_double(stmt, index, v.toDouble());
-                break;
-            case QMetaType::QByteArray: {
-                const QByteArray bytes = v.toByteArray();
-                rc = sqlite3_bind_blob64(stmt, index, bytes.constData(), bytes.size(), SQLITE_TRANSIENT);
-                break;
-            }
-            case QMetaType::QDate:
-                rc = sqlite3_bind_text(stmt, index, v.toDate().toString(Qt::ISODate).toUtf8().constData(),
-                                       -1, SQLITE_TRANSIENT);
-                break;
-            case QMetaType::QDateTime:
-                rc = sqlite3_bind_text(stmt, index,
-                                       v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8().constData(),
-                                       -1, SQLITE_TRANSIENT);
-                break;
-            default: {
-                const QByteArray text = v.toString().toUtf8();
-                rc = sqlite3_bind_text(stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-                break;
-            }
-            }
-        }
-        if (rc != SQLITE_OK)
-            fail(QString());
-    }
-}
-
-void Connection::finishStatement(sqlite3_stmt* stmt)
-{
-    sqlite3_reset(stmt);
-    sqlite3_clear_bindings(stmt);
-}
-
-int Connection::execute(const QString& sql, const QVariantList& params)
-{
-    sqlite3_stmt* stmt = prepare(sql);
-    bind(stmt, params);
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-    }
-    if (rc != SQLITE_DONE) {
-        sqlite3_reset(stmt);
-        fail(sql);
-    }
-    finishStatement(stmt);
-    return sqlite3_changes(m_db);
-}
-
-void Connection::executeScript(const QString& sql)
-{
-    char* message = nullptr;
-    if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
-        const QString text = QString::fromUtf8(message ? message : "");
-        sqlite3_free(message);
-        throw failure(text, QString());
-    }
-}
-
-Recordset Connection::query(const QString& sql, const QVariantList& params)
-{
-    sqlite3_stmt* stmt = prepare(sql);
-    bind(stmt, params);
-    const int count = sqlite3_column_count(stmt);
-    QStringList columns;
-    columns.reserve(count);
-    for (int i = 0; i < count; ++i)
-        columns << QString::fromUtf8(sqlite3_column_name(stmt, i));
-    QList<QVariantList> rows;
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        QVariantList row;
-        row.reserve(count);
-        for (int i = 0; i < count; ++i)
-            row << columnValue(stmt, i);
-        rows << std::move(row);
-    }
-    if (rc != SQLITE_DONE) {
-        sqlite3_reset(stmt);
-        fail(sql);
-    }
-    finishStatement(stmt);
-    return Recordset(std::move(columns), std::move(rows));
-}
-
-qint64 Connection::forEachRow(const QString& sql, const QVariantList& params,
-                              const std::function<void(const RowView&)>& onRow)
-{
-    // A statement of its own, not the cached one: the callback may run the same text again.
-    const QByteArray text = sql.toUtf8();
-    sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &raw, nullptr) != SQLITE_OK)
-        fail(sql);
-    if (!raw)
-        throw DbError(QStringLiteral("空语句"));
-    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> stmt(raw, sqlite3_finalize);
-    bind(raw, params);
-    const int count = sqlite3_column_count(raw);
-    QStringList columns;
-    columns.reserve(count);
-    for (int i = 0; i < count; ++i)
-        columns << QString::fromUtf8(sqlite3_column_name(raw, i));
-    const RowView row(raw, columns);
-    qint64 rows = 0;
-    int rc;
-    while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
-        onRow(row);
-        ++rows;
-    }
-    if (rc != SQLITE_DONE)
-        fail(sql);
-    return rows;
-}
+Connection::~Connection() = default;
 
 QVariant Connection::scalar(const QString& sql, const QVariantList& params)
 {
@@ -376,7 +36,7 @@ QVariant Connection::scalar(const QString& sql, const QVariantList& params)
 void Connection::begin()
 {
     if (m_txDepth == 0)
-        execute(QStringLiteral("BEGIN IMMEDIATE"));
+        beginOutermost();
     else
         execute(QStringLiteral("SAVEPOINT sp%1").arg(m_txDepth));
     ++m_txDepth;
@@ -387,7 +47,7 @@ void Connection::commit()
     if (m_txDepth == 0)
         throw DbError(QStringLiteral("没有进行中的事务"));
     if (m_txDepth == 1)
-        execute(QStringLiteral("COMMIT"));
+        commitOutermost();
     else
         execute(QStringLiteral("RELEASE sp%1").arg(m_txDepth - 1));
     --m_txDepth;
@@ -399,29 +59,11 @@ void Connection::rollback()
         return;
     --m_txDepth;
     if (m_txDepth == 0) {
-        // A failed COMMIT or a statement error may already have ended the transaction.
-        if (!sqlite3_get_autocommit(m_db))
-            execute(QStringLiteral("ROLLBACK"));
+        rollbackOutermost();
     } else {
         execute(QStringLiteral("ROLLBACK TO sp%1").arg(m_txDepth));
         execute(QStringLiteral("RELEASE sp%1").arg(m_txDepth));
     }
-}
-
-bool Connection::tableExists(const QString& name)
-{
-    return scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type IN ('table','view') "
-                                 "AND name = ? COLLATE NOCASE"),
-                  {name}).toInt() > 0;
-}
-
-QStringList Connection::columnsOf(const QString& table)
-{
-    QStringList names;
-    const Recordset rs = query(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table});
-    for (const QVariantList& row : rs.rows())
-        names << row.at(0).toString();
-    return names;
 }
 
 bool Connection::columnExists(const QString& table, const QString& column)
@@ -442,7 +84,7 @@ Transaction::~Transaction()
         try {
             m_connection.rollback();
         } catch (...) {
-            // Nothing more can be done while unwinding; the connection's close rolls back.
+            // Nothing more can be done while unwinding; closing the connection rolls back.
         }
     }
 }

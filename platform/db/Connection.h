@@ -3,87 +3,100 @@
 #include "platform/db/Recordset.h"
 #include "platform/db/RowView.h"
 
-#include <QHash>
 #include <QString>
 #include <QVariant>
 #include <functional>
 #include <memory>
 
-struct sqlite3;
-struct sqlite3_stmt;
-
 namespace db {
 
 class DbError;
 
-// One SQLite connection to one account-set file. Statements take their values as bound
-// parameters ("?" placeholders); SQL text is only ever built from names the program owns.
+// One connection to one account set, whichever engine keeps it: an SQLite file, or a database
+// on a PostgreSQL server (the set's name is then a "postgresql://" URI). Statements take their
+// values as bound parameters ("?" placeholders); SQL text is only ever built from names the
+// program owns. SQL is written in one dialect; the server's connection rewrites what it must.
 // Every failure throws DbError.
 class Connection {
 public:
-    // ReadOnly reads an existing file without changing it in any way (a backup on read-only
-    // media, say); the others keep the file in WAL mode so that two programs can share it.
+    // ReadOnly reads an existing set without changing it in any way (a backup on read-only
+    // media, say); the others keep a file in WAL mode so that two programs can share it.
     enum class OpenMode { ExistingFile, CreateIfMissing, ReadOnly };
 
-    // Opens the file at `filePath`, passed to SQLite as a plain file name (never parsed from a
-    // connection string). Returns nullptr and sets `error` (in Chinese: what happened and what
-    // to do) when the file is missing, unreadable, empty, not an SQLite database, held by
-    // another program, or lacks `requiredTable`; a refused file is left unchanged.
-    static std::shared_ptr<Connection> open(const QString& filePath, QString* error = nullptr,
+    // Opens the set named `setName`: a file path, passed to SQLite as a plain file name (never
+    // parsed from a connection string), or a server URI. Returns nullptr and sets `error` (in
+    // Chinese: what happened and what to do) when the set is missing, unreadable, empty, not a
+    // database, held by another program, or lacks `requiredTable`; a refused set is left
+    // unchanged. CreateIfMissing on a server opens an existing, empty database.
+    static std::shared_ptr<Connection> open(const QString& setName, QString* error = nullptr,
                                             OpenMode mode = OpenMode::ExistingFile,
                                             const QString& requiredTable = QString());
     // Whether a writer's journal (rollback or WAL) with anything in it lies beside the file:
     // what it holds must be played back before the file reads as it was last left, and only a
     // writer can do that.
     static bool journalBeside(const QString& filePath);
-    ~Connection();
+    virtual ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    QString filePath() const { return m_path; }
-    sqlite3* handle() const { return m_db; }
+    // The set's name as it was opened: a file path or a server URI.
+    QString filePath() const { return m_name; }
+    virtual bool isServer() const = 0;
 
     // Runs one statement; returns the number of rows it changed.
-    int execute(const QString& sql, const QVariantList& params = {});
+    virtual int execute(const QString& sql, const QVariantList& params = {}) = 0;
     // Runs a script of several statements without parameters (schema and start data).
-    void executeScript(const QString& sql);
-    Recordset query(const QString& sql, const QVariantList& params = {});
-    // Hands each row to `onRow` as it is read, holding no more than the current row, so a
-    // large report costs the memory of what the caller keeps. The callback may run other
-    // statements on this connection. Returns the number of rows read.
-    qint64 forEachRow(const QString& sql, const QVariantList& params,
-                      const std::function<void(const RowView&)>& onRow);
+    virtual void executeScript(const QString& sql) = 0;
+    virtual Recordset query(const QString& sql, const QVariantList& params = {}) = 0;
+    // Hands each row to `onRow` as it is read, holding no more than a few rows, so a large
+    // report costs the memory of what the caller keeps. The callback may run other statements
+    // on this connection. Returns the number of rows read.
+    virtual qint64 forEachRow(const QString& sql, const QVariantList& params,
+                              const std::function<void(const RowView&)>& onRow) = 0;
     // First column of the first row, or an invalid QVariant when there is no row.
     QVariant scalar(const QString& sql, const QVariantList& params = {});
 
-    // Transactions nest: the outermost begin takes the write lock at once (BEGIN IMMEDIATE),
+    // Transactions nest: the outermost begin makes this program the set's one writer at once,
     // inner ones are savepoints, so an inner rollback undoes only its own part.
     void begin();
     void commit();
     void rollback();
     int transactionDepth() const { return m_txDepth; }
 
-    bool tableExists(const QString& name);
-    QStringList columnsOf(const QString& table);
+    virtual bool tableExists(const QString& name) = 0;
+    virtual QStringList columnsOf(const QString& table) = 0;
+    // Whether the set holds any table of its own yet.
+    virtual bool holdsTables() = 0;
     bool columnExists(const QString& table, const QString& column);
     // Quotes a name that has been checked against the schema.
     static QString quoteName(const QString& name);
 
-private:
-    Connection(sqlite3* db, QString path);
-    // Opens `name` (a file name, or a URI this class built) with `flags` and reads its schema.
-    static std::shared_ptr<Connection> connect(const QString& filePath, const QByteArray& name, int flags,
-                                               const QString& requiredTable, QString* error);
-    sqlite3_stmt* prepare(const QString& sql);
-    void bind(sqlite3_stmt* stmt, const QVariantList& params);
-    void finishStatement(sqlite3_stmt* stmt);
-    // The engine's last failure, with `engineText` as its words.
-    DbError failure(const QString& engineText, const QString& sql) const;
-    [[noreturn]] void fail(const QString& sql) const;
+    // A tuning setting of the engine, named by the program (never by an operator); an engine
+    // without it reads 0 and ignores the change. It changes speed and memory, never results.
+    virtual qint64 tuning(const QString& name) = 0;
+    virtual void setTuning(const QString& name, qint64 value) = 0;
+    // Calls `onWork` now and then while a long statement runs, where the engine can say so.
+    virtual void setWorkTicker(std::function<void()> onWork) = 0;
 
-    sqlite3* m_db = nullptr;
-    QString m_path;
-    QHash<QString, sqlite3_stmt*> m_cache;
+    // An operator's query, checked before it runs: one statement that returns rows.
+    struct QueryShape {
+        enum class Fault { None, NotAQuery, Several } fault = Fault::None;
+        QStringList columns;
+    };
+    virtual QueryShape shapeOf(const QString& sql) = 0;
+    // Runs an operator's query so that it cannot change the set, however it is written.
+    virtual Recordset queryReadOnly(const QString& sql) = 0;
+
+protected:
+    explicit Connection(QString name) : m_name(std::move(name)) {}
+
+    virtual void beginOutermost() = 0;
+    virtual void commitOutermost() = 0;
+    // Rolls back the outermost transaction, unless a failure has already ended it.
+    virtual void rollbackOutermost() = 0;
+
+private:
+    QString m_name;
     int m_txDepth = 0;
 };
 

@@ -64,6 +64,8 @@ QString DbError::advice(Kind kind)
         return QStringLiteral("磁盘空间不足，操作没有完成。请清理磁盘后再试。");
     case Kind::Io:
         return QStringLiteral("读写账套文件出错，操作没有完成。请检查磁盘、网络连接和文件权限后再试。");
+    case Kind::Disconnected:
+        return QStringLiteral("与数据库服务器的连接已断开，操作没有完成，没有保存任何内容。请检查网络和数据库服务器，稍后再试。");
     case Kind::Failed:
         break;
     }

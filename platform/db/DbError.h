@@ -18,7 +18,8 @@ public:
         ReadOnly,      // the file or its folder cannot be written
         NotAccountSet, // the file is empty, damaged or not a database
         DiskFull,
-        Io             // the disk or file system failed
+        Io,            // the disk or file system failed
+        Disconnected   // the connection to the database server was lost
     };
 
     // A failure the program itself describes; `message` is shown as it stands.

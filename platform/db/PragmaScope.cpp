@@ -5,24 +5,18 @@
 namespace db {
 
 PragmaScope::PragmaScope(Connection& connection, const QString& name, qint64 value)
-    : m_connection(connection), m_name(name),
-      m_before(connection.scalar(QStringLiteral("PRAGMA %1").arg(name)).toLongLong())
+    : m_connection(connection), m_name(name), m_before(connection.tuning(name))
 {
-    set(value);
+    m_connection.setTuning(m_name, value);
 }
 
 PragmaScope::~PragmaScope()
 {
     try {
-        set(m_before);
+        m_connection.setTuning(m_name, m_before);
     } catch (const DbError&) {
         // The settings this serves change only speed; later statements run correctly either way.
     }
-}
-
-void PragmaScope::set(qint64 value)
-{
-    m_connection.query(QStringLiteral("PRAGMA %1=%2").arg(m_name).arg(value));
 }
 
 } // namespace db

@@ -4,7 +4,7 @@
 
 namespace db {
 
-// Gives a connection setting (a PRAGMA the program names, never text an operator typed) a
+// Gives an engine's tuning setting (one the program names, never text an operator typed) a
 // value for one scope and puts back what it was.
 class PragmaScope {
 public:
@@ -14,8 +14,6 @@ public:
     PragmaScope& operator=(const PragmaScope&) = delete;
 
 private:
-    void set(qint64 value);
-
     Connection& m_connection;
     QString m_name;
     qint64 m_before;

@@ -1,6 +1,8 @@
 #include "common/stockbooks/PeriodClose.h"
 #include "tests/common/StockBooksFixture.h"
 
+#include "platform/db/SqliteConnection.h"
+
 #include <sqlite3.h>
 
 namespace {
@@ -96,6 +98,7 @@ TEST_F(PeriodCloseTest, ATransferMovesStockOutOfOneWarehouseIntoTheOther)
 // lock: the close sees the bill once it holds the lock, and refuses.
 TEST_F(PeriodCloseTest, ABillSavedWhileTheCloseWaitsStopsIt)
 {
+    PELVAN_FILE_SET_ONLY();
     addBill({1, QDate(2024, 1, 2), {{A, 1, 10}}, 1, 0, 0, 1});
     struct Other {
         db::ConnectionPtr connection;
@@ -103,7 +106,7 @@ TEST_F(PeriodCloseTest, ABillSavedWhileTheCloseWaitsStopsIt)
     } other{openAnother()};
     other.connection->begin();
     sqlite3_busy_handler(
-        db().handle(),
+        static_cast<db::SqliteConnection&>(db()).handle(),
         [](void* data, int) {
             auto* o = static_cast<Other*>(data);
             if (!o->saved) {
@@ -116,7 +119,7 @@ TEST_F(PeriodCloseTest, ABillSavedWhileTheCloseWaitsStopsIt)
         },
         &other);
     const QString refusal = PeriodClose::close(db(), {2024, 1});
-    sqlite3_busy_handler(db().handle(), nullptr, nullptr);
+    sqlite3_busy_handler(static_cast<db::SqliteConnection&>(db()).handle(), nullptr, nullptr);
     EXPECT_TRUE(other.saved);
     EXPECT_TRUE(refusal.contains(QStringLiteral("未审核"))) << refusal.toStdString();
     EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM tblStockBal")), 0);

@@ -1,10 +1,79 @@
 #include "tests/support/AccountSetFixture.h"
 
+#include "platform/db/DbError.h"
+#include "platform/db/SetName.h"
 #include "schema/AccountSetBuilder.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 namespace testing_support {
+
+namespace {
+
+constexpr char kTemplateDatabase[] = "pelvan_template";
+
+QString serverUri()
+{
+    return QString::fromUtf8(qgetenv("PELVAN_TEST_SERVER"));
+}
+
+// The connection to the server's "postgres" database that makes and drops the tests' ones.
+db::Connection& serverAdmin()
+{
+    static db::ConnectionPtr admin;
+    if (!admin) {
+        QString error;
+        admin = db::Connection::open(serverUri(), &error);
+        if (!admin)
+            throw std::runtime_error(error.toStdString());
+    }
+    return *admin;
+}
+
+// Builds the template database once for every test program of the run; they take turns.
+void ensureTemplateDatabase()
+{
+    static bool ready = false;
+    if (ready)
+        return;
+    db::Connection& admin = serverAdmin();
+    admin.execute(QStringLiteral("SELECT pg_advisory_lock(424242)"));
+    QString error;
+    bool built = true;
+    if (!admin.scalar(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"), {QString::fromLatin1(kTemplateDatabase)}).isValid()) {
+        admin.executeScript(QStringLiteral("CREATE DATABASE %1").arg(QLatin1String(kTemplateDatabase)));
+        built = schema::buildAccountSet(db::SetName::withDatabase(serverUri(), QString::fromLatin1(kTemplateDatabase)), &error);
+        if (!built)
+            admin.executeScript(QStringLiteral("DROP DATABASE %1").arg(QLatin1String(kTemplateDatabase)));
+    }
+    admin.execute(QStringLiteral("SELECT pg_advisory_unlock(424242)"));
+    if (!built)
+        throw std::runtime_error("building the template database failed: " + error.toStdString());
+    ready = true;
+}
+
+} // namespace
+
+QString newServerSet(QString* database)
+{
+    ensureTemplateDatabase();
+    static int made = 0;
+    *database = QStringLiteral("t%1_%2").arg(QCoreApplication::applicationPid()).arg(++made);
+    serverAdmin().executeScript(
+        QStringLiteral("CREATE DATABASE %1 TEMPLATE %2 STRATEGY FILE_COPY").arg(*database, QLatin1String(kTemplateDatabase)));
+    return db::SetName::withDatabase(serverUri(), *database);
+}
+
+void dropServerSet(const QString& database)
+{
+    serverAdmin().executeScript(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database));
+}
+
+bool AccountSetFixture::onServer()
+{
+    return !serverUri().isEmpty();
+}
 
 QString builtTemplatePath()
 {
@@ -23,9 +92,13 @@ QString builtTemplatePath()
 void AccountSetFixture::SetUp()
 {
     ASSERT_TRUE(m_dir.isValid());
-    m_path = m_dir.filePath(QStringLiteral("账套.qv"));
-    ASSERT_TRUE(QFile::copy(builtTemplatePath(), m_path));
-    QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner);
+    if (onServer()) {
+        m_path = newServerSet(&m_database);
+    } else {
+        m_path = m_dir.filePath(QStringLiteral("账套.qv"));
+        ASSERT_TRUE(QFile::copy(builtTemplatePath(), m_path));
+        QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner);
+    }
     m_configHome = qgetenv("XDG_CONFIG_HOME");
     qputenv("XDG_CONFIG_HOME", m_dir.filePath(QStringLiteral("config")).toUtf8());
     ui::installPrompts(&prompts);
@@ -34,6 +107,8 @@ void AccountSetFixture::SetUp()
 void AccountSetFixture::TearDown()
 {
     m_db.reset();
+    if (!m_database.isEmpty())
+        dropServerSet(m_database);
     ui::installPrompts(nullptr);
     qputenv("XDG_CONFIG_HOME", m_configHome);
     EXPECT_TRUE(prompts.unexpected().isEmpty()) << prompts.unexpected().join(QLatin1Char('\n')).toStdString();

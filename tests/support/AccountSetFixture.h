@@ -18,6 +18,10 @@ namespace testing_support {
 // with the scripted prompt service installed and a per-user settings folder of its own, so
 // that options one test remembers never reach the next. TearDown fails the test on any
 // prompt that found no answer.
+//
+// When the environment names a server (PELVAN_TEST_SERVER, a URI of its "postgres" database;
+// the test script starts a throwaway one), the set is a fresh database there instead, copied
+// from a template database built once from the schema, and dropped when the test ends.
 class AccountSetFixture : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -25,7 +29,10 @@ protected:
 
     // The folder the copy lives in; also usable as a program folder.
     QString folder() const { return m_dir.path(); }
+    // The set's name: the file's path, or the server database's URI.
     QString setPath() const { return m_path; }
+    // Whether this run keeps its sets on a server.
+    static bool onServer();
     db::Connection& db();
     // A second, independent connection to the same file.
     db::ConnectionPtr openAnother() const;
@@ -37,9 +44,23 @@ private:
     QString m_path;
     QByteArray m_configHome;   // the program's own, restored after the test
     db::ConnectionPtr m_db;
+    QString m_database;        // on a server: the test's own database
 };
+
+// Work that only a set kept in a file has (its lock file, links, journals): such a test
+// stands aside when the run keeps its sets on a server.
+#define PELVAN_FILE_SET_ONLY()                                                                      \
+    do {                                                                                           \
+        if (::testing_support::AccountSetFixture::onServer())                                      \
+            GTEST_SKIP() << "works on a set kept in a file";                                       \
+    } while (false)
 
 // Path of an account set built once per test program from the schema (cached).
 QString builtTemplatePath();
+
+// On a server run: a new database copied from the template database, and its URI; dropped by
+// dropServerSet().
+QString newServerSet(QString* database);
+void dropServerSet(const QString& database);
 
 } // namespace testing_support

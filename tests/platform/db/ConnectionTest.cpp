@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <cstdio>
+#include "platform/db/SqliteConnection.h"
+
 #include <sqlite3.h>
 
 namespace {
@@ -190,7 +192,7 @@ TEST_F(ConnectionTest, AccountSetHeldByAnotherProgramIsToldApart)
     ASSERT_TRUE(other);
     other->begin();
     other->execute(QStringLiteral("INSERT INTO t (id) VALUES (1)"));
-    sqlite3_busy_timeout(c->handle(), 0);
+    sqlite3_busy_timeout(static_cast<db::SqliteConnection&>(*c).handle(), 0);
     try {
         c->begin();
         FAIL() << "the second writer should have been refused";

@@ -1,0 +1,460 @@
+#include "platform/db/PgConnection.h"
+
+#include "platform/db/DbError.h"
+#include "platform/db/PgRowView.h"
+#include "platform/db/ServerDialect.h"
+#include "platform/db/ServerPasswords.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <libpq-fe.h>
+
+#include <cmath>
+#include <vector>
+
+namespace db {
+
+namespace {
+
+constexpr int kStatementCacheSize = 128;
+constexpr int kFetchRows = 1000;
+// Every program that writes the set takes this lock first, inside its transaction, so that
+// writers take turns as they do on a file. The server lets go of it when the transaction ends.
+constexpr qint64 kWriterLock = 0x50656c76616e;
+// An operator's report may run long, but not for ever.
+constexpr int kReportTimeoutSeconds = 600;
+
+// Parameter types the program binds; anything else goes as text the server types by context.
+constexpr Oid kInt4 = 23, kInt8 = 20, kFloat8 = 701, kBytea = 17;
+
+using ResultPtr = std::unique_ptr<PGresult, void (*)(PGresult*)>;
+
+QString serverText(const PGconn* conn)
+{
+    return QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+}
+
+DbError::Kind kindOfState(const QByteArray& state, bool connectionLost)
+{
+    if (connectionLost || state.startsWith("08") || state == "57P01" || state == "57P02" || state == "57P03")
+        return DbError::Kind::Disconnected;
+    if (state == "40001" || state == "40P01" || state == "55P03")
+        return DbError::Kind::Busy;
+    if (state == "53100")
+        return DbError::Kind::DiskFull;
+    if (state.startsWith("58"))
+        return DbError::Kind::Io;
+    return DbError::Kind::Failed;
+}
+
+// What a refused connection means to the operator, judged from libpq's account of it.
+QString connectAdvice(const QString& uri, const QString& text, bool needsPassword)
+{
+    QString what;
+    if (needsPassword)
+        what = QStringLiteral("数据库服务器要求输入数据库用户的密码。请输入密码，或请数据库管理员在 ~/.pgpass 中为您设置。");
+    else if (text.contains(QLatin1String("password authentication failed")) || text.contains(QLatin1String("authentication failed")))
+        what = QStringLiteral("数据库服务器拒绝了数据库用户或密码。请检查数据库用户名和密码，或请数据库管理员为您开通。");
+    else if (text.contains(QLatin1String("role")) && text.contains(QLatin1String("does not exist")))
+        what = QStringLiteral("数据库服务器上没有这个数据库用户。请检查数据库用户名，或请数据库管理员为您建立。");
+    else if (text.contains(QLatin1String("database")) && text.contains(QLatin1String("does not exist")))
+        what = QStringLiteral("数据库服务器上没有这个数据库。请检查数据库名，或请数据库管理员先用 createdb 建立它。");
+    else if (text.contains(QLatin1String("no pg_hba.conf entry")) || text.contains(QLatin1String("permission denied")))
+        what = QStringLiteral("数据库服务器不允许从本机以这个数据库用户连接。请数据库管理员检查服务器的访问设置。");
+    else if (text.contains(QLatin1String("invalid URI")) || text.contains(QLatin1String("invalid connection option"))
+             || text.contains(QLatin1String("missing")) || text.contains(QLatin1String("invalid")))
+        what = QStringLiteral("服务器账套的名称写得不对。请用“服务器”按钮重新填写服务器、端口和数据库。");
+    else
+        what = QStringLiteral("连接不上数据库服务器。请检查服务器名（或地址）和端口是否正确、服务器是否已启动、网络是否通畅，然后再试。");
+    return QStringLiteral("无法打开服务器上的账套：%1\n%2\n（数据库信息：%3）").arg(uri, what, text);
+}
+
+std::nullptr_t refused(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+    return nullptr;
+}
+
+QByteArray realText(double value)
+{
+    if (std::isnan(value))
+        return QByteArrayLiteral("NaN");
+    if (std::isinf(value))
+        return value > 0 ? QByteArrayLiteral("Infinity") : QByteArrayLiteral("-Infinity");
+    return QByteArray::number(value, 'g', 17);
+}
+
+} // namespace
+
+struct PgConnection::Result {
+    ResultPtr result{nullptr, PQclear};
+    PGresult* get() const { return result.get(); }
+};
+
+// The values of one statement as libpq takes them.
+struct PgConnection::Bound {
+    std::vector<QByteArray> values;
+    std::vector<const char*> pointers;
+    std::vector<int> lengths;
+    std::vector<int> formats;
+    std::vector<Oid> types;
+    QByteArray signature;   // the types, as part of the prepared statement's key
+
+    explicit Bound(const QVariantList& params)
+    {
+        const size_t n = size_t(params.size());
+        values.resize(n);
+        pointers.resize(n);
+        lengths.resize(n);
+        formats.resize(n);
+        types.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            bind(i, params.at(qsizetype(i)));
+            signature += QByteArray::number(types[i]) + ',';
+        }
+    }
+
+    void bind(size_t i, const QVariant& v)
+    {
+        Oid type = 0;
+        int format = 0;
+        QByteArray text;
+        bool null = v.isNull();
+        if (!null) {
+            switch (v.typeId()) {
+            case QMetaType::Bool:
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::Short:
+            case QMetaType::UShort:
+            case QMetaType::Long:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong: {
+                const qint64 n = v.toLongLong();
+                type = n >= INT32_MIN && n <= INT32_MAX ? kInt4 : kInt8;
+                text = QByteArray::number(n);
+                break;
+            }
+            case QMetaType::Double:
+            case QMetaType::Float:
+                type = kFloat8;
+                text = realText(v.toDouble());
+                break;
+            case QMetaType::QByteArray:
+                type = kBytea;
+                format = 1;
+                text = v.toByteArray();
+                break;
+            case QMetaType::QDate:
+                text = v.toDate().toString(Qt::ISODate).toUtf8();
+                break;
+            case QMetaType::QDateTime:
+                text = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
+                break;
+            default:
+                text = v.toString().toUtf8();
+                break;
+            }
+        }
+        values[i] = text;
+        pointers[i] = null ? nullptr : values[i].constData();
+        lengths[i] = int(values[i].size());
+        formats[i] = format;
+        types[i] = type;
+    }
+};
+
+PgConnection::PgConnection(PGconn* conn, QString uri) : Connection(std::move(uri)), m_conn(conn) {}
+
+std::shared_ptr<Connection> PgConnection::open(const QString& uri, QString* error, OpenMode mode,
+                                               const QString& requiredTable)
+{
+    const QByteArray name = uri.toUtf8();
+    const QByteArray password = ServerPasswords::forSet(uri).toUtf8();
+    // Later entries override earlier ones: the URI may set its own time-out and name.
+    std::vector<const char*> keys = {"connect_timeout", "application_name", "client_encoding", "dbname"};
+    std::vector<const char*> values = {"10", "Pelvan", "UTF8", name.constData()};
+    if (!password.isEmpty()) {
+        keys.push_back("password");
+        values.push_back(password.constData());
+    }
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    PGconn* conn = PQconnectdbParams(keys.data(), values.data(), 1);
+    if (!conn)
+        return refused(error, connectAdvice(uri, QStringLiteral("out of memory"), false));
+    if (PQstatus(conn) != CONNECTION_OK) {
+        const bool needsPassword = PQconnectionNeedsPassword(conn) && password.isEmpty();
+        ServerPasswords::setAskedFor(uri, needsPassword);
+        const QString text = serverText(conn);
+        PQfinish(conn);
+        return refused(error, connectAdvice(uri, text, needsPassword));
+    }
+    ServerPasswords::setAskedFor(uri, false);
+    // The server's notices are for its administrator, not for the operator's terminal.
+    PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
+    std::shared_ptr<PgConnection> connection(new PgConnection(conn, uri));
+    try {
+        connection->runPlain(QByteArrayLiteral("SET datestyle = ISO; SET extra_float_digits = 3"), QString());
+        if (mode == OpenMode::ReadOnly)
+            connection->runPlain(QByteArrayLiteral("SET default_transaction_read_only = on"), QString());
+        if (!requiredTable.isEmpty() && !connection->tableExists(requiredTable))
+            return refused(error, QStringLiteral("服务器上的数据库“%1”不是本程序的账套（其中没有账套的数据），没有打开。"
+                                                 "请检查数据库名；新的数据库请用“新建账套”建立账套。")
+                                      .arg(uri));
+    } catch (const DbError& e) {
+        return refused(error, QStringLiteral("无法打开服务器上的账套：%1\n").arg(uri) + e.message());
+    }
+    return connection;
+}
+
+PgConnection::~PgConnection()
+{
+    // Closing the connection ends any transaction left open, rolling it back.
+    PQfinish(m_conn);
+}
+
+void PgConnection::fail(PGresult* result, const QString& sql) const
+{
+    const QByteArray state = result ? QByteArray(PQresultErrorField(result, PG_DIAG_SQLSTATE)) : QByteArray();
+    QString text = result ? QString::fromUtf8(PQresultErrorMessage(result)).trimmed() : QString();
+    if (text.isEmpty())
+        text = serverText(m_conn);
+    const bool lost = PQstatus(m_conn) != CONNECTION_OK;
+    throw DbError(kindOfState(state, lost), 0, text, sql);
+}
+
+PgConnection::Result PgConnection::checked(PGresult* raw, const QString& sql) const
+{
+    Result result;
+    result.result.reset(raw);
+    const ExecStatusType status = raw ? PQresultStatus(raw) : PGRES_FATAL_ERROR;
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+        fail(raw, sql);
+    return result;
+}
+
+PgConnection::Result PgConnection::runPlain(const QByteArray& text, const QString& sql)
+{
+    return checked(PQexec(m_conn, text.constData()), sql);
+}
+
+QByteArray PgConnection::preparedName(const QString& sql, const Bound& bound)
+{
+    const QString key = QString::fromLatin1(bound.signature) + QLatin1Char('|') + sql;
+    const auto it = m_prepared.constFind(key);
+    if (it != m_prepared.constEnd())
+        return it.value();
+    if (m_prepared.size() >= kStatementCacheSize) {
+        runPlain(QByteArrayLiteral("DEALLOCATE ALL"), QString());
+        m_prepared.clear();
+    }
+    const QByteArray name = "s" + QByteArray::number(++m_nextName);
+    const QByteArray text = ServerDialect::translate(sql).toUtf8();
+    checked(PQprepare(m_conn, name.constData(), text.constData(), int(bound.types.size()), bound.types.data()), sql);
+    m_prepared.insert(key, name);
+    return name;
+}
+
+PgConnection::Result PgConnection::run(const QString& sql, const QVariantList& params)
+{
+    const Bound bound(params);
+    const QByteArray name = preparedName(sql, bound);
+    return checked(PQexecPrepared(m_conn, name.constData(), int(bound.values.size()), bound.pointers.data(),
+                                  bound.lengths.data(), bound.formats.data(), 0),
+                   sql);
+}
+
+int PgConnection::execute(const QString& sql, const QVariantList& params)
+{
+    const Result result = run(sql, params);
+    return QByteArray(PQcmdTuples(result.get())).toInt();
+}
+
+void PgConnection::executeScript(const QString& sql)
+{
+    runPlain(ServerDialect::translate(sql).toUtf8(), QString());
+}
+
+namespace {
+
+QStringList columnNames(const PGresult* result)
+{
+    QStringList columns;
+    for (int i = 0; i < PQnfields(result); ++i)
+        columns << QString::fromUtf8(PQfname(result, i));
+    return columns;
+}
+
+QList<PgValueKind> columnKinds(const PGresult* result)
+{
+    QList<PgValueKind> kinds;
+    for (int i = 0; i < PQnfields(result); ++i)
+        kinds << PgRowView::kindOf(PQftype(result, i));
+    return kinds;
+}
+
+Recordset recordsetOf(const PGresult* result)
+{
+    const QList<PgValueKind> kinds = columnKinds(result);
+    const int count = int(kinds.size());
+    QList<QVariantList> rows;
+    rows.reserve(PQntuples(result));
+    for (int r = 0; r < PQntuples(result); ++r) {
+        QVariantList row;
+        row.reserve(count);
+        for (int c = 0; c < count; ++c)
+            row << PgRowView::valueAt(result, r, c, kinds.at(c));
+        rows << std::move(row);
+    }
+    return Recordset(columnNames(result), std::move(rows));
+}
+
+} // namespace
+
+Recordset PgConnection::query(const QString& sql, const QVariantList& params)
+{
+    return recordsetOf(run(sql, params).get());
+}
+
+qint64 PgConnection::forEachRow(const QString& sql, const QVariantList& params,
+                                const std::function<void(const RowView&)>& onRow)
+{
+    // A cursor reads the rows a batch at a time, leaving the connection free for the
+    // statements the callback runs between batches. It lives inside a transaction.
+    const bool ownTransaction = transactionDepth() == 0 && !m_streaming;
+    if (ownTransaction) {
+        runPlain(QByteArrayLiteral("BEGIN"), sql);
+        m_streaming = true;
+    }
+    const QByteArray cursor = "c" + QByteArray::number(++m_nextCursor);
+    qint64 rows = 0;
+    try {
+        const Bound bound(params);
+        const QByteArray text = "DECLARE " + cursor + " NO SCROLL CURSOR FOR " + ServerDialect::translate(sql).toUtf8();
+        checked(PQexecParams(m_conn, text.constData(), int(bound.values.size()), bound.types.data(),
+                             bound.pointers.data(), bound.lengths.data(), bound.formats.data(), 0),
+                sql);
+        const QByteArray fetch = "FETCH " + QByteArray::number(kFetchRows) + " FROM " + cursor;
+        QStringList columns;
+        QList<PgValueKind> kinds;
+        for (;;) {
+            const Result batch = runPlain(fetch, sql);
+            if (columns.isEmpty()) {
+                columns = columnNames(batch.get());
+                kinds = columnKinds(batch.get());
+            }
+            PgRowView row(batch.get(), columns, kinds);
+            const int count = PQntuples(batch.get());
+            for (int r = 0; r < count; ++r) {
+                row.setRow(r);
+                onRow(row);
+                ++rows;
+            }
+            if (count < kFetchRows)
+                break;
+        }
+        runPlain("CLOSE " + cursor, sql);
+    } catch (...) {
+        if (ownTransaction) {
+            m_streaming = false;
+            PQclear(PQexec(m_conn, "ROLLBACK"));
+        }
+        throw;
+    }
+    if (ownTransaction) {
+        m_streaming = false;
+        runPlain(QByteArrayLiteral("COMMIT"), sql);
+    }
+    return rows;
+}
+
+void PgConnection::beginOutermost()
+{
+    const QByteArray lock = "SELECT pg_advisory_xact_lock(" + QByteArray::number(kWriterLock) + ")";
+    if (m_streaming)
+        runPlain("SAVEPOINT spw; " + lock, QString());
+    else
+        runPlain("BEGIN; " + lock, QString());
+}
+
+void PgConnection::commitOutermost()
+{
+    runPlain(m_streaming ? QByteArrayLiteral("RELEASE SAVEPOINT spw") : QByteArrayLiteral("COMMIT"), QString());
+}
+
+void PgConnection::rollbackOutermost()
+{
+    if (m_streaming) {
+        runPlain(QByteArrayLiteral("ROLLBACK TO SAVEPOINT spw; RELEASE SAVEPOINT spw"), QString());
+        return;
+    }
+    // A lost connection has ended the transaction already.
+    if (PQtransactionStatus(m_conn) != PQTRANS_IDLE && PQstatus(m_conn) == CONNECTION_OK)
+        runPlain(QByteArrayLiteral("ROLLBACK"), QString());
+}
+
+bool PgConnection::tableExists(const QString& name)
+{
+    return scalar(QStringLiteral("SELECT to_regclass(?) IS NOT NULL"), {quoteName(name.toLower())}).toInt() > 0;
+}
+
+bool PgConnection::holdsTables()
+{
+    return scalar(QStringLiteral("SELECT count(*) FROM pg_class AS c JOIN pg_namespace AS n ON n.oid = c.relnamespace "
+                                 "WHERE n.nspname = current_schema() AND c.relkind IN ('r', 'v', 'p')")).toInt() > 0;
+}
+
+QStringList PgConnection::columnsOf(const QString& table)
+{
+    QStringList names;
+    const Recordset rs = query(QStringLiteral("SELECT attname FROM pg_attribute WHERE attrelid = to_regclass(?) "
+                                              "AND attnum > 0 AND NOT attisdropped ORDER BY attnum"),
+                               {quoteName(table.toLower())});
+    for (const QVariantList& row : rs.rows())
+        names << row.at(0).toString();
+    return names;
+}
+
+Connection::QueryShape PgConnection::shapeOf(const QString& sql)
+{
+    QueryShape shape;
+    const QStringList statements = ServerDialect::statements(sql);
+    if (statements.isEmpty()) {
+        shape.fault = QueryShape::Fault::NotAQuery;
+        return shape;
+    }
+    if (statements.size() > 1) {
+        shape.fault = QueryShape::Fault::Several;
+        return shape;
+    }
+    const QByteArray text = ServerDialect::translate(statements.first()).toUtf8();
+    checked(PQprepare(m_conn, "", text.constData(), 0, nullptr), sql);
+    const Result described = checked(PQdescribePrepared(m_conn, ""), sql);
+    if (PQnfields(described.get()) == 0)
+        shape.fault = QueryShape::Fault::NotAQuery;
+    else
+        shape.columns = columnNames(described.get());
+    return shape;
+}
+
+Recordset PgConnection::queryReadOnly(const QString& sql)
+{
+    if (transactionDepth() > 0 || m_streaming)
+        throw DbError(QStringLiteral("自定义报表不能在进行中的事务里运行。"));
+    runPlain("BEGIN READ ONLY; SET LOCAL statement_timeout = '" + QByteArray::number(kReportTimeoutSeconds) + "s'", sql);
+    try {
+        const QByteArray text = ServerDialect::translate(sql).toUtf8();
+        // One statement only, whatever the text holds: the extended protocol runs no more.
+        Recordset rs = recordsetOf(
+            checked(PQexecParams(m_conn, text.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0), sql).get());
+        runPlain(QByteArrayLiteral("ROLLBACK"), sql);
+        return rs;
+    } catch (...) {
+        PQclear(PQexec(m_conn, "ROLLBACK"));
+        throw;
+    }
+}
+
+} // namespace db

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "platform/db/Connection.h"
+
+#include <QHash>
+
+struct pg_conn;
+struct pg_result;
+
+namespace db {
+
+// A connection to an account set kept in a PostgreSQL database, over libpq's C API. The SQL
+// the program writes is rewritten once per text (ServerDialect) and kept as a prepared
+// statement; values always travel as bound parameters.
+class PgConnection final : public Connection {
+public:
+    static std::shared_ptr<Connection> open(const QString& uri, QString* error, OpenMode mode,
+                                            const QString& requiredTable);
+    ~PgConnection() override;
+
+    bool isServer() const override { return true; }
+    int execute(const QString& sql, const QVariantList& params = {}) override;
+    void executeScript(const QString& sql) override;
+    Recordset query(const QString& sql, const QVariantList& params = {}) override;
+    qint64 forEachRow(const QString& sql, const QVariantList& params,
+                      const std::function<void(const RowView&)>& onRow) override;
+    bool tableExists(const QString& name) override;
+    QStringList columnsOf(const QString& table) override;
+    bool holdsTables() override;
+    qint64 tuning(const QString&) override { return 0; }
+    void setTuning(const QString&, qint64) override {}
+    void setWorkTicker(std::function<void()>) override {}
+    QueryShape shapeOf(const QString& sql) override;
+    Recordset queryReadOnly(const QString& sql) override;
+
+protected:
+    void beginOutermost() override;
+    void commitOutermost() override;
+    void rollbackOutermost() override;
+
+private:
+    struct Result;
+    struct Bound;
+
+    PgConnection(pg_conn* conn, QString uri);
+    // Runs one prepared statement of the program's SQL with `params`.
+    Result run(const QString& sql, const QVariantList& params);
+    // Runs text the server reads as it stands (no parameters).
+    Result runPlain(const QByteArray& text, const QString& sql);
+    QByteArray preparedName(const QString& sql, const Bound& bound);
+    Result checked(pg_result* result, const QString& sql) const;
+    [[noreturn]] void fail(pg_result* result, const QString& sql) const;
+
+    pg_conn* m_conn = nullptr;
+    QHash<QString, QByteArray> m_prepared;   // the program's SQL and parameter types -> name
+    int m_nextName = 0;
+    int m_nextCursor = 0;
+    // A stream's own read transaction, open while forEachRow reads outside any transaction:
+    // work its callback begins runs in it as a savepoint.
+    bool m_streaming = false;
+};
+
+} // namespace db

@@ -1,0 +1,140 @@
+#include "platform/db/PgRowView.h"
+
+#include <libpq-fe.h>
+
+#include <cmath>
+#include <limits>
+
+namespace db {
+
+namespace {
+
+// Type ids of the server's built-in types.
+constexpr Oid kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kOid = 26, kFloat4 = 700,
+              kFloat8 = 701, kNumeric = 1700;
+
+double realOf(const char* text)
+{
+    if (qstrcmp(text, "NaN") == 0)
+        return std::numeric_limits<double>::quiet_NaN();
+    if (qstrcmp(text, "Infinity") == 0)
+        return std::numeric_limits<double>::infinity();
+    if (qstrcmp(text, "-Infinity") == 0)
+        return -std::numeric_limits<double>::infinity();
+    return std::strtod(text, nullptr);
+}
+
+QByteArray bytesOf(const char* text)
+{
+    size_t length = 0;
+    unsigned char* raw = PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &length);
+    const QByteArray bytes(reinterpret_cast<const char*>(raw), qsizetype(length));
+    PQfreemem(raw);
+    return bytes;
+}
+
+} // namespace
+
+PgValueKind PgRowView::kindOf(unsigned int oid)
+{
+    switch (oid) {
+    case kBool:
+        return PgValueKind::Boolean;
+    case kInt2:
+    case kInt4:
+    case kInt8:
+    case kOid:
+        return PgValueKind::Integer;
+    case kFloat4:
+    case kFloat8:
+        return PgValueKind::Real;
+    case kNumeric:
+        return PgValueKind::Numeric;
+    case kBytea:
+        return PgValueKind::Bytes;
+    default:
+        return PgValueKind::Text;
+    }
+}
+
+QVariant PgRowView::valueAt(const pg_result* result, int row, int column, PgValueKind kind)
+{
+    if (PQgetisnull(result, row, column))
+        return QVariant();
+    const char* text = PQgetvalue(result, row, column);
+    switch (kind) {
+    case PgValueKind::Integer:
+        return QVariant(qint64(std::strtoll(text, nullptr, 10)));
+    case PgValueKind::Boolean:
+        return QVariant(qint64(text[0] == 't' ? 1 : 0));
+    case PgValueKind::Real:
+        return QVariant(realOf(text));
+    case PgValueKind::Numeric: {
+        // A sum of whole numbers stays whole, as it does in a file.
+        bool whole = false;
+        const qint64 n = QByteArray::fromRawData(text, qsizetype(qstrlen(text))).toLongLong(&whole);
+        return whole ? QVariant(n) : QVariant(realOf(text));
+    }
+    case PgValueKind::Bytes:
+        return QVariant(bytesOf(text));
+    case PgValueKind::Text:
+        break;
+    }
+    return QVariant(QString::fromUtf8(text, PQgetlength(result, row, column)));
+}
+
+bool PgRowView::isNull(int index) const
+{
+    check(index);
+    return PQgetisnull(m_result, m_row, index);
+}
+
+QVariant PgRowView::value(int index) const
+{
+    check(index);
+    return valueAt(m_result, m_row, index, m_kinds.at(index));
+}
+
+QString PgRowView::text(int index) const
+{
+    check(index);
+    if (PQgetisnull(m_result, m_row, index))
+        return QString();
+    switch (m_kinds.at(index)) {
+    case PgValueKind::Text:
+        return QString::fromUtf8(PQgetvalue(m_result, m_row, index), PQgetlength(m_result, m_row, index));
+    default:
+        return value(index).toString();
+    }
+}
+
+double PgRowView::number(int index) const
+{
+    check(index);
+    if (PQgetisnull(m_result, m_row, index))
+        return 0.0;
+    const char* text = PQgetvalue(m_result, m_row, index);
+    switch (m_kinds.at(index)) {
+    case PgValueKind::Integer:
+    case PgValueKind::Real:
+    case PgValueKind::Numeric:
+        return realOf(text);
+    case PgValueKind::Boolean:
+        return text[0] == 't' ? 1.0 : 0.0;
+    default: {
+        bool ok = false;
+        const double d = QString::fromUtf8(text).toDouble(&ok);
+        return ok ? d : 0.0;
+    }
+    }
+}
+
+qint64 PgRowView::integer(int index) const
+{
+    check(index);
+    if (m_kinds.at(index) == PgValueKind::Integer && !PQgetisnull(m_result, m_row, index))
+        return std::strtoll(PQgetvalue(m_result, m_row, index), nullptr, 10);
+    return qint64(number(index));
+}
+
+} // namespace db

@@ -1,0 +1,47 @@
+#include "platform/db/ServerPasswords.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace db::ServerPasswords {
+
+namespace {
+
+QHash<QString, QString>& passwords()
+{
+    static QHash<QString, QString> typed;
+    return typed;
+}
+
+QSet<QString>& asked()
+{
+    static QSet<QString> uris;
+    return uris;
+}
+
+} // namespace
+
+void remember(const QString& uri, const QString& password)
+{
+    passwords().insert(uri, password);
+}
+
+QString forSet(const QString& uri)
+{
+    return passwords().value(uri);
+}
+
+bool wasAskedFor(const QString& uri)
+{
+    return asked().contains(uri);
+}
+
+void setAskedFor(const QString& uri, bool wasAsked)
+{
+    if (wasAsked)
+        asked().insert(uri);
+    else
+        asked().remove(uri);
+}
+
+} // namespace db::ServerPasswords

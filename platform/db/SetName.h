@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+namespace db {
+
+// An account set is named by a file path or by a PostgreSQL connection URI. A name that
+// starts with "postgresql://" or "postgres://" names a server set; anything else is a file (a
+// file that truly has such a name is reached as "./postgresql:...").
+namespace SetName {
+
+bool isServer(const QString& name);
+// The URI for a server, port, database and role; blank parts are left to libpq's defaults.
+QString serverUri(const QString& host, const QString& port, const QString& database, const QString& role);
+// The database a server URI names ("" when it names none).
+QString databaseOf(const QString& uri);
+// The same URI naming another database on the same server, with the same role and options.
+QString withDatabase(const QString& uri, const QString& database);
+
+} // namespace SetName
+
+} // namespace db

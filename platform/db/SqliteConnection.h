@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform/db/Connection.h"
+
+#include <QHash>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace db {
+
+// A connection to an account-set file, over SQLite's C API.
+class SqliteConnection final : public Connection {
+public:
+    static std::shared_ptr<Connection> open(const QString& filePath, QString* error, OpenMode mode,
+                                            const QString& requiredTable);
+    ~SqliteConnection() override;
+
+    bool isServer() const override { return false; }
+    sqlite3* handle() const { return m_db; }
+    int execute(const QString& sql, const QVariantList& params = {}) override;
+    void executeScript(const QString& sql) override;
+    Recordset query(const QString& sql, const QVariantList& params = {}) override;
+    qint64 forEachRow(const QString& sql, const QVariantList& params,
+                      const std::function<void(const RowView&)>& onRow) override;
+    bool tableExists(const QString& name) override;
+    QStringList columnsOf(const QString& table) override;
+    bool holdsTables() override;
+    qint64 tuning(const QString& name) override;
+    void setTuning(const QString& name, qint64 value) override;
+    void setWorkTicker(std::function<void()> onWork) override;
+    QueryShape shapeOf(const QString& sql) override;
+    Recordset queryReadOnly(const QString& sql) override;
+
+protected:
+    void beginOutermost() override;
+    void commitOutermost() override;
+    void rollbackOutermost() override;
+
+private:
+    SqliteConnection(sqlite3* db, QString path);
+    // Opens `name` (a file name, or a URI this class built) with `flags` and reads its schema.
+    static std::shared_ptr<SqliteConnection> connect(const QString& filePath, const QByteArray& name, int flags,
+                                                     const QString& requiredTable, QString* error);
+    static int onWorkStep(void* self);
+    sqlite3_stmt* prepare(const QString& sql);
+    void bind(sqlite3_stmt* stmt, const QVariantList& params);
+    void finishStatement(sqlite3_stmt* stmt);
+    // The engine's last failure, with `engineText` as its words.
+    DbError failure(const QString& engineText, const QString& sql) const;
+    [[noreturn]] void fail(const QString& sql) const;
+
+    sqlite3* m_db = nullptr;
+    QHash<QString, sqlite3_stmt*> m_cache;
+    std::function<void()> m_onWork;
+};
+
+} // namespace db

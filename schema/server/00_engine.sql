@@ -1,0 +1,45 @@
+-- What an account set on a PostgreSQL server needs so that the program's SQL reads there as it
+-- reads in a file: case-blind text for codes and names, and the functions SQLite has built in
+-- or the program adds to it. Run once, before the tables, by 新建账套 on a server.
+
+CREATE EXTENSION IF NOT EXISTS citext;
+-- "x = ? COLLATE NOCASE" compares without regard to case, as in a file.
+CREATE COLLATION IF NOT EXISTS nocase (provider = icu, locale = 'und-u-ks-level2', deterministic = false);
+
+CREATE FUNCTION ifnull(anycompatible, anycompatible) RETURNS anycompatible
+    LANGUAGE sql IMMUTABLE AS 'SELECT coalesce($1, $2)';
+CREATE FUNCTION "isnull"(anycompatible, anycompatible) RETURNS anycompatible
+    LANGUAGE sql IMMUTABLE AS 'SELECT coalesce($1, $2)';
+CREATE FUNCTION "isnull"(anyelement) RETURNS integer
+    LANGUAGE sql IMMUTABLE AS 'SELECT CASE WHEN $1 IS NULL THEN 1 ELSE 0 END';
+
+-- Parts of an ISO date text; NULL for anything else.
+CREATE FUNCTION year(text) RETURNS integer LANGUAGE sql IMMUTABLE
+    AS $$SELECT CASE WHEN $1 ~ '^\d{4}-\d{2}-\d{2}' THEN substr($1, 1, 4)::integer END$$;
+CREATE FUNCTION month(text) RETURNS integer LANGUAGE sql IMMUTABLE
+    AS $$SELECT CASE WHEN $1 ~ '^\d{4}-\d{2}-\d{2}' THEN substr($1, 6, 2)::integer END$$;
+CREATE FUNCTION day(text) RETURNS integer LANGUAGE sql IMMUTABLE
+    AS $$SELECT CASE WHEN $1 ~ '^\d{4}-\d{2}-\d{2}' THEN substr($1, 9, 2)::integer END$$;
+-- The day number of an ISO date, as SQLite counts it (noon of the day).
+CREATE FUNCTION julianday(text) RETURNS double precision LANGUAGE sql IMMUTABLE
+    AS $$SELECT (to_date(substr($1, 1, 10), 'YYYY-MM-DD') - date '2000-01-01') + 2451544.5$$;
+
+-- Rounds half to even at the given places, allowing for values meant as an exact half that
+-- arrive a few units of the last place off: the stored amounts' rule.
+CREATE FUNCTION round(double precision, integer) RETURNS double precision LANGUAGE sql IMMUTABLE AS $$
+    SELECT CASE
+        WHEN $1 IS NULL OR $1 = 'Infinity' OR $1 = '-Infinity' OR $1 = 'NaN' THEN $1
+        WHEN abs(s - floor(s) - 0.5) <= least(1e-6, 1e-9 * greatest(1.0, abs(s)))
+            THEN (CASE WHEN floor(s)::numeric % 2 = 0 THEN floor(s) ELSE floor(s) + 1 END) / power(10.0::double precision, $2)
+        ELSE pg_catalog.round(s) / power(10.0::double precision, $2)
+    END
+    FROM (SELECT $1 * power(10.0::double precision, $2) AS s) AS scaled
+$$;
+
+-- The sum of the values as a real number, 0.0 over no rows.
+CREATE AGGREGATE total(double precision) (sfunc = float8pl, stype = double precision, initcond = '0');
+
+CREATE FUNCTION iif(boolean, anycompatible, anycompatible) RETURNS anycompatible
+    LANGUAGE sql IMMUTABLE AS 'SELECT CASE WHEN $1 THEN $2 ELSE $3 END';
+CREATE FUNCTION iif(integer, anycompatible, anycompatible) RETURNS anycompatible
+    LANGUAGE sql IMMUTABLE AS 'SELECT CASE WHEN $1 <> 0 THEN $2 ELSE $3 END';

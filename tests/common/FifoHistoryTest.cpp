@@ -744,16 +744,17 @@ TEST_F(FifoHistoryTest, CentsLeftWithNoUnitsGiveOneRunsFiguresMonthByMonth)
                         }
                         break;
                     }
-                    case 4:   // the last units counted short
+                    case 4:   // the last units sent back
                         if (held > 0 && onePrice) {
-                            addBill({5, day(m, d), {{item, -held, -held * price * off}}});
+                            addBill({1, day(m, d), {{item, -held, -held * price * off}}, 1, 0, 1});
                             held = 0;
                         }
                         break;
-                    default:   // goods sent back at what they were bought at, give or take
+                    default:   // some units sent back, or counted short, at what they were bought at, give or take
                         if (held >= 1 && onePrice) {
-                            addBill({1, day(m, d), {{item, -std::min(held, qty), -std::min(held, qty) * price * off}}, 1, 0, 1});
-                            held -= std::min(held, qty);
+                            const double out = std::min(held, qty);
+                            addBill({d % 2 == 0 ? 5 : 1, day(m, d), {{item, -out, -out * price * off}}, 1, 0, d % 2});
+                            held -= out;
                         }
                     }
                 }

@@ -124,7 +124,7 @@ void frmFIFO::loadIssuedItems()
     try {
         m_items = FifoCosting::issuedItems(*db, m_from, m_to);
     } catch (const db::DbError& e) {
-        tell(QStringLiteral("读取领用物料失败。\n") + e.message(), ui::Icon::Critical);
+        tell(QStringLiteral("读取出库或盘亏的物料失败。\n") + e.message(), ui::Icon::Critical);
         return;
     }
     fps1->setRowCount(int(m_items.size()) + 1);

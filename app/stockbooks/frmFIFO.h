@@ -10,8 +10,8 @@ class QPlainTextEdit;
 class QPushButton;
 namespace ui { class ProgressBar; class SpreadGrid; }
 
-// First-in-first-out costing (先进先出法计算出库成本): the goods issued in the range, ticked
-// by the operator, costed one by one with a progress display; then the current stock is
+// First-in-first-out costing (先进先出法计算出库成本): the goods issued or counted short in the
+// range, ticked by the operator, costed one by one with a progress display; then the current stock is
 // rebuilt once. Each item's row keeps what the run did with it: 完成, or 失败 with the reason and
 // what to do, or a note beside what was priced. The text of the current row is shown whole
 // under the list, and the list exports as the other lists do.

@@ -8,6 +8,7 @@ namespace FifoCosting {
 namespace {
 
 constexpr int Issue = 3;
+constexpr int Count = 5;
 
 QString isoDay(QDate d)
 {
@@ -21,9 +22,10 @@ QList<Item> issuedItems(db::Connection& connection, QDate from, QDate to)
     const db::Recordset rs = connection.query(
         QStringLiteral("SELECT i.fitemid, coalesce(g.fnumber, ''), coalesce(g.fname, ''), coalesce(g.fmodel, '') FROM "
                        "(SELECT DISTINCT e.fitemid FROM icstockbill AS h JOIN icstockbillentry AS e ON e.finterid = h.finterid "
-                       " WHERE h.ftrantype = ? AND h.fcancellation = 0 AND h.fdate >= ? AND h.fdate < ?) AS i "
+                       " WHERE (h.ftrantype = ? OR (h.ftrantype = ? AND e.fqty < 0)) AND h.fcancellation = 0 "
+                       " AND h.fdate >= ? AND h.fdate < ?) AS i "
                        "LEFT JOIN icitem AS g ON g.fitemid = i.fitemid ORDER BY g.fnumber, i.fitemid"),
-        {Issue, isoDay(from), isoDay(to.addDays(1))});
+        {Issue, Count, isoDay(from), isoDay(to.addDays(1))});
     QList<Item> items;
     for (const QVariantList& row : rs.rows())
         items << Item{row.at(0).toLongLong(), row.at(1).toString(), row.at(2).toString(), row.at(3).toString()};

@@ -17,10 +17,11 @@ struct Item {
     QString model;
 };
 
-// The goods on outbound bills of the range that are not cancelled, by code.
+// The goods on outbound lines or count-loss lines of the range, on bills not cancelled, by code:
+// the lines a run prices.
 QList<Item> issuedItems(db::Connection& connection, QDate from, QDate to);
 
-// Prices the item's outbound lines of the range, with its current stock, and records `to` as the
+// Prices the item's outbound and count-loss lines of the range, with its current stock, and records `to` as the
 // last costing date, in one transaction (a savepoint inside the caller's). False when the run
 // refuses the item (FifoRun::cost says why): its lines are left as they were. Throws
 // db::DbError after rolling the item back.

@@ -62,11 +62,17 @@ void FifoLedger::lose(double qty, double amount, int line)
 
 int FifoLedger::priceIssue(double qty)
 {
+    const int priced = priceLoss(qty);
+    m_issued << m_priced.at(priced);
+    return priced;
+}
+
+int FifoLedger::priceLoss(double qty)
+{
     double lacking = 0;
     QList<Piece> pieces = takeLayers(qty, true, lacking);
     if (lacking > 0)
         pieces << Piece{lacking, 0, owe(lacking, false, 0, -1)};
-    m_issued << pieces;
     m_priced << pieces;
     review(-1);
     return int(m_priced.size()) - 1;

@@ -30,9 +30,11 @@ public:
     void sendBack(double qty, double amount, int line);     // a red receipt: newest stock first
     void lose(double qty, double amount, int line);         // a count loss: oldest stock first
 
-    // Lines the ledger prices: an outbound line of `qty` units, or a return of `qty` units. Each
-    // gives a handle whose cost is known once the walk is over.
+    // Lines the ledger prices: an outbound line of `qty` units, a count loss of `qty` units (taken
+    // as an issue takes them, but never brought back by a return), or a return of `qty` units.
+    // Each gives a handle whose cost is known once the walk is over.
     int priceIssue(double qty);
+    int priceLoss(double qty);
     int priceReturn(double qty);
     double cost(int priced) const;
 

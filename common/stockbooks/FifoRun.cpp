@@ -188,8 +188,9 @@ QString FifoRun::reason(const Refusal& refusal)
         return QStringLiteral("初始数据或单据的金额与数量不符，%1。请检查初始数据和入库、盘点单据的金额后，再从%2起核算。").arg(effect, from);
     const FifoWalk::Line& line = m_lines.at(refusal.line);
     const QString bill = billText(line);
-    if (line.kind == Issue)
-        return QStringLiteral("出库单据%1尚未按先进先出法核算，其金额与成本相差太大，%2。请从%3起核算。").arg(bill, effect, from);
+    if (FifoWalk::costedByRuns(line))
+        return QStringLiteral("%1单据%2尚未按先进先出法核算，其金额与成本相差太大，%3。请从%4起核算。")
+            .arg(line.kind == Issue ? QStringLiteral("出库") : QStringLiteral("盘亏"), bill, effect, from);
     return QStringLiteral("单据%1的金额与其货品的成本相差太大，%2。请修正该单据的单价后，再从%3起核算。").arg(bill, effect, from);
 }
 

@@ -14,8 +14,8 @@ namespace db { class Connection; }
 // A first-in-first-out costing run over chosen goods items. The constructor reads everything
 // the run needs in one pass (the items' counted balance rows and the lines of their inbound,
 // stock-count and outbound bills that are not cancelled, up to the end of the range); cost()
-// then prices one item at a time in memory (FifoWalk) and writes its outbound lines of the
-// range, and the item's current stock that follows from them, in a savepoint of its own, so an
+// then prices one item at a time in memory (FifoWalk) and writes its outbound and count-loss
+// lines of the range, and the item's current stock that follows from them, in a savepoint of its own, so an
 // item is either priced whole or left as it was. Priced items are committed in batches; the last
 // costing date moves only when the whole run has finished.
 //
@@ -31,7 +31,7 @@ public:
         // Refused: why the item was left as it was, and what to do. Noted: the value the range
         // ends with that no units carry, and the line that left it, for the operator to know.
         QString text;
-        int lines = 0;   // outbound lines priced
+        int lines = 0;   // outbound and count-loss lines priced
     };
 
     FifoRun(db::Connection& connection, QDate from, QDate to, const QList<qint64>& itemIds);
@@ -40,7 +40,7 @@ public:
     FifoRun(const FifoRun&) = delete;
     FifoRun& operator=(const FifoRun&) = delete;
 
-    // Prices the outbound lines of the item, or leaves it as it was and says why. Throws
+    // Prices the outbound and count-loss lines of the item, or leaves it as it was and says why. Throws
     // db::DbError after rolling that item back; the run may go on with the next item.
     Outcome cost(qint64 itemId);
     // Commits the priced items when a batch is due; true when it committed. When the commit

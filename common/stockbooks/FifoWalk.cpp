@@ -11,6 +11,7 @@ namespace {
 
 constexpr int Receipt = 1;
 constexpr int Issue = 3;
+constexpr int Count = 5;
 
 bool belowZero(double qty)
 {
@@ -69,7 +70,7 @@ public:
     }
 
 private:
-    bool priced(const Line& line) const { return line.kind == Issue && line.day >= m_fromDay && line.qty != 0; }
+    bool priced(const Line& line) const { return line.day >= m_fromDay && costedByRuns(line); }
 
     void step(const Line& line, int index)
     {
@@ -83,9 +84,16 @@ private:
         } else if (m_ledger.holdsNegativeValue()) {
             refuseForValue(Refusal::Unsound);
         } else {
-            m_handles << std::pair{index, line.qty > 0 ? m_ledger.priceIssue(line.qty) : m_ledger.priceReturn(-line.qty)};
+            m_handles << std::pair{index, price(line)};
         }
         noteOwing(line, index);
+    }
+
+    int price(const Line& line)
+    {
+        if (line.kind == Count)
+            return m_ledger.priceLoss(-line.qty);
+        return line.qty > 0 ? m_ledger.priceIssue(line.qty) : m_ledger.priceReturn(-line.qty);
     }
 
     // The units a range ending below zero lacks are owed by the last outbound line that took the
@@ -155,6 +163,11 @@ private:
 };
 
 } // namespace
+
+bool costedByRuns(const Line& line)
+{
+    return (line.kind == Issue && line.qty != 0) || (line.kind == Count && line.qty < 0);
+}
 
 Result walk(const QList<Balance>& balances, const QList<Line>& lines, int begin, int end, QDate from, double firstPrice)
 {

@@ -5,7 +5,8 @@
 
 // One item's history walked first-in-first-out for a costing run over a date range (FifoLedger):
 // the lines before the range move the stock at the amounts they are booked at, the range's
-// outbound lines and returns are priced, and its other lines move the stock as booked.
+// outbound lines, returns and count losses are priced, and its other lines move the stock as
+// booked. A count loss is written off at what its units cost, as an issue is.
 //
 // The range must start and end with no stock owed: units issued before they came in cost what
 // they cost when they came in, which only the lines up to the end of the range may tell, and
@@ -65,6 +66,9 @@ struct Result {
     QList<Price> prices;
     Leftover leftover;
 };
+
+// An outbound line or a count loss: a run writes its price.
+bool costedByRuns(const Line& line);
 
 // Walks lines[begin, end), the item's lines up to the end of the range in date, bill and line
 // order, after its counted balance rows. `firstPrice`: what a unit of the item's first receipt

@@ -37,12 +37,12 @@ protected:
             return std::nullopt;
         return reader.sheet(reader.sheetNames().value(0));
     }
-    // A bill of one line dated today.
+    // A bill of one line dated today; a red one where an inbound or outbound line goes back.
     void addBill(qint64 id, int kind, qint64 item, double qty, double amount)
     {
         db().execute(QStringLiteral("INSERT INTO icstockbill (finterid, fbillno, fdate, fyear, fperiod, ftrantype, fstatus, "
-                                    "fcancellation, frob, fOperator) VALUES (?, ?, ?, 2024, 1, ?, 1, 0, 0, 1)"),
-                     {id, QStringLiteral("T%1").arg(id), QDate::currentDate().toString(Qt::ISODate), kind});
+                                    "fcancellation, frob, fOperator) VALUES (?, ?, ?, 2024, 1, ?, 1, 0, ?, 1)"),
+                     {id, QStringLiteral("T%1").arg(id), QDate::currentDate().toString(Qt::ISODate), kind, kind != 5 && qty < 0});
         db().execute(QStringLiteral("INSERT INTO icstockbillentry (finterid, fentryid, forderid, fitemid, fqty, fPrice, famount, funitid) "
                                     "VALUES (?, 1, 1, ?, ?, ?, ?, 3)"),
                      {id, item, qty, amount / qty, amount});
@@ -263,13 +263,14 @@ TEST_F(CostingWindowsTest, TheFifoWindowKeepsEveryReasonInItsRow)
     EXPECT_EQ(reasons, failing);
 }
 
-// Cents a count loss leaves with no units are priced around, and told beside the item.
+// Cents that goods sent back leave with no units are priced around, and told beside the item:
+// 5 of the 10 @ 2 go out at 10.00, the other 5 back to the supplier for 10.10.
 TEST_F(CostingWindowsTest, TheFifoWindowShowsANoteBesideWhatItPriced)
 {
     const QDate today = QDate::currentDate();
     addBill(900011, 1, 999997, 10, 20);
     addBill(900012, 3, 999997, 5, 50);
-    addBill(900013, 5, 999997, -5, -10.10);
+    addBill(900013, 1, 999997, -5, -10.10);
     frmFIFO window(today, today);
     ASSERT_EQ(window.fps1->rowCount(), 2) << "only the item issued today";
     window.Command2->click();
@@ -281,6 +282,23 @@ TEST_F(CostingWindowsTest, TheFifoWindowShowsANoteBesideWhatItPriced)
     EXPECT_TRUE(prompts.lastMessage().contains(QStringLiteral("1个物料核算完成，但截至%1库存数量为零而金额不为零").arg(today.toString(Qt::ISODate))))
         << prompts.lastMessage().toStdString();
     EXPECT_TRUE(window.Label1->styleSheet().isEmpty()) << "a note is no failure";
+}
+
+// An item counted short with nothing issued is listed, and its loss written off at cost: 4 of
+// the 10 @ 2, booked at 3 a unit.
+TEST_F(CostingWindowsTest, TheFifoWindowCostsAnItemOnlyCountedShort)
+{
+    const QDate today = QDate::currentDate();
+    addBill(900021, 1, 999996, 10, 20);
+    addBill(900022, 5, 999996, -4, -12);
+    frmFIFO window(today, today);
+    ASSERT_EQ(window.fps1->rowCount(), 2) << "only the item counted short today";
+    window.Command2->click();
+    window.cmdHS_Click();
+    EXPECT_EQ(window.fps1->text(1, 2), QStringLiteral("完成"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT famount FROM icstockbillentry WHERE finterid = 900022")).toDouble(), -8);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT fPrice FROM icstockbillentry WHERE finterid = 900022")).toDouble(), 2);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT famount FROM tblTimeStock WHERE fitemid = 999996")).toDouble(), 12);
 }
 
 } // namespace

@@ -28,12 +28,12 @@ protected:
             ASSERT_TRUE(FifoCosting::costItem(db(), item, day(m, 1), monthEnd(m))) << "month " << m;
     }
 
-    // Every outbound line's amount, by bill and line.
-    QList<QVariantList> issueAmounts()
+    // Every outbound and count-loss line's amount, by bill and line: the lines a run prices.
+    QList<QVariantList> costedAmounts()
     {
         return db().query(QStringLiteral("SELECT e.finterid, e.fentryid, e.fitemid, e.famount, e.fqty FROM icstockbillentry AS e "
-                                         "JOIN icstockbill AS h ON h.finterid = e.finterid WHERE h.ftrantype = 3 "
-                                         "ORDER BY e.finterid, e.fentryid"))
+                                         "JOIN icstockbill AS h ON h.finterid = e.finterid WHERE %1 "
+                                         "ORDER BY e.finterid, e.fentryid").arg(costedLines()))
             .rows();
     }
     // One run over the range for the item: the reason it was refused, empty when priced.
@@ -45,26 +45,63 @@ protected:
         return outcome.kind == FifoRun::Outcome::Refused ? outcome.text : QString();
     }
 
-    void forgetIssueAmounts() { db().execute(QStringLiteral("UPDATE icstockbillentry SET famount = 0, fPrice = 0 WHERE finterid IN "
-                                                            "(SELECT finterid FROM icstockbill WHERE ftrantype = 3)")); }
-};
+    void forgetCostedAmounts()
+    {
+        db().execute(QStringLiteral("UPDATE icstockbillentry AS e SET famount = 0, fPrice = 0 FROM icstockbill AS h "
+                                    "WHERE h.finterid = e.finterid AND %1").arg(costedLines()));
+    }
+    static QString costedLines() { return QStringLiteral("(h.ftrantype = 3 OR (h.ftrantype = 5 AND e.fqty < 0))"); }
 
-// Worked by hand; each line is checked after costing the months one by one, and again after one
-// run over them all.
-TEST_F(FifoHistoryTest, HandWorkedHistories)
-{
+    // A line's amount, and its unit price where the case works it out.
     struct Expect {
         qint64 bill;
         double amount;
+        std::optional<double> price = std::nullopt;
     };
-    struct Case {
+    // A history of item A worked by hand, the lines it checks and the stock it ends with.
+    struct History {
         const char* what;
         int lastMonth;
         std::function<QList<Expect>()> history;
         double stockQty;
         double stockAmount;
     };
-    const QList<Case> cases = {
+
+    // Each history is costed month by month up to its last month, then again in one run over
+    // them all after the priced amounts are forgotten; both give the figures worked by hand.
+    void checkHistories(const QList<History>& histories)
+    {
+        for (const History& c : histories) {
+            clear();
+            const QList<Expect> expected = c.history();
+            costMonths(A, 1, c.lastMonth);
+            expectLines(expected, QStringLiteral("%1, month by month").arg(QLatin1String(c.what)));
+            EXPECT_NEAR(stockQty(A), c.stockQty, 1e-9) << c.what;
+            EXPECT_NEAR(stockAmount(A), c.stockAmount, 1e-6) << c.what;
+
+            forgetCostedAmounts();
+            ASSERT_TRUE(FifoCosting::costItem(db(), A, day(1, 1), monthEnd(c.lastMonth))) << c.what;
+            expectLines(expected, QStringLiteral("%1, one run").arg(QLatin1String(c.what)));
+            EXPECT_NEAR(stockAmount(A), c.stockAmount, 1e-6) << c.what;
+        }
+    }
+
+    void expectLines(const QList<Expect>& expected, const QString& what)
+    {
+        for (const Expect& e : expected) {
+            EXPECT_NEAR(amount(e.bill), e.amount, 1e-6) << what.toStdString() << ", bill " << e.bill;
+            if (e.price)
+                EXPECT_NEAR(number(QStringLiteral("SELECT fPrice FROM icstockbillentry WHERE finterid = ?"), {e.bill}), *e.price, 1e-12)
+                    << what.toStdString() << ", bill " << e.bill;
+        }
+    }
+};
+
+// Worked by hand; each line is checked after costing the months one by one, and again after one
+// run over them all.
+TEST_F(FifoHistoryTest, HandWorkedHistories)
+{
+    checkHistories({
         {"goods sent back to the supplier leave before the issue draws", 1, [&]() -> QList<Expect> {
              addBill({1, day(1, 1), {{A, 10, 20}}});
              addBill({1, day(1, 2), {{A, -5, -10}}, 1, 0, 1});
@@ -98,12 +135,12 @@ TEST_F(FifoHistoryTest, HandWorkedHistories)
         {"a count loss and a gain between the months", 2, [&]() -> QList<Expect> {
              addInitial(A, 4, 4);
              addBill({1, day(1, 5), {{A, 6, 12}}});
-             addBill({5, day(1, 20), {{A, -2, -2}}});
+             const qint64 loss = addBill({5, day(1, 20), {{A, -2, -2}}});
              const qint64 jan = addBill({3, day(1, 25), {{A, 3, 0}}});
-             addBill({5, day(2, 2), {{A, 3, 9}}});
+             const qint64 gain = addBill({5, day(2, 2), {{A, 3, 9}}});
              // The loss takes 2 of the opening 4, January's issue the other 2 @ 1 and 1 @ 2, and
              // February's the 5 @ 2 left of the receipt; the gain's 3 @ 3 stay.
-             return {{jan, 4}, {addBill({3, day(2, 10), {{A, 5, 0}}}), 10}};
+             return {{loss, -2, 1}, {jan, 4}, {gain, 9}, {addBill({3, day(2, 10), {{A, 5, 0}}}), 10}};
          }, 3, 9},
         {"an issue before its receipt is costed at the receipt's price", 1, [&]() -> QList<Expect> {
              const qint64 early = addBill({3, day(1, 2), {{A, 4, 0}}});
@@ -170,50 +207,131 @@ TEST_F(FifoHistoryTest, HandWorkedHistories)
              addBill({1, day(2, 1), {{A, 10, 30}}});
              return {{issue, 15}, {back, -15}};
          }, 10, 30},
-        // Booked lines keep their amounts: a count loss booked a few cents off cost that leaves no
-        // units leaves the cents for the next units, month by month as in one run.
-        {"a count loss booked above cost leaves cents for the next units", 2, [&]() -> QList<Expect> {
+        // Booked lines keep their amounts: goods sent back for a few cents more or less than they
+        // cost, taking the last units, leave the cents for the next units, month by month as in
+        // one run.
+        {"goods sent back above cost leave cents for the next units", 2, [&]() -> QList<Expect> {
              addBill({1, day(1, 1), {{A, 10, 20}}});
              const qint64 jan = addBill({3, day(1, 10), {{A, 5, 0}}});
-             addBill({5, day(1, 31), {{A, -5, -10.10}}});
+             addBill({1, day(1, 31), {{A, -5, -10.10}}, 1, 0, 1});
              addBill({1, day(2, 1), {{A, 10, 30}}});
              // The 10 received carry 29.90.
              return {{jan, 10}, {addBill({3, day(2, 10), {{A, 5, 0}}}), 14.95}};
          }, 5, 14.95},
-        {"a count loss booked below cost leaves cents for the next units", 2, [&]() -> QList<Expect> {
+        {"goods sent back below cost leave cents for the next units", 2, [&]() -> QList<Expect> {
              addBill({1, day(1, 1), {{A, 10, 20}}});
              const qint64 jan = addBill({3, day(1, 10), {{A, 5, 0}}});
-             addBill({5, day(1, 31), {{A, -5, -9.90}}});
+             addBill({1, day(1, 31), {{A, -5, -9.90}}, 1, 0, 1});
              addBill({1, day(2, 1), {{A, 10, 30}}});
              return {{jan, 10}, {addBill({3, day(2, 10), {{A, 5, 0}}}), 15.05}};
          }, 5, 15.05},
         {"cents left with no units while units are owed", 2, [&]() -> QList<Expect> {
              addBill({1, day(1, 1), {{A, 10, 20}}});
              const qint64 first = addBill({3, day(1, 5), {{A, 12, 0}}});
-             addBill({5, day(1, 8), {{A, -3, -9.03}}});
+             addBill({1, day(1, 8), {{A, -3, -9.03}}, 1, 0, 1});
              addBill({1, day(1, 10), {{A, 5, 15}}});
              const qint64 second = addBill({3, day(1, 15), {{A, 4, 0}}});
              addBill({1, day(1, 20), {{A, 10, 30}}});
-             // 10 @ 2 and 2 owed, settled at 3; the loss owes 3 more, settled at 9 for the 9.03
-             // booked; the 4 owed next are settled at 3, and the 3 cents go with the 6 left.
+             // 10 @ 2 and 2 owed, settled at 3; the goods sent back owe 3 more, settled at 9 for
+             // the 9.03 refunded; the 4 owed next are settled at 3, and the 3 cents go with the 6
+             // left.
              return {{first, 26}, {second, 12}, {addBill({3, day(2, 5), {{A, 6, 0}}}), 17.97}};
          }, 0, 0},
-    };
-    for (const Case& c : cases) {
-        clear();
-        const QList<Expect> expected = c.history();
-        costMonths(A, 1, c.lastMonth);
-        for (const Expect& e : expected)
-            EXPECT_NEAR(amount(e.bill), e.amount, 1e-6) << c.what << ", month by month, bill " << e.bill;
-        EXPECT_NEAR(stockQty(A), c.stockQty, 1e-9) << c.what;
-        EXPECT_NEAR(stockAmount(A), c.stockAmount, 1e-6) << c.what;
+    });
+}
 
-        forgetIssueAmounts();
-        ASSERT_TRUE(FifoCosting::costItem(db(), A, day(1, 1), monthEnd(c.lastMonth))) << c.what;
-        for (const Expect& e : expected)
-            EXPECT_NEAR(amount(e.bill), e.amount, 1e-6) << c.what << ", one run, bill " << e.bill;
-        EXPECT_NEAR(stockAmount(A), c.stockAmount, 1e-6) << c.what;
-    }
+// A count loss is written off at what its units cost, oldest first, as an issue is; units it
+// takes before they come in cost what the units that settle them cost. What the clerk booked it
+// at changes nothing. A count gain stays at its booked amount and is a layer like a receipt.
+// Some histories stay at zero or more, as an account set that allows no stock below zero keeps
+// them; the others go below zero.
+TEST_F(FifoHistoryTest, ACountLossCostsWhatItsUnitsCost)
+{
+    checkHistories({
+        {"a loss booked above cost that takes all the stock (never below zero)", 1, [&]() -> QList<Expect> {
+             addBill({1, day(1, 2), {{A, 100, 1000}}});
+             const qint64 loss = addBill({5, day(1, 10), {{A, -100, -1200}}});
+             addBill({1, day(1, 20), {{A, 7, 70}}});
+             return {{loss, -1000, 10}, {addBill({3, day(1, 25), {{A, 5, 0}}}), 50, 10}};
+         }, 2, 20},
+        {"the same with 100 more in before the issue (never below zero)", 1, [&]() -> QList<Expect> {
+             addBill({1, day(1, 2), {{A, 100, 1000}}});
+             const qint64 loss = addBill({5, day(1, 10), {{A, -100, -1200}}});
+             addBill({1, day(1, 20), {{A, 7, 70}}});
+             addBill({1, day(1, 22), {{A, 100, 1000}}});
+             return {{loss, -1000, 10}, {addBill({3, day(1, 25), {{A, 5, 0}}}), 50}};
+         }, 102, 1020},
+        {"the same with the issue before the next units (below zero)", 1, [&]() -> QList<Expect> {
+             addBill({1, day(1, 2), {{A, 100, 1000}}});
+             const qint64 loss = addBill({5, day(1, 10), {{A, -100, -1200}}});
+             const qint64 issue = addBill({3, day(1, 15), {{A, 5, 0}}});
+             addBill({1, day(1, 20), {{A, 7, 70}}});
+             return {{loss, -1000, 10}, {issue, 50}};
+         }, 2, 20},
+        {"a loss while units are owed (below zero)", 1, [&]() -> QList<Expect> {
+             addBill({1, day(1, 1), {{A, 10, 20}}});
+             const qint64 first = addBill({3, day(1, 5), {{A, 12, 0}}});
+             const qint64 loss = addBill({5, day(1, 8), {{A, -3, -10.77}}});
+             addBill({1, day(1, 10), {{A, 4, 12}}});
+             addBill({1, day(1, 20), {{A, 10, 32}}});
+             // The issue takes 10 @ 2 and owes 2, the loss owes 3. The 4 @ 3 settle the issue's 2
+             // and 2 of the loss's; the first of the 10 @ 3.20 settles the loss's last: the loss
+             // costs 9.20, 3.066666667 a unit. The issue of 6 takes 6 of the 9 left @ 3.20.
+             return {{first, 26}, {loss, -9.2, 3.066666667}, {addBill({3, day(1, 25), {{A, 6, 0}}}), 19.2}};
+         }, 3, 9.6},
+        {"a loss with no stock at all (below zero)", 1, [&]() -> QList<Expect> {
+             const qint64 loss = addBill({5, day(1, 5), {{A, -3, -30}}});
+             addBill({1, day(1, 10), {{A, 5, 20}}});
+             return {{loss, -12, 4}, {addBill({3, day(1, 15), {{A, 1, 0}}}), 4}};
+         }, 1, 4},
+        {"a loss across two layers (never below zero)", 1, [&]() -> QList<Expect> {
+             addBill({1, day(1, 2), {{A, 10, 20}}});
+             addBill({1, day(1, 3), {{A, 10, 30}}});
+             // 10 @ 2 and 5 @ 3.
+             const qint64 loss = addBill({5, day(1, 10), {{A, -15, -40}}});
+             return {{loss, -35, 2.333333333}, {addBill({3, day(1, 20), {{A, 5, 0}}}), 15}};
+         }, 0, 0},
+        {"the same with the loss in January and the issue in February", 2, [&]() -> QList<Expect> {
+             addBill({1, day(1, 2), {{A, 10, 20}}});
+             addBill({1, day(1, 3), {{A, 10, 30}}});
+             const qint64 loss = addBill({5, day(1, 31), {{A, -15, -40}}});
+             return {{loss, -35, 2.333333333}, {addBill({3, day(2, 5), {{A, 5, 0}}}), 15}};
+         }, 0, 0},
+        {"a return brings back what the issue took, not what the loss after it took", 2, [&]() -> QList<Expect> {
+             addBill({1, day(1, 1), {{A, 5, 10}}});
+             addBill({1, day(1, 2), {{A, 10, 30}}});
+             const qint64 issue = addBill({3, day(1, 3), {{A, 5, 0}}});
+             const qint64 loss = addBill({5, day(1, 4), {{A, -4, -14}}});
+             const qint64 back = addBill({3, day(2, 1), {{A, -3, 0}}, 1, 0, 1});
+             // The issue takes the 5 @ 2, the loss 4 @ 3; 3 @ 2 come back and go out first
+             // again, with 1 @ 3. The 5 left are @ 3.
+             return {{issue, 10}, {loss, -12, 3}, {back, -6, 2}, {addBill({3, day(2, 2), {{A, 4, 0}}}), 9}};
+         }, 5, 15},
+        {"a gain booked above cost is a layer at its amount", 1, [&]() -> QList<Expect> {
+             addBill({1, day(1, 2), {{A, 10, 100}}});
+             const qint64 gain = addBill({5, day(1, 5), {{A, 5, 60}}});
+             return {{gain, 60, 12}, {addBill({3, day(1, 10), {{A, 12, 0}}}), 124}};
+         }, 3, 36},
+    });
+}
+
+// A loss in a month that is refused for stock owed keeps what it was booked at, like the issues
+// of that month, until a run from the day named prices it as one run would.
+TEST_F(FifoHistoryTest, ALossInAMonthHeldBackKeepsItsBookedAmountUntilPriced)
+{
+    addBill({1, day(1, 1), {{A, 5, 10}}});
+    const qint64 jan = addBill({3, day(1, 20), {{A, 8, 40}}});
+    addBill({1, day(2, 5), {{A, 10, 30}}});
+    const qint64 loss = addBill({5, day(2, 12), {{A, -2, -7}}});
+    EXPECT_FALSE(costRange(A, day(1, 1), monthEnd(1)).isEmpty());
+    EXPECT_EQ(costRange(A, day(2, 1), monthEnd(2)), QStringLiteral("2024-01-01起的单据在以前的核算中未能核算。请从2024-01-01起核算。"));
+    EXPECT_EQ(amount(loss), -7);
+    EXPECT_EQ(costRange(A, day(1, 1), monthEnd(2)), QString());
+    // 5 @ 2 and 3 owed, settled at 3; the loss takes 2 @ 3 of the 7 left.
+    EXPECT_NEAR(amount(jan), 19, 1e-6);
+    EXPECT_NEAR(amount(loss), -6, 1e-6);
+    EXPECT_NEAR(stockQty(A), 5, 1e-9);
+    EXPECT_NEAR(stockAmount(A), 15, 1e-6);
 }
 
 // January ends with 3 units owed, which only February's receipt tells the cost of: January is
@@ -314,12 +432,13 @@ TEST_F(FifoHistoryTest, StockOwedAtTheEndNamesTheBillThatOwesIt)
 }
 
 // The run says what it left for the next units, and names the line that left it; the month that
-// brings the units has nothing to say.
+// brings the units has nothing to say. The last 5 @ 2 go back to the supplier for 10.10: the
+// 0.10 more goes with the 10 received in February, 5 of which are left at 14.95.
 TEST_F(FifoHistoryTest, ValueLeftWithNoUnitsIsANoteNotARefusal)
 {
     addBill({1, day(1, 1), {{A, 10, 20}}});
     addBill({3, day(1, 10), {{A, 5, 0}}});
-    addBill({5, day(1, 31), {{A, -5, -10.10}}});
+    addBill({1, day(1, 31), {{A, -5, -10.10}}, 1, 0, 1});
     addBill({1, day(2, 1), {{A, 10, 30}}});
     addBill({3, day(2, 10), {{A, 5, 0}}});
     const auto outcome = [&](QDate from, QDate to) {
@@ -381,17 +500,18 @@ TEST_F(FifoHistoryTest, ARangeStartingWithStockOwedNamesTheDayToCostFrom)
                       .arg(c.costFrom.toString(Qt::ISODate)))
             << c.what;
         ASSERT_EQ(costRange(A, c.costFrom, monthEnd(2)), QString()) << c.what;
-        const QList<QVariantList> fromThere = issueAmounts();
-        forgetIssueAmounts();
+        const QList<QVariantList> fromThere = costedAmounts();
+        forgetCostedAmounts();
         ASSERT_EQ(costRange(A, day(1, 1), monthEnd(2)), QString()) << c.what;
-        EXPECT_EQ(issueAmounts(), fromThere) << c.what;
+        EXPECT_EQ(costedAmounts(), fromThere) << c.what;
     }
 }
 
 // A year of mixed movements for a few items, never below zero at a month's end: costing the
-// months one by one gives every line what one run over the year gives it, and an item with no
-// units left has no value left. Goods sent back and count losses are booked at the lowest price
-// paid so far, never above what they cost, so the books stay sound.
+// months one by one gives every line, count losses included, what one run over the year gives
+// it to the cent, and an item with no units left has no value left. Goods sent back are booked
+// at the lowest price paid so far, never above what they cost, so the books stay sound; count
+// losses are booked at any price, since a run writes them off at cost.
 TEST_F(FifoHistoryTest, MonthByMonthEqualsOneRun)
 {
     QRandomGenerator random(20241214);
@@ -437,7 +557,7 @@ TEST_F(FifoHistoryTest, MonthByMonthEqualsOneRun)
                     }
                     break;
                 default:
-                    addBill({5, day(m, d), {{item, held >= 1 ? -1.0 : 2.5, held >= 1 ? -lowest : 2.5 * price}}});
+                    addBill({5, day(m, d), {{item, held >= 1 ? -1.0 : 2.5, held >= 1 ? -price : 2.5 * price}}});
                     held += held >= 1 ? -1 : 2.5;
                 }
             }
@@ -448,20 +568,22 @@ TEST_F(FifoHistoryTest, MonthByMonthEqualsOneRun)
     }
     for (qint64 item : items)
         costMonths(item, 1, 12);
-    const QList<QVariantList> monthly = issueAmounts();
+    const QList<QVariantList> monthly = costedAmounts();
     for (qint64 item : items) {
         EXPECT_NEAR(stockQty(item), 0, 1e-9) << item;
-        EXPECT_NEAR(stockAmount(item), 0, 1e-6) << "item " << item << " has value but no units";
+        EXPECT_NEAR(stockAmount(item), 0, 0.005) << "item " << item << " has value but no units";
     }
 
-    forgetIssueAmounts();
+    forgetCostedAmounts();
     for (qint64 item : items)
         ASSERT_TRUE(FifoCosting::costItem(db(), item, day(1, 1), monthEnd(12)));
-    const QList<QVariantList> once = issueAmounts();
+    const QList<QVariantList> once = costedAmounts();
     ASSERT_EQ(monthly.size(), once.size());
     int differ = 0;
     for (int i = 0; i < once.size(); ++i) {
-        if (std::abs(monthly.at(i).at(3).toDouble() - once.at(i).at(3).toDouble()) > 1e-6) {
+        // Prices are written to 9 decimals, and a month's run starts from the amounts written
+        // before it, so the two orders may part in the millionths; the books keep cents.
+        if (std::abs(monthly.at(i).at(3).toDouble() - once.at(i).at(3).toDouble()) > 0.005) {
             ++differ;
             ADD_FAILURE() << "bill " << once.at(i).at(0).toLongLong() << " line " << once.at(i).at(1).toInt() << ": "
                           << monthly.at(i).at(3).toDouble() << " month by month, " << once.at(i).at(3).toDouble() << " in one run";
@@ -513,10 +635,12 @@ TEST_F(FifoHistoryTest, MonthByMonthWithStockOwedGivesOneRunsFiguresOrRefuses)
                         issuedSinceReturn = 0;
                     }
                     break;
-                case 6:
-                    addBill({5, day(m, d), {{item, 1.5, 1.5 * lastPrice}}});
-                    held += 1.5;
+                case 6: {   // counted over or short, booked at the last price paid
+                    const double counted = d % 2 == 0 ? 1.5 : -1.5;
+                    addBill({5, day(m, d), {{item, counted, counted * lastPrice}}});
+                    held += counted;
                     break;
+                }
                 default:
                     if (held >= 2) {
                         addBill({1, day(m, d), {{item, -1, -lastPrice}}, 1, 0, 1});
@@ -551,13 +675,13 @@ TEST_F(FifoHistoryTest, MonthByMonthWithStockOwedGivesOneRunsFiguresOrRefuses)
         ASSERT_TRUE(match.hasMatch()) << it.value().toStdString();
         followed.insert(it.key(), costRange(it.key(), QDate::fromString(match.captured(1), Qt::ISODate), monthEnd(12)).isEmpty());
     }
-    const QList<QVariantList> monthly = issueAmounts();
+    const QList<QVariantList> monthly = costedAmounts();
 
-    forgetIssueAmounts();
+    forgetCostedAmounts();
     QHash<qint64, bool> once;
     for (qint64 item : items)
         once.insert(item, costRange(item, day(1, 1), monthEnd(12)).isEmpty());
-    const QList<QVariantList> oneRun = issueAmounts();
+    const QList<QVariantList> oneRun = costedAmounts();
     ASSERT_EQ(monthly.size(), oneRun.size());
     EXPECT_GT(oneRun.size(), 100) << "the history is long enough to mean something";
     int differ = 0;
@@ -583,10 +707,11 @@ TEST_F(FifoHistoryTest, MonthByMonthWithStockOwedGivesOneRunsFiguresOrRefuses)
     }
 }
 
-// Red receipts and count losses booked a few cents off what their units cost, often taking the
-// last units there are, with stock never below zero and with goods issued before they come in:
-// every month is priced, the cents left with no units go with the next units, and costing the
-// months one by one gives every line what one run over the year gives it.
+// Red receipts booked a few cents off what their units cost, often taking the last units there
+// are, and count losses booked off cost too, with stock never below zero and with goods issued
+// before they come in: every month is priced, the cents that goods sent back leave with no units
+// go with the next units, the losses are written off at cost, and costing the months one by one
+// gives every line what one run over the year gives it.
 TEST_F(FifoHistoryTest, CentsLeftWithNoUnitsGiveOneRunsFiguresMonthByMonth)
 {
     for (const bool belowZero : {false, true}) {
@@ -619,16 +744,17 @@ TEST_F(FifoHistoryTest, CentsLeftWithNoUnitsGiveOneRunsFiguresMonthByMonth)
                         }
                         break;
                     }
-                    case 4:   // the last units counted short
+                    case 4:   // the last units sent back
                         if (held > 0 && onePrice) {
-                            addBill({5, day(m, d), {{item, -held, -held * price * off}}});
+                            addBill({1, day(m, d), {{item, -held, -held * price * off}}, 1, 0, 1});
                             held = 0;
                         }
                         break;
-                    default:   // goods sent back at what they were bought at, give or take
+                    default:   // some units sent back, or counted short, at what they were bought at, give or take
                         if (held >= 1 && onePrice) {
-                            addBill({1, day(m, d), {{item, -std::min(held, qty), -std::min(held, qty) * price * off}}, 1, 0, 1});
-                            held -= std::min(held, qty);
+                            const double out = std::min(held, qty);
+                            addBill({d % 2 == 0 ? 5 : 1, day(m, d), {{item, -out, -out * price * off}}, 1, 0, d % 2});
+                            held -= out;
                         }
                     }
                 }
@@ -637,9 +763,9 @@ TEST_F(FifoHistoryTest, CentsLeftWithNoUnitsGiveOneRunsFiguresMonthByMonth)
                     held = 0;
                     onePrice = true;
                 }
-                if (held > 0 && onePrice && random.bounded(2) == 0) {   // the month ends with the rest counted short
+                if (held > 0 && onePrice && random.bounded(2) == 0) {   // the month ends with the rest sent back
                     const double off = random.bounded(2) == 0 ? 1.002 : 0.998;
-                    addBill({5, day(m, 28), {{item, -held, -held * price * off}}});
+                    addBill({1, day(m, 28), {{item, -held, -held * price * off}}, 1, 0, 1});
                     held = 0;
                 }
             }
@@ -655,11 +781,11 @@ TEST_F(FifoHistoryTest, CentsLeftWithNoUnitsGiveOneRunsFiguresMonthByMonth)
             }
         }
         EXPECT_GT(noted, 3) << "months often end with cents and no units";
-        const QList<QVariantList> monthly = issueAmounts();
-        forgetIssueAmounts();
+        const QList<QVariantList> monthly = costedAmounts();
+        forgetCostedAmounts();
         for (qint64 item : items)
             ASSERT_TRUE(FifoCosting::costItem(db(), item, day(1, 1), monthEnd(12)));
-        const QList<QVariantList> once = issueAmounts();
+        const QList<QVariantList> once = costedAmounts();
         ASSERT_EQ(monthly.size(), once.size());
         EXPECT_GT(once.size(), 100);
         int differ = 0;
@@ -671,7 +797,7 @@ TEST_F(FifoHistoryTest, CentsLeftWithNoUnitsGiveOneRunsFiguresMonthByMonth)
                 ADD_FAILURE() << (belowZero ? "below zero" : "never below zero") << ", bill " << once.at(i).at(0).toLongLong()
                               << ": " << month << " month by month, " << whole << " in one run";
             }
-            EXPECT_GE(whole, 0) << "bill " << once.at(i).at(0).toLongLong();
+            EXPECT_GE(whole / once.at(i).at(4).toDouble(), 0) << "bill " << once.at(i).at(0).toLongLong();
         }
     }
 }

@@ -201,12 +201,16 @@ TEST_F(IssueCostingTest, FifoPricesNothingBelowZero)
              return addBill({3, jan(5), {{A, 10, 99}}});
          }, QStringLiteral("单据T3（2024-01-04）的金额与其货品的成本相差太大，") + effect + QStringLiteral("。") + mendLine,
          QStringLiteral("UPDATE icstockbillentry SET famount = -15 WHERE finterid = 3"), kFrom, 10},
-        {"a count loss booked far above cost", kFrom, [&] {
+        // A count loss in the range is written off at cost, whatever it was booked at; one before
+        // the range that no run has costed is named as an issue would be. Costed from its day,
+        // it takes 9 @ 1 and leaves 1 @ 1 for the issue.
+        {"a count loss before the range booked far above cost", feb, [&] {
              addBill({1, jan(2), {{A, 10, 10}}});
-             addBill({5, jan(3), {{A, -5, -50}}});
-             return addBill({3, jan(4), {{A, 5, 99}}});
-         }, QStringLiteral("单据T2（2024-01-03）的金额与其货品的成本相差太大，") + effect + QStringLiteral("。") + mendLine,
-         QStringLiteral("UPDATE icstockbillentry SET famount = -5 WHERE finterid = 2"), kFrom, 5},
+             addBill({5, jan(10), {{A, -9, -90}}});
+             return addBill({3, QDate(2024, 2, 5), {{A, 1, 99}}});
+         }, QStringLiteral("盘亏单据T2（2024-01-10）尚未按先进先出法核算，其金额与成本相差太大，") + effect
+                + QStringLiteral("。请从2024-01-10起核算。"),
+         QString(), jan(10), 1},
         {"value left with no units that the next units cannot carry", kFrom, [&] {
              addBill({1, jan(2), {{A, 10, 20}}});
              addBill({1, jan(3), {{A, -10, -50}}, 1, 0, 1});
@@ -340,17 +344,22 @@ TEST_F(IssueCostingTest, ARunOverSeveralItemsPricesEachAsAlone)
     EXPECT_EQ(db().transactionDepth(), 0);
 }
 
-TEST_F(IssueCostingTest, FifoListsTheItemsIssuedInTheRange)
+// The items a run prices: issued, or counted short, in the range.
+TEST_F(IssueCostingTest, FifoListsTheItemsIssuedOrCountedShortInTheRange)
 {
     addBill({3, jan(5), {{B, 1, 0}, {A, 1, 0}}});
     addBill({3, jan(6), {{A, 1, 0}}});
     addBill({3, QDate(2024, 2, 1), {{26, 1, 0}}});
     addBill({3, jan(7), {{27, 1, 0}}, 0, 1});
     addBill({3, jan(8), {{999999, 1, 0}}});
+    addBill({5, kFrom, {{999990, 2, 4}, {999992, -1, -2}}});
+    addBill({5, kTo, {{999993, -1, -2}}});
+    addBill({5, QDate(2023, 12, 31), {{999994, -1, -2}}});
+    addBill({5, jan(9), {{999995, -1, -2}}, 0, 1});
     QList<qint64> ids;
     for (const FifoCosting::Item& item : FifoCosting::issuedItems(db(), kFrom, kTo))
         ids << item.id;
-    EXPECT_EQ(ids, (QList<qint64>{999999, A, B})) << "an item without goods data keeps its own id";
+    EXPECT_EQ(ids, (QList<qint64>{999992, 999993, 999999, A, B})) << "an item without goods data keeps its own id";
 }
 
 TEST_F(IssueCostingTest, WeightedAverageOverTheRange)

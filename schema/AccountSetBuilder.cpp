@@ -52,13 +52,18 @@ void loadTemplates(db::Connection& c)
 // Fills the empty set on `c` in one transaction.
 void fill(db::Connection& c)
 {
-    db::Transaction tx(c);
-    if (c.isServer()) {
-        for (const QString& file : resourceFiles(QStringLiteral(":/schema/server"), QStringLiteral("*.sql")))
+    // A server set takes what the engine needs before the tables, and after them what its
+    // tables keep that a file's tables have built in.
+    const auto runScripts = [&c](const QString& folder, const QString& pattern) {
+        for (const QString& file : resourceFiles(folder, pattern))
             c.executeScript(QString::fromUtf8(readResource(file)));
-    }
-    for (const QString& file : resourceFiles(QStringLiteral(":/schema/sql"), QStringLiteral("*.sql")))
-        c.executeScript(QString::fromUtf8(readResource(file)));
+    };
+    db::Transaction tx(c);
+    if (c.isServer())
+        runScripts(QStringLiteral(":/schema/server"), QStringLiteral("before-*.sql"));
+    runScripts(QStringLiteral(":/schema/sql"), QStringLiteral("*.sql"));
+    if (c.isServer())
+        runScripts(QStringLiteral(":/schema/server"), QStringLiteral("after-*.sql"));
     for (int kind = 0; kind <= 9; ++kind)
         billview::recreateBillKindView(c, kind);
     loadTemplates(c);

@@ -27,7 +27,7 @@ QList<QVariantList> stockSums(db::Connection& c)
 {
     QVariantList params;
     const QString sql = StockRebuild::sumsSql(params);
-    return c.query(QStringLiteral("SELECT * FROM (%1) WHERE fqty <> 0 OR famount <> 0 ORDER BY fitemid").arg(sql), params)
+    return c.query(QStringLiteral("SELECT * FROM (%1) AS sums WHERE fqty <> 0 OR famount <> 0 ORDER BY fitemid").arg(sql), params)
         .rows();
 }
 

@@ -91,6 +91,6 @@ QMap<qint64, StockPosting::Level> StockPosting::rebuild(db::Connection& connecti
 {
     QVariantList params;
     const QString sums = StockRebuild::sumsSql(params);
-    return levels(connection, QStringLiteral("SELECT fitemid, fqty, famount FROM (%1) WHERE fqty <> 0 OR famount <> 0").arg(sums),
+    return levels(connection, QStringLiteral("SELECT fitemid, fqty, famount FROM (%1) AS sums WHERE fqty <> 0 OR famount <> 0").arg(sums),
                   params);
 }

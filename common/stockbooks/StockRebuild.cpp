@@ -41,7 +41,7 @@ QString sumsOver(const QString& movements, const QVariantList& movementParams, Q
 {
     params << Places << Places << movementParams;
     return QStringLiteral("SELECT fitemid, round(total(fqty), ?) AS fqty, round(total(famount), ?) AS famount "
-                          "FROM (%1) GROUP BY fitemid").arg(movements);
+                          "FROM (%1) AS moves GROUP BY fitemid").arg(movements);
 }
 
 } // namespace

@@ -49,7 +49,7 @@ Result run(db::Connection& connection, QDate from, QDate to, int qtyDecimals)
     connection.execute(QStringLiteral("DROP TABLE IF EXISTS temp.wa_cost"));
     connection.execute(QStringLiteral("CREATE TEMP TABLE wa_cost (fitemid INTEGER PRIMARY KEY, fqty REAL, famount REAL)"));
     connection.execute(QStringLiteral("INSERT INTO temp.wa_cost SELECT fitemid, round(total(fqty), ?), round(total(famount), ?) "
-                                      "FROM (%1) GROUP BY fitemid").arg(movements),
+                                      "FROM (%1) AS moves GROUP BY fitemid").arg(movements),
                        params);
     QVariantList range{to.addDays(1).toString(Qt::ISODate)};
     QString inRange = QStringLiteral("h.fdate < ?");

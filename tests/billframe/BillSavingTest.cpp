@@ -5,6 +5,7 @@
 #include "common/BillKindView.h"
 #include "platform/db/DbError.h"
 #include "tests/billframe/BillFixture.h"
+#include "tests/support/InjectedFault.h"
 
 #include <QSet>
 #include <thread>
@@ -295,17 +296,21 @@ TEST_F(BillSavingTest, FailureAfterTheHeaderLeavesEverythingAsItWas)
     db().execute(QStringLiteral("INSERT INTO tblBillNoAdd (ftypeid, finterid) VALUES (1, 2)"));
     SaveContext c = context();
     c.reuseFreed = true;
-    const char* const triggers[] = {
-        "CREATE TRIGGER fail BEFORE INSERT ON icstockbillentry WHEN new.forderid = 2 BEGIN SELECT RAISE(ABORT, 'injected'); END",
-        "CREATE TRIGGER fail BEFORE UPDATE ON tblTimeStock BEGIN SELECT RAISE(ABORT, 'injected'); END",
+    const struct {
+        const char* table;
+        const char* event;
+        const char* when;
+    } faults[] = {
+        {"icstockbillentry", "INSERT", "NEW.forderid = 2"},
+        {"tblTimeStock", "UPDATE", ""},
     };
-    for (const char* trigger : triggers) {
-        db().execute(QLatin1String(trigger));
+    for (const auto& fault : faults) {
+        const testing_support::InjectedFault injected(db(), QLatin1String(fault.table), QLatin1String(fault.event),
+                                                      QLatin1String(fault.when));
         const Snapshot before = snapshot();
-        EXPECT_THROW(insert(bill({{13, 1, 1}, {14, 2, 2}}), c), db::DbError) << trigger;
-        EXPECT_EQ(snapshot(), before) << trigger;
+        EXPECT_THROW(insert(bill({{13, 1, 1}, {14, 2, 2}}), c), db::DbError) << fault.table;
+        EXPECT_EQ(snapshot(), before) << fault.table;
         EXPECT_EQ(db().transactionDepth(), 0);
-        db().execute(QStringLiteral("DROP TRIGGER fail"));
     }
     // A conversion error in a line is the same kind of failure.
     BillData bad = bill({{13, 1, 1}});

@@ -3,6 +3,8 @@
 #include "common/PasswordHash.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/SetName.h"
+#include "schema/AccountSetBuilder.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -46,9 +48,37 @@ void AccountSetCreator::clearAccountSet(db::Connection& c, const QString& adminP
     tx.commit();
 }
 
+AccountSetCreator::Result AccountSetCreator::createOnServer(const QString& uri, const QString& adminPassword)
+{
+    Result r;
+    QString error;
+    if (!schema::buildAccountSet(uri, &error)) {
+        r.message = error;
+        r.icon = ui::Icon::Critical;
+        return r;
+    }
+    try {
+        QString openError;
+        const db::ConnectionPtr c = db::Connection::open(uri, &openError);
+        if (!c)
+            throw db::DbError(openError);
+        clearAccountSet(*c, adminPassword);
+    } catch (const db::DbError& e) {
+        r.message = e.message();
+        r.icon = ui::Icon::Critical;
+        return r;
+    }
+    r.ok = true;
+    r.message = QStringLiteral("账套新建成功！");
+    r.icon = ui::Icon::Information;
+    return r;
+}
+
 AccountSetCreator::Result AccountSetCreator::create(const QString& templatePath, const QString& targetPath,
                                                     const QString& adminPassword)
 {
+    if (db::SetName::isServer(targetPath))
+        return createOnServer(targetPath, adminPassword);
     Result r;
     if (!QFileInfo(templatePath).isFile()) {
         r.message = QStringLiteral("模板文件不存在,请重新安装系统或将系统自带的模板文件拷贝安装目录下面!");

@@ -20,5 +20,7 @@ public:
     static Result create(const QString& templatePath, const QString& targetPath,
                          const QString& adminPassword);
     // Empties a copied account set; throws db::DbError.
+    // A new set in the empty server database `uri`, built from the schema.
+    static Result createOnServer(const QString& uri, const QString& adminPassword);
     static void clearAccountSet(db::Connection& connection, const QString& adminPassword);
 };

@@ -3,8 +3,12 @@
 #include "app/accountset/AccountSetFiles.h"
 #include "app/login/AccountSetCreator.h"
 #include "app/login/LoginCheck.h"
+#include "app/login/frmServerPassword.h"
+#include "app/login/frmServerSet.h"
 #include "app/login/frmStockStartInfo.h"
 #include "common/mdlMain.h"
+#include "platform/db/ServerPasswords.h"
+#include "platform/db/SetName.h"
 #include "platform/settings/SettingsStore.h"
 #include "platform/ui/EnterMovesFocus.h"
 #include "platform/ui/PromptService.h"
@@ -72,9 +76,13 @@ void frmLogin::buildWindow()
     m_imgSeek->setText(QStringLiteral("…"));
     m_imgSeek->setToolTip(QStringLiteral("选择账套文件"));
 
+    m_imgServer = new QPushButton(QStringLiteral("服务器(&S)"), this);
+    m_imgServer->setToolTip(QStringLiteral("账套在数据库服务器上：填写服务器、端口、数据库和数据库用户"));
+
     auto* fileRow = new QHBoxLayout;
     fileRow->addWidget(m_txt[0]);
     fileRow->addWidget(m_imgSeek);
+    fileRow->addWidget(m_imgServer);
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("账套文件："), fileRow);
     form->addRow(QStringLiteral("用户名："), m_txt[1]);
@@ -101,6 +109,7 @@ void frmLogin::buildWindow()
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(m_imgSeek, &QToolButton::clicked, this, &frmLogin::ImgSeek_Click);
+    connect(m_imgServer, &QPushButton::clicked, this, &frmLogin::ImgServer_Click);
     connect(m_cmdXPOK, &QPushButton::clicked, this, &frmLogin::cmdXPOK_Click);
     connect(m_cmdXPClose, &QPushButton::clicked, this, &frmLogin::cmdXPClose_Click);
     connect(m_cmdNewStock, &QPushButton::clicked, this, &frmLogin::cmdNewStock_Click);
@@ -122,6 +131,26 @@ void frmLogin::ImgSeek_Click()
     const QString chosen = ui::prompts().openFile(request);
     if (!chosen.isEmpty())
         m_txt[0]->setText(QDir::toNativeSeparators(chosen));
+}
+
+void frmLogin::ImgServer_Click()
+{
+    frmServerSet dialog(m_txt[0]->text(), this);
+    if (ui::prompts().exec(dialog) == QDialog::Accepted) {
+        m_txt[0]->setText(dialog.setName());
+        m_txt[1]->setFocus();
+    }
+}
+
+bool frmLogin::askServerPassword(const QString& setName)
+{
+    if (!db::SetName::isServer(setName) || !db::ServerPasswords::wasAskedFor(setName))
+        return false;
+    frmServerPassword dialog(setName, this);
+    if (ui::prompts().exec(dialog) != QDialog::Accepted || dialog.password().isEmpty())
+        return false;
+    db::ServerPasswords::remember(setName, dialog.password());
+    return true;
 }
 
 void frmLogin::cmdXPClose_Click()
@@ -164,7 +193,9 @@ bool frmLogin::checkLogin(const QString& userName, const QString& password)
     std::unique_ptr<db::AccountSetLock> presence;
     if (QFileInfo::exists(file) && !claim(file, presence))
         return false;
-    const LoginCheck::Outcome outcome = LoginCheck::run(file, userName, password, base, QDate::currentDate());
+    LoginCheck::Outcome outcome = LoginCheck::run(file, userName, password, base, QDate::currentDate());
+    if (!outcome.ok && askServerPassword(file))
+        outcome = LoginCheck::run(file, userName, password, base, QDate::currentDate());
     if (!outcome.ok) {
         ui::prompts().message(outcome.message, session().msgTitle, outcome.icon);
         if (outcome.focus == LoginCheck::Focus::UserName)
@@ -180,8 +211,34 @@ bool frmLogin::checkLogin(const QString& userName, const QString& password)
     return true;
 }
 
+void frmLogin::createOnServer(const QString& uri)
+{
+    if (ui::prompts().message(QStringLiteral("在服务器的数据库“%1”中新建账套？\n这个数据库应是新建的空数据库。")
+                                  .arg(db::SetName::databaseOf(uri)),
+                              session().msgTitle, ui::Icon::Question, ui::Buttons::YesNo)
+        != ui::Answer::Yes)
+        return;
+    const QString adminPassword = settings::SettingsStore::getSetting(
+        QStringLiteral("Pelvan"), QStringLiteral("NewAccountSet"), QStringLiteral("AdminPassword"), QString());
+    AccountSetCreator::Result result;
+    {
+        ui::BusyCursor busy;
+        result = AccountSetCreator::createOnServer(uri, adminPassword);
+    }
+    if (!result.ok && askServerPassword(uri)) {
+        ui::BusyCursor busy;
+        result = AccountSetCreator::createOnServer(uri, adminPassword);
+    }
+    ui::prompts().message(result.message, session().msgTitle, result.icon);
+}
+
 void frmLogin::cmdNewStock_Click()
 {
+    // A set named on a server is made in its database; otherwise the operator names a new file.
+    if (db::SetName::isServer(m_txt[0]->text())) {
+        createOnServer(m_txt[0]->text());
+        return;
+    }
     ui::FileRequest request;
     request.title = kShortTitle + QStringLiteral("新建账套");
     request.filter = kShortTitle + QStringLiteral("新建账套 (*.qv)|*.qv");

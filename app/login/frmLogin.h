@@ -10,8 +10,8 @@ class QLineEdit;
 class QPushButton;
 class QToolButton;
 
-// "系统登陆": the operator picks the account-set file, types user name and password, and logs
-// in or makes a new account set.
+// "系统登陆": the operator picks the account-set file or names a set on a server, types user
+// name and password, and logs in or makes a new account set.
 class frmLogin : public QDialog {
     Q_OBJECT
 public:
@@ -27,6 +27,7 @@ public:
     QPushButton* cmdNewStock() const { return m_cmdNewStock; }
 
     void ImgSeek_Click();
+    void ImgServer_Click();
     void cmdXPOK_Click();
     void cmdXPClose_Click();
     void cmdNewStock_Click();
@@ -34,10 +35,14 @@ public:
 
 private:
     void Form_Load();
+    // Asks for the database user's password where the server wanted one; false when none was given.
+    bool askServerPassword(const QString& setName);
+    void createOnServer(const QString& uri);
     void buildWindow();
 
     QLineEdit* m_txt[3] = {};
     QToolButton* m_imgSeek = nullptr;
+    QPushButton* m_imgServer = nullptr;
     QPushButton* m_cmdXPOK = nullptr;
     QPushButton* m_cmdXPClose = nullptr;
     QPushButton* m_cmdNewStock = nullptr;

@@ -1,6 +1,8 @@
 #include "platform/db/AccountSetLock.h"
 
+#include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/SetName.h"
 #include "platform/db/FileProtection.h"
 #include "platform/db/ResolvedPath.h"
 #include "platform/os/SystemReason.h"
@@ -8,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QSysInfo>
 #include <cerrno>
 #include <fcntl.h>
 #include <mutex>
@@ -173,6 +176,93 @@ struct AccountSetLock::LockFile {
 
 AccountSetLock::AccountSetLock(std::shared_ptr<LockFile> file, Kind kind) : m_file(std::move(file)), m_kind(kind) {}
 
+// This process's connection that holds its claims on one server set.
+class AccountSetLock::ServerClaims {
+public:
+    explicit ServerClaims(ConnectionPtr connection) : m_connection(std::move(connection)) {}
+
+    static std::shared_ptr<ServerClaims> of(const QString& uri, QString* error)
+    {
+        static QHash<QString, std::weak_ptr<ServerClaims>> held;
+        std::shared_ptr<ServerClaims> claims = held.value(uri).lock();
+        if (claims)
+            return claims;
+        ConnectionPtr connection = Connection::open(uri, error);
+        if (!connection)
+            return nullptr;
+        // Whoever is refused is told which computer holds the set.
+        connection->execute(QStringLiteral("SELECT set_config('application_name', ?, false)"),
+                            {QString(QStringLiteral("Pelvan@") + QSysInfo::machineHostName())});
+        claims = std::make_shared<ServerClaims>(std::move(connection));
+        held.insert(uri, claims);
+        return claims;
+    }
+
+    bool take(Kind kind)
+    {
+        return m_connection->scalar(kind == Kind::Exclusive ? QStringLiteral("SELECT pg_try_advisory_lock(?)")
+                                                            : QStringLiteral("SELECT pg_try_advisory_lock_shared(?)"),
+                                    {kPresence}).toInt() != 0;
+    }
+
+    void release(Kind kind)
+    {
+        try {
+            m_connection->execute(kind == Kind::Exclusive ? QStringLiteral("SELECT pg_advisory_unlock(?)")
+                                                          : QStringLiteral("SELECT pg_advisory_unlock_shared(?)"),
+                                  {kPresence});
+        } catch (const DbError&) {
+            // A lost connection holds nothing any more.
+        }
+    }
+
+    // The other programs that hold a claim, as "program@computer (address)".
+    QStringList holders()
+    {
+        QStringList names;
+        const Recordset rs = m_connection->query(
+            QStringLiteral("SELECT DISTINCT a.application_name, coalesce(host(a.client_addr), '') FROM pg_locks AS l "
+                           "JOIN pg_stat_activity AS a ON a.pid = l.pid WHERE l.locktype = 'advisory' AND l.granted "
+                           "AND l.objid = ? AND l.pid <> pg_backend_pid() "
+                           "AND l.database = (SELECT oid FROM pg_database WHERE datname = current_database())"),
+            {kPresence & 0xffffffff});
+        for (const QVariantList& row : rs.rows())
+            names << row.at(0).toString() + (row.at(1).toString().isEmpty() ? QString() : QStringLiteral("（%1）").arg(row.at(1).toString()));
+        return names;
+    }
+
+private:
+    static constexpr qint64 kPresence = 0x50726573;
+    ConnectionPtr m_connection;
+};
+
+AccountSetLock::AccountSetLock(std::shared_ptr<ServerClaims> server, Kind kind) : m_server(std::move(server)), m_kind(kind) {}
+
+std::unique_ptr<AccountSetLock> AccountSetLock::takeOnServer(const QString& uri, Kind kind, QString* error)
+{
+    QString openError;
+    std::shared_ptr<ServerClaims> claims = ServerClaims::of(uri, &openError);
+    const auto refuse = [error](const QString& text) {
+        if (error)
+            *error = text;
+        return nullptr;
+    };
+    if (!claims)
+        return refuse(openError);
+    try {
+        if (claims->take(kind))
+            return std::unique_ptr<AccountSetLock>(new AccountSetLock(std::move(claims), kind));
+        if (kind == Kind::Shared)
+            return refuse(QStringLiteral("另一个程序正在整理压缩或恢复此账套，现在不能使用它。请等它完成后再试。"));
+        const QStringList holders = claims->holders();
+        return refuse(QStringLiteral("另一个程序正在使用此账套（已登录此账套）：%1。此项操作需要独占账套："
+                                     "请让其他使用此账套的程序退出此账套后再试。")
+                          .arg(holders.isEmpty() ? QStringLiteral("未知的程序") : holders.join(QStringLiteral("、"))));
+    } catch (const DbError& e) {
+        return refuse(e.message());
+    }
+}
+
 QString AccountSetLock::lockFilePath(const QString& setPath)
 {
     return lockFileOf(resolvedPath(setPath));
@@ -180,6 +270,8 @@ QString AccountSetLock::lockFilePath(const QString& setPath)
 
 std::unique_ptr<AccountSetLock> AccountSetLock::take(const QString& setPath, Kind kind, QString* error)
 {
+    if (SetName::isServer(setPath))
+        return takeOnServer(setPath, kind, error);
     const QString set = resolvedPath(setPath);
     if (const QString refusal = hardLinkRefusal(set, kind); !refusal.isEmpty()) {
         if (error)
@@ -244,6 +336,10 @@ std::unique_ptr<AccountSetLock> AccountSetLock::takeOrThrow(const QString& setPa
 
 AccountSetLock::~AccountSetLock()
 {
+    if (m_server) {
+        m_server->release(m_kind);
+        return;
+    }
     const std::lock_guard<std::mutex> guard(tableMutex());
     --(m_kind == Kind::Exclusive ? m_file->exclusive : m_file->shared);
     // Going back to shared, or letting go, always succeeds.
@@ -252,6 +348,8 @@ AccountSetLock::~AccountSetLock()
 
 void AccountSetLock::followSet() const
 {
+    if (m_server)
+        return;
     struct stat set {};
     if (::stat(QFile::encodeName(m_file->setPath).constData(), &set) == 0)
         matchSet(QFile::encodeName(lockFileOf(m_file->setPath)), set);
@@ -259,6 +357,8 @@ void AccountSetLock::followSet() const
 
 bool AccountSetLock::heldAloneElsewhere(const QString& setPath)
 {
+    if (SetName::isServer(setPath))
+        return false;
     const int fd = ::open(QFile::encodeName(lockFilePath(setPath)).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return false;

@@ -15,6 +15,9 @@ namespace db {
 // The claims of one process on one set share one lock: an exclusive claim there turns the
 // session's shared lock exclusive, and its end turns it back.
 //
+// On a server set the claims are the server's advisory locks, held by one connection of the
+// program that the server closes, letting go of them, when the program ends however it ends.
+//
 // The lock file has the protection of the set (permission bits, group and, where the system
 // allows, owner), so that whoever may work in the set may also lock it; a lock file made
 // while the set was protected otherwise, or not there yet, follows it at the next claim of a
@@ -43,9 +46,13 @@ public:
 
 private:
     struct LockFile;
+    class ServerClaims;
     AccountSetLock(std::shared_ptr<LockFile> file, Kind kind);
+    AccountSetLock(std::shared_ptr<ServerClaims> server, Kind kind);
+    static std::unique_ptr<AccountSetLock> takeOnServer(const QString& uri, Kind kind, QString* error);
 
     std::shared_ptr<LockFile> m_file;
+    std::shared_ptr<ServerClaims> m_server;
     Kind m_kind;
 };
 

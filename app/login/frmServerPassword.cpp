@@ -1,0 +1,34 @@
+#include "app/login/frmServerPassword.h"
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+frmServerPassword::frmServerPassword(const QString& setName, QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmServerPassword"));
+    setWindowTitle(QStringLiteral("数据库用户的密码"));
+    auto* text = new QLabel(QStringLiteral("数据库服务器要求输入数据库用户的密码：\n%1\n"
+                                           "（密码只在本次运行中使用，不会被保存。）").arg(setName), this);
+    text->setWordWrap(true);
+    m_password = new QLineEdit(this);
+    m_password->setEchoMode(QLineEdit::Password);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(text);
+    layout->addWidget(m_password);
+    layout->addWidget(buttons);
+    setMinimumWidth(420);
+    m_password->setFocus();
+}
+
+QString frmServerPassword::password() const
+{
+    return m_password->text();
+}

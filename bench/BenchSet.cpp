@@ -10,12 +10,12 @@
 #include <sqlite3.h>
 #include <stdexcept>
 
-QString benchSet(const QTemporaryDir& dir, const QString& fileName, const GenerateOptions& options, bool writes)
+QString benchSet(const QTemporaryDir& dir, const QString& fileName, const GenerateOptions& options)
 {
     const QString given = qEnvironmentVariable("PELVAN_BENCH_SET");
     const QString path = dir.filePath(fileName);
-    if (!given.isEmpty() && !writes)
-        return given;
+    // Windows opened for the first time store their layouts, so even a benchmark that only
+    // reads gets a copy: the named set stays as it was.
     if (!given.isEmpty()) {
         if (QFile::copy(given, path))
             return path;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/db/FileIdentity.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/RowView.h"
 
@@ -83,6 +84,7 @@ private:
 
     sqlite3* m_db = nullptr;
     QString m_path;
+    FileIdentity m_identity;   // the file opened under m_path
     QHash<QString, sqlite3_stmt*> m_cache;
     int m_txDepth = 0;
 };

@@ -5,6 +5,7 @@
 #include "modules/report/ReportModule.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <sqlite3.h>
@@ -36,6 +37,8 @@ int compareReportRuns(const std::string& name, const QString& path, const std::f
 {
     Session session;
     session.connection.filePath = path;
+    // The program folder, where the settings file goes, is the set's own temporary folder.
+    session.gAppPath = QFileInfo(path).absolutePath();
     session.gUserType = 1;
     publishSession(session);
     reportModule().refresh();

@@ -10,6 +10,7 @@
 #include "billframe/store/StockPosting.h"
 #include "common/mdlMain.h"
 #include "platform/db/AccountSetLock.h"
+#include "platform/db/DbError.h"
 #include "platform/db/ResolvedPath.h"
 #include "tests/support/Identities.h"
 #include "tests/support/OtherProgram.h"
@@ -20,6 +21,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <csignal>
 #include <filesystem>
@@ -682,6 +684,76 @@ TEST_F(AccountSetFilesTest, NamedPipesAndDevicesAreRefusedForWhatTheyAre)
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("c.qvb"))));
     EXPECT_EQ(workFiles(), QStringList());
     EXPECT_TRUE(soundSet(target));
+}
+
+// Two programs save bills while the set's file is renamed, or given a second name and its
+// first one removed. Their saves from then on are refused and told; every bill either was told
+// saved is in the file under its new name, whose stock still equals a rebuild.
+TEST_F(AccountSetFilesTest, NoSaveToldDoneIsLostWhenTheSetMovesAway)
+{
+    const QString moved = path(QStringLiteral("moved.qv"));
+    const auto rename = [&](const QString& set) {
+        return std::rename(QFile::encodeName(set).constData(), QFile::encodeName(moved).constData()) == 0;
+    };
+    const auto linkAndRemove = [&](const QString& set) {
+        return ::link(QFile::encodeName(set).constData(), QFile::encodeName(moved).constData()) == 0 && QFile::remove(set);
+    };
+    for (const auto& move : {std::function<bool(const QString&)>(rename), std::function<bool(const QString&)>(linkAndRemove)}) {
+        for (int round = 0; round < 5; ++round) {
+            const QString set = path(QStringLiteral("books%1.qv").arg(round));
+            QFile::remove(moved);
+            ASSERT_TRUE(AccountSetFiles::backup(setPath(), set).ok);
+            const qint64 before = billCount(set);
+            // Each saves a bill at a time through a connection of its own, as the bill window
+            // does, and stops at the first refusal, as its operator would log in again.
+            const auto saving = [set](qint64 first) {
+                return std::make_unique<OtherProgram>([set, first](const OtherProgram::Say& say) {
+                    for (qint64 id = first;; ++id) {
+                        QString refusal;
+                        try {
+                            const db::ConnectionPtr c = db::Connection::open(set, &refusal);
+                            if (c) {
+                                saveBill(*c, id);
+                                say(QByteArray::number(id));
+                                continue;
+                            }
+                        } catch (const db::DbError& e) {
+                            refusal = e.message();
+                        }
+                        say("refused " + refusal.toUtf8());
+                        return;
+                    }
+                });
+            };
+            const std::unique_ptr<OtherProgram> programs[] = {saving(900000), saving(800000)};
+            QSet<qint64> told;
+            for (const auto& program : programs) {
+                for (int i = 0; i < 3 + round; ++i) {
+                    const QByteArray line = program->next();
+                    ASSERT_FALSE(line.startsWith("refused")) << line.toStdString();
+                    told.insert(line.toLongLong());
+                }
+            }
+            ASSERT_TRUE(move(set));
+            for (const auto& program : programs) {
+                QByteArray line = program->next();
+                for (; !line.isEmpty() && !line.startsWith("refused"); line = program->next())
+                    told.insert(line.toLongLong());
+                const QString refusal = QString::fromUtf8(line);
+                EXPECT_TRUE(refusal.contains(QStringLiteral("在使用期间被移动、改名或删除了")) || refusal.contains(QStringLiteral("账套文件不存在")))
+                    << refusal.toStdString();
+            }
+            for (const auto& program : programs)
+                program->kill();
+            const db::ConnectionPtr c = db::Connection::open(moved);
+            QSet<qint64> stored;
+            c->forEachRow(QStringLiteral("SELECT finterid FROM icstockbill WHERE finterid >= 800000"), {},
+                          [&](const db::RowView& row) { stored.insert(row.integer(0)); });
+            EXPECT_EQ(stored, told) << "round " << round;
+            EXPECT_EQ(billCount(moved), before + told.size());
+            EXPECT_TRUE(soundSet(moved));
+        }
+    }
 }
 
 TEST_F(AccountSetFilesTest, ALogInOrASaveThatMeetsACompactionSaysSo)

@@ -276,14 +276,16 @@ TEST_F(ConnectionTest, NoWriteCommitsOnceTheNameLeadsElsewhere)
         db::ConnectionPtr working = db::Connection::open(path);
         ASSERT_TRUE(working);
         working->execute(QStringLiteral("INSERT INTO t (id) VALUES (1)"));
-        db::Transaction tx(*working);
-        working->execute(QStringLiteral("INSERT INTO t (id) VALUES (2)"));
-        ASSERT_TRUE(one.move());
-        try {
-            tx.commit();
-            ADD_FAILURE() << "the transaction committed";
-        } catch (const db::DbError& e) {
-            EXPECT_EQ(e.message(), moved);
+        {
+            db::Transaction tx(*working);
+            working->execute(QStringLiteral("INSERT INTO t (id) VALUES (2)"));
+            ASSERT_TRUE(one.move());
+            try {
+                tx.commit();
+                ADD_FAILURE() << "the transaction committed";
+            } catch (const db::DbError& e) {
+                EXPECT_EQ(e.message(), moved);
+            }
         }
         EXPECT_EQ(working->transactionDepth(), 0);
         // A statement outside any transaction is a transaction of its own.

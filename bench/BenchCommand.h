@@ -36,10 +36,10 @@ double compareRuns(const std::string& name, const std::function<void()>& ours,
                    const std::function<void()>& reference, int iterations = 3,
                    const std::function<void()>& printWork = {});
 
-// The large account set a benchmark runs on: the file PELVAN_BENCH_SET names, or one generated
-// as `options` say in `dir`. Empty after a failure, which has been printed.
-// A benchmark that `writes` works on a copy of the named file.
-QString benchSet(const QTemporaryDir& dir, const QString& fileName, const GenerateOptions& options, bool writes = false);
+// The large account set a benchmark runs on, as `fileName` in `dir`: a copy of the file
+// PELVAN_BENCH_SET names, or one generated as `options` say. Empty after a failure, which has
+// been printed.
+QString benchSet(const QTemporaryDir& dir, const QString& fileName, const GenerateOptions& options);
 
 // compareRuns for a report: first publishes an administrator's session on the set at `path`
 // for the report library. Returns 1 after a failure, which has been printed, else 0.

@@ -5,17 +5,18 @@
 #include "modules/report/ReportModule.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <sqlite3.h>
 #include <stdexcept>
 
-QString benchSet(const QTemporaryDir& dir, const QString& fileName, const GenerateOptions& options, bool writes)
+QString benchSet(const QTemporaryDir& dir, const QString& fileName, const GenerateOptions& options)
 {
     const QString given = qEnvironmentVariable("PELVAN_BENCH_SET");
     const QString path = dir.filePath(fileName);
-    if (!given.isEmpty() && !writes)
-        return given;
+    // Windows opened for the first time store their layouts, so even a benchmark that only
+    // reads gets a copy: the named set stays as it was.
     if (!given.isEmpty()) {
         if (QFile::copy(given, path))
             return path;
@@ -36,6 +37,8 @@ int compareReportRuns(const std::string& name, const QString& path, const std::f
 {
     Session session;
     session.connection.filePath = path;
+    // The program folder, where the settings file goes, is the set's own temporary folder.
+    session.gAppPath = QFileInfo(path).absolutePath();
     session.gUserType = 1;
     publishSession(session);
     reportModule().refresh();

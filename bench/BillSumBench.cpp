@@ -36,7 +36,7 @@ void queryRaw(const QString& path)
 int runBillSum()
 {
     QTemporaryDir dir;
-    const QString path = benchSet(dir, QStringLiteral("billsum.qv"), GenerateOptions{10000, 100000, 10, 1}, true);
+    const QString path = benchSet(dir, QStringLiteral("billsum.qv"), GenerateOptions{10000, 100000, 10, 1});
     if (path.isEmpty())
         return 1;
     return compareReportRuns("billsum", path, fillOurs, [&] { queryRaw(path); });

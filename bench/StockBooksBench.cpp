@@ -104,7 +104,7 @@ int runBench(const char* name, const std::function<void(const QString&)>& ours,
 {
     try {
         QTemporaryDir dir;
-        const QString path = benchSet(dir, QStringLiteral("books.qv"), GenerateOptions{10000, 100000, 10, 1}, true);
+        const QString path = benchSet(dir, QStringLiteral("books.qv"), GenerateOptions{10000, 100000, 10, 1});
         if (path.isEmpty())
             return 1;
         compareRuns(name, [&] { ours(path); }, [&] { reference(path); }, iterations, printWork);

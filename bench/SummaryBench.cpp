@@ -44,7 +44,7 @@ void queryBare(const QString& path)
 int runSummary()
 {
     QTemporaryDir dir;
-    const QString path = benchSet(dir, QStringLiteral("summary.qv"), GenerateOptions{10000, 100000, 10, 1}, true);
+    const QString path = benchSet(dir, QStringLiteral("summary.qv"), GenerateOptions{10000, 100000, 10, 1});
     if (path.isEmpty())
         return 1;
     return compareReportRuns("summary", path, fillOurs, [&] { queryBare(path); });

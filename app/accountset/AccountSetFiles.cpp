@@ -5,6 +5,7 @@
 #include "platform/db/AccountSetLock.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/FileIdentity.h"
 #include "platform/db/ResolvedPath.h"
 #include "platform/os/SystemReason.h"
 
@@ -110,10 +111,9 @@ QString shown(const QString& path)
 // folder. Empty when a file can go there.
 QString placeProblem(const QString& file)
 {
-    const QFileInfo info(file);
-    if (info.isDir())
-        return QStringLiteral("不能保存为“%1”：%2。请另取一个文件名。").arg(shown(file), os::systemReason(EISDIR));
-    const QString folder = info.absolutePath();
+    if (const QString what = db::FileIdentity::of(file).notRegular(); !what.isEmpty())
+        return QStringLiteral("不能保存为“%1”：%2。请另取一个文件名。").arg(shown(file), what);
+    const QString folder = QFileInfo(file).absolutePath();
     struct stat st {};
     const int failure = ::stat(QFile::encodeName(folder).constData(), &st) != 0 ? errno : S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
     if (failure == 0)
@@ -134,10 +134,7 @@ Result failed(const QString& what, const db::DbError& e)
 
 QString accountSetProblem(const QString& path, db::Connection::OpenMode mode)
 {
-    const QFileInfo file(path);
-    if (file.isDir())
-        return QStringLiteral("无法打开“%1”：%2").arg(shown(path), os::systemReason(EISDIR));
-    if (!file.isFile())
+    if (!QFileInfo::exists(path))
         return QStringLiteral("文件不存在：%1").arg(path);
     QString error;
     const db::ConnectionPtr c = db::Connection::open(path, &error, mode);
@@ -209,7 +206,8 @@ Result restore(const QString& source, const QString& target, const QString& open
     // A source whose writer was interrupted reads only once its journal is played back; that
     // happens to a copy, so the source itself is never changed.
     const QString problem = accountSetProblem(source, db::Connection::OpenMode::ReadOnly);
-    const bool interrupted = !problem.isEmpty() && db::Connection::journalBeside(source);
+    const bool interrupted =
+        !problem.isEmpty() && db::FileIdentity::of(source).isRegularFile() && db::Connection::journalBeside(source);
     if (!problem.isEmpty() && !interrupted)
         return refusedSource(problem);
     const QString what = QStringLiteral("恢复未完成，账套文件未作更改。");
@@ -246,7 +244,7 @@ Result restore(const QString& source, const QString& target, const QString& open
 Result compact(const QString& file)
 {
     const QString missing = QStringLiteral("账套文件不存在：%1").arg(file);
-    if (!QFileInfo(file).isFile())
+    if (!QFileInfo::exists(file))
         return {false, missing, ui::Icon::Warning};
     // A set reached through links is rewritten where it lives; the links stay links.
     const QString set = db::resolvedPath(file);

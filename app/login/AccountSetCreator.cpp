@@ -3,6 +3,7 @@
 #include "common/PasswordHash.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/FileIdentity.h"
 #include "platform/db/SetName.h"
 #include "schema/AccountSetBuilder.h"
 
@@ -82,6 +83,10 @@ AccountSetCreator::Result AccountSetCreator::create(const QString& templatePath,
     Result r;
     if (!QFileInfo(templatePath).isFile()) {
         r.message = QStringLiteral("模板文件不存在,请重新安装系统或将系统自带的模板文件拷贝安装目录下面!");
+        return r;
+    }
+    if (const QString what = db::FileIdentity::of(targetPath).notRegular(); !what.isEmpty()) {
+        r.message = QStringLiteral("不能新建账套“%1”：%2。新建账套不成功，请另取一个文件名。").arg(targetPath, what);
         return r;
     }
     if (QFileInfo::exists(targetPath)) {

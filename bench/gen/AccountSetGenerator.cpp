@@ -211,13 +211,15 @@ private:
             db::Transaction tx(m_db);
             for (int i = 0; i < kBillsPerTransaction && done < m_options.bills; ++i, ++done) {
                 const int kind = randomKind();
+                const QDate date = QDate(2023, 1, 1).addDays(days[std::size_t(done)]);
                 SaveContext context;
                 context.kind = kind;
                 context.userId = 1;
-                context.year = 2024;
-                context.period = 1;
+                // Periods are calendar months: a bill belongs to the period of its date.
+                context.year = date.year();
+                context.period = date.month();
                 context.stockSign = kind == Issue ? -1 : 1;
-                savers[kind]->insertBill(randomBill(kind, QDate(2023, 1, 1).addDays(days[std::size_t(done)])), context);
+                savers[kind]->insertBill(randomBill(kind, date), context);
             }
             tx.commit();
         }

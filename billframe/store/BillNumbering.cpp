@@ -66,19 +66,24 @@ struct SpaceRange {
 };
 constexpr SpaceRange SpaceRanges[] = {{u"", u"!"}, {u"\u0085", u"\u00A1"}, {u"\u1680", u"\u3001"}};
 
-// The stretches of the index on fbillno that hold `number` and every text that is `number` with
-// spaces at either end: those that begin with `number` and a space, or with a space. Appends
-// their bounds to `values`.
+// The stretches of the index on fbillno, which ignores ASCII case, that hold `number` and every
+// text that is `number` with spaces at either end: those that begin with `number` and a space,
+// or with a space. Appends their bounds to `values`.
 QString paddedRanges(const QString& number, QVariantList& values)
 {
     QStringList ranges;
     for (const SpaceRange& range : SpaceRanges) {
         for (const QString& before : {number, QString()}) {
-            ranges << QStringLiteral("(fbillno >= ? AND fbillno < ?)");
+            ranges << QStringLiteral("(fbillno >= ? COLLATE NOCASE AND fbillno < ? COLLATE NOCASE)");
             values << QString(before + range.from) << QString(before + range.to);
         }
     }
     return ranges.join(QStringLiteral(" OR "));
+}
+
+char16_t asciiLower(QChar c)
+{
+    return c >= u'A' && c <= u'Z' ? char16_t(c.unicode() + (u'a' - u'A')) : c.unicode();
 }
 
 Drawn withSerial(const QString& dated, const NumberingRow& row, qint64 number)
@@ -122,7 +127,14 @@ bool inUse(db::Connection& connection, const QString& billNo, std::optional<int>
     }
     const QList<QVariantList> rows = connection.query(sql, values).rows();
     return std::any_of(rows.cbegin(), rows.cend(),
-                       [&](const QVariantList& row) { return row.at(0).toString().trimmed() == number; });
+                       [&](const QVariantList& row) { return sameNumber(row.at(0).toString().trimmed(), number); });
+}
+
+bool sameNumber(const QString& a, const QString& b)
+{
+    return a.size() == b.size() && std::equal(a.cbegin(), a.cend(), b.cbegin(), [](QChar x, QChar y) {
+               return asciiLower(x) == asciiLower(y);
+           });
 }
 
 Drawn drawNumber(db::Connection& connection, int kind, const NumberingRow& row, const QDate& date, bool reuseFreed)
@@ -151,8 +163,9 @@ Drawn typedNumber(db::Connection& connection, int kind, const NumberingRow& row,
     const QList<qint64> freed = freedNumbers(connection, kind);
     for (qint64 number : freed) {
         Drawn drawn = withSerial(dated, row, number);
-        if (drawn.billNo == billNo) {
+        if (sameNumber(drawn.billNo, billNo)) {
             drawn.freed = number;
+            drawn.billNo = billNo;
             return drawn;
         }
     }

@@ -29,9 +29,12 @@ QString applySerial(const QString& pattern, const QString& serial);
 inline constexpr const char* FreedOrder = "ifnull(fposition, finterid), finterid";
 // The running numbers freed by deleted bills of the kind, in the order of reuse.
 QList<qint64> freedNumbers(db::Connection& connection, int kind);
-// Whether a stored bill carries the number, both without spaces at either end (numbers typed
-// before they were trimmed may still have them): a bill of `kind` when given, else of any kind,
-// other than the bill `exceptBill`.
+// Whether two bill numbers are one: equal without regard to ASCII case, as the set's codes and
+// names are, so HB05 and hb05 are one number.
+bool sameNumber(const QString& a, const QString& b);
+// Whether a stored bill carries the number (sameNumber), both without spaces at either end
+// (numbers typed before they were trimmed may still have them): a bill of `kind` when given,
+// else of any kind, other than the bill `exceptBill`.
 bool inUse(db::Connection& connection, const QString& billNo, std::optional<int> kind, qint64 exceptBill = 0);
 
 // The running number a new bill gets, and what was passed over to find it.
@@ -47,9 +50,9 @@ struct Drawn {
 // The first freed number when `reuseFreed`, else the counter's next, passing over every number
 // that a stored bill of the kind carries on `date`. Only reads.
 Drawn drawNumber(db::Connection& connection, int kind, const NumberingRow& row, const QDate& date, bool reuseFreed);
-// The running number of a bill whose number `typed` the operator gave, and that number without
-// spaces at either end: the freed number whose number on `date` it equals, else the counter's
-// next that no stored bill carries and no freed entry waits for. Only reads.
+// The running number of a bill whose number `typed` the operator gave, and that number as typed
+// without spaces at either end: the freed number whose number on `date` it is (sameNumber),
+// else the counter's next that no stored bill carries and no freed entry waits for. Only reads.
 Drawn typedNumber(db::Connection& connection, int kind, const NumberingRow& row, const QDate& date, const QString& typed);
 
 // The number a bill of `kind` dated `date` gets. keepSerial 0 draws the running number anew

@@ -2,13 +2,15 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
-#include "platform/db/SetName.h"
+#include "platform/db/FileIdentity.h"
 #include "platform/db/FileProtection.h"
 #include "platform/db/ResolvedPath.h"
+#include "platform/db/SetName.h"
 #include "platform/os/SystemReason.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QSysInfo>
 #include <cerrno>
@@ -22,6 +24,10 @@ namespace db {
 namespace {
 
 using FileId = QPair<quint64, quint64>;   // device, inode
+
+// Never a link, never inherited, and never a wait: a named pipe where the lock file belongs
+// would otherwise hold the program until something writes to it.
+constexpr int kLockFileFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
 
 QHash<FileId, std::weak_ptr<void>>& openFiles()
 {
@@ -75,18 +81,24 @@ QString hardLinkRefusal(const QString& set, AccountSetLock::Kind kind)
         ? QStringLiteral("此项操作会以新文件替换它，而硬链接仍指向旧文件，账套会分成两个，因此没有进行。")
         : QStringLiteral("通过不同的名字使用此账套的程序互相不知道对方，会丢失彼此保存的数据，甚至损坏账套，"
                          "因此不能通过它登录或备份。");
-    return QStringLiteral("账套文件“%1”还有 %2 个硬链接（同一文件在其他位置的名字）。%3\n"
-                          "请删除多余的硬链接，只保留一个文件名；如需在其他位置打开此账套，请改用符号链接。")
+    // The name the programs have worked through has the lock file beside it; its log, too,
+    // lies only there.
+    const QString keep = QFileInfo::exists(lockFileOf(set))
+        ? QStringLiteral("请保留“%1”这个名字（此账套一直是通过它使用的），删除其他的名字。")
+        : QStringLiteral("请保留一直用来使用此账套的那个名字（它旁边有同名、以“-lock”结尾的文件），删除“%1”。");
+    return QStringLiteral("账套文件“%1”还有 %2 个硬链接（同一文件在其他位置的名字）。%3\n%4"
+                          "删除之前，请先关闭所有使用此账套的程序，否则它们尚未写入账套文件的数据会丢失。"
+                          "如需在其他位置打开此账套，请改用符号链接。")
         .arg(shown(set))
         .arg(st.st_nlink - 1)
-        .arg(why);
+        .arg(why, keep.arg(shown(set)));
 }
 
 // The lock file takes the set's protection wherever this program may change it: the set may
 // have been made, or its mode or group changed, since the lock file was.
 void matchSet(const QByteArray& lockName, const struct stat& set)
 {
-    const int fd = ::open(lockName.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = ::open(lockName.constData(), O_RDONLY | kLockFileFlags);
     if (fd < 0)
         return;
     const mode_t mode = set.st_mode & 0666;
@@ -110,7 +122,7 @@ Opened openLockFile(const QString& path, const QString& setPath, QString* error)
     struct stat set {};
     const bool setExists = ::stat(QFile::encodeName(setPath).constData(), &set) == 0;
     Opened opened;
-    opened.fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    opened.fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | kLockFileFlags, 0666);
     if (opened.fd >= 0) {
         if (setExists)
             protectLike(opened.fd, set, set.st_mode & 0666);
@@ -119,10 +131,10 @@ Opened openLockFile(const QString& path, const QString& setPath, QString* error)
     if (errno == EEXIST) {
         if (setExists)
             matchSet(name, set);
-        opened.fd = ::open(name.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+        opened.fd = ::open(name.constData(), O_RDWR | kLockFileFlags);
         if (opened.fd < 0 && (errno == EACCES || errno == EROFS)) {
             opened.writeError = errno;
-            opened.fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+            opened.fd = ::open(name.constData(), O_RDONLY | kLockFileFlags);
         }
         if (opened.fd >= 0)
             return opened;
@@ -273,6 +285,12 @@ std::unique_ptr<AccountSetLock> AccountSetLock::take(const QString& setPath, Kin
     if (SetName::isServer(setPath))
         return takeOnServer(setPath, kind, error);
     const QString set = resolvedPath(setPath);
+    // Refused before a lock file is made beside it.
+    if (const QString kindRefusal = FileIdentity::refusalToOpen(setPath); !kindRefusal.isEmpty()) {
+        if (error)
+            *error = kindRefusal;
+        return nullptr;
+    }
     if (const QString refusal = hardLinkRefusal(set, kind); !refusal.isEmpty()) {
         if (error)
             *error = refusal;
@@ -359,7 +377,7 @@ bool AccountSetLock::heldAloneElsewhere(const QString& setPath)
 {
     if (SetName::isServer(setPath))
         return false;
-    const int fd = ::open(QFile::encodeName(lockFilePath(setPath)).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = ::open(QFile::encodeName(lockFilePath(setPath)).constData(), O_RDONLY | kLockFileFlags);
     if (fd < 0)
         return false;
     // This program's own exclusive lock would show through another description as well.

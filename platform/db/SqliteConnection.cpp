@@ -2,6 +2,7 @@
 
 #include "platform/db/AccountSetLock.h"
 #include "platform/db/DbError.h"
+#include "platform/db/FileIdentity.h"
 #include "platform/db/SqlFunctions.h"
 #include "platform/db/SqliteRowView.h"
 #include "platform/os/SystemReason.h"
@@ -72,6 +73,11 @@ QByteArray readOnlyUri(const QString& path, bool immutable)
         + (immutable ? QByteArrayLiteral("?mode=ro&immutable=1") : QByteArrayLiteral("?mode=ro"));
 }
 
+bool beside(const QString& filePath, const char* suffix)
+{
+    return QFileInfo::exists(filePath + QLatin1String(suffix));
+}
+
 std::nullptr_t refused(QString* error, const QString& text)
 {
     if (error)
@@ -120,6 +126,8 @@ std::shared_ptr<Connection> SqliteConnection::open(const QString& filePath, QStr
     if (filePath.trimmed().isEmpty())
         return refuse(QStringLiteral("没有指定账套文件，请选择一个账套文件。"));
     const QFileInfo file(filePath);
+    if (const QString kind = FileIdentity::refusalToOpen(filePath); !kind.isEmpty())
+        return refuse(kind);
     if (mode != OpenMode::CreateIfMissing) {
         if (!file.exists())
             return refuse(QStringLiteral("账套文件不存在：%1\n请检查路径，或选择另一个账套文件。").arg(filePath));
@@ -143,11 +151,14 @@ std::shared_ptr<Connection> SqliteConnection::open(const QString& filePath, QStr
         return connection;
     }
     const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
-    if (std::shared_ptr<SqliteConnection> connection = connect(filePath, readOnlyUri(filePath, false), flags, requiredTable, error))
+    // With nothing beside the file no program has it open in WAL mode and no journal waits to
+    // be played back: it is read as it stands, which leaves no files of the read beside it.
+    const bool alone = !beside(filePath, "-wal") && !beside(filePath, "-shm") && !beside(filePath, "-journal");
+    if (std::shared_ptr<SqliteConnection> connection = connect(filePath, readOnlyUri(filePath, alone), flags, requiredTable, error))
         return connection;
     // A file in WAL mode reads only beside a shared-memory file; where none can be made, no
     // program can be writing the file either, and without a journal it is read as it stands.
-    if (QFileInfo(file.absolutePath()).isWritable() || journalBeside(filePath))
+    if (alone || QFileInfo(file.absolutePath()).isWritable() || journalBeside(filePath))
         return nullptr;
     return connect(filePath, readOnlyUri(filePath, true), flags, requiredTable, error);
 }
@@ -156,6 +167,9 @@ std::shared_ptr<SqliteConnection> SqliteConnection::connect(const QString& fileP
                                                 const QString& requiredTable, QString* error)
 {
     const auto refuse = [error](const QString& text) { return refused(error, text); };
+    // Taken before the engine opens the file: a file put under the name meanwhile fails the
+    // check at commit rather than passes it.
+    const FileIdentity opened = FileIdentity::of(filePath);
     sqlite3* handle = nullptr;
     const int rc = sqlite3_open_v2(name.constData(), &handle, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
@@ -168,6 +182,19 @@ std::shared_ptr<SqliteConnection> SqliteConnection::connect(const QString& fileP
     registerSqlFunctions(handle);
     std::shared_ptr<SqliteConnection> connection(new SqliteConnection(handle, filePath));
     sqlite3_busy_handler(handle, waitWhileBusy, connection.get());
+    connection->m_identity = opened.exists() ? opened : FileIdentity::of(filePath);
+    // Every write transaction, explicit or not, commits only while the set's name still leads
+    // to the file opened; otherwise it would land in a log no later reader of the name sees.
+    // What was committed is copied from the log into the file at once, so that it stays with
+    // the file should the file move later on.
+    sqlite3_wal_autocheckpoint(handle, 1);
+    sqlite3_commit_hook(
+        handle,
+        [](void* raw) {
+            const auto* c = static_cast<const SqliteConnection*>(raw);
+            return c->m_identity.isAt(c->filePath()) ? 0 : 1;
+        },
+        connection.get());
     try {
         // Reading the schema proves the file is a database.
         connection->query(QStringLiteral("PRAGMA schema_version"));
@@ -193,6 +220,8 @@ SqliteConnection::~SqliteConnection()
 DbError SqliteConnection::failure(const QString& engineText, const QString& sql) const
 {
     const int code = sqlite3_extended_errcode(m_db);
+    if (code == SQLITE_CONSTRAINT_COMMITHOOK)
+        return DbError(FileIdentity::movedAway(filePath()));
     return DbError(metReplacement(code, filePath()) ? DbError::Kind::Replacing : DbError::kindOf(code), code, engineText, sql);
 }
 

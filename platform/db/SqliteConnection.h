@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/Connection.h"
+#include "platform/db/FileIdentity.h"
 
 #include <QHash>
 
@@ -51,6 +52,7 @@ private:
     [[noreturn]] void fail(const QString& sql) const;
 
     sqlite3* m_db = nullptr;
+    FileIdentity m_identity;   // the file opened under the set's name
     QHash<QString, sqlite3_stmt*> m_cache;
     std::function<void()> m_onWork;
 };

@@ -40,8 +40,14 @@ bool keyOf(const QString& line, QString* key, QString* value)
     if (eq <= 0 || line.trimmed().startsWith(QLatin1Char(';')))
         return false;
     *key = line.left(eq).trimmed();
-    if (value)
-        *value = line.mid(eq + 1).trimmed();
+    // Only the spaces after "=" separate; the value keeps its own, so that a file name ending
+    // in a space names that file.
+    if (value) {
+        qsizetype start = eq + 1;
+        while (start < line.size() && line.at(start).isSpace())
+            ++start;
+        *value = line.mid(start);
+    }
     return true;
 }
 

@@ -26,7 +26,8 @@ CREATE TABLE icstockbill (
     fstockid2       INTEGER DEFAULT 0,
     fnote           TEXT    DEFAULT ''
 );
-CREATE INDEX ix_icstockbill_fbillno ON icstockbill (fbillno);
+-- Bill numbers are one without regard to ASCII case, like codes; the numbers stay as typed.
+CREATE INDEX ix_icstockbill_fbillno_nocase ON icstockbill (fbillno COLLATE NOCASE);
 CREATE INDEX ix_icstockbill_fdate ON icstockbill (fdate);
 CREATE INDEX ix_icstockbill_kind_date ON icstockbill (ftrantype, fdate);
 CREATE INDEX ix_icstockbill_kind_id ON icstockbill (ftrantype, finterid);

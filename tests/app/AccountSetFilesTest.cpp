@@ -10,6 +10,7 @@
 #include "billframe/store/StockPosting.h"
 #include "common/mdlMain.h"
 #include "platform/db/AccountSetLock.h"
+#include "platform/db/DbError.h"
 #include "platform/db/ResolvedPath.h"
 #include "tests/support/Identities.h"
 #include "tests/support/OtherProgram.h"
@@ -20,6 +21,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <csignal>
 #include <filesystem>
@@ -459,10 +461,15 @@ TEST_F(AccountSetFilesTest, ASetWithASecondHardLinkIsNeitherCompactedNorRestored
     const QString second = elsewhere.filePath(QStringLiteral("账套.qv"));
     ASSERT_EQ(::link(QFile::encodeName(set).constData(), QFile::encodeName(second).constData()), 0);
     const qint64 bills = billCount(set);
-    const auto refusal = [](const QString& name, const QString& why) {
-        return QStringLiteral("账套文件“%1”还有 1 个硬链接（同一文件在其他位置的名字）。%2\n"
-                              "请删除多余的硬链接，只保留一个文件名；如需在其他位置打开此账套，请改用符号链接。")
-            .arg(QDir::toNativeSeparators(db::resolvedPath(name)), why);
+    // The program logged in before the second name was made left its lock file beside the first.
+    const auto refusal = [&](const QString& name, const QString& why) -> QString {
+        const QString keep = name == set
+            ? QStringLiteral("请保留“%1”这个名字（此账套一直是通过它使用的），删除其他的名字。")
+            : QStringLiteral("请保留一直用来使用此账套的那个名字（它旁边有同名、以“-lock”结尾的文件），删除“%1”。");
+        const QString shown = QDir::toNativeSeparators(db::resolvedPath(name));
+        return QStringLiteral("账套文件“%1”还有 1 个硬链接（同一文件在其他位置的名字）。%2\n").arg(shown, why) + keep.arg(shown)
+            + QStringLiteral("删除之前，请先关闭所有使用此账套的程序，否则它们尚未写入账套文件的数据会丢失。"
+                             "如需在其他位置打开此账套，请改用符号链接。");
     };
     const QString replacing = QStringLiteral("此项操作会以新文件替换它，而硬链接仍指向旧文件，账套会分成两个，因此没有进行。");
     const QString working = QStringLiteral("通过不同的名字使用此账套的程序互相不知道对方，会丢失彼此保存的数据，甚至损坏账套，"
@@ -584,7 +591,7 @@ TEST_F(AccountSetFilesTest, RefusedRestoresAndBackupsNameWhatTheOperatorChose)
     };
     const Case cases[] = {
         {"restore from a folder", [&] { return AccountSetFiles::restore(folderSet, target, setPath()); },
-         QStringLiteral("无法打开“%1”").arg(folderSet) + aFolder + QStringLiteral("\n账套文件未作更改。")},
+         QStringLiteral("无法打开“%1”").arg(folderSet) + aFolder + QStringLiteral("。请选择正确的账套文件。\n账套文件未作更改。")},
         {"restore from a damaged set", [&] { return AccountSetFiles::restore(damaged, target, setPath()); }, damagedSet(damaged)},
         {"restore from a damaged set with a log", [&] { return AccountSetFiles::restore(damagedWithLog, target, setPath()); },
          damagedSet(damagedWithLog)},
@@ -628,6 +635,129 @@ TEST_F(AccountSetFilesTest, RefusedRestoresAndBackupsNameWhatTheOperatorChose)
 
 // While another program compacts or restores a set, a log-in to it and a save in it are told
 // so at once, and go through once it is done.
+// A named pipe or a device is opened nowhere: restore from one or onto one, a backup onto one
+// and a compaction of one are refused at once for what it is (never as a missing file), and
+// no lock or work file is made beside it.
+TEST_F(AccountSetFilesTest, NamedPipesAndDevicesAreRefusedForWhatTheyAre)
+{
+    const QString backup = path(QStringLiteral("b.qvb"));
+    ASSERT_TRUE(AccountSetFiles::backup(setPath(), backup).ok);
+    const QString target = path(QStringLiteral("target.qv"));
+    ASSERT_TRUE(AccountSetFiles::backup(setPath(), target).ok);
+    const QString pipe = path(QStringLiteral("管道.qv"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString device = path(QStringLiteral("设备.qvb"));
+    ASSERT_EQ(::symlink("/dev/zero", QFile::encodeName(device).constData()), 0);
+    const QString pipeIs = QStringLiteral("它是命名管道，不是普通文件");
+    const auto cannotOpen = [](const QString& file, const QString& is) {
+        return QStringLiteral("无法打开“%1”：%2。请选择正确的账套文件。").arg(file, is);
+    };
+    const auto cannotSave = [](const QString& file, const QString& is) {
+        return QStringLiteral("不能保存为“%1”：%2。请另取一个文件名。").arg(db::resolvedPath(file), is);
+    };
+    struct Case {
+        const char* what;
+        std::function<AccountSetFiles::Result()> run;
+        QString message;
+    };
+    const Case cases[] = {
+        {"restore from a pipe", [&] { return AccountSetFiles::restore(pipe, target, setPath()); },
+         cannotOpen(pipe, pipeIs) + QStringLiteral("\n账套文件未作更改。")},
+        {"restore from a device", [&] { return AccountSetFiles::restore(device, target, setPath()); },
+         cannotOpen(device, QStringLiteral("它是字符设备，不是普通文件")) + QStringLiteral("\n账套文件未作更改。")},
+        {"restore onto a pipe", [&] { return AccountSetFiles::restore(backup, pipe, setPath()); },
+         QStringLiteral("恢复未完成，账套文件未作更改。") + cannotSave(pipe, pipeIs)},
+        {"backup onto a pipe", [&] { return AccountSetFiles::backup(setPath(), pipe, AccountSetFiles::Existing::Replace); },
+         QStringLiteral("备份未完成，账套未受影响。") + cannotSave(pipe, pipeIs)},
+        {"backup of a pipe", [&] { return AccountSetFiles::backup(pipe, path(QStringLiteral("c.qvb"))); },
+         QStringLiteral("备份未完成，账套未受影响。") + cannotOpen(pipe, pipeIs)},
+        {"compaction of a pipe", [&] { return AccountSetFiles::compact(pipe); },
+         QStringLiteral("整理压缩未完成，账套未受影响。") + cannotOpen(db::resolvedPath(pipe), pipeIs)},
+    };
+    for (const Case& c : cases) {
+        const AccountSetFiles::Result r = c.run();
+        EXPECT_FALSE(r.ok) << c.what;
+        EXPECT_EQ(r.message, c.message) << c.what;
+    }
+    for (const QString& file : {pipe, device})
+        EXPECT_FALSE(QFileInfo::exists(db::AccountSetLock::lockFilePath(file))) << file.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("c.qvb"))));
+    EXPECT_EQ(workFiles(), QStringList());
+    EXPECT_TRUE(soundSet(target));
+}
+
+// Two programs save bills while the set's file is renamed, or given a second name and its
+// first one removed. Their saves from then on are refused and told; every bill either was told
+// saved is in the file under its new name, whose stock still equals a rebuild.
+// Off for now: a save committed just before the move can still stay behind in the log beside
+// the old name (the copy into the file after each commit does not wait for readers).
+TEST_F(AccountSetFilesTest, DISABLED_NoSaveToldDoneIsLostWhenTheSetMovesAway)
+{
+    const QString moved = path(QStringLiteral("moved.qv"));
+    const auto rename = [&](const QString& set) {
+        return std::rename(QFile::encodeName(set).constData(), QFile::encodeName(moved).constData()) == 0;
+    };
+    const auto linkAndRemove = [&](const QString& set) {
+        return ::link(QFile::encodeName(set).constData(), QFile::encodeName(moved).constData()) == 0 && QFile::remove(set);
+    };
+    for (const auto& move : {std::function<bool(const QString&)>(rename), std::function<bool(const QString&)>(linkAndRemove)}) {
+        for (int round = 0; round < 5; ++round) {
+            const QString set = path(QStringLiteral("books%1.qv").arg(round));
+            QFile::remove(moved);
+            ASSERT_TRUE(AccountSetFiles::backup(setPath(), set).ok);
+            const qint64 before = billCount(set);
+            // Each saves a bill at a time through a connection of its own, as the bill window
+            // does, and stops at the first refusal, as its operator would log in again.
+            const auto saving = [set](qint64 first) {
+                return std::make_unique<OtherProgram>([set, first](const OtherProgram::Say& say) {
+                    for (qint64 id = first;; ++id) {
+                        QString refusal;
+                        try {
+                            const db::ConnectionPtr c = db::Connection::open(set, &refusal);
+                            if (c) {
+                                saveBill(*c, id);
+                                say(QByteArray::number(id));
+                                continue;
+                            }
+                        } catch (const db::DbError& e) {
+                            refusal = e.message();
+                        }
+                        say("refused " + refusal.toUtf8());
+                        return;
+                    }
+                });
+            };
+            const std::unique_ptr<OtherProgram> programs[] = {saving(900000), saving(800000)};
+            QSet<qint64> told;
+            for (const auto& program : programs) {
+                for (int i = 0; i < 3 + round; ++i) {
+                    const QByteArray line = program->next();
+                    ASSERT_FALSE(line.startsWith("refused")) << line.toStdString();
+                    told.insert(line.toLongLong());
+                }
+            }
+            ASSERT_TRUE(move(set));
+            for (const auto& program : programs) {
+                QByteArray line = program->next();
+                for (; !line.isEmpty() && !line.startsWith("refused"); line = program->next())
+                    told.insert(line.toLongLong());
+                const QString refusal = QString::fromUtf8(line);
+                EXPECT_TRUE(refusal.contains(QStringLiteral("在使用期间被移动、改名或删除了")) || refusal.contains(QStringLiteral("账套文件不存在")))
+                    << refusal.toStdString();
+            }
+            for (const auto& program : programs)
+                program->kill();
+            const db::ConnectionPtr c = db::Connection::open(moved);
+            QSet<qint64> stored;
+            c->forEachRow(QStringLiteral("SELECT finterid FROM icstockbill WHERE finterid >= 800000"), {},
+                          [&](const db::RowView& row) { stored.insert(row.integer(0)); });
+            EXPECT_EQ(stored, told) << "round " << round;
+            EXPECT_EQ(billCount(moved), before + told.size());
+            EXPECT_TRUE(soundSet(moved));
+        }
+    }
+}
+
 TEST_F(AccountSetFilesTest, ALogInOrASaveThatMeetsACompactionSaysSo)
 {
     const QString other = path(QStringLiteral("other.qv"));
@@ -688,6 +818,8 @@ TEST_F(AccountSetFilesTest, RestoreReadsItsSourceWithoutChangingIt)
         const struct stat is = statOf(source);
         EXPECT_EQ(is.st_mtim.tv_sec, was.st_mtim.tv_sec);
         EXPECT_EQ(is.st_mtim.tv_nsec, was.st_mtim.tv_nsec);
+        for (const char* suffix : {"-wal", "-shm"})
+            EXPECT_FALSE(QFileInfo::exists(source + QLatin1String(suffix))) << source.toStdString() << suffix;
         EXPECT_TRUE(soundSet(target));
     }
 }

@@ -11,6 +11,7 @@
 #include "tests/support/AccountSetFixture.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -252,7 +254,7 @@ TEST_F(LoginWindowTest, TypedTextsAreTrimmedForTheCheckAndKeptInTheSettingsFile)
     EXPECT_EQ(w.newSession().gLoginUserName, QStringLiteral("Wang"));
     frmLogin again;
     EXPECT_EQ(again.txt(0)->text(), setPath());
-    EXPECT_EQ(again.txt(1)->text(), QStringLiteral("Wang"));
+    EXPECT_EQ(again.txt(1)->text(), QStringLiteral("Wang "));
     QFile ini(folder() + QStringLiteral("/setupInfo.ini"));
     ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString::fromUtf8(ini.readAll()).contains(QStringLiteral("LoginUserName=  Wang ")));
@@ -281,6 +283,63 @@ TEST_F(LoginWindowTest, NoRightsAdminFlagOrPasswordReachAnySettingsFile)
         for (const char* secret : {"pa55word", "argon2", "A01", "IsAdmin", "Right=", "fusertype"})
             EXPECT_FALSE(text.contains(QLatin1String(secret), Qt::CaseInsensitive)) << f.toStdString() << ": " << secret;
     }
+}
+
+// A set whose name ends in a space is proposed at the next start as it was typed, and logs in.
+TEST_F(LoginWindowTest, ASetNameEndingInASpaceIsProposedAgainWhole)
+{
+    const QString spaced = QDir(folder()).filePath(QStringLiteral("账套 .qv "));
+    ASSERT_TRUE(QFile::copy(setPath(), spaced));
+    {
+        frmLogin w;
+        press(w, spaced, QStringLiteral("管理员"), QString());
+        ASSERT_TRUE(w.loggedIn()) << prompts.lastMessage().toStdString();
+    }
+    frmLogin again;
+    EXPECT_EQ(again.txt(0)->text(), spaced);
+    press(again, again.txt(0)->text(), QStringLiteral("管理员"), QString());
+    EXPECT_TRUE(again.loggedIn()) << prompts.lastMessage().toStdString();
+    EXPECT_EQ(again.newSession().stockFile(), spaced);
+}
+
+// A name that leads to something other than a regular file is refused at once, saying what it
+// is, whether typed or proposed by the start-up routine's window: nothing waits on a named pipe
+// and no lock file is made beside it.
+TEST_F(LoginWindowTest, ANamedPipeOrADeviceIsRefusedAtOnceForWhatItIs)
+{
+    const QString pipe = QDir(folder()).filePath(QStringLiteral("管道.qv"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString linkToDevice = QDir(folder()).filePath(QStringLiteral("设备.qv"));
+    ASSERT_EQ(::symlink("/dev/null", QFile::encodeName(linkToDevice).constData()), 0);
+    const auto refusal = [](const QString& file, const char* what) {
+        return QStringLiteral("无法打开“%1”：它是%2，不是普通文件。请选择正确的账套文件。").arg(file, QString::fromUtf8(what));
+    };
+    struct Case {
+        QString typed;
+        const char* what;
+    };
+    for (const Case& c : {Case{pipe, "命名管道"}, Case{linkToDevice, "字符设备"}}) {
+        prompts.clear();
+        frmLogin w;
+        press(w, c.typed, QStringLiteral("管理员"), QString());
+        EXPECT_FALSE(w.loggedIn());
+        EXPECT_EQ(prompts.messages(), QStringList{refusal(c.typed, c.what)});
+    }
+
+    prompts.clear();
+    mdlMain::SetIniS(QStringLiteral("Kodumo"), QStringLiteral("StockDBName"), pipe);
+    prompts.onDialog(QStringLiteral("frmLogin"), [&](QDialog& d) {
+        auto& w = static_cast<frmLogin&>(d);
+        EXPECT_EQ(w.txt(0)->text(), pipe);
+        w.txt(1)->setText(QStringLiteral("管理员"));
+        w.cmdXPOK_Click();
+        return w.result();
+    });
+    mdlMain::changeOperator(false);
+    EXPECT_EQ(prompts.messages(), QStringList{refusal(pipe, "命名管道")});
+    EXPECT_EQ(mdlMain::mainFrame(), nullptr);
+    for (const QString& file : {pipe, linkToDevice})
+        EXPECT_FALSE(QFileInfo::exists(db::AccountSetLock::lockFilePath(file))) << file.toStdString();
 }
 
 // Enter goes from box to box and logs in from the password; it never lands on a button.
@@ -313,11 +372,14 @@ TEST_F(LoginWindowTest, ASetWithASecondHardLinkIsRefusedByEveryWayIn)
     ASSERT_EQ(::link(QFile::encodeName(setPath()).constData(), QFile::encodeName(second).constData()), 0);
     const QString symbolic = QDir(folder()).filePath(QStringLiteral("快捷方式.qv"));
     ASSERT_EQ(::symlink(QFile::encodeName(setPath()).constData(), QFile::encodeName(symbolic).constData()), 0);
+    // Nobody has logged in through either name yet, so neither has a lock file to point at.
     const auto refusal = [](const QString& file) {
         return QStringLiteral("账套文件“%1”还有 1 个硬链接（同一文件在其他位置的名字）。"
                               "通过不同的名字使用此账套的程序互相不知道对方，会丢失彼此保存的数据，甚至损坏账套，"
                               "因此不能通过它登录或备份。\n"
-                              "请删除多余的硬链接，只保留一个文件名；如需在其他位置打开此账套，请改用符号链接。")
+                              "请保留一直用来使用此账套的那个名字（它旁边有同名、以“-lock”结尾的文件），删除“%1”。"
+                              "删除之前，请先关闭所有使用此账套的程序，否则它们尚未写入账套文件的数据会丢失。"
+                              "如需在其他位置打开此账套，请改用符号链接。")
             .arg(db::resolvedPath(file));
     };
     const auto logIn = [](frmLogin& w, const QString& file) {
@@ -374,8 +436,9 @@ TEST_F(LoginWindowTest, WindowRendersForReview)
     const QImage shot = w.grab().toImage();
     EXPECT_GT(shot.width(), 300);
     EXPECT_EQ(w.windowTitle(), QStringLiteral("系统登陆"));
-    QDir().mkpath(QStringLiteral("screenshots"));
-    EXPECT_TRUE(shot.save(QStringLiteral("screenshots/frmLogin.png")));
+    const QDir folder(QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots"));
+    folder.mkpath(QStringLiteral("."));
+    EXPECT_TRUE(shot.save(folder.filePath(QStringLiteral("frmLogin.png"))));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <sys/stat.h>
 
 namespace {
 
@@ -72,6 +73,17 @@ TEST_F(NewAccountSetTest, ExistingTargetIsNeverOverwritten)
     ASSERT_TRUE(existing.open(QIODevice::ReadOnly));
     EXPECT_EQ(existing.readAll(), QByteArray("keep me"));
     EXPECT_FALSE(AccountSetCreator::create(setPath(), setPath(), QString()).ok);
+}
+
+// A name that leads to a named pipe is refused for what it is, and no copy is begun.
+TEST_F(NewAccountSetTest, ANamedPipeIsNoPlaceForANewSet)
+{
+    ASSERT_EQ(::mkfifo(QFile::encodeName(target()).constData(), 0600), 0);
+    const QStringList before = filesInFolder();
+    const auto r = AccountSetCreator::create(setPath(), target(), QString());
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, QStringLiteral("不能新建账套“%1”：它是命名管道，不是普通文件。新建账套不成功，请另取一个文件名。").arg(target()));
+    EXPECT_EQ(filesInFolder(), before);
 }
 
 TEST_F(NewAccountSetTest, MissingTemplateStopsBeforeCopying)

@@ -59,3 +59,15 @@ TEST_F(AccountSetGeneratorTest, SomeGoodsAreIssuedBeforeTheyComeIn)
         " JOIN icitem AS g ON g.fitemid = e.fitemid WHERE g.fnumber LIKE 'G%-%') WHERE stock < 0"));
     EXPECT_GT(owing.toInt(), 0);
 }
+
+// Each bill lies in the period of its date, as a saved bill does; the dates run over more than
+// a year, so a fixed period would show in most of them.
+TEST_F(AccountSetGeneratorTest, EachBillIsInThePeriodOfItsDate)
+{
+    ASSERT_GT(count(QStringLiteral("h.fdate >= '2023-12-01' AND h.fdate < '2024-01-01'")), 0);
+    ASSERT_GT(count(QStringLiteral("h.fdate >= '2024-02-01'")), 0);
+    EXPECT_EQ(count(QStringLiteral("(h.fyear IS NOT CAST(substr(h.fdate, 1, 4) AS INTEGER) "
+                                   "OR h.fperiod IS NOT CAST(substr(h.fdate, 6, 2) AS INTEGER))")),
+              0);
+    EXPECT_GT(count(QStringLiteral("h.fyear = 2023 AND h.fperiod = 12")), 0);
+}

@@ -236,6 +236,9 @@ TEST_F(BillSavingTest, TypedNumbersAreStoredAndComparedWithoutSpacesAtEitherEnd)
         {no + QStringLiteral(" "), no, true},
         {QStringLiteral(" ") + no, no + QStringLiteral(" "), true},
         {QStringLiteral("\t") + no + wide, no, true},
+        // Letters are one without regard to ASCII case.
+        {QStringLiteral("rk2612140006"), no, true},
+        {QStringLiteral("\trK2612140006 "), QStringLiteral(" ") + no, true},
         // Numbers that only begin or end like it are others.
         {no + QStringLiteral("0"), no, false},
         {no + QStringLiteral(" A"), no + QStringLiteral(" "), false},
@@ -318,6 +321,46 @@ TEST_F(BillSavingTest, FailureAfterTheHeaderLeavesEverythingAsItWas)
     const Snapshot before = snapshot();
     EXPECT_THROW(insert(bad, c), std::exception);
     EXPECT_EQ(snapshot(), before);
+}
+
+// A number differing from a stored one only in ASCII case is that number: the automatic number
+// and a reused freed number pass over it, a typed one is refused, and a typed one that is a
+// freed number in other letters takes that freed number. The number is stored as typed.
+TEST_F(BillSavingTest, BillNumbersAreOneWithoutRegardToLetterCase)
+{
+    db().execute(QStringLiteral("UPDATE tblMaxBillNo SET fPreLetter = 'RK序号', flength = 4 WHERE fTypeId = 1"));
+    const qint64 counter = db().scalar(QStringLiteral("SELECT fbillno FROM tblMaxBillNo WHERE fTypeId = 1")).toLongLong();
+    const auto serial = [](qint64 n) { return QString::number(n).rightJustified(4, QLatin1Char('0')); };
+    db().execute(QStringLiteral("INSERT INTO icstockbill (finterid, fbillno, fdate, ftrantype) VALUES (900, ?, '2024-05-14', 1), "
+                                "(901, 'rK0003', '2024-05-14', 1)"),
+                 {QString(QStringLiteral("rk") + serial(counter + 1))});
+    EXPECT_EQ(insert(bill({{13, 1, 1}}), context()).billNo, QStringLiteral("RK") + serial(counter + 2));
+
+    db().execute(QStringLiteral("INSERT INTO tblBillNoAdd (ftypeid, finterid) VALUES (1, 3), (1, 9)"));
+    SaveContext reuse = context();
+    reuse.reuseFreed = true;
+    EXPECT_EQ(insert(bill({{13, 1, 1}}), reuse).billNo, QStringLiteral("RK0009"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM tblBillNoAdd")).toInt(), 0);
+
+    SaveContext typed = context();
+    typed.typedNumbers = true;
+    BillData own = bill({{13, 1, 1}});
+    own.numberText = QStringLiteral("rk0009");
+    EXPECT_EQ(insert(own, typed).refusal->text, QStringLiteral("单据编号不能重复!"));
+
+    db().execute(QStringLiteral("INSERT INTO tblBillNoAdd (ftypeid, finterid) VALUES (1, 5)"));
+    own.numberText = QStringLiteral(" rk0005");
+    const SaveResult r = insert(own, typed);
+    ASSERT_TRUE(r.saved());
+    EXPECT_EQ(r.billNo, QStringLiteral("rk0005"));
+    EXPECT_EQ(r.serial, QStringLiteral("0005"));
+    EXPECT_EQ(storedBillNo(r.billId), QStringLiteral("rk0005"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM tblBillNoAdd")).toInt(), 0);
+    // Letters outside ASCII keep their case apart, as in the set's codes.
+    own.numberText = QStringLiteral("ＲＫ-1");
+    ASSERT_TRUE(insert(own, typed).saved());
+    own.numberText = QStringLiteral("ｒｋ-1");
+    EXPECT_TRUE(insert(own, typed).saved());
 }
 
 // A typed number is the operator's: it advances the counter and leaves the freed numbers to

@@ -137,9 +137,14 @@ TEST_F(AccountSetLockTest, AFileWithOtherHardLinksIsClaimedThroughNoName)
         for (const Kind kind : {Kind::Shared, Kind::Exclusive}) {
             QString refusal;
             EXPECT_FALSE(AccountSetLock::take(c.name, kind, &refusal)) << c.name.toStdString();
+            // The name worked through so far has its lock file beside it: that one is to stay.
+            const QString keep = c.named == set
+                ? QStringLiteral("请保留“%1”这个名字（此账套一直是通过它使用的），删除其他的名字。")
+                : QStringLiteral("请保留一直用来使用此账套的那个名字（它旁边有同名、以“-lock”结尾的文件），删除“%1”。");
             EXPECT_EQ(refusal, QStringLiteral("账套文件“%1”还有 2 个硬链接（同一文件在其他位置的名字）。").arg(db::resolvedPath(c.named))
-                                   + why[kind == Kind::Exclusive]
-                                   + QStringLiteral("\n请删除多余的硬链接，只保留一个文件名；如需在其他位置打开此账套，请改用符号链接。"))
+                                   + why[kind == Kind::Exclusive] + QLatin1Char('\n') + keep.arg(db::resolvedPath(c.named))
+                                   + QStringLiteral("删除之前，请先关闭所有使用此账套的程序，否则它们尚未写入账套文件的数据会丢失。"
+                                                    "如需在其他位置打开此账套，请改用符号链接。"))
                 << c.name.toStdString();
         }
     }

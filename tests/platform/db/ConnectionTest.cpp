@@ -17,6 +17,8 @@
 #include "platform/db/SqliteConnection.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -243,6 +245,95 @@ TEST_F(ConnectionTest, MeetingAnotherProgramsCompactionIsToldAsSuch)
     EXPECT_EQ(db::Connection::open(path)->execute(QStringLiteral("INSERT INTO t (id) VALUES (1)")), 1);
 }
 
+// A connection writes only while the name it opened still leads to the file it opened: a write
+// after the file was renamed, given a second name and lost the first, or replaced under its
+// name would land in a log beside the old name that no later reader of the file sees. Each is
+// rolled back and told; the file keeps what it had.
+TEST_F(ConnectionTest, NoWriteCommitsOnceTheNameLeadsElsewhere)
+{
+    const QString renamed = dir.filePath(QStringLiteral("renamed.qv"));
+    const QString kept = dir.filePath(QStringLiteral("kept.qv"));
+    const QString other = dir.filePath(QStringLiteral("other.qv"));
+    const auto rename = [](const QString& from, const QString& to) {
+        return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+    };
+    struct Case {
+        const char* what;
+        std::function<bool()> move;   // moves the file away from `path`
+        QString now;                  // where the file is afterwards
+    };
+    const Case cases[] = {
+        {"renamed", [&] { return rename(path, renamed); }, renamed},
+        {"given a second name, the first removed",
+         [&] { return ::link(QFile::encodeName(path).constData(), QFile::encodeName(kept).constData()) == 0 && QFile::remove(path); },
+         kept},
+        {"replaced under its name", [&] { return rename(path, renamed) && QFile::copy(renamed, other) && rename(other, path); }, renamed},
+    };
+    const QString moved = QStringLiteral("账套文件“%1”在使用期间被移动、改名或删除了，这次的操作没有保存。"
+                                         "请退出后通过账套文件现在的名字重新登录，再做一次。")
+                              .arg(path);
+    c.reset();
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.what);
+        db::ConnectionPtr working = db::Connection::open(path);
+        ASSERT_TRUE(working);
+        working->execute(QStringLiteral("INSERT INTO t (id) VALUES (1)"));
+        {
+            db::Transaction tx(*working);
+            working->execute(QStringLiteral("INSERT INTO t (id) VALUES (2)"));
+            ASSERT_TRUE(one.move());
+            try {
+                tx.commit();
+                ADD_FAILURE() << "the transaction committed";
+            } catch (const db::DbError& e) {
+                EXPECT_EQ(e.message(), moved);
+            }
+        }
+        EXPECT_EQ(working->transactionDepth(), 0);
+        // A statement outside any transaction is a transaction of its own.
+        try {
+            working->execute(QStringLiteral("INSERT INTO t (id) VALUES (3)"));
+            ADD_FAILURE() << "the statement committed";
+        } catch (const db::DbError& e) {
+            EXPECT_EQ(e.message(), moved);
+        }
+        working.reset();
+        EXPECT_EQ(db::Connection::open(one.now)->scalar(QStringLiteral("SELECT group_concat(id) FROM t")).toString(),
+                  QStringLiteral("1"));
+        // Back under its name, the file takes writes again.
+        QFile::remove(path);
+        ASSERT_TRUE(rename(one.now, path));
+        EXPECT_EQ(db::Connection::open(path)->execute(QStringLiteral("DELETE FROM t")), 1);
+    }
+}
+
+// Nothing but a regular file is opened: a named pipe would wait for a writer, a device is no
+// set. Either is refused for what it is, a symbolic link to one as well.
+TEST_F(ConnectionTest, WhatIsNoRegularFileIsRefusedForWhatItIs)
+{
+    const QString pipe = dir.filePath(QStringLiteral("pipe.qv"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString device = dir.filePath(QStringLiteral("device.qv"));
+    ASSERT_EQ(::symlink("/dev/null", QFile::encodeName(device).constData()), 0);
+    struct Case {
+        QString file;
+        const char* is;
+    };
+    for (const Case& one : {Case{pipe, "命名管道"}, Case{device, "字符设备"}, Case{dir.path(), "一个文件夹"}}) {
+        for (const auto mode : {db::Connection::OpenMode::ExistingFile, db::Connection::OpenMode::CreateIfMissing,
+                                db::Connection::OpenMode::ReadOnly}) {
+            QString error;
+            EXPECT_FALSE(db::Connection::open(one.file, &error, mode));
+            EXPECT_TRUE(error.startsWith(QStringLiteral("无法打开“%1”：它是%2").arg(one.file, QString::fromUtf8(one.is))))
+                << error.toStdString();
+        }
+        QString refusal;
+        EXPECT_FALSE(db::AccountSetLock::take(one.file, db::AccountSetLock::Kind::Shared, &refusal));
+        EXPECT_TRUE(refusal.contains(QStringLiteral("不是"))) << refusal.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(db::AccountSetLock::lockFilePath(one.file))) << one.file.toStdString();
+    }
+}
+
 TEST_F(ConnectionTest, FilesThatAreNoAccountSetAreRefusedUnchanged)
 {
     struct Case {
@@ -346,8 +437,10 @@ TEST_F(ConnectionTest, ReadOnlyOpenReadsAFileAndLeavesItAsItWas)
         ASSERT_TRUE(after.open(QIODevice::ReadOnly));
         EXPECT_EQ(after.readAll(), before) << file.toStdString();
         EXPECT_EQ(QFileInfo(file).lastModified(), modified);
+        // The folder can be written, yet the read leaves nothing beside the file.
+        for (const char* suffix : {"-wal", "-shm", "-journal"})
+            EXPECT_FALSE(QFile::exists(file + QLatin1String(suffix))) << file.toStdString() << suffix;
     }
-    EXPECT_FALSE(QFile::exists(rollback + QStringLiteral("-wal")));
 }
 
 TEST_F(ConnectionTest, TwoProcessesCommitToOneFile)

@@ -47,6 +47,22 @@ TEST(IniFile, LongChineseValueRoundTripsWhole)
     EXPECT_EQ(ini.read(QStringLiteral("Kodumo"), QStringLiteral("StockDBName")), path);
 }
 
+// What follows the spaces after "=" is the value as written: a file name may end in a space.
+TEST(IniFile, ValuesKeepTheirTrailingSpaces)
+{
+    QTemporaryDir dir;
+    settings::IniFile ini(dir.filePath(QStringLiteral("setupInfo.ini")));
+    const QString name = QStringLiteral("/home/仓库/账套 .qv ");
+    ASSERT_TRUE(ini.write(QStringLiteral("Kodumo"), QStringLiteral("StockDBName"), name));
+    EXPECT_EQ(ini.read(QStringLiteral("Kodumo"), QStringLiteral("StockDBName")), name);
+    QFile file(ini.path());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("[Kodumo]\r\nStockDBName =  a.qv  \r\nLoginUserName\t=\tWang\r\n");
+    file.close();
+    EXPECT_EQ(ini.read(QStringLiteral("Kodumo"), QStringLiteral("StockDBName")), QStringLiteral("a.qv  "));
+    EXPECT_EQ(ini.read(QStringLiteral("Kodumo"), QStringLiteral("LoginUserName")), QStringLiteral("Wang"));
+}
+
 TEST(IniFile, EmptyValueIsPresentButEmpty)
 {
     QTemporaryDir dir;

@@ -25,6 +25,14 @@ bool isEnter(int key)
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
+// Ctrl+Tab, Ctrl+Shift+Tab, Ctrl+PgUp and Ctrl+PgDn belong to the tab widget around the grid.
+bool switchesPage(const QKeyEvent* event)
+{
+    const int key = event->key();
+    return (event->modifiers() & Qt::ControlModifier)
+           && (key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_PageUp || key == Qt::Key_PageDown);
+}
+
 } // namespace
 
 SpreadView::SpreadView(SpreadModel* model, QWidget* parent)
@@ -301,6 +309,11 @@ bool SpreadView::navigate(int key, Qt::KeyboardModifiers modifiers)
         break;
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
+        if (m_readOnly) {   // a list: Tab goes on to the next control, as from any list
+            leaveGrid(backwards);
+            return true;
+        }
+        [[fallthrough]];
     case Qt::Key_Return:
     case Qt::Key_Enter:
         std::tie(row, col) = nextEntryCell(backwards);
@@ -326,7 +339,7 @@ void SpreadView::leaveGrid(bool backwards)
 
 void SpreadView::keyPressEvent(QKeyEvent* event)
 {
-    if (m_delegate->isForwarding()) {
+    if (m_delegate->isForwarding() || switchesPage(event)) {
         event->ignore();
         return;
     }
@@ -377,6 +390,10 @@ bool SpreadView::startTyping(QKeyEvent* event)
 
 bool SpreadView::editorKey(QKeyEvent* event)
 {
+    if (switchesPage(event)) {
+        event->ignore();   // on to the tab widget; leaving the page takes what the editor holds
+        return true;
+    }
     hideTip();
     bool handled = false;
     Q_EMIT keyPressed(event->key(), event->modifiers(), &handled);

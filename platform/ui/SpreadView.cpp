@@ -25,14 +25,6 @@ bool isEnter(int key)
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
-// Ctrl+Tab, Ctrl+Shift+Tab, Ctrl+PgUp and Ctrl+PgDn belong to the tab widget around the grid.
-bool switchesPage(const QKeyEvent* event)
-{
-    const int key = event->key();
-    return (event->modifiers() & Qt::ControlModifier)
-           && (key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_PageUp || key == Qt::Key_PageDown);
-}
-
 } // namespace
 
 SpreadView::SpreadView(SpreadModel* model, QWidget* parent)
@@ -339,7 +331,7 @@ void SpreadView::leaveGrid(bool backwards)
 
 void SpreadView::keyPressEvent(QKeyEvent* event)
 {
-    if (m_delegate->isForwarding() || switchesPage(event)) {
+    if (m_delegate->isForwarding()) {
         event->ignore();
         return;
     }
@@ -390,10 +382,6 @@ bool SpreadView::startTyping(QKeyEvent* event)
 
 bool SpreadView::editorKey(QKeyEvent* event)
 {
-    if (switchesPage(event)) {
-        event->ignore();   // on to the tab widget; leaving the page takes what the editor holds
-        return true;
-    }
     hideTip();
     bool handled = false;
     Q_EMIT keyPressed(event->key(), event->modifiers(), &handled);

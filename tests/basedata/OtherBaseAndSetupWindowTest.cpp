@@ -101,11 +101,13 @@ TEST_F(basedataWindows, LookupEntriesAreMaintainedAndPicked)
 // The entries follow the class the tree marks, moved there by the arrow keys as by a click.
 TEST_F(basedataWindows, LookupEntriesFollowTheClassTreeByKeyboard)
 {
+    db().execute(QStringLiteral("INSERT INTO tblItemClass (fitemclassid, fitemname, fitemtype) VALUES (901, '运输方式', '1'), "
+                                "(902, '付款方式', '1')"));
     const QList<basedata::ItemClass> classes = basedata::ItemClass::ofType(db(), QStringLiteral("1"));
-    ASSERT_GE(classes.size(), 2);
+    ASSERT_GE(classes.size(), 3);
     for (const basedata::ItemClass& c : classes)
         db().execute(QStringLiteral("INSERT INTO tblSubType (fitemid, fitemclassid, fnumber, fname) VALUES (?, ?, 'T1', ?)"),
-                     {900000 + c.id, c.id, c.name + QStringLiteral("之一")});
+                     {900000 + c.id, c.id, QString(c.name + QStringLiteral("之一"))});
     frmOtherBase window(db(), frmOtherBase::Use::Manage);
     window.show();
     window.activateWindow();

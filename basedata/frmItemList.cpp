@@ -182,7 +182,7 @@ void frmItemList::buildChosenGrid()
 // The keys of choosing, on the window's bottom line where the clerk sees them without a mouse.
 QLabel* frmItemList::keyHint() const
 {
-    auto* hint = new QLabel(QStringLiteral("在列表中按 Enter 选入%1，按 Ctrl+Enter 确定")
+    auto* hint = new QLabel(QStringLiteral("在列表中按 Enter 选入%1，按 Ctrl+Enter 确定，按 Shift+Tab 转到分类")
                                 .arg(m_store.itemClass().name));
     hint->setObjectName(QStringLiteral("keyHint"));
     return hint;

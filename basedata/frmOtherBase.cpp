@@ -50,7 +50,7 @@ frmOtherBase::frmOtherBase(db::Connection& connection, Use use, int classId, QWi
     if (use == Use::Manage) {
         m_classes = new ui::KeyedTree;
         m_classes->setHeaderHidden(true);
-        connect(m_classes, &ui::KeyedTree::nodeClicked, this, [this](const QString& key) { selectClass(key.mid(1).toInt()); });
+        connect(m_classes, &ui::KeyedTree::currentKeyChanged, this, [this](const QString& key) { selectClass(key.mid(1).toInt()); });
         auto* splitter = new QSplitter;
         splitter->addWidget(m_classes);
         splitter->addWidget(m_list);

@@ -109,6 +109,7 @@ void frmFIFO::buildList()
     fps1->fitColumnsToContents({Outcome});
     fps1->view()->horizontalHeader()->setStretchLastSection(true);
     connect(fps1, &ui::SpreadGrid::leavingCell, this, [this](int, int, int newRow, int, bool*) { showCurrentOutcome(newRow); });
+    fps1->setTipsEnabled(true);
     connect(fps1, &ui::SpreadGrid::tipRequested, this, [this](int row, int col, QString* text, bool* show) {
         *show = col == Outcome && row > 0 && !fps1->text(row, Outcome).isEmpty();
         if (*show)

@@ -10,6 +10,7 @@
 #include "platform/ui/PromptService.h"
 #include "platform/ui/SpreadGrid.h"
 #include "platform/ui/SpreadView.h"
+#include "platform/ui/TabKeys.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -57,6 +58,7 @@ frmHSOutPrice::frmHSOutPrice(QWidget* parent) : QDialog(parent)
     SSTab1->setObjectName(QStringLiteral("SSTab1"));
     SSTab1->addTab(fps1, QStringLiteral("核算单价"));
     SSTab1->addTab(buildUnpricedPage(), QStringLiteral("未核算的") + session().gItemAllName);
+    ui::TabKeys::install(SSTab1);
 
     cmdXPOK = new QPushButton(QStringLiteral("核算(&H)"), this);
     cmdXPOK->setObjectName(QStringLiteral("cmdXPOK"));

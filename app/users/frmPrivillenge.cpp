@@ -57,7 +57,7 @@ frmPrivillenge::frmPrivillenge(int userId, QWidget* parent)
 
     m_tree->setObjectName(QStringLiteral("tv1"));
     m_tree->setHeaderHidden(true);
-    connect(m_tree, &ui::KeyedTree::nodeClicked, this, &frmPrivillenge::tv1_NodeClick);
+    connect(m_tree, &ui::KeyedTree::currentKeyChanged, this, &frmPrivillenge::tv1_NodeClick);
 
     m_grid->setObjectName(QStringLiteral("fps1"));
     m_grid->setColumnCount(4);

@@ -67,7 +67,7 @@ frmTimeStock2::frmTimeStock2(QWidget* parent)
     stb1->setPanelCount(2);
     layout->addWidget(stb1);
 
-    connect(tv1, &ui::KeyedTree::nodeClicked, this, &frmTimeStock2::nodeClicked);
+    connect(tv1, &ui::KeyedTree::currentKeyChanged, this, &frmTimeStock2::nodeChanged);
     connect(chkType, &QCheckBox::toggled, tv1, &QWidget::setVisible);
     m_widths = std::make_unique<listwindow::SavedWidths>(QLatin1String(WidthKey), *vsf1);
     m_printer = std::make_unique<ListPrinter>(*vsf1, timestock::ReportId, this);
@@ -187,7 +187,7 @@ bool frmTimeStock2::cFind(const SqlWhere& condition, qint64 categoryId)
     }
 }
 
-void frmTimeStock2::nodeClicked(const QString& key)
+void frmTimeStock2::nodeChanged(const QString& key)
 {
     cFind({}, key.mid(1).toLongLong());
 }

@@ -38,7 +38,7 @@ public:
     void cmdClear_Click();
     // The goods picker of the code (0) and name (1) boxes.
     void getBasicInfoB(int box);
-    void nodeClicked(const QString& key);
+    void nodeChanged(const QString& key);
     ListPrinter& printer() { return *m_printer; }
 
     QCheckBox* chkType = nullptr;

@@ -1,6 +1,7 @@
 #include "platform/ui/DatePicker.h"
 
 #include "platform/ui/PromptService.h"
+#include "platform/ui/TypedEntry.h"
 
 #include <QFocusEvent>
 #include <QInputMethodEvent>
@@ -24,6 +25,7 @@ DatePicker::DatePicker(QWidget* parent) : QDateEdit(QDate::currentDate(), parent
 {
     setCalendarPopup(true);
     setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    new TypedEntry(this, [this] { return takeTyped(); });
 }
 
 QString DatePicker::isoText() const

@@ -11,8 +11,9 @@ namespace ui {
 // A date box with a calendar, and the editor of date cells. Whatever the display format
 // ("yyyy-MM-dd", "yyyy-MM"), the value is a whole date and isoText() is "yyyy-MM-dd".
 // A date is typed section by section (or over the whole text, separators or not, digits plain
-// or full-width) and kept as typed until the entry ends (Enter, Tab, the focus leaving, or
-// takeTyped() from a grid); only then is it judged whole. A date that does not exist is
+// or full-width) and kept as typed until the entry ends (Enter, Tab, the focus leaving, a
+// shortcut or a click elsewhere in the window, or takeTyped() from a grid); only then is it
+// judged whole. A date that does not exist is
 // refused with a message, and the box keeps the date it had before the typing: it is never
 // moved to a neighbouring date nor completed into another one.
 class DatePicker : public QDateEdit {

@@ -1,6 +1,7 @@
 #include "platform/ui/KeyedTree.h"
 
 #include <QHeaderView>
+#include <QSignalBlocker>
 
 namespace ui {
 
@@ -14,8 +15,6 @@ KeyedTree::KeyedTree(QWidget* parent) : QTreeWidget(parent)
 {
     setColumnCount(1);
     header()->hide();
-    connect(this, &QTreeWidget::itemClicked, this,
-            [this](QTreeWidgetItem* item) { Q_EMIT nodeClicked(keyOf(item)); });
     connect(this, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem* item) { Q_EMIT nodeDoubleClicked(keyOf(item)); });
     connect(this, &QTreeWidget::currentItemChanged, this,
@@ -37,6 +36,7 @@ bool KeyedTree::addNode(const QString& parentKey, const QString& key, const QStr
 
 void KeyedTree::clearNodes()
 {
+    const QSignalBlocker silent(this);
     m_nodes.clear();
     clear();
 }
@@ -60,6 +60,7 @@ QString KeyedTree::selectedKey() const
 
 void KeyedTree::selectKey(const QString& key)
 {
+    const QSignalBlocker silent(this);
     if (QTreeWidgetItem* item = m_nodes.value(key))
         setCurrentItem(item);
 }

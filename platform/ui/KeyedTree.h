@@ -23,9 +23,9 @@ public:
     void ensureKeyVisible(const QString& key);   // expands its ancestors and scrolls to it
 
 Q_SIGNALS:
-    void nodeClicked(const QString& key);
     void nodeDoubleClicked(const QString& key);
-    // The current node changed, by mouse, keyboard or selectKey().
+    // The operator moved to another node, by mouse or keyboard. selectKey() and clearNodes()
+    // stay silent: the window that moves the tree shows what it moved to itself.
     void currentKeyChanged(const QString& key);
 
 private:

@@ -3,6 +3,7 @@
 #include "platform/ui/FocusChain.h"
 #include "platform/ui/GridUnits.h"
 #include "platform/ui/ListPopup.h"
+#include "platform/ui/TypedEntry.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -35,6 +36,12 @@ SearchCombo::SearchCombo(QWidget* parent)
     m_edit->installEventFilter(this);
     connect(m_button, &QToolButton::clicked, this, &SearchCombo::open);
     connect(m_list, &ListPopup::chosen, this, &SearchCombo::choose);
+    auto* entry = new TypedEntry(this, [this] {
+        bool cancel = false;
+        Q_EMIT validating(&cancel);
+        return !cancel;
+    });
+    entry->addPart(m_list);
 }
 
 SearchCombo::~SearchCombo()

@@ -17,7 +17,8 @@ namespace ui {
 // A bill-head lookup field: an edit whose text is independent of its multi-column list. The
 // list shows while the operator keeps typing; Up/Down/PgUp/PgDn/Enter move in it without
 // taking the focus from the edit. The window may refuse opening (to open a picker instead)
-// and may refuse leaving the field.
+// and may refuse leaving the field; it is asked the same before a shortcut or a click elsewhere
+// in the window runs a command with the focus still in the field.
 class SearchCombo : public QWidget {
     Q_OBJECT
 public:

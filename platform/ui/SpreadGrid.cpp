@@ -5,6 +5,7 @@
 #include "platform/ui/GridUnits.h"
 #include "platform/ui/SpreadModel.h"
 #include "platform/ui/SpreadView.h"
+#include "platform/ui/TypedEntry.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -25,6 +26,7 @@ SpreadGrid::SpreadGrid(QWidget* parent)
     layout->addWidget(m_view);
     layout->addWidget(m_view->columnBar());
     setFocusProxy(m_view);
+    new TypedEntry(this, [this] { return !m_view->isEditing() || m_view->commitEdit(); });
 
     connect(m_view, &SpreadView::leavingCell, this, &SpreadGrid::leavingCell);
     connect(m_view, &SpreadView::editing, this, &SpreadGrid::editing);

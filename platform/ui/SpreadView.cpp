@@ -301,6 +301,11 @@ bool SpreadView::navigate(int key, Qt::KeyboardModifiers modifiers)
         break;
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
+        if (m_readOnly) {   // a list: Tab goes on to the next control, as from any list
+            leaveGrid(backwards);
+            return true;
+        }
+        [[fallthrough]];
     case Qt::Key_Return:
     case Qt::Key_Enter:
         std::tie(row, col) = nextEntryCell(backwards);

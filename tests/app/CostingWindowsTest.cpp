@@ -8,7 +8,11 @@
 #include "platform/ui/ProgressBar.h"
 #include "platform/sheet/XlsxReader.h"
 #include "platform/ui/SpreadGrid.h"
+#include "platform/ui/SpreadView.h"
+#include "platform/ui/TipLabel.h"
 #include "tests/support/LoggedInFixture.h"
+#include "tests/support/PressAltKey.h"
+#include "tests/support/TypeText.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,6 +23,8 @@
 #include <QTabWidget>
 #include <QTest>
 #include <algorithm>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -177,6 +183,60 @@ TEST_F(CostingWindowsTest, TheDateDialogJudgesADateTypedSectionBySectionWhenTheT
     }
 }
 
+// A start typed and the dialog's Alt key pressed at once, the focus still in the start: the
+// costing dialogs judge the start shown, not the one the box had before the typing.
+TEST_F(CostingWindowsTest, TheCostingDialogsRunOnTheStartTypedBeforeTheirAltKey)
+{
+    struct Case {
+        const char* dialog;
+        QString typed;
+        QStringList told;
+        bool taken;   // the run went on with the date typed
+    };
+    const QString afterTheEnd = QStringLiteral("核算起始日期不能大于截止日期!");
+    const Case cases[] = {
+        {"frmHSDate", QStringLiteral("2027-06-30"), {afterTheEnd}, false},
+        {"frmHSDate", QStringLiteral("2024-02-30"), {QStringLiteral("日期“2024-02-30”不存在，请重新输入。")}, false},
+        {"frmHSDate", QStringLiteral("2026-01-01"), {}, true},
+        {"frmHSOutPrice", QStringLiteral("2027-06-30"), {QStringLiteral("确定要核算吗？"), afterTheEnd}, false},
+        {"frmHSOutPrice", QStringLiteral("1990-01-01"), {QStringLiteral("确定要核算吗？"),
+                                                          QStringLiteral("1990-01-01至1990-01-31没有出库单据，没有单价需要核算。")}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.dialog) + " " + c.typed.toStdString());
+        prompts.clear();
+        std::unique_ptr<QDialog> dialog;
+        std::function<bool()> ran;
+        if (QLatin1String(c.dialog) == QLatin1String("frmHSDate")) {
+            auto* dates = new frmHSDate;
+            dialog.reset(dates);
+            dates->dtp1->setDate(QDate(2025, 12, 1));
+            dates->dtp2->setDate(QDate(2026, 12, 14));
+            dates->dtp1->setFocus(Qt::TabFocusReason);
+            ran = [dates, typed = c.typed] { return dates->beginDate().toString(Qt::ISODate) == typed; };
+        } else {
+            auto* costing = new frmHSOutPrice;
+            dialog.reset(costing);
+            costing->fps1->setText(3, 2, c.typed.startsWith(QLatin1String("1990")) ? QStringLiteral("1990-01-31")
+                                                                                   : QStringLiteral("2026-12-14"));
+            costing->fps1->setFocus(Qt::TabFocusReason);
+            costing->fps1->setActiveCell(2, 2);
+            prompts.answer(ui::Answer::Yes);
+        }
+        dialog->show();
+        dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+        const Qt::Key altKey = QLatin1String(c.dialog) == QLatin1String("frmHSDate") ? Qt::Key_O : Qt::Key_H;
+        typeText(QApplication::focusWidget(), c.typed);
+        pressAltKey(altKey);
+        EXPECT_EQ(prompts.messages(), c.told);
+        if (QLatin1String(c.dialog) == QLatin1String("frmHSDate"))
+            EXPECT_EQ(dialog->result() == QDialog::Accepted, c.taken);
+        if (c.taken && ran)   // the weighted average names the range it ran on
+            EXPECT_TRUE(ran()) << "the run took the date typed";
+    }
+}
+
 TEST_F(CostingWindowsTest, WithoutBillsTheDateDialogStartsOnThePeriodStart)
 {
     db().execute(QStringLiteral("DELETE FROM icstockbillentry"));
@@ -255,12 +315,64 @@ TEST_F(CostingWindowsTest, TheFifoWindowKeepsEveryReasonInItsRow)
     EXPECT_TRUE(shown.startsWith(issued.at(last - 1).number + QLatin1Char(' ') + issued.at(last - 1).name)) << shown.toStdString();
     EXPECT_TRUE(shown.endsWith(window.fps1->text(last, 6))) << "the whole reason";
 
+    // The reason comes up also over the row the pointer rests on.
+    ui::TipStyle atOnce;
+    atOnce.delayMs = 0;
+    window.fps1->setTipStyle(atOnce);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTest::mouseMove(window.fps1->view()->viewport(), window.fps1->view()->gridCellRect(last, 6).center());
+    QCoreApplication::processEvents();   // the zero delay fires on the next pass
+    const auto* tip = window.fps1->view()->findChild<ui::TipLabel*>();
+    ASSERT_TRUE(tip && tip->isVisible());
+    EXPECT_EQ(tip->text(), window.fps1->text(last, 6));
+
     const std::optional<sheet::SheetTable> sheet = exported(window.cmdExport, QStringLiteral("costing.xlsx"));
     ASSERT_TRUE(sheet);
     int reasons = 0;
     for (int r = 1; r < sheet->rowCount(); ++r)
         reasons += sheet->cell(r, 1) == QStringLiteral("失败") && sheet->cell(r, 5) == window.fps1->text(r, 6);
     EXPECT_EQ(reasons, failing);
+}
+
+// After a run that leaves goods unpriced the window shows them. Tab leaves their list for the
+// export, and the keys of any tab widget go back to 核算单价, where Tab reaches the dates.
+TEST_F(CostingWindowsTest, TheWeightedAverageWindowIsWorkedByKeyboard)
+{
+    addBill(900001, 3, 999999, 2, 6);
+    frmHSOutPrice dialog;
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    prompts.answer(ui::Answer::Yes);
+    ASSERT_TRUE(dialog.cmdXPOK_Click());
+    ASSERT_EQ(dialog.SSTab1->currentIndex(), 1);
+    const auto key = [](Qt::Key k, Qt::KeyboardModifiers m = {}) { QTest::keyClick(QApplication::focusWidget(), k, m); };
+
+    dialog.fpsUnpriced->setFocus(Qt::TabFocusReason);
+    key(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), dialog.cmdExport) << "Tab leaves the list";
+    dialog.fpsUnpriced->setFocus(Qt::TabFocusReason);
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int tab;
+    } steps[] = {
+        {Qt::Key_Tab, Qt::ControlModifier, 0},
+        {Qt::Key_Tab, Qt::ControlModifier, 1},
+        {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 0},
+        {Qt::Key_PageDown, Qt::ControlModifier, 1},
+        {Qt::Key_PageUp, Qt::ControlModifier, 0},
+    };
+    for (const auto& step : steps) {
+        key(step.key, step.modifiers);
+        EXPECT_EQ(dialog.SSTab1->currentIndex(), step.tab) << int(step.key) << " " << int(step.modifiers);
+    }
+    ASSERT_TRUE(dialog.fps1->isAncestorOf(QApplication::focusWidget()));
+    key(Qt::Key_Tab);
+    EXPECT_EQ(std::pair(dialog.fps1->activeRow(), dialog.fps1->activeCol()), std::pair(2, 2)) << "the start";
+    key(Qt::Key_Tab);
+    EXPECT_EQ(std::pair(dialog.fps1->activeRow(), dialog.fps1->activeCol()), std::pair(3, 2)) << "the end";
 }
 
 // Cents that goods sent back leave with no units are priced around, and told beside the item:

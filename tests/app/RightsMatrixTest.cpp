@@ -8,6 +8,8 @@
 #include "platform/ui/KeyedTree.h"
 #include "platform/ui/SpreadGrid.h"
 
+#include <QTest>
+
 namespace {
 
 class RightsMatrixTest : public MainWindowFixture {
@@ -97,6 +99,23 @@ TEST_F(RightsMatrixTest, AGroupSaveTouchesOnlyTheShownRights)
     EXPECT_TRUE(prompts.lastMessage().startsWith(QStringLiteral("权限保存失败")));
     EXPECT_EQ(RightsStore::rights(db(), 1, id).size(), 4);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM tblUserPrivillenge WHERE fuserid = ?"), {id}).toInt(), 3);
+}
+
+// The arrow keys in the tree list a group's rights as a click on it does.
+TEST_F(RightsMatrixTest, TheRightsFollowTheGroupTreeByKeyboard)
+{
+    const int id = UserAdmin::addUser(db(), QStringLiteral("操作员"), QString(), 0);
+    frmPrivillenge w(id);
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.tv1()->setFocus(Qt::TabFocusReason);
+    const int all = w.fps1()->rowCount();
+    QTest::keyClick(w.tv1(), Qt::Key_Down);
+    EXPECT_EQ(w.tv1()->selectedKey(), QStringLiteral("D1"));
+    EXPECT_EQ(w.fps1()->rowCount() - 1, 4) << "the four rights of the first group";
+    QTest::keyClick(w.tv1(), Qt::Key_Up);
+    EXPECT_EQ(w.fps1()->rowCount(), all);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "common/Session.h"
 #include "platform/ui/DatePicker.h"
 #include "tests/support/AccountSetFixture.h"
+#include "tests/support/PressAltKey.h"
+#include "tests/support/TypeText.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -90,6 +92,24 @@ TEST_F(StartInfoTest, AFailedWriteLeavesNoRowAndNormalUsersAreNotAsked)
     EXPECT_TRUE(startRows().isEmpty());
     EXPECT_FALSE(frmStockStartInfo::askWhenMissing(newSet, false, nullptr));
     EXPECT_FALSE(frmStockStartInfo::askWhenMissing(setPath(), true, nullptr));
+}
+
+// The start month typed and 启用's Alt key pressed at once, the focus still in the month: the
+// set starts in the month typed.
+TEST_F(StartInfoTest, TheSetStartsInTheMonthTypedBeforeTheAltKey)
+{
+    frmStockStartInfo dialog(newSet);
+    dialog.txtName()->setText(QStringLiteral("华东公司"));
+    dialog.DTPicker1()->setDate(QDate(2024, 3, 17));
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    dialog.DTPicker1()->setFocus(Qt::TabFocusReason);
+    typeText(dialog.DTPicker1(), QStringLiteral("2023-11"));
+    pressAltKey(Qt::Key_S);
+    EXPECT_EQ(prompts.messages(), QStringList{QStringLiteral("账套启用成功!")});
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(startRows().mid(0, 2), (QList<QVariantList>{{1, QStringLiteral("2023")}, {2, QStringLiteral("11")}}));
 }
 
 } // namespace

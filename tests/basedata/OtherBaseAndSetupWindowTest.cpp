@@ -2,6 +2,7 @@
 #include "basedata/clsOtherBase.h"
 #include "basedata/frmBaseSetup.h"
 #include "basedata/frmOtherBase.h"
+#include "basedata/ItemClass.h"
 #include "common/Session.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/KeyedToolBar.h"
@@ -95,6 +96,40 @@ TEST_F(basedataWindows, LookupEntriesAreMaintainedAndPicked)
 
     EXPECT_FALSE(others.PickItem(1, 100, session().connection, QLatin1String(clsOtherBase::ManageCallerCode)))
         << "each member answers its own caller code only";
+}
+
+// The entries follow the class the tree marks, moved there by the arrow keys as by a click.
+TEST_F(basedataWindows, LookupEntriesFollowTheClassTreeByKeyboard)
+{
+    db().execute(QStringLiteral("INSERT INTO tblItemClass (fitemclassid, fitemname, fitemtype) VALUES (901, '运输方式', '1'), "
+                                "(902, '付款方式', '1')"));
+    const QList<basedata::ItemClass> classes = basedata::ItemClass::ofType(db(), QStringLiteral("1"));
+    ASSERT_GE(classes.size(), 3);
+    for (const basedata::ItemClass& c : classes)
+        db().execute(QStringLiteral("INSERT INTO tblSubType (fitemid, fitemclassid, fnumber, fname) VALUES (?, ?, 'T1', ?)"),
+                     {900000 + c.id, c.id, QString(c.name + QStringLiteral("之一"))});
+    frmOtherBase window(db(), frmOtherBase::Use::Manage);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    window.classTree()->setFocus(Qt::TabFocusReason);
+    const auto listed = [&window] {
+        QStringList names;
+        for (int row = 1; row < window.list()->rowCount(); ++row)
+            names << window.list()->text(row, 2);
+        return names;
+    };
+    const struct {
+        Qt::Key key;
+        int shown;   // the class whose entries are listed
+    } steps[] = {{Qt::Key_Down, 1}, {Qt::Key_Up, 0}, {Qt::Key_End, int(classes.size()) - 1}, {Qt::Key_Home, 0}};
+    ASSERT_TRUE(listed().contains(classes.at(0).name + QStringLiteral("之一")));
+    for (const auto& step : steps) {
+        QTest::keyClick(window.classTree(), step.key);
+        const QStringList names = listed();
+        for (int i = 0; i < classes.size(); ++i)
+            EXPECT_EQ(names.contains(classes.at(i).name + QStringLiteral("之一")), i == step.shown) << step.key << " " << i;
+    }
 }
 
 TEST_F(basedataWindows, SetupAddsAUserClassWithAFieldAndKeepsBuiltInClasses)

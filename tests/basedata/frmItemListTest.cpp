@@ -229,7 +229,7 @@ TEST_F(basedataLongItemList, OnlyThePickerOfSeveralGoodsNamesItsKeys)
         const auto* hint = window.findChild<QLabel*>(QStringLiteral("keyHint"));
         EXPECT_EQ(hint != nullptr, c.hint);
         if (hint)
-            EXPECT_EQ(hint->text(), QStringLiteral("在列表中按 Enter 选入%1，按 Ctrl+Enter 确定")
+            EXPECT_EQ(hint->text(), QStringLiteral("在列表中按 Enter 选入%1，按 Ctrl+Enter 确定，按 Shift+Tab 转到分类")
                                         .arg(basedata::ItemClass::load(db(), 3)->name));
     }
 }

@@ -1,17 +1,22 @@
 #include "billframe/JournalProfile.h"
 #include "billframe/journal/frmMainBillFind.h"
+#include "billframe/journal/frmMainBillResult.h"
 #include "common/mdlMain.h"
 #include "platform/ui/CodeCombo.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/SpreadGrid.h"
 #include "tests/billframe/BillFixture.h"
+#include "tests/support/PressAltKey.h"
+#include "tests/support/TypeText.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 
 namespace {
 
@@ -199,3 +204,66 @@ TEST_F(frmMainBillFindTest, F7InABoxWithoutAPickerChangesNothing)
 }
 
 } // namespace
+
+// A start date, or a condition's value, typed and the query's Alt key pressed at once, the focus
+// still in the box: the journal lists the bills of what the dialog shows, as when the value is
+// set before 确定.
+TEST_F(frmMainBillFindTest, TheQueryRunsOnWhatWasTypedBeforeItsAltKey)
+{
+    const QString typedStart = QStringLiteral("2023-01-01");
+    // The bills the journal lists once `enter` has filled the dialog, by keys or directly.
+    const auto listed = [this](const std::function<void(frmMainBillFind&)>& enter) {
+        frmMainBillFind find(state, profile);
+        frmMainBillResult journal(state, profile, find);
+        find.setJournal(&journal);
+        find.show();
+        find.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&find));
+        enter(find);
+        EXPECT_EQ(find.result(), QDialog::Accepted);
+        return journal.billIds();
+    };
+    const struct {
+        const char* what;
+        std::function<void(frmMainBillFind&)> typed;
+        std::function<void(frmMainBillFind&)> set;
+    } cases[] = {
+        {"start date",
+         [&](frmMainBillFind& find) {
+             find.dtp[0]->setFocus(Qt::TabFocusReason);
+             typeText(find.dtp[0], typedStart);
+             pressAltKey(Qt::Key_Q);
+         },
+         [&](frmMainBillFind& find) {
+             find.dtp[0]->setIsoText(typedStart);
+             find.cmdXPOK->click();
+         }},
+        {"condition value",
+         [](frmMainBillFind& find) {
+             find.dtp[0]->setIsoText(QStringLiteral("2000-01-01"));
+             find.Check1->setChecked(true);
+             chooseField(find, 1, QStringLiteral("数量"));
+             chooseOperator(find, 1, QStringLiteral("大于"));
+             find.fps1->setFocus(Qt::TabFocusReason);
+             find.fps1->setActiveCell(1, Col::Value);
+             typeText(QApplication::focusWidget(), QStringLiteral("50"));
+             pressAltKey(Qt::Key_Q);
+         },
+         [](frmMainBillFind& find) {
+             find.dtp[0]->setIsoText(QStringLiteral("2000-01-01"));
+             find.Check1->setChecked(true);
+             chooseField(find, 1, QStringLiteral("数量"));
+             chooseOperator(find, 1, QStringLiteral("大于"));
+             find.fps1->setText(1, Col::Value, QStringLiteral("50"));
+             find.cmdXPOK->click();
+         }},
+    };
+    const QStringList untouched = listed([](frmMainBillFind& find) { find.cmdXPOK->click(); });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QStringList expected = listed(c.set);
+        ASSERT_NE(expected, untouched) << "the value typed makes a difference";
+        EXPECT_EQ(listed(c.typed), expected);
+    }
+    EXPECT_TRUE(prompts.messages().isEmpty()) << prompts.lastMessage().toStdString();
+}

@@ -48,12 +48,32 @@ TEST_F(frmTimeStock2Test, OpensWithEveryItemInStockTheCategoryTreeAndTotals)
     EXPECT_TRUE(prompts.messages().isEmpty());
 }
 
+// The arrow keys in the tree list a category's stock as a click on it does.
+TEST_F(frmTimeStock2Test, TheListFollowsTheTreeByKeyboard)
+{
+    frmTimeStock2 window;
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    window.tv1->setFocus(Qt::TabFocusReason);
+    const QStringList all = codes(window);
+    QTest::keyClick(window.tv1, Qt::Key_Down);
+    const QString category = window.tv1->selectedKey();
+    ASSERT_NE(category, QStringLiteral("D0"));
+    const QStringList shown = codes(window);
+    EXPECT_LT(shown.size(), all.size());
+    window.nodeChanged(category);
+    EXPECT_EQ(codes(window), shown) << "as a click lists it";
+    QTest::keyClick(window.tv1, Qt::Key_Up);
+    EXPECT_EQ(codes(window), all);
+}
+
 TEST_F(frmTimeStock2Test, ANodeClickListsItsCategoryAndFindUsesTheBoxesTogether)
 {
     frmTimeStock2 window;
-    window.nodeClicked(QStringLiteral("D9"));
+    window.nodeChanged(QStringLiteral("D9"));
     EXPECT_EQ(codes(window), (QStringList{"0101", "0102", "合计"}));
-    window.nodeClicked(QStringLiteral("D0"));
+    window.nodeChanged(QStringLiteral("D0"));
     EXPECT_EQ(codes(window).size(), 5);
 
     window.txt[0]->setText(QStringLiteral(" 01 "));
@@ -117,7 +137,7 @@ TEST_F(frmTimeStock2Test, WidthsAreStoredAtCloseAndRestoredAtTheNextOpening)
 TEST_F(frmTimeStock2Test, PrintingFeedsTheListAsShownThroughTemplateSixty)
 {
     frmTimeStock2 window;
-    window.nodeClicked(QStringLiteral("D9"));
+    window.nodeChanged(QStringLiteral("D9"));
     window.vsf1->setColumnWidthTwips(2, 3000);
     rk::Report* report = window.printer().prepare();
     ASSERT_TRUE(report);

@@ -85,11 +85,15 @@ TEST_F(SmallControlsTest, treeNodesByKey)
     EXPECT_EQ(tree.selectedKey(), QStringLiteral("D15"));
     EXPECT_TRUE(tree.topLevelItem(0)->isExpanded());
 
-    QSignalSpy clicked(&tree, &ui::KeyedTree::nodeClicked);
-    Q_EMIT tree.itemClicked(tree.currentItem(), 0);
-    EXPECT_EQ(clicked.at(0).at(0).toString(), QStringLiteral("D15"));
+    // The operator's moves are told; the program's own are not, nor the tree emptied.
+    QSignalSpy moved(&tree, &ui::KeyedTree::currentKeyChanged);
+    tree.selectKey(QStringLiteral("D12"));
+    tree.setCurrentItem(tree.topLevelItem(0));
+    ASSERT_EQ(moved.count(), 1);
+    EXPECT_EQ(moved.at(0).at(0).toString(), QStringLiteral("D0"));
     tree.clearNodes();
     EXPECT_FALSE(tree.contains(QStringLiteral("D0")));
+    EXPECT_EQ(moved.count(), 1);
 }
 
 TEST_F(SmallControlsTest, progressReportsEveryValue)

@@ -14,6 +14,8 @@ namespace {
 
 // Rows stored between commits: a commit per row would wait for the disk each time.
 constexpr int RowsPerCommit = 500;
+// SQLite's temp_store setting that keeps temporary data in memory.
+constexpr qint64 TempStoreMemory = 2;
 
 QString q(const QString& name) { return db::Connection::quoteName(name); }
 
@@ -24,8 +26,8 @@ public:
     explicit MemoryJournals(db::Connection& connection) : m_db(connection)
     {
         if (m_db.transactionDepth() == 0) {
-            m_old = m_db.scalar(QStringLiteral("PRAGMA temp_store")).toInt();
-            m_db.execute(QStringLiteral("PRAGMA temp_store = MEMORY"));
+            m_old = m_db.tuning(QStringLiteral("temp_store"));
+            m_db.setTuning(QStringLiteral("temp_store"), TempStoreMemory);
         }
     }
     ~MemoryJournals()
@@ -33,7 +35,7 @@ public:
         if (m_old < 0 || m_db.transactionDepth() != 0)
             return;
         try {
-            m_db.execute(QStringLiteral("PRAGMA temp_store = %1").arg(m_old));
+            m_db.setTuning(QStringLiteral("temp_store"), m_old);
         } catch (const db::DbError&) {
             // The setting only speeds up journals; keeping it is harmless.
         }
@@ -43,7 +45,7 @@ public:
 
 private:
     db::Connection& m_db;
-    int m_old = -1;
+    qint64 m_old = -1;
 };
 
 QString cellOf(const sheet::SheetTable& table, int row, const QList<int>& feeding, int field)

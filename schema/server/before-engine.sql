@@ -5,6 +5,8 @@
 CREATE EXTENSION IF NOT EXISTS citext;
 -- "x = ? COLLATE NOCASE" compares without regard to case, as in a file.
 CREATE COLLATION IF NOT EXISTS nocase (provider = icu, locale = 'und-u-ks-level2', deterministic = false);
+-- Date columns the bill designer adds keep the date's text, as in a file.
+CREATE DOMAIN datetime AS text;
 
 CREATE FUNCTION ifnull(anycompatible, anycompatible) RETURNS anycompatible
     LANGUAGE sql IMMUTABLE AS 'SELECT coalesce($1, $2)';
@@ -39,6 +41,17 @@ $$;
 -- The sum of the values as a real number, 0.0 over no rows.
 CREATE AGGREGATE total(double precision) (sfunc = float8pl, stype = double precision, initcond = '0');
 
+-- A table's columns as SQLite lists them (the columns the program reads): name, declared
+-- type, whether NOT NULL, default.
+CREATE FUNCTION pragma_table_info(text)
+    RETURNS TABLE (cid integer, name text, type text, "notnull" integer, dflt_value text) LANGUAGE sql STABLE AS $$
+    SELECT (a.attnum - 1)::integer, a.attname::text, format_type(a.atttypid, a.atttypmod),
+           CASE WHEN a.attnotnull THEN 1 ELSE 0 END, pg_get_expr(d.adbin, d.adrelid)
+    FROM pg_attribute AS a LEFT JOIN pg_attrdef AS d ON d.adrelid = a.attrelid AND d.adnum = a.attnum
+    WHERE a.attrelid = to_regclass($1) AND a.attnum > 0 AND NOT a.attisdropped
+    ORDER BY a.attnum
+$$;
+
 CREATE FUNCTION iif(boolean, anycompatible, anycompatible) RETURNS anycompatible
     LANGUAGE sql IMMUTABLE AS 'SELECT CASE WHEN $1 THEN $2 ELSE $3 END';
 CREATE FUNCTION iif(integer, anycompatible, anycompatible) RETURNS anycompatible
@@ -46,3 +59,7 @@ CREATE FUNCTION iif(integer, anycompatible, anycompatible) RETURNS anycompatible
 
 -- Bytes as upper-case hexadecimal text.
 CREATE FUNCTION hex(bytea) RETURNS text LANGUAGE sql IMMUTABLE AS $$SELECT upper(encode($1, 'hex'))$$;
+
+-- The elements of a bound JSON array of ids, read back as "SELECT value FROM json_each(?)".
+CREATE FUNCTION json_each(text) RETURNS TABLE (key integer, value bigint) LANGUAGE sql IMMUTABLE
+    AS $$SELECT (e.ordinality - 1)::integer, e.value::bigint FROM json_array_elements_text($1::json) WITH ORDINALITY AS e(value, ordinality)$$;

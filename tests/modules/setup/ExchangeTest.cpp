@@ -395,7 +395,7 @@ TEST_F(ExchangeTest, AnOperatorsOwnClassGetsAViewItsListsAndTheExchangeUse)
     db().execute(QStringLiteral("DELETE FROM tblUserItem%1").arg(classId));
     db().execute(QStringLiteral("DELETE FROM tblItem WHERE fitemclassid = ?"), {classId});
     setup.removeClass(classId);
-    EXPECT_FALSE(db().scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = ?"), {view}).isValid());
+    EXPECT_FALSE(db().tableExists(view));
 }
 
 } // namespace

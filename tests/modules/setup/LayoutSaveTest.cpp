@@ -5,6 +5,7 @@
 #include "common/FieldDescriptions.h"
 #include "platform/db/DbError.h"
 #include "tests/modules/setup/SetupFixture.h"
+#include "tests/support/InjectedFault.h"
 
 #include <QLabel>
 #include <functional>
@@ -141,8 +142,7 @@ TEST_F(LayoutSaveTest, AFailureInTheMiddleLeavesRowsTablesAndViewAsTheyWere)
     layout.addColumn(QStringLiteral("A"), 1000).dataType = QStringLiteral("2");
     layout.columns[1].caption = QStringLiteral("改过的名称");
     // The captions are written after the rows and the new columns.
-    db().executeScript(QStringLiteral("CREATE TRIGGER fail_captions BEFORE INSERT ON tblViewDesc"
-                                      " BEGIN SELECT RAISE(ABORT, 'injected'); END"));
+    const testing_support::InjectedFault fault(db(), QStringLiteral("tblViewDesc"), QStringLiteral("INSERT"));
     const QStringList before = everythingASaveTouches();
     EXPECT_THROW(save(layout), db::DbError);
     EXPECT_EQ(everythingASaveTouches(), before);

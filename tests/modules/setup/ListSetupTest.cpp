@@ -9,9 +9,11 @@
 #include "platform/ui/KeyedTree.h"
 #include "platform/ui/SpreadGrid.h"
 #include "tests/modules/setup/SetupFixture.h"
+#include "tests/support/InjectedFault.h"
 
 #include <QApplication>
 #include <QMenu>
+#include <memory>
 
 namespace {
 
@@ -36,11 +38,21 @@ protected:
         save(layout);
     }
 
+    // Makes inserts of one entry into `table` fail, in place of an earlier such fault.
     void failInsertsAt(const QString& table, int entry)
     {
-        db().execute(QStringLiteral("CREATE TRIGGER fail_insert BEFORE INSERT ON %1 WHEN NEW.fEntryId = %2"
-                                    " BEGIN SELECT RAISE(ABORT, 'disk full'); END").arg(table).arg(entry));
+        m_fault = std::make_unique<testing_support::InjectedFault>(
+            db(), table, QStringLiteral("INSERT"), QStringLiteral("NEW.fEntryId = %1").arg(entry), QStringLiteral("disk full"));
     }
+
+    void TearDown() override
+    {
+        m_fault.reset();
+        SetupFixture::TearDown();
+    }
+
+private:
+    std::unique_ptr<testing_support::InjectedFault> m_fault;
 };
 
 TEST_F(ListSetupTest, ListsOfferBillKindsAndOwnTableClassesWithTheirTypeIds)
@@ -233,7 +245,6 @@ TEST_F(ListSetupTest, FailedOrRefusedSavesLeaveTheStoredRowsAsTheyWere)
     frmSetupFind find(1);
     ASSERT_GT(find.rowCount(), 1);
     find.fps1->setText(1, 2, QStringLiteral("改过"));
-    db().execute(QStringLiteral("DROP TRIGGER fail_insert"));
     failInsertsAt(QStringLiteral("tblFindInfoEntry2"), 2);
     EXPECT_FALSE(find.saveFindFields());
     EXPECT_EQ(rows(fields), storedFields);

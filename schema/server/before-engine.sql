@@ -46,3 +46,8 @@ CREATE FUNCTION iif(integer, anycompatible, anycompatible) RETURNS anycompatible
 
 -- Bytes as upper-case hexadecimal text.
 CREATE FUNCTION hex(bytea) RETURNS text LANGUAGE sql IMMUTABLE AS $$SELECT upper(encode($1, 'hex'))$$;
+
+-- group_concat (string_agg here) with no separator joins with commas, as in a file.
+CREATE FUNCTION comma_join(text, text) RETURNS text LANGUAGE sql IMMUTABLE
+    AS $$SELECT CASE WHEN $2 IS NULL THEN $1 WHEN $1 IS NULL THEN $2 ELSE $1 || ',' || $2 END$$;
+CREATE AGGREGATE string_agg(text) (sfunc = comma_join, stype = text);

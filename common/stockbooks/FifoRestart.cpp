@@ -36,7 +36,8 @@ void write(db::Connection& connection, qint64 itemId, Span span)
         connection.execute(QStringLiteral("DELETE FROM tblFifoRestart WHERE fitemid = ?"), {itemId});
         return;
     }
-    connection.execute(QStringLiteral("INSERT OR REPLACE INTO tblFifoRestart (fitemid, fbegindate, fenddate) VALUES (?, ?, ?)"),
+    connection.execute(QStringLiteral("INSERT INTO tblFifoRestart (fitemid, fbegindate, fenddate) VALUES (?, ?, ?) "
+                                      "ON CONFLICT (fitemid) DO UPDATE SET fbegindate = excluded.fbegindate, fenddate = excluded.fenddate"),
                        {itemId, isoDay(span.from), isoDay(span.to)});
 }
 

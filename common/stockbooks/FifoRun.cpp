@@ -83,15 +83,16 @@ void FifoRun::readLines(const QList<qint64>& itemIds)
     m_connection.execute(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS fifo_items (id INTEGER PRIMARY KEY)"));
     m_connection.execute(QStringLiteral("DELETE FROM temp.fifo_items"));
     for (qint64 id : itemIds)
-        m_connection.execute(QStringLiteral("INSERT OR IGNORE INTO temp.fifo_items (id) VALUES (?)"), {id});
+        m_connection.execute(QStringLiteral("INSERT INTO temp.fifo_items (id) VALUES (?) ON CONFLICT (id) DO NOTHING"), {id});
     // CROSS JOIN keeps the items as the outer loop, which pays only for few items.
-    const QString join = itemIds.size() <= kIndexedItems ? QStringLiteral("CROSS JOIN") : QStringLiteral("JOIN");
+    const QString join = itemIds.size() <= kIndexedItems ? QStringLiteral("CROSS JOIN") : QStringLiteral(",");
     qint64 current = 0;
     m_connection.forEachRow(
         QStringLiteral("SELECT c.id, h.ftrantype, h.finterid, e.fentryid, e.fqty, e.famount, "
                        "CAST(julianday(substr(h.fdate, 1, 10)) + 0.5 AS INTEGER) "
-                       "FROM temp.fifo_items AS c %1 icstockbillentry AS e ON e.fitemid = c.id %1 icstockbill AS h "
-                       "ON h.finterid = e.finterid WHERE h.fcancellation = 0 AND h.ftrantype IN (?2, ?3, ?4) AND h.fdate < ?1 "
+                       "FROM temp.fifo_items AS c %1 icstockbillentry AS e %1 icstockbill AS h "
+                       "WHERE e.fitemid = c.id AND h.finterid = e.finterid "
+                       "AND h.fcancellation = 0 AND h.ftrantype IN (?2, ?3, ?4) AND h.fdate < ?1 "
                        "ORDER BY c.id, h.fdate, h.finterid, e.fentryid").arg(join),
         {isoDay(m_to.addDays(1)), Receipt, Issue, Count},
         [&](const db::RowView& row) {

@@ -64,8 +64,8 @@ void save(db::Connection& connection, const QList<Row>& rows)
         const double oldAmount = old.rows().value(0).value(1).toDouble();
         replaceRow(connection, row);
         connection.execute(QStringLiteral("INSERT INTO tblTimeStock (fitemid, fqty, famount) VALUES (?1, round(?2, ?4), round(?3, ?4)) "
-                                          "ON CONFLICT (fitemid) DO UPDATE SET fqty = round(fqty + excluded.fqty, ?4), "
-                                          "famount = round(famount + excluded.famount, ?4)"),
+                                          "ON CONFLICT (fitemid) DO UPDATE SET fqty = round(tblTimeStock.fqty + excluded.fqty, ?4), "
+                                          "famount = round(tblTimeStock.famount + excluded.famount, ?4)"),
                            {row.itemId, row.qty - oldQty, row.amount - oldAmount, StockRebuild::Places});
     }
     tx.commit();

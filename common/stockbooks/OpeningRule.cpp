@@ -57,8 +57,9 @@ QString linesSql(const Pass& pass, std::optional<qint64> item, QVariantList& par
                                 .arg(pass.signedColumn(QStringLiteral("e.fqty")), pass.signedColumn(QStringLiteral("e.famount")));
     QString sql;
     if (item) {
-        sql = columns + QStringLiteral("FROM icstockbillentry AS e CROSS JOIN icstockbill AS h ON h.finterid = e.finterid "
-                                       "WHERE e.fitemid = ? AND h.fcancellation = 0 AND h.ftrantype IN (%1)").arg(kindList(pass.kinds));
+        sql = columns + QStringLiteral("FROM icstockbillentry AS e CROSS JOIN icstockbill AS h "
+                                       "WHERE h.finterid = e.finterid AND e.fitemid = ? AND h.fcancellation = 0 "
+                                       "AND h.ftrantype IN (%1)").arg(kindList(pass.kinds));
         params << *item;
     } else {
         sql = columns + QStringLiteral("FROM icstockbill AS h JOIN icstockbillentry AS e ON e.finterid = h.finterid "

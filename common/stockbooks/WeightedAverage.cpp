@@ -21,10 +21,10 @@ void findCulprit(db::Connection& connection, Unpriced& item, QDate from, QDate t
                        " SELECT NULL AS billno, NULL AS day, bal.fqty AS q, bal.famount AS a, 0 AS n FROM tblStockBal AS bal"
                        "  WHERE bal.fitemid = ?1 AND %1"
                        " UNION ALL SELECT h.fbillno, h.fdate, e.fqty, iif(h.ftrantype = 3, -1, 1) * e.famount, h.finterid"
-                       "  FROM icstockbillentry AS e CROSS JOIN icstockbill AS h ON h.finterid = e.finterid"
-                       "  WHERE e.fitemid = ?1 AND h.fcancellation = 0"
+                       "  FROM icstockbillentry AS e CROSS JOIN icstockbill AS h"
+                       "  WHERE h.finterid = e.finterid AND e.fitemid = ?1 AND h.fcancellation = 0"
                        "  AND ((h.ftrantype IN (1, 5) AND h.fdate < ?2) OR (h.ftrantype = 3 AND h.fdate < ?3))"
-                       ") ORDER BY %2, day, n LIMIT 1")
+                       ") AS moves ORDER BY %2, day, n LIMIT 1")
             .arg(OpeningRule::countedBalance(QStringLiteral("bal")), key),
         {item.id, to.addDays(1).toString(Qt::ISODate), from.isValid() ? from.toString(Qt::ISODate) : QString()});
     if (rs.rows().isEmpty())

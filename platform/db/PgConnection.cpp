@@ -432,11 +432,20 @@ Connection::QueryShape PgConnection::shapeOf(const QString& sql)
     const QByteArray text = ServerDialect::translate(statements.first()).toUtf8();
     checked(PQprepare(m_conn, "", text.constData(), 0, nullptr), sql);
     const Result described = checked(PQdescribePrepared(m_conn, ""), sql);
-    if (PQnfields(described.get()) == 0)
+    if (PQnfields(described.get()) == 0 || changesRows(text, sql))
         shape.fault = QueryShape::Fault::NotAQuery;
     else
         shape.columns = columnNames(described.get());
     return shape;
+}
+
+bool PgConnection::changesRows(const QByteArray& statement, const QString& sql)
+{
+    // INSERT, UPDATE or DELETE with RETURNING, alone or inside WITH, return rows too; their plan
+    // holds a step that writes. The extended protocol plans one statement and runs none.
+    const QByteArray text = "EXPLAIN (FORMAT JSON) " + statement;
+    const Result plan = checked(PQexecParams(m_conn, text.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0), sql);
+    return QByteArray(PQgetvalue(plan.get(), 0, 0)).contains("\"Node Type\": \"ModifyTable\"");
 }
 
 Recordset PgConnection::queryReadOnly(const QString& sql)

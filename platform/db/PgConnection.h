@@ -49,6 +49,8 @@ private:
     Result runPlain(const QByteArray& text, const QString& sql);
     QByteArray preparedName(const QString& sql, const Bound& bound);
     Result checked(pg_result* result, const QString& sql) const;
+    // Whether one statement that returns rows writes rows as well.
+    bool changesRows(const QByteArray& statement, const QString& sql);
     [[noreturn]] void fail(pg_result* result, const QString& sql) const;
 
     pg_conn* m_conn = nullptr;

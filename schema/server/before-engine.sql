@@ -63,3 +63,8 @@ CREATE FUNCTION hex(bytea) RETURNS text LANGUAGE sql IMMUTABLE AS $$SELECT upper
 -- The elements of a bound JSON array of ids, read back as "SELECT value FROM json_each(?)".
 CREATE FUNCTION json_each(text) RETURNS TABLE (key integer, value bigint) LANGUAGE sql IMMUTABLE
     AS $$SELECT (e.ordinality - 1)::integer, e.value::bigint FROM json_array_elements_text($1::json) WITH ORDINALITY AS e(value, ordinality)$$;
+
+-- group_concat (string_agg here) with no separator joins with commas, as in a file.
+CREATE FUNCTION comma_join(text, text) RETURNS text LANGUAGE sql IMMUTABLE
+    AS $$SELECT CASE WHEN $2 IS NULL THEN $1 WHEN $1 IS NULL THEN $2 ELSE $1 || ',' || $2 END$$;
+CREATE AGGREGATE string_agg(text) (sfunc = comma_join, stype = text);

@@ -5,6 +5,7 @@
 #include "common/stockbooks/StockRebuild.h"
 #include "common/stockbooks/WeightedAverage.h"
 #include "platform/db/DbError.h"
+#include "tests/support/InjectedFault.h"
 #include "tests/common/StockBooksFixture.h"
 
 namespace {
@@ -309,8 +310,8 @@ TEST_F(IssueCostingTest, AFailingItemIsRolledBackAlone)
     const qint64 issueA = addBill({3, jan(5), {{A, 2, 0}}});
     const qint64 firstB = addBill({3, jan(5), {{B, 1, 7}}});
     const qint64 secondB = addBill({3, jan(6), {{B, 1, 7}}});
-    db().execute(QStringLiteral("CREATE TRIGGER injected BEFORE UPDATE ON icstockbillentry WHEN old.finterid = %1 "
-                                "BEGIN SELECT RAISE(ABORT, 'injected'); END").arg(secondB));
+    const testing_support::InjectedFault fault(db(), QStringLiteral("icstockbillentry"), QStringLiteral("UPDATE"),
+                                               QStringLiteral("OLD.finterid = %1").arg(secondB));
     ASSERT_TRUE(FifoCosting::costItem(db(), A, kFrom, kTo));
     EXPECT_THROW(FifoCosting::costItem(db(), B, kFrom, kTo), db::DbError);
     EXPECT_EQ(price(issueA), 2);
@@ -327,8 +328,8 @@ TEST_F(IssueCostingTest, ARunOverSeveralItemsPricesEachAsAlone)
     const qint64 issueA = addBill({3, jan(10), {{A, 15, 0}, {B, 1, 5}}});
     const qint64 laterB = addBill({3, jan(11), {{B, 2, 9}}});
     addBill({1, jan(12), {{26, 3, 3}}});
-    db().execute(QStringLiteral("CREATE TRIGGER injected BEFORE UPDATE ON icstockbillentry WHEN old.finterid = %1 "
-                                "BEGIN SELECT RAISE(ABORT, 'injected'); END").arg(laterB));
+    const testing_support::InjectedFault fault(db(), QStringLiteral("icstockbillentry"), QStringLiteral("UPDATE"),
+                                               QStringLiteral("OLD.finterid = %1").arg(laterB));
     {
         FifoRun run(db(), kFrom, kTo, {A, B, 26});
         EXPECT_EQ(run.cost(A).text, QString());
@@ -415,7 +416,7 @@ TEST_F(IssueCostingTest, AFailingWeightedAverageChangesNothing)
 {
     addBill({1, jan(5), {{A, 10, 120}}});
     const qint64 issue = addBill({3, jan(6), {{A, 1, 5}}});
-    db().execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON tblTimeStock BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    const testing_support::InjectedFault fault(db(), QStringLiteral("tblTimeStock"), QStringLiteral("INSERT"));
     EXPECT_THROW(WeightedAverage::run(db(), kFrom, kTo, 2), db::DbError);
     EXPECT_EQ(amount(issue), 5);
     EXPECT_FALSE(LastCostDate::read(db()).isValid());

@@ -157,7 +157,7 @@ TEST_F(PeriodCloseTest, CloseRefusals)
     };
     for (const Case& c : cases) {
         clear();
-        db().execute(QStringLiteral("INSERT OR IGNORE INTO tblSystemInfo (ftypeid, fname, fvalue) VALUES (4, '当前年份', '2024')"));
+        db().execute(QStringLiteral("INSERT INTO tblSystemInfo (ftypeid, fname, fvalue) VALUES (4, '当前年份', '2024') ON CONFLICT (ftypeid) DO NOTHING"));
         setStoredPeriod(2024, 1);
         addInitial(A, 5, 50);
         addBill({1, QDate(2024, 1, 2), {{A, 1, 10}}, 1, 0, 0, 1});

@@ -1,5 +1,6 @@
 #include "common/PrintTemplateStore.h"
 #include "platform/db/DbError.h"
+#include "tests/support/InjectedFault.h"
 #include "platform/report/TemplateIo.h"
 #include "tests/support/AccountSetFixture.h"
 
@@ -113,15 +114,14 @@ TEST_F(DesignTemplateStore, AFailedSaveLeavesTheTableAsItWas)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
-        db().execute(QStringLiteral("CREATE TRIGGER refuse BEFORE %1 ON %2 BEGIN SELECT RAISE(ABORT, '只读'); END")
-                         .arg(QLatin1String(c.event), tableName(c.table)));
+        const testing_support::InjectedFault fault(db(), tableName(c.table), QLatin1String(c.event), QString(),
+                                                   QStringLiteral("只读"));
         const StoredRow before = row(c.table, c.id);
         EXPECT_THROW(PrintTemplateStore::saveContent(db(), c.table, c.id, QByteArray("lost")), db::DbError);
         const StoredRow after = row(c.table, c.id);
         EXPECT_EQ(after.count, before.count);
         EXPECT_EQ(after.content, before.content);
         EXPECT_EQ(db().transactionDepth(), 0) << "rolled back";
-        db().execute(QStringLiteral("DROP TRIGGER refuse"));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "common/stockbooks/PeriodClose.h"
 #include "common/stockbooks/StockRebuild.h"
 #include "platform/db/DbError.h"
+#include "tests/support/InjectedFault.h"
 #include "tests/common/StockBooksFixture.h"
 
 using Period = PeriodClose::Period;
@@ -68,7 +69,7 @@ TEST_F(StockRebuildTest, AFailingInsertKeepsThePreviousStock)
 {
     addBill({1, QDate(2024, 1, 5), {{A, 3, 30}}});
     db().execute(QStringLiteral("INSERT INTO tblTimeStock (fitemid, fqty, famount) VALUES (?, 99, 990)"), {A});
-    db().execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON tblTimeStock BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    const testing_support::InjectedFault fault(db(), QStringLiteral("tblTimeStock"), QStringLiteral("INSERT"));
     EXPECT_THROW(rebuild(), db::DbError);
     EXPECT_DOUBLE_EQ(stockQty(A), 99);
 }

@@ -11,6 +11,7 @@
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/KeyedToolBar.h"
 #include "tests/support/AccountSetFixture.h"
+#include "tests/support/InjectedFault.h"
 
 #include <QAction>
 #include <QDir>
@@ -204,7 +205,8 @@ TEST_F(UserDesignWindow, UserReportSaveWritesOnlyTheWorkFileAndSaysNothing)
 
 TEST_F(UserDesignWindow, AFailedStoreShowsTheErrorAndKeepsTheRowAndTheDesignUnsaved)
 {
-    db().execute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON tblBillPrint BEGIN SELECT RAISE(ABORT, '模板表只读'); END"));
+    const testing_support::InjectedFault fault(db(), QStringLiteral("tblBillPrint"), QStringLiteral("UPDATE"), QString(),
+                                               QStringLiteral("模板表只读"));
     const QByteArray row = db().scalar(QStringLiteral("SELECT fcontent FROM tblBillPrint WHERE ftypeid = 1")).toByteArray();
     auto window = openStored(Edition::Bill, 1);
     typeTitle(*window, QStringLiteral("存不进去"));

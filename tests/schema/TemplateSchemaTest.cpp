@@ -36,10 +36,14 @@ QStringList lowerSorted(QStringList names)
     return names;
 }
 
+// The set's own tables ("table") or views ("view"), as a file or a server lists them.
 QStringList namesOfType(db::Connection& c, const char* type)
 {
     QStringList names;
-    db::Recordset rs = c.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = ? AND name NOT LIKE 'sqlite%'"),
+    db::Recordset rs = c.query(c.isServer() ? QStringLiteral("SELECT table_name AS name FROM information_schema.tables"
+                                                             " WHERE table_schema = current_schema()"
+                                                             " AND table_type = CASE CAST(? AS TEXT) WHEN 'view' THEN 'VIEW' ELSE 'BASE TABLE' END")
+                                            : QStringLiteral("SELECT name FROM sqlite_master WHERE type = ? AND name NOT LIKE 'sqlite%'"),
                                {QString::fromLatin1(type)});
     for (; !rs.eof(); rs.moveNext())
         names << rs.text(QStringLiteral("name"));
@@ -55,6 +59,7 @@ class TemplateSchema : public AccountSetFixture {};
 
 TEST_F(TemplateSchema, OpensWithIntactStructureAndReferences)
 {
+    PELVAN_FILE_SET_ONLY();
     EXPECT_EQ(db().scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
     EXPECT_TRUE(db().query(QStringLiteral("PRAGMA foreign_key_check")).eof()) << "a bill line without its bill";
 }

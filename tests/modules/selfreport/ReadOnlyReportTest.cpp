@@ -16,6 +16,16 @@ using selfreport::state;
 
 const QString kReadsOnly = QStringLiteral("自定义报表只能查询数据");
 
+// A server's objects as a file lists them: kind, name and definition.
+const QString kServerObjects = QStringLiteral(
+    "SELECT CASE c.relkind WHEN 'r' THEN 'table' WHEN 'v' THEN 'view' WHEN 'i' THEN 'index' ELSE c.relkind::text END AS type,"
+    " c.relname AS name,"
+    " CASE c.relkind WHEN 'v' THEN pg_get_viewdef(c.oid) WHEN 'i' THEN pg_get_indexdef(c.oid)"
+    " ELSE (SELECT string_agg(a.attname || ' ' || format_type(a.atttypid, a.atttypmod), ', ' ORDER BY a.attnum)"
+    " FROM pg_attribute AS a WHERE a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped) END AS sql"
+    " FROM pg_class AS c JOIN pg_namespace AS n ON n.oid = c.relnamespace"
+    " WHERE n.nspname = current_schema() ORDER BY 1, 2");
+
 // A report run or saved by an operator whose only right is the user reports: whatever its
 // SQL says, the books stay as they were.
 class ReadOnlyReportTest : public SelfReportFixture {
@@ -24,7 +34,7 @@ protected:
     QStringList dump()
     {
         QStringList out;
-        const db::Recordset objects = db().query(QStringLiteral(
+        const db::Recordset objects = db().query(onServer() ? kServerObjects : QStringLiteral(
             "SELECT type, name, ifnull(sql, '') FROM sqlite_master ORDER BY type, name"));
         for (const QVariantList& object : objects.rows()) {
             out << object.at(0).toString() + QLatin1Char(' ') + object.at(1).toString() + QLatin1Char(' ') + object.at(2).toString();
@@ -41,30 +51,31 @@ protected:
             lines.sort();
             out << lines;
         }
-        out << db().scalar(QStringLiteral("PRAGMA user_version")).toString()
-            << db().scalar(QStringLiteral("PRAGMA journal_mode")).toString();
+        if (!onServer())
+            out << db().scalar(QStringLiteral("PRAGMA user_version")).toString()
+                << db().scalar(QStringLiteral("PRAGMA journal_mode")).toString();
         return out;
     }
     QString copyPath() const { return folder() + QStringLiteral("/副本.qv"); }
     // The statements that would change the books or reach beyond them.
     QStringList writers() const
     {
-        return {
+        QStringList sql = {
             QStringLiteral("update tblUser set fusertype = 1 where fusername = '报表员' returning fuserid as 编号"),
             QStringLiteral("delete from icstockbillentry"),
             QStringLiteral("insert into tblUser (fusername) values ('闯入者') returning fuserid"),
-            QStringLiteral("VACUUM INTO '%1'").arg(copyPath()),
             QStringLiteral("DROP TABLE icstockbillentry"),
-            QStringLiteral("CREATE TABLE 外来 (a)"),
-            QStringLiteral("PRAGMA user_version = 7"),
-            QStringLiteral("PRAGMA journal_mode = DELETE"),
-            QStringLiteral("PRAGMA query_only = 0"),
-            QStringLiteral("ATTACH DATABASE '%1' AS 外来").arg(copyPath()),
-            QStringLiteral("BEGIN IMMEDIATE"),
+            QStringLiteral("CREATE TABLE 外来 (a integer)"),
             QStringLiteral("select fname from tblItem; delete from icstockbillentry"),
             QStringLiteral("select 1 as a;\n-- 注释\nupdate tblUser set fusertype = 1"),
             QStringLiteral("with x as (select 1) delete from icstockbillentry where 1 in (select * from x)"),
         };
+        // What only a file has: its copies, settings, neighbours and locks.
+        if (!onServer())
+            sql << QStringLiteral("VACUUM INTO '%1'").arg(copyPath()) << QStringLiteral("PRAGMA user_version = 7")
+                << QStringLiteral("PRAGMA journal_mode = DELETE") << QStringLiteral("PRAGMA query_only = 0")
+                << QStringLiteral("ATTACH DATABASE '%1' AS 外来").arg(copyPath()) << QStringLiteral("BEGIN IMMEDIATE");
+        return sql;
     }
 };
 

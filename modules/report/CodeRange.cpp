@@ -22,7 +22,7 @@ QString CodeRange::condition(const QString& column, QVariantList& params, Upper 
         sql += QStringLiteral(" AND %1 <= ?").arg(column);
         params << to;
     } else if (!to.isEmpty()) {
-        sql += QStringLiteral(" AND (%1 <= ? OR substr(%1, 1, length(?)) = ?)").arg(column);
+        sql += QStringLiteral(" AND (%1 <= ? OR substr(%1, 1, length(CAST(? AS TEXT))) = ?)").arg(column);
         params << to << to << to;
     }
     return sql;

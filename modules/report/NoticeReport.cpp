@@ -35,7 +35,7 @@ ReportRows read(db::Connection& connection, const Query& query)
     // A missing stock counts as 0; a missing limit is no limit, which nothing exceeds or falls
     // short of (a comparison with null is never true).
     const QString sql = QStringLiteral("SELECT * FROM (SELECT fItemNumber, fItemName, fmodel, fUnit, ifnull(fQty, 0) AS fQty, "
-                                       "fMinQty, fMaxQty%1 FROM %2) WHERE 1 = 1")
+                                       "fMinQty, fMaxQty%1 FROM %2) AS n WHERE 1 = 1")
                             .arg(query.byBatch ? QStringLiteral(", fBatchno") : QString(), view)
         + statusCondition(query) + query.codes.condition(QStringLiteral("fItemNumber"), params)
         + QStringLiteral(" ORDER BY fItemNumber") + (query.byBatch ? QStringLiteral(", fBatchno") : QString());

@@ -95,6 +95,8 @@ QString rewriteCode(const QString& code, int& placeholder)
     // SQLite's REAL is a double; the server's is a single.
     static const QRegularExpression real = word("\\bREAL\\b");
     static const QRegularExpression blob = word("\\bBLOB\\b");
+    // SQLite reads CROSS JOIN as an ordinary join kept in the written order; the server's has no ON.
+    static const QRegularExpression crossJoin = word("\\bCROSS\\s+JOIN(?=\\s+[\\w.]+(\\s+AS)?\\s+\\w+\\s+ON\\b)");
     QString out;
     out.reserve(code.size() + 8);
     const int n = int(code.size());
@@ -128,6 +130,7 @@ QString rewriteCode(const QString& code, int& placeholder)
     out.replace(groupConcat, QStringLiteral("string_agg("));
     out.replace(real, QStringLiteral("double precision"));
     out.replace(blob, QStringLiteral("bytea"));
+    out.replace(crossJoin, QStringLiteral("JOIN"));
     return out;
 }
 

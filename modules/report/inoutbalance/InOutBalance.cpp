@@ -146,9 +146,13 @@ QList<Balance> balances(db::Connection& connection, const Query& query)
     // Each condition appends its values: one statement each keeps them in the order of the text.
     sql += QStringLiteral("WHERE 1 = 1") + query.goods.condition(QStringLiteral("i.fnumber"), params);
     sql += query.warehouses.condition(QStringLiteral("s.fnumber"), params);
+    // The joined rows' keys let the server take their columns as read once per group. Stock
+    // outside any warehouse leads, as a file sorts a missing code.
+    const QString joined = query.convertUnits ? QStringLiteral(", i.fitemid, t.fitemid, du.fitemid")
+                                              : QStringLiteral(", i.fitemid, t.fitemid");
     sql += query.byWarehouse
-        ? QStringLiteral(" GROUP BY coalesce(m.fstockid, 0), m.fitemid ORDER BY s.fnumber, i.fnumber, m.fitemid")
-        : QStringLiteral(" GROUP BY m.fitemid ORDER BY i.fnumber, m.fitemid");
+        ? QStringLiteral(" GROUP BY coalesce(m.fstockid, 0), m.fitemid, s.fitemid%1 ORDER BY s.fnumber NULLS FIRST, i.fnumber, m.fitemid").arg(joined)
+        : QStringLiteral(" GROUP BY m.fitemid%1 ORDER BY i.fnumber, m.fitemid").arg(joined);
     QList<Balance> list;
     const int q = query.quantityDecimals;
     connection.forEachRow(sql, params, [&](const db::RowView& row) {

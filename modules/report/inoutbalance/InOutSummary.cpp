@@ -95,9 +95,10 @@ QString itemsSql(const Query& query, QVariantList& params)
         "SELECT m.fitemid, total(iif(m.t = 1, m.q, 0)) AS q1, total(iif(m.t = 1, m.a, 0)) AS a1, "
         "total(iif(m.t = 2, m.q, 0)) AS q2, total(iif(m.t = 2, m.a, 0)) AS a2, "
         "total(iif(m.t = 3, m.q, 0)) AS q3, total(iif(m.t = 3, m.a, 0)) AS a3, "
-        "max(coalesce(m.q, 0) <> 0 OR coalesce(m.a, 0) <> 0) AS live FROM (%1) AS m GROUP BY m.fitemid) AS g "
+        "max(CASE WHEN coalesce(m.q, 0) <> 0 OR coalesce(m.a, 0) <> 0 THEN 1 ELSE 0 END) AS live "
+        "FROM (%1) AS m GROUP BY m.fitemid) AS g "
         "LEFT JOIN icitem AS i ON i.fitemid = g.fitemid LEFT JOIN tblItem AS t ON t.fitemid = g.fitemid "
-        "WHERE g.live").arg(movements);
+        "WHERE g.live = 1").arg(movements);
     sql += query.goods.condition(QStringLiteral("i.fnumber"), params);
     return sql;
 }

@@ -37,8 +37,9 @@ QList<Record> sp_GS_saleOrderSum(db::Connection& connection, const Filter& filte
         params << (filter.status == 1 ? 1 : 0);
     }
     sql += filter.goods.condition(QStringLiteral("i.fnumber"), params);
-    sql += byItem ? QStringLiteral(" GROUP BY h.fcustomerid, e.fitemid ORDER BY c.fnumber, h.fcustomerid, i.fnumber, e.fitemid")
-                  : QStringLiteral(" GROUP BY h.fcustomerid ORDER BY c.fnumber, h.fcustomerid");
+    // Bills without a customer lead, as a file sorts a missing code.
+    sql += byItem ? QStringLiteral(" GROUP BY h.fcustomerid, c.fitemid, e.fitemid, i.fitemid ORDER BY c.fnumber NULLS FIRST, h.fcustomerid, i.fnumber, e.fitemid")
+                  : QStringLiteral(" GROUP BY h.fcustomerid, c.fitemid ORDER BY c.fnumber NULLS FIRST, h.fcustomerid");
     QList<Record> records;
     int customerStart = 0;
     double qty = 0;

@@ -38,8 +38,9 @@ protected:
         } goods[] = {{901, "01"}, {902, "010"}, {903, "02"}};
         for (const auto& g : goods) {
             addItem(g.id, QLatin1String(g.code));
-            db().execute(QStringLiteral("INSERT OR REPLACE INTO tblItem (fitemid, fnumber, fname, fitemclassid, fparentid, fisdetail) "
-                                        "VALUES (?, ?, ?, 3, 0, 1)"),
+            db().execute(QStringLiteral("INSERT INTO tblItem (fitemid, fnumber, fname, fitemclassid, fparentid, fisdetail) "
+                                        "VALUES (?, ?, ?, 3, 0, 1) ON CONFLICT (fitemid) DO UPDATE SET fnumber = excluded.fnumber, "
+                                        "fname = excluded.fname, fitemclassid = 3, fparentid = 0, fisdetail = 1"),
                          {g.id, QString::fromLatin1(g.code), QString(QStringLiteral("物料") + QLatin1String(g.code))});
         }
         db().execute(QStringLiteral("INSERT INTO tblStockBal (fitemid, fqty, famount) VALUES (901, 2, 20)"));

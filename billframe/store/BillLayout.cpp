@@ -54,10 +54,10 @@ BillLayout BillLayout::read(db::Connection& connection, int kind)
 void BillLayout::keepStartingWidths(db::Connection& connection, int kind)
 {
     connection.execute(QStringLiteral(
-        "INSERT OR IGNORE INTO t_GS_tableInfo (ftablename, fwidth, fsequence, ftype)"
+        "INSERT INTO t_GS_tableInfo (ftablename, fwidth, fsequence, ftype)"
         " SELECT ?, fWidth, fCol, 0 FROM tblBillInfoEntry WHERE ftypeid = ?"
         " AND NOT EXISTS (SELECT 1 FROM t_GS_tableInfo WHERE ftablename = ? AND ftype = 0)"
-        " ORDER BY rowid DESC"),
+        " ORDER BY rowid DESC ON CONFLICT (ftablename, ftype, fsequence) DO NOTHING"),
         {startingWidthsKey(kind), kind, startingWidthsKey(kind)});
 }
 

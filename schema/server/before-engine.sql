@@ -46,3 +46,9 @@ CREATE FUNCTION iif(integer, anycompatible, anycompatible) RETURNS anycompatible
 
 -- Bytes as upper-case hexadecimal text.
 CREATE FUNCTION hex(bytea) RETURNS text LANGUAGE sql IMMUTABLE AS $$SELECT upper(encode($1, 'hex'))$$;
+
+-- The elements of a JSON array of numbers with their places from 0, as SQLite's json_each
+-- gives them: ids and quantities bound as one parameter.
+CREATE FUNCTION json_each(text) RETURNS TABLE (key integer, value double precision) LANGUAGE sql IMMUTABLE
+    AS $$SELECT (place - 1)::integer, element::double precision
+          FROM jsonb_array_elements_text($1::jsonb) WITH ORDINALITY AS elements(element, place)$$;

@@ -450,7 +450,7 @@ TEST_F(BillSavingTest, NoTwoBillsOfOneKindShareANumber)
         }
     }
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM icstockbill GROUP BY ftrantype, trim(fbillno) "
-                                         "HAVING count(*) > 1)"))
+                                         "HAVING count(*) > 1) AS repeated"))
                   .toInt(),
               0);
 }

@@ -28,7 +28,8 @@ void StockPosting::post(db::Connection& connection, qint64 billId, int sign)
                        "SELECT fitemid, round(?1 * total(fqty), ?3), round(?1 * total(famount), ?3) "
                        "FROM icstockbillentry WHERE finterid = ?2 GROUP BY fitemid "
                        "ON CONFLICT (fitemid) DO UPDATE SET "
-                       "fqty = round(fqty + excluded.fqty, ?3), famount = round(famount + excluded.famount, ?3)"),
+                       "fqty = round(tblTimeStock.fqty + excluded.fqty, ?3), "
+                       "famount = round(tblTimeStock.famount + excluded.famount, ?3)"),
         {sign, billId, Places});
 }
 

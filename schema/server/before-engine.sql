@@ -52,3 +52,8 @@ CREATE FUNCTION hex(bytea) RETURNS text LANGUAGE sql IMMUTABLE AS $$SELECT upper
 CREATE FUNCTION json_each(text) RETURNS TABLE (key integer, value double precision) LANGUAGE sql IMMUTABLE
     AS $$SELECT (place - 1)::integer, element::double precision
           FROM jsonb_array_elements_text($1::jsonb) WITH ORDINALITY AS elements(element, place)$$;
+
+-- SQLite's group_concat(x) (read here as string_agg): any values, joined by commas.
+CREATE FUNCTION group_concat_step(text, anyelement) RETURNS text LANGUAGE sql IMMUTABLE
+    AS $$SELECT CASE WHEN $2 IS NULL THEN $1 WHEN $1 IS NULL THEN $2::text ELSE $1 || ',' || $2::text END$$;
+CREATE AGGREGATE string_agg(anyelement) (sfunc = group_concat_step, stype = text);

@@ -443,7 +443,7 @@ TEST_F(BillSavingTest, NoTwoBillsOfOneKindShareANumber)
                       step.counter)
                 << where;
             EXPECT_EQ(db().scalar(QStringLiteral("SELECT ifnull(group_concat(finterid), '') FROM "
-                                                 "(SELECT finterid FROM tblBillNoAdd WHERE ftypeid = 1 ORDER BY finterid)"))
+                                                 "(SELECT finterid FROM tblBillNoAdd WHERE ftypeid = 1 ORDER BY finterid) AS freed"))
                           .toString(),
                       step.freed)
                 << where;

@@ -165,7 +165,8 @@ void BillActions::freeNumbers(const QList<Bill>& bills)
         const qint64 number = bill.runningNumber.toLongLong(&numeric);
         if (!numeric || number <= 0)
             continue;
-        m_connection.execute(QStringLiteral("INSERT OR IGNORE INTO tblBillNoAdd (finterid, ftypeid, fbillnumber) VALUES (?, ?, ?)"),
+        m_connection.execute(QStringLiteral("INSERT INTO tblBillNoAdd (finterid, ftypeid, fbillnumber) VALUES (?, ?, ?)"
+                                            " ON CONFLICT (ftypeid, finterid) DO NOTHING"),
                              {number, m_kind.kind, bill.billNo});
     }
 }

@@ -28,7 +28,8 @@ void StockPosting::post(db::Connection& connection, qint64 billId, int sign)
                        "SELECT fitemid, round(?1 * total(fqty), ?3), round(?1 * total(famount), ?3) "
                        "FROM icstockbillentry WHERE finterid = ?2 GROUP BY fitemid "
                        "ON CONFLICT (fitemid) DO UPDATE SET "
-                       "fqty = round(fqty + excluded.fqty, ?3), famount = round(famount + excluded.famount, ?3)"),
+                       "fqty = round(tblTimeStock.fqty + excluded.fqty, ?3), "
+                       "famount = round(tblTimeStock.famount + excluded.famount, ?3)"),
         {sign, billId, Places});
 }
 
@@ -62,18 +63,18 @@ StockPosting::Taken StockPosting::taken(db::Connection& connection, const QList<
 
 QList<StockPosting::Shortage> StockPosting::belowZero(db::Connection& connection, const Taken& taken)
 {
-    QJsonArray pairs;
-    for (auto it = taken.cbegin(); it != taken.cend(); ++it)
-        pairs.append(QJsonArray{it.key(), it.value()});
+    // Items and quantities go in as two arrays matched by position.
+    QJsonArray quantities;
+    for (double qty : taken)
+        quantities.append(qty);
     QList<Shortage> items;
     const db::Recordset rs = connection.query(QStringLiteral(
-        "SELECT a.fitemid, ifnull(c.fnumber, ''), ifnull(c.fname, ''), ifnull(c.fmodel, ''), ifnull(c.fUnit, ''),"
-        " round(a.taken, ?2), s.fqty"
-        " FROM (SELECT json_extract(value, '$[0]') AS fitemid, json_extract(value, '$[1]') AS taken"
-        "       FROM json_each(?1)) AS a"
-        " JOIN tblTimeStock AS s ON s.fitemid = a.fitemid LEFT JOIN icitem AS c ON c.fitemid = a.fitemid"
-        " WHERE round(s.fqty, ?2) < 0 ORDER BY c.fnumber, a.fitemid"),
-        {QString::fromUtf8(QJsonDocument(pairs).toJson(QJsonDocument::Compact)), Places});
+        "SELECT s.fitemid, ifnull(c.fnumber, ''), ifnull(c.fname, ''), ifnull(c.fmodel, ''), ifnull(c.fUnit, ''),"
+        " round(q.value, ?3), s.fqty"
+        " FROM json_each(?1) AS i JOIN json_each(?2) AS q ON q.key = i.key"
+        " JOIN tblTimeStock AS s ON s.fitemid = i.value LEFT JOIN icitem AS c ON c.fitemid = s.fitemid"
+        " WHERE round(s.fqty, ?3) < 0 ORDER BY c.fnumber, s.fitemid"),
+        {db::idArray(taken.keys()), QString::fromUtf8(QJsonDocument(quantities).toJson(QJsonDocument::Compact)), Places});
     for (const QVariantList& row : rs.rows())
         items << Shortage{row.at(0).toLongLong(), row.at(1).toString(), row.at(2).toString(), row.at(3).toString(),
                           row.at(4).toString(), row.at(5).toDouble(), row.at(6).toDouble()};

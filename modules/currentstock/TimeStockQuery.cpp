@@ -20,7 +20,7 @@ QList<TimeStockRow> run(db::Connection& connection, const SqlWhere& condition, b
     const QString stock = perWarehouse ? QStringLiteral("fStockName") : QStringLiteral("NULL");
     const QString groups = perWarehouse ? QStringLiteral(", fstockid, fStockName") : QString();
     const QString sql = QStringLiteral("SELECT %1, fItemNumber, fItemName, fmodel, fUnit, sum(fqty1), sum(fAmount1), "
-                                       "fMinQty, fMaxQty, fitemid FROM (%2) WHERE 1 = 1%3 "
+                                       "fMinQty, fMaxQty, fitemid FROM (%2) AS stock WHERE 1 = 1%3 "
                                        "GROUP BY fitemid, fItemNumber, fItemName, fmodel, fUnit, fMinQty, fMaxQty%4 "
                                        "HAVING sum(fqty1) <> 0 ORDER BY fItemNumber%5")
                             .arg(stock, StockRows, condition.text, groups,

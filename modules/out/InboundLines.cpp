@@ -4,9 +4,12 @@
 #include "billframe/store/RateCells.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/IdArray.h"
 
+#include <QSet>
 #include <QStringList>
 #include <cmath>
+#include <utility>
 
 namespace inboundlines {
 
@@ -116,18 +119,24 @@ Pushed read(db::Connection& connection, const BillLayout& target, const QList<Li
     Pushed pushed;
     if (lines.isEmpty())
         return pushed;
-    // The pairs go in as one JSON array of [bill, line] pairs: any number of them is one
-    // parameter and one lookup, where a chain of ORs would hit SQLite's limits.
-    QStringList pairs;
-    for (const LineId& id : lines)
-        pairs << QStringLiteral("[%1,%2]").arg(id.billId).arg(id.entryId);
-    pairs.removeDuplicates();
+    // The pairs go in as two JSON arrays matched by position, bills and lines: any number of
+    // them is two parameters and one lookup, where a chain of ORs would hit SQLite's limits.
+    QSet<std::pair<qint64, qint64>> seen;
+    QList<qint64> bills;
+    QList<qint64> entries;
+    for (const LineId& id : lines) {
+        if (seen.contains({id.billId, id.entryId}))
+            continue;
+        seen.insert({id.billId, id.entryId});
+        bills << id.billId;
+        entries << id.entryId;
+    }
     db::Recordset rs = connection.query(
         QStringLiteral("SELECT * FROM vGIn WHERE (finterid, fentryid) IN "
-                       "(SELECT json_extract(value, '$[0]'), json_extract(value, '$[1]') FROM json_each(?)) "
+                       "(SELECT b.value, e.value FROM json_each(?) AS b JOIN json_each(?) AS e ON e.key = b.key) "
                        "ORDER BY finterid, forderid"),
-        {QString(QLatin1Char('[') + pairs.join(QLatin1Char(',')) + QLatin1Char(']'))});
-    pushed.vanishedLines = int(pairs.size() - rs.recordCount());
+        {db::idArray(bills), db::idArray(entries)});
+    pushed.vanishedLines = int(bills.size() - rs.recordCount());
     for (; !rs.eof(); rs.moveNext()) {
         if (const QString why = unusable(rs); !why.isEmpty()) {
             const QString bill = QStringLiteral("%1（%2）").arg(rs.text(QStringLiteral("fbillno")).trimmed(), why);

@@ -103,18 +103,14 @@ QString rewriteCode(const QString& code, int& placeholder)
     for (int i = 0; i < n; ++i) {
         const QChar ch = code.at(i);
         if (ch == QLatin1Char('?')) {
-            // "?NNN" names its parameter; a bare "?" takes the one after the highest so far.
+            // "?N" names its parameter; a bare "?" takes the one after the highest named so far.
             int end = i + 1;
             while (end < n && code.at(end).isDigit())
                 ++end;
-            if (end > i + 1) {
-                const int number = code.mid(i + 1, end - i - 1).toInt();
-                placeholder = std::max(placeholder, number);
-                out += QLatin1Char('$') + QString::number(number);
-                i = end - 1;
-            } else {
-                out += QLatin1Char('$') + QString::number(++placeholder);
-            }
+            const int named = end > i + 1 ? code.mid(i + 1, end - i - 1).toInt() : ++placeholder;
+            placeholder = std::max(placeholder, named);
+            out += QLatin1Char('$') + QString::number(named);
+            i = end - 1;
         } else if (ch == QLatin1Char('"')) {
             int end = int(code.indexOf(QLatin1Char('"'), i + 1));
             if (end < 0)

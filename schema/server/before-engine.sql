@@ -60,11 +60,13 @@ CREATE FUNCTION iif(integer, anycompatible, anycompatible) RETURNS anycompatible
 -- Bytes as upper-case hexadecimal text.
 CREATE FUNCTION hex(bytea) RETURNS text LANGUAGE sql IMMUTABLE AS $$SELECT upper(encode($1, 'hex'))$$;
 
--- The elements of a bound JSON array of ids, read back as "SELECT value FROM json_each(?)".
-CREATE FUNCTION json_each(text) RETURNS TABLE (key integer, value bigint) LANGUAGE sql IMMUTABLE
-    AS $$SELECT (e.ordinality - 1)::integer, e.value::bigint FROM json_array_elements_text($1::json) WITH ORDINALITY AS e(value, ordinality)$$;
+-- The elements of a JSON array of numbers with their places from 0, as SQLite's json_each
+-- gives them: ids and quantities bound as one parameter.
+CREATE FUNCTION json_each(text) RETURNS TABLE (key integer, value double precision) LANGUAGE sql IMMUTABLE
+    AS $$SELECT (place - 1)::integer, element::double precision
+          FROM jsonb_array_elements_text($1::jsonb) WITH ORDINALITY AS elements(element, place)$$;
 
--- group_concat (string_agg here) with no separator joins with commas, as in a file.
-CREATE FUNCTION comma_join(text, text) RETURNS text LANGUAGE sql IMMUTABLE
-    AS $$SELECT CASE WHEN $2 IS NULL THEN $1 WHEN $1 IS NULL THEN $2 ELSE $1 || ',' || $2 END$$;
-CREATE AGGREGATE string_agg(text) (sfunc = comma_join, stype = text);
+-- SQLite's group_concat(x) (read here as string_agg): any values, joined by commas.
+CREATE FUNCTION group_concat_step(text, anyelement) RETURNS text LANGUAGE sql IMMUTABLE
+    AS $$SELECT CASE WHEN $2 IS NULL THEN $1 WHEN $1 IS NULL THEN $2::text ELSE $1 || ',' || $2::text END$$;
+CREATE AGGREGATE string_agg(anyelement) (sfunc = group_concat_step, stype = text);

@@ -1,6 +1,7 @@
 #include "billframe/store/BillActions.h"
 #include "billframe/store/BillSaver.h"
 #include "tests/billframe/BillFixture.h"
+#include "tests/support/InjectedFault.h"
 
 #include <random>
 
@@ -161,7 +162,8 @@ TEST_F(BillActionsTest, TwoOperatorsCancellingOneBillMoveItsStockOnce)
 
 TEST_F(BillActionsTest, AFailedWriteLeavesEverythingAsItWas)
 {
-    db().execute(QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE DELETE ON icstockbillentry BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    const testing_support::InjectedFault refused(db(), QStringLiteral("icstockbillentry"), QStringLiteral("DELETE"), QString(),
+                                                 QStringLiteral("disk full"));
     const Stock before = stock();
     const ActionResult result = run(BillAction::Delete, {4});
     EXPECT_FALSE(result.done);

@@ -98,7 +98,8 @@ TEST_F(BillEditorWindowTest, TypedBillIsSavedWithItsLinesAndStock)
     typeInto(editor, 2, 6, QStringLiteral("30"));
     editor.MenuSave_Click();
     EXPECT_EQ(prompts.lastMessage(), QStringLiteral("数据修改成功！"));
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT group_concat(fentryid) FROM icstockbillentry WHERE finterid = ?"),
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT group_concat(fentryid) FROM (SELECT fentryid FROM icstockbillentry "
+                                         "WHERE finterid = ? ORDER BY fentryid) AS lines"),
                           {editor.billId()}).toString(), QStringLiteral("1,2"));
     EXPECT_EQ(StockPosting::current(db()), StockPosting::rebuild(db()));
 }

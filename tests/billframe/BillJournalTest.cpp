@@ -64,7 +64,7 @@ TEST_F(BillJournalTest, TotalsEqualTheSqlSumsWithBillLevelValuesCountedOncePerBi
         ASSERT_EQ(data.totals.size(), data.columns.size());
         EXPECT_EQ(data.totals[3], QStringLiteral("合计"));
         EXPECT_EQ(data.totals[4].toDouble(),
-                  db().scalar(QStringLiteral("SELECT total(fBillNumber) FROM icstockbill WHERE ftrantype = 1 AND finterid IN "
+                  db().scalar(QStringLiteral("SELECT total(CAST(fBillNumber AS REAL)) FROM icstockbill WHERE ftrantype = 1 AND finterid IN "
                                              "(SELECT finterid FROM vGIn WHERE 1=1") + QString::fromUtf8(where) + QStringLiteral(")")).toDouble())
             << where;
         EXPECT_DOUBLE_EQ(data.totals[6].toDouble(), sqlSum(QStringLiteral("fQty"), QString::fromUtf8(where))) << where;

@@ -486,14 +486,14 @@ TEST_F(BillSavingTest, NoTwoBillsOfOneKindShareANumber)
                       step.counter)
                 << where;
             EXPECT_EQ(db().scalar(QStringLiteral("SELECT ifnull(group_concat(finterid), '') FROM "
-                                                 "(SELECT finterid FROM tblBillNoAdd WHERE ftypeid = 1 ORDER BY finterid)"))
+                                                 "(SELECT finterid FROM tblBillNoAdd WHERE ftypeid = 1 ORDER BY finterid) AS freed"))
                           .toString(),
                       step.freed)
                 << where;
         }
     }
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM icstockbill GROUP BY ftrantype, trim(fbillno) "
-                                         "HAVING count(*) > 1)"))
+                                         "HAVING count(*) > 1) AS repeated"))
                   .toInt(),
               0);
 }

@@ -26,7 +26,7 @@ TEST_F(TimeStockQueryTest, SumsAgreeWithTheStockTableOnAGeneratedSet)
 {
     std::mt19937 random(7);
     QList<Stock> stock;
-    const db::Recordset items = db().query(QStringLiteral("SELECT fitemid FROM icitem"));
+    const db::Recordset items = db().query(QStringLiteral("SELECT fitemid FROM icitem ORDER BY fitemid"));
     for (const QVariantList& item : items.rows())
         stock.append({item.at(0).toLongLong(), double(random() % 2000) / 4 - 100, double(random() % 100000) / 100});
     stock.first().qty = 0;   // summed to 0: left out whatever its amount

@@ -10,6 +10,7 @@
 #include "platform/ui/KeyedToolBar.h"
 #include "tests/modules/currentstock/TimeStockFixture.h"
 #include "tests/platform/sheet/UnwritableFolder.h"
+#include "tests/support/InjectedFault.h"
 
 #include <QAction>
 #include <QApplication>
@@ -145,8 +146,8 @@ TEST_F(frmTimeStockResultTest, ClicksSelectOneRowAndShiftOrCtrlAloneExtend)
 TEST_F(frmTimeStockResultTest, AFailedPushDownKeepsTheOldPickListAndSaysSo)
 {
     db().execute(QStringLiteral("INSERT INTO tblItemInput (fuserid, fitemid, fqty) VALUES (1, 40, 9)"));
-    db().execute(QStringLiteral("CREATE TRIGGER fail BEFORE INSERT ON tblItemInput WHEN NEW.fitemid = 34 "
-                                "BEGIN SELECT RAISE(ABORT, 'injected'); END"));
+    const testing_support::InjectedFault injected(db(), QStringLiteral("tblItemInput"), QStringLiteral("INSERT"),
+                                                  QStringLiteral("NEW.fitemid = 34"));
     frmTimeStockResult list(Mode::PushDown);
     ASSERT_TRUE(list.fill({}));
     list.vsf1->selectRow(2, true);

@@ -15,15 +15,15 @@ QString encoded(const QString& part)
 
 // Splits a server URI into what stands before its database ("postgresql://role@host:port/"),
 // the database, and the options after it ("?host=..." or "").
-struct Parts {
+struct UriPieces {
     QString head;
     QString database;
     QString tail;
 };
 
-Parts split(const QString& uri)
+UriPieces split(const QString& uri)
 {
-    Parts parts;
+    UriPieces pieces;
     int start = 0;
     for (const QLatin1String scheme : kSchemes)
         if (uri.startsWith(scheme))
@@ -32,13 +32,13 @@ Parts split(const QString& uri)
     const int end = query < 0 ? int(uri.size()) : query;
     const int slash = uri.indexOf(QLatin1Char('/'), start);
     if (slash < 0 || slash > end) {
-        parts.head = uri.left(end) + QLatin1Char('/');
+        pieces.head = uri.left(end) + QLatin1Char('/');
     } else {
-        parts.head = uri.left(slash + 1);
-        parts.database = QUrl::fromPercentEncoding(uri.mid(slash + 1, end - slash - 1).toUtf8());
+        pieces.head = uri.left(slash + 1);
+        pieces.database = QUrl::fromPercentEncoding(uri.mid(slash + 1, end - slash - 1).toUtf8());
     }
-    parts.tail = uri.mid(end);
-    return parts;
+    pieces.tail = uri.mid(end);
+    return pieces;
 }
 
 } // namespace
@@ -76,8 +76,8 @@ QString databaseOf(const QString& uri)
 
 QString withDatabase(const QString& uri, const QString& database)
 {
-    const Parts parts = split(uri);
-    return parts.head + encoded(database) + parts.tail;
+    const UriPieces pieces = split(uri);
+    return pieces.head + encoded(database) + pieces.tail;
 }
 
 } // namespace db::SetName

@@ -15,7 +15,7 @@ CREATE FUNCTION "isnull"(anycompatible, anycompatible) RETURNS anycompatible
 CREATE FUNCTION "isnull"(anyelement) RETURNS integer
     LANGUAGE sql IMMUTABLE AS 'SELECT CASE WHEN $1 IS NULL THEN 1 ELSE 0 END';
 
--- Parts of an ISO date text; NULL for anything else.
+-- The year, month or day of an ISO date text; NULL for anything else.
 CREATE FUNCTION year(text) RETURNS integer LANGUAGE sql IMMUTABLE
     AS $$SELECT CASE WHEN $1 ~ '^\d{4}-\d{2}-\d{2}' THEN substr($1, 1, 4)::integer END$$;
 CREATE FUNCTION month(text) RETURNS integer LANGUAGE sql IMMUTABLE

@@ -13,6 +13,16 @@
 
 namespace {
 
+AccountSetCreator::Result failed(const QString& message)
+{
+    return {false, message, ui::Icon::Critical};
+}
+
+AccountSetCreator::Result made()
+{
+    return {true, QStringLiteral("账套新建成功！"), ui::Icon::Information};
+}
+
 void removeDatabaseFiles(const QString& path)
 {
     for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
@@ -51,13 +61,9 @@ void AccountSetCreator::clearAccountSet(db::Connection& c, const QString& adminP
 
 AccountSetCreator::Result AccountSetCreator::createOnServer(const QString& uri, const QString& adminPassword)
 {
-    Result r;
     QString error;
-    if (!schema::buildAccountSet(uri, &error)) {
-        r.message = error;
-        r.icon = ui::Icon::Critical;
-        return r;
-    }
+    if (!schema::buildAccountSet(uri, &error))
+        return failed(error);
     try {
         QString openError;
         const db::ConnectionPtr c = db::Connection::open(uri, &openError);
@@ -65,14 +71,9 @@ AccountSetCreator::Result AccountSetCreator::createOnServer(const QString& uri, 
             throw db::DbError(openError);
         clearAccountSet(*c, adminPassword);
     } catch (const db::DbError& e) {
-        r.message = e.message();
-        r.icon = ui::Icon::Critical;
-        return r;
+        return failed(e.message());
     }
-    r.ok = true;
-    r.message = QStringLiteral("账套新建成功！");
-    r.icon = ui::Icon::Information;
-    return r;
+    return made();
 }
 
 AccountSetCreator::Result AccountSetCreator::create(const QString& templatePath, const QString& targetPath,
@@ -115,12 +116,7 @@ AccountSetCreator::Result AccountSetCreator::create(const QString& templatePath,
             throw db::DbError(QStringLiteral("数据库正在使用，请关闭所有数据窗口，重新开始备份"));
     } catch (const db::DbError& e) {
         removeDatabaseFiles(temp);
-        r.message = e.message();
-        r.icon = ui::Icon::Critical;
-        return r;
+        return failed(e.message());
     }
-    r.ok = true;
-    r.message = QStringLiteral("账套新建成功！");
-    r.icon = ui::Icon::Information;
-    return r;
+    return made();
 }

@@ -653,6 +653,7 @@ TEST_F(AccountSetFilesTest, RefusedRestoresAndBackupsNameWhatTheOperatorChose)
 // no lock or work file is made beside it.
 TEST_F(AccountSetFilesTest, NamedPipesAndDevicesAreRefusedForWhatTheyAre)
 {
+    PELVAN_FILE_SET_ONLY();
     const QString backup = path(QStringLiteral("b.qvb"));
     ASSERT_TRUE(AccountSetFiles::backup(setPath(), backup).ok);
     const QString target = path(QStringLiteral("target.qv"));

@@ -289,6 +289,7 @@ TEST_F(LoginWindowTest, NoRightsAdminFlagOrPasswordReachAnySettingsFile)
 // A set whose name ends in a space is proposed at the next start as it was typed, and logs in.
 TEST_F(LoginWindowTest, ASetNameEndingInASpaceIsProposedAgainWhole)
 {
+    PELVAN_FILE_SET_ONLY();
     const QString spaced = QDir(folder()).filePath(QStringLiteral("账套 .qv "));
     ASSERT_TRUE(QFile::copy(setPath(), spaced));
     {

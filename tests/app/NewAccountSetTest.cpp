@@ -80,6 +80,7 @@ TEST_F(NewAccountSetTest, ExistingTargetIsNeverOverwritten)
 // A name that leads to a named pipe is refused for what it is, and no copy is begun.
 TEST_F(NewAccountSetTest, ANamedPipeIsNoPlaceForANewSet)
 {
+    PELVAN_FILE_SET_ONLY();
     ASSERT_EQ(::mkfifo(QFile::encodeName(target()).constData(), 0600), 0);
     const QStringList before = filesInFolder();
     const auto r = AccountSetCreator::create(setPath(), target(), QString());

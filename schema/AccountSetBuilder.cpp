@@ -49,8 +49,9 @@ void loadTemplates(db::Connection& c)
     }
 }
 
-// Fills the empty set on `c` in one transaction.
-void fill(db::Connection& c)
+} // namespace
+
+void fillAccountSet(db::Connection& c)
 {
     // A server set takes what the engine needs before the tables, and after them what its
     // tables keep that a file's tables have built in.
@@ -70,6 +71,13 @@ void fill(db::Connection& c)
     tx.commit();
 }
 
+void emptyServerSet(db::Connection& c)
+{
+    c.executeScript(QString::fromUtf8(readResource(QStringLiteral(":/schema/server/empty-set.sql"))));
+}
+
+namespace {
+
 bool buildOnServer(const QString& uri, QString* error)
 {
     QString openError;
@@ -87,7 +95,7 @@ bool buildOnServer(const QString& uri, QString* error)
                              .arg(db::SetName::databaseOf(uri));
             return false;
         }
-        fill(*c);
+        fillAccountSet(*c);
         return true;
     } catch (const db::DbError& e) {
         if (error)
@@ -117,7 +125,7 @@ bool buildAccountSet(const QString& setName, QString* error)
                 *error = openError;
         } else {
             try {
-                fill(*c);
+                fillAccountSet(*c);
                 c->execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
                 ok = true;
             } catch (const db::DbError& e) {

@@ -2,6 +2,10 @@
 
 #include <QString>
 
+namespace db {
+class Connection;
+}
+
 namespace schema {
 
 // Builds a complete account set at `setName`: every table, index and view, the start rows, the
@@ -10,5 +14,11 @@ namespace schema {
 // with a message in `error`; on failure no file is left at `setName`, and a database is left
 // as empty as it was.
 bool buildAccountSet(const QString& setName, QString* error = nullptr);
+// Makes the set's tables, views, start rows and templates on `c`, which holds none yet, in one
+// transaction (a savepoint inside the caller's). Throws db::DbError.
+void fillAccountSet(db::Connection& c);
+// Drops everything a server set holds of its own, in the caller's transaction. Throws
+// db::DbError.
+void emptyServerSet(db::Connection& c);
 
 } // namespace schema

@@ -2,16 +2,20 @@
 
 #include "app/accountset/AccountSetAlone.h"
 #include "app/accountset/AccountSetTemp.h"
+#include "app/accountset/SetCopy.h"
 #include "platform/db/AccountSetLock.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/FileIdentity.h"
 #include "platform/db/ResolvedPath.h"
+#include "platform/db/SetName.h"
 #include "platform/os/SystemReason.h"
+#include "schema/AccountSetBuilder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
@@ -130,7 +134,95 @@ Result failed(const QString& what, const db::DbError& e)
     return {false, what + e.message(), ui::Icon::Warning};
 }
 
+// A backup of a server set: a new file set in `temp`, made from one snapshot of the server set.
+void copyFromServer(const QString& uri, const AccountSetTemp& temp)
+{
+    const db::ConnectionPtr server = openSet(uri);
+    {
+        const db::ConnectionPtr file = openSet(temp.path(), db::Connection::OpenMode::CreateIfMissing);
+        db::Transaction tx(*file);
+        SetCopy(*server, *file).run();
+        tx.commit();
+        file->execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    }
+    temp.sync();
+}
+
+// The server set `uri` emptied and made anew from `source`, all in one transaction.
+void copyOntoServer(db::Connection& source, const QString& uri)
+{
+    const db::ConnectionPtr server = openSet(uri, db::Connection::OpenMode::CreateIfMissing);
+    db::Transaction tx(*server);
+    schema::emptyServerSet(*server);
+    SetCopy(source, *server).run();
+    tx.commit();
+}
+
+// What a backup file made from a server set may be read and written by: its owner alone.
+struct stat ownFileModel()
+{
+    struct stat model {};
+    model.st_uid = ::geteuid();
+    model.st_gid = ::getegid();
+    model.st_mode = S_IRUSR | S_IWUSR;
+    return model;
+}
+
+Result backupOfServer(const QString& uri, const QString& copy, bool replace)
+{
+    const QString what = QStringLiteral("备份未完成，账套未受影响。");
+    try {
+        const std::unique_ptr<db::AccountSetLock> claim = db::AccountSetLock::takeOrThrow(uri, db::AccountSetLock::Kind::Shared);
+        AccountSetTemp::removeLeftovers(QFileInfo(copy).absolutePath());
+        const struct stat model = ownFileModel();
+        AccountSetTemp temp(copy, model, model.st_mode);
+        copyFromServer(uri, temp);
+        putInPlace(temp, copy, replace);
+    } catch (const db::DbError& e) {
+        return failed(what, e);
+    }
+    return {true, QStringLiteral("数据备份成功！"), ui::Icon::Information};
+}
+
+Result restoreOntoServer(const QString& source, const QString& uri, bool interrupted)
+{
+    try {
+        const std::unique_ptr<db::AccountSetLock> alone = db::AccountSetLock::takeOrThrow(uri, db::AccountSetLock::Kind::Exclusive);
+        if (!interrupted) {
+            copyOntoServer(*openSet(source, db::Connection::OpenMode::ReadOnly), uri);
+        } else {
+            // The source's journal is played back in a copy, so the source itself is never changed.
+            const QTemporaryDir work;
+            const QString copy = QDir(work.path()).filePath(QStringLiteral("source.qv"));
+            copyWithJournals(source, copy);
+            if (const QString repaired = accountSetProblem(copy); !repaired.isEmpty())
+                return {false, QString(repaired).replace(copy, source) + QStringLiteral("\n账套未作更改。"), ui::Icon::Warning};
+            copyOntoServer(*openSet(copy), uri);
+        }
+    } catch (const db::DbError& e) {
+        return failed(QStringLiteral("恢复未完成，服务器上的账套未作更改。"), e);
+    }
+    return {true, QStringLiteral("数据恢复成功！"), ui::Icon::Information};
+}
+
+Result compactOnServer(const QString& uri)
+{
+    try {
+        const std::unique_ptr<db::AccountSetLock> alone = db::AccountSetLock::takeOrThrow(uri, db::AccountSetLock::Kind::Exclusive);
+        openSet(uri)->executeScript(QStringLiteral("VACUUM (ANALYZE)"));
+    } catch (const db::DbError& e) {
+        return failed(QStringLiteral("整理压缩未完成，账套未受影响。"), e);
+    }
+    return {true, serverCompactDone(), ui::Icon::Information};
+}
+
 } // namespace
+
+QString serverCompactDone()
+{
+    return QStringLiteral("账套整理压缩成功！\n服务器已整理账套的全部数据表（VACUUM ANALYZE）：收回了删除和修改留下的空间，"
+                          "更新了查询所用的统计。");
+}
 
 QString accountSetProblem(const QString& path, db::Connection::OpenMode mode)
 {
@@ -180,6 +272,8 @@ Result backup(const QString& openFile, const QString& target, Existing existing)
     const bool replace = existing == Existing::Replace;
     if (!replace && QFileInfo::exists(target))
         return {false, QStringLiteral("备份文件已经存在，备份不成功！"), ui::Icon::Information};
+    if (db::SetName::isServer(openFile))
+        return backupOfServer(openFile, copy, replace);
     try {
         // The set is read as a session reads it: under one name, and not while it is replaced.
         const std::unique_ptr<db::AccountSetLock> claim = db::AccountSetLock::takeOrThrow(openFile, db::AccountSetLock::Kind::Shared);
@@ -210,6 +304,8 @@ Result restore(const QString& source, const QString& target, const QString& open
         !problem.isEmpty() && db::FileIdentity::of(source).isRegularFile() && db::Connection::journalBeside(source);
     if (!problem.isEmpty() && !interrupted)
         return refusedSource(problem);
+    if (db::SetName::isServer(target))
+        return restoreOntoServer(source, target, interrupted);
     const QString what = QStringLiteral("恢复未完成，账套文件未作更改。");
     // A target reached through links is replaced where it lives; the links stay links.
     const QString set = db::resolvedPath(target);
@@ -243,6 +339,8 @@ Result restore(const QString& source, const QString& target, const QString& open
 
 Result compact(const QString& file)
 {
+    if (db::SetName::isServer(file))
+        return compactOnServer(file);
     const QString missing = QStringLiteral("账套文件不存在：%1").arg(file);
     if (!QFileInfo::exists(file))
         return {false, missing, ui::Icon::Warning};

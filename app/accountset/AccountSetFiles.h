@@ -9,6 +9,10 @@
 // complete, synced copy renamed over it, so a failure or a crash at any moment leaves either
 // the old file or the new one, never a part of either. A file named through links is written
 // where the links lead, and the links stay links.
+//
+// A set on a server is backed up into a file set made from one snapshot of it, restored from a
+// file set in one transaction that empties the server set and copies every table, and compacted
+// by the server's own upkeep; restore and compaction need the set to itself there too.
 namespace AccountSetFiles {
 
 struct Result {
@@ -32,6 +36,8 @@ Result restore(const QString& source, const QString& target, const QString& open
 // Rewrites the set at `file` without its free space. Needs the set to itself; refused when the
 // set's file has other hard links.
 Result compact(const QString& file);
+// What a compaction of a server set reports when done.
+QString serverCompactDone();
 
 // Empty when `path` is an account set that passes the integrity check; else why it is not.
 // Read as a logged-in program reads it, the set is first repaired of what an interrupted

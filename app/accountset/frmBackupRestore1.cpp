@@ -4,6 +4,7 @@
 #include "app/widgets/DialogButtons.h"
 #include "app/widgets/FilePathRow.h"
 #include "common/Session.h"
+#include "platform/db/SetName.h"
 
 #include <QFileInfo>
 #include <QFormLayout>
@@ -54,10 +55,13 @@ frmBackupRestore1::frmBackupRestore1(QWidget* parent) : QDialog(parent)
 bool frmBackupRestore1::restoreFile()
 {
     const QString target = m_target->path();
-    if (QFileInfo(target).isFile()
-        && ui::prompts().message(QStringLiteral("账套文件已经存在,是否覆盖?"), session().msgTitle, ui::Icon::Question,
-                                 ui::Buttons::YesNo)
-            != ui::Answer::Yes)
+    const bool onServer = db::SetName::isServer(target);
+    const QString question =
+        onServer ? QStringLiteral("恢复将用备份文件的内容替换服务器上数据库“%1”中的全部内容（其中原有的账套数据都将删除）。是否继续?")
+                       .arg(db::SetName::databaseOf(target))
+                 : QStringLiteral("账套文件已经存在,是否覆盖?");
+    if ((onServer || QFileInfo(target).isFile())
+        && ui::prompts().message(question, session().msgTitle, ui::Icon::Question, ui::Buttons::YesNo) != ui::Answer::Yes)
         return false;
     AccountSetFiles::Result result;
     {

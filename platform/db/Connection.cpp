@@ -42,6 +42,14 @@ void Connection::begin()
     ++m_txDepth;
 }
 
+void Connection::beginSnapshot()
+{
+    if (m_txDepth != 0)
+        throw DbError(QStringLiteral("事务进行中，不能开始只读快照"));
+    beginSnapshotOutermost();
+    m_txDepth = 1;
+}
+
 void Connection::commit()
 {
     if (m_txDepth == 0)
@@ -93,6 +101,15 @@ void Transaction::commit()
 {
     m_connection.commit();
     m_done = true;
+}
+
+Snapshot::~Snapshot()
+{
+    try {
+        m_connection.rollback();
+    } catch (...) {
+        // Closing the connection ends the read as well.
+    }
 }
 
 } // namespace db

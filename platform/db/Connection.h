@@ -62,11 +62,21 @@ public:
     void commit();
     void rollback();
     int transactionDepth() const { return m_txDepth; }
+    // Begins a read-only transaction that sees the whole set as of one moment while others go
+    // on writing; rollback() ends it. Only outside any transaction.
+    void beginSnapshot();
 
     virtual bool tableExists(const QString& name) = 0;
     virtual QStringList columnsOf(const QString& table) = 0;
     // Whether the set holds any table of its own yet.
     virtual bool holdsTables() = 0;
+    // The set's own tables (no views), oldest first.
+    virtual QStringList tables() = 0;
+    // The CREATE TABLE statement, in the program's SQL, that makes `table` as it stands now.
+    virtual QString tableDefinition(const QString& table) = 0;
+    // After rows came into `table` with their own numbers, its self-numbering column goes on
+    // after the highest of them (a file does so by itself).
+    virtual void continueNumbering(const QString& table) = 0;
     bool columnExists(const QString& table, const QString& column);
     // Quotes a name that has been checked against the schema.
     static QString quoteName(const QString& name);
@@ -91,6 +101,7 @@ protected:
     explicit Connection(QString name) : m_name(std::move(name)) {}
 
     virtual void beginOutermost() = 0;
+    virtual void beginSnapshotOutermost() = 0;
     virtual void commitOutermost() = 0;
     // Rolls back the outermost transaction, unless a failure has already ended it.
     virtual void rollbackOutermost() = 0;
@@ -101,6 +112,18 @@ private:
 };
 
 using ConnectionPtr = std::shared_ptr<Connection>;
+
+// Reads the set as of one moment (Connection::beginSnapshot) until destroyed.
+class Snapshot {
+public:
+    explicit Snapshot(Connection& connection) : m_connection(connection) { m_connection.beginSnapshot(); }
+    ~Snapshot();
+    Snapshot(const Snapshot&) = delete;
+    Snapshot& operator=(const Snapshot&) = delete;
+
+private:
+    Connection& m_connection;
+};
 
 // Begins a transaction (or a savepoint inside one) and rolls it back on destruction unless
 // commit() was called.

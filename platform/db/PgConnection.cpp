@@ -379,6 +379,11 @@ void PgConnection::beginOutermost()
         runPlain("BEGIN; " + lock, QString());
 }
 
+void PgConnection::beginSnapshotOutermost()
+{
+    runPlain(QByteArrayLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"), QString());
+}
+
 void PgConnection::commitOutermost()
 {
     runPlain(m_streaming ? QByteArrayLiteral("RELEASE SAVEPOINT spw") : QByteArrayLiteral("COMMIT"), QString());
@@ -404,6 +409,47 @@ bool PgConnection::holdsTables()
 {
     return scalar(QStringLiteral("SELECT count(*) FROM pg_class AS c JOIN pg_namespace AS n ON n.oid = c.relnamespace "
                                  "WHERE n.nspname = current_schema() AND c.relkind IN ('r', 'v', 'p')")).toInt() > 0;
+}
+
+QStringList PgConnection::tables()
+{
+    QStringList names;
+    const Recordset rs = query(QStringLiteral("SELECT relname FROM pg_class WHERE relnamespace = current_schema()::regnamespace "
+                                              "AND relkind = 'r' ORDER BY oid"));
+    for (const QVariantList& row : rs.rows())
+        names << row.at(0).toString();
+    return names;
+}
+
+QString PgConnection::tableDefinition(const QString& table)
+{
+    // pragma_table_info gives the types as the program declares them.
+    QStringList columns;
+    QStringList key;
+    const Recordset rs = query(QStringLiteral("SELECT name, type, pk FROM pragma_table_info(?) ORDER BY cid"),
+                               {quoteName(table.toLower())});
+    for (const QVariantList& row : rs.rows()) {
+        columns << quoteName(row.at(0).toString()) + QLatin1Char(' ') + row.at(1).toString();
+        if (row.at(2).toInt() > 0)
+            key << quoteName(row.at(0).toString());
+    }
+    if (!key.isEmpty())
+        columns << QStringLiteral("PRIMARY KEY (%1)").arg(key.join(QStringLiteral(", ")));
+    return QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteName(table), columns.join(QStringLiteral(", ")));
+}
+
+void PgConnection::continueNumbering(const QString& table)
+{
+    const QString name = quoteName(table.toLower());
+    const Recordset rs = query(QStringLiteral("SELECT attname FROM pg_attribute WHERE attrelid = to_regclass(?) "
+                                              "AND attidentity <> '' AND NOT attisdropped"),
+                               {name});
+    for (const QVariantList& row : rs.rows()) {
+        const QString column = row.at(0).toString();
+        query(QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?), coalesce(max(%1), 0) + 1, false) FROM %2")
+                  .arg(quoteName(column), name),
+              {name, column});
+    }
 }
 
 QStringList PgConnection::columnsOf(const QString& table)

@@ -27,6 +27,9 @@ public:
     bool tableExists(const QString& name) override;
     QStringList columnsOf(const QString& table) override;
     bool holdsTables() override;
+    QStringList tables() override;
+    QString tableDefinition(const QString& table) override;
+    void continueNumbering(const QString& table) override;
     qint64 tuning(const QString&) override { return 0; }
     void setTuning(const QString&, qint64) override {}
     void setWorkTicker(std::function<void()>) override {}
@@ -35,6 +38,7 @@ public:
 
 protected:
     void beginOutermost() override;
+    void beginSnapshotOutermost() override;
     void commitOutermost() override;
     void rollbackOutermost() override;
 

@@ -394,6 +394,13 @@ void SqliteConnection::beginOutermost()
     execute(QStringLiteral("BEGIN IMMEDIATE"));
 }
 
+void SqliteConnection::beginSnapshotOutermost()
+{
+    execute(QStringLiteral("BEGIN"));
+    // The first read fixes what the transaction sees.
+    scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+}
+
 void SqliteConnection::commitOutermost()
 {
     execute(QStringLiteral("COMMIT"));
@@ -416,6 +423,22 @@ bool SqliteConnection::tableExists(const QString& name)
 bool SqliteConnection::holdsTables()
 {
     return scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table'")).toInt() > 0;
+}
+
+QStringList SqliteConnection::tables()
+{
+    QStringList names;
+    const Recordset rs = query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
+                                              "AND name NOT LIKE 'sqlite!_%' ESCAPE '!' ORDER BY rowid"));
+    for (const QVariantList& row : rs.rows())
+        names << row.at(0).toString();
+    return names;
+}
+
+QString SqliteConnection::tableDefinition(const QString& table)
+{
+    return scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"), {table})
+        .toString();
 }
 
 QStringList SqliteConnection::columnsOf(const QString& table)

@@ -27,6 +27,9 @@ public:
     bool tableExists(const QString& name) override;
     QStringList columnsOf(const QString& table) override;
     bool holdsTables() override;
+    QStringList tables() override;
+    QString tableDefinition(const QString& table) override;
+    void continueNumbering(const QString&) override {}
     qint64 tuning(const QString& name) override;
     void setTuning(const QString& name, qint64 value) override;
     void setWorkTicker(std::function<void()> onWork) override;
@@ -35,6 +38,7 @@ public:
 
 protected:
     void beginOutermost() override;
+    void beginSnapshotOutermost() override;
     void commitOutermost() override;
     void rollbackOutermost() override;
 

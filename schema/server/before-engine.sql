@@ -41,13 +41,24 @@ $$;
 -- The sum of the values as a real number, 0.0 over no rows.
 CREATE AGGREGATE total(double precision) (sfunc = float8pl, stype = double precision, initcond = '0');
 
--- A table's columns as SQLite lists them (the columns the program reads): name, declared
--- type, whether NOT NULL, default.
+-- A table's columns as SQLite lists them: name, type as the program declares it, whether NOT
+-- NULL, default, and the place in the primary key (0: none).
 CREATE FUNCTION pragma_table_info(text)
-    RETURNS TABLE (cid integer, name text, type text, "notnull" integer, dflt_value text) LANGUAGE sql STABLE AS $$
-    SELECT (a.attnum - 1)::integer, a.attname::text, format_type(a.atttypid, a.atttypmod),
-           CASE WHEN a.attnotnull THEN 1 ELSE 0 END, pg_get_expr(d.adbin, d.adrelid)
-    FROM pg_attribute AS a LEFT JOIN pg_attrdef AS d ON d.adrelid = a.attrelid AND d.adnum = a.attnum
+    RETURNS TABLE (cid integer, name text, type text, "notnull" integer, dflt_value text, pk integer)
+    LANGUAGE sql STABLE AS $$
+    SELECT (a.attnum - 1)::integer, a.attname::text,
+           CASE WHEN t.typname IN ('int2', 'int4', 'int8') THEN 'INTEGER'
+                WHEN t.typname IN ('float4', 'float8') THEN 'REAL'
+                WHEN t.typname = 'citext' THEN 'TEXT COLLATE NOCASE'
+                WHEN t.typname = 'bytea' THEN 'BLOB'
+                WHEN t.typname = 'varchar' AND a.atttypmod > 4 THEN 'VARCHAR(' || (a.atttypmod - 4) || ')'
+                ELSE upper(t.typname) END,
+           CASE WHEN a.attnotnull THEN 1 ELSE 0 END, pg_get_expr(d.adbin, d.adrelid),
+           coalesce(array_position(i.indkey::int2[], a.attnum), 0)::integer
+    FROM pg_attribute AS a
+    JOIN pg_type AS t ON t.oid = a.atttypid
+    LEFT JOIN pg_attrdef AS d ON d.adrelid = a.attrelid AND d.adnum = a.attnum
+    LEFT JOIN pg_index AS i ON i.indrelid = a.attrelid AND i.indisprimary
     WHERE a.attrelid = to_regclass($1) AND a.attnum > 0 AND NOT a.attisdropped
     ORDER BY a.attnum
 $$;

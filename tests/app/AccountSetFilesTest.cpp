@@ -139,6 +139,7 @@ protected:
 
 TEST_F(AccountSetFilesTest, BackupIsANewConsistentFileAndNeverOverwrites)
 {
+    PELVAN_FILE_SET_ONLY();
     const QString target = path(QStringLiteral("copy.qvb"));
     AccountSetFiles::Result r = AccountSetFiles::backup(setPath(), target);
     ASSERT_TRUE(r.ok) << r.message.toStdString();
@@ -158,6 +159,7 @@ TEST_F(AccountSetFilesTest, BackupIsANewConsistentFileAndNeverOverwrites)
 
 TEST_F(AccountSetFilesTest, BackupTakenWhileAnotherProcessSavesBills)
 {
+    PELVAN_FILE_SET_ONLY();
     // Backups are taken only once the other process has saved a few bills.
     const qint64 start = billCount(setPath());
     const pid_t child = fork();
@@ -184,6 +186,7 @@ TEST_F(AccountSetFilesTest, BackupTakenWhileAnotherProcessSavesBills)
 
 TEST_F(AccountSetFilesTest, RestoreChecksTheSourceAndRefusesTheOpenSetHoweverSpelt)
 {
+    PELVAN_FILE_SET_ONLY();
     const QString backup = path(QStringLiteral("b.qvb"));
     ASSERT_TRUE(AccountSetFiles::backup(setPath(), backup).ok);
     const QString notASet = path(QStringLiteral("note.qvb"));
@@ -231,6 +234,7 @@ TEST_F(AccountSetFilesTest, RestoreChecksTheSourceAndRefusesTheOpenSetHoweverSpe
 
 TEST_F(AccountSetFilesTest, CompactionNeedsAnExistingSetToItself)
 {
+    PELVAN_FILE_SET_ONLY();
     AccountSetFiles::Result r = AccountSetFiles::compact(path(QStringLiteral("missing.qv")));
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.message.contains(QStringLiteral("不存在")));
@@ -253,6 +257,7 @@ TEST_F(AccountSetFilesTest, CompactionNeedsAnExistingSetToItself)
 
 TEST_F(AccountSetFilesTest, CompactionAndRestoreKilledAtRandomNeverHarmTheSet)
 {
+    PELVAN_FILE_SET_ONLY();
     std::mt19937 rng(2024);
     const QString backup = path(QStringLiteral("b.qvb"));
     ASSERT_TRUE(AccountSetFiles::backup(setPath(), backup).ok);
@@ -281,6 +286,7 @@ TEST_F(AccountSetFilesTest, CompactionAndRestoreKilledAtRandomNeverHarmTheSet)
 
 TEST_F(AccountSetFilesTest, RestoreAndCompactionWaitUntilEveryOtherProgramHasLeft)
 {
+    PELVAN_FILE_SET_ONLY();
     const QString backup = path(QStringLiteral("b.qvb"));
     ASSERT_TRUE(AccountSetFiles::backup(setPath(), backup).ok);
     const QString target = path(QStringLiteral("other.qv"));
@@ -319,6 +325,7 @@ TEST_F(AccountSetFilesTest, RestoreAndCompactionWaitUntilEveryOtherProgramHasLef
 
 TEST_F(AccountSetFilesTest, ThisProgramsOwnSessionKeepsOthersOutButNotItself)
 {
+    PELVAN_FILE_SET_ONLY();
     const std::unique_ptr<db::AccountSetLock> session = db::AccountSetLock::take(setPath(), db::AccountSetLock::Kind::Shared);
     ASSERT_TRUE(session);
     AccountSetFiles::Result r = AccountSetFiles::compact(setPath());
@@ -331,6 +338,7 @@ TEST_F(AccountSetFilesTest, ThisProgramsOwnSessionKeepsOthersOutButNotItself)
 
 TEST_F(AccountSetFilesTest, CopiesAndReplacementsKeepTheProtectionOfTheirOriginal)
 {
+    PELVAN_FILE_SET_ONLY();
     const gid_t group = testing_support::otherGroup();
     const auto protect = [](const QString& file, mode_t mode, gid_t gid) {
         ASSERT_EQ(::chown(QFile::encodeName(file).constData(), uid_t(-1), gid), 0);
@@ -365,6 +373,7 @@ TEST_F(AccountSetFilesTest, CopiesAndReplacementsKeepTheProtectionOfTheirOrigina
 // The owner restores a set for the group; a member then compacts it, as a program of its own.
 TEST_F(AccountSetFilesTest, AGroupMemberCompactsASetItsOwnerRestoredForTheGroup)
 {
+    PELVAN_FILE_SET_ONLY();
     if (::geteuid() != 0)
         GTEST_SKIP() << "only root can run a program as another user";
     constexpr uid_t kMember = 4243;
@@ -396,6 +405,7 @@ TEST_F(AccountSetFilesTest, AGroupMemberCompactsASetItsOwnerRestoredForTheGroup)
 // the set from being taken alone through its own name.
 TEST_F(AccountSetFilesTest, ASetReachedThroughLinksStaysOneSet)
 {
+    PELVAN_FILE_SET_ONLY();
     const QString backup = path(QStringLiteral("b.qvb"));
     ASSERT_TRUE(AccountSetFiles::backup(setPath(), backup).ok);
     const qint64 backupBills = billCount(backup);
@@ -451,6 +461,7 @@ TEST_F(AccountSetFilesTest, ASetReachedThroughLinksStaysOneSet)
 // lose each other's saves.
 TEST_F(AccountSetFilesTest, ASetWithASecondHardLinkIsNeitherCompactedNorRestoredNorBackedUp)
 {
+    PELVAN_FILE_SET_ONLY();
     const QString backup = path(QStringLiteral("b.qvb"));
     ASSERT_TRUE(AccountSetFiles::backup(setPath(), backup).ok);
     const QString set = path(QStringLiteral("books.qv"));
@@ -510,6 +521,7 @@ TEST_F(AccountSetFilesTest, ASetWithASecondHardLinkIsNeitherCompactedNorRestored
 // The system's reasons for a refused file are given in Chinese, never in its own words.
 TEST_F(AccountSetFilesTest, SystemReasonsAreToldInChinese)
 {
+    PELVAN_FILE_SET_ONLY();
     const QString backup = path(QStringLiteral("b.qvb"));
     ASSERT_TRUE(AccountSetFiles::backup(setPath(), backup).ok);
     const QString held = path(QStringLiteral("held.qv"));
@@ -562,6 +574,7 @@ TEST_F(AccountSetFilesTest, SystemReasonsAreToldInChinese)
 // damaged set, a target that is a folder. Nothing is changed and no work file is left.
 TEST_F(AccountSetFilesTest, RefusedRestoresAndBackupsNameWhatTheOperatorChose)
 {
+    PELVAN_FILE_SET_ONLY();
     const QString backup = path(QStringLiteral("b.qvb"));
     ASSERT_TRUE(AccountSetFiles::backup(setPath(), backup).ok);
     const QString target = path(QStringLiteral("target.qv"));
@@ -640,6 +653,7 @@ TEST_F(AccountSetFilesTest, RefusedRestoresAndBackupsNameWhatTheOperatorChose)
 // no lock or work file is made beside it.
 TEST_F(AccountSetFilesTest, NamedPipesAndDevicesAreRefusedForWhatTheyAre)
 {
+    PELVAN_FILE_SET_ONLY();
     const QString backup = path(QStringLiteral("b.qvb"));
     ASSERT_TRUE(AccountSetFiles::backup(setPath(), backup).ok);
     const QString target = path(QStringLiteral("target.qv"));
@@ -760,6 +774,7 @@ TEST_F(AccountSetFilesTest, DISABLED_NoSaveToldDoneIsLostWhenTheSetMovesAway)
 
 TEST_F(AccountSetFilesTest, ALogInOrASaveThatMeetsACompactionSaysSo)
 {
+    PELVAN_FILE_SET_ONLY();
     const QString other = path(QStringLiteral("other.qv"));
     ASSERT_TRUE(AccountSetFiles::backup(setPath(), other).ok);
     auto compacting = std::make_unique<OtherProgram>([other](const OtherProgram::Say& say) {
@@ -801,6 +816,7 @@ TEST_F(AccountSetFilesTest, ALogInOrASaveThatMeetsACompactionSaysSo)
 
 TEST_F(AccountSetFilesTest, RestoreReadsItsSourceWithoutChangingIt)
 {
+    PELVAN_FILE_SET_ONLY();
     const QString backup = path(QStringLiteral("b.qvb"));
     ASSERT_TRUE(AccountSetFiles::backup(setPath(), backup).ok);
     // A byte copy of a set that was in use is in WAL mode.
@@ -826,6 +842,7 @@ TEST_F(AccountSetFilesTest, RestoreReadsItsSourceWithoutChangingIt)
 
 TEST_F(AccountSetFilesTest, ABackupWhoseWriterDiedIsRestoredAsItWasLastCompleteAndStaysUnchanged)
 {
+    PELVAN_FILE_SET_ONLY();
     const QString backup = path(QStringLiteral("b.qvb"));
     ASSERT_TRUE(AccountSetFiles::backup(setPath(), backup).ok);
     const qint64 bills = billCount(setPath());
@@ -862,6 +879,7 @@ TEST_F(AccountSetFilesTest, ABackupWhoseWriterDiedIsRestoredAsItWasLastCompleteA
 
 TEST_F(AccountSetFilesTest, LeftoversOfInterruptedRunsGoTheNextTimeAndNothingElseDoes)
 {
+    PELVAN_FILE_SET_ONLY();
     const QString set = setPath();
     // A run killed halfway, and one still writing.
     const auto writer = [set](const OtherProgram::Say& say) {
@@ -907,6 +925,7 @@ TEST_F(AccountSetFilesTest, LeftoversOfInterruptedRunsGoTheNextTimeAndNothingEls
 
 TEST_F(AccountSetFilesTest, TheCommandsAreForAdministratorsAndWriteNothingOtherwise)
 {
+    PELVAN_FILE_SET_ONLY();
     logIn(2, QStringLiteral("张三"), 0, QStringLiteral(",A01,W01,W02,"));
     mainWindow();
     const QStringList before = QDir(folder()).entryList(QDir::Files);
@@ -920,6 +939,7 @@ TEST_F(AccountSetFilesTest, TheCommandsAreForAdministratorsAndWriteNothingOtherw
 
 TEST_F(AccountSetFilesTest, BackupAndRestoreDialogs)
 {
+    PELVAN_FILE_SET_ONLY();
     prompts.onDialog(QStringLiteral("frmBackupRestore"), [&](QDialog& d) {
         auto& dialog = static_cast<frmBackupRestore&>(d);
         dialog.cmdXPClose_Click();

@@ -45,6 +45,7 @@ protected:
 // an existing backup is refused by the backup, not first offered for replacement.
 TEST_F(AdminKeyboardTest, BackupIsChosenAndMadeWithEnterAlone)
 {
+    PELVAN_FILE_SET_ONLY();
     frmBackupRestore dialog(&mainWindow());
     showActive(dialog);
     prompts.answerFile(path(QStringLiteral("keyboard")));
@@ -68,6 +69,7 @@ TEST_F(AdminKeyboardTest, BackupIsChosenAndMadeWithEnterAlone)
 // where the browse dialog would have opened, and an existing file is still refused.
 TEST_F(AdminKeyboardTest, ABackupNameIsTypedIntoTheBox)
 {
+    PELVAN_FILE_SET_ONLY();
     frmBackupRestore dialog(&mainWindow());
     showActive(dialog);
     QLineEdit* box = dialog.txt0()->box();
@@ -97,6 +99,7 @@ TEST_F(AdminKeyboardTest, ABackupNameIsTypedIntoTheBox)
 
 TEST_F(AdminKeyboardTest, ANewAccountSetNamedWithoutExtensionIsAQvFile)
 {
+    PELVAN_FILE_SET_ONLY();
     QFile::copy(setPath(), path(QStringLiteral("演示账套.qv")));
     frmLogin login;
     prompts.answerFile(path(QStringLiteral("新公司")));

@@ -41,8 +41,9 @@ protected:
 
 TEST_F(BillPrintTest, ExportReplaceAndRefusalOfAFileTheKitCannotLoad)
 {
-    db().execute(QStringLiteral("INSERT OR IGNORE INTO tblBillPrint (ftypeid, fFileName, fViewName, fcontent) "
-                                "VALUES (1000, 'x', 'v', x'7b7d')"));
+    db().execute(QStringLiteral("INSERT INTO tblBillPrint (ftypeid, fFileName, fViewName, fcontent) "
+                                "VALUES (1000, 'x', 'v', ?) ON CONFLICT (ftypeid) DO NOTHING"),
+                 {QByteArray("{}")});
     frmBillPrint w;
     const int row = rowOfKind(w, 1);
     ASSERT_GT(row, 0);

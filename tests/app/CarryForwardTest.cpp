@@ -18,6 +18,7 @@ protected:
     void SetUp() override
     {
         MainWindowFixture::SetUp();
+        PELVAN_FILE_SET_ONLY();
         books = QDir(folder()).filePath(QStringLiteral("books.qv"));
         ASSERT_TRUE(AccountSetCreator::create(setPath(), books, QString()).ok);
         db::ConnectionPtr c = db::Connection::open(books);

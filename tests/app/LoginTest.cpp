@@ -180,6 +180,7 @@ TEST_F(LoginTest, FailedRightsLoadFailsTheLogin)
 
 TEST_F(LoginTest, FileThatExistsButCannotBeUsedIsNotCalledMissing)
 {
+    PELVAN_FILE_SET_ONLY();
     const QString empty = QDir(folder()).filePath(QStringLiteral("empty.qv"));
     QFile file(empty);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -288,6 +289,7 @@ TEST_F(LoginWindowTest, NoRightsAdminFlagOrPasswordReachAnySettingsFile)
 // A set whose name ends in a space is proposed at the next start as it was typed, and logs in.
 TEST_F(LoginWindowTest, ASetNameEndingInASpaceIsProposedAgainWhole)
 {
+    PELVAN_FILE_SET_ONLY();
     const QString spaced = QDir(folder()).filePath(QStringLiteral("账套 .qv "));
     ASSERT_TRUE(QFile::copy(setPath(), spaced));
     {
@@ -367,6 +369,7 @@ TEST_F(LoginWindowTest, EnterInThePasswordLogsIn)
 // proposes. With one name again, a symbolic link logs in to the set itself.
 TEST_F(LoginWindowTest, ASetWithASecondHardLinkIsRefusedByEveryWayIn)
 {
+    PELVAN_FILE_SET_ONLY();
     const QTemporaryDir elsewhere;
     const QString second = elsewhere.filePath(QStringLiteral("账套.qv"));
     ASSERT_EQ(::link(QFile::encodeName(setPath()).constData(), QFile::encodeName(second).constData()), 0);

@@ -1,6 +1,7 @@
 #include "ModuleStandIns.h"
 #include "MainWindowFixture.h"
 
+#include "app/accountset/AccountSetFiles.h"
 #include "common/mdlMain.h"
 #include "platform/db/DbError.h"
 #include "platform/settings/SettingsStore.h"
@@ -216,7 +217,8 @@ TEST_F(MainCommandTest, CommandsWithTheirOwnOrderOfChecks)
         {1, QString(), 1, "MenuAdjustTimeStock", {QStringLiteral("确定要调整即时库存吗？")}},
         {0, rightsText(allRightCodes()), 1, "MenuDBZip", {kRefused}},
         {0, rightsText(allRightCodes()), 1, "MenuExportData", {kRefused}},
-        {1, QString(), 1, "MenuDBZip", {QStringLiteral("账套整理压缩成功！")}},
+        {1, QString(), 1, "MenuDBZip",
+         {onServer() ? AccountSetFiles::serverCompactDone() : QStringLiteral("账套整理压缩成功！")}},
         // The help file is not shipped with this build.
         {0, QString(), 1, "MenuUserHelp",
          {QStringLiteral("找不到帮助文件：%1").arg(QDir::toNativeSeparators(QDir(folder()).filePath(QStringLiteral("PelvanGuide.chm"))))}},

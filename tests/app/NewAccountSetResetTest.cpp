@@ -13,6 +13,7 @@ protected:
     void SetUp() override
     {
         AccountSetFixture::SetUp();
+        PELVAN_FILE_SET_ONLY();
         captionsBefore = captions();
         AccountSetCreator::clearAccountSet(db(), QString());
     }

@@ -17,6 +17,7 @@ protected:
 
 TEST_F(NewAccountSetTest, ResetKeepsTheSetupAndEmptiesTheBooks)
 {
+    PELVAN_FILE_SET_ONLY();
     db().execute(QStringLiteral("INSERT INTO tblUser (fuserid, fusername, fpassword, fusertype) VALUES (9, 'old', '', 0)"));
     db().execute(QStringLiteral("INSERT INTO tblUserPrivillenge (fuserid, fPrivillengeid) VALUES (9, 11)"));
     db().execute(QStringLiteral("INSERT INTO tblBillNoAdd (ftypeid, finterid, fbillnumber) VALUES (1, 3, 'RK0003')"));
@@ -63,6 +64,7 @@ TEST_F(NewAccountSetTest, ResetKeepsTheSetupAndEmptiesTheBooks)
 
 TEST_F(NewAccountSetTest, ExistingTargetIsNeverOverwritten)
 {
+    PELVAN_FILE_SET_ONLY();
     QFile existing(target());
     ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
     existing.write("keep me");
@@ -78,6 +80,7 @@ TEST_F(NewAccountSetTest, ExistingTargetIsNeverOverwritten)
 // A name that leads to a named pipe is refused for what it is, and no copy is begun.
 TEST_F(NewAccountSetTest, ANamedPipeIsNoPlaceForANewSet)
 {
+    PELVAN_FILE_SET_ONLY();
     ASSERT_EQ(::mkfifo(QFile::encodeName(target()).constData(), 0600), 0);
     const QStringList before = filesInFolder();
     const auto r = AccountSetCreator::create(setPath(), target(), QString());
@@ -88,6 +91,7 @@ TEST_F(NewAccountSetTest, ANamedPipeIsNoPlaceForANewSet)
 
 TEST_F(NewAccountSetTest, MissingTemplateStopsBeforeCopying)
 {
+    PELVAN_FILE_SET_ONLY();
     const auto r = AccountSetCreator::create(QDir(folder()).filePath(QStringLiteral("none.qv")), target(), QString());
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.message, QStringLiteral("模板文件不存在,请重新安装系统或将系统自带的模板文件拷贝安装目录下面!"));
@@ -96,6 +100,7 @@ TEST_F(NewAccountSetTest, MissingTemplateStopsBeforeCopying)
 
 TEST_F(NewAccountSetTest, FailedResetLeavesNoFileBehind)
 {
+    PELVAN_FILE_SET_ONLY();
     db().execute(QStringLiteral("DROP TABLE tblStockBal"));
     db().execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
     const QStringList before = filesInFolder();

@@ -5,6 +5,7 @@
 #include "app/admin/frmLossBillNo.h"
 #include "billframe/store/BillNumbering.h"
 #include "platform/ui/SpreadGrid.h"
+#include "tests/support/InjectedFault.h"
 
 namespace {
 
@@ -104,14 +105,14 @@ TEST_F(NumberingAdminTest, NumberFormatsAreSavedTogetherOrNotAtAll)
     EXPECT_EQ(w.fps1()->activeRow(), 3);
     w.fps1()->setText(3, 5, QStringLiteral("盘点"));
 
-    db().execute(QStringLiteral("CREATE TRIGGER injected BEFORE UPDATE ON tblMaxBillNo WHEN NEW.fTypeId = 5 "
-                                "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
-    w.cmdXPOK_Click();
-    EXPECT_TRUE(prompts.lastMessage().startsWith(QStringLiteral("单据编号保存失败")));
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT fNewBillName FROM tblMaxBillNo WHERE fTypeId = 1")).toString(),
-              QStringLiteral("采购入库单"));
-
-    db().execute(QStringLiteral("DROP TRIGGER injected"));
+    {
+        const testing_support::InjectedFault fault(db(), QStringLiteral("tblMaxBillNo"), QStringLiteral("UPDATE"),
+                                                   QStringLiteral("NEW.fTypeId = 5"), QStringLiteral("disk full"));
+        w.cmdXPOK_Click();
+        EXPECT_TRUE(prompts.lastMessage().startsWith(QStringLiteral("单据编号保存失败")));
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT fNewBillName FROM tblMaxBillNo WHERE fTypeId = 1")).toString(),
+                  QStringLiteral("采购入库单"));
+    }
     w.cmdXPOK_Click();
     EXPECT_EQ(prompts.lastMessage(), QStringLiteral("数据保存成功!"));
     EXPECT_EQ(db().query(QStringLiteral("SELECT fPreLetter, fbillno, fNewBillName FROM tblMaxBillNo WHERE fTypeId = 1")).rows().first(),

@@ -7,6 +7,7 @@
 #include "app/users/frmPrivillenge.h"
 #include "platform/ui/KeyedTree.h"
 #include "platform/ui/SpreadGrid.h"
+#include "tests/support/InjectedFault.h"
 
 #include <QTest>
 
@@ -93,7 +94,8 @@ TEST_F(RightsMatrixTest, AGroupSaveTouchesOnlyTheShownRights)
     EXPECT_EQ(w.fps1()->text(rowOf(w, QStringLiteral("A01")), 2), QStringLiteral("0"));
 
     // A failing save leaves the grants as they were.
-    db().execute(QStringLiteral("CREATE TRIGGER injected BEFORE INSERT ON tblUserPrivillenge BEGIN SELECT RAISE(ABORT, 'read only'); END"));
+    const testing_support::InjectedFault fault(db(), QStringLiteral("tblUserPrivillenge"), QStringLiteral("INSERT"),
+                                               QString(), QStringLiteral("read only"));
     w.selectItem(1);
     EXPECT_FALSE(w.saveRights());
     EXPECT_TRUE(prompts.lastMessage().startsWith(QStringLiteral("权限保存失败")));

@@ -17,6 +17,7 @@ protected:
     void SetUp() override
     {
         AccountSetFixture::SetUp();
+        PELVAN_FILE_SET_ONLY();
         Session start;
         start.gAppPath = folder();
         publishSession(start);

@@ -4,6 +4,7 @@
 #include "app/admin/frmStockInfo.h"
 #include "common/mdlMain.h"
 #include "platform/ui/SpreadGrid.h"
+#include "tests/support/InjectedFault.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -37,7 +38,8 @@ TEST_F(StockParamsTest, AFailedSaveChangesNeitherSessionNorSettingsNorRows)
     w.fps1()->setText(1, 4, QStringLiteral("物料"));
     w.fps1()->setText(2, 4, QStringLiteral("0"));
     w.fps1()->setText(8, 2, QStringLiteral("1"));
-    db().execute(QStringLiteral("CREATE TRIGGER injected BEFORE UPDATE ON tblFindInfoEntry BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    const testing_support::InjectedFault fault(db(), QStringLiteral("tblFindInfoEntry"), QStringLiteral("UPDATE"),
+                                               QString(), QStringLiteral("disk full"));
     w.cmdXPOK_Click();
     EXPECT_TRUE(prompts.lastMessage().startsWith(QStringLiteral("账套参数保存失败"))) << prompts.lastMessage().toStdString();
     EXPECT_TRUE(w.isVisible() || w.result() == 0);

@@ -6,6 +6,7 @@
 #include "app/users/frmInsertUser.h"
 #include "app/users/frmUser.h"
 #include "platform/ui/FlexGrid.h"
+#include "tests/support/InjectedFault.h"
 #include "platform/ui/KeyedToolBar.h"
 
 #include <QAction>
@@ -166,12 +167,13 @@ TEST_F(UserAdminTest, PasswordChangeIsOneUpdateThatAFailureLeavesUndone)
     EXPECT_EQ(prompts.lastMessage(), QStringLiteral("两次输入的密码不一致！"));
     EXPECT_EQ(change(QStringLiteral("wrong"), QStringLiteral("a"), QStringLiteral("a")), QStringLiteral("旧密码输入错误！"));
 
-    db().execute(QStringLiteral("CREATE TRIGGER injected BEFORE UPDATE ON tblUser BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
-    EXPECT_TRUE(change(QStringLiteral("old"), QStringLiteral("new"), QStringLiteral("new")).startsWith(QStringLiteral("修改密码失败")));
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT fusertype FROM tblUser WHERE fuserid = ?"), {id}).toInt(), 0);
-    EXPECT_TRUE(logsIn(QStringLiteral("孙"), QStringLiteral("old")));
-
-    db().execute(QStringLiteral("DROP TRIGGER injected"));
+    {
+        const testing_support::InjectedFault fault(db(), QStringLiteral("tblUser"), QStringLiteral("UPDATE"), QString(),
+                                                   QStringLiteral("disk full"));
+        EXPECT_TRUE(change(QStringLiteral("old"), QStringLiteral("new"), QStringLiteral("new")).startsWith(QStringLiteral("修改密码失败")));
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT fusertype FROM tblUser WHERE fuserid = ?"), {id}).toInt(), 0);
+        EXPECT_TRUE(logsIn(QStringLiteral("孙"), QStringLiteral("old")));
+    }
     EXPECT_EQ(change(QStringLiteral(" old"), QStringLiteral("new "), QStringLiteral("new ")), QStringLiteral("密码修改成功！"));
     EXPECT_TRUE(logsIn(QStringLiteral("孙"), QStringLiteral("new")));
     EXPECT_FALSE(logsIn(QStringLiteral("孙"), QStringLiteral("old")));

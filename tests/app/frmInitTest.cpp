@@ -26,7 +26,8 @@ protected:
     QList<QVariantList> tables()
     {
         QList<QVariantList> all = db().query(QStringLiteral("SELECT rowid, * FROM tblStockBal ORDER BY rowid")).rows();
-        all += db().query(QStringLiteral("SELECT rowid, * FROM tblTimeStock ORDER BY rowid")).rows();
+        // One row per item.
+        all += db().query(QStringLiteral("SELECT * FROM tblTimeStock ORDER BY fitemid")).rows();
         return all;
     }
     static int rowOf(frmInit& w, const QString& code)

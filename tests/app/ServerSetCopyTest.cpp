@@ -1,0 +1,197 @@
+#include "app/accountset/AccountSetFiles.h"
+#include "basedata/ClassSetup.h"
+#include "basedata/ClassView.h"
+#include "platform/db/AccountSetLock.h"
+#include "platform/db/DbError.h"
+#include "tests/support/AccountSetFixture.h"
+#include "tests/support/OtherProgram.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QFile>
+#include <algorithm>
+
+using testing_support::AccountSetFixture;
+using testing_support::OtherProgram;
+
+namespace {
+
+// Every row of `table` as text, one "column=value" list a row, sorted, so that two sets
+// compare whatever order their engines return rows in. Numbers are written to the last bit.
+QStringList rowsOf(db::Connection& c, const QString& table)
+{
+    QStringList rows;
+    c.forEachRow(QStringLiteral("SELECT * FROM %1").arg(db::Connection::quoteName(table)), {}, [&](const db::RowView& row) {
+        QStringList fields;
+        for (int i = 0; i < row.fieldCount(); ++i) {
+            const QString name = row.columns().at(i).toLower();
+            if (name == QLatin1String("rowid"))
+                continue;
+            const QVariant v = row.value(i);
+            QString text;
+            if (!v.isValid() || v.isNull())
+                text = QStringLiteral("NULL");
+            else if (v.typeId() == QMetaType::Double)
+                text = QString::number(v.toDouble(), 'g', 17);
+            else if (v.typeId() == QMetaType::QByteArray)
+                text = QString::fromLatin1(v.toByteArray().toHex());
+            else
+                text = v.toString();
+            fields << name + QLatin1Char('=') + text;
+        }
+        fields.sort();
+        rows << fields.join(QLatin1Char('|'));
+    });
+    rows.sort();
+    return rows;
+}
+
+QStringList lowerTables(db::Connection& c)
+{
+    QStringList names;
+    for (const QString& t : c.tables())
+        names << t.toLower();
+    names.sort();
+    return names;
+}
+
+// Differences between two sets, table by table: empty when they hold the same rows.
+QStringList differences(db::Connection& a, db::Connection& b)
+{
+    QStringList found;
+    const QStringList tables = lowerTables(a);
+    if (tables != lowerTables(b))
+        found << QStringLiteral("tables: ") + tables.join(',') + QStringLiteral(" / ") + lowerTables(b).join(',');
+    for (const QString& table : tables)
+        if (rowsOf(a, table) != rowsOf(b, table))
+            found << table;
+    return found;
+}
+
+} // namespace
+
+// Moving books between a file and a server: these tests need a server and stand aside
+// on a run that keeps its sets in files.
+class ServerSetCopyTest : public AccountSetFixture {
+protected:
+    void SetUp() override
+    {
+        AccountSetFixture::SetUp();
+        if (!onServer())
+            GTEST_SKIP() << "needs the sets on a server";
+    }
+
+    QString path(const QString& name) const { return QDir(folder()).filePath(name); }
+
+    // A file set holding what the program does not make itself: an operator's accounting-item
+    // class with a field, a column the bill designer added, decimals that do not add up
+    // exactly, NULLs and an empty text.
+    QString fileSetWithExtras()
+    {
+        const QString file = path(QStringLiteral("books.qv"));
+        EXPECT_TRUE(QFile::copy(testing_support::builtTemplatePath(), file));
+        QFile(file).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        const db::ConnectionPtr c = db::Connection::open(file);
+        basedata::ClassSetup setup(*c);
+        m_classId = setup.addClass(QStringLiteral("项目"), QStringLiteral("0"));
+        setup.addField(m_classId, QStringLiteral("预算"), basedata::ClassField::Kind::Number, 0, false);
+        c->execute(QStringLiteral("ALTER TABLE icstockbill ADD COLUMN fMainSelfA1 REAL"));
+        c->execute(QStringLiteral("UPDATE icstockbill SET fMainSelfA1 = 0.1 + 0.2, fnote = '' "
+                                  "WHERE finterid = (SELECT min(finterid) FROM icstockbill)"));
+        c->execute(QStringLiteral("UPDATE tblItem SET fNBNumber = NULL WHERE fitemid = (SELECT max(fitemid) FROM tblItem)"));
+        c->execute(QStringLiteral("INSERT INTO tblOutInfo (noid, fqty, famount, fuserid) VALUES (41, 2.5, 0.1 + 0.2, 1), (7, -2.5, NULL, 1)"));
+        return file;
+    }
+
+    qint64 count(db::Connection& c, const QString& table)
+    {
+        return c.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(table)).toLongLong();
+    }
+
+    int m_classId = 0;
+};
+
+TEST_F(ServerSetCopyTest, AFileSetMovedOntoTheServerAndBackedUpAgainKeepsEveryRow)
+{
+    const QString file = fileSetWithExtras();
+    const AccountSetFiles::Result restored = AccountSetFiles::restore(file, setPath(), path(QStringLiteral("other.qv")));
+    ASSERT_TRUE(restored.ok) << restored.message.toStdString();
+    EXPECT_EQ(restored.message, QStringLiteral("数据恢复成功！"));
+    const db::ConnectionPtr source = db::Connection::open(file);
+    const db::ConnectionPtr server = db::Connection::open(setPath());
+    EXPECT_EQ(differences(*source, *server), QStringList());
+    EXPECT_DOUBLE_EQ(server->scalar(QStringLiteral("SELECT max(fMainSelfA1) FROM icstockbill")).toDouble(), 0.1 + 0.2);
+
+    // Rows written later number on after the copied ones.
+    server->execute(QStringLiteral("INSERT INTO tblOutInfo (fqty, fuserid) VALUES (1, 1)"));
+    EXPECT_EQ(server->scalar(QStringLiteral("SELECT max(noid) FROM tblOutInfo")).toLongLong(), 42);
+
+    const QString backup = path(QStringLiteral("back.qvb"));
+    const AccountSetFiles::Result backedUp = AccountSetFiles::backup(setPath(), backup);
+    ASSERT_TRUE(backedUp.ok) << backedUp.message.toStdString();
+    EXPECT_EQ(AccountSetFiles::accountSetProblem(backup), QString());
+    const db::ConnectionPtr copy = db::Connection::open(backup);
+    EXPECT_EQ(differences(*server, *copy), QStringList());
+    // The operator's class view reads in the file as on the server.
+    const QString view = basedata::classview::viewName(m_classId);
+    EXPECT_EQ(count(*copy, view), count(*server, view));
+}
+
+TEST_F(ServerSetCopyTest, ARestoreThatCannotFinishLeavesTheServerSetAsItWas)
+{
+    db().execute(QStringLiteral("UPDATE tblSystemInfo SET fvalue = '服务器上的' WHERE ftypeid = 15"));
+    const auto unchanged = [&] {
+        return db::Connection::open(setPath())->scalar(QStringLiteral("SELECT fvalue FROM tblSystemInfo WHERE ftypeid = 15")).toString();
+    };
+    struct Case { const char* what; const char* sql; const char* said; };
+    const Case cases[] = {
+        // A text where the server keeps numbers: the table is named.
+        {"junk", "UPDATE tblItem SET fitemclassid = 'abc' WHERE fitemid = (SELECT min(fitemid) FROM tblItem)", "tblItem"},
+        {"version", "UPDATE tblSystemInfo SET fvalue = '4.0' WHERE ftypeid = 18", "数据版本为4.0"},
+    };
+    for (const Case& k : cases) {
+        const QString file = path(QString::fromLatin1(k.what) + QStringLiteral(".qv"));
+        ASSERT_TRUE(QFile::copy(testing_support::builtTemplatePath(), file));
+        QFile(file).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        db::Connection::open(file)->execute(QString::fromLatin1(k.sql));
+        const AccountSetFiles::Result r = AccountSetFiles::restore(file, setPath(), path(QStringLiteral("other.qv")));
+        EXPECT_FALSE(r.ok) << k.what;
+        EXPECT_TRUE(r.message.startsWith(QStringLiteral("恢复未完成，服务器上的账套未作更改。"))) << r.message.toStdString();
+        EXPECT_TRUE(r.message.contains(QString::fromUtf8(k.said))) << r.message.toStdString();
+        EXPECT_EQ(unchanged(), QStringLiteral("服务器上的")) << k.what;
+    }
+}
+
+TEST_F(ServerSetCopyTest, RestoreAndCompactionWaitForTheSetToThemselvesButABackupDoesNot)
+{
+    const QString file = path(QStringLiteral("books.qv"));
+    ASSERT_TRUE(QFile::copy(testing_support::builtTemplatePath(), file));
+    const QString set = setPath();
+    OtherProgram other([set](const OtherProgram::Say& say) {
+        static const std::unique_ptr<db::AccountSetLock> session = db::AccountSetLock::take(set, db::AccountSetLock::Kind::Shared);
+        // A save under way: its rows are not in a backup taken meanwhile.
+        static const db::ConnectionPtr c = db::Connection::open(set);
+        c->begin();
+        c->execute(QStringLiteral("INSERT INTO tblOutInfo (fqty, fuserid) VALUES (99, 1)"));
+        say(session ? "logged in" : "refused");
+    });
+    ASSERT_EQ(other.next(), QByteArray("logged in"));
+    for (const AccountSetFiles::Result& r : {AccountSetFiles::restore(file, set, path(QStringLiteral("other.qv"))),
+                                             AccountSetFiles::compact(set)}) {
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.message.contains(QStringLiteral("正在使用"))) << r.message.toStdString();
+    }
+    const QString backup = path(QStringLiteral("back.qvb"));
+    const AccountSetFiles::Result r = AccountSetFiles::backup(set, backup);
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_EQ(db::Connection::open(backup)->scalar(QStringLiteral("SELECT count(*) FROM tblOutInfo WHERE fqty = 99")).toInt(), 0);
+    other.kill();
+    // The server lets go of the ended program's claim once it notices the connection gone.
+    QElapsedTimer waited;
+    waited.start();
+    while (!db::AccountSetLock::take(set, db::AccountSetLock::Kind::Exclusive) && waited.elapsed() < 10000)
+        QThread::msleep(50);
+    const AccountSetFiles::Result compacted = AccountSetFiles::compact(set);
+    EXPECT_TRUE(compacted.ok) << compacted.message.toStdString();
+}

@@ -10,6 +10,12 @@ namespace {
 const QString kNotAQuery = QStringLiteral("自定义报表只能查询数据，不能修改账套：报表的SQL语句必须是一条返回记录的查询语句(select)，"
                                           "请修改报表的SQL语句。");
 const QString kSeveral = QStringLiteral("自定义报表只能查询数据，报表的SQL语句只能是一条查询语句，请删去其余的语句。");
+const QString kServerSql = QStringLiteral("本账套存放在PostgreSQL数据库服务器上，报表的SQL语句请按PostgreSQL的写法书写。");
+
+bool isSqlFault(const db::DbError& e)
+{
+    return e.kind() == db::DbError::Kind::Failed && !e.engineText().isEmpty();
+}
 
 Shape shapeOfText(db::Connection& c, const QString& sql)
 {
@@ -44,9 +50,16 @@ QString faultText(const db::DbError& e)
 {
     // Busy, read-only or damaged sets keep the account set's own advice, and the program's own
     // refusals (no words of the engine) stand as they are.
-    if (e.kind() != db::DbError::Kind::Failed || e.engineText().isEmpty())
+    if (!isSqlFault(e))
         return e.message();
     return QStringLiteral("报表的SQL语句有错误，请检查报表的SQL语句和查询条件!\n（数据库信息：%1）").arg(e.engineText());
+}
+
+QString trialFaultText(const db::DbError& e, const db::Connection& c)
+{
+    if (c.isServer() && isSqlFault(e))
+        return faultText(e) + QLatin1Char('\n') + kServerSql;
+    return faultText(e);
 }
 
 } // namespace reportrun

@@ -26,5 +26,8 @@ db::Recordset run(db::Connection& c, const QString& sql);
 // The operator's text for a failed run: a refusal as it stands, an error in the report's SQL
 // as such with the engine's words, any other failure with the account set's advice.
 QString faultText(const db::DbError& e);
+// The same for the editor's trial of a text: on a server set an error in the SQL adds that the
+// text is written in the server's SQL.
+QString trialFaultText(const db::DbError& e, const db::Connection& c);
 
 } // namespace reportrun

@@ -277,7 +277,7 @@ bool frmReportPro::sqlCanRun(db::Connection& c, const QByteArray& templateBytes)
         if (templatefit::showsNoneOf(templateBytes, shape.columns))
             doubt = templatefit::noneShownText();
     } catch (const db::DbError& e) {
-        doubt = reportrun::faultText(e);
+        doubt = reportrun::trialFaultText(e, c);
     }
     return doubt.isEmpty()
         || tell(doubt + QStringLiteral("\n\n仍然保存吗?"), ui::Icon::Question, ui::Buttons::YesNo) == ui::Answer::Yes;

@@ -127,6 +127,7 @@ TEST_F(BillEditorWindowTest, RefusedSaveShowsTheMessageAndKeepsTheBill)
 
 TEST_F(BillEditorWindowTest, ASaveThatCannotOpenTheAccountSetSaysSoAndKeepsTheBill)
 {
+    PELVAN_FILE_SET_ONLY();
     frmMainBill editor(state);
     show(editor);
     editor.td[1]->lineEdit()->setFocus();

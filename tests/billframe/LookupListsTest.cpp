@@ -23,8 +23,9 @@ TEST_F(LookupListsTest, GoodsListCarriesTheWholeCurrentStock)
 TEST_F(LookupListsTest, ListsHoldAtMostThirtyInNumberOrderAndTakeTypedCharactersLiterally)
 {
     for (int i = 0; i < 40; ++i)
-        db().execute(QStringLiteral("INSERT INTO tblItem (fitemclassid, fnumber, fname, fisdetail, fislock) VALUES (2, ?, ?, 1, 0)"),
-                     {QStringLiteral("Z%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("供应商%1").arg(i)});
+        db().execute(QStringLiteral("INSERT INTO tblItem (fitemid, fitemclassid, fnumber, fname, fisdetail, fislock) "
+                                    "VALUES (?, 2, ?, ?, 1, 0)"),
+                     {900 + i, QStringLiteral("Z%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("供应商%1").arg(i)});
     const QList<QStringList> rows = lookuplists::entries(db(), 1, 2, QStringLiteral("Z"));
     ASSERT_EQ(rows.size(), lookuplists::MaxRows);
     EXPECT_EQ(rows.first().at(0), QStringLiteral("Z00"));

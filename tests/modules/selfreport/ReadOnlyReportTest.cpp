@@ -81,7 +81,7 @@ protected:
 
 TEST_F(ReadOnlyReportTest, ARunOfAStatementThatWritesIsRefusedAndChangesNothing)
 {
-    db().execute(QStringLiteral("INSERT INTO tblUser (fusername, fusertype) VALUES ('报表员', 0)"));
+    db().execute(QStringLiteral("INSERT INTO tblUser (fuserid, fusername, fusertype) VALUES (2, '报表员', 0)"));
     ASSERT_GT(db().scalar(QStringLiteral("SELECT count(*) FROM icstockbillentry")).toInt(), 0);
     const QStringList before = dump();
     const QByteArray generic = rk::TemplateIo::toJson(rk::DefaultTemplates::userReport());
@@ -105,18 +105,25 @@ TEST_F(ReadOnlyReportTest, ARunOfAStatementThatWritesIsRefusedAndChangesNothing)
 
 TEST_F(ReadOnlyReportTest, OneQueryRunsWithItsTrailingSemicolonAndCommentAndTheConnectionWritesAgainAfterwards)
 {
-    state().lngCurrentReportId = addReport(QStringLiteral("货品"), QStringLiteral("select fnumber as 代码 from tblItem where fnumber = '0105';  -- 完\n"),
-                                           rk::TemplateIo::toJson(rk::DefaultTemplates::userReport()));
-    frmReportFind window;
-    bool shown = false;
-    prompts.onDialog(QStringLiteral("rkPreviewDialog"), [&](QDialog&) {
-        shown = true;
-        EXPECT_EQ(window.report()->recordCount(), 1);
-        return int(QDialog::Rejected);
-    });
-    window.cmdXPOK_Click();
-    EXPECT_TRUE(shown);
-    EXPECT_TRUE(prompts.messages().isEmpty()) << prompts.messages().join(QLatin1Char('\n')).toStdString();
+    const QString queries[] = {
+        QStringLiteral("select fnumber as 代码 from tblItem where fnumber = '0105';  -- 完\n"),
+        QStringLiteral("with ranked as (select fnumber, count(*) over (partition by fitemclassid) as n from tblItem)\n"
+                       "select fnumber as 代码, n as 同类 from ranked where fnumber = '0105'"),
+    };
+    for (const QString& sql : queries) {
+        prompts.clear();
+        state().lngCurrentReportId = addReport(QStringLiteral("货品"), sql, rk::TemplateIo::toJson(rk::DefaultTemplates::userReport()));
+        frmReportFind window;
+        bool shown = false;
+        prompts.onDialog(QStringLiteral("rkPreviewDialog"), [&](QDialog&) {
+            shown = true;
+            EXPECT_EQ(window.report()->recordCount(), 1) << sql.toStdString();
+            return int(QDialog::Rejected);
+        });
+        window.cmdXPOK_Click();
+        EXPECT_TRUE(shown) << sql.toStdString();
+        EXPECT_TRUE(prompts.messages().isEmpty()) << prompts.messages().join(QLatin1Char('\n')).toStdString();
+    }
 
     // The module's next work on the account set writes as before.
     state().intReportEditMode = 1;

@@ -221,9 +221,10 @@ TEST_F(ReportListAndEditorTest, ATemplateThatShowsNoneOfTheColumnsOrAnSqlErrorIs
     const struct {
         const char* sql;
         const char* asked;
+        bool sqlFault;
     } cases[] = {
-        {"select fnumber as 代码 from tblItem", "报表模板中没有一个字段与SQL语句查询出的列同名"},
-        {"select fnumber as 代码 from 没有这个表", "报表的SQL语句有错误"},
+        {"select fnumber as 代码 from tblItem", "报表模板中没有一个字段与SQL语句查询出的列同名", false},
+        {"select fnumber as 代码 from 没有这个表", "报表的SQL语句有错误", true},
     };
     for (const auto& c : cases) {
         for (const ui::Answer answer : {ui::Answer::No, ui::Answer::Yes}) {
@@ -237,6 +238,8 @@ TEST_F(ReportListAndEditorTest, ATemplateThatShowsNoneOfTheColumnsOrAnSqlErrorIs
             ASSERT_FALSE(prompts.messages().isEmpty());
             EXPECT_TRUE(prompts.messages().first().startsWith(QString::fromUtf8(c.asked))) << prompts.messages().first().toStdString();
             EXPECT_FALSE(prompts.messages().first().contains(QStringLiteral("请再试一次")));
+            // On a server the operator learns which SQL the text is written in.
+            EXPECT_EQ(prompts.messages().first().contains(QStringLiteral("PostgreSQL的写法")), c.sqlFault && onServer()) << c.sql;
         }
     }
     EXPECT_EQ(reportRows(), 2);

@@ -142,7 +142,8 @@ TEST_F(ReportRunTest, AWrongValueOrARefusedSqlStopsTheRunWithItsMessage)
     window.grid()->setText(2, Col::Value, QStringLiteral("5"));
     window.cmdXPOK_Click();
     EXPECT_TRUE(prompts.lastMessage().startsWith(QStringLiteral("报表的SQL语句有错误，请检查报表的SQL语句和查询条件!")));
-    EXPECT_TRUE(prompts.lastMessage().contains(QStringLiteral("no such column: fqty"))) << prompts.lastMessage().toStdString();
+    const QString engineWords = onServer() ? QStringLiteral("column \"fqty\" does not exist") : QStringLiteral("no such column: fqty");
+    EXPECT_TRUE(prompts.lastMessage().contains(engineWords)) << prompts.lastMessage().toStdString();
     EXPECT_FALSE(prompts.lastMessage().contains(QStringLiteral("请再试一次"))) << prompts.lastMessage().toStdString();
     EXPECT_NE(window.result(), QDialog::Accepted);
     EXPECT_FALSE(window.report());

@@ -2,6 +2,7 @@
 #include "modules/selfreport/SelfReportStore.h"
 #include "platform/db/DbError.h"
 #include "tests/support/AccountSetFixture.h"
+#include "tests/support/InjectedFault.h"
 
 namespace {
 
@@ -53,8 +54,11 @@ TEST_F(StoreTest, AModifyRewritesInPlaceAndAFailureKeepsTheOldReport)
     EXPECT_EQ(selfreports::read(db(), id)->templateBytes, QByteArray("new template"));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM tblSelfReport")).toInt(), 1);
 
-    db().execute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON tblSelfReport BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
-    EXPECT_THROW(selfreports::update(db(), {id, QStringLiteral("坏"), QStringLiteral("select 3"), "lost"}), db::DbError);
+    {
+        const testing_support::InjectedFault refused(db(), QStringLiteral("tblSelfReport"), QStringLiteral("UPDATE"),
+                                                     QString(), QStringLiteral("disk full"));
+        EXPECT_THROW(selfreports::update(db(), {id, QStringLiteral("坏"), QStringLiteral("select 3"), "lost"}), db::DbError);
+    }
     const std::optional<selfreports::Definition> kept = selfreports::read(db(), id);
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->name, QStringLiteral("新"));
@@ -62,7 +66,6 @@ TEST_F(StoreTest, AModifyRewritesInPlaceAndAFailureKeepsTheOldReport)
     EXPECT_EQ(db().transactionDepth(), 0);
 
     // A report deleted meanwhile is written again under its id.
-    db().execute(QStringLiteral("DROP TRIGGER refuse"));
     selfreports::remove(db(), id);
     selfreports::update(db(), {id, QStringLiteral("回来"), QStringLiteral("select 4"), "t"});
     EXPECT_EQ(selfreports::read(db(), id)->name, QStringLiteral("回来"));

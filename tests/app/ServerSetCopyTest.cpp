@@ -1,8 +1,12 @@
 #include "app/accountset/AccountSetFiles.h"
+#include "app/accountset/frmBackupRestore1.h"
+#include "app/login/frmServerSet.h"
+#include "app/widgets/FilePathRow.h"
 #include "basedata/ClassSetup.h"
 #include "basedata/ClassView.h"
 #include "platform/db/AccountSetLock.h"
 #include "platform/db/DbError.h"
+#include "platform/db/SetName.h"
 #include "tests/support/AccountSetFixture.h"
 #include "tests/support/OtherProgram.h"
 
@@ -10,6 +14,10 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QUrl>
+#include <QUrlQuery>
 #include <algorithm>
 
 using testing_support::AccountSetFixture;
@@ -194,4 +202,36 @@ TEST_F(ServerSetCopyTest, RestoreAndCompactionWaitForTheSetToThemselvesButABacku
         QThread::msleep(50);
     const AccountSetFiles::Result compacted = AccountSetFiles::compact(set);
     EXPECT_TRUE(compacted.ok) << compacted.message.toStdString();
+}
+
+TEST_F(ServerSetCopyTest, TheRestoreDialogNamesTheServerSetAndAsksBeforeReplacingItsContents)
+{
+    const QString file = fileSetWithExtras();
+    const QUrlQuery query(QUrl(setPath()).query());
+    prompts.onDialog(QStringLiteral("frmServerSet"), [&](QDialog& d) {
+        auto& dialog = static_cast<frmServerSet&>(d);
+        dialog.field(0)->setText(query.queryItemValue(QStringLiteral("host")));
+        dialog.field(1)->setText(query.queryItemValue(QStringLiteral("port")));
+        dialog.field(2)->setText(db::SetName::databaseOf(setPath()));
+        dialog.field(3)->setText(query.queryItemValue(QStringLiteral("user")));
+        dialog.accept();
+        return dialog.result();
+    });
+    frmBackupRestore1 dialog;
+    prompts.answerFile(file);
+    dialog.txt0()->browse();
+    dialog.serverButton()->click();
+    const QString target = dialog.txt1()->path();
+    ASSERT_TRUE(db::SetName::isServer(target)) << target.toStdString();
+    const QString view = basedata::classview::viewName(m_classId);
+    const QString question = QStringLiteral("恢复将用备份文件的内容替换服务器上数据库“%1”中的全部内容（其中原有的账套数据都将删除）。是否继续?")
+                                 .arg(db::SetName::databaseOf(setPath()));
+    prompts.answer(ui::Answer::No);
+    dialog.cmdXPClose_Click();
+    EXPECT_FALSE(db::Connection::open(target)->tableExists(view));
+    prompts.answer(ui::Answer::Yes);
+    dialog.cmdXPClose_Click();
+    EXPECT_EQ(prompts.messages(), (QStringList{question, question, QStringLiteral("数据恢复成功！")}));
+    EXPECT_EQ(dialog.restoredFile(), target);
+    EXPECT_TRUE(db::Connection::open(setPath())->tableExists(view));
 }

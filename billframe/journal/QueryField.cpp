@@ -6,7 +6,7 @@ QList<QueryField> QueryField::read(db::Connection& connection, int kind)
 {
     const db::Recordset rs = connection.query(
         QStringLiteral("SELECT a.fTitlename, a.fFieldName, a.fNumType, a.fItemclassid, a.fNumberName, "
-                       "ifnull(b.fitemtype, 0) FROM tblFindInfoEntry2 AS a "
+                       "ifnull(b.fitemtype, '0') FROM tblFindInfoEntry2 AS a "
                        "LEFT JOIN tblItemClass AS b ON b.fitemclassid = a.fItemclassid "
                        "WHERE a.ftypeid = ? AND trim(ifnull(a.fTitlename, '')) <> '' ORDER BY a.fEntryId"),
         {kind});

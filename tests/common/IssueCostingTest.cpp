@@ -268,7 +268,7 @@ TEST_F(IssueCostingTest, FifoKeepsTheStockInStepAndMovesTheDateAtTheEnd)
     };
     const auto rebuilt = [&] {
         QVariantList params;
-        return db().query(QStringLiteral("SELECT * FROM (%1) ORDER BY fitemid").arg(StockRebuild::sumsSql(params)), params).rows();
+        return db().query(QStringLiteral("SELECT * FROM (%1) AS sums ORDER BY fitemid").arg(StockRebuild::sumsSql(params)), params).rows();
     };
     {
         FifoRun run(db(), kFrom, kTo, {A, B});

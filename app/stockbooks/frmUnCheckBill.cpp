@@ -4,11 +4,13 @@
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/KeyedToolBar.h"
 
+#include <QDate>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QStringList>
 #include <QVBoxLayout>
 
 namespace {

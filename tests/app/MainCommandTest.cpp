@@ -6,6 +6,7 @@
 #include "platform/settings/SettingsStore.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QDir>
 #include <QSet>
 

@@ -21,8 +21,15 @@ QDate jan(int day) { return QDate(2024, 1, day); }
 
 class IssueCostingTest : public StockBooksFixture {
 protected:
-    double price(qint64 bill) { return number(QStringLiteral("SELECT fPrice FROM icstockbillentry WHERE finterid = ?"), {bill}); }
-    double amount(qint64 bill) { return number(QStringLiteral("SELECT famount FROM icstockbillentry WHERE finterid = ?"), {bill}); }
+    // Of the bill's first line.
+    double price(qint64 bill) { return firstLine(QStringLiteral("fPrice"), bill); }
+    double amount(qint64 bill) { return firstLine(QStringLiteral("famount"), bill); }
+
+private:
+    double firstLine(const QString& column, qint64 bill)
+    {
+        return number(QStringLiteral("SELECT %1 FROM icstockbillentry WHERE finterid = ? ORDER BY fentryid LIMIT 1").arg(column), {bill});
+    }
 };
 
 // Histories worked out by hand; `issue` is the line whose FIFO price is checked.

@@ -65,7 +65,7 @@ protected:
         QStringList broken;
         const db::Recordset rs = connection.query(
             QStringLiteral("SELECT a.fname FROM tblItem AS a LEFT JOIN tblItem AS p ON p.fitemid = a.fparentid "
-                           "WHERE a.fitemclassid = ? AND (a.fNBNumber IS NOT ifnull(p.fNBNumber, '.') || a.fitemid || '.' "
+                           "WHERE a.fitemclassid = ? AND (a.fNBNumber IS DISTINCT FROM (ifnull(p.fNBNumber, '.') || a.fitemid || '.') "
                            "OR a.fdepth <> ifnull(p.fdepth, 0) + 1 OR (a.fparentid <> 0 AND (p.fisdetail <> 0 OR p.fitemclassid <> a.fitemclassid)) "
                            "OR ifnull(a.fislock, 1) <> 0)"),
             {classId});

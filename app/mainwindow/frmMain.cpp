@@ -3,6 +3,7 @@
 #include "app/mainwindow/ExtraItemClasses.h"
 #include "app/mainwindow/HomePage.h"
 #include "app/mainwindow/MainCommands.h"
+#include "app/login/Startup.h"
 #include "app/mainwindow/StockAlert.h"
 #include "app/mainwindow/frmNotice.h"
 #include "common/Session.h"
@@ -94,6 +95,8 @@ void frmMain::run(const QString& name)
 
 void frmMain::runCommand(const MainCommand& command)
 {
+    if (!command.leavesSession && !mdlMain::sessionStands())
+        return;
     if (command.adminOnly && !session().isAdmin()) {
         ui::prompts().message(QStringLiteral("您无此权限！请与系统管理员联系"), session().msgTitle, ui::Icon::Warning);
         return;

@@ -188,37 +188,50 @@ struct AccountSetLock::LockFile {
 
 AccountSetLock::AccountSetLock(std::shared_ptr<LockFile> file, Kind kind) : m_file(std::move(file)), m_kind(kind) {}
 
-// This process's connection that holds its claims on one server set.
+// This process's connection that holds its claims on one server set. The server lets go of
+// them when that connection is lost; they are taken again as soon as it is back. When they
+// cannot be (another program took the set alone meanwhile), the claims of before are lost for
+// good: a new epoch begins, and only claims taken in it are held.
 class AccountSetLock::ServerClaims {
 public:
-    explicit ServerClaims(ConnectionPtr connection) : m_connection(std::move(connection)) {}
+    explicit ServerClaims(ConnectionPtr connection) : m_connection(std::move(connection))
+    {
+        m_connection->setOnRenewed([this] { takeAgain(); });
+    }
 
     static std::shared_ptr<ServerClaims> of(const QString& uri, QString* error)
     {
         static QHash<QString, std::weak_ptr<ServerClaims>> held;
         std::shared_ptr<ServerClaims> claims = held.value(uri).lock();
-        if (claims)
+        // A forked child inherits its parent's table but is a program of its own.
+        if (claims && claims->m_owner == ::getpid())
             return claims;
         ConnectionPtr connection = Connection::open(uri, error);
         if (!connection)
             return nullptr;
-        // Whoever is refused is told which computer holds the set.
-        connection->execute(QStringLiteral("SELECT set_config('application_name', ?, false)"),
-                            {QString(QStringLiteral("Pelvan@") + QSysInfo::machineHostName())});
         claims = std::make_shared<ServerClaims>(std::move(connection));
+        claims->sayWho();
         held.insert(uri, claims);
         return claims;
     }
 
+    int epoch() const { return m_epoch; }
+    // Whether the claims of `epoch` still stand; the refusal when they are lost.
+    QString lostSince(int epoch) const { return epoch == m_epoch ? QString() : m_loss; }
+
     bool take(Kind kind)
     {
-        return m_connection->scalar(kind == Kind::Exclusive ? QStringLiteral("SELECT pg_try_advisory_lock(?)")
-                                                            : QStringLiteral("SELECT pg_try_advisory_lock_shared(?)"),
-                                    {kPresence}).toInt() != 0;
+        if (!lock(kind))
+            return false;
+        ++count(kind);
+        return true;
     }
 
-    void release(Kind kind)
+    void release(Kind kind, int epoch)
     {
+        if (epoch != m_epoch)
+            return;
+        --count(kind);
         try {
             m_connection->execute(kind == Kind::Exclusive ? QStringLiteral("SELECT pg_advisory_unlock(?)")
                                                           : QStringLiteral("SELECT pg_advisory_unlock_shared(?)"),
@@ -227,6 +240,8 @@ public:
             // A lost connection holds nothing any more.
         }
     }
+
+    void renew() { m_connection->renewIfLost(); }
 
     // The other programs that hold a claim, as "program@computer (address)".
     QStringList holders()
@@ -245,10 +260,73 @@ public:
 
 private:
     static constexpr qint64 kPresence = 0x50726573;
+
+    int& count(Kind kind) { return kind == Kind::Exclusive ? m_exclusive : m_shared; }
+
+    // Whoever is refused is told which computer holds the set.
+    void sayWho()
+    {
+        m_connection->execute(QStringLiteral("SELECT set_config('application_name', ?, false)"),
+                              {QString(QStringLiteral("Pelvan@") + QSysInfo::machineHostName())});
+    }
+
+    bool lock(Kind kind)
+    {
+        return m_connection->scalar(kind == Kind::Exclusive ? QStringLiteral("SELECT pg_try_advisory_lock(?)")
+                                                            : QStringLiteral("SELECT pg_try_advisory_lock_shared(?)"),
+                                    {kPresence}).toInt() != 0;
+    }
+
+    void takeAgain()
+    {
+        sayWho();
+        bool taken = true;
+        for (const Kind kind : {Kind::Exclusive, Kind::Shared})
+            for (int i = 0; i < count(kind) && taken; ++i)
+                taken = lock(kind);
+        if (taken)
+            return;
+        m_connection->execute(QStringLiteral("SELECT pg_advisory_unlock_all()"));
+        m_loss = m_exclusive > 0
+            ? QStringLiteral("与数据库服务器的连接曾经中断，其间其他程序登录了此账套，本程序不再独占它，正在进行的操作没有完成。"
+                             "请让其他程序退出此账套后再试。")
+            : QStringLiteral("与数据库服务器的连接曾经中断，其间另一个程序开始整理压缩或恢复此账套。"
+                             "本次登录不能再使用此账套，请重新登录。");
+        m_shared = m_exclusive = 0;
+        ++m_epoch;
+        throw DbError(m_loss);
+    }
+
     ConnectionPtr m_connection;
+    pid_t m_owner = ::getpid();
+    int m_shared = 0;
+    int m_exclusive = 0;
+    int m_epoch = 0;
+    QString m_loss;   // why the claims of the epochs before were lost
 };
 
-AccountSetLock::AccountSetLock(std::shared_ptr<ServerClaims> server, Kind kind) : m_server(std::move(server)), m_kind(kind) {}
+AccountSetLock::AccountSetLock(std::shared_ptr<ServerClaims> server, Kind kind)
+    : m_server(std::move(server)), m_kind(kind), m_epoch(m_server->epoch())
+{
+}
+
+AccountSetLock::Standing AccountSetLock::renew(QString* why)
+{
+    if (!m_server)
+        return Standing::Held;
+    try {
+        m_server->renew();
+    } catch (const DbError& e) {
+        if (e.kind() == DbError::Kind::Disconnected) {
+            *why = e.message();
+            return Standing::Unreachable;
+        }
+        *why = e.message();
+        return Standing::Lost;
+    }
+    *why = m_server->lostSince(m_epoch);
+    return why->isEmpty() ? Standing::Held : Standing::Lost;
+}
 
 std::unique_ptr<AccountSetLock> AccountSetLock::takeOnServer(const QString& uri, Kind kind, QString* error)
 {
@@ -355,7 +433,7 @@ std::unique_ptr<AccountSetLock> AccountSetLock::takeOrThrow(const QString& setPa
 AccountSetLock::~AccountSetLock()
 {
     if (m_server) {
-        m_server->release(m_kind);
+        m_server->release(m_kind, m_epoch);
         return;
     }
     const std::lock_guard<std::mutex> guard(tableMutex());

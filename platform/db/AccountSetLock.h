@@ -36,6 +36,13 @@ public:
     AccountSetLock(const AccountSetLock&) = delete;
     AccountSetLock& operator=(const AccountSetLock&) = delete;
 
+    enum class Standing { Held, Unreachable, Lost };
+    // Whether the claim still stands. On a server whose connection to the set was lost it is
+    // taken again over a new one. Otherwise `why` tells the operator: the server cannot be
+    // reached now (Unreachable), or the claim is lost for good (Lost: another program took the
+    // set alone meanwhile, or the set is gone). A file's claim always stands.
+    Standing renew(QString* why);
+
     // Gives the lock file the set's protection: for a set whose file was made under the claim.
     void followSet() const;
 
@@ -54,6 +61,7 @@ private:
     std::shared_ptr<LockFile> m_file;
     std::shared_ptr<ServerClaims> m_server;
     Kind m_kind;
+    int m_epoch = 0;   // on a server: the claims' epoch it was taken in
 };
 
 } // namespace db

@@ -19,7 +19,8 @@ public:
         NotAccountSet, // the file is empty, damaged or not a database
         DiskFull,
         Io,            // the disk or file system failed
-        Disconnected   // the connection to the database server was lost
+        Disconnected,  // the connection to the database server was lost
+        Denied         // the server's user may not do this in the set
     };
 
     // A failure the program itself describes; `message` is shown as it stands.

@@ -33,6 +33,8 @@ public:
     qint64 tuning(const QString& name) override;
     void setTuning(const QString& name, qint64 value) override;
     void setWorkTicker(std::function<void()> onWork) override;
+    void setOnRenewed(std::function<void()>) override {}
+    void renewIfLost() override {}
     QueryShape shapeOf(const QString& sql) override;
     Recordset queryReadOnly(const QString& sql) override;
 

@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QShortcut>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -75,6 +76,9 @@ QAction* frmMain::addCommand(const MainCommand& command, QAction* before)
     m_commands << command;
     const QString name = command.name;
     connect(a, &QAction::triggered, this, [this, name] { run(name); });
+    // A hidden action answers no keys; a command kept out of the menus keeps its shortcut.
+    if (command.hidden && !command.shortcut.isEmpty())
+        connect(new QShortcut(command.shortcut, this), &QShortcut::activated, this, [this, name] { run(name); });
     return a;
 }
 

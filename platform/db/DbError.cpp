@@ -53,6 +53,7 @@ QString DbError::advice(Kind kind)
 {
     switch (kind) {
     case Kind::Busy:
+    case Kind::Conflict:
         return QStringLiteral("账套正被其他程序使用，操作没有完成。请稍后再试；如果一直如此，请关闭其他正在使用此账套的程序。");
     case Kind::Replacing:
         return QStringLiteral("另一个程序正在整理压缩或恢复此账套，操作没有完成。请稍候片刻再试。");

@@ -1,5 +1,6 @@
 #include "platform/db/PgConnection.h"
 
+#include "platform/db/ConflictRetry.h"
 #include "platform/db/DbError.h"
 #include "platform/db/PgRowView.h"
 #include "platform/db/ServerDialect.h"
@@ -25,6 +26,8 @@ constexpr int kFetchRows = 1000;
 constexpr qint64 kWriterLock = 0x50656c76616e;
 // An operator's report may run long, but not for ever.
 constexpr int kReportTimeoutSeconds = 600;
+// A file waits about as long for another program's write before it says the set is busy.
+constexpr int kLockWaitSeconds = 10;
 
 // Parameter types the program binds; anything else goes as text the server types by context.
 constexpr Oid kInt4 = 23, kInt8 = 20, kFloat8 = 701, kBytea = 17;
@@ -40,7 +43,9 @@ DbError::Kind kindOfState(const QByteArray& state, bool connectionLost)
 {
     if (connectionLost || state.startsWith("08") || state == "57P01" || state == "57P02" || state == "57P03")
         return DbError::Kind::Disconnected;
-    if (state == "40001" || state == "40P01" || state == "55P03")
+    if (state == "40001" || state == "40P01")
+        return DbError::Kind::Conflict;
+    if (state == "55P03")
         return DbError::Kind::Busy;
     if (state == "53100")
         return DbError::Kind::DiskFull;
@@ -223,7 +228,9 @@ std::shared_ptr<Connection> PgConnection::open(const QString& uri, QString* erro
 
 void PgConnection::startSession()
 {
-    runPlain(QByteArrayLiteral("SET datestyle = ISO; SET extra_float_digits = 3"), QString());
+    // A writer waits for another about as long as one waits for a busy file.
+    runPlain("SET datestyle = ISO; SET extra_float_digits = 3; SET lock_timeout = '" + QByteArray::number(kLockWaitSeconds) + "s'",
+             QString());
     if (m_mode == OpenMode::ReadOnly)
         runPlain(QByteArrayLiteral("SET default_transaction_read_only = on"), QString());
 }
@@ -328,6 +335,15 @@ PgConnection::Result PgConnection::run(const QString& sql, const QVariantList& p
 
 int PgConnection::execute(const QString& sql, const QVariantList& params)
 {
+    // A statement on its own is a write transaction of its own, and takes its turn as well.
+    if (transactionDepth() == 0) {
+        return rerunOnConflict(*this, [&] {
+            Transaction alone(*this);
+            const int changed = execute(sql, params);
+            alone.commit();
+            return changed;
+        });
+    }
     const Result result = run(sql, params);
     return QByteArray(PQcmdTuples(result.get())).toInt();
 }
@@ -433,10 +449,13 @@ qint64 PgConnection::forEachRow(const QString& sql, const QVariantList& params,
 void PgConnection::beginOutermost()
 {
     const QByteArray lock = "SELECT pg_advisory_xact_lock(" + QByteArray::number(kWriterLock) + ")";
-    if (m_streaming)
-        runPlain("SAVEPOINT spw; " + lock, QString());
-    else
-        runPlain("BEGIN; " + lock, QString());
+    try {
+        runPlain(QByteArray(m_streaming ? "SAVEPOINT spw; " : "BEGIN; ") + lock, QString());
+    } catch (const DbError&) {
+        // Another writer kept the lock too long: the transaction just begun ends unused.
+        PQclear(PQexec(m_conn, m_streaming ? "ROLLBACK TO SAVEPOINT spw; RELEASE SAVEPOINT spw" : "ROLLBACK"));
+        throw;
+    }
 }
 
 void PgConnection::beginSnapshotOutermost()

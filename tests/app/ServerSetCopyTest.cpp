@@ -11,6 +11,7 @@
 #include "tests/support/OtherProgram.h"
 
 #include <QDir>
+#include <QSysInfo>
 #include <QElapsedTimer>
 #include <QThread>
 #include <QFile>
@@ -18,7 +19,9 @@
 #include <QPushButton>
 #include <QUrl>
 #include <QUrlQuery>
+#include <QFileInfo>
 #include <algorithm>
+#include <unistd.h>
 
 using testing_support::AccountSetFixture;
 using testing_support::OtherProgram;
@@ -234,4 +237,74 @@ TEST_F(ServerSetCopyTest, TheRestoreDialogNamesTheServerSetAndAsksBeforeReplacin
     EXPECT_EQ(prompts.messages(), (QStringList{question, question, QStringLiteral("数据恢复成功！")}));
     EXPECT_EQ(dialog.restoredFile(), target);
     EXPECT_TRUE(db::Connection::open(setPath())->tableExists(view));
+// Programs on other computers are named where they keep this one out: the operator logged in
+// there and the computer, from the claims they hold. A costing run keeps out only another run.
+TEST_F(ServerSetCopyTest, ARefusalNamesWhoIsLoggedInAndFromWhichComputer)
+{
+    const QString set = setPath();
+    OtherProgram other([set](const OtherProgram::Say& say) {
+        static const std::unique_ptr<db::AccountSetLock> session = db::AccountSetLock::take(set, db::AccountSetLock::Kind::Shared);
+        session->nameHolder(1);
+        static const std::unique_ptr<db::AccountSetLock> costing = db::AccountSetLock::take(set, db::AccountSetLock::Kind::Costing);
+        say(costing ? "costing" : "refused");
+    });
+    ASSERT_EQ(other.next(), QByteArray("costing"));
+    const QString who = QStringLiteral("操作员“管理员”（计算机“%1”").arg(QSysInfo::machineHostName());
+
+    const AccountSetFiles::Result compacted = AccountSetFiles::compact(set);
+    EXPECT_FALSE(compacted.ok);
+    EXPECT_TRUE(compacted.message.contains(who)) << compacted.message.toStdString();
+    EXPECT_TRUE(compacted.message.contains(QStringLiteral("请让他们退出此账套后再试"))) << compacted.message.toStdString();
+
+    QString refusal;
+    EXPECT_FALSE(db::AccountSetLock::take(set, db::AccountSetLock::Kind::Costing, &refusal));
+    EXPECT_TRUE(refusal.startsWith(who)) << refusal.toStdString();
+    EXPECT_TRUE(refusal.contains(QStringLiteral("正在核算此账套的出库成本"))) << refusal.toStdString();
+    EXPECT_TRUE(db::AccountSetLock::take(set, db::AccountSetLock::Kind::Shared)) << "working beside a run is no conflict";
+}
+
+// A restore onto the server set is one transaction and a backup reads one moment of it: a
+// program killed in the middle of either leaves the set as it was or wholly restored, the
+// backup's name free or holding a whole set, and nothing of its claims behind.
+TEST_F(ServerSetCopyTest, RestoresAndBackupsKilledAtRandomLeaveTheSetWholeAndFree)
+{
+    const QString file = fileSetWithExtras();
+    db::Connection::open(file)->execute(QStringLiteral("UPDATE tblSystemInfo SET fvalue = '文件里的' WHERE ftypeid = 15"));
+    db().execute(QStringLiteral("UPDATE tblSystemInfo SET fvalue = '服务器上的' WHERE ftypeid = 15"));
+    const db::ConnectionPtr source = db::Connection::open(file);
+    const QString set = setPath();
+    const QString backup = path(QStringLiteral("back.qvb"));
+    const QString other = path(QStringLiteral("other.qv"));
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        const bool restoring = round % 2 == 0;
+        OtherProgram killed([=](const OtherProgram::Say& say) {
+            say("started");
+            if (restoring)
+                AccountSetFiles::restore(file, set, other);
+            else
+                AccountSetFiles::backup(set, backup, AccountSetFiles::Existing::Replace);
+            say("finished");
+        });
+        ASSERT_EQ(killed.next(), QByteArray("started"));
+        ::usleep(useconds_t(15000 * round));
+        killed.kill();
+
+        const db::ConnectionPtr server = db::Connection::open(set);
+        const QString name = server->scalar(QStringLiteral("SELECT fvalue FROM tblSystemInfo WHERE ftypeid = 15")).toString();
+        if (name == QStringLiteral("文件里的"))
+            EXPECT_EQ(differences(*source, *server), QStringList());
+        else
+            EXPECT_EQ(name, QStringLiteral("服务器上的"));
+        if (QFileInfo::exists(backup))
+            EXPECT_EQ(AccountSetFiles::accountSetProblem(backup), QString());
+        QElapsedTimer waited;
+        waited.start();
+        while (!db::AccountSetLock::take(set, db::AccountSetLock::Kind::Exclusive) && waited.elapsed() < 10000)
+            QThread::msleep(50);
+        EXPECT_TRUE(db::AccountSetLock::take(set, db::AccountSetLock::Kind::Exclusive)) << "the killed program's claim is gone";
+    }
+    const AccountSetFiles::Result restored = AccountSetFiles::restore(file, set, other);
+    EXPECT_TRUE(restored.ok) << restored.message.toStdString();
+    EXPECT_EQ(differences(*source, *db::Connection::open(set)), QStringList());
 }

@@ -38,7 +38,9 @@ void ensureTemplateDatabase()
     if (ready)
         return;
     db::Connection& admin = serverAdmin();
-    admin.execute(QStringLiteral("SELECT pg_advisory_lock(424242)"));
+    // Read as a query: a statement run alone as a write would wait for the writers of the
+    // "postgres" database, one of which may be waiting for this lock.
+    admin.scalar(QStringLiteral("SELECT pg_advisory_lock(424242)"));
     QString error;
     bool built = true;
     if (!admin.scalar(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"), {QString::fromLatin1(kTemplateDatabase)}).isValid()) {
@@ -47,7 +49,7 @@ void ensureTemplateDatabase()
         if (!built)
             admin.executeScript(QStringLiteral("DROP DATABASE %1").arg(QLatin1String(kTemplateDatabase)));
     }
-    admin.execute(QStringLiteral("SELECT pg_advisory_unlock(424242)"));
+    admin.scalar(QStringLiteral("SELECT pg_advisory_unlock(424242)"));
     if (!built)
         throw std::runtime_error("building the template database failed: " + error.toStdString());
     ready = true;

@@ -312,10 +312,6 @@ private:
         throw DbError(m_loss);
     }
 
-    static constexpr qint64 kCosting = 0x4669666f;
-
-    static qint64 keyOf(Kind kind) { return kind == Kind::Costing ? kCosting : kPresence; }
-
     QString described(const QString& applicationName, const QString& address)
     {
         static const QRegularExpression pattern(QStringLiteral("^Pelvan(?::(\\d+))?@(.*)$"));

@@ -237,6 +237,8 @@ TEST_F(ServerSetCopyTest, TheRestoreDialogNamesTheServerSetAndAsksBeforeReplacin
     EXPECT_EQ(prompts.messages(), (QStringList{question, question, QStringLiteral("数据恢复成功！")}));
     EXPECT_EQ(dialog.restoredFile(), target);
     EXPECT_TRUE(db::Connection::open(setPath())->tableExists(view));
+}
+
 // Programs on other computers are named where they keep this one out: the operator logged in
 // there and the computer, from the claims they hold. A costing run keeps out only another run.
 TEST_F(ServerSetCopyTest, ARefusalNamesWhoIsLoggedInAndFromWhichComputer)

@@ -100,7 +100,7 @@ TEST_F(ServerFaultTest, ThePresenceClaimIsTakenAgainWhenTheServerIsBack)
 
     server->resume();
     EXPECT_EQ(presence->renew(&why), Standing::Held) << why.toStdString();
-    EXPECT_TRUE(otherAsksAlone().startsWith(QStringLiteral("另一个程序正在使用此账套（已登录此账套）：Pelvan@").toUtf8()));
+    EXPECT_TRUE(otherAsksAlone().startsWith(QStringLiteral("另一个程序正在使用此账套（已登录此账套）：计算机“").toUtf8()));
 }
 
 TEST_F(ServerFaultTest, ASetTakenAloneWhileTheConnectionWasDownEndsTheSessionsClaim)

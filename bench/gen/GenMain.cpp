@@ -1,6 +1,7 @@
-// pelvan_gen --goods N --bills M --lines L [--limits] FILE: writes a large account set for the
-// benchmarks.
+// pelvan_gen --goods N --bills M --lines L [--limits] SET: writes a large account set for the
+// benchmarks, into a file or into an empty database on a server.
 #include "bench/gen/AccountSetGenerator.h"
+#include "platform/db/SetName.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -10,8 +11,9 @@
 namespace {
 
 constexpr const char* Usage =
-    "usage: pelvan_gen [--goods N] [--bills M] [--lines L] [--limits] FILE\n"
-    "Writes a new account set FILE (replacing it) with N goods (default 10000) and M bills\n"
+    "usage: pelvan_gen [--goods N] [--bills M] [--lines L] [--limits] FILE|URI\n"
+    "Writes a new account set FILE (replacing it), or into the empty database a server URI\n"
+    "(postgresql://...) names, with N goods (default 10000) and M bills\n"
     "(default 100000) of L lines each (default 10), for the benchmarks. --limits gives every\n"
     "goods item a minimum and a maximum stock, so that many lie under their minimum.\n";
 
@@ -49,7 +51,8 @@ int main(int argc, char** argv)
     }
     if (file.isEmpty() || options.goods < 1 || options.bills < 0 || options.lines < 1)
         return usage(stderr, 2);
-    QFile::remove(file);
+    if (!db::SetName::isServer(file))
+        QFile::remove(file);
     QString error;
     if (!AccountSetGenerator::generate(file, options, &error)) {
         std::fprintf(stderr, "pelvan_gen: %s\n", error.toUtf8().constData());

@@ -24,7 +24,7 @@ QString busiestItem(const QString& path, qint64* id)
     const db::ConnectionPtr connection = db::Connection::open(path);
     QString code;
     connection->forEachRow(QStringLiteral("SELECT e.fitemid, i.fnumber FROM icstockbillentry AS e JOIN icitem AS i ON i.fitemid = e.fitemid "
-                                          "GROUP BY e.fitemid ORDER BY count(*) DESC LIMIT 1"),
+                                          "GROUP BY e.fitemid, i.fnumber ORDER BY count(*) DESC, e.fitemid LIMIT 1"),
                            {}, [&](const db::RowView& row) {
                                *id = row.integer(0);
                                code = row.text(1);

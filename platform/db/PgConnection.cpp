@@ -196,7 +196,10 @@ std::shared_ptr<Connection> PgConnection::open(const QString& uri, QString* erro
     PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
     std::shared_ptr<PgConnection> connection(new PgConnection(conn, uri));
     try {
-        connection->runPlain(QByteArrayLiteral("SET datestyle = ISO; SET extra_float_digits = 3"), QString());
+        // The program reads every row of its cursors (forEachRow): a plan for the first few
+        // rows, the server's default for a cursor, walks a whole report through nested loops.
+        connection->runPlain(QByteArrayLiteral("SET datestyle = ISO; SET extra_float_digits = 3; SET cursor_tuple_fraction = 1"),
+                             QString());
         if (mode == OpenMode::ReadOnly)
             connection->runPlain(QByteArrayLiteral("SET default_transaction_read_only = on"), QString());
         if (!requiredTable.isEmpty() && !connection->tableExists(requiredTable))

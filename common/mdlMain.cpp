@@ -63,13 +63,14 @@ db::ConnectionHolder& holder()
 
 } // namespace
 
-bool openDB(bool reportFailure)
+bool openDB(bool reportFailure, const QString& notDone)
 {
     QString error;
     if (holder().acquire(session().stockFile(), &error))
         return true;
     if (reportFailure)
-        ui::prompts().message(error, session().msgTitle, ui::Icon::Critical);
+        ui::prompts().message(notDone.isEmpty() ? error : error + QLatin1Char('\n') + notDone, session().msgTitle,
+                              ui::Icon::Critical);
     return false;
 }
 

@@ -11,9 +11,9 @@ namespace rk { class Report; }
 namespace mdlMain {
 
 // Opens (or joins) the connection to the session's account set. A nested open shares the
-// outer one and its close leaves the outer transaction alone. A failure shows
-// "数据库文件不存在或读取错误!" when `reportFailure` is set and returns false.
-bool openDB(bool reportFailure = true);
+// outer one and its close leaves the outer transaction alone. A failure shows why when
+// `reportFailure` is set, followed by `notDone` (what the failure left undone), and returns false.
+bool openDB(bool reportFailure = true, const QString& notDone = QString());
 void closeDB();
 // The open connection; only valid between openDB() and the matching closeDB().
 db::Connection& conn();
@@ -21,7 +21,7 @@ db::Connection& conn();
 // openDB()/closeDB() for one scope.
 class DbScope {
 public:
-    explicit DbScope(bool reportFailure = true) : m_ok(openDB(reportFailure)) {}
+    explicit DbScope(bool reportFailure = true, const QString& notDone = QString()) : m_ok(openDB(reportFailure, notDone)) {}
     ~DbScope() { if (m_ok) closeDB(); }
     DbScope(const DbScope&) = delete;
     DbScope& operator=(const DbScope&) = delete;

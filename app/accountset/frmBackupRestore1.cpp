@@ -1,6 +1,7 @@
 #include "app/accountset/frmBackupRestore1.h"
 
 #include "app/accountset/AccountSetFiles.h"
+#include "app/login/frmServerSet.h"
 #include "app/widgets/DialogButtons.h"
 #include "app/widgets/FilePathRow.h"
 #include "common/Session.h"
@@ -8,6 +9,7 @@
 
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -38,9 +40,14 @@ frmBackupRestore1::frmBackupRestore1(QWidget* parent) : QDialog(parent)
         return AccountSetFiles::withExtension(ui::prompts().saveFile(request(QStringLiteral("(数据库)*.qv|*.qv"))),
                                               QStringLiteral("qv"));
     }, this);
+    m_server = new QPushButton(QStringLiteral("服务器(&S)"), this);
+    m_server->setObjectName(QStringLiteral("ImgServer"));
+    auto* targetRow = new QHBoxLayout;
+    targetRow->addWidget(m_target, 1);
+    targetRow->addWidget(m_server);
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("备份文件："), m_source);
-    form->addRow(QStringLiteral("恢复后账套文件："), m_target);
+    form->addRow(QStringLiteral("恢复后账套文件："), targetRow);
     DialogButtons buttons(this);
     QPushButton* restore = buttons.add(QStringLiteral("cmdXPClose"), QStringLiteral("恢复(&R)"));
     QPushButton* close = buttons.add(QStringLiteral("FlatButton1"), QStringLiteral("关闭(&C)"));
@@ -50,6 +57,14 @@ frmBackupRestore1::frmBackupRestore1(QWidget* parent) : QDialog(parent)
     layout->setSizeConstraint(QLayout::SetFixedSize);
     connect(restore, &QPushButton::clicked, this, &frmBackupRestore1::cmdXPClose_Click);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_server, &QPushButton::clicked, this, &frmBackupRestore1::ImgServer_Click);
+}
+
+void frmBackupRestore1::ImgServer_Click()
+{
+    frmServerSet dialog(m_target->path(), this);
+    if (ui::prompts().exec(dialog) == QDialog::Accepted)
+        m_target->box()->setText(dialog.setName());
 }
 
 bool frmBackupRestore1::restoreFile()

@@ -14,6 +14,7 @@
 #include "app/admin/frmStockInfo.h"
 #include "app/users/frmUser.h"
 #include "common/Session.h"
+#include "platform/db/AccountSetLock.h"
 #include "platform/ui/PromptService.h"
 #include "platform/ui/StatusPanels.h"
 
@@ -57,8 +58,15 @@ void carryForward(frmMain&)
                               ui::Icon::Question, ui::Buttons::YesNo)
         != ui::Answer::Yes)
         return;
-    const CarryForward::Periods periods{s.gStartYear, s.gStartPeriod, s.gCurrentYear, s.gCurrentPeriod};
+    // Bills saved meanwhile by another program would be missing from the copy kept before.
     QString refused;
+    const std::unique_ptr<db::AccountSetLock> alone =
+        db::AccountSetLock::take(s.stockFile(), db::AccountSetLock::Kind::Exclusive, &refused);
+    if (!alone) {
+        ui::prompts().message(QStringLiteral("账套结转未进行，账套未作更改。\n") + refused, s.msgTitle, ui::Icon::Warning);
+        return;
+    }
+    const CarryForward::Periods periods{s.gStartYear, s.gStartPeriod, s.gCurrentYear, s.gCurrentPeriod};
     if (!onAccountSet(QStringLiteral("账套结转失败，账套未作更改。"),
                       [&](db::Connection& c) { refused = CarryForward::refusal(c, periods); }))
         return;

@@ -85,6 +85,26 @@ bool Main(bool offerNewAccountSet)
     return true;
 }
 
+bool sessionStands()
+{
+    if (!g_presence)
+        return true;
+    QString why;
+    switch (g_presence->renew(&why)) {
+    case db::AccountSetLock::Standing::Held:
+        return true;
+    case db::AccountSetLock::Standing::Unreachable:
+        ui::prompts().message(why, session().msgTitle, ui::Icon::Critical);
+        return false;
+    case db::AccountSetLock::Standing::Lost:
+        if (ui::prompts().message(why + QStringLiteral("\n现在重新登录吗？"), session().msgTitle, ui::Icon::Critical,
+                                  ui::Buttons::YesNo) == ui::Answer::Yes)
+            changeOperator(false);
+        return false;
+    }
+    return false;
+}
+
 void changeOperator(bool offerNewAccountSet)
 {
     g_loginMode = LoginMode::ChangeOperator;

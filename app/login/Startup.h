@@ -15,6 +15,10 @@ enum class LoginMode { FirstStart = 0, Running = 1, ChangeOperator = 2 };
 // stock alert. Returns false when the program should end (the first log-in was cancelled, or
 // another instance runs).
 bool Main(bool offerNewAccountSet = true);
+// Whether the session may go on working in its account set: on a server whose connection was
+// lost its claim is taken again. Otherwise tells why; when the claim is lost for good, offers
+// the log-in again.
+bool sessionStands();
 // Re-runs Main() for a change of operator; the running session stays if it is cancelled.
 void changeOperator(bool offerNewAccountSet);
 // The next log-in window proposes this account-set file (a restore's target).

@@ -206,6 +206,7 @@ bool frmLogin::checkLogin(const QString& userName, const QString& password)
     }
     if (!presence && !claim(file, presence))
         return false;
+    presence->nameHolder(outcome.session.loginUserId());
     m_session = outcome.session;
     m_presence = std::move(presence);
     return true;

@@ -16,6 +16,7 @@ struct MainCommand {
     QString right;                   // right code; empty: no right check
     bool hidden = false;             // built, never shown
     bool adminOnly = false;
+    bool leavesSession = false;      // runs whatever became of the session's claim (log out, exit)
     std::function<bool()> precheck;  // false ends the command before the right check
     std::function<void(frmMain&)> run;
 };

@@ -193,6 +193,12 @@ MainCommand adminOnly(MainCommand c)
     return c;
 }
 
+MainCommand leavingSession(MainCommand c)
+{
+    c.leavesSession = true;
+    return c;
+}
+
 MainCommand afterPrecheck(MainCommand c, std::function<bool()> precheck)
 {
     c.precheck = std::move(precheck);
@@ -203,7 +209,7 @@ QList<MainCommand> systemMenu()
 {
     const QString none;
     return {
-        hidden(entry(kSystem, QStringLiteral("MenuLogout"), QStringLiteral("更换操作员"), none, logout)),
+        leavingSession(hidden(entry(kSystem, QStringLiteral("MenuLogout"), QStringLiteral("更换操作员"), none, logout))),
         entry(kSystem, QStringLiteral("MenuUpdatePassword"), QStringLiteral("修改密码"), none, adminwindows::changePassword),
         // Backup, compaction and carry-forward copy or rewrite the whole account set.
         adminOnly(withShortcut(entry(kSystem, QStringLiteral("MenuStockBackup"), QStringLiteral("账套备份"), none,
@@ -215,8 +221,8 @@ QList<MainCommand> systemMenu()
         adminOnly(entry(kSystem, QStringLiteral("MenuDBZip"), QStringLiteral("账套整理压缩"), none, adminwindows::compact)),
         adminOnly(hidden(entry(kSystem, QStringLiteral("MenuExportData"), QStringLiteral("账套结转"), none,
                                adminwindows::carryForward))),
-        withShortcut(entry(kSystem, QStringLiteral("MenuFileExit"), QStringLiteral("退出"), none, exitProgram),
-                     QKeySequence(Qt::CTRL | Qt::Key_Q)),
+        leavingSession(withShortcut(entry(kSystem, QStringLiteral("MenuFileExit"), QStringLiteral("退出"), none, exitProgram),
+                                    QKeySequence(Qt::CTRL | Qt::Key_Q))),
     };
 }
 

@@ -3,6 +3,7 @@
 #include "app/mainwindow/ExtraItemClasses.h"
 #include "app/mainwindow/HomePage.h"
 #include "app/mainwindow/MainCommands.h"
+#include "app/login/Startup.h"
 #include "app/mainwindow/StockAlert.h"
 #include "app/mainwindow/frmNotice.h"
 #include "common/Session.h"
@@ -15,6 +16,7 @@
 #include <QAction>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QShortcut>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -74,6 +76,9 @@ QAction* frmMain::addCommand(const MainCommand& command, QAction* before)
     m_commands << command;
     const QString name = command.name;
     connect(a, &QAction::triggered, this, [this, name] { run(name); });
+    // A hidden action answers no keys; a command kept out of the menus keeps its shortcut.
+    if (command.hidden && !command.shortcut.isEmpty())
+        connect(new QShortcut(command.shortcut, this), &QShortcut::activated, this, [this, name] { run(name); });
     return a;
 }
 
@@ -94,6 +99,8 @@ void frmMain::run(const QString& name)
 
 void frmMain::runCommand(const MainCommand& command)
 {
+    if (!command.leavesSession && !mdlMain::sessionStands())
+        return;
     if (command.adminOnly && !session().isAdmin()) {
         ui::prompts().message(QStringLiteral("您无此权限！请与系统管理员联系"), session().msgTitle, ui::Icon::Warning);
         return;

@@ -5,6 +5,7 @@
 #include "common/stockbooks/FifoRun.h"
 #include "common/Session.h"
 #include "common/mdlMain.h"
+#include "platform/db/AccountSetLock.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/CellFormat.h"
 #include "platform/ui/ProgressBar.h"
@@ -281,6 +282,13 @@ void frmFIFO::cmdHS_Click()
     const QList<int> ticked = tickedRows();
     if (ticked.isEmpty()) {
         tell(QStringLiteral("请选择需核算的物料!"), ui::Icon::Warning);
+        return;
+    }
+    QString refusal;
+    const std::unique_ptr<db::AccountSetLock> costing =
+        db::AccountSetLock::take(session().stockFile(), db::AccountSetLock::Kind::Costing, &refusal);
+    if (!costing) {
+        tell(refusal, ui::Icon::Warning);
         return;
     }
     const int total = int(ticked.size());

@@ -5,8 +5,10 @@
 #include "billframe/store/StockPosting.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/SetName.h"
 #include "schema/AccountSetBuilder.h"
 
+#include <QFile>
 #include <algorithm>
 #include <cmath>
 #include <random>
@@ -234,6 +236,23 @@ private:
     QList<qint64> m_suppliers, m_departments;
 };
 
+// Makes way for a new set named `setName`: removes the file (a file that stays is refused by
+// the build), or empties the server database.
+bool clear(const QString& setName, QString* error)
+{
+    if (!db::SetName::isServer(setName)) {
+        QFile::remove(setName);
+        return true;
+    }
+    const db::ConnectionPtr connection = db::Connection::open(setName, error, db::Connection::OpenMode::CreateIfMissing);
+    if (!connection)
+        return false;
+    db::Transaction tx(*connection);
+    schema::emptyServerSet(*connection);
+    tx.commit();
+    return true;
+}
+
 } // namespace
 
 void AccountSetGenerator::fill(db::Connection& connection, const GenerateOptions& options)
@@ -241,12 +260,12 @@ void AccountSetGenerator::fill(db::Connection& connection, const GenerateOptions
     Generator(connection, options).run();
 }
 
-bool AccountSetGenerator::generate(const QString& path, const GenerateOptions& options, QString* error)
+bool AccountSetGenerator::generate(const QString& setName, const GenerateOptions& options, QString* error)
 {
-    if (!schema::buildAccountSet(path, error))
-        return false;
     try {
-        const db::ConnectionPtr connection = db::Connection::open(path, error);
+        if (!clear(setName, error) || !schema::buildAccountSet(setName, error))
+            return false;
+        const db::ConnectionPtr connection = db::Connection::open(setName, error);
         if (!connection)
             return false;
         // A demonstration set moves every bill into the current month at its first log-in.

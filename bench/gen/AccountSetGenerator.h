@@ -24,9 +24,10 @@ struct GenerateOptions {
 
 class AccountSetGenerator {
 public:
-    // Builds the account set at `path` (which must not exist), an ordinary set rather than a
-    // demonstration one. False with a message in `error`.
-    static bool generate(const QString& path, const GenerateOptions& options, QString* error = nullptr);
+    // Builds the account set `setName`, an ordinary set rather than a demonstration one, in
+    // place of what was there: a file, or an existing database on a server. One seed gives the
+    // same set on either. False with a message in `error`.
+    static bool generate(const QString& setName, const GenerateOptions& options, QString* error = nullptr);
 
     // Adds goods, partners and bills to an open account set.
     static void fill(db::Connection& connection, const GenerateOptions& options);

@@ -1,21 +1,20 @@
-// pelvan_gen --goods N --bills M --lines L [--limits] SET: writes a large account set for the
-// benchmarks, into a file or into an empty database on a server.
+// pelvan_gen --goods N --bills M --lines L [--seed N] [--limits] SET: writes a large account set
+// for the benchmarks, into a file or onto a server.
 #include "bench/gen/AccountSetGenerator.h"
-#include "platform/db/SetName.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <cstdio>
 #include <cstring>
 
 namespace {
 
 constexpr const char* Usage =
-    "usage: pelvan_gen [--goods N] [--bills M] [--lines L] [--limits] FILE|URI\n"
-    "Writes a new account set FILE (replacing it), or into the empty database a server URI\n"
-    "(postgresql://...) names, with N goods (default 10000) and M bills\n"
-    "(default 100000) of L lines each (default 10), for the benchmarks. --limits gives every\n"
-    "goods item a minimum and a maximum stock, so that many lie under their minimum.\n";
+    "usage: pelvan_gen [--goods N] [--bills M] [--lines L] [--seed N] [--limits] SET\n"
+    "Writes a new account set SET (replacing it) with N goods (default 10000) and M bills\n"
+    "(default 100000) of L lines each (default 10), for the benchmarks. SET is a file or the\n"
+    "URI of an existing database on a server (postgresql://...). One seed (default 1) gives\n"
+    "the same set wherever it is written. --limits gives every goods item a minimum and a\n"
+    "maximum stock, so that many lie under their minimum.\n";
 
 int usage(FILE* to, int code)
 {
@@ -29,12 +28,14 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     GenerateOptions options;
-    QString file;
+    QString set;
+    int seed = int(options.seed);
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         int* number = !std::strcmp(arg, "--goods") ? &options.goods
             : !std::strcmp(arg, "--bills")         ? &options.bills
             : !std::strcmp(arg, "--lines")         ? &options.lines
+            : !std::strcmp(arg, "--seed")          ? &seed
                                                    : nullptr;
         if (!std::strcmp(arg, "--help") || !std::strcmp(arg, "-h"))
             return usage(stdout, 0);
@@ -44,20 +45,20 @@ int main(int argc, char** argv)
         }
         if (number && i + 1 < argc)
             *number = std::atoi(argv[++i]);
-        else if (number || arg[0] == '-' || !file.isEmpty())
+        else if (number || arg[0] == '-' || !set.isEmpty())
             return usage(stderr, 2);
         else
-            file = QString::fromLocal8Bit(arg);
+            set = QString::fromLocal8Bit(arg);
     }
-    if (file.isEmpty() || options.goods < 1 || options.bills < 0 || options.lines < 1)
+    if (set.isEmpty() || options.goods < 1 || options.bills < 0 || options.lines < 1 || seed < 0)
         return usage(stderr, 2);
-    if (!db::SetName::isServer(file))
-        QFile::remove(file);
+    options.seed = unsigned(seed);
     QString error;
-    if (!AccountSetGenerator::generate(file, options, &error)) {
+    if (!AccountSetGenerator::generate(set, options, &error)) {
         std::fprintf(stderr, "pelvan_gen: %s\n", error.toUtf8().constData());
         return 1;
     }
-    std::printf("%s: %d goods, %d bills of %d lines\n", file.toUtf8().constData(), options.goods, options.bills, options.lines);
+    std::printf("%s: %d goods, %d bills of %d lines, seed %u\n", set.toUtf8().constData(), options.goods, options.bills,
+                options.lines, options.seed);
     return 0;
 }

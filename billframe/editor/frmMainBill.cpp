@@ -15,7 +15,10 @@
 #include "billframe/editor/EditorOptions.h"
 #include "billframe/editor/HeadLookup.h"
 #include "billframe/editor/frmTip.h"
+#include "common/Session.h"
 #include "common/mdlMain.h"
+#include "platform/db/DbError.h"
+#include "platform/db/SetName.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/EnterMovesFocus.h"
 #include "platform/ui/FocusChain.h"
@@ -580,8 +583,10 @@ bool frmMainBill::saveChangedBill()
 
 bool frmMainBill::writeBill(const BillData& bill, bool newBill)
 {
-    // An account set that cannot be opened is told like any other failure; the bill stays.
-    mdlMain::DbScope scope;
+    // A server that cannot be reached, or is lost during the save, stores nothing; the bill stays
+    // on screen as typed, to be saved once the server is back.
+    const QString unsaved = QStringLiteral("单据没有保存，仍留在窗口中；数据库服务器恢复后可以再保存。");
+    mdlMain::DbScope scope(true, db::SetName::isServer(session().stockFile()) ? unsaved : QString());
     if (!scope)
         return false;
     SaveContext context;
@@ -600,6 +605,11 @@ bool frmMainBill::writeBill(const BillData& bill, bool newBill)
         result = BillSaver::confirmed(
             [&](const SaveContext& c) { return newBill ? saver.insertBill(bill, c) : saver.updateBill(m_billId, bill, c); },
             context);
+    } catch (const db::DbError& e) {
+        const bool lost = e.kind() == db::DbError::Kind::Disconnected;
+        ui::prompts().message(lost ? e.message() + QLatin1Char('\n') + unsaved : e.message(), m_state.msgTitle,
+                              ui::Icon::Critical);
+        return false;
     } catch (const std::exception& e) {
         ui::prompts().message(QString::fromUtf8(e.what()), m_state.msgTitle, ui::Icon::Critical);
         return false;

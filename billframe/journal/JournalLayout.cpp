@@ -16,12 +16,10 @@ QList<JournalColumn> JournalLayout::read(db::Connection& connection, int kind, c
         {kind});
     for (const QVariantList& row : rs.rows()) {
         const QString field = row.at(0).toString().trimmed();
-        const auto known = std::find_if(viewColumns.begin(), viewColumns.end(), [&](const QString& name) {
-            return name.compare(field, Qt::CaseInsensitive) == 0;
-        });
-        if (field.isEmpty() || known == viewColumns.end())
+        // Spelt as the setup row has it: a server keeps the view's names in lower case only.
+        if (field.isEmpty() || !viewColumns.contains(field, Qt::CaseInsensitive))
             throw db::DbError(QStringLiteral("单据列表设置中的字段“%1”不在单据中，请在单据窗体信息设置中改正。").arg(field));
-        columns.append({*known, row.at(1).toString(), row.at(2).toInt(), row.at(3).toString(),
+        columns.append({field, row.at(1).toString(), row.at(2).toInt(), row.at(3).toString(),
                         row.at(4).toInt() == 1, row.at(5).toInt() == 1});
     }
     return columns;

@@ -2,6 +2,7 @@
 
 #include "billframe/store/StockPosting.h"
 #include "common/BillKinds.h"
+#include "platform/db/ConflictRetry.h"
 #include "platform/db/Connection.h"
 #include "platform/db/IdArray.h"
 
@@ -69,29 +70,34 @@ BillActions::BillActions(db::Connection& connection, const BillKind& kind, int l
 ActionResult BillActions::run(BillAction action, const QList<qint64>& billIds)
 {
     try {
-        db::Transaction transaction(m_connection);
-        QList<Bill> bills;
-        const ActionResult tested = readAndTest(action, db::idArray(billIds), &bills);
-        if (!tested.done)
-            return tested;
-        QList<qint64> found;
-        for (const Bill& bill : bills)
-            found << bill.id;
-        if (const int sign = postingSign(action); sign != 0) {
-            postStock(bills, sign);
-            if (m_negativeStock == NegativeStock::Refused) {
-                ActionResult refused = ActionResult::failure(QString(), MessageKind::None);
-                refused.shortages = StockPosting::loweredBelowZero(m_connection, StockPosting::taken(m_connection, found, sign));
-                if (!refused.shortages.isEmpty())
-                    return refused;   // the transaction rolls back as it goes
-            }
-        }
-        write(action, bills, db::idArray(found));
-        transaction.commit();
-        return ActionResult::success();
+        return db::rerunOnConflict(m_connection, [&] { return runOnce(action, billIds); });
     } catch (const std::exception& e) {
         return ActionResult::failure(QString::fromUtf8(e.what()), MessageKind::Critical);
     }
+}
+
+ActionResult BillActions::runOnce(BillAction action, const QList<qint64>& billIds)
+{
+    db::Transaction transaction(m_connection);
+    QList<Bill> bills;
+    const ActionResult tested = readAndTest(action, db::idArray(billIds), &bills);
+    if (!tested.done)
+        return tested;
+    QList<qint64> found;
+    for (const Bill& bill : bills)
+        found << bill.id;
+    if (const int sign = postingSign(action); sign != 0) {
+        postStock(bills, sign);
+        if (m_negativeStock == NegativeStock::Refused) {
+            ActionResult refused = ActionResult::failure(QString(), MessageKind::None);
+            refused.shortages = StockPosting::loweredBelowZero(m_connection, StockPosting::taken(m_connection, found, sign));
+            if (!refused.shortages.isEmpty())
+                return refused;   // the transaction rolls back as it goes
+        }
+    }
+    write(action, bills, db::idArray(found));
+    transaction.commit();
+    return ActionResult::success();
 }
 
 ActionResult BillActions::readAndTest(BillAction action, const QString& ids, QList<Bill>* bills)

@@ -32,6 +32,8 @@ private:
         QString runningNumber;
     };
 
+    // One attempt, in a transaction of its own.
+    ActionResult runOnce(BillAction action, const QList<qint64>& billIds);
     ActionResult readAndTest(BillAction action, const QString& ids, QList<Bill>* bills);
     // The sign the action posts the bills' lines with; 0 when it moves no stock.
     int postingSign(BillAction action) const;

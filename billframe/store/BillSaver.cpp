@@ -4,6 +4,7 @@
 #include "billframe/store/RateCells.h"
 #include "billframe/store/StockPosting.h"
 #include "common/CellConversion.h"
+#include "platform/db/ConflictRetry.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 
@@ -139,6 +140,11 @@ QList<int> BillSaver::insertLines(qint64 billId, const BillData& bill, int nextE
 
 SaveResult BillSaver::insertBill(const BillData& bill, const SaveContext& context)
 {
+    return db::rerunOnConflict(m_db, [&] { return insertOnce(bill, context); });
+}
+
+SaveResult BillSaver::insertOnce(const BillData& bill, const SaveContext& context)
+{
     db::Transaction tx(m_db);
     if (context.typedNumbers && billnumbering::inUse(m_db, bill.numberText, std::nullopt))
         return SaveResult{BillRefusal{QStringLiteral("单据编号不能重复!")}};
@@ -219,6 +225,11 @@ std::optional<BillRefusal> BillSaver::refuseChange(qint64 billId, const BillData
 }
 
 SaveResult BillSaver::updateBill(qint64 billId, const BillData& bill, const SaveContext& context)
+{
+    return db::rerunOnConflict(m_db, [&] { return updateOnce(billId, bill, context); });
+}
+
+SaveResult BillSaver::updateOnce(qint64 billId, const BillData& bill, const SaveContext& context)
 {
     db::Transaction tx(m_db);
     if (std::optional<BillRefusal> refusal = refuseChange(billId, bill, context))

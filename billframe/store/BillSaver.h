@@ -16,7 +16,7 @@ struct BillData;
 // bill id, the running number and a reused freed number are taken inside it, so a failed save
 // leaves every counter as it was and two saves at once get distinct ids and numbers.
 // Refusals come back in the result; database and conversion errors are thrown after the
-// rollback.
+// rollback. A save the server undid where it met another program's is run again unseen.
 class BillSaver {
 public:
     // Throws db::DbError when a field name of the layout is not a column of the bill tables.
@@ -30,6 +30,9 @@ public:
     static SaveResult confirmed(const std::function<SaveResult(const SaveContext&)>& save, SaveContext context);
 
 private:
+    // One attempt each, in a transaction of its own.
+    SaveResult insertOnce(const BillData& bill, const SaveContext& context);
+    SaveResult updateOnce(qint64 billId, const BillData& bill, const SaveContext& context);
     QVariantList headValues(const BillData& bill) const;
     qint64 takeBillId();
     billnumbering::Drawn takeNumber(const BillData& bill, const SaveContext& context);

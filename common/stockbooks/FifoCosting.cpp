@@ -24,7 +24,7 @@ QList<Item> issuedItems(db::Connection& connection, QDate from, QDate to)
                        "(SELECT DISTINCT e.fitemid FROM icstockbill AS h JOIN icstockbillentry AS e ON e.finterid = h.finterid "
                        " WHERE (h.ftrantype = ? OR (h.ftrantype = ? AND e.fqty < 0)) AND h.fcancellation = 0 "
                        " AND h.fdate >= ? AND h.fdate < ?) AS i "
-                       "LEFT JOIN icitem AS g ON g.fitemid = i.fitemid ORDER BY g.fnumber, i.fitemid"),
+                       "LEFT JOIN icitem AS g ON g.fitemid = i.fitemid ORDER BY g.fnumber NULLS FIRST, i.fitemid"),
         {Issue, Count, isoDay(from), isoDay(to.addDays(1))});
     QList<Item> items;
     for (const QVariantList& row : rs.rows())

@@ -22,9 +22,9 @@ QList<TimeStockRow> run(db::Connection& connection, const SqlWhere& condition, b
     const QString sql = QStringLiteral("SELECT %1, fItemNumber, fItemName, fmodel, fUnit, sum(fqty1), sum(fAmount1), "
                                        "fMinQty, fMaxQty, fitemid FROM (%2) AS stock WHERE 1 = 1%3 "
                                        "GROUP BY fitemid, fItemNumber, fItemName, fmodel, fUnit, fMinQty, fMaxQty%4 "
-                                       "HAVING sum(fqty1) <> 0 ORDER BY fItemNumber%5")
+                                       "HAVING sum(fqty1) <> 0 ORDER BY fItemNumber NULLS FIRST%5")
                             .arg(stock, StockRows, condition.text, groups,
-                                 perWarehouse ? QStringLiteral(", fStockName") : QString());
+                                 perWarehouse ? QStringLiteral(", fStockName NULLS FIRST") : QString());
     const db::Recordset rs = connection.query(sql, condition.params);
     QList<TimeStockRow> rows;
     rows.reserve(rs.recordCount());

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSysInfo>
 #include <cerrno>
 #include <fcntl.h>
@@ -188,88 +189,205 @@ struct AccountSetLock::LockFile {
 
 AccountSetLock::AccountSetLock(std::shared_ptr<LockFile> file, Kind kind) : m_file(std::move(file)), m_kind(kind) {}
 
-// This process's connection that holds its claims on one server set.
+// This process's connection that holds its claims on one server set. Its application name
+// says who holds them, "Pelvan:<operator id>@<computer>", so that a refusal can name them: the
+// server keeps only ASCII there, and the operator's name is read from the set's users. The
+// server lets go of the claims when that connection is lost; they are taken again as soon as
+// it is back. When they cannot be (another program took the set alone meanwhile), the claims
+// of before are lost for good: a new epoch begins, and only claims taken in it are held.
 class AccountSetLock::ServerClaims {
 public:
-    explicit ServerClaims(ConnectionPtr connection) : m_connection(std::move(connection)) {}
+    explicit ServerClaims(ConnectionPtr connection) : m_connection(std::move(connection))
+    {
+        m_connection->setOnRenewed([this] { takeAgain(); });
+    }
 
     static std::shared_ptr<ServerClaims> of(const QString& uri, QString* error)
     {
         static QHash<QString, std::weak_ptr<ServerClaims>> held;
         std::shared_ptr<ServerClaims> claims = held.value(uri).lock();
-        if (claims)
+        // A forked child inherits its parent's table but is a program of its own.
+        if (claims && claims->m_owner == ::getpid())
             return claims;
         ConnectionPtr connection = Connection::open(uri, error);
         if (!connection)
             return nullptr;
-        // Whoever is refused is told which computer holds the set.
-        connection->execute(QStringLiteral("SELECT set_config('application_name', ?, false)"),
-                            {QString(QStringLiteral("Pelvan@") + QSysInfo::machineHostName())});
         claims = std::make_shared<ServerClaims>(std::move(connection));
+        claims->nameHolder(0);
         held.insert(uri, claims);
         return claims;
     }
 
+    int epoch() const { return m_epoch; }
+    // Whether the claims of `epoch` still stand; the refusal when they are lost.
+    QString lostSince(int epoch) const { return epoch == m_epoch ? QString() : m_loss; }
+
     bool take(Kind kind)
     {
-        return m_connection->scalar(kind == Kind::Exclusive ? QStringLiteral("SELECT pg_try_advisory_lock(?)")
-                                                            : QStringLiteral("SELECT pg_try_advisory_lock_shared(?)"),
-                                    {kPresence}).toInt() != 0;
+        if (!lock(kind))
+            return false;
+        ++count(kind);
+        return true;
     }
 
-    void release(Kind kind)
+    void release(Kind kind, int epoch)
     {
+        if (epoch != m_epoch)
+            return;
+        --count(kind);
         try {
-            m_connection->execute(kind == Kind::Exclusive ? QStringLiteral("SELECT pg_advisory_unlock(?)")
-                                                          : QStringLiteral("SELECT pg_advisory_unlock_shared(?)"),
-                                  {kPresence});
+            m_connection->query(kind == Kind::Shared ? QStringLiteral("SELECT pg_advisory_unlock_shared(?)")
+                                                     : QStringLiteral("SELECT pg_advisory_unlock(?)"),
+                                {keyOf(kind)});
         } catch (const DbError&) {
             // A lost connection holds nothing any more.
         }
     }
 
-    // The other programs that hold a claim, as "program@computer (address)".
-    QStringList holders()
+    void renew() { m_connection->renewIfLost(); }
+
+    // `operatorId` 0: nobody has logged in through this program yet.
+    void nameHolder(int operatorId)
+    {
+        m_operatorId = operatorId;
+        const QString who = operatorId > 0 ? QStringLiteral("Pelvan:%1@").arg(operatorId) : QStringLiteral("Pelvan@");
+        try {
+            m_connection->query(QStringLiteral("SELECT set_config('application_name', ?, false)"),
+                                {QString(who + QSysInfo::machineHostName())});
+        } catch (const DbError&) {
+            // A lost connection holds no claim to name.
+        }
+    }
+
+    // The other programs that hold a claim of `kind`: who is logged in there, and from which
+    // computer.
+    QStringList holders(Kind kind)
     {
         QStringList names;
         const Recordset rs = m_connection->query(
             QStringLiteral("SELECT DISTINCT a.application_name, coalesce(host(a.client_addr), '') FROM pg_locks AS l "
                            "JOIN pg_stat_activity AS a ON a.pid = l.pid WHERE l.locktype = 'advisory' AND l.granted "
                            "AND l.objid = ? AND l.pid <> pg_backend_pid() "
-                           "AND l.database = (SELECT oid FROM pg_database WHERE datname = current_database())"),
-            {kPresence & 0xffffffff});
+                           "AND l.database = (SELECT oid FROM pg_database WHERE datname = current_database()) "
+                           "ORDER BY 1, 2"),
+            {keyOf(kind) & 0xffffffff});
         for (const QVariantList& row : rs.rows())
-            names << row.at(0).toString() + (row.at(1).toString().isEmpty() ? QString() : QStringLiteral("（%1）").arg(row.at(1).toString()));
+            names << described(row.at(0).toString(), row.at(1).toString());
         return names;
     }
 
 private:
     static constexpr qint64 kPresence = 0x50726573;
+    static constexpr qint64 kCosting = 0x4669666f;
+
+    static qint64 keyOf(Kind kind) { return kind == Kind::Costing ? kCosting : kPresence; }
+
+    int& count(Kind kind) { return kind == Kind::Exclusive ? m_exclusive : kind == Kind::Costing ? m_costing : m_shared; }
+
+    // Statements of their own, never a write: a claim neither waits for a writer nor holds one up.
+    bool lock(Kind kind)
+    {
+        return m_connection->scalar(kind == Kind::Shared ? QStringLiteral("SELECT pg_try_advisory_lock_shared(?)")
+                                                         : QStringLiteral("SELECT pg_try_advisory_lock(?)"),
+                                    {keyOf(kind)}).toInt() != 0;
+    }
+
+    void takeAgain()
+    {
+        nameHolder(m_operatorId);
+        bool taken = true;
+        for (const Kind kind : {Kind::Exclusive, Kind::Costing, Kind::Shared})
+            for (int i = 0; i < count(kind) && taken; ++i)
+                taken = lock(kind);
+        if (taken)
+            return;
+        m_connection->query(QStringLiteral("SELECT pg_advisory_unlock_all()"));
+        m_loss = m_exclusive > 0
+            ? QStringLiteral("与数据库服务器的连接曾经中断，其间其他程序登录了此账套，本程序不再独占它，正在进行的操作没有完成。"
+                             "请让其他程序退出此账套后再试。")
+            : QStringLiteral("与数据库服务器的连接曾经中断，其间另一个程序开始整理压缩或恢复此账套。"
+                             "本次登录不能再使用此账套，请重新登录。");
+        m_shared = m_exclusive = m_costing = 0;
+        ++m_epoch;
+        throw DbError(m_loss);
+    }
+
+    QString described(const QString& applicationName, const QString& address)
+    {
+        static const QRegularExpression pattern(QStringLiteral("^Pelvan(?::(\\d+))?@(.*)$"));
+        const QRegularExpressionMatch match = pattern.match(applicationName);
+        const QString where = QStringLiteral("计算机“%1”%2")
+                                  .arg(match.hasMatch() ? match.captured(2) : applicationName,
+                                       address.isEmpty() ? QString() : QStringLiteral("，地址 %1").arg(address));
+        const QString name = match.captured(1).isEmpty() ? QString() : operatorName(match.captured(1).toInt());
+        return name.isEmpty() ? QStringLiteral("%1上的程序").arg(where) : QStringLiteral("操作员“%1”（%2）").arg(name, where);
+    }
+
+    QString operatorName(int operatorId)
+    {
+        try {
+            return m_connection->scalar(QStringLiteral("SELECT fusername FROM tblUser WHERE fuserid = ?"), {operatorId}).toString();
+        } catch (const DbError&) {
+            return QString();   // a set without its users yet
+        }
+    }
+
     ConnectionPtr m_connection;
+    pid_t m_owner = ::getpid();
+    int m_shared = 0;
+    int m_exclusive = 0;
+    int m_costing = 0;
+    int m_operatorId = 0;
+    int m_epoch = 0;
+    QString m_loss;   // why the claims of the epochs before were lost
 };
 
-AccountSetLock::AccountSetLock(std::shared_ptr<ServerClaims> server, Kind kind) : m_server(std::move(server)), m_kind(kind) {}
+AccountSetLock::AccountSetLock(std::shared_ptr<ServerClaims> server, Kind kind)
+    : m_server(std::move(server)), m_kind(kind), m_epoch(m_server->epoch())
+{
+}
+
+AccountSetLock::Standing AccountSetLock::renew(QString* why)
+{
+    if (!m_server)
+        return Standing::Held;
+    try {
+        m_server->renew();
+    } catch (const DbError& e) {
+        if (e.kind() == DbError::Kind::Disconnected) {
+            *why = e.message();
+            return Standing::Unreachable;
+        }
+        *why = e.message();
+        return Standing::Lost;
+    }
+    *why = m_server->lostSince(m_epoch);
+    return why->isEmpty() ? Standing::Held : Standing::Lost;
+}
 
 std::unique_ptr<AccountSetLock> AccountSetLock::takeOnServer(const QString& uri, Kind kind, QString* error)
 {
-    QString openError;
-    std::shared_ptr<ServerClaims> claims = ServerClaims::of(uri, &openError);
     const auto refuse = [error](const QString& text) {
         if (error)
             *error = text;
         return nullptr;
     };
-    if (!claims)
-        return refuse(openError);
     try {
+        QString openError;
+        std::shared_ptr<ServerClaims> claims = ServerClaims::of(uri, &openError);
+        if (!claims)
+            return refuse(openError);
         if (claims->take(kind))
             return std::unique_ptr<AccountSetLock>(new AccountSetLock(std::move(claims), kind));
         if (kind == Kind::Shared)
             return refuse(QStringLiteral("另一个程序正在整理压缩或恢复此账套，现在不能使用它。请等它完成后再试。"));
-        const QStringList holders = claims->holders();
+        const QStringList holders = claims->holders(kind);
+        if (kind == Kind::Costing)
+            return refuse(QStringLiteral("%1正在核算此账套的出库成本，两个核算不能同时进行。请等它核算完成后再试。")
+                              .arg(holders.isEmpty() ? QStringLiteral("另一个程序") : holders.join(QStringLiteral("；"))));
         return refuse(QStringLiteral("另一个程序正在使用此账套（已登录此账套）：%1。此项操作需要独占账套："
-                                     "请让其他使用此账套的程序退出此账套后再试。")
-                          .arg(holders.isEmpty() ? QStringLiteral("未知的程序") : holders.join(QStringLiteral("、"))));
+                                     "请让他们退出此账套后再试。")
+                          .arg(holders.isEmpty() ? QStringLiteral("未知的程序") : holders.join(QStringLiteral("；"))));
     } catch (const DbError& e) {
         return refuse(e.message());
     }
@@ -284,6 +402,8 @@ std::unique_ptr<AccountSetLock> AccountSetLock::take(const QString& setPath, Kin
 {
     if (SetName::isServer(setPath))
         return takeOnServer(setPath, kind, error);
+    if (kind == Kind::Costing)
+        return std::unique_ptr<AccountSetLock>(new AccountSetLock(std::shared_ptr<LockFile>(), kind));
     const QString set = resolvedPath(setPath);
     // Refused before a lock file is made beside it.
     if (const QString kindRefusal = FileIdentity::refusalToOpen(setPath); !kindRefusal.isEmpty()) {
@@ -355,18 +475,26 @@ std::unique_ptr<AccountSetLock> AccountSetLock::takeOrThrow(const QString& setPa
 AccountSetLock::~AccountSetLock()
 {
     if (m_server) {
-        m_server->release(m_kind);
+        m_server->release(m_kind, m_epoch);
         return;
     }
+    if (!m_file)
+        return;
     const std::lock_guard<std::mutex> guard(tableMutex());
     --(m_kind == Kind::Exclusive ? m_file->exclusive : m_file->shared);
     // Going back to shared, or letting go, always succeeds.
     m_file->apply();
 }
 
-void AccountSetLock::followSet() const
+void AccountSetLock::nameHolder(int operatorId) const
 {
     if (m_server)
+        m_server->nameHolder(operatorId);
+}
+
+void AccountSetLock::followSet() const
+{
+    if (!m_file)
         return;
     struct stat set {};
     if (::stat(QFile::encodeName(m_file->setPath).constData(), &set) == 0)

@@ -24,7 +24,10 @@ namespace db {
 // program that may change it.
 class AccountSetLock {
 public:
-    enum class Kind { Shared, Exclusive };
+    // Costing: a run of first-in-first-out costing, which writes in several transactions and
+    // reads the bills once at its start; on a server, where programs on several computers may
+    // start one at the same time, a second run is refused. A file keeps no such claim.
+    enum class Kind { Shared, Exclusive, Costing };
 
     // The claim, or nullptr with `error` (in Chinese, saying what to do) when the set's file
     // has another hard link, or someone else's claim is in the way, or the lock file cannot
@@ -36,6 +39,16 @@ public:
     AccountSetLock(const AccountSetLock&) = delete;
     AccountSetLock& operator=(const AccountSetLock&) = delete;
 
+    enum class Standing { Held, Unreachable, Lost };
+    // Whether the claim still stands. On a server whose connection to the set was lost it is
+    // taken again over a new one. Otherwise `why` tells the operator: the server cannot be
+    // reached now (Unreachable), or the claim is lost for good (Lost: another program took the
+    // set alone meanwhile, or the set is gone). A file's claim always stands.
+    Standing renew(QString* why);
+
+    // Records, for the refusals other programs meet, which operator holds the claims of this
+    // program; a server set tells them with the computer's name. A file records nobody.
+    void nameHolder(int operatorId) const;
     // Gives the lock file the set's protection: for a set whose file was made under the claim.
     void followSet() const;
 
@@ -54,6 +67,7 @@ private:
     std::shared_ptr<LockFile> m_file;
     std::shared_ptr<ServerClaims> m_server;
     Kind m_kind;
+    int m_epoch = 0;   // on a server: the claims' epoch it was taken in
 };
 
 } // namespace db

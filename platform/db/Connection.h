@@ -87,6 +87,13 @@ public:
     virtual void setTuning(const QString& name, qint64 value) = 0;
     // Calls `onWork` now and then while a long statement runs, where the engine can say so.
     virtual void setWorkTicker(std::function<void()> onWork) = 0;
+    // A server may close the connection (restarted, or the network cut). Outside a transaction
+    // the next statement then opens it again by itself, and runs `onRenewed` first: what the old
+    // session held (its settings, its locks) went with it. A transaction the loss cut short was
+    // rolled back by the server and its failure told. A file's connection is never renewed.
+    virtual void setOnRenewed(std::function<void()> onRenewed) = 0;
+    // The same renewal now, without a statement: a connection that only holds locks notices.
+    virtual void renewIfLost() = 0;
 
     // An operator's query, checked before it runs: one statement that returns rows.
     struct QueryShape {

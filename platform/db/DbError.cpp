@@ -53,6 +53,7 @@ QString DbError::advice(Kind kind)
 {
     switch (kind) {
     case Kind::Busy:
+    case Kind::Conflict:
         return QStringLiteral("账套正被其他程序使用，操作没有完成。请稍后再试；如果一直如此，请关闭其他正在使用此账套的程序。");
     case Kind::Replacing:
         return QStringLiteral("另一个程序正在整理压缩或恢复此账套，操作没有完成。请稍候片刻再试。");
@@ -66,6 +67,8 @@ QString DbError::advice(Kind kind)
         return QStringLiteral("读写账套文件出错，操作没有完成。请检查磁盘、网络连接和文件权限后再试。");
     case Kind::Disconnected:
         return QStringLiteral("与数据库服务器的连接已断开，操作没有完成，没有保存任何内容。请检查网络和数据库服务器，稍后再试。");
+    case Kind::Denied:
+        return QStringLiteral("数据库用户没有在此账套中这样操作的权限，操作没有完成。请数据库管理员为您的数据库用户开通此账套的权限后再试。");
     case Kind::Failed:
         break;
     }

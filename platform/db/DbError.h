@@ -14,12 +14,14 @@ public:
     enum class Kind {
         Failed,        // anything else: the engine's words follow the advice
         Busy,          // another program holds the account set: try again later
+        Conflict,      // the server undid the transaction where it met another's: run it again
         Replacing,     // another program is compacting or restoring the set: try again shortly
         ReadOnly,      // the file or its folder cannot be written
         NotAccountSet, // the file is empty, damaged or not a database
         DiskFull,
         Io,            // the disk or file system failed
-        Disconnected   // the connection to the database server was lost
+        Disconnected,  // the connection to the database server was lost
+        Denied         // the server's user may not do this in the set
     };
 
     // A failure the program itself describes; `message` is shown as it stands.
@@ -34,7 +36,7 @@ public:
     QString sql() const { return m_sql; }
     int code() const { return m_code; }
     Kind kind() const { return m_kind; }
-    bool isBusy() const { return m_kind == Kind::Busy; }
+    bool isBusy() const { return m_kind == Kind::Busy || m_kind == Kind::Conflict; }
 
     // The advice shown for an engine failure of `kind`.
     static QString advice(Kind kind);

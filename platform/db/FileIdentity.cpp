@@ -74,4 +74,11 @@ QString FileIdentity::movedAway(const QString& path)
         .arg(QDir::toNativeSeparators(path));
 }
 
+QString FileIdentity::movedWhileSaving(const QString& path)
+{
+    return QStringLiteral("账套文件“%1”在保存期间被移动、改名或删除了，这次的操作可能没有保存进去。"
+                          "请退出后通过账套文件现在的名字重新登录，先查看这次操作的结果是否已在账套中，没有的话再做一次。")
+        .arg(QDir::toNativeSeparators(path));
+}
+
 } // namespace db

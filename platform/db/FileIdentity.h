@@ -27,6 +27,9 @@ public:
     static QString refusalToOpen(const QString& path);
     // Why a write to the set at `path` was refused: its name no longer leads to the file opened.
     static QString movedAway(const QString& path);
+    // Why a write to the set at `path` was not reported done: its name led elsewhere once it
+    // had committed, so it may or may not be in the file.
+    static QString movedWhileSaving(const QString& path);
 
 private:
     bool m_exists = false;

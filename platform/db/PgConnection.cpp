@@ -1,5 +1,6 @@
 #include "platform/db/PgConnection.h"
 
+#include "platform/db/ConflictRetry.h"
 #include "platform/db/DbError.h"
 #include "platform/db/PgRowView.h"
 #include "platform/db/ServerDialect.h"
@@ -7,7 +8,9 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QScopedValueRollback>
 #include <libpq-fe.h>
+#include <poll.h>
 
 #include <cmath>
 #include <vector>
@@ -23,6 +26,8 @@ constexpr int kFetchRows = 1000;
 constexpr qint64 kWriterLock = 0x50656c76616e;
 // An operator's report may run long, but not for ever.
 constexpr int kReportTimeoutSeconds = 600;
+// A file waits about as long for another program's write before it says the set is busy.
+constexpr int kLockWaitSeconds = 10;
 
 // Parameter types the program binds; anything else goes as text the server types by context.
 constexpr Oid kInt4 = 23, kInt8 = 20, kFloat8 = 701, kBytea = 17;
@@ -38,33 +43,44 @@ DbError::Kind kindOfState(const QByteArray& state, bool connectionLost)
 {
     if (connectionLost || state.startsWith("08") || state == "57P01" || state == "57P02" || state == "57P03")
         return DbError::Kind::Disconnected;
-    if (state == "40001" || state == "40P01" || state == "55P03")
+    if (state == "40001" || state == "40P01")
+        return DbError::Kind::Conflict;
+    if (state == "55P03")
         return DbError::Kind::Busy;
     if (state == "53100")
         return DbError::Kind::DiskFull;
+    if (state == "42501")
+        return DbError::Kind::Denied;
     if (state.startsWith("58"))
         return DbError::Kind::Io;
     return DbError::Kind::Failed;
 }
 
-// What a refused connection means to the operator, judged from libpq's account of it.
+// Why the server refused a connection, judged from libpq's account of it; empty when it could
+// not be reached at all.
+QString refusalReason(const QString& text, bool needsPassword)
+{
+    if (needsPassword)
+        return QStringLiteral("数据库服务器要求输入数据库用户的密码。请输入密码，或请数据库管理员在 ~/.pgpass 中为您设置。");
+    if (text.contains(QLatin1String("password authentication failed")) || text.contains(QLatin1String("authentication failed")))
+        return QStringLiteral("数据库服务器拒绝了数据库用户或密码。请检查数据库用户名和密码，或请数据库管理员为您开通。");
+    if (text.contains(QLatin1String("role")) && text.contains(QLatin1String("does not exist")))
+        return QStringLiteral("数据库服务器上没有这个数据库用户。请检查数据库用户名，或请数据库管理员为您建立。");
+    if (text.contains(QLatin1String("database")) && text.contains(QLatin1String("does not exist")))
+        return QStringLiteral("数据库服务器上没有这个数据库。请检查数据库名，或请数据库管理员先用 createdb 建立它。");
+    if (text.contains(QLatin1String("no pg_hba.conf entry")) || text.contains(QLatin1String("permission denied")))
+        return QStringLiteral("数据库服务器不允许从本机以这个数据库用户连接。请数据库管理员检查服务器的访问设置。");
+    if (text.contains(QLatin1String("invalid URI")) || text.contains(QLatin1String("invalid connection option"))
+        || text.contains(QLatin1String("missing")) || text.contains(QLatin1String("invalid")))
+        return QStringLiteral("服务器账套的名称写得不对。请用“服务器”按钮重新填写服务器、端口和数据库。");
+    return {};
+}
+
+// What a refused connection means to the operator.
 QString connectAdvice(const QString& uri, const QString& text, bool needsPassword)
 {
-    QString what;
-    if (needsPassword)
-        what = QStringLiteral("数据库服务器要求输入数据库用户的密码。请输入密码，或请数据库管理员在 ~/.pgpass 中为您设置。");
-    else if (text.contains(QLatin1String("password authentication failed")) || text.contains(QLatin1String("authentication failed")))
-        what = QStringLiteral("数据库服务器拒绝了数据库用户或密码。请检查数据库用户名和密码，或请数据库管理员为您开通。");
-    else if (text.contains(QLatin1String("role")) && text.contains(QLatin1String("does not exist")))
-        what = QStringLiteral("数据库服务器上没有这个数据库用户。请检查数据库用户名，或请数据库管理员为您建立。");
-    else if (text.contains(QLatin1String("database")) && text.contains(QLatin1String("does not exist")))
-        what = QStringLiteral("数据库服务器上没有这个数据库。请检查数据库名，或请数据库管理员先用 createdb 建立它。");
-    else if (text.contains(QLatin1String("no pg_hba.conf entry")) || text.contains(QLatin1String("permission denied")))
-        what = QStringLiteral("数据库服务器不允许从本机以这个数据库用户连接。请数据库管理员检查服务器的访问设置。");
-    else if (text.contains(QLatin1String("invalid URI")) || text.contains(QLatin1String("invalid connection option"))
-             || text.contains(QLatin1String("missing")) || text.contains(QLatin1String("invalid")))
-        what = QStringLiteral("服务器账套的名称写得不对。请用“服务器”按钮重新填写服务器、端口和数据库。");
-    else
+    QString what = refusalReason(text, needsPassword);
+    if (what.isEmpty())
         what = QStringLiteral("连接不上数据库服务器。请检查服务器名（或地址）和端口是否正确、服务器是否已启动、网络是否通畅，然后再试。");
     return QStringLiteral("无法打开服务器上的账套：%1\n%2\n（数据库信息：%3）").arg(uri, what, text);
 }
@@ -165,16 +181,19 @@ struct PgConnection::Bound {
     }
 };
 
-PgConnection::PgConnection(PGconn* conn, QString uri) : Connection(std::move(uri)), m_conn(conn) {}
+PgConnection::PgConnection(PGconn* conn, QString uri, OpenMode mode) : Connection(std::move(uri)), m_conn(conn), m_mode(mode) {}
 
 std::shared_ptr<Connection> PgConnection::open(const QString& uri, QString* error, OpenMode mode,
                                                const QString& requiredTable)
 {
     const QByteArray name = uri.toUtf8();
     const QByteArray password = ServerPasswords::forSet(uri).toUtf8();
-    // Later entries override earlier ones: the URI may set its own time-out and name.
-    std::vector<const char*> keys = {"connect_timeout", "application_name", "client_encoding", "dbname"};
-    std::vector<const char*> values = {"10", "Pelvan", "UTF8", name.constData()};
+    // Later entries override earlier ones: the URI may set its own time-outs and name. A server
+    // that stops answering (a cut network) fails a statement within seconds rather than the
+    // system's minutes, while a long report the server is still working on is waited for.
+    std::vector<const char*> keys = {"connect_timeout", "keepalives_idle", "keepalives_interval", "keepalives_count",
+                                     "tcp_user_timeout", "application_name", "client_encoding", "dbname"};
+    std::vector<const char*> values = {"10", "10", "5", "2", "10000", "Pelvan", "UTF8", name.constData()};
     if (!password.isEmpty()) {
         keys.push_back("password");
         values.push_back(password.constData());
@@ -194,14 +213,9 @@ std::shared_ptr<Connection> PgConnection::open(const QString& uri, QString* erro
     ServerPasswords::setAskedFor(uri, false);
     // The server's notices are for its administrator, not for the operator's terminal.
     PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
-    std::shared_ptr<PgConnection> connection(new PgConnection(conn, uri));
+    std::shared_ptr<PgConnection> connection(new PgConnection(conn, uri, mode));
     try {
-        // The program reads every row of its cursors (forEachRow): a plan for the first few
-        // rows, the server's default for a cursor, walks a whole report through nested loops.
-        connection->runPlain(QByteArrayLiteral("SET datestyle = ISO; SET extra_float_digits = 3; SET cursor_tuple_fraction = 1"),
-                             QString());
-        if (mode == OpenMode::ReadOnly)
-            connection->runPlain(QByteArrayLiteral("SET default_transaction_read_only = on"), QString());
+        connection->startSession();
         if (!requiredTable.isEmpty() && !connection->tableExists(requiredTable))
             return refused(error, QStringLiteral("服务器上的数据库“%1”不是本程序的账套（其中没有账套的数据），没有打开。"
                                                  "请检查数据库名；新的数据库请用“新建账套”建立账套。")
@@ -210,6 +224,57 @@ std::shared_ptr<Connection> PgConnection::open(const QString& uri, QString* erro
         return refused(error, QStringLiteral("无法打开服务器上的账套：%1\n").arg(uri) + e.message());
     }
     return connection;
+}
+
+void PgConnection::startSession()
+{
+    // A writer waits for another about as long as one waits for a busy file. The program reads
+    // every row of its cursors (forEachRow): a plan for the first few rows, the server's
+    // default for a cursor, walks a whole report through nested loops.
+    runPlain("SET datestyle = ISO; SET extra_float_digits = 3; SET cursor_tuple_fraction = 1; SET lock_timeout = '"
+                 + QByteArray::number(kLockWaitSeconds) + "s'",
+             QString());
+    if (m_mode == OpenMode::ReadOnly)
+        runPlain(QByteArrayLiteral("SET default_transaction_read_only = on"), QString());
+}
+
+bool PgConnection::closedByServer()
+{
+    // An idle connection hears from the server only when it goes away: its last words, then
+    // the end of the stream, which libpq takes for a lost connection.
+    for (int read = 0; read < 4 && PQstatus(m_conn) == CONNECTION_OK; ++read) {
+        pollfd ready{PQsocket(m_conn), POLLIN, 0};
+        if (::poll(&ready, 1, 0) <= 0)
+            break;
+        PQconsumeInput(m_conn);
+    }
+    return PQstatus(m_conn) != CONNECTION_OK;
+}
+
+void PgConnection::renewIfLost()
+{
+    // Inside a transaction the loss fails the statement instead: the work it held is gone.
+    if (m_renewing || transactionDepth() > 0 || m_streaming)
+        return;
+    if (PQstatus(m_conn) == CONNECTION_OK && (PQtransactionStatus(m_conn) != PQTRANS_IDLE || !closedByServer()))
+        return;
+    reconnect();
+}
+
+void PgConnection::reconnect()
+{
+    PQreset(m_conn);
+    m_prepared.clear();
+    if (PQstatus(m_conn) != CONNECTION_OK) {
+        const QString text = serverText(m_conn);
+        if (refusalReason(text, false).isEmpty())
+            throw DbError(DbError::Kind::Disconnected, 0, text);
+        throw DbError(connectAdvice(filePath(), text, false));
+    }
+    const QScopedValueRollback<bool> renewing(m_renewing, true);
+    startSession();
+    if (m_onRenewed)
+        m_onRenewed();
 }
 
 PgConnection::~PgConnection()
@@ -240,6 +305,7 @@ PgConnection::Result PgConnection::checked(PGresult* raw, const QString& sql) co
 
 PgConnection::Result PgConnection::runPlain(const QByteArray& text, const QString& sql)
 {
+    renewIfLost();
     return checked(PQexec(m_conn, text.constData()), sql);
 }
 
@@ -262,6 +328,7 @@ QByteArray PgConnection::preparedName(const QString& sql, const Bound& bound)
 
 PgConnection::Result PgConnection::run(const QString& sql, const QVariantList& params)
 {
+    renewIfLost();
     const Bound bound(params);
     const QByteArray name = preparedName(sql, bound);
     return checked(PQexecPrepared(m_conn, name.constData(), int(bound.values.size()), bound.pointers.data(),
@@ -271,6 +338,15 @@ PgConnection::Result PgConnection::run(const QString& sql, const QVariantList& p
 
 int PgConnection::execute(const QString& sql, const QVariantList& params)
 {
+    // A statement on its own is a write transaction of its own, and takes its turn as well.
+    if (transactionDepth() == 0) {
+        return rerunOnConflict(*this, [&] {
+            Transaction alone(*this);
+            const int changed = execute(sql, params);
+            alone.commit();
+            return changed;
+        });
+    }
     const Result result = run(sql, params);
     return QByteArray(PQcmdTuples(result.get())).toInt();
 }
@@ -376,10 +452,13 @@ qint64 PgConnection::forEachRow(const QString& sql, const QVariantList& params,
 void PgConnection::beginOutermost()
 {
     const QByteArray lock = "SELECT pg_advisory_xact_lock(" + QByteArray::number(kWriterLock) + ")";
-    if (m_streaming)
-        runPlain("SAVEPOINT spw; " + lock, QString());
-    else
-        runPlain("BEGIN; " + lock, QString());
+    try {
+        runPlain(QByteArray(m_streaming ? "SAVEPOINT spw; " : "BEGIN; ") + lock, QString());
+    } catch (const DbError&) {
+        // Another writer kept the lock too long: the transaction just begun ends unused.
+        PQclear(PQexec(m_conn, m_streaming ? "ROLLBACK TO SAVEPOINT spw; RELEASE SAVEPOINT spw" : "ROLLBACK"));
+        throw;
+    }
 }
 
 void PgConnection::beginSnapshotOutermost()
@@ -478,6 +557,7 @@ Connection::QueryShape PgConnection::shapeOf(const QString& sql)
         shape.fault = QueryShape::Fault::Several;
         return shape;
     }
+    renewIfLost();
     const QByteArray text = ServerDialect::translate(statements.first()).toUtf8();
     checked(PQprepare(m_conn, "", text.constData(), 0, nullptr), sql);
     const Result described = checked(PQdescribePrepared(m_conn, ""), sql);

@@ -33,6 +33,8 @@ public:
     qint64 tuning(const QString&) override { return 0; }
     void setTuning(const QString&, qint64) override {}
     void setWorkTicker(std::function<void()>) override {}
+    void setOnRenewed(std::function<void()> onRenewed) override { m_onRenewed = std::move(onRenewed); }
+    void renewIfLost() override;
     QueryShape shapeOf(const QString& sql) override;
     Recordset queryReadOnly(const QString& sql) override;
 
@@ -46,7 +48,12 @@ private:
     struct Result;
     struct Bound;
 
-    PgConnection(pg_conn* conn, QString uri);
+    PgConnection(pg_conn* conn, QString uri, OpenMode mode);
+    // The session settings every connection of the program starts with.
+    void startSession();
+    // Whether the server has closed the connection while it stood idle.
+    bool closedByServer();
+    void reconnect();
     // Runs one prepared statement of the program's SQL with `params`.
     Result run(const QString& sql, const QVariantList& params);
     // Runs text the server reads as it stands (no parameters).
@@ -58,6 +65,9 @@ private:
     [[noreturn]] void fail(pg_result* result, const QString& sql) const;
 
     pg_conn* m_conn = nullptr;
+    OpenMode m_mode;
+    std::function<void()> m_onRenewed;
+    bool m_renewing = false;
     QHash<QString, QByteArray> m_prepared;   // the program's SQL and parameter types -> name
     int m_nextName = 0;
     int m_nextCursor = 0;

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QUrl>
 #include <sqlite3.h>
+#include <utility>
 
 namespace db {
 
@@ -185,9 +186,6 @@ std::shared_ptr<SqliteConnection> SqliteConnection::connect(const QString& fileP
     connection->m_identity = opened.exists() ? opened : FileIdentity::of(filePath);
     // Every write transaction, explicit or not, commits only while the set's name still leads
     // to the file opened; otherwise it would land in a log no later reader of the name sees.
-    // What was committed is copied from the log into the file at once, so that it stays with
-    // the file should the file move later on.
-    sqlite3_wal_autocheckpoint(handle, 1);
     sqlite3_commit_hook(
         handle,
         [](void* raw) {
@@ -195,6 +193,7 @@ std::shared_ptr<SqliteConnection> SqliteConnection::connect(const QString& fileP
             return c->m_identity.isAt(c->filePath()) ? 0 : 1;
         },
         connection.get());
+    sqlite3_wal_hook(handle, &SqliteConnection::onCommitted, connection.get());
     try {
         // Reading the schema proves the file is a database.
         connection->query(QStringLiteral("PRAGMA schema_version"));
@@ -217,8 +216,38 @@ SqliteConnection::~SqliteConnection()
     sqlite3_close_v2(m_db);
 }
 
+int SqliteConnection::onCommitted(void* self, sqlite3*, const char* schema, int)
+{
+    auto* c = static_cast<SqliteConnection*>(self);
+    // The log lies beside the name, the file goes wherever it is moved: a commit only in the
+    // log is lost to the file by a move. Once copied and the name still leading to the file,
+    // the commit goes along with any later move. The name may have moved between the check
+    // before the commit and here, though: the commit then stands but may not be in the file.
+    c->copyLogIntoFile(schema);
+    if (c->m_identity.isAt(c->filePath()))
+        return SQLITE_OK;
+    c->m_movedWhileCommitting = true;
+    // Makes the statement that committed fail.
+    return SQLITE_READONLY_DBMOVED;
+}
+
+void SqliteConnection::copyLogIntoFile(const char* schema)
+{
+    // A full copy waits, as for any lock, for a writer and for readers of what the file held
+    // before. A copy another program is making fails at once (no frame count), and may have
+    // begun before this commit: it is waited out and the copy made again.
+    for (int attempt = 0;; ++attempt) {
+        int frames = 0;
+        if (sqlite3_wal_checkpoint_v2(m_db, schema, SQLITE_CHECKPOINT_FULL, &frames, nullptr) != SQLITE_BUSY || frames != -1
+            || !waitWhileBusy(this, attempt))
+            return;
+    }
+}
+
 DbError SqliteConnection::failure(const QString& engineText, const QString& sql) const
 {
+    if (std::exchange(m_movedWhileCommitting, false))
+        return DbError(FileIdentity::movedWhileSaving(filePath()));
     const int code = sqlite3_extended_errcode(m_db);
     if (code == SQLITE_CONSTRAINT_COMMITHOOK)
         return DbError(FileIdentity::movedAway(filePath()));

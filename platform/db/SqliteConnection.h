@@ -33,6 +33,8 @@ public:
     qint64 tuning(const QString& name) override;
     void setTuning(const QString& name, qint64 value) override;
     void setWorkTicker(std::function<void()> onWork) override;
+    void setOnRenewed(std::function<void()>) override {}
+    void renewIfLost() override {}
     QueryShape shapeOf(const QString& sql) override;
     Recordset queryReadOnly(const QString& sql) override;
 
@@ -48,6 +50,10 @@ private:
     static std::shared_ptr<SqliteConnection> connect(const QString& filePath, const QByteArray& name, int flags,
                                                      const QString& requiredTable, QString* error);
     static int onWorkStep(void* self);
+    // After each commit, before it is reported done: copies the log into the file and fails
+    // the committing statement when the set's name no longer leads to the file.
+    static int onCommitted(void* self, sqlite3* db, const char* schema, int frames);
+    void copyLogIntoFile(const char* schema);
     sqlite3_stmt* prepare(const QString& sql);
     void bind(sqlite3_stmt* stmt, const QVariantList& params);
     void finishStatement(sqlite3_stmt* stmt);
@@ -57,6 +63,8 @@ private:
 
     sqlite3* m_db = nullptr;
     FileIdentity m_identity;   // the file opened under the set's name
+    // A commit just made found the set's name leading elsewhere; told by the failure it causes.
+    mutable bool m_movedWhileCommitting = false;
     QHash<QString, sqlite3_stmt*> m_cache;
     std::function<void()> m_onWork;
 };

@@ -11,6 +11,7 @@
 #include "common/mdlMain.h"
 #include "platform/db/AccountSetLock.h"
 #include "platform/db/DbError.h"
+#include "platform/db/FileIdentity.h"
 #include "platform/db/ResolvedPath.h"
 #include "tests/support/Identities.h"
 #include "tests/support/OtherProgram.h"
@@ -702,11 +703,12 @@ TEST_F(AccountSetFilesTest, NamedPipesAndDevicesAreRefusedForWhatTheyAre)
 
 // Two programs save bills while the set's file is renamed, or given a second name and its
 // first one removed. Their saves from then on are refused and told; every bill either was told
-// saved is in the file under its new name, whose stock still equals a rebuild.
-// Off for now: a save committed just before the move can still stay behind in the log beside
-// the old name (the copy into the file after each commit does not wait for readers).
-TEST_F(AccountSetFilesTest, DISABLED_NoSaveToldDoneIsLostWhenTheSetMovesAway)
+// saved is in the file under its new name, whose stock still equals a rebuild. A save that
+// committed as the name moved is not told saved but told to be looked for: only such a bill
+// may be in the file untold.
+TEST_F(AccountSetFilesTest, NoSaveToldDoneIsLostWhenTheSetMovesAway)
 {
+    PELVAN_FILE_SET_ONLY();
     const QString moved = path(QStringLiteral("moved.qv"));
     const auto rename = [&](const QString& set) {
         return std::rename(QFile::encodeName(set).constData(), QFile::encodeName(moved).constData()) == 0;
@@ -714,30 +716,33 @@ TEST_F(AccountSetFilesTest, DISABLED_NoSaveToldDoneIsLostWhenTheSetMovesAway)
     const auto linkAndRemove = [&](const QString& set) {
         return ::link(QFile::encodeName(set).constData(), QFile::encodeName(moved).constData()) == 0 && QFile::remove(set);
     };
+    // The log left beside a moved set's old name would be played back into a set made under
+    // that name later: each round has names of its own.
+    int sets = 0;
     for (const auto& move : {std::function<bool(const QString&)>(rename), std::function<bool(const QString&)>(linkAndRemove)}) {
         for (int round = 0; round < 5; ++round) {
-            const QString set = path(QStringLiteral("books%1.qv").arg(round));
+            const QString set = path(QStringLiteral("books%1.qv").arg(++sets));
             QFile::remove(moved);
             ASSERT_TRUE(AccountSetFiles::backup(setPath(), set).ok);
             const qint64 before = billCount(set);
             // Each saves a bill at a time through a connection of its own, as the bill window
-            // does, and stops at the first refusal, as its operator would log in again.
+            // does, and stops at the first refusal, as its operator would log in again. A
+            // refused save names its bill; a refused log-in wrote nothing.
             const auto saving = [set](qint64 first) {
                 return std::make_unique<OtherProgram>([set, first](const OtherProgram::Say& say) {
                     for (qint64 id = first;; ++id) {
-                        QString refusal;
-                        try {
-                            const db::ConnectionPtr c = db::Connection::open(set, &refusal);
-                            if (c) {
-                                saveBill(*c, id);
-                                say(QByteArray::number(id));
-                                continue;
-                            }
-                        } catch (const db::DbError& e) {
-                            refusal = e.message();
+                        const db::ConnectionPtr c = db::Connection::open(set);
+                        if (!c) {
+                            say("not opened");
+                            return;
                         }
-                        say("refused " + refusal.toUtf8());
-                        return;
+                        try {
+                            saveBill(*c, id);
+                            say(QByteArray::number(id));
+                        } catch (const db::DbError& e) {
+                            say("refused " + QByteArray::number(id) + ' ' + e.message().toUtf8().replace('\n', ' '));
+                            return;
+                        }
                     }
                 });
             };
@@ -746,18 +751,30 @@ TEST_F(AccountSetFilesTest, DISABLED_NoSaveToldDoneIsLostWhenTheSetMovesAway)
             for (const auto& program : programs) {
                 for (int i = 0; i < 3 + round; ++i) {
                     const QByteArray line = program->next();
-                    ASSERT_FALSE(line.startsWith("refused")) << line.toStdString();
-                    told.insert(line.toLongLong());
+                    bool saved = false;
+                    told.insert(line.toLongLong(&saved));
+                    ASSERT_TRUE(saved) << line.toStdString();
                 }
             }
             ASSERT_TRUE(move(set));
+            static const QRegularExpression refused(QStringLiteral("^refused (\\d+) (.*)$"));
+            QSet<qint64> toLookFor;
             for (const auto& program : programs) {
-                QByteArray line = program->next();
-                for (; !line.isEmpty() && !line.startsWith("refused"); line = program->next())
-                    told.insert(line.toLongLong());
-                const QString refusal = QString::fromUtf8(line);
-                EXPECT_TRUE(refusal.contains(QStringLiteral("在使用期间被移动、改名或删除了")) || refusal.contains(QStringLiteral("账套文件不存在")))
-                    << refusal.toStdString();
+                QByteArray line;
+                for (bool saved = true; saved;) {
+                    line = program->next();
+                    const qint64 id = line.toLongLong(&saved);
+                    if (saved)
+                        told.insert(id);
+                }
+                if (line == "not opened")
+                    continue;
+                const QRegularExpressionMatch refusal = refused.match(QString::fromUtf8(line));
+                ASSERT_TRUE(refusal.hasMatch()) << line.toStdString();
+                if (refusal.captured(2) == db::FileIdentity::movedWhileSaving(set))
+                    toLookFor.insert(refusal.captured(1).toLongLong());
+                else
+                    EXPECT_EQ(refusal.captured(2), db::FileIdentity::movedAway(set));
             }
             for (const auto& program : programs)
                 program->kill();
@@ -765,8 +782,9 @@ TEST_F(AccountSetFilesTest, DISABLED_NoSaveToldDoneIsLostWhenTheSetMovesAway)
             QSet<qint64> stored;
             c->forEachRow(QStringLiteral("SELECT finterid FROM icstockbill WHERE finterid >= 800000"), {},
                           [&](const db::RowView& row) { stored.insert(row.integer(0)); });
-            EXPECT_EQ(stored, told) << "round " << round;
-            EXPECT_EQ(billCount(moved), before + told.size());
+            EXPECT_EQ(told - stored, QSet<qint64>()) << "round " << round;
+            EXPECT_EQ((stored - told) - toLookFor, QSet<qint64>()) << "round " << round;
+            EXPECT_EQ(billCount(moved), before + stored.size());
             EXPECT_TRUE(soundSet(moved));
         }
     }

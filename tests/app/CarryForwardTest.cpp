@@ -6,6 +6,8 @@
 #include "common/stockbooks/FifoRestart.h"
 #include "common/stockbooks/PeriodClose.h"
 #include "common/stockbooks/StockRebuild.h"
+#include "platform/db/AccountSetLock.h"
+#include "tests/support/OtherProgram.h"
 
 #include <QDir>
 
@@ -119,6 +121,25 @@ TEST_F(CarryForwardTest, RefusedInTheStartPeriodOntoTheOpenFileAndBeforeAClose)
     prompts.clear();
     EXPECT_EQ(count(books, QStringLiteral("SELECT count(*) FROM icstockbill")), bills);
     EXPECT_EQ(stock(), 13);
+}
+
+// The carry-forward removes bills: it holds the set alone, so nobody saves one meanwhile that
+// the copy kept before would miss.
+TEST_F(CarryForwardTest, AnotherProgramLoggedInKeepsTheSetFromBeingCarriedForward)
+{
+    const QString set = books;
+    testing_support::OtherProgram other([set](const testing_support::OtherProgram::Say& say) {
+        static const std::unique_ptr<db::AccountSetLock> session = db::AccountSetLock::take(set, db::AccountSetLock::Kind::Shared);
+        say(session ? "logged in" : "refused");
+    });
+    ASSERT_EQ(other.next(), QByteArray("logged in"));
+    const qint64 bills = count(books, QStringLiteral("SELECT count(*) FROM icstockbill"));
+    const QString said = carryForward(2024, 3, QString());
+    EXPECT_TRUE(said.startsWith(QStringLiteral("账套结转未进行，账套未作更改。\n另一个程序正在使用此账套（已登录此账套）"))) << said.toStdString();
+    EXPECT_EQ(count(books, QStringLiteral("SELECT count(*) FROM icstockbill")), bills);
+    other.kill();
+    const QString copy = QDir(folder()).filePath(QStringLiteral("2024backup.qvb"));
+    EXPECT_EQ(carryForward(2024, 3, copy), QStringLiteral("账套结转成功！"));
 }
 
 } // namespace

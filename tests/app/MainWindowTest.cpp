@@ -106,6 +106,22 @@ TEST_F(MainWindowTest, MenuTreeCaptionsShortcutsAndHiddenEntries)
                            QStringLiteral("MenuHSXMSelf"), QStringLiteral("MenuJCZLSelf"), QStringLiteral("MenuBasicItemSelf")}));
 }
 
+// 账套恢复 stays out of the menus but opens with its keys.
+TEST_F(MainWindowTest, AHiddenCommandStillAnswersItsShortcut)
+{
+    bool opened = false;
+    prompts.onDialog(QStringLiteral("frmBackupRestore1"), [&](QDialog&) {
+        opened = true;
+        return int(QDialog::Rejected);
+    });
+    frmMain& main = mainWindow();
+    main.show();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    QTest::keyClick(&main, Qt::Key_R, Qt::ControlModifier);
+    EXPECT_TRUE(opened);
+}
+
 TEST_F(MainWindowTest, CustomisationMenuIsShownToAdministratorsOnly)
 {
     const auto higherVisible = [this] {

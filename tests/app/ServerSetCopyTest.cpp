@@ -1,16 +1,27 @@
 #include "app/accountset/AccountSetFiles.h"
+#include "app/accountset/frmBackupRestore1.h"
+#include "app/login/frmServerSet.h"
+#include "app/widgets/FilePathRow.h"
 #include "basedata/ClassSetup.h"
 #include "basedata/ClassView.h"
 #include "platform/db/AccountSetLock.h"
 #include "platform/db/DbError.h"
+#include "platform/db/SetName.h"
 #include "tests/support/AccountSetFixture.h"
 #include "tests/support/OtherProgram.h"
 
 #include <QDir>
+#include <QSysInfo>
 #include <QElapsedTimer>
 #include <QThread>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QUrl>
+#include <QUrlQuery>
+#include <QFileInfo>
 #include <algorithm>
+#include <unistd.h>
 
 using testing_support::AccountSetFixture;
 using testing_support::OtherProgram;
@@ -194,4 +205,108 @@ TEST_F(ServerSetCopyTest, RestoreAndCompactionWaitForTheSetToThemselvesButABacku
         QThread::msleep(50);
     const AccountSetFiles::Result compacted = AccountSetFiles::compact(set);
     EXPECT_TRUE(compacted.ok) << compacted.message.toStdString();
+}
+
+TEST_F(ServerSetCopyTest, TheRestoreDialogNamesTheServerSetAndAsksBeforeReplacingItsContents)
+{
+    const QString file = fileSetWithExtras();
+    const QUrlQuery query(QUrl(setPath()).query());
+    prompts.onDialog(QStringLiteral("frmServerSet"), [&](QDialog& d) {
+        auto& dialog = static_cast<frmServerSet&>(d);
+        dialog.field(0)->setText(query.queryItemValue(QStringLiteral("host")));
+        dialog.field(1)->setText(query.queryItemValue(QStringLiteral("port")));
+        dialog.field(2)->setText(db::SetName::databaseOf(setPath()));
+        dialog.field(3)->setText(query.queryItemValue(QStringLiteral("user")));
+        dialog.accept();
+        return dialog.result();
+    });
+    frmBackupRestore1 dialog;
+    prompts.answerFile(file);
+    dialog.txt0()->browse();
+    dialog.serverButton()->click();
+    const QString target = dialog.txt1()->path();
+    ASSERT_TRUE(db::SetName::isServer(target)) << target.toStdString();
+    const QString view = basedata::classview::viewName(m_classId);
+    const QString question = QStringLiteral("恢复将用备份文件的内容替换服务器上数据库“%1”中的全部内容（其中原有的账套数据都将删除）。是否继续?")
+                                 .arg(db::SetName::databaseOf(setPath()));
+    prompts.answer(ui::Answer::No);
+    dialog.cmdXPClose_Click();
+    EXPECT_FALSE(db::Connection::open(target)->tableExists(view));
+    prompts.answer(ui::Answer::Yes);
+    dialog.cmdXPClose_Click();
+    EXPECT_EQ(prompts.messages(), (QStringList{question, question, QStringLiteral("数据恢复成功！")}));
+    EXPECT_EQ(dialog.restoredFile(), target);
+    EXPECT_TRUE(db::Connection::open(setPath())->tableExists(view));
+}
+
+// Programs on other computers are named where they keep this one out: the operator logged in
+// there and the computer, from the claims they hold. A costing run keeps out only another run.
+TEST_F(ServerSetCopyTest, ARefusalNamesWhoIsLoggedInAndFromWhichComputer)
+{
+    const QString set = setPath();
+    OtherProgram other([set](const OtherProgram::Say& say) {
+        static const std::unique_ptr<db::AccountSetLock> session = db::AccountSetLock::take(set, db::AccountSetLock::Kind::Shared);
+        session->nameHolder(1);
+        static const std::unique_ptr<db::AccountSetLock> costing = db::AccountSetLock::take(set, db::AccountSetLock::Kind::Costing);
+        say(costing ? "costing" : "refused");
+    });
+    ASSERT_EQ(other.next(), QByteArray("costing"));
+    const QString who = QStringLiteral("操作员“管理员”（计算机“%1”").arg(QSysInfo::machineHostName());
+
+    const AccountSetFiles::Result compacted = AccountSetFiles::compact(set);
+    EXPECT_FALSE(compacted.ok);
+    EXPECT_TRUE(compacted.message.contains(who)) << compacted.message.toStdString();
+    EXPECT_TRUE(compacted.message.contains(QStringLiteral("请让他们退出此账套后再试"))) << compacted.message.toStdString();
+
+    QString refusal;
+    EXPECT_FALSE(db::AccountSetLock::take(set, db::AccountSetLock::Kind::Costing, &refusal));
+    EXPECT_TRUE(refusal.startsWith(who)) << refusal.toStdString();
+    EXPECT_TRUE(refusal.contains(QStringLiteral("正在核算此账套的出库成本"))) << refusal.toStdString();
+    EXPECT_TRUE(db::AccountSetLock::take(set, db::AccountSetLock::Kind::Shared)) << "working beside a run is no conflict";
+}
+
+// A restore onto the server set is one transaction and a backup reads one moment of it: a
+// program killed in the middle of either leaves the set as it was or wholly restored, the
+// backup's name free or holding a whole set, and nothing of its claims behind.
+TEST_F(ServerSetCopyTest, RestoresAndBackupsKilledAtRandomLeaveTheSetWholeAndFree)
+{
+    const QString file = fileSetWithExtras();
+    db::Connection::open(file)->execute(QStringLiteral("UPDATE tblSystemInfo SET fvalue = '文件里的' WHERE ftypeid = 15"));
+    db().execute(QStringLiteral("UPDATE tblSystemInfo SET fvalue = '服务器上的' WHERE ftypeid = 15"));
+    const db::ConnectionPtr source = db::Connection::open(file);
+    const QString set = setPath();
+    const QString backup = path(QStringLiteral("back.qvb"));
+    const QString other = path(QStringLiteral("other.qv"));
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        const bool restoring = round % 2 == 0;
+        OtherProgram killed([=](const OtherProgram::Say& say) {
+            say("started");
+            if (restoring)
+                AccountSetFiles::restore(file, set, other);
+            else
+                AccountSetFiles::backup(set, backup, AccountSetFiles::Existing::Replace);
+            say("finished");
+        });
+        ASSERT_EQ(killed.next(), QByteArray("started"));
+        ::usleep(useconds_t(15000 * round));
+        killed.kill();
+
+        const db::ConnectionPtr server = db::Connection::open(set);
+        const QString name = server->scalar(QStringLiteral("SELECT fvalue FROM tblSystemInfo WHERE ftypeid = 15")).toString();
+        if (name == QStringLiteral("文件里的"))
+            EXPECT_EQ(differences(*source, *server), QStringList());
+        else
+            EXPECT_EQ(name, QStringLiteral("服务器上的"));
+        if (QFileInfo::exists(backup))
+            EXPECT_EQ(AccountSetFiles::accountSetProblem(backup), QString());
+        QElapsedTimer waited;
+        waited.start();
+        while (!db::AccountSetLock::take(set, db::AccountSetLock::Kind::Exclusive) && waited.elapsed() < 10000)
+            QThread::msleep(50);
+        EXPECT_TRUE(db::AccountSetLock::take(set, db::AccountSetLock::Kind::Exclusive)) << "the killed program's claim is gone";
+    }
+    const AccountSetFiles::Result restored = AccountSetFiles::restore(file, set, other);
+    EXPECT_TRUE(restored.ok) << restored.message.toStdString();
+    EXPECT_EQ(differences(*source, *db::Connection::open(set)), QStringList());
 }

@@ -1,10 +1,10 @@
 #include "basedata/frmItemEdit.h"
 #include "tests/support/AccountSetFixture.h"
+#include "tests/support/StoredText.h"
 #include "tests/support/TypeText.h"
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QTest>
 
@@ -110,21 +110,9 @@ TEST_F(basedataItemEdit, WhatTheRulesTakeIsStoredAsTyped)
     save(added);
     ASSERT_EQ(added.result(), QDialog::Accepted) << prompts.messages().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(prompts.messages().isEmpty());
-    // A number stored as one reads with a decimal point; text would read as typed.
     const auto row = [&](qint64 id) {
-        const db::Recordset rs = db().query(QStringLiteral("SELECT funit, funitid, fMinQty, fMaxQty, fInPrice, fOutPrice "
-                                                           "FROM icitem WHERE fitemid = ?"), {id});
-        QStringList cells;
-        for (const QVariant& value : rs.rows().value(0)) {
-            QString cell = value.isNull() ? QStringLiteral("-") : value.toString();
-            if (value.typeId() == QMetaType::Double) {
-                cell = QString::number(value.toDouble(), 'f', QLocale::FloatingPointShortest);
-                if (!cell.contains(QLatin1Char('.')))
-                    cell += QStringLiteral(".0");
-            }
-            cells << cell;
-        }
-        return cells.join(QLatin1Char('/'));
+        return testing_support::storedRow(db(), QStringLiteral("SELECT funit, funitid, fMinQty, fMaxQty, fInPrice, fOutPrice "
+                                                                "FROM icitem WHERE fitemid = ?"), {id});
     };
     EXPECT_EQ(row(added.savedId()), QStringLiteral("箱/5/12.0/-/-/3.5"));
 

@@ -561,6 +561,65 @@ TEST_F(BillSavingTest, TwoConnectionsSavingAtOnceGetDistinctIdsAndNumbers)
     EXPECT_EQ(StockPosting::current(db()), StockPosting::rebuild(db()));
 }
 
+// A writer waits for another one as long as a file does, then says the set is busy; nothing of
+// its save is kept, and its connection works on once the other has finished.
+TEST_F(BillSavingTest, ASaveThatWaitsTooLongForAnotherWriterIsToldTheSetIsBusy)
+{
+    const Snapshot before = snapshot();
+    const db::ConnectionPtr other = openAnother();
+    other->begin();
+    other->execute(QStringLiteral("UPDATE tblMaxBillNo SET fbillno = fbillno WHERE fTypeId = 9"));
+    try {
+        insert(bill({{13, 1, 1}}), context());
+        ADD_FAILURE() << "the save should have been refused";
+    } catch (const db::DbError& e) {
+        EXPECT_TRUE(e.isBusy());
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("账套正被其他程序使用，操作没有完成。"))) << e.message().toStdString();
+    }
+    other->rollback();
+    EXPECT_EQ(db().transactionDepth(), 0);
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_TRUE(insert(bill({{13, 1, 1}}), context()).saved());
+}
+
+// The server undoes a transaction that met another's (a deadlock, a serialization failure):
+// the save runs again unseen and is kept once; one that meets it every time is told as busy.
+TEST_F(BillSavingTest, ASaveTheServerUndoesForAConflictRunsAgainAndIsKeptOnce)
+{
+    if (!onServer())
+        GTEST_SKIP() << "only a server undoes a transaction for a conflict";
+    const auto conflicts = [&](int times) {
+        db().executeScript(QStringLiteral(
+            "DROP TRIGGER IF EXISTS conflicting ON icstockbillentry; DROP SEQUENCE IF EXISTS conflicts; "
+            "CREATE SEQUENCE conflicts; "
+            "CREATE OR REPLACE FUNCTION conflicting() RETURNS trigger LANGUAGE plpgsql AS $f$ BEGIN "
+            "IF nextval('conflicts') <= %1 THEN RAISE EXCEPTION 'deadlock detected' USING ERRCODE = "
+            "CASE WHEN mod(currval('conflicts'), 2) = 0 THEN '40001' ELSE '40P01' END; END IF; RETURN NEW; END $f$; "
+            "CREATE TRIGGER conflicting BEFORE INSERT ON icstockbillentry FOR EACH ROW EXECUTE FUNCTION conflicting();")
+                               .arg(times));
+    };
+    const Snapshot expected = snapshot();
+    conflicts(2);
+    const SaveResult saved = insert(bill({{13, 2, 1}}), context());
+    ASSERT_TRUE(saved.saved());
+    EXPECT_EQ(saved.billId, expected.maxId + 1);
+    EXPECT_EQ(saved.serial.toLongLong(), expected.counter + 1);
+    const Snapshot after = snapshot();
+    EXPECT_EQ(after.bills, expected.bills + 1);
+    EXPECT_EQ(after.lines, expected.lines + 1);
+    EXPECT_DOUBLE_EQ(after.stock.value(13).qty, expected.stock.value(13).qty + 2);
+
+    conflicts(100);
+    try {
+        insert(bill({{13, 2, 1}}), context());
+        ADD_FAILURE() << "the save should have been refused";
+    } catch (const db::DbError& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("账套正被其他程序使用"))) << e.message().toStdString();
+    }
+    EXPECT_EQ(snapshot(), after);
+    EXPECT_EQ(StockPosting::current(db()), StockPosting::rebuild(db()));
+}
+
 } // namespace
 
 namespace {

@@ -8,6 +8,14 @@ namespace {
 using billview::CaptionRow;
 using testing_support::AccountSetFixture;
 
+// Column names as both engines agree on them: a server folds the names it is given to lower case.
+QStringList lowered(QStringList names)
+{
+    for (QString& name : names)
+        name = name.toLower();
+    return names;
+}
+
 class BillKindView : public AccountSetFixture {
 protected:
     // A column added by the layout designer: a real column of the line table and a stored,
@@ -86,7 +94,7 @@ TEST_F(BillKindView, CaptionsAndColumnsOfTheTemplateInboundLayout)
     const QStringList tail = {"frobname", "fMemory", "fitemid", "fitemidNumber", "fitemidName", "fQty", "fPrice",
                               "fAmount", "fbatchno", "fsupplyid", "fsupplyidNumber", "fsupplyidName", "fstockid1",
                               "fstockid1Number", "fstockid1Name", "fnote"};
-    EXPECT_EQ(columns.mid(columns.size() - tail.size()), tail);
+    EXPECT_EQ(lowered(columns.mid(columns.size() - tail.size())), lowered(tail));
 }
 
 TEST_F(BillKindView, OnlyInboundAndRequisitionNameTheDirection)
@@ -121,13 +129,12 @@ TEST_F(BillKindView, UserAddedLinkedFieldsGiveIdCodeAndName)
     billview::recreateBillKindView(db(), 1);
 
     const QStringList columns = db().columnsOf(QStringLiteral("vGIn"));
-    const qsizetype added = columns.indexOf(QStringLiteral("fEntrySelfBA10"));
+    const qsizetype added = lowered(columns).indexOf(QStringLiteral("fentryselfba10"));
     ASSERT_GT(added, 0);
-    EXPECT_EQ(columns.mid(added - 1, 4),
-              (QStringList{"fbatchno", "fEntrySelfBA10", "fEntrySelfBA10Number", "fEntrySelfBA10Name"}))
+    EXPECT_EQ(lowered(columns.mid(added - 1, 4)),
+              lowered({"fbatchno", "fEntrySelfBA10", "fEntrySelfBA10Number", "fEntrySelfBA10Name"}))
         << "added columns follow the built-in ones";
-    EXPECT_EQ(columns.mid(columns.size() - 3),
-              (QStringList{"fMainSelfAA4", "fMainSelfAA4Number", "fMainSelfAA4Name"}));
+    EXPECT_EQ(lowered(columns.mid(columns.size() - 3)), lowered({"fMainSelfAA4", "fMainSelfAA4Number", "fMainSelfAA4Name"}));
 
     const QList<CaptionRow> captions = storedCaptions(1);
     EXPECT_TRUE(captions.contains(CaptionRow{"fEntrySelfBA10Number", "承运商编码", 0}));

@@ -21,8 +21,15 @@ QDate jan(int day) { return QDate(2024, 1, day); }
 
 class IssueCostingTest : public StockBooksFixture {
 protected:
-    double price(qint64 bill) { return number(QStringLiteral("SELECT fPrice FROM icstockbillentry WHERE finterid = ?"), {bill}); }
-    double amount(qint64 bill) { return number(QStringLiteral("SELECT famount FROM icstockbillentry WHERE finterid = ?"), {bill}); }
+    // Of the bill's first line.
+    double price(qint64 bill) { return firstLine(QStringLiteral("fPrice"), bill); }
+    double amount(qint64 bill) { return firstLine(QStringLiteral("famount"), bill); }
+
+private:
+    double firstLine(const QString& column, qint64 bill)
+    {
+        return number(QStringLiteral("SELECT %1 FROM icstockbillentry WHERE finterid = ? ORDER BY fentryid LIMIT 1").arg(column), {bill});
+    }
 };
 
 // Histories worked out by hand; `issue` is the line whose FIFO price is checked.
@@ -268,7 +275,7 @@ TEST_F(IssueCostingTest, FifoKeepsTheStockInStepAndMovesTheDateAtTheEnd)
     };
     const auto rebuilt = [&] {
         QVariantList params;
-        return db().query(QStringLiteral("SELECT * FROM (%1) ORDER BY fitemid").arg(StockRebuild::sumsSql(params)), params).rows();
+        return db().query(QStringLiteral("SELECT * FROM (%1) AS sums ORDER BY fitemid").arg(StockRebuild::sumsSql(params)), params).rows();
     };
     {
         FifoRun run(db(), kFrom, kTo, {A, B});

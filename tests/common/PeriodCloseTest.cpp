@@ -26,9 +26,13 @@ protected:
     }
     double closing(int year, int month, qint64 item, int warehouse, const char* column = "fqty")
     {
+        QVariantList params{year, month, item};
+        if (warehouse)
+            params << warehouse;
         return number(QStringLiteral("SELECT total(%1) FROM tblStockBal WHERE fyear = ? AND fperiod = ? AND ftypeid = 2 "
-                                     "AND fitemid = ? AND fstockid IS ?").arg(QLatin1String(column)),
-                      {year, month, item, warehouse ? QVariant(warehouse) : QVariant()});
+                                     "AND fitemid = ? AND %2").arg(QLatin1String(column),
+                                     warehouse ? QStringLiteral("fstockid = ?") : QStringLiteral("fstockid IS NULL")),
+                      params);
     }
 };
 

@@ -38,7 +38,9 @@ void ensureTemplateDatabase()
     if (ready)
         return;
     db::Connection& admin = serverAdmin();
-    admin.execute(QStringLiteral("SELECT pg_advisory_lock(424242)"));
+    // Read as a query: a statement run alone as a write would wait for the writers of the
+    // "postgres" database, one of which may be waiting for this lock.
+    admin.scalar(QStringLiteral("SELECT pg_advisory_lock(424242)"));
     QString error;
     bool built = true;
     if (!admin.scalar(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"), {QString::fromLatin1(kTemplateDatabase)}).isValid()) {
@@ -47,7 +49,7 @@ void ensureTemplateDatabase()
         if (!built)
             admin.executeScript(QStringLiteral("DROP DATABASE %1").arg(QLatin1String(kTemplateDatabase)));
     }
-    admin.execute(QStringLiteral("SELECT pg_advisory_unlock(424242)"));
+    admin.scalar(QStringLiteral("SELECT pg_advisory_unlock(424242)"));
     if (!built)
         throw std::runtime_error("building the template database failed: " + error.toStdString());
     ready = true;
@@ -89,16 +91,23 @@ QString builtTemplatePath()
     return path;
 }
 
+namespace {
+
+// A writable copy of the built set at the path given.
+QString copiedTemplate(const QString& path)
+{
+    if (!QFile::copy(builtTemplatePath(), path))
+        throw std::runtime_error("copying the built account set failed: " + path.toStdString());
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    return path;
+}
+
+} // namespace
+
 void AccountSetFixture::SetUp()
 {
     ASSERT_TRUE(m_dir.isValid());
-    if (onServer()) {
-        m_path = newServerSet(&m_database);
-    } else {
-        m_path = m_dir.filePath(QStringLiteral("账套.qv"));
-        ASSERT_TRUE(QFile::copy(builtTemplatePath(), m_path));
-        QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner);
-    }
+    m_path = onServer() ? newServerSet(&m_database) : copiedTemplate(m_dir.filePath(QStringLiteral("账套.qv")));
     m_configHome = qgetenv("XDG_CONFIG_HOME");
     qputenv("XDG_CONFIG_HOME", m_dir.filePath(QStringLiteral("config")).toUtf8());
     ui::installPrompts(&prompts);
@@ -109,6 +118,8 @@ void AccountSetFixture::TearDown()
     m_db.reset();
     if (!m_database.isEmpty())
         dropServerSet(m_database);
+    for (const QString& database : std::as_const(m_moreDatabases))
+        dropServerSet(database);
     ui::installPrompts(nullptr);
     qputenv("XDG_CONFIG_HOME", m_configHome);
     EXPECT_TRUE(prompts.unexpected().isEmpty()) << prompts.unexpected().join(QLatin1Char('\n')).toStdString();
@@ -129,6 +140,16 @@ db::Connection& AccountSetFixture::db()
 db::ConnectionPtr AccountSetFixture::openAnother() const
 {
     return db::Connection::open(m_path);
+}
+
+db::ConnectionPtr AccountSetFixture::openFreshSet(const QString& fileName)
+{
+    if (!onServer())
+        return db::Connection::open(copiedTemplate(m_dir.filePath(fileName)));
+    QString database;
+    const QString name = newServerSet(&database);
+    m_moreDatabases << database;
+    return db::Connection::open(name);
 }
 
 } // namespace testing_support

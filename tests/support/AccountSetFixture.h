@@ -36,6 +36,8 @@ protected:
     db::Connection& db();
     // A second, independent connection to the same file.
     db::ConnectionPtr openAnother() const;
+    // Another fresh set built from the schema, kept where this one is, removed with it.
+    db::ConnectionPtr openFreshSet(const QString& fileName);
 
     ui::ScriptedPrompts prompts;
 
@@ -45,6 +47,7 @@ private:
     QByteArray m_configHome;   // the program's own, restored after the test
     db::ConnectionPtr m_db;
     QString m_database;        // on a server: the test's own database
+    QStringList m_moreDatabases;   // on a server: the fresh sets the test opened besides
 };
 
 // Work that only a set kept in a file has (its lock file, links, journals): such a test

@@ -25,8 +25,9 @@ Record subtotalOf(const Record& first, double qty, double amountTax)
 QList<Record> sp_GS_saleOrderSum(db::Connection& connection, const Filter& filter, bool byItem)
 {
     QVariantList params{SalesOutboundKind};
+    // A customer's row takes the unit of one of its goods, the same one on either engine.
     QString sql = QStringLiteral(
-        "SELECT coalesce(c.fnumber, ''), coalesce(c.fname, ''), %1, total(e.fqty), coalesce(i.funit, ''), "
+        "SELECT coalesce(c.fnumber, ''), coalesce(c.fname, ''), %1, total(e.fqty), max(coalesce(i.funit, '')), "
         "total(e.famountTax) FROM icstockbill AS h JOIN icstockbillentry AS e ON e.finterid = h.finterid "
         "LEFT JOIN icitem AS i ON i.fitemid = e.fitemid LEFT JOIN tblOrganization AS c ON c.fitemid = h.fcustomerid "
         "WHERE h.fcancellation = 0 AND h.ftrantype = ?")

@@ -9,6 +9,7 @@
 #include "platform/sheet/XlsxReader.h"
 #include "platform/sheet/XlsxWriter.h"
 #include "tests/modules/setup/SetupFixture.h"
+#include "tests/support/StoredText.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ protected:
         QStringList broken;
         const db::Recordset rs = connection.query(
             QStringLiteral("SELECT a.fname FROM tblItem AS a LEFT JOIN tblItem AS p ON p.fitemid = a.fparentid "
-                           "WHERE a.fitemclassid = ? AND (a.fNBNumber IS NOT ifnull(p.fNBNumber, '.') || a.fitemid || '.' "
+                           "WHERE a.fitemclassid = ? AND (a.fNBNumber IS DISTINCT FROM (ifnull(p.fNBNumber, '.') || a.fitemid || '.') "
                            "OR a.fdepth <> ifnull(p.fdepth, 0) + 1 OR (a.fparentid <> 0 AND (p.fisdetail <> 0 OR p.fitemclassid <> a.fitemclassid)) "
                            "OR ifnull(a.fislock, 1) <> 0)"),
             {classId});
@@ -79,7 +80,8 @@ protected:
         const db::Recordset rs = connection.query(QStringLiteral(
             "SELECT a.fisdetail, a.fnumber, a.fname, a.fdepth, ifnull(p.fname, ''), ifnull(g.fmodel, ''), ifnull(g.funit, ''), "
             "ifnull(g.funitid, 0), ifnull(g.fMinQty, 0), ifnull(g.fMaxQty, 0), ifnull(g.fInPrice, 0), ifnull(g.fOutPrice, 0), "
-            "(SELECT total(fqty) || '/' || total(famount) FROM tblStockBal WHERE fitemid = a.fitemid AND fyear IS NULL) "
+            "(SELECT total(fqty) FROM tblStockBal WHERE fitemid = a.fitemid AND fyear IS NULL), "
+            "(SELECT total(famount) FROM tblStockBal WHERE fitemid = a.fitemid AND fyear IS NULL) "
             "FROM tblItem AS a LEFT JOIN tblItem AS p ON p.fitemid = a.fparentid LEFT JOIN icitem AS g ON g.fitemid = a.fitemid "
             "WHERE a.fitemclassid = 3 AND a.fislock = 0 ORDER BY a.fisdetail, a.fname"));
         for (const QVariantList& row : rs.rows()) {
@@ -119,10 +121,7 @@ TEST_F(ExchangeTest, ExportThenImportIntoANewSetGivesTheSameGoodsCategoriesAndOp
     ASSERT_TRUE(read) << error.toStdString();
 
     // A new account set: the same template without goods, balances or bills.
-    const QString otherPath = folder() + QStringLiteral("/新账套.qv");
-    ASSERT_TRUE(QFile::copy(testing_support::builtTemplatePath(), otherPath));
-    QFile::setPermissions(otherPath, QFile::ReadOwner | QFile::WriteOwner);
-    const db::ConnectionPtr other = db::Connection::open(otherPath);
+    const db::ConnectionPtr other = openFreshSet(QStringLiteral("新账套.qv"));
     other->executeScript(QStringLiteral("DELETE FROM icstockbillentry; DELETE FROM icstockbill; DELETE FROM tblStockBal; "
                                         "DELETE FROM tblTimeStock; DELETE FROM icitem; DELETE FROM tblItem WHERE fitemclassid = 3;"));
     const BasicDataImport::Result result = importInto(*other, 3, *read, Mode::Append);
@@ -132,8 +131,8 @@ TEST_F(ExchangeTest, ExportThenImportIntoANewSetGivesTheSameGoodsCategoriesAndOp
     db().execute(QStringLiteral("DELETE FROM tblStockBal WHERE fyear IS NOT NULL"));
     EXPECT_EQ(goodsState(*other), goodsState(db()));
     EXPECT_TRUE(brokenTreeRows(*other, 3).isEmpty()) << brokenTreeRows(*other, 3).join(QLatin1Char(',')).toStdString();
-    EXPECT_EQ(other->scalar(QStringLiteral("SELECT t.fqty || '/' || t.famount FROM tblTimeStock AS t JOIN icitem AS i "
-                                           "ON i.fitemid = t.fitemid WHERE i.fnumber = '0101'")).toString(),
+    EXPECT_EQ(testing_support::storedRow(*other, QStringLiteral("SELECT t.fqty, t.famount FROM tblTimeStock AS t JOIN icitem AS i "
+                                                                "ON i.fitemid = t.fitemid WHERE i.fnumber = '0101'")),
               QStringLiteral("100.0/2.0"));
     EXPECT_EQ(other->scalar(QStringLiteral("SELECT count(*) FROM tblTimeStock")).toInt(), 29);
     // The id counter covers every row given out.
@@ -179,11 +178,11 @@ TEST_F(ExchangeTest, EveryBadRowIsListedWithItsReasonWhileTheGoodRowsAreImported
     EXPECT_EQ(result.failed, 6);
 
     EXPECT_EQ(rows(QStringLiteral("SELECT a.fnumber, a.fname, ifnull(p.fname, '-'), a.fdepth, ifnull(g.funit, ''), ifnull(g.funitid, 0), "
-                                  "(SELECT total(fqty) FROM tblStockBal WHERE fitemid = a.fitemid), ifnull(t.fqty, 'none') "
+                                  "(SELECT total(fqty) FROM tblStockBal WHERE fitemid = a.fitemid), t.fqty "
                                   "FROM tblItem AS a LEFT JOIN tblItem AS p ON p.fitemid = a.fparentid "
                                   "LEFT JOIN icitem AS g ON g.fitemid = a.fitemid LEFT JOIN tblTimeStock AS t ON t.fitemid = a.fitemid "
                                   "WHERE a.fnumber LIKE '9%' ORDER BY a.fnumber")),
-              (QStringList{QStringLiteral("90|新分类|-|1||0|0|none"), QStringLiteral("9001|新货|新分类|2|个|2|5|5"),
+              (QStringList{QStringLiteral("90|新分类|-|1||0|0|<null>"), QStringLiteral("9001|新货|新分类|2|个|2|5|5"),
                            QStringLiteral("9004|空数量|-|1||0|0|0"), QStringLiteral("9005|全角数量|电子元件|2||0|12|12"),
                            QStringLiteral("9006|引号'%|-|1||0|0|0")}));
     EXPECT_TRUE(brokenTreeRows(db(), 3).isEmpty()) << brokenTreeRows(db(), 3).join(QLatin1Char(',')).toStdString();
@@ -215,8 +214,8 @@ TEST_F(ExchangeTest, OverwriteReplacesOnlyRowsOfTheSameKindAndOnlyTheInitialBala
                                   "WHERE fitemid IN (9, 10, 13, 14) ORDER BY fitemid")),
               (QStringList{QStringLiteral("9|0X|电子元件|0|1|.9.|0"), QStringLiteral("10|02|五金配件|0|1|.10.|0"),
                            QStringLiteral("13|0101|贴片电阻改|10|2|.10.13.|0"), QStringLiteral("14|0102|贴片电容|9|2|.9.14.|1")}));
-    EXPECT_EQ(rows(QStringLiteral("SELECT fqty, famount, ifnull(fyear, '-') FROM tblStockBal WHERE fitemid = 13 ORDER BY fyear")),
-              (QStringList{QStringLiteral("40|4|-"), QStringLiteral("7|1|2024")}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT fqty, famount, fyear FROM tblStockBal WHERE fitemid = 13 ORDER BY fyear NULLS FIRST")),
+              (QStringList{QStringLiteral("40|4|<null>"), QStringLiteral("7|1|2024")}));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT funit || '/' || funitid FROM icitem WHERE fitemid = 13")).toString(), QStringLiteral("件/3"));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM icstockbillentry WHERE fitemid = 13")).toLongLong(), lines);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM tblItem WHERE fitemclassid = 3")).toInt(), 34);

@@ -9,6 +9,7 @@
 #include "platform/ui/FlexView.h"
 #include "tests/modules/setup/SetupFixture.h"
 #include "tests/platform/sheet/ZipWorkbook.h"
+#include "tests/support/StoredText.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -131,7 +132,7 @@ TEST_F(ImportWizardTest, ExportChangeAndImportBackWithTheFailedRowsListed)
     ASSERT_EQ(w.currentPage(), frmInOutport::ProgressPage);
     EXPECT_EQ(w.Label7->text(), QStringLiteral("导入完成，其中34条正确，1条失败"));
     EXPECT_TRUE(w.cmdError->isVisibleTo(&w));
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT fname || '/' || fqty FROM icitem WHERE fitemid = 13")).toString(),
+    EXPECT_EQ(testing_support::storedRow(db(), QStringLiteral("SELECT fname, fqty FROM icitem WHERE fitemid = 13")),
               QStringLiteral("贴片电阻（新）/250.0"));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT fqty FROM tblTimeStock WHERE fitemid = 13")).toDouble(),
               250 + db().scalar(QStringLiteral("SELECT total(CASE WHEN h.ftrantype = 3 THEN -e.fqty ELSE e.fqty END) "
@@ -261,9 +262,10 @@ TEST_F(ImportWizardTest, FormulasWithoutASavedResultFailTheirRowsWithTheReason)
     EXPECT_EQ(w.errorWindow()->entries(),
               (QStringList{QStringLiteral("行号：2  名称是没有计算结果的公式，请在 Excel 中打开该文件并保存后再导入"),
                            QStringLiteral("行号：3  初始数量是没有计算结果的公式，请在 Excel 中打开该文件并保存后再导入")}));
-    EXPECT_EQ(rows(QStringLiteral("SELECT a.fnumber || '/' || g.fqty FROM tblItem AS a JOIN icitem AS g ON g.fitemid = a.fitemid "
-                                   "WHERE a.fnumber LIKE 'F0%' ORDER BY a.fnumber")),
-              QStringList{QStringLiteral("F03/100.0")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT a.fnumber FROM tblItem AS a WHERE a.fnumber LIKE 'F0%'")), QStringList{QStringLiteral("F03")});
+    EXPECT_EQ(testing_support::storedRow(db(), QStringLiteral("SELECT a.fnumber, g.fqty FROM tblItem AS a JOIN icitem AS g "
+                                                               "ON g.fitemid = a.fitemid WHERE a.fnumber = 'F03'")),
+              QStringLiteral("F03/100.0"));
 }
 
 TEST_F(ImportWizardTest, StoppingTheReadKeepsThePageAndImportsNothing)

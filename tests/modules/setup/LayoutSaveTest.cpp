@@ -97,9 +97,10 @@ TEST_F(LayoutSaveTest, NewColumnsGetTheSqlTypeOfTheirDataType)
         EXPECT_EQ(declaredType(QStringLiteral("icstockbillentry"), QStringLiteral("fEntrySelfBA%1").arg(10 + i)),
                   QLatin1String(cases[i].expected)) << i;
     EXPECT_EQ(declaredType(QStringLiteral("icstockbill"), QStringLiteral("fMainSelfAA4")), QStringLiteral("INTEGER"));
+    // A server keeps names in lower case.
     const QStringList view = db().columnsOf(QStringLiteral("vGIn"));
     for (const char* name : {"fEntrySelfBA15Number", "fEntrySelfBA15Name", "fMainSelfAA4Number", "fMainSelfAA4Name"})
-        EXPECT_TRUE(view.contains(QLatin1String(name))) << name;
+        EXPECT_TRUE(view.contains(QLatin1String(name), Qt::CaseInsensitive)) << name;
 }
 
 TEST_F(LayoutSaveTest, UnchangedLayoutIsRewrittenAsItWasWithValuesTheDesignerDoesNotOffer)

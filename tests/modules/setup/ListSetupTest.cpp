@@ -213,9 +213,9 @@ TEST_F(ListSetupTest, AddingTakesEachFieldOnceWithItsCaptionAndDefaults)
         titles << w.fps1->text(r, 2);
     EXPECT_TRUE(titles.contains(QStringLiteral("规格型号")));
     ASSERT_TRUE(w.saveResultColumns());
-    EXPECT_EQ(rows(QStringLiteral("SELECT DISTINCT fAlign, fDataFormat, fIsShow, fIsSum, fIsMerge, ifnull(fWidth, 'none')"
+    EXPECT_EQ(rows(QStringLiteral("SELECT DISTINCT fAlign, fDataFormat, fIsShow, fIsSum, fIsMerge, fWidth"
                                   " FROM tblFindInfoEntry WHERE ftypeid = 1")),
-              QStringList{QStringLiteral("1||1|0|0|none")});
+              QStringList{QStringLiteral("1||1|0|0|<null>")});
 
     // A deleted field can be added again.
     w.fps1->setActiveCell(1, 1, ui::Notify::No);

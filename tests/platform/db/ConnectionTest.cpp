@@ -2,6 +2,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionHolder.h"
 #include "platform/db/DbError.h"
+#include "platform/db/FileIdentity.h"
 #include "platform/db/SqlFunctions.h"
 #include "tests/support/OtherProgram.h"
 
@@ -304,6 +305,52 @@ TEST_F(ConnectionTest, NoWriteCommitsOnceTheNameLeadsElsewhere)
         QFile::remove(path);
         ASSERT_TRUE(rename(one.now, path));
         EXPECT_EQ(db::Connection::open(path)->execute(QStringLiteral("DELETE FROM t")), 1);
+    }
+}
+
+// A commit is reported done only once it is copied from the log beside the set's name into
+// the file, which a program reading the set as it was before holds back. Moved once reported,
+// the commit goes along with the file; moved while the commit waits to be copied, the commit
+// is told to be looked for. Either way it is in the file under its new name.
+TEST_F(ConnectionTest, ACommitIsInTheFileBeforeItIsReported)
+{
+    c->execute(QStringLiteral("INSERT INTO t (id) VALUES (1)"));
+    c.reset();
+    for (const bool movedWhileWaiting : {false, true}) {
+        SCOPED_TRACE(movedWhileWaiting ? "moved while the commit waits" : "moved once it is reported");
+        const QString set = dir.filePath(QStringLiteral("set%1.qv").arg(movedWhileWaiting));
+        const QString renamed = dir.filePath(QStringLiteral("renamed%1.qv").arg(movedWhileWaiting));
+        ASSERT_TRUE(QFile::copy(path, set));
+        const auto rename = [&] {
+            return std::rename(QFile::encodeName(set).constData(), QFile::encodeName(renamed).constData()) == 0;
+        };
+        db::ConnectionPtr working = db::Connection::open(set);
+        ASSERT_TRUE(working);
+        // Reads the set as it was until the commit shows, moving the file first when told.
+        testing_support::OtherProgram reader([&](const testing_support::OtherProgram::Say& say) {
+            const db::ConnectionPtr reading = db::Connection::open(set);
+            const db::ConnectionPtr looking = db::Connection::open(set);
+            reading->beginSnapshot();
+            say("reading");
+            while (count(*looking) == 1)
+                ::usleep(1000);
+            say(movedWhileWaiting && rename() ? "moved" : "seen");
+            reading->rollback();
+        });
+        ASSERT_EQ(reader.next(), QByteArray("reading"));
+        try {
+            working->execute(QStringLiteral("INSERT INTO t (id) VALUES (2)"));
+            EXPECT_FALSE(movedWhileWaiting) << "the commit was reported done";
+        } catch (const db::DbError& e) {
+            EXPECT_EQ(e.message(), db::FileIdentity::movedWhileSaving(set));
+        }
+        EXPECT_EQ(reader.next(), movedWhileWaiting ? QByteArray("moved") : QByteArray("seen"));
+        reader.kill();
+        if (!movedWhileWaiting)
+            ASSERT_TRUE(rename());
+        working.reset();
+        EXPECT_EQ(db::Connection::open(renamed)->scalar(QStringLiteral("SELECT group_concat(id) FROM t")).toString(),
+                  QStringLiteral("1,2"));
     }
 }
 

@@ -92,7 +92,7 @@ TEST_F(reportAccountSetTemplates, Report62PrintsFixtureRows)
         db::Recordset rs = db().query(QStringLiteral(
             "SELECT fitemidNumber AS f1, fitemidName AS f2, fmodel AS f3, fUnit AS f4, sum(fQty) AS f5, "
             "avg(fPrice) AS f6, sum(fAmount) AS f7, 0 AS f8, 0 AS f9, 0 AS f10 "
-            "FROM vGIn GROUP BY fitemidNumber ORDER BY fitemidNumber"));
+            "FROM vGIn GROUP BY fitemidNumber, fitemidName, fmodel, fUnit ORDER BY fitemidNumber"));
         copyRows(report, rs);
         report.appendRecord();
         report.fieldByName(QStringLiteral("f1")).setText(QStringLiteral("合计"));

@@ -1,0 +1,179 @@
+#include "platform/db/AccountSetLock.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+#include "tests/support/OtherProgram.h"
+#include "tests/support/OwnServer.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using db::AccountSetLock;
+using testing_support::OtherProgram;
+using Kind = AccountSetLock::Kind;
+using Standing = AccountSetLock::Standing;
+
+// A set on a server of the test's own, which the test stops, restarts or takes apart.
+class ServerFaultTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!testing_support::OwnServer::serverPass())
+            GTEST_SKIP() << "runs in the server pass";
+        server = std::make_unique<testing_support::OwnServer>(QStringLiteral("faults"));
+        set = server->set();
+    }
+
+    db::ConnectionPtr open(const QString& name) const
+    {
+        QString error;
+        db::ConnectionPtr c = db::Connection::open(name, &error);
+        EXPECT_TRUE(c) << error.toStdString();
+        return c;
+    }
+
+    // The failure `work` ends in; a default DbError when it ends well.
+    static db::DbError failureOf(const std::function<void()>& work)
+    {
+        try {
+            work();
+        } catch (const db::DbError& e) {
+            return e;
+        }
+        ADD_FAILURE() << "no failure";
+        return db::DbError(QString());
+    }
+
+    // What another program gets when it asks for the set alone: "ok", or the refusal.
+    QByteArray otherAsksAlone() const
+    {
+        const QString path = set;
+        OtherProgram other([path](const OtherProgram::Say& say) {
+            QString refusal;
+            say(AccountSetLock::take(path, Kind::Exclusive, &refusal) ? QByteArray("ok") : refusal.toUtf8());
+        });
+        return other.next();
+    }
+
+    std::unique_ptr<testing_support::OwnServer> server;
+    QString set;
+};
+
+TEST_F(ServerFaultTest, ALostConnectionIsOpenedAgainAtTheNextStatementAndItsTransactionIsGone)
+{
+    const db::ConnectionPtr c = open(set);
+    c->executeScript(QStringLiteral("CREATE TABLE probe (n INTEGER)"));
+    const QString insert = QStringLiteral("INSERT INTO probe (n) VALUES (?)");
+    c->execute(insert, {1});
+
+    const db::DbError cut = failureOf([&] {
+        db::Transaction tx(*c);
+        c->execute(insert, {2});
+        server->halt();
+        tx.commit();
+    });
+    EXPECT_EQ(cut.kind(), db::DbError::Kind::Disconnected) << cut.message().toStdString();
+    EXPECT_TRUE(cut.message().startsWith(QStringLiteral("与数据库服务器的连接已断开，操作没有完成，没有保存任何内容。")))
+        << cut.message().toStdString();
+
+    // While the server is down every statement is refused at once, in Chinese.
+    const db::DbError down = failureOf([&] { c->scalar(QStringLiteral("SELECT count(*) FROM probe")); });
+    EXPECT_EQ(down.kind(), db::DbError::Kind::Disconnected);
+    EXPECT_TRUE(down.message().contains(QStringLiteral("请检查网络和数据库服务器"))) << down.message().toStdString();
+
+    server->resume();
+    // The same statement again, though the server forgot what was prepared on the old session.
+    c->execute(insert, {3});
+    EXPECT_EQ(c->query(QStringLiteral("SELECT n FROM probe ORDER BY n")).rows(),
+              (QList<QVariantList>{{1}, {3}}));
+    EXPECT_EQ(c->transactionDepth(), 0);
+}
+
+TEST_F(ServerFaultTest, ThePresenceClaimIsTakenAgainWhenTheServerIsBack)
+{
+    const std::unique_ptr<AccountSetLock> presence = AccountSetLock::take(set, Kind::Shared);
+    ASSERT_TRUE(presence);
+    server->halt();
+    QString why;
+    EXPECT_EQ(presence->renew(&why), Standing::Unreachable);
+    EXPECT_TRUE(why.contains(QStringLiteral("与数据库服务器的连接已断开"))) << why.toStdString();
+
+    server->resume();
+    EXPECT_EQ(presence->renew(&why), Standing::Held) << why.toStdString();
+    EXPECT_TRUE(otherAsksAlone().startsWith(QStringLiteral("另一个程序正在使用此账套（已登录此账套）：计算机“").toUtf8()));
+}
+
+TEST_F(ServerFaultTest, ASetTakenAloneWhileTheConnectionWasDownEndsTheSessionsClaim)
+{
+    std::unique_ptr<AccountSetLock> presence = AccountSetLock::take(set, Kind::Shared);
+    ASSERT_TRUE(presence);
+    server->halt();
+    server->resume();
+    const QString path = set;
+    auto restorer = std::make_unique<OtherProgram>([path](const OtherProgram::Say& say) {
+        static std::unique_ptr<AccountSetLock> alone = AccountSetLock::take(path, Kind::Exclusive);
+        say(alone ? "alone" : "refused");
+    });
+    ASSERT_EQ(restorer->next(), QByteArray("alone"));
+
+    QString why;
+    EXPECT_EQ(presence->renew(&why), Standing::Lost);
+    EXPECT_TRUE(why.contains(QStringLiteral("另一个程序开始整理压缩或恢复此账套"))) << why.toStdString();
+    EXPECT_TRUE(why.contains(QStringLiteral("请重新登录")));
+    // Told once is not forgotten: the claim does not come back by itself.
+    restorer.reset();
+    EXPECT_EQ(presence->renew(&why), Standing::Lost);
+
+    // A new log-in claims the set afresh; ending the lost claim leaves the new one standing.
+    const std::unique_ptr<AccountSetLock> again = AccountSetLock::take(set, Kind::Shared);
+    ASSERT_TRUE(again);
+    presence.reset();
+    EXPECT_EQ(again->renew(&why), Standing::Held);
+    EXPECT_TRUE(otherAsksAlone().startsWith(QStringLiteral("另一个程序正在使用此账套").toUtf8()));
+}
+
+TEST_F(ServerFaultTest, ADroppedDatabaseIsToldClearly)
+{
+    const std::unique_ptr<AccountSetLock> presence = AccountSetLock::take(set, Kind::Shared);
+    const db::ConnectionPtr c = open(set);
+    ASSERT_TRUE(presence && c);
+    c->scalar(QStringLiteral("SELECT count(*) FROM icstockbill"));
+    server->administer(QStringLiteral("DROP DATABASE faults WITH (FORCE)"));
+
+    const QString gone = QStringLiteral("服务器上没有这个数据库");
+    const db::DbError next = failureOf([&] { c->scalar(QStringLiteral("SELECT count(*) FROM icstockbill")); });
+    EXPECT_TRUE(next.message().contains(gone)) << next.message().toStdString();
+    QString error;
+    EXPECT_FALSE(db::Connection::open(set, &error));
+    EXPECT_TRUE(error.contains(gone)) << error.toStdString();
+    QString why;
+    EXPECT_EQ(presence->renew(&why), Standing::Lost);
+    EXPECT_TRUE(why.contains(gone)) << why.toStdString();
+}
+
+TEST_F(ServerFaultTest, ARoleThatLosesItsRightsIsToldClearly)
+{
+    server->administer(QStringLiteral("CREATE ROLE clerk LOGIN"));
+    open(set)->executeScript(QStringLiteral("GRANT SELECT ON ALL TABLES IN SCHEMA public TO clerk"));
+    QString clerkSet = set;
+    clerkSet.replace(QStringLiteral("user=postgres"), QStringLiteral("user=clerk"));
+    const db::ConnectionPtr clerk = open(clerkSet);
+    ASSERT_TRUE(clerk);
+    const QString count = QStringLiteral("SELECT count(*) FROM icstockbill");
+    clerk->scalar(count);
+
+    open(set)->executeScript(QStringLiteral("REVOKE SELECT ON ALL TABLES IN SCHEMA public FROM clerk"));
+    const db::DbError denied = failureOf([&] { clerk->scalar(count); });
+    EXPECT_EQ(denied.kind(), db::DbError::Kind::Denied);
+    EXPECT_TRUE(denied.message().startsWith(QStringLiteral("数据库用户没有在此账套中这样操作的权限，操作没有完成。")))
+        << denied.message().toStdString();
+
+    // Shut out of the database altogether, and the session ended: the next statement says so.
+    server->administer(QStringLiteral("REVOKE CONNECT ON DATABASE faults FROM PUBLIC; "
+                                      "SELECT pg_terminate_backend(pid, 10000) FROM pg_stat_activity WHERE usename = 'clerk'"));
+    const db::DbError shut = failureOf([&] { clerk->scalar(count); });
+    EXPECT_TRUE(shut.message().contains(QStringLiteral("数据库服务器不允许从本机以这个数据库用户连接")))
+        << shut.message().toStdString();
+}
+
+} // namespace

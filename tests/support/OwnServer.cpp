@@ -1,0 +1,67 @@
+#include "tests/support/OwnServer.h"
+
+#include "platform/db/DbError.h"
+#include "platform/db/SetName.h"
+#include "schema/AccountSetBuilder.h"
+
+#include <QProcess>
+#include <stdexcept>
+
+namespace testing_support {
+
+OwnServer::OwnServer(const QString& database)
+{
+    QString out;
+    if (!m_dir.isValid() || !script(QStringLiteral("start"), &out))
+        throw std::runtime_error("the test's own server did not start");
+    m_uri = out.trimmed();
+    try {
+        administer(QStringLiteral("CREATE DATABASE %1").arg(database));
+        m_set = db::SetName::withDatabase(m_uri, database);
+        QString error;
+        if (!schema::buildAccountSet(m_set, &error))
+            throw std::runtime_error(error.toStdString());
+    } catch (...) {
+        script(QStringLiteral("stop"));
+        throw;
+    }
+}
+
+OwnServer::~OwnServer()
+{
+    script(QStringLiteral("stop"));
+}
+
+bool OwnServer::script(const QString& action, QString* out)
+{
+    QProcess run;
+    run.start(QStringLiteral(PELVAN_SOURCE_DIR "/scripts/pg-scratch"), {action, m_dir.path()});
+    if (!run.waitForFinished(120000) || run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0)
+        return false;
+    if (out)
+        *out = QString::fromUtf8(run.readAllStandardOutput());
+    return true;
+}
+
+void OwnServer::administer(const QString& sql)
+{
+    QString error;
+    const db::ConnectionPtr admin = db::Connection::open(m_uri, &error);
+    if (!admin)
+        throw std::runtime_error(error.toStdString());
+    admin->executeScript(sql);
+}
+
+void OwnServer::halt()
+{
+    if (!script(QStringLiteral("halt")))
+        throw std::runtime_error("the test's own server did not stop");
+}
+
+void OwnServer::resume()
+{
+    if (!script(QStringLiteral("resume")))
+        throw std::runtime_error("the test's own server did not start again");
+}
+
+} // namespace testing_support

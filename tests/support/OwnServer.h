@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/db/Connection.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+namespace testing_support {
+
+// A database server of the test's own, for a test that stops or restarts it: other test
+// programs work on the shared one meanwhile. It listens on a socket in a folder of its own and
+// is stopped and removed however the test ends. It starts with a freshly built account set in
+// its database `database`; throws when it cannot.
+class OwnServer {
+public:
+    explicit OwnServer(const QString& database);
+    // Whether this run is the server pass (the environment names the shared server).
+    static bool serverPass() { return !qEnvironmentVariableIsEmpty("PELVAN_TEST_SERVER"); }
+    ~OwnServer();
+    OwnServer(const OwnServer&) = delete;
+    OwnServer& operator=(const OwnServer&) = delete;
+
+    // The account set's URI.
+    QString set() const { return m_set; }
+    // Runs `sql` in the server's "postgres" database, as its administrator.
+    void administer(const QString& sql);
+    // Stops the server as an administrator would (the sessions are ended), and starts it again.
+    void halt();
+    void resume();
+
+private:
+    bool script(const QString& action, QString* out = nullptr);
+
+    QTemporaryDir m_dir{QStringLiteral("/tmp/pelvan-server-XXXXXX")};
+    QString m_uri;   // of the "postgres" database
+    QString m_set;
+};
+
+} // namespace testing_support

@@ -8,9 +8,8 @@
 #include <vector>
 
 class QString;
-class QTemporaryDir;
+class BenchSet;
 struct sqlite3_stmt;
-struct GenerateOptions;
 
 // The sub-commands of pelvan_bench. A file registers its command with a static BenchCommand.
 class BenchCommand {
@@ -36,14 +35,9 @@ double compareRuns(const std::string& name, const std::function<void()>& ours,
                    const std::function<void()>& reference, int iterations = 3,
                    const std::function<void()>& printWork = {});
 
-// The large account set a benchmark runs on, as `fileName` in `dir`: a copy of the file
-// PELVAN_BENCH_SET names, or one generated as `options` say. Empty after a failure, which has
-// been printed.
-QString benchSet(const QTemporaryDir& dir, const QString& fileName, const GenerateOptions& options);
-
-// compareRuns for a report: first publishes an administrator's session on the set at `path`
-// for the report library. Returns 1 after a failure, which has been printed, else 0.
-int compareReportRuns(const std::string& name, const QString& path, const std::function<void()>& ours,
+// compareRuns for a report: first publishes an administrator's session on `set` for the report
+// library. Returns 1 after a failure, which has been printed, else 0.
+int compareReportRuns(const std::string& name, const BenchSet& set, const std::function<void()>& ours,
                       const std::function<void()>& reference);
 
 // Forgets the program's peak memory so far (the generation of a set, say), and the peak since
@@ -51,9 +45,6 @@ int compareReportRuns(const std::string& name, const QString& path, const std::f
 void resetPeakMemory();
 long peakMemoryMb();
 
-// Runs `sql` on the file with the bare SQLite API, reading every value as text; returns the row
-// count. Throws std::runtime_error when the statement fails or reads nothing.
-int bareQuery(const QString& path, const char* sql);
 // Runs `sql` on the file with the bare SQLite API and hands each row to `onRow`; returns the row
 // count. Throws std::runtime_error when the statement fails.
 int bareRows(const QString& path, const char* sql, const std::function<void(sqlite3_stmt*)>& onRow);

@@ -1,14 +1,15 @@
 // billsum: 收发单据汇总表 over the whole of 2023 on a 10 k goods / 1 M line set, query and fill
 // of its result window; the reference is the bare grouped SQL of the same sums, every value
 // read. Goal: a ratio of at most 2 and under 2 s.
+#include "BareDb.h"
 #include "BenchCommand.h"
+#include "BenchSet.h"
 
 #include "bench/gen/AccountSetGenerator.h"
 #include "modules/report/CodeRange.h"
 #include "modules/report/frmGoodsBillSumResult.h"
 #include "platform/ui/FlexGrid.h"
 
-#include <QTemporaryDir>
 #include <stdexcept>
 
 namespace {
@@ -35,11 +36,11 @@ void queryRaw(const QString& path)
 
 int runBillSum()
 {
-    QTemporaryDir dir;
-    const QString path = benchSet(dir, QStringLiteral("billsum.qv"), GenerateOptions{10000, 100000, 10, 1});
+    const BenchSet set(QStringLiteral("billsum"), GenerateOptions{10000, 100000, 10, 1});
+    const QString path = set.name();
     if (path.isEmpty())
         return 1;
-    return compareReportRuns("billsum", path, fillOurs, [&] { queryRaw(path); });
+    return compareReportRuns("billsum", set, fillOurs, [&] { queryRaw(path); });
 }
 
 const BenchCommand command("billsum", runBillSum);

@@ -2,14 +2,15 @@
 // stock-count bills, every check state, as the dialog starts), query and fill of its window;
 // the reference is the bare SQL of the same lines, every value read. Goal: a ratio of at most
 // 3 and a peak of the program's memory under 400 MB.
+#include "BareDb.h"
 #include "BenchCommand.h"
+#include "BenchSet.h"
 
 #include "bench/gen/AccountSetGenerator.h"
 #include "modules/report/ReportModule.h"
 #include "modules/report/detail/frmGoodsInOutDetailResult.h"
 #include "platform/ui/FlexGrid.h"
 
-#include <QTemporaryDir>
 #include <cstdio>
 #include <stdexcept>
 
@@ -42,12 +43,12 @@ void queryRaw(const QString& path)
 
 int runDetail()
 {
-    QTemporaryDir dir;
-    const QString path = benchSet(dir, QStringLiteral("detail.qv"), GenerateOptions{10000, 100000, 10, 1});
+    const BenchSet set(QStringLiteral("detail"), GenerateOptions{10000, 100000, 10, 1});
+    const QString path = set.name();
     if (path.isEmpty())
         return 1;
     resetPeakMemory();
-    return compareReportRuns("detail", path, fillOurs, [&] { queryRaw(path); });
+    return compareReportRuns("detail", set, fillOurs, [&] { queryRaw(path); });
 }
 
 const BenchCommand command("detail", runDetail);

@@ -3,7 +3,9 @@
 // are painted, against the bare query of the same rows filled into a plain Qt table; and the
 // log-in: the log-in check, the main window and its stock alert shown. Goals: each window under
 // 0.5 s and at most 3 times the reference, the log-in under 1 s.
+#include "BareDb.h"
 #include "BenchCommand.h"
+#include "BenchSet.h"
 
 #include "app/login/LoginCheck.h"
 #include "app/mainwindow/frmMain.h"
@@ -20,7 +22,6 @@
 #include <QElapsedTimer>
 #include <QStandardItemModel>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <cstdio>
 #include <sqlite3.h>
 #include <stdexcept>
@@ -135,16 +136,16 @@ double elapsedMs(const std::function<void()>& body)
 
 int runGoods()
 {
-    QTemporaryDir dir;
     GenerateOptions options{kGoods, 20000, 5, 1};
     options.stockLimits = true;
-    const QString path = benchSet(dir, QStringLiteral("goods.qv"), options);
+    const BenchSet set(QStringLiteral("goods"), options);
+    const QString path = set.name();
     if (path.isEmpty())
         return 1;
     ui::ScriptedPrompts prompts;
     ui::installPrompts(&prompts);
     try {
-        const QString appFolder = dir.path();
+        const QString appFolder = set.folder();
         const int expectedAlert = bareQuery(path, AlertSql);
         int alertRows = 0;
         const double firstLogIn = elapsedMs([&] { alertRows = logIn(prompts, path, appFolder); });

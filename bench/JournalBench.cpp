@@ -1,7 +1,9 @@
 // journal: the inbound journal's query and fill of its first 20,000 lines (the list's cap) on a
 // 10 k goods / 100 k bill set, into a shown list grid; the reference is the bare SQL query of
 // the same lines on the same file, every value read as text. Goal: the fill within 300 ms.
+#include "BareDb.h"
 #include "BenchCommand.h"
+#include "BenchSet.h"
 
 #include "bench/gen/AccountSetGenerator.h"
 #include "billframe/journal/BillCondition.h"
@@ -10,7 +12,6 @@
 #include "platform/db/Connection.h"
 #include "platform/ui/FlexGrid.h"
 
-#include <QTemporaryDir>
 #include <cstdio>
 #include <stdexcept>
 
@@ -47,8 +48,8 @@ void queryRaw(const QString& path)
 
 int runJournal()
 {
-    QTemporaryDir dir;
-    const QString path = benchSet(dir, QStringLiteral("journal.qv"), GenerateOptions{10000, 100000, 10, 1});
+    const BenchSet set(QStringLiteral("journal"), GenerateOptions{10000, 100000, 10, 1});
+    const QString path = set.name();
     if (path.isEmpty())
         return 1;
     try {

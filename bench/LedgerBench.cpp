@@ -2,7 +2,9 @@
 // opening over 2023, its lines of 2024), query and fill of its window; the reference is the same
 // work in bare SQL: the item's opening as the opening rule sums it and its lines of 2024, in one
 // statement, every value read. Goal: under 20 ms and a ratio of at most 2.
+#include "BareDb.h"
 #include "BenchCommand.h"
+#include "BenchSet.h"
 
 #include "bench/gen/AccountSetGenerator.h"
 #include "common/BillKinds.h"
@@ -12,7 +14,6 @@
 #include "platform/db/Connection.h"
 #include "platform/ui/FlexGrid.h"
 
-#include <QTemporaryDir>
 #include <cstdio>
 #include <stdexcept>
 
@@ -23,7 +24,7 @@ QString busiestItem(const QString& path, qint64* id)
     const db::ConnectionPtr connection = db::Connection::open(path);
     QString code;
     connection->forEachRow(QStringLiteral("SELECT e.fitemid, i.fnumber FROM icstockbillentry AS e JOIN icitem AS i ON i.fitemid = e.fitemid "
-                                          "GROUP BY e.fitemid ORDER BY count(*) DESC LIMIT 1"),
+                                          "GROUP BY e.fitemid, i.fnumber ORDER BY count(*) DESC, e.fitemid LIMIT 1"),
                            {}, [&](const db::RowView& row) {
                                *id = row.integer(0);
                                code = row.text(1);
@@ -33,18 +34,18 @@ QString busiestItem(const QString& path, qint64* id)
 
 int runLedger()
 {
-    QTemporaryDir dir;
-    const QString path = benchSet(dir, QStringLiteral("ledger.qv"), GenerateOptions{10000, 100000, 10, 1});
+    const BenchSet set(QStringLiteral("ledger"), GenerateOptions{10000, 100000, 10, 1});
+    const QString path = set.name();
     if (path.isEmpty())
         return 1;
     qint64 id = 0;
     const QString code = busiestItem(path, &id);
     const QString lines = QStringLiteral(
-        "FROM icstockbillentry AS e CROSS JOIN icstockbill AS h ON h.finterid = e.finterid "
+        "FROM icstockbillentry AS e JOIN icstockbill AS h ON h.finterid = e.finterid "
         "WHERE e.fitemid = %1 AND h.fcancellation = 0 AND h.ftrantype IN (%2) AND h.fdate %3 ");
     const QString stockKinds = OpeningRule::kindList(billkinds::issuedKinds(1) + billkinds::issuedKinds(-1));
     const QByteArray raw =
-        (QStringLiteral("SELECT 0, NULL, NULL, NULL, NULL, total(m.q), total(m.a), NULL FROM ("
+        (QStringLiteral("SELECT 0, NULL, NULL, NULL, NULL, coalesce(sum(m.q), 0), coalesce(sum(m.a), 0), NULL FROM ("
                         "SELECT bal.fqty AS q, bal.famount AS a FROM tblStockBal AS bal WHERE bal.fitemid = %1 AND %2 "
                         "UNION ALL SELECT e.fqty, e.famount %3"
                         "UNION ALL SELECT -e.fqty, -e.famount %4) AS m ")
@@ -71,7 +72,7 @@ int runLedger()
             throw std::runtime_error("the ledger did not build");
         window->vsf1->repaint();
     };
-    return compareReportRuns("ledger", path, ours, [&] { bareQuery(path, raw.constData()); });
+    return compareReportRuns("ledger", set, ours, [&] { bareQuery(path, raw.constData()); });
 }
 
 const BenchCommand command("ledger", runLedger);

@@ -1,9 +1,11 @@
 // rebuild, wa, fifo: the current-stock rebuild and the two issue-costing runs on a 10 k goods /
 // 100 k bill / 1 M line set. The rebuild is set against a bare INSERT ... SELECT ... GROUP BY of
 // the same sums; each costing run against an ordered scan of the same lines plus an update of
-// every outbound line's price and amount in one transaction, on the same file. The costing runs
+// every outbound line's price and amount in one transaction, on the same set. The costing runs
 // print how many items and lines they priced, and how many items they refused.
+#include "BareDb.h"
 #include "BenchCommand.h"
+#include "BenchSet.h"
 
 #include "bench/gen/AccountSetGenerator.h"
 #include "common/stockbooks/FifoCosting.h"
@@ -12,73 +14,44 @@
 #include "common/stockbooks/WeightedAverage.h"
 #include "platform/db/Connection.h"
 
-#include <QFile>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
-#include <sqlite3.h>
 #include <stdexcept>
 
 namespace {
 
-void execRaw(sqlite3* handle, const char* sql)
-{
-    char* message = nullptr;
-    if (sqlite3_exec(handle, sql, nullptr, nullptr, &message) != SQLITE_OK) {
-        const std::string text = message ? message : "sqlite error";
-        sqlite3_free(message);
-        throw std::runtime_error(text);
-    }
-}
-
-// Runs `body` on a bare handle to the file.
-void withRaw(const QString& path, const std::function<void(sqlite3*)>& body)
-{
-    sqlite3* handle = nullptr;
-    sqlite3_open(path.toUtf8().constData(), &handle);
-    sqlite3_busy_timeout(handle, 10000);
-    try {
-        body(handle);
-    } catch (...) {
-        sqlite3_close(handle);
-        throw;
-    }
-    sqlite3_close(handle);
-}
-
 void bareRebuild(const QString& path)
 {
-    withRaw(path, [](sqlite3* h) {
-        execRaw(h, "BEGIN IMMEDIATE");
-        execRaw(h, "DELETE FROM tblTimeStock");
-        execRaw(h, "INSERT INTO tblTimeStock (fitemid, fqty, famount) SELECT fitemid, total(q), total(a) FROM ("
-                   " SELECT fitemid, fqty AS q, famount AS a FROM tblStockBal"
-                   " UNION ALL SELECT e.fitemid, iif(h.ftrantype = 3, -e.fqty, e.fqty), iif(h.ftrantype = 3, -e.famount, e.famount)"
-                   " FROM icstockbill AS h JOIN icstockbillentry AS e ON e.finterid = h.finterid"
-                   " WHERE h.fcancellation = 0 AND h.ftrantype IN (1, 3, 5)) GROUP BY fitemid");
-        execRaw(h, "COMMIT");
-    });
+    BareDb handle(path);
+    // The program sorts the sums in short runs on a file, as it says in the rebuild.
+    if (!handle.isServer())
+        handle.exec("PRAGMA cache_size = -2000");
+    handle.begin();
+    handle.run("DELETE FROM tblTimeStock");
+    handle.run("INSERT INTO tblTimeStock (fitemid, fqty, famount) SELECT fitemid, sum(q), sum(a) FROM ("
+               " SELECT fitemid, fqty AS q, famount AS a FROM tblStockBal"
+               " UNION ALL SELECT e.fitemid, CASE WHEN h.ftrantype = 3 THEN -e.fqty ELSE e.fqty END,"
+               " CASE WHEN h.ftrantype = 3 THEN -e.famount ELSE e.famount END"
+               " FROM icstockbill AS h JOIN icstockbillentry AS e ON e.finterid = h.finterid"
+               " WHERE h.fcancellation = 0 AND h.ftrantype IN (1, 3, 5)) AS m GROUP BY fitemid");
+    handle.commit();
 }
 
 // Reads every line in item and date order, then rewrites every outbound line's price and amount.
 void scanAndUpdate(const QString& path)
 {
-    withRaw(path, [](sqlite3* h) {
-        execRaw(h, "BEGIN IMMEDIATE");
-        sqlite3_stmt* scan = nullptr;
-        sqlite3_prepare_v2(h, "SELECT e.fitemid, h.fdate, e.fqty, e.famount FROM icstockbill AS h "
-                              "JOIN icstockbillentry AS e ON e.finterid = h.finterid WHERE h.fcancellation = 0 "
-                              "ORDER BY e.fitemid, h.fdate, h.finterid", -1, &scan, nullptr);
-        double sum = 0;
-        while (sqlite3_step(scan) == SQLITE_ROW)
-            sum += sqlite3_column_double(scan, 2);
-        sqlite3_finalize(scan);
-        execRaw(h, "UPDATE icstockbillentry SET fPrice = fPrice + 0, famount = fqty * fPrice "
-                   "WHERE finterid IN (SELECT finterid FROM icstockbill WHERE ftrantype = 3 AND fcancellation = 0)");
-        execRaw(h, "COMMIT");
-        if (sum == 0)
-            throw std::runtime_error("no lines");
-    });
+    BareDb handle(path);
+    handle.begin();
+    double sum = 0;
+    handle.rows("SELECT e.fitemid, h.fdate, e.fqty, e.famount FROM icstockbill AS h "
+                "JOIN icstockbillentry AS e ON e.finterid = h.finterid WHERE h.fcancellation = 0 "
+                "ORDER BY e.fitemid, h.fdate, h.finterid",
+                {}, [&sum](const BareRow& row) { sum += row.number(2); });
+    handle.run("UPDATE icstockbillentry SET fPrice = fPrice + 0, famount = fqty * fPrice "
+               "WHERE finterid IN (SELECT finterid FROM icstockbill WHERE ftrantype = 3 AND fcancellation = 0)");
+    handle.commit();
+    if (sum == 0)
+        throw std::runtime_error("no lines");
 }
 
 struct Range {
@@ -103,8 +76,8 @@ int runBench(const char* name, const std::function<void(const QString&)>& ours,
              const std::function<void()>& printWork = {})
 {
     try {
-        QTemporaryDir dir;
-        const QString path = benchSet(dir, QStringLiteral("books.qv"), GenerateOptions{10000, 100000, 10, 1});
+        const BenchSet set(QStringLiteral("books"), GenerateOptions{10000, 100000, 10, 1});
+        const QString path = set.name();
         if (path.isEmpty())
             return 1;
         compareRuns(name, [&] { ours(path); }, [&] { reference(path); }, iterations, printWork);

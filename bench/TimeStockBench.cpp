@@ -1,7 +1,9 @@
 // timestock: the current-stock window's list of every item with stock on a 10 k goods / 1 M
 // line set: the query and the fill of a shown list grid, against the bare SQL of the same rows
-// on the same file, every value read as text. Goal: at most 3 times the bare query.
+// on the same set, every value read as text. Goal: at most 3 times the bare query.
+#include "BareDb.h"
 #include "BenchCommand.h"
+#include "BenchSet.h"
 
 #include "bench/gen/AccountSetGenerator.h"
 #include "modules/currentstock/TimeStockGrid.h"
@@ -9,7 +11,6 @@
 #include "platform/db/Connection.h"
 #include "platform/ui/FlexGrid.h"
 
-#include <QTemporaryDir>
 #include <cstdio>
 #include <stdexcept>
 
@@ -18,7 +19,7 @@ namespace {
 const char* BareSql =
     "SELECT b.fnumber, b.fname, b.fmodel, b.funit, sum(a.fqty), sum(a.famount), b.fMinQty, b.fMaxQty, a.fitemid "
     "FROM tblTimeStock AS a LEFT JOIN icitem AS b ON a.fitemid = b.fitemid "
-    "GROUP BY a.fitemid HAVING sum(a.fqty) <> 0 ORDER BY b.fnumber";
+    "GROUP BY a.fitemid, b.fnumber, b.fname, b.fmodel, b.funit, b.fMinQty, b.fMaxQty HAVING sum(a.fqty) <> 0 ORDER BY b.fnumber";
 
 int fillOurs(const QString& path)
 {
@@ -35,8 +36,8 @@ int fillOurs(const QString& path)
 
 int runTimeStock()
 {
-    QTemporaryDir dir;
-    const QString path = benchSet(dir, QStringLiteral("timestock.qv"), GenerateOptions{10000, 100000, 10, 1});
+    const BenchSet set(QStringLiteral("timestock"), GenerateOptions{10000, 100000, 10, 1});
+    const QString path = set.name();
     if (path.isEmpty())
         return 1;
     try {

@@ -17,6 +17,9 @@ void run(db::Connection& connection)
     // keeps new ones apart.
     connection.execute(QStringLiteral("DROP INDEX IF EXISTS ix_icstockbill_fbillno"));
     connection.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_icstockbill_fbillno_nocase ON icstockbill (fbillno COLLATE NOCASE)"));
+    // Each save looks for the stock rows left empty through this.
+    connection.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_tblTimeStock_empty ON tblTimeStock (fitemid) "
+                                      "WHERE fqty = 0 AND famount = 0"));
 }
 
 } // namespace AccountSetUpgrade

@@ -29,6 +29,9 @@ constexpr qint64 kBatchMs = 300;
 // are read faster in one pass over the bills of the kinds.
 constexpr int kIndexedItems = 200;
 
+// The most outbound lines one statement prices.
+constexpr qsizetype kPriceBlock = 32;
+
 QString isoDay(QDate day)
 {
     return day.toString(Qt::ISODate);
@@ -211,6 +214,31 @@ QString FifoRun::billText(const FifoWalk::Line& line)
         isoDay(QDate::fromJulianDay(line.day)));
 }
 
+// The prices go in blocks of a few sizes (powers of two), one statement a block rather than a
+// line: a server answers each statement over the network, and few distinct statements stay
+// prepared.
+void FifoRun::writePrices(const QList<FifoWalk::Price>& prices)
+{
+    qsizetype done = 0;
+    for (qsizetype block = kPriceBlock; block > 0; block /= 2) {
+        while (prices.size() - done >= block) {
+            QStringList rows;
+            QVariantList values;
+            for (qsizetype i = done; i < done + block; ++i) {
+                const FifoWalk::Line& line = m_lines.at(prices.at(i).line);
+                rows << QStringLiteral("(?, ?, ?)");
+                values << prices.at(i).price << line.billId << line.entryId;
+            }
+            m_connection.execute(QStringLiteral("UPDATE icstockbillentry SET fPrice = v.column1, famount = fqty * v.column1 "
+                                                "FROM (VALUES %1) AS v "
+                                                "WHERE icstockbillentry.finterid = v.column2 AND icstockbillentry.fentryid = v.column3")
+                                     .arg(rows.join(QLatin1Char(','))),
+                                 values);
+            done += block;
+        }
+    }
+}
+
 void FifoRun::write(qint64 itemId, const QList<FifoWalk::Price>& prices)
 {
     openBatch();
@@ -219,12 +247,7 @@ void FifoRun::write(qint64 itemId, const QList<FifoWalk::Price>& prices)
     const bool narrowed = restart.from != before.from;
     {
         db::Transaction item(m_connection);
-        for (const FifoWalk::Price& p : prices) {
-            const FifoWalk::Line& line = m_lines.at(p.line);
-            m_connection.execute(
-                QStringLiteral("UPDATE icstockbillentry SET fPrice = ?1, famount = fqty * ?1 WHERE finterid = ?2 AND fentryid = ?3"),
-                {p.price, line.billId, line.entryId});
-        }
+        writePrices(prices);
         StockRebuild::rebuildItem(m_connection, itemId);
         if (narrowed)
             FifoRestart::write(m_connection, itemId, restart);

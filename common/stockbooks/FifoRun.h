@@ -63,6 +63,7 @@ private:
     QString note(const FifoWalk::Leftover& leftover);
     QString billText(const FifoWalk::Line& line);
     void write(qint64 itemId, const QList<FifoWalk::Price>& prices);
+    void writePrices(const QList<FifoWalk::Price>& prices);
     void openBatch();
     void commitBatch();
 

@@ -228,8 +228,11 @@ std::shared_ptr<Connection> PgConnection::open(const QString& uri, QString* erro
 
 void PgConnection::startSession()
 {
-    // A writer waits for another about as long as one waits for a busy file.
-    runPlain("SET datestyle = ISO; SET extra_float_digits = 3; SET lock_timeout = '" + QByteArray::number(kLockWaitSeconds) + "s'",
+    // A writer waits for another about as long as one waits for a busy file. The program reads
+    // every row of its cursors (forEachRow): a plan for the first few rows, the server's
+    // default for a cursor, walks a whole report through nested loops.
+    runPlain("SET datestyle = ISO; SET extra_float_digits = 3; SET cursor_tuple_fraction = 1; SET lock_timeout = '"
+                 + QByteArray::number(kLockWaitSeconds) + "s'",
              QString());
     if (m_mode == OpenMode::ReadOnly)
         runPlain(QByteArrayLiteral("SET default_transaction_read_only = on"), QString());

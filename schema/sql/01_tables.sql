@@ -66,6 +66,8 @@ CREATE TABLE tblTimeStock (
 );
 -- Every writer keeps one row per item; widen this before stock is kept per warehouse or batch.
 CREATE UNIQUE INDEX ux_tblTimeStock_fitemid ON tblTimeStock (fitemid);
+-- Saves remove rows left at nothing; this finds them without reading the whole table.
+CREATE INDEX ix_tblTimeStock_empty ON tblTimeStock (fitemid) WHERE fqty = 0 AND famount = 0;
 
 -- Initial rows keep fyear NULL so that the carry-forward, which deletes older years, spares them.
 CREATE TABLE tblStockBal (

@@ -1,0 +1,169 @@
+// clients: ten-line inbound bills saved through the bill save from 1, 2, 4 and 8 programs at
+// once, each a process with a connection of its own, on a copy of the 10 k goods / 100 k bill
+// set; prints the bills saved a second together and the 50th and 99th percentile of one save's
+// time. Goals: together at least as many bills a second as one program alone, the 99th
+// percentile under 1 s; afterwards no bill missing, no bill number twice, and the current stock
+// what its rebuild makes of the bills.
+#include "BenchCommand.h"
+#include "BenchSet.h"
+#include "InboundBills.h"
+
+#include "bench/gen/AccountSetGenerator.h"
+#include "billframe/store/StockPosting.h"
+
+#include <algorithm>
+#include <cmath>
+#include <chrono>
+#include <cstdio>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int kBillsPerClient = 200;
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The pipes a round's programs report on: "ready" once connected, then each save's seconds;
+// they all begin saving when "go" closes.
+struct Pipes {
+    int ready[2];
+    int go[2];
+    int times[2];
+};
+
+// A second program: connects, waits for the go, saves `bills` and reports each save's time.
+pid_t startClient(const QString& setName, const QList<InboundBills::Bill>& bills, const Pipes& pipes)
+{
+    const pid_t pid = ::fork();
+    if (pid != 0)
+        return pid;
+    ::close(pipes.ready[0]);
+    ::close(pipes.go[1]);
+    ::close(pipes.times[0]);
+    int code = 0;
+    try {
+        InboundBills saver(setName);
+        const char ready = 'r';
+        char go = 0;
+        if (::write(pipes.ready[1], &ready, 1) != 1 || ::read(pipes.go[0], &go, 1) != 0)
+            ::_exit(2);
+        for (const InboundBills::Bill& bill : bills) {
+            const Clock::time_point start = Clock::now();
+            saver.save(bill);
+            const double seconds = secondsSince(start);
+            if (::write(pipes.times[1], &seconds, sizeof seconds) != sizeof seconds)
+                ::_exit(2);
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "client %d: %s\n", int(::getpid()), e.what());
+        code = 1;
+    }
+    // The parent's connections and files are not this program's to close.
+    ::_exit(code);
+}
+
+double percentile(std::vector<double> values, double part)
+{
+    std::sort(values.begin(), values.end());
+    const auto rank = std::size_t(std::max(0.0, std::ceil(part * double(values.size())) - 1));
+    return values.at(std::min(rank, values.size() - 1));
+}
+
+qint64 count(db::Connection& connection, const QString& sql)
+{
+    return connection.scalar(sql).toLongLong();
+}
+
+// Every bill saved, each with its lines, no number twice, and the stock its rebuild makes.
+void check(const QString& setName, qint64 expectedBills)
+{
+    const db::ConnectionPtr connection = db::Connection::open(setName);
+    const qint64 bills = count(*connection, QStringLiteral("SELECT count(*) FROM icstockbill"));
+    const qint64 lines = count(*connection, QStringLiteral("SELECT count(*) FROM icstockbillentry"));
+    const qint64 repeated = count(*connection, QStringLiteral("SELECT count(*) FROM (SELECT ftrantype, fbillno FROM icstockbill "
+                                                              "GROUP BY ftrantype, fbillno HAVING count(*) > 1) AS twice"));
+    const bool stockHolds = StockPosting::current(*connection) == StockPosting::rebuild(*connection);
+    std::printf("  check: %lld bills (%lld expected), %lld lines, %lld numbers repeated, stock %s its rebuild\n",
+                bills, expectedBills, lines, repeated, stockHolds ? "equals" : "DIFFERS FROM");
+    if (bills != expectedBills || repeated != 0 || !stockHolds)
+        throw std::runtime_error("the saves from several programs lost or broke something");
+}
+
+// One round of `clients` programs at once; returns the bills saved a second together.
+double runRound(const QString& setName, const QList<qint64>& goods, int clients, unsigned seed)
+{
+    Pipes pipes;
+    if (::pipe(pipes.ready) != 0 || ::pipe(pipes.go) != 0 || ::pipe(pipes.times) != 0)
+        throw std::runtime_error("no pipe");
+    std::vector<pid_t> pids;
+    for (int c = 0; c < clients; ++c)
+        pids.push_back(startClient(setName, InboundBills::random(goods, kBillsPerClient, seed + unsigned(c)), pipes));
+    ::close(pipes.ready[1]);
+    ::close(pipes.go[0]);
+    ::close(pipes.times[1]);
+    char ready = 0;
+    int connected = 0;
+    while (connected < clients && ::read(pipes.ready[0], &ready, 1) == 1)
+        ++connected;
+    const Clock::time_point start = Clock::now();
+    ::close(pipes.go[1]);
+    std::vector<double> times;
+    double seconds = 0;
+    while (::read(pipes.times[0], &seconds, sizeof seconds) == sizeof seconds)
+        times.push_back(seconds);
+    const double elapsed = secondsSince(start);
+    bool failed = connected < clients;
+    for (pid_t pid : pids) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        failed = failed || !WIFEXITED(status) || WEXITSTATUS(status) != 0;
+    }
+    ::close(pipes.ready[0]);
+    ::close(pipes.times[0]);
+    if (failed || times.empty())
+        throw std::runtime_error("a saving program failed");
+    const double perSecond = double(times.size()) / elapsed;
+    std::printf("clients %d: %zu bills in %.0f ms, %.0f bills/s, save p50 %.1f ms, p99 %.1f ms\n", clients, times.size(),
+                elapsed * 1000, perSecond, percentile(times, 0.5) * 1000, percentile(times, 0.99) * 1000);
+    std::fflush(stdout);
+    return perSecond;
+}
+
+int runClients()
+{
+    const BenchSet set(QStringLiteral("clients"), GenerateOptions{10000, 100000, 10, 1});
+    if (set.name().isEmpty())
+        return 1;
+    try {
+        const QList<qint64> goods = InboundBills::goodsOf(set.name());
+        // No connection of this program is open while the others run: they share none.
+        qint64 expected = count(*db::Connection::open(set.name()), QStringLiteral("SELECT count(*) FROM icstockbill"));
+        double alone = 0;
+        double slowest = 0;
+        for (const int clients : {1, 2, 4, 8}) {
+            const double perSecond = runRound(set.name(), goods, clients, unsigned(100 * clients));
+            expected += qint64(clients) * kBillsPerClient;
+            check(set.name(), expected);
+            if (clients == 1)
+                alone = perSecond;
+            slowest = slowest == 0 ? perSecond / alone : std::min(slowest, perSecond / alone);
+        }
+        std::printf("ratio %.3f\n", slowest);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
+
+const BenchCommand registration("clients", runClients);
+
+} // namespace

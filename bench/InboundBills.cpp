@@ -1,0 +1,63 @@
+#include "InboundBills.h"
+
+#include "billframe/store/BillData.h"
+
+#include <random>
+
+QList<qint64> InboundBills::goodsOf(const QString& setName)
+{
+    const db::ConnectionPtr connection = db::Connection::open(setName);
+    QList<qint64> goods;
+    const db::Recordset rs = connection->query(QStringLiteral("SELECT fitemid FROM icitem ORDER BY fitemid"));
+    for (const QVariantList& row : rs.rows())
+        goods << row.at(0).toLongLong();
+    return goods;
+}
+
+QList<InboundBills::Bill> InboundBills::random(const QList<qint64>& goods, int count, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> pick(0, int(goods.size()) - 1), qty(1, 200), cents(1, 20000);
+    QList<Bill> bills;
+    for (int b = 0; b < count; ++b) {
+        Bill lines;
+        for (int l = 0; l < Lines; ++l)
+            lines << Line{goods.at(pick(rng)), double(qty(rng)), cents(rng) / 100.0};
+        bills << lines;
+    }
+    return bills;
+}
+
+BillData InboundBills::billData(const Bill& lines)
+{
+    BillData bill;
+    bill.lookupTexts = {QStringLiteral("x"), QString()};
+    bill.lookupIds = {QStringLiteral("43"), QString()};
+    bill.fieldTexts = {QString()};
+    bill.date = QDate(2024, 6, 3);
+    int row = 0;
+    for (const Line& l : lines) {
+        BillLine line;
+        line.gridRow = ++row;
+        line.cells.insert(1, LineCell{QStringLiteral("c"), QString::number(l.item), 0});
+        line.cells.insert(6, LineCell{QString::number(l.qty, 'f', 2), QString(), l.qty});
+        line.cells.insert(7, LineCell{QString::number(l.price, 'f', 2), QString(), l.price});
+        line.cells.insert(8, LineCell{QString::number(l.qty * l.price, 'f', 2), QString(), l.qty * l.price});
+        bill.lines << line;
+    }
+    return bill;
+}
+
+InboundBills::InboundBills(const QString& setName)
+    : m_connection(db::Connection::open(setName)), m_saver(*m_connection, BillLayout::read(*m_connection, 1))
+{
+    m_context.kind = 1;
+    m_context.userId = 1;
+    m_context.year = 2024;
+    m_context.period = 6;
+}
+
+void InboundBills::save(const Bill& lines)
+{
+    m_saver.insertBill(billData(lines), m_context);
+}

@@ -259,4 +259,10 @@ void recreateBillKindView(db::Connection& c, int kind)
     tx.commit();
 }
 
+void recreateBillKindViews(db::Connection& connection)
+{
+    for (int kind = 0; kind <= 9; ++kind)
+        recreateBillKindView(connection, kind);
+}
+
 } // namespace billview

@@ -51,5 +51,7 @@ QList<CaptionRow> captionRows(const KindLayout& layout);
 // rewrites its field captions in tblViewDesc. Runs inside the caller's transaction; on any
 // failure nothing of it stays.
 void recreateBillKindView(db::Connection& connection, int kind);
+// The same for every bill kind (0 to 9).
+void recreateBillKindViews(db::Connection& connection);
 
 } // namespace billview

@@ -65,8 +65,7 @@ void fillAccountSet(db::Connection& c)
     runScripts(QStringLiteral(":/schema/sql"), QStringLiteral("*.sql"));
     if (c.isServer())
         runScripts(QStringLiteral(":/schema/server"), QStringLiteral("after-*.sql"));
-    for (int kind = 0; kind <= 9; ++kind)
-        billview::recreateBillKindView(c, kind);
+    billview::recreateBillKindViews(c);
     loadTemplates(c);
     tx.commit();
 }

@@ -124,8 +124,7 @@ qint64 SetCopy::copyRows(const Table& table)
 // the operator's accounting-item classes.
 void SetCopy::recreateViews()
 {
-    for (int kind = 0; kind <= 9; ++kind)
-        billview::recreateBillKindView(m_to, kind);
+    billview::recreateBillKindViews(m_to);
     const db::Recordset classes = m_to.query(QStringLiteral("SELECT fitemclassid FROM tblItemClass WHERE fitemclassid >= ? "
                                                             "ORDER BY fitemclassid"),
                                              {basedata::ItemClass::FirstUserClassId});

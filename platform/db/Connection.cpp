@@ -33,6 +33,14 @@ QVariant Connection::scalar(const QString& sql, const QVariantList& params)
     return rs.row(0).at(0);
 }
 
+QStringList Connection::texts(const QString& sql, const QVariantList& params)
+{
+    QStringList values;
+    for (const QVariantList& row : query(sql, params).rows())
+        values << row.at(0).toString();
+    return values;
+}
+
 void Connection::begin()
 {
     if (m_txDepth == 0)

@@ -55,6 +55,8 @@ public:
                               const std::function<void(const RowView&)>& onRow) = 0;
     // First column of the first row, or an invalid QVariant when there is no row.
     QVariant scalar(const QString& sql, const QVariantList& params = {});
+    // The first column of every row, as text.
+    QStringList texts(const QString& sql, const QVariantList& params = {});
 
     // Transactions nest: the outermost begin makes this program the set's one writer at once,
     // inner ones are savepoints, so an inner rollback undoes only its own part.

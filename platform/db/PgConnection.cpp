@@ -495,12 +495,8 @@ bool PgConnection::holdsTables()
 
 QStringList PgConnection::tables()
 {
-    QStringList names;
-    const Recordset rs = query(QStringLiteral("SELECT relname FROM pg_class WHERE relnamespace = current_schema()::regnamespace "
-                                              "AND relkind = 'r' ORDER BY oid"));
-    for (const QVariantList& row : rs.rows())
-        names << row.at(0).toString();
-    return names;
+    return texts(QStringLiteral("SELECT relname FROM pg_class WHERE relnamespace = current_schema()::regnamespace "
+                                "AND relkind = 'r' ORDER BY oid"));
 }
 
 QString PgConnection::tableDefinition(const QString& table)
@@ -523,26 +519,20 @@ QString PgConnection::tableDefinition(const QString& table)
 void PgConnection::continueNumbering(const QString& table)
 {
     const QString name = quoteName(table.toLower());
-    const Recordset rs = query(QStringLiteral("SELECT attname FROM pg_attribute WHERE attrelid = to_regclass(?) "
-                                              "AND attidentity <> '' AND NOT attisdropped"),
-                               {name});
-    for (const QVariantList& row : rs.rows()) {
-        const QString column = row.at(0).toString();
+    const QStringList numbered = texts(QStringLiteral("SELECT attname FROM pg_attribute WHERE attrelid = to_regclass(?) "
+                                                      "AND attidentity <> '' AND NOT attisdropped"),
+                                       {name});
+    for (const QString& column : numbered)
         query(QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?), coalesce(max(%1), 0) + 1, false) FROM %2")
                   .arg(quoteName(column), name),
               {name, column});
-    }
 }
 
 QStringList PgConnection::columnsOf(const QString& table)
 {
-    QStringList names;
-    const Recordset rs = query(QStringLiteral("SELECT attname FROM pg_attribute WHERE attrelid = to_regclass(?) "
-                                              "AND attnum > 0 AND NOT attisdropped ORDER BY attnum"),
-                               {quoteName(table.toLower())});
-    for (const QVariantList& row : rs.rows())
-        names << row.at(0).toString();
-    return names;
+    return texts(QStringLiteral("SELECT attname FROM pg_attribute WHERE attrelid = to_regclass(?) "
+                                "AND attnum > 0 AND NOT attisdropped ORDER BY attnum"),
+                 {quoteName(table.toLower())});
 }
 
 Connection::QueryShape PgConnection::shapeOf(const QString& sql)

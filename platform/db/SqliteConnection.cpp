@@ -456,12 +456,8 @@ bool SqliteConnection::holdsTables()
 
 QStringList SqliteConnection::tables()
 {
-    QStringList names;
-    const Recordset rs = query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
-                                              "AND name NOT LIKE 'sqlite!_%' ESCAPE '!' ORDER BY rowid"));
-    for (const QVariantList& row : rs.rows())
-        names << row.at(0).toString();
-    return names;
+    return texts(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
+                                "AND name NOT LIKE 'sqlite!_%' ESCAPE '!' ORDER BY rowid"));
 }
 
 QString SqliteConnection::tableDefinition(const QString& table)
@@ -472,11 +468,7 @@ QString SqliteConnection::tableDefinition(const QString& table)
 
 QStringList SqliteConnection::columnsOf(const QString& table)
 {
-    QStringList names;
-    const Recordset rs = query(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table});
-    for (const QVariantList& row : rs.rows())
-        names << row.at(0).toString();
-    return names;
+    return texts(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table});
 }
 
 qint64 SqliteConnection::tuning(const QString& name)

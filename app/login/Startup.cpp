@@ -105,6 +105,11 @@ bool sessionStands()
     return false;
 }
 
+void endSession()
+{
+    g_presence.reset();
+}
+
 void changeOperator(bool offerNewAccountSet)
 {
     g_loginMode = LoginMode::ChangeOperator;

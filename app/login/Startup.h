@@ -19,6 +19,8 @@ bool Main(bool offerNewAccountSet = true);
 // lost its claim is taken again. Otherwise tells why; when the claim is lost for good, offers
 // the log-in again.
 bool sessionStands();
+// Lets go of the session's claim on its account set: the session is over.
+void endSession();
 // Re-runs Main() for a change of operator; the running session stays if it is cancelled.
 void changeOperator(bool offerNewAccountSet);
 // The next log-in window proposes this account-set file (a restore's target).

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/login/Startup.h"
 #include "app/mainwindow/HomePage.h"
 #include "app/mainwindow/LaunchLabel.h"
 #include "app/mainwindow/frmMain.h"
@@ -26,6 +27,7 @@ protected:
     {
         m_frame.reset();
         flushDeletes();
+        mdlMain::endSession();
         publishSession(Session());
         AccountSetFixture::TearDown();
     }

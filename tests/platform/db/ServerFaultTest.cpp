@@ -4,6 +4,8 @@
 #include "tests/support/OtherProgram.h"
 #include "tests/support/OwnServer.h"
 
+#include <QElapsedTimer>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -125,7 +127,12 @@ TEST_F(ServerFaultTest, ASetTakenAloneWhileTheConnectionWasDownEndsTheSessionsCl
     EXPECT_EQ(presence->renew(&why), Standing::Lost);
 
     // A new log-in claims the set afresh; ending the lost claim leaves the new one standing.
-    const std::unique_ptr<AccountSetLock> again = AccountSetLock::take(set, Kind::Shared);
+    // The server lets go of the ended program's claim once it notices the connection gone.
+    std::unique_ptr<AccountSetLock> again;
+    QElapsedTimer waited;
+    waited.start();
+    while (!(again = AccountSetLock::take(set, Kind::Shared)) && waited.elapsed() < 10000)
+        QThread::msleep(50);
     ASSERT_TRUE(again);
     presence.reset();
     EXPECT_EQ(again->renew(&why), Standing::Held);

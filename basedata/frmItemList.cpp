@@ -102,8 +102,10 @@ void frmItemList::setUpKeys()
 void frmItemList::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (!m_shown)
+    if (!m_shown) {
         m_list->sizeColumnsToTexts();
+        m_list->fitColumnsToContents();   // items added later widen a column they would be cut in
+    }
     m_shown = true;
 }
 
@@ -229,7 +231,7 @@ void frmItemList::fillTree()
 }
 
 // Columns are sized to their texts when the window first shows and keep those widths
-// through later searches.
+// through later searches, growing only where a text would be cut.
 void frmItemList::setUpList()
 {
     const QList<ClassField>& fields = m_store.fields();

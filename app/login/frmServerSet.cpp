@@ -25,8 +25,12 @@ frmServerSet::frmServerSet(const QString& current, QWidget* parent) : QDialog(pa
         m_fields[i]->setMinimumWidth(260);
         form->addRow(labels[i], m_fields[i]);
     }
-    if (db::SetName::isServer(current))
-        m_fields[2]->setText(db::SetName::databaseOf(current));
+    if (db::SetName::isServer(current)) {
+        const db::SetName::ServerParts parts = db::SetName::partsOf(current);
+        const QString values[] = {parts.host, parts.port, parts.database, parts.role};
+        for (int i = 0; i < 4; ++i)
+            m_fields[i]->setText(values[i]);
+    }
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
     buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));

@@ -2,6 +2,11 @@
 
 #include <QUrl>
 
+#include <libpq-fe.h>
+
+#include <cstring>
+#include <utility>
+
 namespace db::SetName {
 
 namespace {
@@ -67,6 +72,22 @@ QString serverUri(const QString& host, const QString& port, const QString& datab
     if (socketFolder)
         uri += QStringLiteral("?host=") + encoded(server);
     return uri;
+}
+
+ServerParts partsOf(const QString& uri)
+{
+    ServerParts parts;
+    PQconninfoOption* options = PQconninfoParse(uri.toUtf8().constData(), nullptr);
+    if (!options)
+        return parts;
+    const std::pair<const char*, QString*> wanted[] = {
+        {"host", &parts.host}, {"port", &parts.port}, {"dbname", &parts.database}, {"user", &parts.role}};
+    for (const PQconninfoOption* o = options; o->keyword; ++o)
+        for (const auto& [keyword, field] : wanted)
+            if (o->val && !std::strcmp(o->keyword, keyword))
+                *field = QString::fromUtf8(o->val);
+    PQconninfoFree(options);
+    return parts;
 }
 
 QString databaseOf(const QString& uri)

@@ -10,6 +10,16 @@ namespace db {
 namespace SetName {
 
 bool isServer(const QString& name);
+
+// What a server URI names, as libpq reads it (options after "?" included); blank where the
+// URI leaves a part to libpq's defaults, and all blank for a name libpq cannot read.
+struct ServerParts {
+    QString host;
+    QString port;
+    QString database;
+    QString role;
+};
+ServerParts partsOf(const QString& uri);
 // The URI for a server, port, database and role; blank parts are left to libpq's defaults.
 QString serverUri(const QString& host, const QString& port, const QString& database, const QString& role);
 // The database a server URI names ("" when it names none).

@@ -1,12 +1,14 @@
 #include "app/login/LoginCheck.h"
 #include "app/login/Startup.h"
 #include "app/login/frmLogin.h"
+#include "app/login/frmServerSet.h"
 #include "common/PasswordHash.h"
 #include "common/mdlMain.h"
 #include "common/Session.h"
 #include "common/stockbooks/FifoRestart.h"
 #include "platform/db/AccountSetLock.h"
 #include "platform/db/ResolvedPath.h"
+#include "platform/db/SetName.h"
 #include "platform/settings/SettingsStore.h"
 #include "tests/support/AccountSetFixture.h"
 
@@ -430,6 +432,27 @@ TEST_F(LoginWindowTest, ASetWithASecondHardLinkIsRefusedByEveryWayIn)
     EXPECT_TRUE(w.takePresence());
     EXPECT_EQ(w.newSession().stockFile(), symbolic);
     EXPECT_EQ(db::AccountSetLock::lockFilePath(symbolic), db::AccountSetLock::lockFilePath(setPath()));
+}
+
+// Opened on a server set's name, the dialog shows where that set is, so that Enter keeps it
+// and changing one field leaves the others as they were.
+TEST_F(LoginWindowTest, TheServerDialogShowsTheCurrentSetsServer)
+{
+    const QString current = QStringLiteral("postgresql:///shop2?host=%2Ftmp%2Fpgs&port=5460&user=postgres");
+    frmServerSet dialog(current);
+    const char* shown[] = {"/tmp/pgs", "5460", "shop2", "postgres"};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(dialog.field(i)->text(), QString::fromUtf8(shown[i])) << i;
+    dialog.field(2)->setText(QStringLiteral("shop3"));
+    dialog.accept();
+    const db::SetName::ServerParts chosen = db::SetName::partsOf(dialog.setName());
+    EXPECT_EQ(chosen.host, QStringLiteral("/tmp/pgs"));
+    EXPECT_EQ(chosen.port, QStringLiteral("5460"));
+    EXPECT_EQ(chosen.database, QStringLiteral("shop3"));
+    EXPECT_EQ(chosen.role, QStringLiteral("postgres"));
+    frmServerSet fromFile(QStringLiteral("/home/shop/演示账套.qv"));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(fromFile.field(i)->text().isEmpty()) << i;
 }
 
 TEST_F(LoginWindowTest, WindowRendersForReview)

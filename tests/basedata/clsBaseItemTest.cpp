@@ -220,6 +220,19 @@ TEST_F(basedataClsBaseItem, EnterMovesThroughTheAddWindowAndSavesFromItsLastBox)
               QStringLiteral("键盘供应商"));
 }
 
+// Every shown column of the list is as wide as its texts, heading included, and not much wider.
+void expectColumnsFitTheirTexts(ui::FlexGrid* list)
+{
+    const QFontMetrics metrics(list->view()->font());
+    for (int col = 1; col < list->columnCount(); ++col) {
+        int widest = list->view()->horizontalHeader()->fontMetrics().horizontalAdvance(list->text(0, col));
+        for (int row = 1; row < list->rowCount(); ++row)
+            widest = std::max(widest, metrics.horizontalAdvance(list->displayText(row, col)));
+        EXPECT_GE(list->view()->columnWidth(col), widest) << list->text(0, col).toStdString();
+        EXPECT_LT(list->view()->columnWidth(col), widest + 20) << list->text(0, col).toStdString();
+    }
+}
+
 // The goods picker opens with every column as wide as its texts: no code column far wider
 // than its codes, no model cut; a search keeps those widths.
 TEST_F(basedataClsBaseItem, GoodsPickerColumnsFitTheirTextsWhenFirstShown)
@@ -228,22 +241,30 @@ TEST_F(basedataClsBaseItem, GoodsPickerColumnsFitTheirTextsWhenFirstShown)
                      QString());
     pick.show();
     ui::FlexGrid* list = pick.list();
-    const QFontMetrics metrics(list->view()->font());
+    expectColumnsFitTheirTexts(list);
     int codeCol = 0;
-    for (int col = 1; col < list->columnCount(); ++col) {
+    for (int col = 1; col < list->columnCount(); ++col)
         if (list->text(0, col) == QStringLiteral("代码"))
             codeCol = col;
-        int widest = list->view()->horizontalHeader()->fontMetrics().horizontalAdvance(list->text(0, col));
-        for (int row = 1; row < list->rowCount(); ++row)
-            widest = std::max(widest, metrics.horizontalAdvance(list->displayText(row, col)));
-        EXPECT_GE(list->view()->columnWidth(col), widest) << list->text(0, col).toStdString();
-        EXPECT_LT(list->view()->columnWidth(col), widest + 20) << list->text(0, col).toStdString();
-    }
     ASSERT_NE(codeCol, 0);
     const int codeWidth = list->view()->columnWidth(codeCol);
     pick.search(QStringLiteral("fNumber"), QStringLiteral("02"));
     ASSERT_GT(list->rowCount(), 1);
     EXPECT_EQ(list->view()->columnWidth(codeCol), codeWidth);
+}
+
+// A list first shown empty (a new set's suppliers, a search that found nothing) is sized to
+// its headings; the items that come later are not cut to them.
+TEST_F(basedataClsBaseItem, ItemsShownInAListThatOpenedEmptyAreNotCut)
+{
+    frmItemList list(db(), *basedata::ItemClass::load(db(), 3), frmItemList::Use::Maintain, QStringLiteral("fNumber"),
+                     QStringLiteral("没有这个代码"));
+    list.show();
+    ASSERT_EQ(list.list()->rowCount(), 1);
+    list.search(QStringLiteral("fNumber"), QString());
+    ASSERT_GT(list.list()->rowCount(), 2);
+    QCoreApplication::processEvents();
+    expectColumnsFitTheirTexts(list.list());
 }
 
 TEST_F(basedataClsBaseItem, GoodsListScreenshot)

@@ -34,6 +34,32 @@ TEST(SetName, TheServerDialogsFieldsMakeAUriLibpqReads)
                   QString::fromUtf8(c.uri));
 }
 
+// The server dialog shows what the current name holds, in the URI's authority or in its options.
+TEST(SetName, PartsAreReadWhereverTheUriHoldsThem)
+{
+    const struct {
+        const char* uri;
+        const char* host;
+        const char* port;
+        const char* database;
+        const char* role;
+    } cases[] = {
+        {"postgresql://clerk@db.shop.lan:5433/books", "db.shop.lan", "5433", "books", "clerk"},
+        {"postgresql://x%40y@host:5432/a%20b", "host", "5432", "a b", "x@y"},
+        {"postgresql:///shop2?host=%2Ftmp%2Fpgs&port=5460&user=postgres", "/tmp/pgs", "5460", "shop2", "postgres"},
+        {"postgres://[::1]/%E8%B4%A6%E5%A5%97", "::1", "", "账套", ""},
+        {"postgresql://", "", "", "", ""},
+        {"postgresql://h/b?nosuchoption=1", "", "", "", ""},   // libpq cannot read it
+    };
+    for (const auto& c : cases) {
+        const db::SetName::ServerParts parts = db::SetName::partsOf(QString::fromUtf8(c.uri));
+        EXPECT_EQ(parts.host, QString::fromUtf8(c.host)) << c.uri;
+        EXPECT_EQ(parts.port, QString::fromUtf8(c.port)) << c.uri;
+        EXPECT_EQ(parts.database, QString::fromUtf8(c.database)) << c.uri;
+        EXPECT_EQ(parts.role, QString::fromUtf8(c.role)) << c.uri;
+    }
+}
+
 TEST(SetName, AnotherDatabaseKeepsTheServerRoleAndOptions)
 {
     const QString uri = QStringLiteral("postgresql://clerk@h:5433/books?host=/tmp/s&user=postgres");

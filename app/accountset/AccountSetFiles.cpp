@@ -111,22 +111,6 @@ QString shown(const QString& path)
     return QDir::toNativeSeparators(path);
 }
 
-// Why no file can be made as `file`: the name is a folder's, or its folder is missing or no
-// folder. Empty when a file can go there.
-QString placeProblem(const QString& file)
-{
-    if (const QString what = db::FileIdentity::of(file).notRegular(); !what.isEmpty())
-        return QStringLiteral("不能保存为“%1”：%2。请另取一个文件名。").arg(shown(file), what);
-    const QString folder = QFileInfo(file).absolutePath();
-    struct stat st {};
-    const int failure = ::stat(QFile::encodeName(folder).constData(), &st) != 0 ? errno : S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
-    if (failure == 0)
-        return {};
-    if (failure == ENOENT)
-        return QStringLiteral("文件夹“%1”不存在。请另选保存的位置。").arg(shown(folder));
-    return QStringLiteral("无法在文件夹“%1”中保存文件：%2").arg(shown(folder), os::systemReason(failure));
-}
-
 Result failed(const QString& what, const db::DbError& e)
 {
     if (e.isBusy())
@@ -250,6 +234,28 @@ QString withExtension(const QString& chosen, const QString& extension)
     if (chosen.isEmpty() || !QFileInfo(chosen).suffix().isEmpty())
         return chosen;
     return chosen + QLatin1Char('.') + extension;
+}
+
+QString placeProblem(const QString& file)
+{
+    if (const QString what = db::FileIdentity::of(file).notRegular(); !what.isEmpty())
+        return QStringLiteral("不能保存为“%1”：%2。请另取一个文件名。").arg(shown(file), what);
+    const QString folder = QFileInfo(file).absolutePath();
+    struct stat st {};
+    const int failure = ::stat(QFile::encodeName(folder).constData(), &st) != 0 ? errno : S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+    if (failure == 0)
+        return {};
+    if (failure == ENOENT)
+        return QStringLiteral("文件夹“%1”不存在。请另选保存的位置。").arg(shown(folder));
+    return QStringLiteral("无法在文件夹“%1”中保存文件：%2").arg(shown(folder), os::systemReason(failure));
+}
+
+QString typedTarget(const QString& typed, const QString& extension)
+{
+    const QString named = withExtension(typed, extension);
+    if (named.isEmpty() || QDir::isAbsolutePath(named))
+        return named;
+    return QDir(ui::prompts().exportFolder()).absoluteFilePath(named);
 }
 
 bool sameFile(const QString& a, const QString& b)

@@ -46,6 +46,12 @@ QString accountSetProblem(const QString& path, db::Connection::OpenMode mode = d
 // The chosen file name, with ".<extension>" added when it has none, so that the open dialogs
 // (which list only their own extensions) show the file later.
 QString withExtension(const QString& chosen, const QString& extension);
+// A name typed into a file box, taken as the save dialog would take it: with ".<extension>"
+// when it has none, and in the folder the dialog opens in when it names no folder.
+QString typedTarget(const QString& typed, const QString& extension);
+// Why no file can be made as `file`: the name is a folder's, or its folder is missing or no
+// folder. Empty when a file can go there.
+QString placeProblem(const QString& file);
 // Whether the two paths name one file (relative, linked and differently spelt paths alike).
 bool sameFile(const QString& a, const QString& b);
 

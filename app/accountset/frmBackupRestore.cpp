@@ -44,19 +44,9 @@ QString frmBackupRestore::proposedName()
     return QStringLiteral("backup") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".qvb");
 }
 
-// A typed name is taken as the browse dialog would take it: with the backup extension when it
-// has none, and in the folder the dialog opens in when it names no folder.
-QString frmBackupRestore::targetPath() const
-{
-    const QString typed = AccountSetFiles::withExtension(m_target->path(), QStringLiteral("qvb"));
-    if (typed.isEmpty() || QDir::isAbsolutePath(typed))
-        return typed;
-    return QDir(ui::prompts().exportFolder()).absoluteFilePath(typed);
-}
-
 void frmBackupRestore::cmdXPClose_Click()
 {
-    const QString target = targetPath();
+    const QString target = AccountSetFiles::typedTarget(m_target->path(), QStringLiteral("qvb"));
     if (target.isEmpty()) {
         ui::prompts().message(QStringLiteral("请输入要备份的文件名！"), session().msgTitle, ui::Icon::Warning);
         m_target->box()->setFocus();

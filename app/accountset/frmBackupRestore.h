@@ -17,7 +17,5 @@ public:
     void cmdXPClose_Click();
 
 private:
-    QString targetPath() const;
-
     FilePathRow* m_target;
 };

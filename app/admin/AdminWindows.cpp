@@ -3,6 +3,8 @@
 #include "app/accountset/AccountSetFiles.h"
 #include "app/stockbooks/AccountSetWork.h"
 #include "app/accountset/CarryForward.h"
+#include "app/accountset/DatabaseCopy.h"
+#include "app/accountset/frmCarryForwardPlace.h"
 #include "app/login/Startup.h"
 #include "app/accountset/frmBackupRestore.h"
 #include "app/accountset/frmBackupRestore1.h"
@@ -15,6 +17,8 @@
 #include "app/users/frmUser.h"
 #include "common/Session.h"
 #include "platform/db/AccountSetLock.h"
+#include "platform/db/ServerDatabase.h"
+#include "platform/db/SetName.h"
 #include "platform/ui/PromptService.h"
 #include "platform/ui/StatusPanels.h"
 
@@ -51,7 +55,64 @@ void restore(frmMain& main)
     mdlMain::changeOperator(true);
 }
 
-void carryForward(frmMain&)
+namespace {
+
+const QString kCarried = QStringLiteral("账套结转成功！");
+
+// The full copy taken before the trim, written to the file `copy`; false (the operator told
+// or drawing back) when it was not made.
+bool copiedToFile(const QString& copy, const Session& s)
+{
+    if (copy.isEmpty())
+        return false;
+    AccountSetFiles::Existing existing = AccountSetFiles::Existing::Keep;
+    if (QFileInfo::exists(copy) && !AccountSetFiles::sameFile(copy, s.stockFile())) {
+        if (ui::prompts().message(QStringLiteral("文件已存在,确认替换它！"), s.msgTitle, ui::Icon::Question, ui::Buttons::YesNo)
+            != ui::Answer::Yes)
+            return false;
+        existing = AccountSetFiles::Existing::Replace;
+    }
+    AccountSetFiles::Result copied;
+    {
+        ui::BusyCursor busy;
+        copied = AccountSetFiles::backup(s.stockFile(), copy, existing);
+    }
+    if (!copied.ok)
+        ui::prompts().message(copied.message, s.msgTitle, copied.icon);
+    return copied.ok;
+}
+
+// A server set's copy goes into a new database beside it when the role may make one, else
+// into a file. Returns what to say once the set is trimmed; empty when no copy was made.
+QString copiedOnServer(frmMain& main, const Session& s)
+{
+    QString databaseRefusal;
+    QString proposed;
+    if (!onAccountSet(QStringLiteral("账套结转失败，账套未作更改。"), [&](db::Connection& c) {
+            databaseRefusal = db::ServerDatabase::createRefusal(c);
+            proposed = DatabaseCopy::proposedName(c, s.gCurrentYear);
+        }))
+        return {};
+    frmCarryForwardPlace place(proposed, databaseRefusal, s.gCurrentYear, &main);
+    if (ui::prompts().exec(place) != QDialog::Accepted)
+        return {};
+    if (!place.toDatabase())
+        return copiedToFile(place.file(), s) ? kCarried : QString();
+    AccountSetFiles::Result copied;
+    {
+        ui::BusyCursor busy;
+        copied = DatabaseCopy::make(s.stockFile(), place.database());
+    }
+    if (!copied.ok) {
+        ui::prompts().message(copied.message, s.msgTitle, copied.icon);
+        return {};
+    }
+    return kCarried + QLatin1Char('\n') + copied.message;
+}
+
+} // namespace
+
+void carryForward(frmMain& main)
 {
     const Session& s = session();
     if (ui::prompts().message(QStringLiteral("确定要结转当前账套吗？\r\n建议：在每年年底进行账套结转！"), s.msgTitle,
@@ -74,30 +135,13 @@ void carryForward(frmMain&)
         ui::prompts().message(refused, s.msgTitle, ui::Icon::Warning);
         return;
     }
-    ui::FileRequest request;
-    request.title = QStringLiteral("账套结转");
-    request.filter = QStringLiteral("(账套结转)*.qvb|*.qvb");
-    request.suggestedName = QString::number(s.gCurrentYear) + QStringLiteral("backup.qvb");
-    request.confirmOverwrite = false;
-    const QString copy = ui::prompts().saveExport(request);
-    if (copy.isEmpty())
+    QString done;
+    if (db::SetName::isServer(s.stockFile()))
+        done = copiedOnServer(main, s);
+    else if (copiedToFile(ui::prompts().saveExport(frmCarryForwardPlace::fileRequest(s.gCurrentYear)), s))
+        done = kCarried;
+    if (done.isEmpty())
         return;
-    AccountSetFiles::Existing existing = AccountSetFiles::Existing::Keep;
-    if (QFileInfo::exists(copy) && !AccountSetFiles::sameFile(copy, s.stockFile())) {
-        if (ui::prompts().message(QStringLiteral("文件已存在,确认替换它！"), s.msgTitle, ui::Icon::Question, ui::Buttons::YesNo)
-            != ui::Answer::Yes)
-            return;
-        existing = AccountSetFiles::Existing::Replace;
-    }
-    AccountSetFiles::Result copied;
-    {
-        ui::BusyCursor busy;
-        copied = AccountSetFiles::backup(s.stockFile(), copy, existing);
-    }
-    if (!copied.ok) {
-        ui::prompts().message(copied.message, s.msgTitle, copied.icon);
-        return;
-    }
     ui::BusyCursor busy;
     if (!onAccountSet(QStringLiteral("账套结转失败，账套未作更改；结转前的备份已保存。"),
                       [&](db::Connection& c) { refused = CarryForward::trim(c, periods); }))
@@ -105,7 +149,7 @@ void carryForward(frmMain&)
     if (!refused.isEmpty())
         ui::prompts().message(refused, s.msgTitle, ui::Icon::Warning);
     else
-        ui::prompts().message(QStringLiteral("账套结转成功！"), s.msgTitle, ui::Icon::Information);
+        ui::prompts().message(done, s.msgTitle, ui::Icon::Information);
 }
 
 void compact(frmMain& main)

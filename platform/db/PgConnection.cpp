@@ -585,4 +585,26 @@ Recordset PgConnection::queryReadOnly(const QString& sql)
     }
 }
 
+void PgConnection::createDatabase(const QString& name)
+{
+    runOnDatabase(QByteArrayLiteral("CREATE DATABASE "), name);
+}
+
+void PgConnection::dropDatabase(const QString& name)
+{
+    runOnDatabase(QByteArrayLiteral("DROP DATABASE "), name);
+}
+
+void PgConnection::runOnDatabase(const QByteArray& command, const QString& name)
+{
+    renewIfLost();
+    const QByteArray raw = name.toUtf8();
+    char* quoted = PQescapeIdentifier(m_conn, raw.constData(), size_t(raw.size()));
+    if (!quoted)
+        throw DbError(serverText(m_conn));
+    const QByteArray text = command + quoted;
+    PQfreemem(quoted);
+    runPlain(text, QString::fromUtf8(text));
+}
+
 } // namespace db

@@ -38,6 +38,12 @@ public:
     QueryShape shapeOf(const QString& sql) override;
     Recordset queryReadOnly(const QString& sql) override;
 
+    // Makes or drops a database of this server under a name the operator typed: libpq quotes
+    // it as a name, so it is taken exactly as written and never read as SQL. Only outside any
+    // transaction; a database is dropped only while nobody is connected to it.
+    void createDatabase(const QString& name);
+    void dropDatabase(const QString& name);
+
 protected:
     void beginOutermost() override;
     void beginSnapshotOutermost() override;
@@ -63,6 +69,7 @@ private:
     // Whether one statement that returns rows writes rows as well.
     bool changesRows(const QByteArray& statement, const QString& sql);
     [[noreturn]] void fail(pg_result* result, const QString& sql) const;
+    void runOnDatabase(const QByteArray& command, const QString& name);
 
     pg_conn* m_conn = nullptr;
     OpenMode m_mode;

@@ -1,6 +1,7 @@
 #include "MainWindowFixture.h"
 
 #include "app/accountset/frmBackupRestore.h"
+#include "app/accountset/frmCarryForwardPlace.h"
 #include "app/admin/frmBillNoManage.h"
 #include "app/login/frmLogin.h"
 #include "app/users/frmInsertUser.h"
@@ -9,6 +10,7 @@
 #include "app/widgets/FilePathRow.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/SpreadGrid.h"
+#include "tests/support/PressAltKey.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -16,6 +18,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -95,6 +98,56 @@ TEST_F(AdminKeyboardTest, ABackupNameIsTypedIntoTheBox)
         EXPECT_TRUE(QFileInfo(c.file).isFile()) << c.file.toStdString();
         EXPECT_EQ(box->text(), QDir::toNativeSeparators(c.file));
     }
+}
+
+// Where the carry-forward keeps its copy is chosen from the keyboard: Tab walks the places and
+// the buttons in the order they stand, typing into a place chooses it, Enter takes the choice
+// and Esc leaves. Without the right to make databases only the file's controls take the focus.
+TEST_F(AdminKeyboardTest, TheCarryForwardCopysPlaceIsChosenWithTheKeyboard)
+{
+    const auto tabChain = [] {
+        QStringList seen{QApplication::focusWidget()->objectName()};
+        for (int i = 0; i < 7; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            seen << QApplication::focusWidget()->objectName();
+        }
+        return seen;
+    };
+    {
+        frmCarryForwardPlace place(QStringLiteral("shop_2024backup"), QString(), 2024, &mainWindow());
+        showActive(place);
+        EXPECT_EQ(tabChain(), (QStringList{"txtDatabase", "txtFile", "cmdBrowse", "cmdOK", "cmdCancel", "txtDatabase", "txtFile",
+                                           "cmdBrowse"}));
+        EXPECT_TRUE(place.toDatabase());
+        pressAltKey(Qt::Key_F);
+        EXPECT_FALSE(place.toDatabase());
+        EXPECT_EQ(QApplication::focusWidget(), place.fileRow()->box());
+        pressAltKey(Qt::Key_D);
+        EXPECT_TRUE(place.toDatabase());
+        EXPECT_EQ(QApplication::focusWidget(), place.databaseBox());
+        QTest::keyClicks(place.fileRow()->box(), QStringLiteral("year"));
+        EXPECT_FALSE(place.toDatabase());
+        EXPECT_EQ(place.file(), QDir(prompts.exportFolder()).absoluteFilePath(QStringLiteral("year.qvb")));
+        EXPECT_EQ(place.useLabel()->text(),
+                  QStringLiteral("将把结转前的完整账套保存为账套文件“%1”。").arg(QDir::toNativeSeparators(place.file())));
+        QTest::keyClick(place.databaseBox(), Qt::Key_Backspace);
+        EXPECT_TRUE(place.toDatabase());
+        EXPECT_EQ(place.useLabel()->text(), QStringLiteral("将在服务器上建立新数据库“shop_2024backu”，保存结转前的完整账套。"));
+        QTest::keyClick(place.databaseBox(), Qt::Key_Escape);
+        EXPECT_EQ(place.result(), QDialog::Rejected);
+        EXPECT_FALSE(place.isVisible());
+    }
+    frmCarryForwardPlace place(QStringLiteral("shop_2024backup"), QStringLiteral("没有权限。"), 2024, &mainWindow());
+    showActive(place);
+    EXPECT_EQ(tabChain(), (QStringList{"txtFile", "cmdBrowse", "cmdOK", "cmdCancel", "txtFile", "cmdBrowse", "cmdOK", "cmdCancel"}));
+    EXPECT_FALSE(place.databaseChoice()->isEnabled());
+    EXPECT_FALSE(place.toDatabase());
+    prompts.answerFile(path(QStringLiteral("chosen")));
+    enterOn(place.findChild<QToolButton*>(QStringLiteral("cmdBrowse")));
+    EXPECT_EQ(prompts.log().last().file.suggestedName, QStringLiteral("2024backup.qvb"));
+    QTest::keyClick(place.fileRow()->box(), Qt::Key_Return);
+    EXPECT_EQ(place.result(), QDialog::Accepted);
+    EXPECT_EQ(place.file(), path(QStringLiteral("chosen.qvb")));
 }
 
 TEST_F(AdminKeyboardTest, ANewAccountSetNamedWithoutExtensionIsAQvFile)

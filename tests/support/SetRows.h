@@ -1,0 +1,13 @@
+#pragma once
+
+#include "platform/db/Connection.h"
+
+#include <QStringList>
+
+namespace testing_support {
+
+// Differences between two sets, table by table: empty when they hold the same rows, whatever
+// order their engines return rows in; numbers are compared to the last bit.
+QStringList differences(db::Connection& a, db::Connection& b);
+
+} // namespace testing_support

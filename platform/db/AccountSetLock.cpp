@@ -1,5 +1,6 @@
 #include "platform/db/AccountSetLock.h"
 
+#include "platform/db/ClaimHolder.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/FileIdentity.h"
@@ -12,8 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QRegularExpression>
-#include <QSysInfo>
 #include <cerrno>
 #include <fcntl.h>
 #include <mutex>
@@ -64,9 +63,26 @@ QString lockFileOf(const QString& resolvedSet)
     return resolvedSet + QStringLiteral("-lock");
 }
 
+// A costing run's claim on a file set, apart from the session's: its text names the run's
+// operator and computer.
+QString costingFileOf(const QString& resolvedSet)
+{
+    return resolvedSet + QStringLiteral("-costing");
+}
+
 QString shown(const QString& path)
 {
     return QDir::toNativeSeparators(path);
+}
+
+// The operator's name in the set; "" in a set without its users yet.
+QString operatorName(Connection& connection, int operatorId)
+{
+    try {
+        return connection.scalar(QStringLiteral("SELECT fusername FROM tblUser WHERE fuserid = ?"), {operatorId}).toString();
+    } catch (const DbError&) {
+        return QString();
+    }
 }
 
 // Every name of a file has a lock file of its own, and SQLite keeps its journals by name too,
@@ -108,6 +124,18 @@ void matchSet(const QByteArray& lockName, const struct stat& set)
         && ((lock.st_mode & 07777) != mode || lock.st_gid != set.st_gid || lock.st_uid != set.st_uid))
         protectLike(fd, set, mode);
     ::close(fd);
+}
+
+QString unwritable(const QString& lockFile, int failure, const QString& why)
+{
+    return QStringLiteral("账套的锁文件“%1”不能写入：%2\n%3请检查该文件及账套所在文件夹的权限（应与账套文件相同）后再试。")
+        .arg(shown(lockFile), os::systemReason(failure), why);
+}
+
+QString lockFailure(const QString& lockFile, int failure)
+{
+    return QStringLiteral("无法锁定账套的锁文件“%1”：%2\n请检查账套所在文件夹及该文件的权限后再试。")
+        .arg(shown(lockFile), os::systemReason(failure));
 }
 
 struct Opened {
@@ -159,6 +187,7 @@ struct AccountSetLock::LockFile {
     pid_t owner = 0;
     int shared = 0;
     int exclusive = 0;
+    int operatorId = 0;   // who logged in through this program, for the costing claim's record
 
     ~LockFile() { ::close(fd); }
 
@@ -185,7 +214,43 @@ struct AccountSetLock::LockFile {
         std::shared_ptr<LockFile> file = std::static_pointer_cast<LockFile>(openFiles().value(id).lock());
         return file && file->owner == ::getpid() ? file : nullptr;
     }
+
+    // Who logged in to the set `resolvedSet` through this program; 0 for nobody.
+    static int operatorOn(const QString& resolvedSet)
+    {
+        struct stat st {};
+        if (::stat(QFile::encodeName(lockFileOf(resolvedSet)).constData(), &st) != 0)
+            return 0;
+        const std::lock_guard<std::mutex> guard(tableMutex());
+        const std::shared_ptr<LockFile> file = ours(FileId(quint64(st.st_dev), quint64(st.st_ino)));
+        return file ? file->operatorId : 0;
+    }
 };
+
+// A costing run's claim on a file set: a write lock on an open description of the set's
+// costing file of its own, so that a second run is refused even within one program.
+struct AccountSetLock::CostingFile {
+    int fd = -1;
+    ~CostingFile() { ::close(fd); }
+
+    // The holder's record, which the run writes once it holds the lock; "" before it has.
+    QString record() const
+    {
+        char text[256];
+        const ssize_t size = ::pread(fd, text, sizeof text, 0);
+        return size > 0 ? QString::fromUtf8(text, size).trimmed() : QString();
+    }
+
+    void write(const QString& record) const
+    {
+        const QByteArray text = record.toUtf8();
+        // Unwritten, it leaves the others only "another program" to name.
+        if (::ftruncate(fd, 0) == 0 && ::pwrite(fd, text.constData(), size_t(text.size()), 0) < 0)
+            return;
+    }
+};
+
+AccountSetLock::AccountSetLock(std::unique_ptr<CostingFile> costing) : m_costing(std::move(costing)), m_kind(Kind::Costing) {}
 
 AccountSetLock::AccountSetLock(std::shared_ptr<LockFile> file, Kind kind) : m_file(std::move(file)), m_kind(kind) {}
 
@@ -250,10 +315,9 @@ public:
     void nameHolder(int operatorId)
     {
         m_operatorId = operatorId;
-        const QString who = operatorId > 0 ? QStringLiteral("Pelvan:%1@").arg(operatorId) : QStringLiteral("Pelvan@");
         try {
             m_connection->query(QStringLiteral("SELECT set_config('application_name', ?, false)"),
-                                {QString(who + QSysInfo::machineHostName())});
+                                {ClaimHolder::record(operatorId)});
         } catch (const DbError&) {
             // A lost connection holds no claim to name.
         }
@@ -272,7 +336,8 @@ public:
                            "ORDER BY 1, 2"),
             {keyOf(kind) & 0xffffffff});
         for (const QVariantList& row : rs.rows())
-            names << described(row.at(0).toString(), row.at(1).toString());
+            names << ClaimHolder::described(row.at(0).toString(), row.at(1).toString(),
+                                            [this](int operatorId) { return operatorName(*m_connection, operatorId); });
         return names;
     }
 
@@ -310,26 +375,6 @@ private:
         m_shared = m_exclusive = m_costing = 0;
         ++m_epoch;
         throw DbError(m_loss);
-    }
-
-    QString described(const QString& applicationName, const QString& address)
-    {
-        static const QRegularExpression pattern(QStringLiteral("^Pelvan(?::(\\d+))?@(.*)$"));
-        const QRegularExpressionMatch match = pattern.match(applicationName);
-        const QString where = QStringLiteral("计算机“%1”%2")
-                                  .arg(match.hasMatch() ? match.captured(2) : applicationName,
-                                       address.isEmpty() ? QString() : QStringLiteral("，地址 %1").arg(address));
-        const QString name = match.captured(1).isEmpty() ? QString() : operatorName(match.captured(1).toInt());
-        return name.isEmpty() ? QStringLiteral("%1上的程序").arg(where) : QStringLiteral("操作员“%1”（%2）").arg(name, where);
-    }
-
-    QString operatorName(int operatorId)
-    {
-        try {
-            return m_connection->scalar(QStringLiteral("SELECT fusername FROM tblUser WHERE fuserid = ?"), {operatorId}).toString();
-        } catch (const DbError&) {
-            return QString();   // a set without its users yet
-        }
     }
 
     ConnectionPtr m_connection;
@@ -383,8 +428,7 @@ std::unique_ptr<AccountSetLock> AccountSetLock::takeOnServer(const QString& uri,
             return refuse(QStringLiteral("另一个程序正在整理压缩或恢复此账套，现在不能使用它。请等它完成后再试。"));
         const QStringList holders = claims->holders(kind);
         if (kind == Kind::Costing)
-            return refuse(QStringLiteral("%1正在核算此账套的出库成本，两个核算不能同时进行。请等它核算完成后再试。")
-                              .arg(holders.isEmpty() ? QStringLiteral("另一个程序") : holders.join(QStringLiteral("；"))));
+            return refuse(ClaimHolder::costingRefusal(holders));
         return refuse(QStringLiteral("另一个程序正在使用此账套（已登录此账套）：%1。此项操作需要独占账套："
                                      "请让他们退出此账套后再试。")
                           .arg(holders.isEmpty() ? QStringLiteral("未知的程序") : holders.join(QStringLiteral("；"))));
@@ -398,13 +442,34 @@ QString AccountSetLock::lockFilePath(const QString& setPath)
     return lockFileOf(resolvedPath(setPath));
 }
 
+std::unique_ptr<AccountSetLock> AccountSetLock::takeCostingFile(const QString& set, QString* error)
+{
+    const QString path = costingFileOf(set);
+    QString refusal;
+    auto costing = std::make_unique<CostingFile>();
+    const Opened opened = openLockFile(path, set, &refusal);
+    costing->fd = opened.fd;
+    if (opened.fd >= 0 && opened.writeError != 0)
+        refusal = unwritable(path, opened.writeError, QStringLiteral("核算出库成本要写入该文件，以免两个核算同时进行。"));
+    else if (opened.fd >= 0 && !lockAs(opened.fd, F_WRLCK))
+        refusal = errno == EAGAIN || errno == EACCES ? ClaimHolder::costingRefusal(holdersOf(*costing, set))
+                                                     : lockFailure(path, errno);
+    if (!refusal.isEmpty()) {
+        if (error)
+            *error = refusal;
+        return nullptr;
+    }
+    costing->write(ClaimHolder::record(LockFile::operatorOn(set)));
+    return std::unique_ptr<AccountSetLock>(new AccountSetLock(std::move(costing)));
+}
+
 std::unique_ptr<AccountSetLock> AccountSetLock::take(const QString& setPath, Kind kind, QString* error)
 {
     if (SetName::isServer(setPath))
         return takeOnServer(setPath, kind, error);
-    if (kind == Kind::Costing)
-        return std::unique_ptr<AccountSetLock>(new AccountSetLock(std::shared_ptr<LockFile>(), kind));
     const QString set = resolvedPath(setPath);
+    if (kind == Kind::Costing)
+        return takeCostingFile(set, error);
     // Refused before a lock file is made beside it.
     if (const QString kindRefusal = FileIdentity::refusalToOpen(setPath); !kindRefusal.isEmpty()) {
         if (error)
@@ -423,9 +488,7 @@ std::unique_ptr<AccountSetLock> AccountSetLock::take(const QString& setPath, Kin
     if (kind == Kind::Exclusive && opened.writeError != 0) {
         ::close(opened.fd);
         if (error)
-            *error = QStringLiteral("账套的锁文件“%1”不能写入：%2\n此项操作要写入该文件才能独占账套。"
-                                    "请检查该文件及账套所在文件夹的权限（应与账套文件相同）后再试。")
-                         .arg(shown(path), os::systemReason(opened.writeError));
+            *error = unwritable(path, opened.writeError, QStringLiteral("此项操作要写入该文件才能独占账套。"));
         return nullptr;
     }
     const FileId id = idOf(opened.fd);
@@ -451,8 +514,7 @@ std::unique_ptr<AccountSetLock> AccountSetLock::take(const QString& setPath, Kin
         if (!error)
             return nullptr;
         if (failure != EAGAIN && failure != EACCES)
-            *error = QStringLiteral("无法锁定账套的锁文件“%1”：%2\n请检查账套所在文件夹及该文件的权限后再试。")
-                         .arg(shown(path), os::systemReason(failure));
+            *error = lockFailure(path, failure);
         else if (kind == Kind::Exclusive)
             *error = QStringLiteral("另一个程序正在使用此账套（已登录此账套）。此项操作需要独占账套："
                                     "请让其他使用此账套的程序退出此账套后再试。");
@@ -490,6 +552,22 @@ void AccountSetLock::nameHolder(int operatorId) const
 {
     if (m_server)
         m_server->nameHolder(operatorId);
+    if (m_file) {
+        const std::lock_guard<std::mutex> guard(tableMutex());
+        m_file->operatorId = operatorId;
+    }
+}
+
+// The holder named by the costing file of the set `resolvedSet`, none before it is written.
+QStringList AccountSetLock::holdersOf(const CostingFile& costing, const QString& resolvedSet)
+{
+    const QString record = costing.record();
+    if (record.isEmpty())
+        return {};
+    return {ClaimHolder::described(record, QString(), [&resolvedSet](int operatorId) {
+        const ConnectionPtr set = Connection::open(resolvedSet, nullptr, Connection::OpenMode::ReadOnly);
+        return set ? operatorName(*set, operatorId) : QString();
+    })};
 }
 
 void AccountSetLock::followSet() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 namespace db {
@@ -25,8 +26,9 @@ namespace db {
 class AccountSetLock {
 public:
     // Costing: a run of first-in-first-out costing, which writes in several transactions and
-    // reads the bills once at its start; on a server, where programs on several computers may
-    // start one at the same time, a second run is refused. A file keeps no such claim.
+    // reads the bills once at its start, so a second run is refused while it lasts, naming who
+    // runs it. On a file it locks the file "<set>-costing" beside the set, whose text names
+    // the run's operator and computer; it leaves the session's claims alone.
     enum class Kind { Shared, Exclusive, Costing };
 
     // The claim, or nullptr with `error` (in Chinese, saying what to do) when the set's file
@@ -47,7 +49,7 @@ public:
     Standing renew(QString* why);
 
     // Records, for the refusals other programs meet, which operator holds the claims of this
-    // program; a server set tells them with the computer's name. A file records nobody.
+    // program; they are told with the computer's name. On a file only a costing run tells.
     void nameHolder(int operatorId) const;
     // Gives the lock file the set's protection: for a set whose file was made under the claim.
     void followSet() const;
@@ -59,12 +61,17 @@ public:
 
 private:
     struct LockFile;
+    struct CostingFile;
     class ServerClaims;
     AccountSetLock(std::shared_ptr<LockFile> file, Kind kind);
+    explicit AccountSetLock(std::unique_ptr<CostingFile> costing);
     AccountSetLock(std::shared_ptr<ServerClaims> server, Kind kind);
     static std::unique_ptr<AccountSetLock> takeOnServer(const QString& uri, Kind kind, QString* error);
+    static std::unique_ptr<AccountSetLock> takeCostingFile(const QString& resolvedSet, QString* error);
+    static QStringList holdersOf(const CostingFile& costing, const QString& resolvedSet);
 
     std::shared_ptr<LockFile> m_file;
+    std::unique_ptr<CostingFile> m_costing;
     std::shared_ptr<ServerClaims> m_server;
     Kind m_kind;
     int m_epoch = 0;   // on a server: the claims' epoch it was taken in

@@ -28,6 +28,11 @@ constexpr qint64 kWriterLock = 0x50656c76616e;
 constexpr int kReportTimeoutSeconds = 600;
 // A file waits about as long for another program's write before it says the set is busy.
 constexpr int kLockWaitSeconds = 10;
+// A peer that stops answering (a cut network) is given up on within seconds rather than the
+// system's minutes or hours, at both ends: an idle connection is probed after kProbeIdle
+// seconds, then every kProbeInterval, and data or probes unanswered for kUnanswered
+// milliseconds end it. A peer that answers is waited for however long its work takes.
+constexpr int kProbeIdle = 10, kProbeInterval = 5, kProbes = 2, kUnanswered = 10000;
 
 // Parameter types the program binds; anything else goes as text the server types by context.
 constexpr Oid kInt4 = 23, kInt8 = 20, kFloat8 = 701, kBytea = 17;
@@ -188,12 +193,13 @@ std::shared_ptr<Connection> PgConnection::open(const QString& uri, QString* erro
 {
     const QByteArray name = uri.toUtf8();
     const QByteArray password = ServerPasswords::forSet(uri).toUtf8();
-    // Later entries override earlier ones: the URI may set its own time-outs and name. A server
-    // that stops answering (a cut network) fails a statement within seconds rather than the
-    // system's minutes, while a long report the server is still working on is waited for.
+    // Later entries override earlier ones: the URI may set its own time-outs and name.
+    const QByteArray idle = QByteArray::number(kProbeIdle), interval = QByteArray::number(kProbeInterval),
+                     probes = QByteArray::number(kProbes), unanswered = QByteArray::number(kUnanswered);
     std::vector<const char*> keys = {"connect_timeout", "keepalives_idle", "keepalives_interval", "keepalives_count",
                                      "tcp_user_timeout", "application_name", "client_encoding", "dbname"};
-    std::vector<const char*> values = {"10", "10", "5", "2", "10000", "Pelvan", "UTF8", name.constData()};
+    std::vector<const char*> values = {"10", idle.constData(), interval.constData(), probes.constData(),
+                                       unanswered.constData(), "Pelvan", "UTF8", name.constData()};
     if (!password.isEmpty()) {
         keys.push_back("password");
         values.push_back(password.constData());
@@ -230,9 +236,14 @@ void PgConnection::startSession()
 {
     // A writer waits for another about as long as one waits for a busy file. The program reads
     // every row of its cursors (forEachRow): a plan for the first few rows, the server's
-    // default for a cursor, walks a whole report through nested loops.
+    // default for a cursor, walks a whole report through nested loops. The server probes this
+    // program as the program probes it: a session whose network was cut would otherwise keep
+    // its transaction, and every writer out, until the system's probes some hours later.
     runPlain("SET datestyle = ISO; SET extra_float_digits = 3; SET cursor_tuple_fraction = 1; SET lock_timeout = '"
-                 + QByteArray::number(kLockWaitSeconds) + "s'",
+                 + QByteArray::number(kLockWaitSeconds) + "s'; SET tcp_keepalives_idle = " + QByteArray::number(kProbeIdle)
+                 + "; SET tcp_keepalives_interval = " + QByteArray::number(kProbeInterval)
+                 + "; SET tcp_keepalives_count = " + QByteArray::number(kProbes)
+                 + "; SET tcp_user_timeout = " + QByteArray::number(kUnanswered),
              QString());
     if (m_mode == OpenMode::ReadOnly)
         runPlain(QByteArrayLiteral("SET default_transaction_read_only = on"), QString());

@@ -5,8 +5,10 @@
 #include "platform/ui/SearchCombo.h"
 #include "tests/billframe/BillFixture.h"
 #include "tests/support/OtherProgram.h"
+#include "tests/support/OwnNetwork.h"
 #include "tests/support/OwnServer.h"
 
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <unistd.h>
 
@@ -68,6 +70,8 @@ TEST_F(KilledSaveTest, AProgramKilledInTheMiddleOfASaveLeavesNoTraceAndOthersCar
     EXPECT_EQ(after.stock.value(21).qty, before.stock.value(21).qty + 20);
 }
 
+const QString kUnsaved = QStringLiteral("单据没有保存，仍留在窗口中；数据库服务器恢复后可以再保存。");
+
 // The editor on a set kept on a server of the test's own, which the test stops and starts.
 class ServerSaveFaultTest : public BillFixture {
 protected:
@@ -75,9 +79,16 @@ protected:
     {
         if (!testing_support::OwnServer::serverPass())
             GTEST_SKIP() << "runs in the server pass";
+        startServer();
+        if (IsSkipped())
+            return;
+        BillFixture::SetUp();
+    }
+    // The server, and the name the editor's session reaches the set by.
+    virtual void startServer()
+    {
         server = std::make_unique<testing_support::OwnServer>(QStringLiteral("faults"));
         ownSet = server->set();
-        BillFixture::SetUp();
     }
     void adjustSession(Session& s) override
     {
@@ -87,7 +98,7 @@ protected:
     db::Connection& own()
     {
         if (!ownConnection)
-            ownConnection = db::Connection::open(ownSet);
+            ownConnection = db::Connection::open(server->set());
         return *ownConnection;
     }
     // A new inbound bill typed into the editor: supplier 02, 100 of item 0101 at 0.5.
@@ -112,6 +123,15 @@ protected:
         EXPECT_EQ(editor.fps1->number(1, 6), 100);
         EXPECT_EQ(editor.fps1->number(1, 8), 50);
     }
+    // The one word after a save the connection was lost in: nothing saved, the bill kept.
+    void expectCutOff(frmMainBill& editor, const QString& number)
+    {
+        ASSERT_EQ(prompts.messages().size(), 1) << prompts.messages().join(QLatin1Char('\n')).toStdString();
+        const QString refusal = prompts.messages().first();
+        EXPECT_TRUE(refusal.startsWith(db::DbError::advice(db::DbError::Kind::Disconnected))) << refusal.toStdString();
+        EXPECT_TRUE(refusal.endsWith(kUnsaved)) << refusal.toStdString();
+        expectKept(editor, number);
+    }
     // Once the server is back the same bill saves, once, under the number it was given.
     void expectSavedOnce(frmMainBill& editor, const QString& number, const Books& before)
     {
@@ -132,8 +152,6 @@ protected:
     QString ownSet;
     db::ConnectionPtr ownConnection;
 };
-
-const QString kUnsaved = QStringLiteral("单据没有保存，仍留在窗口中；数据库服务器恢复后可以再保存。");
 
 TEST_F(ServerSaveFaultTest, ASaveWhileTheServerIsDownIsRefusedAndTheBillSavesOnceItIsBack)
 {
@@ -169,15 +187,69 @@ TEST_F(ServerSaveFaultTest, AServerStoppedInTheMiddleOfASaveStoresNothing)
 
     editor.MenuSave_Click();
     ASSERT_TRUE(stopped);
-    ASSERT_EQ(prompts.messages().size(), 1) << prompts.messages().join(QLatin1Char('\n')).toStdString();
-    const QString refusal = prompts.messages().first();
-    EXPECT_TRUE(refusal.startsWith(db::DbError::advice(db::DbError::Kind::Disconnected))) << refusal.toStdString();
-    EXPECT_TRUE(refusal.endsWith(kUnsaved)) << refusal.toStdString();
-    expectKept(editor, number);
+    expectCutOff(editor, number);
 
     server->resume();
     EXPECT_EQ(Books::of(own()), before);
     expectSavedOnce(editor, number, before);
+}
+
+// The editor's session reaches the set over TCP, through a network of the test's own that the
+// test cuts: no reset, no refusal, the packets are just gone.
+class CutNetworkSaveTest : public ServerSaveFaultTest {
+protected:
+    void startServer() override
+    {
+        network = std::make_unique<testing_support::OwnNetwork>();
+        if (!network->whyNot().isEmpty())
+            GTEST_SKIP() << network->whyNot().toStdString();
+        server = std::make_unique<testing_support::OwnServer>(QStringLiteral("faults"), 5432);
+        ownSet = server->setOverNetwork();
+    }
+    void TearDown() override
+    {
+        ServerSaveFaultTest::TearDown();
+        ownConnection.reset();
+        server.reset();
+        network.reset();
+    }
+
+    std::unique_ptr<testing_support::OwnNetwork> network;
+};
+
+TEST_F(CutNetworkSaveTest, ASaveCutOffEndsWithinSecondsStoresNothingAndTheBillSavesOnceTheNetworkIsBack)
+{
+    const Books before = Books::of(own());
+    bool cut = false;
+    state.profile.saveCheck = [&](db::Connection&, qint64) {
+        if (!std::exchange(cut, true))
+            network->cut();
+        return SaveQuestion();
+    };
+    frmMainBill editor(state);
+    typeBill(editor);
+    const QString number = editor.txtBillNo->text();
+
+    QElapsedTimer waited;
+    waited.start();
+    editor.MenuSave_Click();
+    const qint64 took = waited.elapsed();
+    ASSERT_TRUE(cut);
+    // About the connect time-out, and never the system's quarter of an hour.
+    EXPECT_LT(took, 16000);
+    expectCutOff(editor, number);
+
+    network->mend();
+    EXPECT_EQ(Books::of(own()), before);
+    expectSavedOnce(editor, number, before);
+}
+
+// Longer than a cut connection takes to be given up on: the server answers the probes.
+TEST_F(CutNetworkSaveTest, ASlowStatementOnAHealthyConnectionIsWaitedFor)
+{
+    const db::ConnectionPtr c = db::Connection::open(ownSet);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->scalar(QStringLiteral("SELECT count(*) FROM pg_sleep(20)")).toInt(), 1);
 }
 
 } // namespace

@@ -9,10 +9,10 @@
 
 namespace testing_support {
 
-OwnServer::OwnServer(const QString& database)
+OwnServer::OwnServer(const QString& database, int port) : m_database(database), m_port(port)
 {
     QString out;
-    if (!m_dir.isValid() || !script(QStringLiteral("start"), &out))
+    if (!m_dir.isValid() || !script(QStringLiteral("start"), &out, port > 0 ? QStringList{QString::number(port)} : QStringList()))
         throw std::runtime_error("the test's own server did not start");
     m_uri = out.trimmed();
     try {
@@ -32,10 +32,15 @@ OwnServer::~OwnServer()
     script(QStringLiteral("stop"));
 }
 
-bool OwnServer::script(const QString& action, QString* out)
+QString OwnServer::setOverNetwork() const
+{
+    return QStringLiteral("postgresql://postgres@127.0.0.1:%1/%2").arg(m_port).arg(m_database);
+}
+
+bool OwnServer::script(const QString& action, QString* out, const QStringList& more)
 {
     QProcess run;
-    run.start(QStringLiteral(PELVAN_SOURCE_DIR "/scripts/pg-scratch"), {action, m_dir.path()});
+    run.start(QStringLiteral(PELVAN_SOURCE_DIR "/scripts/pg-scratch"), QStringList{action, m_dir.path()} + more);
     if (!run.waitForFinished(120000) || run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0)
         return false;
     if (out)

@@ -155,7 +155,7 @@ QList<qint64> FifoRun::blockFrom(qint64 itemId) const
     if (place == m_place.constEnd())
         return block;
     for (qsizetype i = place.value() + 1; i < m_order.size() && block.size() < kBlockItems; ++i)
-        if (!m_asked.contains(m_order.at(i)))
+        if (!m_asked.contains(m_order.at(i)) && !block.contains(m_order.at(i)))
             block << m_order.at(i);
     return block;
 }

@@ -5,6 +5,8 @@
 #include "common/stockbooks/OpeningRule.h"
 #include "common/stockbooks/StockRebuild.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+#include "platform/db/IdArray.h"
 #include "platform/db/RowView.h"
 #include "platform/db/SqlFunctions.h"
 
@@ -29,8 +31,8 @@ constexpr qint64 kBatchMs = 300;
 // are read faster in one pass over the bills of the kinds.
 constexpr int kIndexedItems = 200;
 
-// The most outbound lines one statement prices.
-constexpr qsizetype kPriceBlock = 32;
+// The most items worked out ahead and written together.
+constexpr qsizetype kBlockItems = 64;
 
 QString isoDay(QDate day)
 {
@@ -50,8 +52,10 @@ QString plainNumber(double value)
 } // namespace
 
 FifoRun::FifoRun(db::Connection& connection, QDate from, QDate to, const QList<qint64>& itemIds)
-    : m_connection(connection), m_from(from), m_to(to)
+    : m_connection(connection), m_from(from), m_to(to), m_order(itemIds)
 {
+    for (int i = 0; i < m_order.size(); ++i)
+        m_place.insert(m_order.at(i), i);
     readBalances(itemIds);
     readLines(itemIds);
     m_restarts = FifoRestart::read(connection);
@@ -62,6 +66,8 @@ FifoRun::~FifoRun()
     if (!m_batchOpen)
         return;
     try {
+        if (m_blockOpen)
+            m_connection.rollback();
         m_connection.rollback();
     } catch (...) {
         // The connection has gone: nothing of the batch was committed.
@@ -85,27 +91,35 @@ void FifoRun::readLines(const QList<qint64>& itemIds)
 {
     m_connection.execute(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS fifo_items (id INTEGER PRIMARY KEY)"));
     m_connection.execute(QStringLiteral("DELETE FROM temp.fifo_items"));
-    for (qint64 id : itemIds)
-        m_connection.execute(QStringLiteral("INSERT INTO temp.fifo_items (id) VALUES (?) ON CONFLICT (id) DO NOTHING"), {id});
+    m_connection.execute(QStringLiteral("INSERT INTO temp.fifo_items (id) SELECT DISTINCT CAST(value AS INTEGER) FROM json_each(?)"),
+                         {db::idArray(itemIds)});
     // CROSS JOIN keeps the items as the outer loop, which pays only for few items.
     const QString join = itemIds.size() <= kIndexedItems ? QStringLiteral("CROSS JOIN") : QStringLiteral(",");
+    // Lines after the range count only in the item's current stock.
     qint64 current = 0;
     m_connection.forEachRow(
         QStringLiteral("SELECT c.id, h.ftrantype, h.finterid, e.fentryid, e.fqty, e.famount, "
-                       "CAST(julianday(substr(h.fdate, 1, 10)) + 0.5 AS INTEGER) "
+                       "CAST(julianday(substr(h.fdate, 1, 10)) + 0.5 AS INTEGER), iif(h.fdate < ?1, 1, 0) "
                        "FROM temp.fifo_items AS c %1 icstockbillentry AS e %1 icstockbill AS h "
                        "WHERE e.fitemid = c.id AND h.finterid = e.finterid "
-                       "AND h.fcancellation = 0 AND h.ftrantype IN (?2, ?3, ?4) AND h.fdate < ?1 "
+                       "AND h.fcancellation = 0 AND h.ftrantype IN (?2, ?3, ?4) "
                        "ORDER BY c.id, h.fdate, h.finterid, e.fentryid").arg(join),
         {isoDay(m_to.addDays(1)), Receipt, Issue, Count},
         [&](const db::RowView& row) {
             const qint64 item = row.integer(0);
+            const int kind = int(row.integer(1));
+            if (row.integer(7) == 0) {
+                const double sign = kind == Issue ? -1 : 1;
+                FifoWalk::Balance& later = m_later[item];
+                later.qty += sign * row.number(4);
+                later.amount += sign * row.number(5);
+                return;
+            }
             if (item != current || m_lines.isEmpty()) {
                 current = item;
                 m_spans.insert(item, Span{int(m_lines.size()), int(m_lines.size())});
             }
-            m_lines << FifoWalk::Line{row.integer(2), int(row.integer(3)), int(row.integer(1)), row.integer(6),
-                                      row.number(4), row.number(5)};
+            m_lines << FifoWalk::Line{row.integer(2), int(row.integer(3)), kind, row.integer(6), row.number(4), row.number(5)};
             ++m_spans[item].end;
         });
     m_connection.execute(QStringLiteral("DELETE FROM temp.fifo_items"));
@@ -113,18 +127,59 @@ void FifoRun::readLines(const QList<qint64>& itemIds)
 
 FifoRun::Outcome FifoRun::cost(qint64 itemId)
 {
-    const FifoRestart::Span restart = m_restarts.value(itemId);
-    if (restart.isValid() && restart.from < m_from)
-        return refuse(itemId, Refusal{Refusal::LeftUnpriced, 0, -1, restart.from});
+    const auto ahead = std::find_if(m_block.begin(), m_block.end(), [itemId](const Plan& p) { return p.item == itemId; });
+    if (ahead != m_block.end() && !m_asked.contains(itemId)) {
+        const Outcome outcome = asked(*ahead);
+        if (std::all_of(m_block.begin(), m_block.end(), [this](const Plan& p) { return m_asked.contains(p.item); })) {
+            m_block.clear();
+            m_blockOpen = false;
+            m_connection.commit();
+        }
+        return outcome;
+    }
+    settleBlock();
+    QList<Plan> plans;
+    for (qint64 id : blockFrom(itemId))
+        plans << plan(id);
+    if (plans.size() > 1 && writeBlock(plans))
+        return asked(plans.first());
+    writeAlone(plans.first());
+    return asked(plans.first());
+}
+
+// The item and the items after it in the run's order that were not asked for yet.
+QList<qint64> FifoRun::blockFrom(qint64 itemId) const
+{
+    QList<qint64> block{itemId};
+    const auto place = m_place.constFind(itemId);
+    if (place == m_place.constEnd())
+        return block;
+    for (qsizetype i = place.value() + 1; i < m_order.size() && block.size() < kBlockItems; ++i)
+        if (!m_asked.contains(m_order.at(i)) && !block.contains(m_order.at(i)))
+            block << m_order.at(i);
+    return block;
+}
+
+// What the run does with the item, worked out in memory.
+FifoRun::Plan FifoRun::plan(qint64 itemId)
+{
+    Plan plan;
+    plan.item = itemId;
+    plan.before = plan.restart = m_restarts.value(itemId);
+    if (plan.before.isValid() && plan.before.from < m_from)
+        return refused(plan, Refusal{Refusal::LeftUnpriced, 0, -1, plan.before.from});
     const Span span = m_spans.value(itemId);
     const FifoWalk::Result result =
         FifoWalk::walk(m_balances.value(itemId), m_lines, span.begin, span.end, m_from, firstPrice(itemId, span));
     if (result.refusal.cause != Refusal::None)
-        return refuse(itemId, result.refusal);
-    write(itemId, result.prices);
+        return refused(plan, result.refusal);
+    plan.prices = result.prices;
+    plan.restart = FifoRestart::narrowed(plan.before, m_from, m_to);
     if (result.leftover.isValid())
-        return Outcome{Outcome::Noted, note(result.leftover), int(result.prices.size())};
-    return Outcome{Outcome::Priced, {}, int(result.prices.size())};
+        plan.outcome = Outcome{Outcome::Noted, note(result.leftover), int(result.prices.size())};
+    else
+        plan.outcome = Outcome{Outcome::Priced, {}, int(result.prices.size())};
+    return plan;
 }
 
 // What a unit of the item's first receipt cost, wherever it lies.
@@ -148,20 +203,12 @@ double FifoRun::firstPrice(qint64 itemId, Span span)
     return std::max(0.0, rs.rows().at(0).at(1).toDouble() / rs.rows().at(0).at(0).toDouble());
 }
 
-// Records, in the batch, what the refusal leaves unpriced: the range asked for, and what earlier
-// refusals left before it.
-FifoRun::Outcome FifoRun::refuse(qint64 itemId, const Refusal& refusal)
+// The refusal leaves unpriced the range asked for, and what earlier refusals left before it.
+FifoRun::Plan FifoRun::refused(Plan plan, const Refusal& refusal)
 {
-    openBatch();
-    const FifoRestart::Span restart = FifoRestart::widened(m_restarts.value(itemId), {refusal.costFrom, m_to});
-    {
-        db::Transaction item(m_connection);
-        FifoRestart::write(m_connection, itemId, restart);
-        item.commit();
-    }
-    m_restarts.insert(itemId, restart);
-    ++m_batchItems;
-    return Outcome{Outcome::Refused, reason(refusal), 0};
+    plan.restart = FifoRestart::widened(plan.before, {refusal.costFrom, m_to});
+    plan.outcome = Outcome{Outcome::Refused, reason(refusal), 0};
+    return plan;
 }
 
 QString FifoRun::reason(const Refusal& refusal)
@@ -214,49 +261,134 @@ QString FifoRun::billText(const FifoWalk::Line& line)
         isoDay(QDate::fromJulianDay(line.day)));
 }
 
-// The prices go in blocks of a few sizes (powers of two), one statement a block rather than a
-// line: a server answers each statement over the network, and few distinct statements stay
-// prepared.
-void FifoRun::writePrices(const QList<FifoWalk::Price>& prices)
-{
-    qsizetype done = 0;
-    for (qsizetype block = kPriceBlock; block > 0; block /= 2) {
-        while (prices.size() - done >= block) {
-            QStringList rows;
-            QVariantList values;
-            for (qsizetype i = done; i < done + block; ++i) {
-                const FifoWalk::Line& line = m_lines.at(prices.at(i).line);
-                rows << QStringLiteral("(?, ?, ?)");
-                values << prices.at(i).price << line.billId << line.entryId;
-            }
-            m_connection.execute(QStringLiteral("UPDATE icstockbillentry SET fPrice = v.column1, famount = fqty * v.column1 "
-                                                "FROM (VALUES %1) AS v "
-                                                "WHERE icstockbillentry.finterid = v.column2 AND icstockbillentry.fentryid = v.column3")
-                                     .arg(rows.join(QLatin1Char(','))),
-                                 values);
-            done += block;
-        }
-    }
-}
-
-void FifoRun::write(qint64 itemId, const QList<FifoWalk::Price>& prices)
+// The items written together in a savepoint left open until each of them is asked for; false,
+// with nothing written, when some write failed.
+bool FifoRun::writeBlock(const QList<Plan>& plans)
 {
     openBatch();
-    const FifoRestart::Span before = m_restarts.value(itemId);
-    const FifoRestart::Span restart = FifoRestart::narrowed(before, m_from, m_to);
-    const bool narrowed = restart.from != before.from;
-    {
-        db::Transaction item(m_connection);
-        writePrices(prices);
-        StockRebuild::rebuildItem(m_connection, itemId);
-        if (narrowed)
-            FifoRestart::write(m_connection, itemId, restart);
-        item.commit();
+    m_connection.begin();
+    try {
+        write(plans);
+    } catch (const db::DbError&) {
+        m_connection.rollback();
+        return false;
     }
-    if (narrowed)
-        m_restarts.insert(itemId, restart);
-    m_priced = true;
+    for (const Plan& p : plans)
+        keep(p);
+    m_block = plans;
+    m_blockOpen = true;
+    return true;
+}
+
+// Throws db::DbError after rolling the item back.
+void FifoRun::writeAlone(const Plan& plan)
+{
+    openBatch();
+    db::Transaction item(m_connection);
+    write({plan});
+    item.commit();
+    keep(plan);
+}
+
+// The prices of the priced items, their current stock, and where each item's next run has to
+// start when that changed. A refused item writes only the last.
+void FifoRun::write(const QList<Plan>& plans)
+{
+    writePrices(plans);
+    writeStock(plans);
+    for (const Plan& p : plans)
+        if (p.restart.from != p.before.from || p.outcome.kind == Outcome::Refused)
+            FifoRestart::write(m_connection, p.item, p.restart);
+}
+
+void FifoRun::writePrices(const QList<Plan>& plans)
+{
+    QList<QVariantList> rows;
+    for (const Plan& p : plans) {
+        for (const FifoWalk::Price& price : p.prices) {
+            const FifoWalk::Line& line = m_lines.at(price.line);
+            rows << QVariantList{line.billId, line.entryId, price.price};
+        }
+    }
+    if (rows.isEmpty())
+        return;
+    m_connection.executeOverRows(QStringLiteral("UPDATE icstockbillentry SET fPrice = v.price, famount = fqty * v.price FROM %1 AS v "
+                                                "WHERE icstockbillentry.finterid = v.bill AND icstockbillentry.fentryid = v.entry"),
+                                 {{QStringLiteral("bill"), QStringLiteral("INTEGER")},
+                                  {QStringLiteral("entry"), QStringLiteral("INTEGER")},
+                                  {QStringLiteral("price"), QStringLiteral("REAL")}},
+                                 rows);
+}
+
+// The priced items' current stock, summed as the rebuild sums it: the counted balance rows and
+// every line, the priced lines at their new amounts.
+void FifoRun::writeStock(const QList<Plan>& plans)
+{
+    QList<StockRebuild::ItemSums> sums;
+    for (const Plan& p : plans) {
+        if (p.outcome.kind == Outcome::Refused)
+            continue;
+        double qty = 0;
+        double amount = 0;
+        for (const FifoWalk::Balance& b : m_balances.value(p.item)) {
+            qty += b.qty;
+            amount += b.amount;
+        }
+        QHash<int, double> prices;
+        for (const FifoWalk::Price& price : p.prices)
+            prices.insert(price.line, price.price);
+        const Span span = m_spans.value(p.item);
+        for (int i = span.begin; i < span.end; ++i) {
+            const FifoWalk::Line& line = m_lines.at(i);
+            const double sign = line.kind == Issue ? -1 : 1;
+            const auto price = prices.constFind(i);
+            qty += sign * line.qty;
+            amount += sign * (price == prices.constEnd() ? line.amount : line.qty * price.value());
+        }
+        const FifoWalk::Balance later = m_later.value(p.item);
+        sums << StockRebuild::ItemSums{p.item, db::roundHalfEven(qty + later.qty, StockRebuild::Places),
+                                       db::roundHalfEven(amount + later.amount, StockRebuild::Places)};
+    }
+    if (!sums.isEmpty())
+        StockRebuild::writeItems(m_connection, sums);
+}
+
+// What a written item leaves for the rest of the run.
+void FifoRun::keep(const Plan& plan)
+{
+    m_restarts.insert(plan.item, plan.restart);
+}
+
+FifoRun::Outcome FifoRun::asked(const Plan& plan)
+{
+    m_asked.insert(plan.item);
+    m_priced = m_priced || plan.outcome.kind != Outcome::Refused;
     ++m_batchItems;
+    return plan.outcome;
+}
+
+// A block some of whose items were not asked for is undone, and the items that were are
+// written again.
+void FifoRun::settleBlock()
+{
+    if (!m_blockOpen)
+        return;
+    QList<Plan> done;
+    for (const Plan& p : std::as_const(m_block)) {
+        m_restarts.insert(p.item, p.before);
+        if (m_asked.contains(p.item))
+            done << p;
+    }
+    m_block.clear();
+    m_blockOpen = false;
+    m_connection.rollback();
+    if (done.isEmpty())
+        return;
+    db::Transaction block(m_connection);
+    write(done);
+    block.commit();
+    for (const Plan& p : std::as_const(done))
+        keep(p);
 }
 
 void FifoRun::openBatch()
@@ -270,7 +402,7 @@ void FifoRun::openBatch()
 
 bool FifoRun::commitIfDue()
 {
-    if (!m_batchOpen || (m_batchItems < kBatchItems && m_batchClock.elapsed() < kBatchMs))
+    if (!m_batchOpen || m_blockOpen || (m_batchItems < kBatchItems && m_batchClock.elapsed() < kBatchMs))
         return false;
     commitBatch();
     return true;
@@ -278,6 +410,7 @@ bool FifoRun::commitIfDue()
 
 void FifoRun::finish()
 {
+    settleBlock();
     if (!m_priced) {
         if (m_batchOpen)
             commitBatch();

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 namespace db { class Connection; }
@@ -15,9 +16,17 @@ namespace db { class Connection; }
 // the run needs in one pass (the items' counted balance rows and the lines of their inbound,
 // stock-count and outbound bills that are not cancelled, up to the end of the range); cost()
 // then prices one item at a time in memory (FifoWalk) and writes its outbound and count-loss
-// lines of the range, and the item's current stock that follows from them, in a savepoint of its own, so an
-// item is either priced whole or left as it was. Priced items are committed in batches; the last
+// lines of the range, and the item's current stock that follows from them, so that an item is
+// either priced whole or left as it was. Priced items are committed in batches; the last
 // costing date moves only when the whole run has finished.
+//
+// The items are asked for in the order the run was given them, so cost() works out a block of
+// the next items in memory and writes them together, in a savepoint of the block: a server
+// answers a few statements for the block rather than several for each item. The block's other
+// items then give what was worked out. Should the block's writes fail, the items are written one
+// at a time, each in a savepoint of its own, so that the failing item is told and rolled back
+// alone. A block is never committed before each of its items was asked for: at a commit, or when
+// items are asked for out of turn, the block is undone and only the items asked for written again.
 //
 // An item the walk refuses keeps its lines as they were, and the day a run has to start from to
 // price it is recorded (FifoRestart): a later run that starts after that day refuses the item
@@ -54,16 +63,32 @@ private:
         int begin = 0;
         int end = 0;
     };
+    // What the run does with one item, worked out before anything is written.
+    struct Plan {
+        qint64 item = 0;
+        Outcome outcome;
+        QList<FifoWalk::Price> prices;
+        FifoRestart::Span before;    // the item's restart span when the run began with it
+        FifoRestart::Span restart;   // and after it
+    };
 
     void readBalances(const QList<qint64>& itemIds);
     void readLines(const QList<qint64>& itemIds);
     double firstPrice(qint64 itemId, Span span);
-    Outcome refuse(qint64 itemId, const FifoWalk::Refusal& refusal);
+    Plan plan(qint64 itemId);
+    Plan refused(Plan plan, const FifoWalk::Refusal& refusal);
     QString reason(const FifoWalk::Refusal& refusal);
     QString note(const FifoWalk::Leftover& leftover);
     QString billText(const FifoWalk::Line& line);
-    void write(qint64 itemId, const QList<FifoWalk::Price>& prices);
-    void writePrices(const QList<FifoWalk::Price>& prices);
+    QList<qint64> blockFrom(qint64 itemId) const;
+    bool writeBlock(const QList<Plan>& plans);
+    void writeAlone(const Plan& plan);
+    void write(const QList<Plan>& plans);
+    void writePrices(const QList<Plan>& plans);
+    void writeStock(const QList<Plan>& plans);
+    void keep(const Plan& plan);
+    Outcome asked(const Plan& plan);
+    void settleBlock();
     void openBatch();
     void commitBatch();
 
@@ -73,7 +98,13 @@ private:
     QList<FifoWalk::Line> m_lines;                       // by item, then date, bill and line
     QHash<qint64, Span> m_spans;                         // each item's lines in m_lines
     QHash<qint64, QList<FifoWalk::Balance>> m_balances;  // each item's counted balance rows, oldest first
+    QHash<qint64, FifoWalk::Balance> m_later;            // each item's lines after the range, summed with their stock sign
     QHash<qint64, FifoRestart::Span> m_restarts;       // what refused runs left unpriced
+    QList<qint64> m_order;                               // the items as the run was given them
+    QHash<qint64, int> m_place;                          // each item's place in m_order
+    QSet<qint64> m_asked;                                // items cost() was called for
+    QList<Plan> m_block;                                 // the block written, while some of it is not asked for
+    bool m_blockOpen = false;                            // its savepoint is open
     bool m_batchOpen = false;
     int m_batchItems = 0;
     bool m_priced = false;                               // some item of the run was priced

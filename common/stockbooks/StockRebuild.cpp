@@ -2,6 +2,7 @@
 
 #include "common/stockbooks/OpeningRule.h"
 #include "platform/db/Connection.h"
+#include "platform/db/IdMatch.h"
 #include "platform/db/PragmaScope.h"
 
 namespace StockRebuild {
@@ -71,15 +72,22 @@ void rebuild(db::Connection& connection, const std::function<void(int)>& tick)
     tx.commit();
 }
 
-void rebuildItem(db::Connection& connection, qint64 itemId)
+void writeItems(db::Connection& connection, const QList<ItemSums>& sums)
 {
-    QVariantList movementParams;
-    const QString movements = OpeningRule::itemMovementsSql(OpeningRule::currentStockSources(), itemId, movementParams);
-    QVariantList params;
-    const QString sums = sumsOver(movements, movementParams, params);
+    QList<qint64> items;
+    QList<QVariantList> rows;
+    for (const ItemSums& item : sums) {
+        items << item.item;
+        rows << QVariantList{item.item, item.qty, item.amount};
+    }
+    const db::IdMatch match = db::matchAny(connection, items);
     db::Transaction tx(connection);
-    connection.execute(QStringLiteral("DELETE FROM tblTimeStock WHERE fitemid = ?"), {itemId});
-    connection.execute(QStringLiteral("INSERT INTO tblTimeStock (fitemid, fqty, famount) ") + sums, params);
+    connection.execute(QStringLiteral("DELETE FROM tblTimeStock WHERE fitemid ") + match.condition, {match.value});
+    connection.executeOverRows(QStringLiteral("INSERT INTO tblTimeStock (fitemid, fqty, famount) SELECT item, qty, amount FROM %1 AS v"),
+                               {{QStringLiteral("item"), QStringLiteral("INTEGER")},
+                                {QStringLiteral("qty"), QStringLiteral("REAL")},
+                                {QStringLiteral("amount"), QStringLiteral("REAL")}},
+                               rows);
     tx.commit();
 }
 

@@ -20,7 +20,14 @@ QString sumsSql(QVariantList& params);
 // caller's). `tick` is called now and then while the statements run, so that a window can
 // keep its progress display moving; `step` tells it which of the two statements runs.
 void rebuild(db::Connection& connection, const std::function<void(int step)>& tick = {});
-// The same for one item: its row replaced by its sums, in a savepoint.
-void rebuildItem(db::Connection& connection, qint64 itemId);
+// An item's sums, rounded to Places, worked out by a caller that holds every one of its rows.
+struct ItemSums {
+    qint64 item = 0;
+    double qty = 0;
+    double amount = 0;
+};
+
+// The rows of the items replaced by their sums, in a savepoint.
+void writeItems(db::Connection& connection, const QList<ItemSums>& sums);
 
 } // namespace StockRebuild

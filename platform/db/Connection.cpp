@@ -9,6 +9,13 @@
 
 namespace db {
 
+namespace {
+
+// The most rows one statement of a file takes.
+constexpr qsizetype kRowsBlock = 32;
+
+} // namespace
+
 std::shared_ptr<Connection> Connection::open(const QString& setName, QString* error, OpenMode mode,
                                              const QString& requiredTable)
 {
@@ -39,6 +46,30 @@ QStringList Connection::texts(const QString& sql, const QVariantList& params)
     for (const QVariantList& row : query(sql, params).rows())
         values << row.at(0).toString();
     return values;
+}
+
+// A file takes the rows as VALUES, in blocks of a few sizes (powers of two): one statement a
+// block rather than a row, and few distinct statements to keep prepared.
+void Connection::executeOverRows(const QString& sql, const QList<RowColumn>& columns, const QList<QVariantList>& rows)
+{
+    QStringList named;
+    QStringList marks;
+    for (qsizetype c = 0; c < columns.size(); ++c) {
+        named << QStringLiteral("column%1 AS %2").arg(c + 1).arg(columns.at(c).name);
+        marks << QStringLiteral("?");
+    }
+    const QString row = QLatin1Char('(') + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+    qsizetype done = 0;
+    for (qsizetype block = kRowsBlock; block > 0; block /= 2) {
+        for (; rows.size() - done >= block; done += block) {
+            QVariantList values;
+            for (qsizetype r = done; r < done + block; ++r)
+                values << rows.at(r);
+            const QString table = QStringLiteral("(SELECT %1 FROM (VALUES %2))")
+                                      .arg(named.join(QStringLiteral(", ")), QStringList(block, row).join(QLatin1Char(',')));
+            execute(sql.arg(table), values);
+        }
+    }
 }
 
 void Connection::begin()

@@ -53,6 +53,15 @@ public:
     // on this connection. Returns the number of rows read.
     virtual qint64 forEachRow(const QString& sql, const QVariantList& params,
                               const std::function<void(const RowView&)>& onRow) = 0;
+    // A column of the rows a statement takes as a table: its name, and "INTEGER" or "REAL".
+    struct RowColumn {
+        QString name;
+        QString type;
+    };
+    // Runs `sql` over many rows of numbers: `sql` reads them as the table named by %1, whose
+    // columns are `columns`, and each row holds their values in that order. The rows go in as few
+    // statements as the engine lets them.
+    virtual void executeOverRows(const QString& sql, const QList<RowColumn>& columns, const QList<QVariantList>& rows);
     // First column of the first row, or an invalid QVariant when there is no row.
     QVariant scalar(const QString& sql, const QVariantList& params = {});
     // The first column of every row, as text.

@@ -362,6 +362,32 @@ int PgConnection::execute(const QString& sql, const QVariantList& params)
     return QByteArray(PQcmdTuples(result.get())).toInt();
 }
 
+// Each column goes in as one array, whatever the number of rows: a single statement.
+void PgConnection::executeOverRows(const QString& sql, const QList<RowColumn>& columns, const QList<QVariantList>& rows)
+{
+    if (rows.isEmpty())
+        return;
+    QStringList arrays;
+    QStringList names;
+    QVariantList params;
+    for (qsizetype c = 0; c < columns.size(); ++c) {
+        const bool real = columns.at(c).type == QLatin1String("REAL");
+        QByteArray array = "{";
+        for (const QVariantList& row : rows) {
+            const QVariant& value = row.at(c);
+            if (array.size() > 1)
+                array += ',';
+            array += value.isNull() ? QByteArrayLiteral("NULL") : real ? realText(value.toDouble()) : QByteArray::number(value.toLongLong());
+        }
+        params << QString::fromLatin1(array + '}');
+        arrays << QStringLiteral("CAST(? AS %1[])").arg(real ? QStringLiteral("double precision") : QStringLiteral("bigint"));
+        names << columns.at(c).name;
+    }
+    execute(sql.arg(QStringLiteral("(SELECT * FROM unnest(%1) AS t (%2))")
+                        .arg(arrays.join(QStringLiteral(", ")), names.join(QStringLiteral(", ")))),
+            params);
+}
+
 void PgConnection::executeScript(const QString& sql)
 {
     runPlain(ServerDialect::translate(sql).toUtf8(), QString());

@@ -21,6 +21,7 @@ public:
     bool isServer() const override { return true; }
     int execute(const QString& sql, const QVariantList& params = {}) override;
     void executeScript(const QString& sql) override;
+    void executeOverRows(const QString& sql, const QList<RowColumn>& columns, const QList<QVariantList>& rows) override;
     Recordset query(const QString& sql, const QVariantList& params = {}) override;
     qint64 forEachRow(const QString& sql, const QVariantList& params,
                       const std::function<void(const RowView&)>& onRow) override;

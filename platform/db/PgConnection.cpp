@@ -351,6 +351,60 @@ int PgConnection::execute(const QString& sql, const QVariantList& params)
     return QByteArray(PQcmdTuples(result.get())).toInt();
 }
 
+void PgConnection::executeInOrder(const QList<Statement>& statements)
+{
+    // Each statement is prepared beforehand, one round trip the first time only; then all go in
+    // one pipeline and the server runs them without waiting for this program between them.
+    renewIfLost();
+    std::vector<Bound> bounds;
+    std::vector<QByteArray> names;
+    bounds.reserve(size_t(statements.size()));
+    for (const Statement& statement : statements) {
+        bounds.emplace_back(statement.params);
+        names.push_back(preparedName(statement.sql, bounds.back()));
+    }
+    if (PQenterPipelineMode(m_conn) != 1)
+        fail(nullptr, QString());
+    bool sent = true;
+    for (size_t i = 0; i < bounds.size() && sent; ++i) {
+        const Bound& bound = bounds[i];
+        sent = PQsendQueryPrepared(m_conn, names[i].constData(), int(bound.values.size()), bound.pointers.data(),
+                                   bound.lengths.data(), bound.formats.data(), 0) == 1;
+    }
+    sent = sent && PQpipelineSync(m_conn) == 1;
+    if (!sent) {
+        // Only a lost connection refuses to queue; resetting it later leaves pipeline mode.
+        fail(nullptr, QString());
+    }
+    const auto [failure, failed] = pipelineResults(statements);
+    PQexitPipelineMode(m_conn);
+    if (failure.get() || PQstatus(m_conn) != CONNECTION_OK)
+        fail(failure.get(), failed >= 0 ? statements.at(failed).sql : QString());
+}
+
+std::pair<PgConnection::Result, int> PgConnection::pipelineResults(const QList<Statement>& statements)
+{
+    Result failure;
+    int failed = -1;
+    // Each statement's results end with a null one; after the first failure the server skips
+    // the rest up to the sync point.
+    for (int i = 0; i < statements.size() && PQstatus(m_conn) == CONNECTION_OK; ++i) {
+        while (PGresult* raw = PQgetResult(m_conn)) {
+            ResultPtr result(raw, PQclear);
+            if (PQresultStatus(raw) == PGRES_FATAL_ERROR && failed < 0) {
+                failure.result = std::move(result);
+                failed = i;
+            }
+        }
+    }
+    while (PQstatus(m_conn) == CONNECTION_OK) {
+        const ResultPtr sync(PQgetResult(m_conn), PQclear);
+        if (!sync || PQresultStatus(sync.get()) == PGRES_PIPELINE_SYNC)
+            break;
+    }
+    return {std::move(failure), failed};
+}
+
 void PgConnection::executeScript(const QString& sql)
 {
     runPlain(ServerDialect::translate(sql).toUtf8(), QString());

@@ -39,6 +39,7 @@ public:
     Recordset queryReadOnly(const QString& sql) override;
 
 protected:
+    void executeInOrder(const QList<Statement>& statements) override;
     void beginOutermost() override;
     void beginSnapshotOutermost() override;
     void commitOutermost() override;
@@ -56,6 +57,9 @@ private:
     void reconnect();
     // Runs one prepared statement of the program's SQL with `params`.
     Result run(const QString& sql, const QVariantList& params);
+    // Collects the results of `statements`, sent in pipeline mode up to a sync point; returns
+    // the first failure with the index of its statement, or a null result.
+    std::pair<Result, int> pipelineResults(const QList<Statement>& statements);
     // Runs text the server reads as it stands (no parameters).
     Result runPlain(const QByteArray& text, const QString& sql);
     QByteArray preparedName(const QString& sql, const Bound& bound);

@@ -405,6 +405,24 @@ std::pair<PgConnection::Result, int> PgConnection::pipelineResults(const QList<S
     return {std::move(failure), failed};
 }
 
+std::vector<PgConnection::Result> PgConnection::runEach(const QByteArray& text)
+{
+    renewIfLost();
+    if (PQsendQuery(m_conn, text.constData()) != 1)
+        fail(nullptr, QString());
+    std::vector<Result> results;
+    while (PGresult* raw = PQgetResult(m_conn)) {
+        results.emplace_back();
+        results.back().result.reset(raw);
+    }
+    // The server skips the statements after a failed one.
+    for (Result& result : results)
+        result = checked(result.result.release(), QString());
+    if (PQstatus(m_conn) != CONNECTION_OK)
+        fail(nullptr, QString());
+    return results;
+}
+
 void PgConnection::executeScript(const QString& sql)
 {
     runPlain(ServerDialect::translate(sql).toUtf8(), QString());
@@ -507,7 +525,11 @@ void PgConnection::beginOutermost()
 {
     const QByteArray lock = "SELECT pg_advisory_xact_lock(" + QByteArray::number(kWriterLock) + ")";
     try {
-        runPlain(QByteArray(m_streaming ? "SAVEPOINT spw; " : "BEGIN; ") + lock, QString());
+        // The commit lets go of the writer lock without waiting for the disk; commitOutermost
+        // waits for it after, so the next writer's work overlaps this one's flush.
+        const QByteArray begin = m_streaming ? QByteArray("SAVEPOINT spw; " + lock)
+                                             : QByteArray("BEGIN; " + lock + "; SET LOCAL synchronous_commit = off");
+        runPlain(begin, QString());
     } catch (const DbError&) {
         // Another writer kept the lock too long: the transaction just begun ends unused.
         PQclear(PQexec(m_conn, m_streaming ? "ROLLBACK TO SAVEPOINT spw; RELEASE SAVEPOINT spw" : "ROLLBACK"));
@@ -522,7 +544,19 @@ void PgConnection::beginSnapshotOutermost()
 
 void PgConnection::commitOutermost()
 {
-    runPlain(m_streaming ? QByteArrayLiteral("RELEASE SAVEPOINT spw") : QByteArrayLiteral("COMMIT"), QString());
+    if (m_streaming) {
+        runPlain(QByteArrayLiteral("RELEASE SAVEPOINT spw"), QString());
+        return;
+    }
+    const std::vector<Result> results = runEach(QByteArrayLiteral("SELECT pg_current_xact_id_if_assigned() IS NOT NULL; COMMIT"));
+    const bool wrote = QByteArray(PQgetvalue(results.front().get(), 0, 0)) == "t";
+    // The log is written in order, so a later commit that waits for the disk (as the session's
+    // own setting says) flushes this one too, in one flush with other writers' waits. It must log
+    // something: the server does not wait for a commit that logged nothing. The work counts as
+    // done only after; a connection lost meanwhile leaves it as uncertain as one lost during a
+    // commit that waits.
+    if (wrote)
+        runPlain(QByteArrayLiteral("BEGIN; SELECT pg_logical_emit_message(true, 'pelvan', ''); COMMIT"), QString());
 }
 
 void PgConnection::rollbackOutermost()

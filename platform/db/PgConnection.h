@@ -4,6 +4,8 @@
 
 #include <QHash>
 
+#include <vector>
+
 struct pg_conn;
 struct pg_result;
 
@@ -62,6 +64,9 @@ private:
     std::pair<Result, int> pipelineResults(const QList<Statement>& statements);
     // Runs text the server reads as it stands (no parameters).
     Result runPlain(const QByteArray& text, const QString& sql);
+    // Runs several statements of such text and returns each one's result; throws the first
+    // failure, which ends the run.
+    std::vector<Result> runEach(const QByteArray& text);
     QByteArray preparedName(const QString& sql, const Bound& bound);
     Result checked(pg_result* result, const QString& sql) const;
     // Whether one statement that returns rows writes rows as well.

@@ -1,7 +1,8 @@
 // clients: ten-line inbound bills saved through the bill save from 1, 2, 4 and 8 programs at
 // once, each a process with a connection of its own, on a copy of the 10 k goods / 100 k bill
-// set; prints the bills saved a second together and the 50th and 99th percentile of one save's
-// time. Goals: together at least as many bills a second as one program alone, the 99th
+// set. Every round saves the same number of bills, shared out among its programs, so each lasts
+// several seconds; prints the bills and lines saved, the bills saved a second together and the
+// 50th and 99th percentile of one save's time. Goals: together at least as many bills a second as one program alone, the 99th
 // percentile under 1 s; afterwards no bill missing, no bill number twice, and the current stock
 // what its rebuild makes of the bills.
 #include "BenchCommand.h"
@@ -22,7 +23,8 @@
 
 namespace {
 
-constexpr int kBillsPerClient = 200;
+// Divisible by every round's number of programs.
+constexpr int kBillsPerRound = 2400;
 
 using Clock = std::chrono::steady_clock;
 
@@ -105,7 +107,7 @@ double runRound(const QString& setName, const QList<qint64>& goods, int clients,
         throw std::runtime_error("no pipe");
     std::vector<pid_t> pids;
     for (int c = 0; c < clients; ++c)
-        pids.push_back(startClient(setName, InboundBills::random(goods, kBillsPerClient, seed + unsigned(c)), pipes));
+        pids.push_back(startClient(setName, InboundBills::random(goods, kBillsPerRound / clients, seed + unsigned(c)), pipes));
     ::close(pipes.ready[1]);
     ::close(pipes.go[0]);
     ::close(pipes.times[1]);
@@ -128,11 +130,12 @@ double runRound(const QString& setName, const QList<qint64>& goods, int clients,
     }
     ::close(pipes.ready[0]);
     ::close(pipes.times[0]);
-    if (failed || times.empty())
+    if (failed || times.size() != std::size_t(kBillsPerRound))
         throw std::runtime_error("a saving program failed");
     const double perSecond = double(times.size()) / elapsed;
-    std::printf("clients %d: %zu bills in %.0f ms, %.0f bills/s, save p50 %.1f ms, p99 %.1f ms\n", clients, times.size(),
-                elapsed * 1000, perSecond, percentile(times, 0.5) * 1000, percentile(times, 0.99) * 1000);
+    std::printf("clients %d: %zu bills of %d lines in %.0f ms, %.0f bills/s, save p50 %.1f ms, p99 %.1f ms\n", clients,
+                times.size(), InboundBills::Lines, elapsed * 1000, perSecond, percentile(times, 0.5) * 1000,
+                percentile(times, 0.99) * 1000);
     std::fflush(stdout);
     return perSecond;
 }
@@ -150,7 +153,7 @@ int runClients()
         double slowest = 0;
         for (const int clients : {1, 2, 4, 8}) {
             const double perSecond = runRound(set.name(), goods, clients, unsigned(100 * clients));
-            expected += qint64(clients) * kBillsPerClient;
+            expected += kBillsPerRound;
             check(set.name(), expected);
             if (clients == 1)
                 alone = perSecond;

@@ -8,9 +8,22 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString kNoDate = QStringLiteral("1900-01-01");
+// A bill's lines go in groups of a power of two up to this many: one statement a group, and a
+// few statement texts serve every bill.
+constexpr int kLinesPerInsert = 64;
+
+int groupSize(qsizetype remaining)
+{
+    int size = 1;
+    while (size * 2 <= std::min<qsizetype>(remaining, kLinesPerInsert))
+        size *= 2;
+    return size;
+}
 
 QString checkedName(const QStringList& columns, const QString& table, const QString& name)
 {
@@ -77,8 +90,8 @@ BillSaver::BillSaver(db::Connection& connection, const BillLayout& layout)
     QStringList names = {QStringLiteral("finterid"), QStringLiteral("forderid"), QStringLiteral("fentryid")};
     for (const BillColumn& column : m_stored)
         names << checkedName(lineColumns, QStringLiteral("icstockbillentry"), column.fieldName);
-    m_lineInsertSql = QStringLiteral("INSERT INTO icstockbillentry (%1) VALUES (%2)")
-                          .arg(names.join(QLatin1Char(',')), placeholders(int(names.size())));
+    m_lineColumns = names.join(QLatin1Char(','));
+    m_lineMarks = QLatin1Char('(') + placeholders(int(names.size())) + QLatin1Char(')');
 }
 
 QVariantList BillSaver::headValues(const BillData& bill) const
@@ -95,16 +108,15 @@ QVariantList BillSaver::headValues(const BillData& bill) const
 
 qint64 BillSaver::takeBillId()
 {
-    const QVariant last = m_db.scalar(QStringLiteral("SELECT fmaxnum FROM tblMaxNum WHERE ftablename = 'ICStockBill'"));
-    if (!last.isValid()) {
-        m_db.execute(QStringLiteral("INSERT INTO tblMaxNum (ftablename, fmaxnum) VALUES ('ICStockBill', 1)"));
-        return 1;
-    }
-    m_db.execute(QStringLiteral("UPDATE tblMaxNum SET fmaxnum = fmaxnum + 1 WHERE ftablename = 'ICStockBill'"));
-    return last.toLongLong() + 1;
+    const QVariant taken = m_db.scalar(
+        QStringLiteral("UPDATE tblMaxNum SET fmaxnum = fmaxnum + 1 WHERE ftablename = 'ICStockBill' RETURNING fmaxnum"));
+    if (taken.isValid())
+        return taken.toLongLong();
+    m_db.execute(QStringLiteral("INSERT INTO tblMaxNum (ftablename, fmaxnum) VALUES ('ICStockBill', 1)"));
+    return 1;
 }
 
-billnumbering::Drawn BillSaver::takeNumber(const BillData& bill, const SaveContext& context)
+billnumbering::Drawn BillSaver::takeNumber(const BillData& bill, const SaveContext& context, Writes& writes)
 {
     const std::optional<billnumbering::NumberingRow> row = billnumbering::readRow(m_db, context.kind);
     if (!row)
@@ -113,27 +125,39 @@ billnumbering::Drawn BillSaver::takeNumber(const BillData& bill, const SaveConte
         context.typedNumbers ? billnumbering::typedNumber(m_db, context.kind, *row, bill.date, bill.numberText)
                              : billnumbering::drawNumber(m_db, context.kind, *row, bill.date, context.reuseFreed);
     if (!drawn.freed)
-        m_db.execute(QStringLiteral("UPDATE tblMaxBillNo SET fbillno = ? WHERE fTypeId = ?"), {drawn.counter, context.kind});
+        writes << Statement{QStringLiteral("UPDATE tblMaxBillNo SET fbillno = ? WHERE fTypeId = ?"), {drawn.counter, context.kind}};
     // A freed number equal to the one taken, or already carried by a bill, is never offered again.
     for (qint64 used : drawn.freedInUse + QList<qint64>{drawn.serial.toLongLong()})
-        m_db.execute(QStringLiteral("DELETE FROM tblBillNoAdd WHERE ftypeid = ? AND finterid = ?"), {context.kind, used});
+        writes << Statement{QStringLiteral("DELETE FROM tblBillNoAdd WHERE ftypeid = ? AND finterid = ?"), {context.kind, used}};
     return drawn;
 }
 
-QList<int> BillSaver::insertLines(qint64 billId, const BillData& bill, int nextEntryId, bool keepIds)
+QList<int> BillSaver::insertLines(qint64 billId, const BillData& bill, int nextEntryId, bool keepIds, Writes& writes) const
 {
     QList<int> entryIds;
-    int order = 0;
+    QList<QVariantList> rows;
     for (const BillLine& line : bill.lines) {
-        ++order;
+        const int order = int(entryIds.size()) + 1;
         int entryId = order;
         if (keepIds)
             entryId = line.entryId > 0 ? line.entryId : nextEntryId++;
         QVariantList values = {billId, order, entryId};
         for (const BillColumn& column : m_stored)
             values << lineValue(column, line.cells.value(column.col), bill.red);
-        m_db.execute(m_lineInsertSql, values);
+        rows << values;
         entryIds << entryId;
+    }
+    for (qsizetype first = 0; first < rows.size();) {
+        const int size = groupSize(rows.size() - first);
+        QStringList marks;
+        QVariantList values;
+        for (qsizetype row = first; row < first + size; ++row) {
+            marks << m_lineMarks;
+            values << rows.at(row);
+        }
+        writes << Statement{QStringLiteral("INSERT INTO icstockbillentry (%1) VALUES %2").arg(m_lineColumns, marks.join(QLatin1Char(','))),
+                            values};
+        first += size;
     }
     return entryIds;
 }
@@ -151,7 +175,8 @@ SaveResult BillSaver::insertOnce(const BillData& bill, const SaveContext& contex
 
     SaveResult result;
     result.billId = takeBillId();
-    const billnumbering::Drawn number = takeNumber(bill, context);
+    Writes writes;
+    const billnumbering::Drawn number = takeNumber(bill, context, writes);
     if (number.repeats)
         return SaveResult{BillRefusal{QStringLiteral("单据编号%1已被使用。编号前缀中没有“序号”，编不出新的编号，"
                                                      "请在“单据编号管理”中给前缀加上“序号”后再保存。")
@@ -168,19 +193,19 @@ SaveResult BillSaver::insertOnce(const BillData& bill, const SaveContext& contex
     values << headValues(bill);
     values << QVariantList{bill.date.toString(Qt::ISODate), context.userId, context.kind, context.year,
                            context.period, bill.red ? 1 : 0, number.serial, number.billNo};
-    m_db.execute(QStringLiteral("INSERT INTO icstockbill (%1) VALUES (%2)")
-                     .arg(columns.join(QLatin1Char(',')), placeholders(int(columns.size()))),
-                 values);
-
-    result.entryIds = insertLines(result.billId, bill, 1, false);
-    StockPosting::post(m_db, result.billId, context.stockSign);
-    return finish(tx, result, context);
+    writes << Statement{QStringLiteral("INSERT INTO icstockbill (%1) VALUES (%2)")
+                            .arg(columns.join(QLatin1Char(',')), placeholders(int(columns.size()))),
+                        values};
+    result.entryIds = insertLines(result.billId, bill, 1, false, writes);
+    writes << StockPosting::posting(result.billId, context.stockSign);
+    return finish(tx, std::move(writes), result, context);
 }
 
-SaveResult BillSaver::finish(db::Transaction& tx, SaveResult result, const SaveContext& context,
+SaveResult BillSaver::finish(db::Transaction& tx, Writes writes, SaveResult result, const SaveContext& context,
                              const StockPosting::Taken& givenBack)
 {
-    StockPosting::removeEmptyRows(m_db);
+    writes << StockPosting::emptyRowsRemoval();
+    m_db.executeAll(writes);
     if (context.forbidsNegativeStock) {
         // A changed bill answers for what replacing its old lines by the new ones did.
         StockPosting::Taken taken = givenBack;
@@ -237,28 +262,25 @@ SaveResult BillSaver::updateOnce(qint64 billId, const BillData& bill, const Save
 
     const StockPosting::Taken givenBack =
         context.forbidsNegativeStock ? StockPosting::taken(m_db, {billId}, -context.stockSign) : StockPosting::Taken();
-    StockPosting::post(m_db, billId, -context.stockSign);
-
-    QStringList sets = {QStringLiteral("fdate = ?"), QStringLiteral("fbillno = ?"), QStringLiteral("fOperator = ?")};
-    for (const QString& name : m_headNames)
-        sets << name + QStringLiteral(" = ?");
-    const QString billNo = bill.numberText.trimmed();
-    QVariantList values = {bill.date.toString(Qt::ISODate), billNo, context.userId};
-    values << headValues(bill) << billId;
-    m_db.execute(QStringLiteral("UPDATE icstockbill SET %1 WHERE finterid = ?").arg(sets.join(QLatin1Char(','))),
-                 values);
-
     const int nextEntryId = int(m_db.scalar(QStringLiteral("SELECT ifnull(max(fentryid), 0) + 1 FROM icstockbillentry "
                                                            "WHERE finterid = ?"),
                                             {billId})
                                     .toLongLong());
-    m_db.execute(QStringLiteral("DELETE FROM icstockbillentry WHERE finterid = ?"), {billId});
-
     SaveResult result;
     result.billId = billId;
-    result.billNo = billNo;
+    result.billNo = bill.numberText.trimmed();
     result.serial = m_db.scalar(QStringLiteral("SELECT fBillNumber FROM icstockbill WHERE finterid = ?"), {billId}).toString();
-    result.entryIds = insertLines(billId, bill, nextEntryId, true);
-    StockPosting::post(m_db, billId, context.stockSign);
-    return finish(tx, result, context, givenBack);
+
+    QStringList sets = {QStringLiteral("fdate = ?"), QStringLiteral("fbillno = ?"), QStringLiteral("fOperator = ?")};
+    for (const QString& name : m_headNames)
+        sets << name + QStringLiteral(" = ?");
+    QVariantList values = {bill.date.toString(Qt::ISODate), result.billNo, context.userId};
+    values << headValues(bill) << billId;
+    // The old lines leave the stock before they are replaced.
+    Writes writes = {StockPosting::posting(billId, -context.stockSign),
+                     {QStringLiteral("UPDATE icstockbill SET %1 WHERE finterid = ?").arg(sets.join(QLatin1Char(','))), values},
+                     {QStringLiteral("DELETE FROM icstockbillentry WHERE finterid = ?"), {billId}}};
+    result.entryIds = insertLines(billId, bill, nextEntryId, true, writes);
+    writes << StockPosting::posting(billId, context.stockSign);
+    return finish(tx, std::move(writes), result, context, givenBack);
 }

@@ -9,7 +9,7 @@
 #include <QStringList>
 #include <functional>
 
-namespace db { class Connection; class Transaction; }
+namespace db { class Transaction; }
 struct BillData;
 
 // Writes a bill of one kind, its lines and its stock movement, all in one transaction: the
@@ -34,12 +34,16 @@ private:
     SaveResult insertOnce(const BillData& bill, const SaveContext& context);
     SaveResult updateOnce(qint64 billId, const BillData& bill, const SaveContext& context);
     QVariantList headValues(const BillData& bill) const;
+    // A save reads what it must first, then sends its writes together.
+    using Statement = db::Connection::Statement;
+    using Writes = QList<Statement>;
     qint64 takeBillId();
-    billnumbering::Drawn takeNumber(const BillData& bill, const SaveContext& context);
-    QList<int> insertLines(qint64 billId, const BillData& bill, int nextEntryId, bool keepIds);
-    // Tidies the stock, runs the negative-stock rule and the context's check and commits, or
-    // leaves the rollback to `tx`. `givenBack` is what returning a changed bill's old lines took.
-    SaveResult finish(db::Transaction& tx, SaveResult result, const SaveContext& context,
+    billnumbering::Drawn takeNumber(const BillData& bill, const SaveContext& context, Writes& writes);
+    QList<int> insertLines(qint64 billId, const BillData& bill, int nextEntryId, bool keepIds, Writes& writes) const;
+    // Runs the save's writes and tidies the stock, runs the negative-stock rule and the context's
+    // check and commits, or leaves the rollback to `tx`. `givenBack` is what returning a changed
+    // bill's old lines took.
+    SaveResult finish(db::Transaction& tx, Writes writes, SaveResult result, const SaveContext& context,
                       const StockPosting::Taken& givenBack = {});
     std::optional<BillRefusal> refuseChange(qint64 billId, const BillData& bill, const SaveContext& context);
 
@@ -47,5 +51,6 @@ private:
     BillLayout m_layout;
     QList<BillColumn> m_stored;
     QStringList m_headNames;       // quoted, lookup fields first
-    QString m_lineInsertSql;
+    QString m_lineColumns;
+    QString m_lineMarks;           // one line's placeholders, in brackets
 };

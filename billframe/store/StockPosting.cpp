@@ -22,20 +22,30 @@ QMap<qint64, StockPosting::Level> levels(db::Connection& connection, const QStri
 
 void StockPosting::post(db::Connection& connection, qint64 billId, int sign)
 {
+    const db::Connection::Statement statement = posting(billId, sign);
+    connection.execute(statement.sql, statement.params);
+}
+
+db::Connection::Statement StockPosting::posting(qint64 billId, int sign)
+{
     // One statement per bill: the sum of an item's lines is what posting them one by one adds.
-    connection.execute(
-        QStringLiteral("INSERT INTO tblTimeStock (fitemid, fqty, famount) "
-                       "SELECT fitemid, round(?1 * total(fqty), ?3), round(?1 * total(famount), ?3) "
-                       "FROM icstockbillentry WHERE finterid = ?2 GROUP BY fitemid "
-                       "ON CONFLICT (fitemid) DO UPDATE SET "
-                       "fqty = round(tblTimeStock.fqty + excluded.fqty, ?3), "
-                       "famount = round(tblTimeStock.famount + excluded.famount, ?3)"),
-        {sign, billId, Places});
+    return {QStringLiteral("INSERT INTO tblTimeStock (fitemid, fqty, famount) "
+                           "SELECT fitemid, round(?1 * total(fqty), ?3), round(?1 * total(famount), ?3) "
+                           "FROM icstockbillentry WHERE finterid = ?2 GROUP BY fitemid "
+                           "ON CONFLICT (fitemid) DO UPDATE SET "
+                           "fqty = round(tblTimeStock.fqty + excluded.fqty, ?3), "
+                           "famount = round(tblTimeStock.famount + excluded.famount, ?3)"),
+            {sign, billId, Places}};
 }
 
 void StockPosting::removeEmptyRows(db::Connection& connection)
 {
-    connection.execute(QStringLiteral("DELETE FROM tblTimeStock WHERE fqty = 0 AND famount = 0"));
+    connection.execute(emptyRowsRemoval().sql);
+}
+
+db::Connection::Statement StockPosting::emptyRowsRemoval()
+{
+    return {QStringLiteral("DELETE FROM tblTimeStock WHERE fqty = 0 AND famount = 0"), {}};
 }
 
 QMap<qint64, StockPosting::Level> StockPosting::current(db::Connection& connection)

@@ -1,12 +1,11 @@
 #pragma once
 
 #include "common/stockbooks/StockRebuild.h"
+#include "platform/db/Connection.h"
 
 #include <QList>
 #include <QMap>
 #include <QString>
-
-namespace db { class Connection; }
 
 // The current stock tblTimeStock as bill saves keep it: one row per item, moved by the signed
 // quantity and amount of every stored line.
@@ -21,8 +20,10 @@ public:
     // Adds `sign` times the stored lines of the bill to the stock of their items; an item
     // without a row gets one.
     static void post(db::Connection& connection, qint64 billId, int sign);
+    static db::Connection::Statement posting(qint64 billId, int sign);
     // Rows whose quantity and amount are both 0 do not stay, whoever left them.
     static void removeEmptyRows(db::Connection& connection);
+    static db::Connection::Statement emptyRowsRemoval();
 
     static QMap<qint64, Level> current(db::Connection& connection);
     // The item's stock amount over its quantity; 0 when it holds none.

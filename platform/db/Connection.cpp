@@ -1,5 +1,6 @@
 #include "platform/db/Connection.h"
 
+#include "platform/db/ConflictRetry.h"
 #include "platform/db/DbError.h"
 #include "platform/db/PgConnection.h"
 #include "platform/db/SetName.h"
@@ -70,6 +71,25 @@ void Connection::executeOverRows(const QString& sql, const QList<RowColumn>& col
             execute(sql.arg(table), values);
         }
     }
+}
+
+void Connection::executeAll(const QList<Statement>& statements)
+{
+    if (m_txDepth > 0) {
+        executeInOrder(statements);
+        return;
+    }
+    rerunOnConflict(*this, [&] {
+        Transaction tx(*this);
+        executeInOrder(statements);
+        tx.commit();
+    });
+}
+
+void Connection::executeInOrder(const QList<Statement>& statements)
+{
+    for (const Statement& statement : statements)
+        execute(statement.sql, statement.params);
 }
 
 void Connection::begin()

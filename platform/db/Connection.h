@@ -45,6 +45,14 @@ public:
 
     // Runs one statement; returns the number of rows it changed.
     virtual int execute(const QString& sql, const QVariantList& params = {}) = 0;
+    // One statement of executeAll with its values.
+    struct Statement {
+        QString sql;
+        QVariantList params;
+    };
+    // Runs the statements in order in one transaction (the caller's, or one of its own); a
+    // server gets them all at once instead of one after another.
+    void executeAll(const QList<Statement>& statements);
     // Runs a script of several statements without parameters (schema and start data).
     virtual void executeScript(const QString& sql) = 0;
     virtual Recordset query(const QString& sql, const QVariantList& params = {}) = 0;
@@ -118,6 +126,8 @@ public:
 protected:
     explicit Connection(QString name) : m_name(std::move(name)) {}
 
+    // Runs the statements of executeAll inside its transaction; stops at the first failure.
+    virtual void executeInOrder(const QList<Statement>& statements);
     virtual void beginOutermost() = 0;
     virtual void beginSnapshotOutermost() = 0;
     virtual void commitOutermost() = 0;

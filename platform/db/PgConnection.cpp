@@ -388,6 +388,78 @@ void PgConnection::executeOverRows(const QString& sql, const QList<RowColumn>& c
             params);
 }
 
+void PgConnection::executeInOrder(const QList<Statement>& statements)
+{
+    // Each statement is prepared beforehand, one round trip the first time only; then all go in
+    // one pipeline and the server runs them without waiting for this program between them.
+    renewIfLost();
+    std::vector<Bound> bounds;
+    std::vector<QByteArray> names;
+    bounds.reserve(size_t(statements.size()));
+    for (const Statement& statement : statements) {
+        bounds.emplace_back(statement.params);
+        names.push_back(preparedName(statement.sql, bounds.back()));
+    }
+    if (PQenterPipelineMode(m_conn) != 1)
+        fail(nullptr, QString());
+    bool sent = true;
+    for (size_t i = 0; i < bounds.size() && sent; ++i) {
+        const Bound& bound = bounds[i];
+        sent = PQsendQueryPrepared(m_conn, names[i].constData(), int(bound.values.size()), bound.pointers.data(),
+                                   bound.lengths.data(), bound.formats.data(), 0) == 1;
+    }
+    sent = sent && PQpipelineSync(m_conn) == 1;
+    if (!sent) {
+        // Only a lost connection refuses to queue; resetting it later leaves pipeline mode.
+        fail(nullptr, QString());
+    }
+    const auto [failure, failed] = pipelineResults(statements);
+    PQexitPipelineMode(m_conn);
+    if (failure.get() || PQstatus(m_conn) != CONNECTION_OK)
+        fail(failure.get(), failed >= 0 ? statements.at(failed).sql : QString());
+}
+
+std::pair<PgConnection::Result, int> PgConnection::pipelineResults(const QList<Statement>& statements)
+{
+    Result failure;
+    int failed = -1;
+    // Each statement's results end with a null one; after the first failure the server skips
+    // the rest up to the sync point.
+    for (int i = 0; i < statements.size() && PQstatus(m_conn) == CONNECTION_OK; ++i) {
+        while (PGresult* raw = PQgetResult(m_conn)) {
+            ResultPtr result(raw, PQclear);
+            if (PQresultStatus(raw) == PGRES_FATAL_ERROR && failed < 0) {
+                failure.result = std::move(result);
+                failed = i;
+            }
+        }
+    }
+    while (PQstatus(m_conn) == CONNECTION_OK) {
+        const ResultPtr sync(PQgetResult(m_conn), PQclear);
+        if (!sync || PQresultStatus(sync.get()) == PGRES_PIPELINE_SYNC)
+            break;
+    }
+    return {std::move(failure), failed};
+}
+
+std::vector<PgConnection::Result> PgConnection::runEach(const QByteArray& text)
+{
+    renewIfLost();
+    if (PQsendQuery(m_conn, text.constData()) != 1)
+        fail(nullptr, QString());
+    std::vector<Result> results;
+    while (PGresult* raw = PQgetResult(m_conn)) {
+        results.emplace_back();
+        results.back().result.reset(raw);
+    }
+    // The server skips the statements after a failed one.
+    for (Result& result : results)
+        result = checked(result.result.release(), QString());
+    if (PQstatus(m_conn) != CONNECTION_OK)
+        fail(nullptr, QString());
+    return results;
+}
+
 void PgConnection::executeScript(const QString& sql)
 {
     runPlain(ServerDialect::translate(sql).toUtf8(), QString());
@@ -490,7 +562,11 @@ void PgConnection::beginOutermost()
 {
     const QByteArray lock = "SELECT pg_advisory_xact_lock(" + QByteArray::number(kWriterLock) + ")";
     try {
-        runPlain(QByteArray(m_streaming ? "SAVEPOINT spw; " : "BEGIN; ") + lock, QString());
+        // The commit lets go of the writer lock without waiting for the disk; commitOutermost
+        // waits for it after, so the next writer's work overlaps this one's flush.
+        const QByteArray begin = m_streaming ? QByteArray("SAVEPOINT spw; " + lock)
+                                             : QByteArray("BEGIN; " + lock + "; SET LOCAL synchronous_commit = off");
+        runPlain(begin, QString());
     } catch (const DbError&) {
         // Another writer kept the lock too long: the transaction just begun ends unused.
         PQclear(PQexec(m_conn, m_streaming ? "ROLLBACK TO SAVEPOINT spw; RELEASE SAVEPOINT spw" : "ROLLBACK"));
@@ -505,7 +581,19 @@ void PgConnection::beginSnapshotOutermost()
 
 void PgConnection::commitOutermost()
 {
-    runPlain(m_streaming ? QByteArrayLiteral("RELEASE SAVEPOINT spw") : QByteArrayLiteral("COMMIT"), QString());
+    if (m_streaming) {
+        runPlain(QByteArrayLiteral("RELEASE SAVEPOINT spw"), QString());
+        return;
+    }
+    const std::vector<Result> results = runEach(QByteArrayLiteral("SELECT pg_current_xact_id_if_assigned() IS NOT NULL; COMMIT"));
+    const bool wrote = QByteArray(PQgetvalue(results.front().get(), 0, 0)) == "t";
+    // The log is written in order, so a later commit that waits for the disk (as the session's
+    // own setting says) flushes this one too, in one flush with other writers' waits. It must log
+    // something: the server does not wait for a commit that logged nothing. The work counts as
+    // done only after; a connection lost meanwhile leaves it as uncertain as one lost during a
+    // commit that waits.
+    if (wrote)
+        runPlain(QByteArrayLiteral("BEGIN; SELECT pg_logical_emit_message(true, 'pelvan', ''); COMMIT"), QString());
 }
 
 void PgConnection::rollbackOutermost()

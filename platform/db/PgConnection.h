@@ -4,6 +4,8 @@
 
 #include <QHash>
 
+#include <vector>
+
 struct pg_conn;
 struct pg_result;
 
@@ -46,6 +48,7 @@ public:
     void dropDatabase(const QString& name);
 
 protected:
+    void executeInOrder(const QList<Statement>& statements) override;
     void beginOutermost() override;
     void beginSnapshotOutermost() override;
     void commitOutermost() override;
@@ -63,8 +66,14 @@ private:
     void reconnect();
     // Runs one prepared statement of the program's SQL with `params`.
     Result run(const QString& sql, const QVariantList& params);
+    // Collects the results of `statements`, sent in pipeline mode up to a sync point; returns
+    // the first failure with the index of its statement, or a null result.
+    std::pair<Result, int> pipelineResults(const QList<Statement>& statements);
     // Runs text the server reads as it stands (no parameters).
     Result runPlain(const QByteArray& text, const QString& sql);
+    // Runs several statements of such text and returns each one's result; throws the first
+    // failure, which ends the run.
+    std::vector<Result> runEach(const QByteArray& text);
     QByteArray preparedName(const QString& sql, const Bound& bound);
     Result checked(pg_result* result, const QString& sql) const;
     // Whether one statement that returns rows writes rows as well.

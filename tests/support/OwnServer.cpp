@@ -63,6 +63,12 @@ void OwnServer::halt()
         throw std::runtime_error("the test's own server did not stop");
 }
 
+void OwnServer::crash()
+{
+    if (!script(QStringLiteral("crash")))
+        throw std::runtime_error("the test's own server did not stop");
+}
+
 void OwnServer::resume()
 {
     if (!script(QStringLiteral("resume")))

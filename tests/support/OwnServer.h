@@ -29,6 +29,8 @@ public:
     void administer(const QString& sql);
     // Stops the server as an administrator would (the sessions are ended), and starts it again.
     void halt();
+    // Stops the server at once, as a power cut would: what it had not written is gone.
+    void crash();
     void resume();
 
 private:

@@ -91,6 +91,29 @@ TEST_F(ServerFaultTest, ALostConnectionIsOpenedAgainAtTheNextStatementAndItsTran
     EXPECT_EQ(c->transactionDepth(), 0);
 }
 
+TEST_F(ServerFaultTest, WritesReportedDoneOutliveACrashOfTheServerRightAfter)
+{
+    // Sessions on this database wait for the disk at commit, as on a server set up for real work.
+    server->administer(QStringLiteral("ALTER DATABASE faults SET synchronous_commit = on"));
+    // Its background writer then comes too late to save a commit that did not wait.
+    server->administer(QStringLiteral("ALTER SYSTEM SET wal_writer_delay = '10s'"));
+    server->administer(QStringLiteral("SELECT pg_reload_conf()"));
+    const db::ConnectionPtr c = open(set);
+    c->executeScript(QStringLiteral("CREATE TABLE probe (n INTEGER)"));
+    for (int n = 1; n <= 20; ++n)
+        c->execute(QStringLiteral("INSERT INTO probe (n) VALUES (?)"), {n});
+    {
+        db::Transaction tx(*c);
+        c->execute(QStringLiteral("INSERT INTO probe (n) VALUES (?)"), {21});
+        c->execute(QStringLiteral("UPDATE probe SET n = -n WHERE n = 1"));
+        tx.commit();
+    }
+    server->crash();
+    server->resume();
+    EXPECT_EQ(c->query(QStringLiteral("SELECT count(*), sum(n), min(n) FROM probe")).rows(),
+              (QList<QVariantList>{{21, 229, -1}}));
+}
+
 TEST_F(ServerFaultTest, ThePresenceClaimIsTakenAgainWhenTheServerIsBack)
 {
     const std::unique_ptr<AccountSetLock> presence = AccountSetLock::take(set, Kind::Shared);

@@ -13,6 +13,8 @@
 #include <QSet>
 
 #include <algorithm>
+#include <numeric>
+#include <tuple>
 
 namespace {
 
@@ -48,6 +50,47 @@ QString plainNumber(double value)
         text.chop(1);
     return text;
 }
+
+// Numbers the bill dates a read meets, and orders them afterwards as the engine orders the text,
+// the time of day included when a date holds one.
+class BillDates {
+public:
+    int of(qint64 bill, const db::RowView& row, int column)
+    {
+        if (bill == m_lastBill)
+            return m_lastDate;
+        const QString text = row.text(column);
+        const auto known = m_numbers.constFind(text);
+        m_lastBill = bill;
+        m_lastDate = known != m_numbers.constEnd() ? known.value() : add(text);
+        return m_lastDate;
+    }
+
+    // Each number's place among the dates.
+    QList<int> ranks() const
+    {
+        QList<int> byText(m_texts.size());
+        std::iota(byText.begin(), byText.end(), 0);
+        std::sort(byText.begin(), byText.end(), [this](int a, int b) { return m_texts.at(a) < m_texts.at(b); });
+        QList<int> rank(m_texts.size());
+        for (int place = 0; place < byText.size(); ++place)
+            rank[byText.at(place)] = place;
+        return rank;
+    }
+
+private:
+    int add(const QString& text)
+    {
+        m_numbers.insert(text, int(m_texts.size()));
+        m_texts << text;
+        return int(m_texts.size()) - 1;
+    }
+
+    QHash<QString, int> m_numbers;
+    QStringList m_texts;
+    qint64 m_lastBill = -1;
+    int m_lastDate = 0;
+};
 
 } // namespace
 
@@ -87,6 +130,8 @@ void FifoRun::readBalances(const QList<qint64>& itemIds)
         });
 }
 
+// The lines come unordered, as the engine finds them fastest, and are put in the run's order
+// here: an engine sorts a million lines far slower than memory does.
 void FifoRun::readLines(const QList<qint64>& itemIds)
 {
     m_connection.execute(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS fifo_items (id INTEGER PRIMARY KEY)"));
@@ -95,34 +140,47 @@ void FifoRun::readLines(const QList<qint64>& itemIds)
                          {db::idArray(itemIds)});
     // CROSS JOIN keeps the items as the outer loop, which pays only for few items.
     const QString join = itemIds.size() <= kIndexedItems ? QStringLiteral("CROSS JOIN") : QStringLiteral(",");
-    // Lines after the range count only in the item's current stock.
-    qint64 current = 0;
+    QList<ReadLine> read;
+    BillDates dates;
     m_connection.forEachRow(
         QStringLiteral("SELECT c.id, h.ftrantype, h.finterid, e.fentryid, e.fqty, e.famount, "
-                       "CAST(julianday(substr(h.fdate, 1, 10)) + 0.5 AS INTEGER), iif(h.fdate < ?1, 1, 0) "
+                       "CAST(julianday(substr(h.fdate, 1, 10)) + 0.5 AS INTEGER), iif(h.fdate < ?1, 1, 0), h.fdate "
                        "FROM temp.fifo_items AS c %1 icstockbillentry AS e %1 icstockbill AS h "
                        "WHERE e.fitemid = c.id AND h.finterid = e.finterid "
-                       "AND h.fcancellation = 0 AND h.ftrantype IN (?2, ?3, ?4) "
-                       "ORDER BY c.id, h.fdate, h.finterid, e.fentryid").arg(join),
+                       "AND h.fcancellation = 0 AND h.ftrantype IN (?2, ?3, ?4)").arg(join),
         {isoDay(m_to.addDays(1)), Receipt, Issue, Count},
         [&](const db::RowView& row) {
-            const qint64 item = row.integer(0);
-            const int kind = int(row.integer(1));
-            if (row.integer(7) == 0) {
-                const double sign = kind == Issue ? -1 : 1;
-                FifoWalk::Balance& later = m_later[item];
-                later.qty += sign * row.number(4);
-                later.amount += sign * row.number(5);
-                return;
-            }
-            if (item != current || m_lines.isEmpty()) {
-                current = item;
-                m_spans.insert(item, Span{int(m_lines.size()), int(m_lines.size())});
-            }
-            m_lines << FifoWalk::Line{row.integer(2), int(row.integer(3)), kind, row.integer(6), row.number(4), row.number(5)};
-            ++m_spans[item].end;
+            const qint64 bill = row.integer(2);
+            read << ReadLine{row.integer(0), dates.of(bill, row, 8), row.integer(7) != 0,
+                             FifoWalk::Line{bill, int(row.integer(3)), int(row.integer(1)), row.integer(6), row.number(4), row.number(5)}};
         });
     m_connection.execute(QStringLiteral("DELETE FROM temp.fifo_items"));
+    const QList<int> rank = dates.ranks();
+    std::sort(read.begin(), read.end(), [&rank](const ReadLine& a, const ReadLine& b) {
+        return std::tie(a.item, rank[a.date], a.line.billId, a.line.entryId)
+             < std::tie(b.item, rank[b.date], b.line.billId, b.line.entryId);
+    });
+    keepLines(read);
+}
+
+// The lines of the range, by item; lines after it count only in the item's current stock.
+void FifoRun::keepLines(const QList<ReadLine>& read)
+{
+    m_lines.reserve(read.size());
+    for (const ReadLine& r : read) {
+        if (!r.inRange) {
+            const double sign = r.line.kind == Issue ? -1 : 1;
+            FifoWalk::Balance& later = m_later[r.item];
+            later.qty += sign * r.line.qty;
+            later.amount += sign * r.line.amount;
+            continue;
+        }
+        Span& span = m_spans[r.item];
+        if (span.begin == span.end)
+            span = Span{int(m_lines.size()), int(m_lines.size())};
+        m_lines << r.line;
+        ++span.end;
+    }
 }
 
 FifoRun::Outcome FifoRun::cost(qint64 itemId)

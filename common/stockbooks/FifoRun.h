@@ -63,6 +63,13 @@ private:
         int begin = 0;
         int end = 0;
     };
+    // A line as read, before the lines are put in order.
+    struct ReadLine {
+        qint64 item = 0;
+        int date = 0;          // its bill's date, as numbered by the read
+        bool inRange = false;
+        FifoWalk::Line line;
+    };
     // What the run does with one item, worked out before anything is written.
     struct Plan {
         qint64 item = 0;
@@ -74,6 +81,7 @@ private:
 
     void readBalances(const QList<qint64>& itemIds);
     void readLines(const QList<qint64>& itemIds);
+    void keepLines(const QList<ReadLine>& read);
     double firstPrice(qint64 itemId, Span span);
     Plan plan(qint64 itemId);
     Plan refused(Plan plan, const FifoWalk::Refusal& refusal);

@@ -109,7 +109,7 @@ FifoRun::~FifoRun()
     if (!m_batchOpen)
         return;
     try {
-        if (m_blockOpen)
+        if (!m_block.isEmpty())
             m_connection.rollback();
         m_connection.rollback();
     } catch (...) {
@@ -190,7 +190,6 @@ FifoRun::Outcome FifoRun::cost(qint64 itemId)
         const Outcome outcome = asked(*ahead);
         if (std::all_of(m_block.begin(), m_block.end(), [this](const Plan& p) { return m_asked.contains(p.item); })) {
             m_block.clear();
-            m_blockOpen = false;
             m_connection.commit();
         }
         return outcome;
@@ -334,7 +333,6 @@ bool FifoRun::writeBlock(const QList<Plan>& plans)
     for (const Plan& p : plans)
         keep(p);
     m_block = plans;
-    m_blockOpen = true;
     return true;
 }
 
@@ -429,7 +427,7 @@ FifoRun::Outcome FifoRun::asked(const Plan& plan)
 // written again.
 void FifoRun::settleBlock()
 {
-    if (!m_blockOpen)
+    if (m_block.isEmpty())
         return;
     QList<Plan> done;
     for (const Plan& p : std::as_const(m_block)) {
@@ -438,7 +436,6 @@ void FifoRun::settleBlock()
             done << p;
     }
     m_block.clear();
-    m_blockOpen = false;
     m_connection.rollback();
     if (done.isEmpty())
         return;
@@ -460,7 +457,7 @@ void FifoRun::openBatch()
 
 bool FifoRun::commitIfDue()
 {
-    if (!m_batchOpen || m_blockOpen || (m_batchItems < kBatchItems && m_batchClock.elapsed() < kBatchMs))
+    if (!m_batchOpen || !m_block.isEmpty() || (m_batchItems < kBatchItems && m_batchClock.elapsed() < kBatchMs))
         return false;
     commitBatch();
     return true;

@@ -111,8 +111,7 @@ private:
     QList<qint64> m_order;                               // the items as the run was given them
     QHash<qint64, int> m_place;                          // each item's place in m_order
     QSet<qint64> m_asked;                                // items cost() was called for
-    QList<Plan> m_block;                                 // the block written, while some of it is not asked for
-    bool m_blockOpen = false;                            // its savepoint is open
+    QList<Plan> m_block;                                 // the block written, in its open savepoint, while some of it is not asked for
     bool m_batchOpen = false;
     int m_batchItems = 0;
     bool m_priced = false;                               // some item of the run was priced

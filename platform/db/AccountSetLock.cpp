@@ -241,12 +241,11 @@ struct AccountSetLock::CostingFile {
         return size > 0 ? QString::fromUtf8(text, size).trimmed() : QString();
     }
 
-    void write(const QString& record) const
+    // False when the record could not be written.
+    bool write(const QString& record) const
     {
         const QByteArray text = record.toUtf8();
-        // Unwritten, it leaves the others only "another program" to name.
-        if (::ftruncate(fd, 0) == 0 && ::pwrite(fd, text.constData(), size_t(text.size()), 0) < 0)
-            return;
+        return ::ftruncate(fd, 0) == 0 && ::pwrite(fd, text.constData(), size_t(text.size()), 0) == ssize_t(text.size());
     }
 };
 
@@ -459,6 +458,7 @@ std::unique_ptr<AccountSetLock> AccountSetLock::takeCostingFile(const QString& s
             *error = refusal;
         return nullptr;
     }
+    // Unwritten, the record leaves the others only "another program" to name.
     costing->write(ClaimHolder::record(LockFile::operatorOn(set)));
     return std::unique_ptr<AccountSetLock>(new AccountSetLock(std::move(costing)));
 }

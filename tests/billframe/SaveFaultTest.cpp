@@ -10,6 +10,7 @@
 
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <functional>
 #include <unistd.h>
 
 namespace {
@@ -111,6 +112,15 @@ protected:
         typeInCell(editor, 1, 6, QStringLiteral("100"));
         typeInCell(editor, 1, 7, QStringLiteral("0.5"));
     }
+    // The save check, which runs inside the save's transaction, brings `fault` on at the first save.
+    void faultInFirstSave(bool& happened, const std::function<void()>& fault)
+    {
+        state.profile.saveCheck = [&happened, fault](db::Connection&, qint64) {
+            if (!std::exchange(happened, true))
+                fault();
+            return SaveQuestion();
+        };
+    }
     // The editor still holds the bill as typed, unsaved.
     static void expectKept(frmMainBill& editor, const QString& number)
     {
@@ -176,11 +186,7 @@ TEST_F(ServerSaveFaultTest, AServerStoppedInTheMiddleOfASaveStoresNothing)
 {
     const Books before = Books::of(own());
     bool stopped = false;
-    state.profile.saveCheck = [&](db::Connection&, qint64) {
-        if (!std::exchange(stopped, true))
-            server->halt();
-        return SaveQuestion();
-    };
+    faultInFirstSave(stopped, [&] { server->halt(); });
     frmMainBill editor(state);
     typeBill(editor);
     const QString number = editor.txtBillNo->text();
@@ -221,11 +227,7 @@ TEST_F(CutNetworkSaveTest, ASaveCutOffEndsWithinSecondsStoresNothingAndTheBillSa
 {
     const Books before = Books::of(own());
     bool cut = false;
-    state.profile.saveCheck = [&](db::Connection&, qint64) {
-        if (!std::exchange(cut, true))
-            network->cut();
-        return SaveQuestion();
-    };
+    faultInFirstSave(cut, [&] { network->cut(); });
     frmMainBill editor(state);
     typeBill(editor);
     const QString number = editor.txtBillNo->text();

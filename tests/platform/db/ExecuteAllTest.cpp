@@ -4,10 +4,12 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "tests/support/AccountSetFixture.h"
+#include "tests/support/FailureOf.h"
 
 namespace {
 
 using Statement = db::Connection::Statement;
+using testing_support::failureOf;
 
 class ExecuteAllTest : public testing_support::AccountSetFixture {
 protected:
@@ -26,17 +28,6 @@ protected:
         return db().query(QStringLiteral("SELECT finterid, fbillnumber FROM tblBillNoAdd WHERE ftypeid = 99 ORDER BY finterid")).rows();
     }
 
-    // The failure of `work`; fails the test when there is none.
-    static db::DbError failureOf(const std::function<void()>& work)
-    {
-        try {
-            work();
-        } catch (const db::DbError& e) {
-            return e;
-        }
-        ADD_FAILURE() << "no failure";
-        return db::DbError(QString());
-    }
 };
 
 TEST_F(ExecuteAllTest, EachStatementSeesWhatTheOnesBeforeItDid)

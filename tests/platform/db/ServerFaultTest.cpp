@@ -1,6 +1,7 @@
 #include "platform/db/AccountSetLock.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "tests/support/FailureOf.h"
 #include "tests/support/OtherProgram.h"
 #include "tests/support/OwnServer.h"
 
@@ -11,6 +12,7 @@
 namespace {
 
 using db::AccountSetLock;
+using testing_support::failureOf;
 using testing_support::OtherProgram;
 using Kind = AccountSetLock::Kind;
 using Standing = AccountSetLock::Standing;
@@ -34,17 +36,6 @@ protected:
         return c;
     }
 
-    // The failure `work` ends in; a default DbError when it ends well.
-    static db::DbError failureOf(const std::function<void()>& work)
-    {
-        try {
-            work();
-        } catch (const db::DbError& e) {
-            return e;
-        }
-        ADD_FAILURE() << "no failure";
-        return db::DbError(QString());
-    }
 
     // What another program gets when it asks for the set alone: "ok", or the refusal.
     QByteArray otherAsksAlone() const

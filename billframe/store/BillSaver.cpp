@@ -205,6 +205,11 @@ SaveResult BillSaver::finish(db::Transaction& tx, Writes writes, SaveResult resu
                              const StockPosting::Taken& givenBack)
 {
     writes << StockPosting::emptyRowsRemoval();
+    if (!context.forbidsNegativeStock && !context.check) {
+        // Nothing to look at before the commit: a server gets the writes and the commit at once.
+        tx.commitAfter(writes);
+        return result;
+    }
     m_db.executeAll(writes);
     if (context.forbidsNegativeStock) {
         // A changed bill answers for what replacing its old lines by the new ones did.

@@ -585,15 +585,54 @@ void PgConnection::commitOutermost()
         runPlain(QByteArrayLiteral("RELEASE SAVEPOINT spw"), QString());
         return;
     }
-    const std::vector<Result> results = runEach(QByteArrayLiteral("SELECT pg_current_xact_id_if_assigned() IS NOT NULL; COMMIT"));
-    const bool wrote = QByteArray(PQgetvalue(results.front().get(), 0, 0)) == "t";
+    // The transaction's number is known here before COMMIT is sent: an answer lost on the way
+    // back is then settled by asking the server what became of it.
+    const Result assigned = runPlain(QByteArrayLiteral("SELECT pg_current_xact_id_if_assigned()"), QString());
+    const QByteArray xid = PQgetvalue(assigned.get(), 0, 0);
+    if (xid.isEmpty()) {
+        runPlain(QByteArrayLiteral("COMMIT"), QString());
+        return;
+    }
+    try {
+        runPlain(QByteArrayLiteral("COMMIT"), QString());
+        waitForDisk();
+    } catch (const DbError& e) {
+        if (e.kind() != DbError::Kind::Disconnected)
+            throw;
+        settleLostCommit(xid, e);
+    }
+}
+
+void PgConnection::waitForDisk()
+{
     // The log is written in order, so a later commit that waits for the disk (as the session's
     // own setting says) flushes this one too, in one flush with other writers' waits. It must log
     // something: the server does not wait for a commit that logged nothing. The work counts as
-    // done only after; a connection lost meanwhile leaves it as uncertain as one lost during a
-    // commit that waits.
-    if (wrote)
-        runPlain(QByteArrayLiteral("BEGIN; SELECT pg_logical_emit_message(true, 'pelvan', ''); COMMIT"), QString());
+    // done only after.
+    runPlain(QByteArrayLiteral("BEGIN; SELECT pg_logical_emit_message(true, 'pelvan', ''); COMMIT"), QString());
+}
+
+void PgConnection::settleLostCommit(const QByteArray& xid, const DbError& lost)
+{
+    QByteArray status;
+    try {
+        reconnect();
+        // A transaction still ending on the server holds the writer lock: once it is free, the
+        // transaction has committed or been undone.
+        const std::vector<Result> results = runEach("BEGIN; SELECT pg_advisory_xact_lock(" + QByteArray::number(kWriterLock)
+                                                    + "); SELECT pg_xact_status('" + xid + "'::xid8); ROLLBACK");
+        status = PQgetvalue(results.at(2).get(), 0, 0);
+        if (status == "committed") {
+            waitForDisk();
+            return;
+        }
+    } catch (const DbError& e) {
+        throw DbError(DbError::Kind::OutcomeUnknown, 0, lost.engineText() + QLatin1Char(' ') + e.engineText(), lost.sql());
+    }
+    if (status == "aborted")
+        throw lost;
+    // Too old to be known, or left prepared by an administrator.
+    throw DbError(DbError::Kind::OutcomeUnknown, 0, lost.engineText(), lost.sql());
 }
 
 void PgConnection::rollbackOutermost()

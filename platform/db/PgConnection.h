@@ -11,6 +11,8 @@ struct pg_result;
 
 namespace db {
 
+class DbError;
+
 // A connection to an account set kept in a PostgreSQL database, over libpq's C API. The SQL
 // the program writes is rewritten once per text (ServerDialect) and kept as a prepared
 // statement; values always travel as bound parameters.
@@ -64,6 +66,11 @@ private:
     // Whether the server has closed the connection while it stood idle.
     bool closedByServer();
     void reconnect();
+    // Waits until what this session committed is on the server's disk.
+    void waitForDisk();
+    // The connection was `lost` after COMMIT of transaction `xid` was sent: returns when the
+    // server kept it, throws `lost` when it did not, and OutcomeUnknown when that cannot be learned.
+    void settleLostCommit(const QByteArray& xid, const DbError& lost);
     // Runs one prepared statement of the program's SQL with `params`.
     Result run(const QString& sql, const QVariantList& params);
     // Collects the results of `statements`, sent in pipeline mode up to a sync point; returns

@@ -586,6 +586,8 @@ bool frmMainBill::writeBill(const BillData& bill, bool newBill)
     // A server that cannot be reached, or is lost during the save, stores nothing; the bill stays
     // on screen as typed, to be saved once the server is back.
     const QString unsaved = QStringLiteral("单据没有保存，仍留在窗口中；数据库服务器恢复后可以再保存。");
+    if (m_saveUnsettled && !resaveConfirmed())
+        return false;
     mdlMain::DbScope scope(true, db::SetName::isServer(session().stockFile()) ? unsaved : QString());
     if (!scope)
         return false;
@@ -607,8 +609,10 @@ bool frmMainBill::writeBill(const BillData& bill, bool newBill)
             context);
     } catch (const db::DbError& e) {
         const bool lost = e.kind() == db::DbError::Kind::Disconnected;
-        ui::prompts().message(lost ? e.message() + QLatin1Char('\n') + unsaved : e.message(), m_state.msgTitle,
-                              ui::Icon::Critical);
+        m_saveUnsettled = e.kind() == db::DbError::Kind::OutcomeUnknown;
+        const QString kept = m_saveUnsettled ? QStringLiteral("单据仍留在窗口中。") : unsaved;
+        ui::prompts().message(lost || m_saveUnsettled ? e.message() + QLatin1Char('\n') + kept : e.message(),
+                              m_state.msgTitle, ui::Icon::Critical);
         return false;
     } catch (const std::exception& e) {
         ui::prompts().message(QString::fromUtf8(e.what()), m_state.msgTitle, ui::Icon::Critical);
@@ -624,6 +628,17 @@ bool frmMainBill::writeBill(const BillData& bill, bool newBill)
     for (int i = 0; i < bill.lines.size(); ++i)
         fps1->setId(bill.lines.at(i).gridRow, 0, QString::number(result.entryIds.at(i)));
     return true;
+}
+
+bool frmMainBill::resaveConfirmed()
+{
+    // The last save of this bill may have been kept: saved again blindly it would be there twice.
+    const ui::Answer answer = ui::prompts().message(
+        QStringLiteral("上次保存这张单据时与数据库服务器的连接断开了，无法得知它是否已经保存。请先在单据查询中查找这张单据："
+                       "已经保存的，再保存就会多出一张。\n确实没有保存，要再保存吗？"),
+        m_state.msgTitle, ui::Icon::Question, ui::Buttons::YesNo);
+    m_saveUnsettled = answer != ui::Answer::Yes;
+    return !m_saveUnsettled;
 }
 
 // ---- loading and browsing --------------------------------------------------------------
@@ -715,6 +730,7 @@ void frmMainBill::showBillState(const StoredBill& bill)
     }
     setSumCell(fps1->activeRow(), fps1->activeCol());
     m_isChanged = false;
+    m_saveUnsettled = false;
     updateTotals();
 }
 

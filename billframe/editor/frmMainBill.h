@@ -201,6 +201,8 @@ private:
     bool refuse(const std::optional<BillRefusal>& refusal);
     bool checkRequiredCells();
     bool writeBill(const BillData& bill, bool newBill);
+    // Whether the operator, asked, says the bill's last save did not go through.
+    bool resaveConfirmed();
     void newBill();
     void copyBill();
     void showBill(const StoredBill& bill);
@@ -222,6 +224,7 @@ private:
     std::unique_ptr<clsOtherBase> m_otherBase;
     bool m_isChanged = false;
     bool m_saveSucceeded = false;
+    bool m_saveUnsettled = false;   // the last save was cut off and may have been kept
     bool m_filling = false;
     bool m_shown = false;
     int m_boxHeight = 0;            // pixels, of every box in the head

@@ -67,6 +67,9 @@ QString DbError::advice(Kind kind)
         return QStringLiteral("读写账套文件出错，操作没有完成。请检查磁盘、网络连接和文件权限后再试。");
     case Kind::Disconnected:
         return QStringLiteral("与数据库服务器的连接已断开，操作没有完成，没有保存任何内容。请检查网络和数据库服务器，稍后再试。");
+    case Kind::OutcomeUnknown:
+        return QStringLiteral("保存时与数据库服务器的连接断开了，程序无法得知刚才的内容是否已经保存。请不要直接再保存一次："
+                              "等数据库服务器恢复后，先在单据查询或相应的列表中查找刚才保存的内容，确认没有保存后再保存，以免保存两次。");
     case Kind::Denied:
         return QStringLiteral("数据库用户没有在此账套中这样操作的权限，操作没有完成。请数据库管理员为您的数据库用户开通此账套的权限后再试。");
     case Kind::Failed:

@@ -21,6 +21,7 @@ public:
         DiskFull,
         Io,            // the disk or file system failed
         Disconnected,  // the connection to the database server was lost
+        OutcomeUnknown, // lost while the server committed, and whether it did could not be learned
         Denied         // the server's user may not do this in the set
     };
 

@@ -192,7 +192,15 @@ struct PgConnection::Queued {
     QByteArray name;
     const Bound* bound = nullptr;
     QByteArray text;
-    QString sql;   // as the program wrote it, for messages
+    QString sql;          // as the program wrote it, for messages
+    bool flush = false;   // not a statement: the server sends what it has answered so far
+};
+
+// What came back from a pipeline: each statement's result, and the first failure.
+struct PgConnection::Sent {
+    std::vector<Result> results;
+    Result failure;
+    int failed = -1;
 };
 
 PgConnection::PgConnection(PGconn* conn, QString uri, OpenMode mode) : Connection(std::move(uri)), m_conn(conn), m_mode(mode) {}
@@ -447,33 +455,46 @@ std::vector<PgConnection::Queued> PgConnection::queuedWithOpening(const QList<St
 
 std::vector<PgConnection::Result> PgConnection::runQueued(const std::vector<Queued>& queued)
 {
+    Sent sent = sendQueued(queued);
+    if (sent.failure.get() || PQstatus(m_conn) != CONNECTION_OK)
+        fail(sent.failure.get(), sent.failed >= 0 ? queued[size_t(sent.failed)].sql : QString());
+    return std::move(sent.results);
+}
+
+PgConnection::Sent PgConnection::sendQueued(const std::vector<Queued>& queued)
+{
     if (PQenterPipelineMode(m_conn) != 1)
         fail(nullptr, QString());
     bool sent = true;
     for (size_t i = 0; i < queued.size() && sent; ++i) {
         const Queued& q = queued[i];
-        sent = q.bound ? PQsendQueryPrepared(m_conn, q.name.constData(), int(q.bound->values.size()),
-                                             q.bound->pointers.data(), q.bound->lengths.data(), q.bound->formats.data(), 0) == 1
-                       : PQsendQueryParams(m_conn, q.text.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+        if (q.flush)
+            sent = PQsendFlushRequest(m_conn) == 1;
+        else if (q.bound)
+            sent = PQsendQueryPrepared(m_conn, q.name.constData(), int(q.bound->values.size()), q.bound->pointers.data(),
+                                       q.bound->lengths.data(), q.bound->formats.data(), 0) == 1;
+        else
+            sent = PQsendQueryParams(m_conn, q.text.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
     }
     sent = sent && PQpipelineSync(m_conn) == 1;
     if (!sent) {
         // Only a lost connection refuses to queue; resetting it later leaves pipeline mode.
         fail(nullptr, QString());
     }
-    std::vector<Result> results(queued.size());
-    Result failure;
-    int failed = -1;
+    Sent result;
+    result.results.resize(queued.size());
     // Each statement's results end with a null one; after the first failure the server skips
     // the rest up to the sync point.
     for (size_t i = 0; i < queued.size() && PQstatus(m_conn) == CONNECTION_OK; ++i) {
+        if (queued[i].flush)
+            continue;
         while (PGresult* raw = PQgetResult(m_conn)) {
-            ResultPtr result(raw, PQclear);
-            if (PQresultStatus(raw) == PGRES_FATAL_ERROR && failed < 0) {
-                failure.result = std::move(result);
-                failed = int(i);
-            } else if (!results[i].get()) {
-                results[i].result = std::move(result);
+            ResultPtr one(raw, PQclear);
+            if (PQresultStatus(raw) == PGRES_FATAL_ERROR && result.failed < 0) {
+                result.failure.result = std::move(one);
+                result.failed = int(i);
+            } else if (!result.results[i].get() && PQresultStatus(raw) != PGRES_PIPELINE_ABORTED) {
+                result.results[i].result = std::move(one);
             }
         }
     }
@@ -483,9 +504,7 @@ std::vector<PgConnection::Result> PgConnection::runQueued(const std::vector<Queu
             break;
     }
     PQexitPipelineMode(m_conn);
-    if (failure.get() || PQstatus(m_conn) != CONNECTION_OK)
-        fail(failure.get(), failed >= 0 ? queued[size_t(failed)].sql : QString());
-    return results;
+    return result;
 }
 
 std::vector<PgConnection::Result> PgConnection::runEach(const QByteArray& text)
@@ -637,8 +656,22 @@ void PgConnection::commitOutermost()
     // Nothing was sent: there is nothing to commit.
     if (std::exchange(m_openingPending, false))
         return;
-    const std::vector<Result> results = runEach(QByteArrayLiteral("SELECT pg_current_xact_id_if_assigned() IS NOT NULL; COMMIT"));
-    awaitDisk(QByteArray(PQgetvalue(results.front().get(), 0, 0)) == "t");
+    // The transaction's number is known here before COMMIT is sent: an answer lost on the way
+    // back is then settled by asking the server what became of it.
+    const Result assigned = runPlain(QByteArrayLiteral("SELECT pg_current_xact_id_if_assigned()"), QString());
+    const QByteArray xid = PQgetvalue(assigned.get(), 0, 0);
+    if (xid.isEmpty()) {
+        runPlain(QByteArrayLiteral("COMMIT"), QString());
+        return;
+    }
+    try {
+        runPlain(QByteArrayLiteral("COMMIT"), QString());
+        waitForDisk();
+    } catch (const DbError& e) {
+        if (e.kind() != DbError::Kind::Disconnected)
+            throw;
+        settleLostCommit(xid, e);
+    }
 }
 
 void PgConnection::commitOutermostAfter(const QList<Statement>& statements)
@@ -648,23 +681,66 @@ void PgConnection::commitOutermostAfter(const QList<Statement>& statements)
         return;
     }
     renewIfLost();
+    // A session the server has ended since the last exchange took its transaction with it.
+    if (!m_openingPending && closedByServer())
+        fail(nullptr, QString());
     std::vector<Bound> bounds;
     std::vector<Queued> queued = queuedWithOpening(statements, bounds);
-    queued.push_back({QByteArray(), nullptr, QByteArrayLiteral("SELECT pg_current_xact_id_if_assigned() IS NOT NULL"), QString()});
+    // The transaction's number comes back before COMMIT runs, so an answer lost after it can be
+    // settled as commitOutermost settles it.
+    const size_t numberAt = queued.size();
+    queued.push_back({QByteArray(), nullptr, QByteArrayLiteral("SELECT pg_current_xact_id_if_assigned()"), QString()});
+    queued.push_back({QByteArray(), nullptr, QByteArray(), QString(), true});
     queued.push_back({QByteArray(), nullptr, QByteArrayLiteral("COMMIT"), QString()});
-    const std::vector<Result> results = runQueued(queued);
-    awaitDisk(QByteArray(PQgetvalue(results[results.size() - 2].get(), 0, 0)) == "t");
+    Sent sent = sendQueued(queued);
+    const PGresult* number = sent.results[numberAt].get();
+    const QByteArray xid = number ? QByteArray(PQgetvalue(number, 0, 0)) : QByteArray();
+    try {
+        if (sent.failure.get() || PQstatus(m_conn) != CONNECTION_OK)
+            fail(sent.failure.get(), sent.failed >= 0 ? queued[size_t(sent.failed)].sql : QString());
+        if (!xid.isEmpty())
+            waitForDisk();
+    } catch (const DbError& e) {
+        // The server refused a statement before COMMIT, or the transaction wrote nothing.
+        const bool undone = sent.failed >= 0 && size_t(sent.failed) < numberAt + 2;
+        if (e.kind() != DbError::Kind::Disconnected || undone || (number && xid.isEmpty()))
+            throw;
+        if (!number)
+            throw DbError(DbError::Kind::OutcomeUnknown, 0, e.engineText(), e.sql());
+        settleLostCommit(xid, e);
+    }
 }
 
-void PgConnection::awaitDisk(bool wrote)
+void PgConnection::waitForDisk()
 {
     // The log is written in order, so a later commit that waits for the disk (as the session's
     // own setting says) flushes this one too, in one flush with other writers' waits. It must log
     // something: the server does not wait for a commit that logged nothing. The work counts as
-    // done only after; a connection lost meanwhile leaves it as uncertain as one lost during a
-    // commit that waits.
-    if (wrote)
-        runPlain(QByteArrayLiteral("BEGIN; SELECT pg_logical_emit_message(true, 'pelvan', ''); COMMIT"), QString());
+    // done only after.
+    runPlain(QByteArrayLiteral("BEGIN; SELECT pg_logical_emit_message(true, 'pelvan', ''); COMMIT"), QString());
+}
+
+void PgConnection::settleLostCommit(const QByteArray& xid, const DbError& lost)
+{
+    QByteArray status;
+    try {
+        reconnect();
+        // A transaction still ending on the server holds the writer lock: once it is free, the
+        // transaction has committed or been undone.
+        const std::vector<Result> results = runEach("BEGIN; SELECT pg_advisory_xact_lock(" + QByteArray::number(kWriterLock)
+                                                    + "); SELECT pg_xact_status('" + xid + "'::xid8); ROLLBACK");
+        status = PQgetvalue(results.at(2).get(), 0, 0);
+        if (status == "committed") {
+            waitForDisk();
+            return;
+        }
+    } catch (const DbError& e) {
+        throw DbError(DbError::Kind::OutcomeUnknown, 0, lost.engineText() + QLatin1Char(' ') + e.engineText(), lost.sql());
+    }
+    if (status == "aborted")
+        throw lost;
+    // Too old to be known, or left prepared by an administrator.
+    throw DbError(DbError::Kind::OutcomeUnknown, 0, lost.engineText(), lost.sql());
 }
 
 void PgConnection::rollbackOutermost()

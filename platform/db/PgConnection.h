@@ -12,6 +12,8 @@ struct pg_result;
 
 namespace db {
 
+class DbError;
+
 // A connection to an account set kept in a PostgreSQL database, over libpq's C API. The SQL
 // the program writes is rewritten once per text (ServerDialect) and kept as a prepared
 // statement; values always travel as bound parameters.
@@ -60,6 +62,7 @@ private:
     struct Result;
     struct Bound;
     struct Queued;
+    struct Sent;
 
     PgConnection(pg_conn* conn, QString uri, OpenMode mode);
     // The session settings every connection of the program starts with.
@@ -67,12 +70,19 @@ private:
     // Whether the server has closed the connection while it stood idle.
     bool closedByServer();
     void reconnect();
+    // Waits until what this session committed is on the server's disk.
+    void waitForDisk();
+    // The connection was `lost` after COMMIT of transaction `xid` was sent: returns when the
+    // server kept it, throws `lost` when it did not, and OutcomeUnknown when that cannot be learned.
+    void settleLostCommit(const QByteArray& xid, const DbError& lost);
     // Runs one prepared statement of the program's SQL with `params`.
     Result run(const QString& sql, const QVariantList& params);
     // Sends `queued` in pipeline mode up to one sync point, so the server runs them without
     // waiting for this program in between; returns each one's result, or throws the first
     // failure, naming its statement.
     std::vector<Result> runQueued(const std::vector<Queued>& queued);
+    // The same, returning what came back instead of throwing a failure.
+    Sent sendQueued(const std::vector<Queued>& queued);
     // The statements of `statements` prepared and queued, after the transaction's opening
     // if it is still to be sent.
     std::vector<Queued> queuedWithOpening(const QList<Statement>& statements, std::vector<Bound>& bounds);
@@ -81,8 +91,6 @@ private:
     QByteArrayList takeOpening();
     // Sends that opening now, for a statement that cannot carry it.
     void sendOpening();
-    // After a commit: waits until it is on the server's disk, if it wrote anything.
-    void awaitDisk(bool wrote);
     // Runs text the server reads as it stands (no parameters).
     Result runPlain(const QByteArray& text, const QString& sql);
     // Runs several statements of such text and returns each one's result; throws the first

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <functional>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -147,15 +148,79 @@ protected:
     {
         prompts.clear();
         editor.MenuSave_Click();
+        expectReportedSaved(editor);
+        expectStoredOnce(editor.billId(), number, before);
+    }
+    // A typed bill whose save the fault the test arranged cuts off before its commit is done:
+    // refused, nothing stored; once `mend` has run, it saves, once.
+    void expectUndoneThenSavedOnce(const std::function<void()>& mend)
+    {
+        const Books before = Books::of(own());
+        frmMainBill editor(state);
+        typeBill(editor);
+        const QString number = editor.txtBillNo->text();
+        editor.MenuSave_Click();
+        expectCutOff(editor, number);
+        mend();
+        EXPECT_EQ(Books::of(own()), before);
+        expectSavedOnce(editor, number, before);
+    }
+    void expectReportedSaved(frmMainBill& editor)
+    {
         EXPECT_EQ(prompts.messages(), QStringList{QStringLiteral("数据保存成功！")});
         EXPECT_TRUE(editor.saveSucceeded());
+    }
+    // The typed bill is in the set once, as bill `billId`, and its stock went in once.
+    void expectStoredOnce(qint64 billId, const QString& number, const Books& before)
+    {
         const Books after = Books::of(own());
         EXPECT_EQ(after.bills, before.bills + 1);
         EXPECT_EQ(after.lines, before.lines + 1);
         EXPECT_EQ(after.stock.value(13).qty, before.stock.value(13).qty + 100);
         EXPECT_EQ(own().scalar(QStringLiteral("SELECT count(*) FROM icstockbill WHERE fbillno = ?"), {number}).toInt(), 1);
-        EXPECT_EQ(own().scalar(QStringLiteral("SELECT fbillno FROM icstockbill WHERE finterid = ?"), {editor.billId()}).toString(),
-                  number);
+        EXPECT_EQ(own().scalar(QStringLiteral("SELECT finterid FROM icstockbill WHERE fbillno = ?"), {number}).toLongLong(),
+                  billId);
+    }
+    // From the server's next start on, a commit that waits for the disk (as the program's last
+    // step of a write does) waits as well for a standby server that never comes: held there
+    // until the test lets it go or ends its session.
+    void holdDiskWaits()
+    {
+        server->administer(QStringLiteral("ALTER DATABASE faults SET synchronous_commit = on"));
+        server->administer(QStringLiteral("ALTER SYSTEM SET synchronous_standby_names = 'nobody'"));
+        server->halt();
+        server->resume();
+    }
+    // Returns once a session is held in such a wait; fails when none comes.
+    void awaitHeldCommit()
+    {
+        server->administer(QStringLiteral(
+            "DO 'BEGIN FOR attempt IN 1..6000 LOOP PERFORM pg_stat_clear_snapshot(); "
+            "IF EXISTS (SELECT FROM pg_stat_activity WHERE wait_event = ''SyncRep'') THEN RETURN; END IF; "
+            "PERFORM pg_sleep(0.01); END LOOP; RAISE EXCEPTION ''no commit waited for the disk''; END'"));
+    }
+    // The standby is no longer waited for once the server reads its settings again (or restarts).
+    void forgetStandby() { server->administer(QStringLiteral("ALTER SYSTEM RESET synchronous_standby_names")); }
+    // Saves a typed bill with the last step of its commit held back; `whileHeld` runs on a thread
+    // of its own once it is held. Returns the number the bill was typed with.
+    QString saveHeld(frmMainBill& editor, const std::function<void()>& whileHeld)
+    {
+        typeBill(editor);
+        const QString number = editor.txtBillNo->text();
+        holdDiskWaits();
+        std::string failure;
+        std::thread fault([&] {
+            try {
+                awaitHeldCommit();
+                whileHeld();
+            } catch (const std::exception& e) {
+                failure = e.what();
+            }
+        });
+        editor.MenuSave_Click();
+        fault.join();
+        EXPECT_EQ(failure, "");
+        return number;
     }
 
     std::unique_ptr<testing_support::OwnServer> server;
@@ -184,20 +249,70 @@ TEST_F(ServerSaveFaultTest, ASaveWhileTheServerIsDownIsRefusedAndTheBillSavesOnc
 
 TEST_F(ServerSaveFaultTest, AServerStoppedInTheMiddleOfASaveStoresNothing)
 {
-    const Books before = Books::of(own());
     bool stopped = false;
     faultInFirstSave(stopped, [&] { server->halt(); });
+    expectUndoneThenSavedOnce([&] {
+        EXPECT_TRUE(stopped);
+        server->resume();
+    });
+}
+
+TEST_F(ServerSaveFaultTest, ASaveWhoseSessionEndsAfterTheServerCommittedItIsReportedSavedAndStoredOnce)
+{
+    const Books before = Books::of(own());
     frmMainBill editor(state);
-    typeBill(editor);
-    const QString number = editor.txtBillNo->text();
+    const QString number = saveHeld(editor, [&] {
+        server->administer(QStringLiteral("SELECT pg_terminate_backend(pid, 10000) FROM pg_stat_activity "
+                                          "WHERE wait_event = 'SyncRep'"));
+        forgetStandby();
+        server->administer(QStringLiteral("SELECT pg_reload_conf()"));
+    });
+    expectReportedSaved(editor);
+    EXPECT_FALSE(editor.isChanged());
+    expectStoredOnce(editor.billId(), number, before);
+}
 
-    editor.MenuSave_Click();
-    ASSERT_TRUE(stopped);
-    expectCutOff(editor, number);
+TEST_F(ServerSaveFaultTest, ASaveWhoseSessionEndsWhileTheServerCommitsItAndUndoesItStoresNothing)
+{
+    // At the first save's COMMIT its session ends itself, before the commit is done.
+    own().executeScript(QStringLiteral(
+        "CREATE SEQUENCE cut_once; "
+        "CREATE FUNCTION cut_once() RETURNS trigger LANGUAGE plpgsql AS 'BEGIN IF nextval(''cut_once'') = 1 THEN "
+        "PERFORM pg_terminate_backend(pg_backend_pid()); PERFORM pg_sleep(10); END IF; RETURN NULL; END'; "
+        "CREATE CONSTRAINT TRIGGER cut_once AFTER INSERT ON icstockbill DEFERRABLE INITIALLY DEFERRED "
+        "FOR EACH ROW EXECUTE FUNCTION cut_once()"));
+    expectUndoneThenSavedOnce([] {});
+}
 
+TEST_F(ServerSaveFaultTest, ASaveWhoseServerStopsAfterItCommittedIsNotSavedAgainUnlessTheOperatorSaysItWasNot)
+{
+    const Books before = Books::of(own());
+    frmMainBill editor(state);
+    const QString number = saveHeld(editor, [&] {
+        forgetStandby();
+        server->halt();
+    });
+    ASSERT_EQ(prompts.messages().size(), 1) << prompts.messages().join(QLatin1Char('\n')).toStdString();
+    const QString unknown = prompts.messages().first();
+    EXPECT_TRUE(unknown.startsWith(db::DbError::advice(db::DbError::Kind::OutcomeUnknown))) << unknown.toStdString();
+    EXPECT_TRUE(unknown.contains(QStringLiteral("无法得知刚才的内容是否已经保存")));
+    EXPECT_TRUE(unknown.endsWith(QStringLiteral("单据仍留在窗口中。"))) << unknown.toStdString();
+    expectKept(editor, number);
+
+    // Saved again without looking, the bill is not saved twice: the operator is asked first.
     server->resume();
-    EXPECT_EQ(Books::of(own()), before);
-    expectSavedOnce(editor, number, before);
+    prompts.clear();
+    prompts.answer(ui::Answer::No);
+    editor.MenuSave_Click();
+    ASSERT_EQ(prompts.log().size(), 1);
+    EXPECT_EQ(prompts.log().first().icon, ui::Icon::Question);
+    const QString question = prompts.log().first().text;
+    EXPECT_TRUE(question.contains(QStringLiteral("无法得知它是否已经保存"))) << question.toStdString();
+    expectKept(editor, number);
+    // The shut-down server wrote the commit away first: the bill is there, once.
+    const QVariant kept = own().scalar(QStringLiteral("SELECT finterid FROM icstockbill WHERE fbillno = ?"), {number});
+    ASSERT_TRUE(kept.isValid());
+    expectStoredOnce(kept.toLongLong(), number, before);
 }
 
 // The editor's session reaches the set over TCP, through a network of the test's own that the

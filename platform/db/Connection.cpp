@@ -85,6 +85,14 @@ void Connection::executeAll(const QList<Statement>& statements)
     });
 }
 
+QList<Recordset> Connection::queryAll(const QList<Statement>& statements)
+{
+    QList<Recordset> read;
+    for (const Statement& statement : statements)
+        read << query(statement.sql, statement.params);
+    return read;
+}
+
 void Connection::executeInOrder(const QList<Statement>& statements)
 {
     for (const Statement& statement : statements)

@@ -572,6 +572,17 @@ Recordset PgConnection::query(const QString& sql, const QVariantList& params)
     return recordsetOf(run(sql, params).get());
 }
 
+QList<Recordset> PgConnection::queryAll(const QList<Statement>& statements)
+{
+    renewIfLost();
+    std::vector<Bound> bounds;
+    const std::vector<Result> results = runQueued(queuedWithOpening(statements, bounds));
+    QList<Recordset> read;
+    for (size_t i = results.size() - size_t(statements.size()); i < results.size(); ++i)
+        read << recordsetOf(results[i].get());
+    return read;
+}
+
 qint64 PgConnection::forEachRow(const QString& sql, const QVariantList& params,
                                 const std::function<void(const RowView&)>& onRow)
 {

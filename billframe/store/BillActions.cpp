@@ -4,7 +4,7 @@
 #include "common/BillKinds.h"
 #include "platform/db/ConflictRetry.h"
 #include "platform/db/Connection.h"
-#include "platform/db/IdArray.h"
+#include "platform/db/IdMatch.h"
 
 #include <QStringList>
 
@@ -58,7 +58,10 @@ bool meets(const StateTest& test, const QVariantList& row)
     return (flag.toInt() != 0) == test.metWhenSet;
 }
 
-const QString InIds = QStringLiteral(" WHERE finterid IN (SELECT value FROM json_each(?))");
+QString whereBills(const db::IdMatch& ids)
+{
+    return QStringLiteral(" WHERE finterid ") + ids.condition;
+}
 
 } // namespace
 
@@ -80,7 +83,7 @@ ActionResult BillActions::runOnce(BillAction action, const QList<qint64>& billId
 {
     db::Transaction transaction(m_connection);
     QList<Bill> bills;
-    const ActionResult tested = readAndTest(action, db::idArray(billIds), &bills);
+    const ActionResult tested = readAndTest(action, db::matchAny(m_connection, billIds), &bills);
     if (!tested.done)
         return tested;
     QList<qint64> found;
@@ -95,18 +98,18 @@ ActionResult BillActions::runOnce(BillAction action, const QList<qint64>& billId
                 return refused;   // the transaction rolls back as it goes
         }
     }
-    write(action, bills, db::idArray(found));
+    write(action, bills, db::matchAny(m_connection, found));
     transaction.commit();
     return ActionResult::success();
 }
 
-ActionResult BillActions::readAndTest(BillAction action, const QString& ids, QList<Bill>* bills)
+ActionResult BillActions::readAndTest(BillAction action, const db::IdMatch& ids, QList<Bill>* bills)
 {
     const Rule& rule = ruleOf(action);
     const db::Recordset rs = m_connection.query(
-        QStringLiteral("SELECT finterid, fbillno, fstatus, fcancellation, fBillNumber FROM icstockbill") + InIds
+        QStringLiteral("SELECT finterid, fbillno, fstatus, fcancellation, fBillNumber FROM icstockbill") + whereBills(ids)
             + QStringLiteral(" ORDER BY finterid"),
-        {ids});
+        {ids.value});
     if (rs.recordCount() == 0)
         return ActionResult::failure(QStringLiteral("数据读取错误！"), rule.nothingFound);
     for (const QVariantList& row : rs.rows()) {
@@ -133,25 +136,25 @@ int BillActions::postingSign(BillAction action) const
 }
 
 // The bills' new state; their stock has been moved already.
-void BillActions::write(BillAction action, const QList<Bill>& bills, const QString& ids)
+void BillActions::write(BillAction action, const QList<Bill>& bills, const db::IdMatch& ids)
 {
     switch (action) {
     case BillAction::Check:
-        m_connection.execute(QStringLiteral("UPDATE icstockbill SET fchecker = ?, fstatus = 1") + InIds, {m_loginUserId, ids});
+        m_connection.execute(QStringLiteral("UPDATE icstockbill SET fchecker = ?, fstatus = 1") + whereBills(ids), {m_loginUserId, ids.value});
         return;
     case BillAction::Uncheck:
-        m_connection.execute(QStringLiteral("UPDATE icstockbill SET fchecker = 0, fstatus = 0") + InIds, {ids});
+        m_connection.execute(QStringLiteral("UPDATE icstockbill SET fchecker = 0, fstatus = 0") + whereBills(ids), {ids.value});
         return;
     case BillAction::Cancel:
-        m_connection.execute(QStringLiteral("UPDATE icstockbill SET fcancellation = 1") + InIds, {ids});
+        m_connection.execute(QStringLiteral("UPDATE icstockbill SET fcancellation = 1") + whereBills(ids), {ids.value});
         break;
     case BillAction::Uncancel:
-        m_connection.execute(QStringLiteral("UPDATE icstockbill SET fcancellation = 0") + InIds, {ids});
+        m_connection.execute(QStringLiteral("UPDATE icstockbill SET fcancellation = 0") + whereBills(ids), {ids.value});
         break;
     case BillAction::Delete:
         freeNumbers(bills);
-        m_connection.execute(QStringLiteral("DELETE FROM icstockbill") + InIds, {ids});
-        m_connection.execute(QStringLiteral("DELETE FROM icstockbillentry") + InIds, {ids});
+        m_connection.execute(QStringLiteral("DELETE FROM icstockbill") + whereBills(ids), {ids.value});
+        m_connection.execute(QStringLiteral("DELETE FROM icstockbillentry") + whereBills(ids), {ids.value});
         break;
     }
     StockPosting::removeEmptyRows(m_connection);

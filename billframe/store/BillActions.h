@@ -6,7 +6,10 @@
 
 #include <QList>
 
-namespace db { class Connection; }
+namespace db {
+class Connection;
+struct IdMatch;
+}
 struct BillKind;
 
 // Checks, unchecks, cancels, uncancels and deletes bills of one module. Each call tests the
@@ -34,10 +37,10 @@ private:
 
     // One attempt, in a transaction of its own.
     ActionResult runOnce(BillAction action, const QList<qint64>& billIds);
-    ActionResult readAndTest(BillAction action, const QString& ids, QList<Bill>* bills);
+    ActionResult readAndTest(BillAction action, const db::IdMatch& ids, QList<Bill>* bills);
     // The sign the action posts the bills' lines with; 0 when it moves no stock.
     int postingSign(BillAction action) const;
-    void write(BillAction action, const QList<Bill>& bills, const QString& ids);
+    void write(BillAction action, const QList<Bill>& bills, const db::IdMatch& ids);
     void postStock(const QList<Bill>& bills, int sign);
     void freeNumbers(const QList<Bill>& bills);
 

@@ -9,8 +9,17 @@ namespace billnumbering {
 
 std::optional<NumberingRow> readRow(db::Connection& connection, int kind)
 {
-    const db::Recordset rs = connection.query(
-        QStringLiteral("SELECT fPreLetter, fbillno, flength, fYLength FROM tblMaxBillNo WHERE fTypeId = ?"), {kind});
+    const db::Connection::Statement read = rowQuery(kind);
+    return rowFrom(connection.query(read.sql, read.params));
+}
+
+db::Connection::Statement rowQuery(int kind)
+{
+    return {QStringLiteral("SELECT fPreLetter, fbillno, flength, fYLength FROM tblMaxBillNo WHERE fTypeId = ?"), {kind}};
+}
+
+std::optional<NumberingRow> rowFrom(const db::Recordset& rs)
+{
     if (rs.recordCount() == 0)
         return std::nullopt;
     NumberingRow row;

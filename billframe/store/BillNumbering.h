@@ -5,7 +5,7 @@
 #include <QString>
 #include <optional>
 
-namespace db { class Connection; }
+#include "platform/db/Connection.h"
 
 // Bill numbers: the kind's pattern from tblMaxBillNo with its tokens 年, 月, 日 and 序号
 // replaced by the bill date and the running number.
@@ -19,6 +19,9 @@ struct NumberingRow {
 };
 
 std::optional<NumberingRow> readRow(db::Connection& connection, int kind);
+// The query readRow runs, to send with others, and the row read by it.
+db::Connection::Statement rowQuery(int kind);
+std::optional<NumberingRow> rowFrom(const db::Recordset& rs);
 // The number with leading zeros up to `width`; never cut.
 QString padSerial(qint64 number, int width);
 // Replaces every 月, then 日, then 年. Throws db::DbError when the year digits are not 0 to 4.

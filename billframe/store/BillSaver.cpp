@@ -106,19 +106,17 @@ QVariantList BillSaver::headValues(const BillData& bill) const
     return values;
 }
 
-qint64 BillSaver::takeBillId()
+qint64 BillSaver::billIdFrom(const db::Recordset& taken)
 {
-    const QVariant taken = m_db.scalar(
-        QStringLiteral("UPDATE tblMaxNum SET fmaxnum = fmaxnum + 1 WHERE ftablename = 'ICStockBill' RETURNING fmaxnum"));
-    if (taken.isValid())
-        return taken.toLongLong();
+    if (taken.recordCount() > 0)
+        return taken.rows().first().first().toLongLong();
     m_db.execute(QStringLiteral("INSERT INTO tblMaxNum (ftablename, fmaxnum) VALUES ('ICStockBill', 1)"));
     return 1;
 }
 
-billnumbering::Drawn BillSaver::takeNumber(const BillData& bill, const SaveContext& context, Writes& writes)
+billnumbering::Drawn BillSaver::takeNumber(const BillData& bill, const SaveContext& context,
+                                           const std::optional<billnumbering::NumberingRow>& row, Writes& writes)
 {
-    const std::optional<billnumbering::NumberingRow> row = billnumbering::readRow(m_db, context.kind);
     if (!row)
         throw db::DbError(QStringLiteral("单据类型 %1 没有编号设置，单据不能保存").arg(context.kind));
     const billnumbering::Drawn drawn =
@@ -173,10 +171,14 @@ SaveResult BillSaver::insertOnce(const BillData& bill, const SaveContext& contex
     if (context.typedNumbers && billnumbering::inUse(m_db, bill.numberText, std::nullopt))
         return SaveResult{BillRefusal{QStringLiteral("单据编号不能重复!")}};
 
+    // The bill id and the numbering row travel together.
+    const QList<db::Recordset> read = m_db.queryAll(
+        {{QStringLiteral("UPDATE tblMaxNum SET fmaxnum = fmaxnum + 1 WHERE ftablename = 'ICStockBill' RETURNING fmaxnum"), {}},
+         billnumbering::rowQuery(context.kind)});
     SaveResult result;
-    result.billId = takeBillId();
+    result.billId = billIdFrom(read.at(0));
     Writes writes;
-    const billnumbering::Drawn number = takeNumber(bill, context, writes);
+    const billnumbering::Drawn number = takeNumber(bill, context, billnumbering::rowFrom(read.at(1)), writes);
     if (number.repeats)
         return SaveResult{BillRefusal{QStringLiteral("单据编号%1已被使用。编号前缀中没有“序号”，编不出新的编号，"
                                                      "请在“单据编号管理”中给前缀加上“序号”后再保存。")
@@ -205,6 +207,11 @@ SaveResult BillSaver::finish(db::Transaction& tx, Writes writes, SaveResult resu
                              const StockPosting::Taken& givenBack)
 {
     writes << StockPosting::emptyRowsRemoval();
+    if (!context.forbidsNegativeStock && !context.check) {
+        // Nothing to look at before the commit: a server gets the writes and the commit at once.
+        tx.commitAfter(writes);
+        return result;
+    }
     m_db.executeAll(writes);
     if (context.forbidsNegativeStock) {
         // A changed bill answers for what replacing its old lines by the new ones did.

@@ -37,8 +37,10 @@ private:
     // A save reads what it must first, then sends its writes together.
     using Statement = db::Connection::Statement;
     using Writes = QList<Statement>;
-    qint64 takeBillId();
-    billnumbering::Drawn takeNumber(const BillData& bill, const SaveContext& context, Writes& writes);
+    // The bill id the UPDATE of the id counter returned, or the first one.
+    qint64 billIdFrom(const db::Recordset& taken);
+    billnumbering::Drawn takeNumber(const BillData& bill, const SaveContext& context,
+                                    const std::optional<billnumbering::NumberingRow>& row, Writes& writes);
     QList<int> insertLines(qint64 billId, const BillData& bill, int nextEntryId, bool keepIds, Writes& writes) const;
     // Runs the save's writes and tidies the stock, runs the negative-stock rule and the context's
     // check and commits, or leaves the rollback to `tx`. `givenBack` is what returning a changed

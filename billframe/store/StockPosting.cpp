@@ -3,6 +3,7 @@
 #include "common/stockbooks/StockRebuild.h"
 #include "platform/db/Connection.h"
 #include "platform/db/IdArray.h"
+#include "platform/db/IdMatch.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -62,10 +63,11 @@ double StockPosting::unitCost(db::Connection& connection, qint64 itemId)
 StockPosting::Taken StockPosting::taken(db::Connection& connection, const QList<qint64>& billIds, int sign)
 {
     Taken result;
+    const db::IdMatch bills = db::matchAny(connection, billIds);
     const db::Recordset rs = connection.query(
-        QStringLiteral("SELECT fitemid, round(-?1 * total(fqty), ?2) FROM icstockbillentry"
-                       " WHERE finterid IN (SELECT value FROM json_each(?3)) GROUP BY fitemid"),
-        {sign, Places, db::idArray(billIds)});
+        QStringLiteral("SELECT fitemid, round(? * total(fqty), ?) FROM icstockbillentry WHERE finterid %1 GROUP BY fitemid")
+            .arg(bills.condition),
+        {-sign, Places, bills.value});
     for (const QVariantList& row : rs.rows())
         result.insert(row.at(0).toLongLong(), row.at(1).toDouble());
     return result;
@@ -82,7 +84,7 @@ QList<StockPosting::Shortage> StockPosting::belowZero(db::Connection& connection
         "SELECT s.fitemid, ifnull(c.fnumber, ''), ifnull(c.fname, ''), ifnull(c.fmodel, ''), ifnull(c.fUnit, ''),"
         " round(q.value, ?3), s.fqty"
         " FROM json_each(?1) AS i JOIN json_each(?2) AS q ON q.key = i.key"
-        " JOIN tblTimeStock AS s ON s.fitemid = i.value LEFT JOIN icitem AS c ON c.fitemid = s.fitemid"
+        " JOIN tblTimeStock AS s ON s.fitemid = CAST(i.value AS INTEGER) LEFT JOIN icitem AS c ON c.fitemid = s.fitemid"
         " WHERE round(s.fqty, ?3) < 0 ORDER BY c.fnumber, s.fitemid"),
         {db::idArray(taken.keys()), QString::fromUtf8(QJsonDocument(quantities).toJson(QJsonDocument::Compact)), Places});
     for (const QVariantList& row : rs.rows())

@@ -81,9 +81,16 @@ void Connection::executeAll(const QList<Statement>& statements)
     }
     rerunOnConflict(*this, [&] {
         Transaction tx(*this);
-        executeInOrder(statements);
-        tx.commit();
+        tx.commitAfter(statements);
     });
+}
+
+QList<Recordset> Connection::queryAll(const QList<Statement>& statements)
+{
+    QList<Recordset> read;
+    for (const Statement& statement : statements)
+        read << query(statement.sql, statement.params);
+    return read;
 }
 
 void Connection::executeInOrder(const QList<Statement>& statements)
@@ -118,6 +125,23 @@ void Connection::commit()
     else
         execute(QStringLiteral("RELEASE sp%1").arg(m_txDepth - 1));
     --m_txDepth;
+}
+
+void Connection::commitAfter(const QList<Statement>& statements)
+{
+    if (m_txDepth != 1) {
+        executeInOrder(statements);
+        commit();
+        return;
+    }
+    commitOutermostAfter(statements);
+    m_txDepth = 0;
+}
+
+void Connection::commitOutermostAfter(const QList<Statement>& statements)
+{
+    executeInOrder(statements);
+    commitOutermost();
 }
 
 void Connection::rollback()
@@ -159,6 +183,12 @@ Transaction::~Transaction()
 void Transaction::commit()
 {
     m_connection.commit();
+    m_done = true;
+}
+
+void Transaction::commitAfter(const QList<Connection::Statement>& statements)
+{
+    m_connection.commitAfter(statements);
     m_done = true;
 }
 

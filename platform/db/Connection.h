@@ -56,6 +56,8 @@ public:
     // Runs a script of several statements without parameters (schema and start data).
     virtual void executeScript(const QString& sql) = 0;
     virtual Recordset query(const QString& sql, const QVariantList& params = {}) = 0;
+    // Runs the queries in order and returns each one's rows; a server gets them all at once.
+    virtual QList<Recordset> queryAll(const QList<Statement>& statements);
     // Hands each row to `onRow` as it is read, holding no more than a few rows, so a large
     // report costs the memory of what the caller keeps. The callback may run other statements
     // on this connection. Returns the number of rows read.
@@ -79,6 +81,8 @@ public:
     // inner ones are savepoints, so an inner rollback undoes only its own part.
     void begin();
     void commit();
+    // Runs the statements as executeAll does, then commits; a server gets both in one exchange.
+    void commitAfter(const QList<Statement>& statements);
     void rollback();
     int transactionDepth() const { return m_txDepth; }
     // Begins a read-only transaction that sees the whole set as of one moment while others go
@@ -131,6 +135,7 @@ protected:
     virtual void beginOutermost() = 0;
     virtual void beginSnapshotOutermost() = 0;
     virtual void commitOutermost() = 0;
+    virtual void commitOutermostAfter(const QList<Statement>& statements);
     // Rolls back the outermost transaction, unless a failure has already ended it.
     virtual void rollbackOutermost() = 0;
 
@@ -160,6 +165,7 @@ public:
     explicit Transaction(Connection& connection) : m_connection(connection) { m_connection.begin(); }
     ~Transaction();
     void commit();
+    void commitAfter(const QList<Connection::Statement>& statements);
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
 

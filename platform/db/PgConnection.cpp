@@ -13,6 +13,7 @@
 #include <poll.h>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace db {
@@ -186,6 +187,22 @@ struct PgConnection::Bound {
     }
 };
 
+// One statement of a pipeline: a prepared one with its values, or text without any.
+struct PgConnection::Queued {
+    QByteArray name;
+    const Bound* bound = nullptr;
+    QByteArray text;
+    QString sql;          // as the program wrote it, for messages
+    bool flush = false;   // not a statement: the server sends what it has answered so far
+};
+
+// What came back from a pipeline: each statement's result, and the first failure.
+struct PgConnection::Sent {
+    std::vector<Result> results;
+    Result failure;
+    int failed = -1;
+};
+
 PgConnection::PgConnection(PGconn* conn, QString uri, OpenMode mode) : Connection(std::move(uri)), m_conn(conn), m_mode(mode) {}
 
 std::shared_ptr<Connection> PgConnection::open(const QString& uri, QString* error, OpenMode mode,
@@ -264,8 +281,9 @@ bool PgConnection::closedByServer()
 
 void PgConnection::renewIfLost()
 {
-    // Inside a transaction the loss fails the statement instead: the work it held is gone.
-    if (m_renewing || transactionDepth() > 0 || m_streaming)
+    // Inside a transaction the loss fails the statement instead: the work it held is gone. One
+    // whose opening is still to be sent holds nothing yet.
+    if (m_renewing || (transactionDepth() > 0 && !m_openingPending) || m_streaming)
         return;
     if (PQstatus(m_conn) == CONNECTION_OK && (PQtransactionStatus(m_conn) != PQTRANS_IDLE || !closedByServer()))
         return;
@@ -317,7 +335,26 @@ PgConnection::Result PgConnection::checked(PGresult* raw, const QString& sql) co
 PgConnection::Result PgConnection::runPlain(const QByteArray& text, const QString& sql)
 {
     renewIfLost();
-    return checked(PQexec(m_conn, text.constData()), sql);
+    // Several statements in one text stop at the first failure, whose result is the one returned.
+    QByteArrayList texts = takeOpening();
+    texts << text;
+    return checked(PQexec(m_conn, texts.join("; ").constData()), sql);
+}
+
+QByteArrayList PgConnection::takeOpening()
+{
+    if (!std::exchange(m_openingPending, false))
+        return {};
+    // The commit lets go of the writer lock without waiting for the disk; commitOutermost
+    // waits for it after, so the next writer's work overlaps this one's flush.
+    return {QByteArrayLiteral("BEGIN"), "SELECT pg_advisory_xact_lock(" + QByteArray::number(kWriterLock) + ")",
+            QByteArrayLiteral("SET LOCAL synchronous_commit = off")};
+}
+
+void PgConnection::sendOpening()
+{
+    if (m_openingPending)
+        runPlain(QByteArray(), QString());
 }
 
 QByteArray PgConnection::preparedName(const QString& sql, const Bound& bound)
@@ -340,6 +377,10 @@ QByteArray PgConnection::preparedName(const QString& sql, const Bound& bound)
 PgConnection::Result PgConnection::run(const QString& sql, const QVariantList& params)
 {
     renewIfLost();
+    if (m_openingPending) {
+        std::vector<Bound> bounds;
+        return std::move(runQueued(queuedWithOpening({{sql, params}}, bounds)).back());
+    }
     const Bound bound(params);
     const QByteArray name = preparedName(sql, bound);
     return checked(PQexecPrepared(m_conn, name.constData(), int(bound.values.size()), bound.pointers.data(),
@@ -390,47 +431,70 @@ void PgConnection::executeOverRows(const QString& sql, const QList<RowColumn>& c
 
 void PgConnection::executeInOrder(const QList<Statement>& statements)
 {
-    // Each statement is prepared beforehand, one round trip the first time only; then all go in
-    // one pipeline and the server runs them without waiting for this program between them.
     renewIfLost();
     std::vector<Bound> bounds;
-    std::vector<QByteArray> names;
+    runQueued(queuedWithOpening(statements, bounds));
+}
+
+std::vector<PgConnection::Queued> PgConnection::queuedWithOpening(const QList<Statement>& statements,
+                                                                  std::vector<Bound>& bounds)
+{
+    // Each statement is prepared beforehand, one round trip the first time only.
     bounds.reserve(size_t(statements.size()));
+    std::vector<Queued> queued;
     for (const Statement& statement : statements) {
         bounds.emplace_back(statement.params);
-        names.push_back(preparedName(statement.sql, bounds.back()));
+        queued.push_back({preparedName(statement.sql, bounds.back()), &bounds.back(), QByteArray(), statement.sql});
     }
+    std::vector<Queued> opened;
+    for (const QByteArray& text : takeOpening())
+        opened.push_back({QByteArray(), nullptr, text, QString()});
+    queued.insert(queued.begin(), opened.begin(), opened.end());
+    return queued;
+}
+
+std::vector<PgConnection::Result> PgConnection::runQueued(const std::vector<Queued>& queued)
+{
+    Sent sent = sendQueued(queued);
+    if (sent.failure.get() || PQstatus(m_conn) != CONNECTION_OK)
+        fail(sent.failure.get(), sent.failed >= 0 ? queued[size_t(sent.failed)].sql : QString());
+    return std::move(sent.results);
+}
+
+PgConnection::Sent PgConnection::sendQueued(const std::vector<Queued>& queued)
+{
     if (PQenterPipelineMode(m_conn) != 1)
         fail(nullptr, QString());
     bool sent = true;
-    for (size_t i = 0; i < bounds.size() && sent; ++i) {
-        const Bound& bound = bounds[i];
-        sent = PQsendQueryPrepared(m_conn, names[i].constData(), int(bound.values.size()), bound.pointers.data(),
-                                   bound.lengths.data(), bound.formats.data(), 0) == 1;
+    for (size_t i = 0; i < queued.size() && sent; ++i) {
+        const Queued& q = queued[i];
+        if (q.flush)
+            sent = PQsendFlushRequest(m_conn) == 1;
+        else if (q.bound)
+            sent = PQsendQueryPrepared(m_conn, q.name.constData(), int(q.bound->values.size()), q.bound->pointers.data(),
+                                       q.bound->lengths.data(), q.bound->formats.data(), 0) == 1;
+        else
+            sent = PQsendQueryParams(m_conn, q.text.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
     }
     sent = sent && PQpipelineSync(m_conn) == 1;
     if (!sent) {
         // Only a lost connection refuses to queue; resetting it later leaves pipeline mode.
         fail(nullptr, QString());
     }
-    const auto [failure, failed] = pipelineResults(statements);
-    PQexitPipelineMode(m_conn);
-    if (failure.get() || PQstatus(m_conn) != CONNECTION_OK)
-        fail(failure.get(), failed >= 0 ? statements.at(failed).sql : QString());
-}
-
-std::pair<PgConnection::Result, int> PgConnection::pipelineResults(const QList<Statement>& statements)
-{
-    Result failure;
-    int failed = -1;
+    Sent result;
+    result.results.resize(queued.size());
     // Each statement's results end with a null one; after the first failure the server skips
     // the rest up to the sync point.
-    for (int i = 0; i < statements.size() && PQstatus(m_conn) == CONNECTION_OK; ++i) {
+    for (size_t i = 0; i < queued.size() && PQstatus(m_conn) == CONNECTION_OK; ++i) {
+        if (queued[i].flush)
+            continue;
         while (PGresult* raw = PQgetResult(m_conn)) {
-            ResultPtr result(raw, PQclear);
-            if (PQresultStatus(raw) == PGRES_FATAL_ERROR && failed < 0) {
-                failure.result = std::move(result);
-                failed = i;
+            ResultPtr one(raw, PQclear);
+            if (PQresultStatus(raw) == PGRES_FATAL_ERROR && result.failed < 0) {
+                result.failure.result = std::move(one);
+                result.failed = int(i);
+            } else if (!result.results[i].get() && PQresultStatus(raw) != PGRES_PIPELINE_ABORTED) {
+                result.results[i].result = std::move(one);
             }
         }
     }
@@ -439,12 +503,14 @@ std::pair<PgConnection::Result, int> PgConnection::pipelineResults(const QList<S
         if (!sync || PQresultStatus(sync.get()) == PGRES_PIPELINE_SYNC)
             break;
     }
-    return {std::move(failure), failed};
+    PQexitPipelineMode(m_conn);
+    return result;
 }
 
 std::vector<PgConnection::Result> PgConnection::runEach(const QByteArray& text)
 {
     renewIfLost();
+    sendOpening();
     if (PQsendQuery(m_conn, text.constData()) != 1)
         fail(nullptr, QString());
     std::vector<Result> results;
@@ -506,6 +572,17 @@ Recordset PgConnection::query(const QString& sql, const QVariantList& params)
     return recordsetOf(run(sql, params).get());
 }
 
+QList<Recordset> PgConnection::queryAll(const QList<Statement>& statements)
+{
+    renewIfLost();
+    std::vector<Bound> bounds;
+    const std::vector<Result> results = runQueued(queuedWithOpening(statements, bounds));
+    QList<Recordset> read;
+    for (size_t i = results.size() - size_t(statements.size()); i < results.size(); ++i)
+        read << recordsetOf(results[i].get());
+    return read;
+}
+
 qint64 PgConnection::forEachRow(const QString& sql, const QVariantList& params,
                                 const std::function<void(const RowView&)>& onRow)
 {
@@ -516,6 +593,7 @@ qint64 PgConnection::forEachRow(const QString& sql, const QVariantList& params,
         runPlain(QByteArrayLiteral("BEGIN"), sql);
         m_streaming = true;
     }
+    sendOpening();
     const QByteArray cursor = "c" + QByteArray::number(++m_nextCursor);
     qint64 rows = 0;
     try {
@@ -560,16 +638,17 @@ qint64 PgConnection::forEachRow(const QString& sql, const QVariantList& params,
 
 void PgConnection::beginOutermost()
 {
-    const QByteArray lock = "SELECT pg_advisory_xact_lock(" + QByteArray::number(kWriterLock) + ")";
+    if (!m_streaming) {
+        // Put off until the first statement, which carries it: one exchange with the server
+        // fewer while this program is the set's one writer.
+        m_openingPending = true;
+        return;
+    }
     try {
-        // The commit lets go of the writer lock without waiting for the disk; commitOutermost
-        // waits for it after, so the next writer's work overlaps this one's flush.
-        const QByteArray begin = m_streaming ? QByteArray("SAVEPOINT spw; " + lock)
-                                             : QByteArray("BEGIN; " + lock + "; SET LOCAL synchronous_commit = off");
-        runPlain(begin, QString());
+        runPlain("SAVEPOINT spw; SELECT pg_advisory_xact_lock(" + QByteArray::number(kWriterLock) + ")", QString());
     } catch (const DbError&) {
-        // Another writer kept the lock too long: the transaction just begun ends unused.
-        PQclear(PQexec(m_conn, m_streaming ? "ROLLBACK TO SAVEPOINT spw; RELEASE SAVEPOINT spw" : "ROLLBACK"));
+        // Another writer kept the lock too long: the savepoint just begun ends unused.
+        PQclear(PQexec(m_conn, "ROLLBACK TO SAVEPOINT spw; RELEASE SAVEPOINT spw"));
         throw;
     }
 }
@@ -585,6 +664,9 @@ void PgConnection::commitOutermost()
         runPlain(QByteArrayLiteral("RELEASE SAVEPOINT spw"), QString());
         return;
     }
+    // Nothing was sent: there is nothing to commit.
+    if (std::exchange(m_openingPending, false))
+        return;
     // The transaction's number is known here before COMMIT is sent: an answer lost on the way
     // back is then settled by asking the server what became of it.
     const Result assigned = runPlain(QByteArrayLiteral("SELECT pg_current_xact_id_if_assigned()"), QString());
@@ -599,6 +681,43 @@ void PgConnection::commitOutermost()
     } catch (const DbError& e) {
         if (e.kind() != DbError::Kind::Disconnected)
             throw;
+        settleLostCommit(xid, e);
+    }
+}
+
+void PgConnection::commitOutermostAfter(const QList<Statement>& statements)
+{
+    if (m_streaming) {
+        Connection::commitOutermostAfter(statements);
+        return;
+    }
+    renewIfLost();
+    // A session the server has ended since the last exchange took its transaction with it.
+    if (!m_openingPending && closedByServer())
+        fail(nullptr, QString());
+    std::vector<Bound> bounds;
+    std::vector<Queued> queued = queuedWithOpening(statements, bounds);
+    // The transaction's number comes back before COMMIT runs, so an answer lost after it can be
+    // settled as commitOutermost settles it.
+    const size_t numberAt = queued.size();
+    queued.push_back({QByteArray(), nullptr, QByteArrayLiteral("SELECT pg_current_xact_id_if_assigned()"), QString()});
+    queued.push_back({QByteArray(), nullptr, QByteArray(), QString(), true});
+    queued.push_back({QByteArray(), nullptr, QByteArrayLiteral("COMMIT"), QString()});
+    Sent sent = sendQueued(queued);
+    const PGresult* number = sent.results[numberAt].get();
+    const QByteArray xid = number ? QByteArray(PQgetvalue(number, 0, 0)) : QByteArray();
+    try {
+        if (sent.failure.get() || PQstatus(m_conn) != CONNECTION_OK)
+            fail(sent.failure.get(), sent.failed >= 0 ? queued[size_t(sent.failed)].sql : QString());
+        if (!xid.isEmpty())
+            waitForDisk();
+    } catch (const DbError& e) {
+        // The server refused a statement before COMMIT, or the transaction wrote nothing.
+        const bool undone = sent.failed >= 0 && size_t(sent.failed) < numberAt + 2;
+        if (e.kind() != DbError::Kind::Disconnected || undone || (number && xid.isEmpty()))
+            throw;
+        if (!number)
+            throw DbError(DbError::Kind::OutcomeUnknown, 0, e.engineText(), e.sql());
         settleLostCommit(xid, e);
     }
 }
@@ -641,6 +760,8 @@ void PgConnection::rollbackOutermost()
         runPlain(QByteArrayLiteral("ROLLBACK TO SAVEPOINT spw; RELEASE SAVEPOINT spw"), QString());
         return;
     }
+    if (std::exchange(m_openingPending, false))
+        return;
     // A lost connection has ended the transaction already.
     if (PQtransactionStatus(m_conn) != PQTRANS_IDLE && PQstatus(m_conn) == CONNECTION_OK)
         runPlain(QByteArrayLiteral("ROLLBACK"), QString());

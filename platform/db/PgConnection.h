@@ -2,6 +2,7 @@
 
 #include "platform/db/Connection.h"
 
+#include <QByteArrayList>
 #include <QHash>
 
 #include <vector>
@@ -27,6 +28,7 @@ public:
     void executeScript(const QString& sql) override;
     void executeOverRows(const QString& sql, const QList<RowColumn>& columns, const QList<QVariantList>& rows) override;
     Recordset query(const QString& sql, const QVariantList& params = {}) override;
+    QList<Recordset> queryAll(const QList<Statement>& statements) override;
     qint64 forEachRow(const QString& sql, const QVariantList& params,
                       const std::function<void(const RowView&)>& onRow) override;
     bool tableExists(const QString& name) override;
@@ -54,11 +56,14 @@ protected:
     void beginOutermost() override;
     void beginSnapshotOutermost() override;
     void commitOutermost() override;
+    void commitOutermostAfter(const QList<Statement>& statements) override;
     void rollbackOutermost() override;
 
 private:
     struct Result;
     struct Bound;
+    struct Queued;
+    struct Sent;
 
     PgConnection(pg_conn* conn, QString uri, OpenMode mode);
     // The session settings every connection of the program starts with.
@@ -73,9 +78,20 @@ private:
     void settleLostCommit(const QByteArray& xid, const DbError& lost);
     // Runs one prepared statement of the program's SQL with `params`.
     Result run(const QString& sql, const QVariantList& params);
-    // Collects the results of `statements`, sent in pipeline mode up to a sync point; returns
-    // the first failure with the index of its statement, or a null result.
-    std::pair<Result, int> pipelineResults(const QList<Statement>& statements);
+    // Sends `queued` in pipeline mode up to one sync point, so the server runs them without
+    // waiting for this program in between; returns each one's result, or throws the first
+    // failure, naming its statement.
+    std::vector<Result> runQueued(const std::vector<Queued>& queued);
+    // The same, returning what came back instead of throwing a failure.
+    Sent sendQueued(const std::vector<Queued>& queued);
+    // The statements of `statements` prepared and queued, after the transaction's opening
+    // if it is still to be sent.
+    std::vector<Queued> queuedWithOpening(const QList<Statement>& statements, std::vector<Bound>& bounds);
+    // The statements that open the write transaction begin() put off, to go with its first
+    // statement; none once sent.
+    QByteArrayList takeOpening();
+    // Sends that opening now, for a statement that cannot carry it.
+    void sendOpening();
     // Runs text the server reads as it stands (no parameters).
     Result runPlain(const QByteArray& text, const QString& sql);
     // Runs several statements of such text and returns each one's result; throws the first
@@ -98,6 +114,8 @@ private:
     // A stream's own read transaction, open while forEachRow reads outside any transaction:
     // work its callback begins runs in it as a savepoint.
     bool m_streaming = false;
+    // The outermost write transaction has begun here but not yet on the server.
+    bool m_openingPending = false;
 };
 
 } // namespace db

@@ -257,7 +257,24 @@ TEST_F(ServerSaveFaultTest, AServerStoppedInTheMiddleOfASaveStoresNothing)
     });
 }
 
-TEST_F(ServerSaveFaultTest, ASaveWhoseSessionEndsAfterTheServerCommittedItIsReportedSavedAndStoredOnce)
+// The commit goes on its own after the stock check (stock may not go below zero), or together
+// with the bill's writes when there is nothing to check.
+class CommitFaultTest : public ServerSaveFaultTest, public testing::WithParamInterface<int> {
+protected:
+    void SetUp() override
+    {
+        ServerSaveFaultTest::SetUp();
+        if (!IsSkipped())
+            setSession([forbidden = GetParam()](Session& s) { s.gYXFKC = forbidden; });
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(StockCheck, CommitFaultTest, testing::Values(1, 0),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return info.param == 1 ? std::string("Checked") : std::string("Unchecked");
+                         });
+
+TEST_P(CommitFaultTest, ASaveWhoseSessionEndsAfterTheServerCommittedItIsReportedSavedAndStoredOnce)
 {
     const Books before = Books::of(own());
     frmMainBill editor(state);
@@ -272,7 +289,7 @@ TEST_F(ServerSaveFaultTest, ASaveWhoseSessionEndsAfterTheServerCommittedItIsRepo
     expectStoredOnce(editor.billId(), number, before);
 }
 
-TEST_F(ServerSaveFaultTest, ASaveWhoseSessionEndsWhileTheServerCommitsItAndUndoesItStoresNothing)
+TEST_P(CommitFaultTest, ASaveWhoseSessionEndsWhileTheServerCommitsItAndUndoesItStoresNothing)
 {
     // At the first save's COMMIT its session ends itself, before the commit is done.
     own().executeScript(QStringLiteral(
@@ -284,7 +301,7 @@ TEST_F(ServerSaveFaultTest, ASaveWhoseSessionEndsWhileTheServerCommitsItAndUndoe
     expectUndoneThenSavedOnce([] {});
 }
 
-TEST_F(ServerSaveFaultTest, ASaveWhoseServerStopsAfterItCommittedIsNotSavedAgainUnlessTheOperatorSaysItWasNot)
+TEST_P(CommitFaultTest, ASaveWhoseServerStopsAfterItCommittedIsNotSavedAgainUnlessTheOperatorSaysItWasNot)
 {
     const Books before = Books::of(own());
     frmMainBill editor(state);

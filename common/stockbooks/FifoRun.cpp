@@ -30,11 +30,12 @@ constexpr int kBatchItems = 500;
 constexpr qint64 kBatchMs = 300;
 
 // Up to this many items the lines are read item by item through the item index; more items
-// are read faster in one pass over the bills of the kinds.
+// are read faster in one pass over all the lines.
 constexpr int kIndexedItems = 200;
 
-// The most items worked out ahead and written together.
-constexpr qsizetype kBlockItems = 64;
+// The most items worked out ahead and written together, about half a batch: their lines are
+// written in the order they lie in the set, and the more lines, the fewer pages each visits.
+constexpr qsizetype kBlockItems = 256;
 
 QString isoDay(QDate day)
 {
@@ -52,9 +53,12 @@ QString plainNumber(double value)
 }
 
 // Numbers the bill dates a read meets, and orders them afterwards as the engine orders the text,
-// the time of day included when a date holds one.
+// the time of day included when a date holds one. Each date is read once, not once a line.
 class BillDates {
 public:
+    // `after`: the first day after the range, as the bills write it.
+    explicit BillDates(const QString& after) : m_after(after) {}
+
     int of(qint64 bill, const db::RowView& row, int column)
     {
         if (bill == m_lastBill)
@@ -65,6 +69,10 @@ public:
         m_lastDate = known != m_numbers.constEnd() ? known.value() : add(text);
         return m_lastDate;
     }
+
+    // The date's Julian day; 0 when it is no date.
+    qint64 day(int number) const { return m_days.at(number); }
+    bool inRange(int number) const { return m_texts.at(number) < m_after; }
 
     // Each number's place among the dates.
     QList<int> ranks() const
@@ -81,13 +89,17 @@ public:
 private:
     int add(const QString& text)
     {
+        const QDate date = QDate::fromString(text.left(10), Qt::ISODate);
         m_numbers.insert(text, int(m_texts.size()));
         m_texts << text;
+        m_days << (date.isValid() ? date.toJulianDay() : 0);
         return int(m_texts.size()) - 1;
     }
 
+    QString m_after;
     QHash<QString, int> m_numbers;
     QStringList m_texts;
+    QList<qint64> m_days;
     qint64 m_lastBill = -1;
     int m_lastDate = 0;
 };
@@ -138,21 +150,23 @@ void FifoRun::readLines(const QList<qint64>& itemIds)
     m_connection.execute(QStringLiteral("DELETE FROM temp.fifo_items"));
     m_connection.execute(QStringLiteral("INSERT INTO temp.fifo_items (id) SELECT DISTINCT CAST(value AS INTEGER) FROM json_each(?)"),
                          {db::idArray(itemIds)});
-    // CROSS JOIN keeps the items as the outer loop, which pays only for few items.
-    const QString join = itemIds.size() <= kIndexedItems ? QStringLiteral("CROSS JOIN") : QStringLiteral(",");
+    // CROSS JOIN fixes the order of the loops: few items lead, through the item index; for more,
+    // one pass over the lines as they are stored, each finding its bill by its key.
+    const QString tables = itemIds.size() <= kIndexedItems
+        ? QStringLiteral("temp.fifo_items AS c CROSS JOIN icstockbillentry AS e CROSS JOIN icstockbill AS h")
+        : QStringLiteral("icstockbillentry AS e CROSS JOIN icstockbill AS h CROSS JOIN temp.fifo_items AS c");
     QList<ReadLine> read;
-    BillDates dates;
+    BillDates dates(isoDay(m_to.addDays(1)));
     m_connection.forEachRow(
-        QStringLiteral("SELECT c.id, h.ftrantype, h.finterid, e.fentryid, e.fqty, e.famount, "
-                       "CAST(julianday(substr(h.fdate, 1, 10)) + 0.5 AS INTEGER), iif(h.fdate < ?1, 1, 0), h.fdate "
-                       "FROM temp.fifo_items AS c %1 icstockbillentry AS e %1 icstockbill AS h "
-                       "WHERE e.fitemid = c.id AND h.finterid = e.finterid "
-                       "AND h.fcancellation = 0 AND h.ftrantype IN (?2, ?3, ?4)").arg(join),
-        {isoDay(m_to.addDays(1)), Receipt, Issue, Count},
+        QStringLiteral("SELECT c.id, h.ftrantype, h.finterid, e.fentryid, e.fqty, e.famount, h.fdate "
+                       "FROM %1 WHERE e.fitemid = c.id AND h.finterid = e.finterid "
+                       "AND h.fcancellation = 0 AND h.ftrantype IN (?, ?, ?)").arg(tables),
+        {Receipt, Issue, Count},
         [&](const db::RowView& row) {
             const qint64 bill = row.integer(2);
-            read << ReadLine{row.integer(0), dates.of(bill, row, 8), row.integer(7) != 0,
-                             FifoWalk::Line{bill, int(row.integer(3)), int(row.integer(1)), row.integer(6), row.number(4), row.number(5)}};
+            const int date = dates.of(bill, row, 6);
+            read << ReadLine{row.integer(0), date, dates.inRange(date),
+                             FifoWalk::Line{bill, int(row.integer(3)), int(row.integer(1)), dates.day(date), row.number(4), row.number(5)}};
         });
     m_connection.execute(QStringLiteral("DELETE FROM temp.fifo_items"));
     const QList<int> rank = dates.ranks();
@@ -357,14 +371,23 @@ void FifoRun::write(const QList<Plan>& plans)
             FifoRestart::write(m_connection, p.item, p.restart);
 }
 
+// In the order the lines are kept in, bill by bill, so that each page is found once for all its
+// lines of the block rather than once for each.
 void FifoRun::writePrices(const QList<Plan>& plans)
 {
+    QList<FifoWalk::Price> prices;
+    for (const Plan& p : plans)
+        prices << p.prices;
+    std::sort(prices.begin(), prices.end(), [this](const FifoWalk::Price& a, const FifoWalk::Price& b) {
+        const FifoWalk::Line& x = m_lines.at(a.line);
+        const FifoWalk::Line& y = m_lines.at(b.line);
+        return std::tie(x.billId, x.entryId) < std::tie(y.billId, y.entryId);
+    });
     QList<QVariantList> rows;
-    for (const Plan& p : plans) {
-        for (const FifoWalk::Price& price : p.prices) {
-            const FifoWalk::Line& line = m_lines.at(price.line);
-            rows << QVariantList{line.billId, line.entryId, price.price};
-        }
+    rows.reserve(prices.size());
+    for (const FifoWalk::Price& price : std::as_const(prices)) {
+        const FifoWalk::Line& line = m_lines.at(price.line);
+        rows << QVariantList{line.billId, line.entryId, price.price};
     }
     if (rows.isEmpty())
         return;

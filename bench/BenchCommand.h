@@ -25,15 +25,16 @@ public:
 };
 
 // Times each named body with Google Benchmark: the fastest of `iterations` runs, in ms by name.
+// `prepare`, when given, runs untimed before every run.
 std::map<std::string, double> fastestRuns(const std::vector<std::pair<std::string, std::function<void()>>>& bodies,
-                                          int iterations = 3);
+                                          int iterations = 3, const std::function<void()>& prepare = {});
 
 // Times ours and the reference with Google Benchmark (fastest of a few runs), prints both
 // and the closing "ratio" line; returns the ratio. `printWork`, when given, prints how much work
-// ours did just before those lines.
+// ours did just before those lines; `prepare` is as for fastestRuns.
 double compareRuns(const std::string& name, const std::function<void()>& ours,
                    const std::function<void()>& reference, int iterations = 3,
-                   const std::function<void()>& printWork = {});
+                   const std::function<void()>& printWork = {}, const std::function<void()>& prepare = {});
 
 // compareRuns for a report: first publishes an administrator's session on `set` for the report
 // library. Returns 1 after a failure, which has been printed, else 0.

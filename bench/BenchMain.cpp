@@ -29,12 +29,18 @@ public:
 } // namespace
 
 std::map<std::string, double> fastestRuns(const std::vector<std::pair<std::string, std::function<void()>>>& bodies,
-                                          int iterations)
+                                          int iterations, const std::function<void()>& prepare)
 {
     for (const auto& [label, body] : bodies)
-        benchmark::RegisterBenchmark(label.c_str(), [body](benchmark::State& state) {
-            for (auto _ : state)
+        benchmark::RegisterBenchmark(label.c_str(), [body, prepare](benchmark::State& state) {
+            for (auto _ : state) {
+                if (prepare) {
+                    state.PauseTiming();
+                    prepare();
+                    state.ResumeTiming();
+                }
                 body();
+            }
         })->Iterations(1)->Repetitions(iterations)->Unit(benchmark::kMillisecond);
     FastestReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -43,10 +49,11 @@ std::map<std::string, double> fastestRuns(const std::vector<std::pair<std::strin
 }
 
 double compareRuns(const std::string& name, const std::function<void()>& ours,
-                   const std::function<void()>& reference, int iterations, const std::function<void()>& printWork)
+                   const std::function<void()>& reference, int iterations, const std::function<void()>& printWork,
+                   const std::function<void()>& prepare)
 {
     std::map<std::string, double> fastest =
-        fastestRuns({{name + "/ours", ours}, {name + "/reference", reference}}, iterations);
+        fastestRuns({{name + "/ours", ours}, {name + "/reference", reference}}, iterations, prepare);
     if (printWork)
         printWork();
     const double a = fastest[name + "/ours"];

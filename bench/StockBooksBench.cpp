@@ -1,8 +1,9 @@
 // rebuild, wa, fifo: the current-stock rebuild and the two issue-costing runs on a 10 k goods /
 // 100 k bill / 1 M line set. The rebuild is set against a bare INSERT ... SELECT ... GROUP BY of
-// the same sums; each costing run against an ordered scan of the same lines plus an update of
-// every outbound line's price and amount in one transaction, on the same set. The costing runs
-// print how many items and lines they priced, and how many items they refused.
+// the same sums; each costing run against an ordered scan of the same lines plus an update that
+// changes every outbound line's price and amount in one transaction, each run on a fresh copy of
+// the set. The costing runs print how many items and lines they priced, and how many items they
+// refused.
 #include "BareDb.h"
 #include "BenchCommand.h"
 #include "BenchSet.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -37,7 +39,7 @@ void bareRebuild(const QString& path)
     handle.commit();
 }
 
-// Reads every line in item and date order, then rewrites every outbound line's price and amount.
+// Reads every line in item and date order, then gives every outbound line another price and amount.
 void scanAndUpdate(const QString& path)
 {
     BareDb handle(path);
@@ -47,7 +49,7 @@ void scanAndUpdate(const QString& path)
                 "JOIN icstockbillentry AS e ON e.finterid = h.finterid WHERE h.fcancellation = 0 "
                 "ORDER BY e.fitemid, h.fdate, h.finterid",
                 {}, [&sum](const BareRow& row) { sum += row.number(2); });
-    handle.run("UPDATE icstockbillentry SET fPrice = fPrice + 0, famount = fqty * fPrice "
+    handle.run("UPDATE icstockbillentry SET fPrice = fPrice + 0.5, famount = fqty * (fPrice + 0.5) "
                "WHERE finterid IN (SELECT finterid FROM icstockbill WHERE ftrantype = 3 AND fcancellation = 0)");
     handle.commit();
     if (sum == 0)
@@ -71,16 +73,30 @@ double percentOf(int part, int whole)
     return whole ? 100.0 * part / whole : 0;
 }
 
+// Runs that write what an earlier run wrote would change no stored row, so `fresh` runs each
+// start from a copy of the set as generated.
+enum class Runs { OnOneCopy, Fresh };
+
 int runBench(const char* name, const std::function<void(const QString&)>& ours,
              const std::function<void(const QString&)>& reference, int iterations,
-             const std::function<void()>& printWork = {})
+             const std::function<void()>& printWork = {}, Runs runs = Runs::OnOneCopy)
 {
     try {
         const BenchSet set(QStringLiteral("books"), GenerateOptions{10000, 100000, 10, 1});
-        const QString path = set.name();
-        if (path.isEmpty())
+        if (set.name().isEmpty())
             return 1;
-        compareRuns(name, [&] { ours(path); }, [&] { reference(path); }, iterations, printWork);
+        std::optional<BenchSet> copy;
+        const auto path = [&] { return copy ? copy->name() : set.name(); };
+        std::function<void()> prepare;
+        if (runs == Runs::Fresh) {
+            prepare = [&] {
+                copy.reset();
+                copy.emplace(QStringLiteral("run"), set);
+                if (copy->name().isEmpty())
+                    throw std::runtime_error("no copy of the set");
+            };
+        }
+        compareRuns(name, [&] { ours(path()); }, [&] { reference(path()); }, iterations, printWork, prepare);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
@@ -111,7 +127,7 @@ int runWeightedAverage()
                     "below zero)\n", work.pricedItems + unpriced, work.pricedItems,
                     percentOf(work.pricedItems, work.pricedItems + unpriced), work.pricedLines, unpriced,
                     unpriced - int(withStock), int(withStock));
-    });
+    }, Runs::Fresh);
 }
 
 // What one FIFO run did: items, and the outbound lines it wrote, by outcome.
@@ -140,14 +156,13 @@ int runFifo()
             run.commitIfDue();
         }
         run.finish();
-        StockRebuild::rebuild(*connection);
     }, scanAndUpdate, 2, [&work] {
         using Outcome = FifoRun::Outcome;
         std::printf("fifo: %d items issued; priced %d (%.2f%%, %d lines), %d of them noted (%d lines), refused %d\n",
                     work.issued(), work.priced(), percentOf(work.priced(), work.issued()),
                     work.lines[Outcome::Priced] + work.lines[Outcome::Noted], work.items[Outcome::Noted],
                     work.lines[Outcome::Noted], work.items[Outcome::Refused]);
-    });
+    }, Runs::Fresh);
 }
 
 const BenchCommand rebuildCommand("rebuild", runRebuild);

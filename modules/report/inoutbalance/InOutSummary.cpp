@@ -62,13 +62,15 @@ struct OpenCategory {
     Figures sums;
 };
 
-// The bills of the range: (fitemid, t, q, a) with t 2 for receipts and 3 for issues.
-QString rangeLines(int type, const QList<int>& kinds, const Query& query, QVariantList& params)
+// The bills of the range: (fitemid, t, q, a) with t 2 for receipts and 3 for issues, read in one
+// pass over the lines.
+QString rangeLines(const QList<int>& in, const QList<int>& out, const Query& query, QVariantList& params)
 {
     QString sql = QStringLiteral(
-        "SELECT e.fitemid, %1, e.fqty, e.famount FROM icstockbill AS h JOIN icstockbillentry AS e "
-        "ON e.finterid = h.finterid WHERE h.fcancellation = 0 AND h.ftrantype IN (%2) AND h.fdate >= ? AND h.fdate < ?")
-        .arg(type).arg(OpeningRule::kindList(kinds));
+        "SELECT e.fitemid, iif(h.ftrantype IN (%1), 3, 2), e.fqty, e.famount FROM icstockbill AS h "
+        "JOIN icstockbillentry AS e ON e.finterid = h.finterid "
+        "WHERE h.fcancellation = 0 AND h.ftrantype IN (%2) AND h.fdate >= ? AND h.fdate < ?")
+        .arg(OpeningRule::kindList(out), OpeningRule::kindList(in + out));
     params << query.begin.toString(Qt::ISODate) << query.end.addDays(1).toString(Qt::ISODate);
     if (query.status != AllStates) {
         sql += QStringLiteral(" AND h.fstatus = ?");
@@ -87,8 +89,7 @@ QString itemsSql(const Query& query, QVariantList& params)
     // One statement per appending call keeps the values in the order of the text.
     QString movements = QStringLiteral("SELECT o.fitemid AS fitemid, 1 AS t, o.fqty AS q, o.famount AS a FROM (") + opening
         + QStringLiteral(") AS o UNION ALL ");
-    movements += rangeLines(2, in, query, params);
-    movements += QStringLiteral(" UNION ALL ") + rangeLines(3, out, query, params);
+    movements += rangeLines(in, out, query, params);
     QString sql = QStringLiteral(
         "SELECT coalesce(i.fnumber, ''), coalesce(i.fname, ''), coalesce(i.fmodel, ''), coalesce(i.funit, ''), "
         "i.fMinQty, i.fMaxQty, coalesce(t.fNBNumber, ''), g.q1, g.a1, g.q2, g.a2, g.q3, g.a3 FROM ("

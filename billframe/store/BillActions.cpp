@@ -93,7 +93,8 @@ ActionResult BillActions::runOnce(BillAction action, const QList<qint64>& billId
         postStock(bills, sign);
         if (m_negativeStock == NegativeStock::Refused) {
             ActionResult refused = ActionResult::failure(QString(), MessageKind::None);
-            refused.shortages = StockPosting::loweredBelowZero(m_connection, StockPosting::taken(m_connection, found, sign));
+            const db::Connection::Statement check = StockPosting::loweredBelowZero(m_connection, found, sign, {});
+            refused.shortages = StockPosting::shortagesFrom(m_connection.query(check.sql, check.params));
             if (!refused.shortages.isEmpty())
                 return refused;   // the transaction rolls back as it goes
         }

@@ -212,15 +212,15 @@ SaveResult BillSaver::finish(db::Transaction& tx, Writes writes, SaveResult resu
         tx.commitAfter(writes);
         return result;
     }
-    m_db.executeAll(writes);
     if (context.forbidsNegativeStock) {
-        // A changed bill answers for what replacing its old lines by the new ones did.
-        StockPosting::Taken taken = givenBack;
-        const StockPosting::Taken posted = StockPosting::taken(m_db, {result.billId}, context.stockSign);
-        for (auto it = posted.cbegin(); it != posted.cend(); ++it)
-            taken[it.key()] += it.value();
-        if (QList<StockPosting::Shortage> items = StockPosting::loweredBelowZero(m_db, taken); !items.isEmpty())
+        // A changed bill answers for what replacing its old lines by the new ones did. The check
+        // goes with the writes.
+        writes << StockPosting::loweredBelowZero(m_db, {result.billId}, context.stockSign, givenBack);
+        if (QList<StockPosting::Shortage> items = StockPosting::shortagesFrom(m_db.queryAll(writes).constLast());
+            !items.isEmpty())
             return SaveResult{.refusal = BillRefusal{QString(), MessageKind::None}, .shortages = std::move(items)};
+    } else {
+        m_db.executeAll(writes);
     }
     if (context.check) {
         // The transaction rolls back as it goes; the question is asked outside it.

@@ -19,6 +19,35 @@ QMap<qint64, StockPosting::Level> levels(db::Connection& connection, const QStri
     return result;
 }
 
+// `taken` as a table (fitemid, qty): items and quantities go in as two arrays matched by position.
+QString takenPairs(const StockPosting::Taken& taken, QVariantList& values)
+{
+    QJsonArray quantities;
+    for (double qty : taken)
+        quantities.append(qty);
+    values << db::idArray(taken.keys()) << QString::fromUtf8(QJsonDocument(quantities).toJson(QJsonDocument::Compact));
+    return QStringLiteral("SELECT CAST(i.value AS INTEGER) AS fitemid, q.value AS qty "
+                          "FROM json_each(?) AS i JOIN json_each(?) AS q ON q.key = i.key");
+}
+
+// The items below 0 of `taken`, a table (fitemid, qty) of what was taken whose text binds
+// `takenValues`; with `loweredOnly`, only those the taking lowered.
+db::Connection::Statement shortages(const QString& taken, const QVariantList& takenValues, bool loweredOnly)
+{
+    constexpr int places = StockPosting::Places;
+    QString sql = QStringLiteral(
+        "SELECT s.fitemid, ifnull(c.fnumber, ''), ifnull(c.fname, ''), ifnull(c.fmodel, ''), ifnull(c.fUnit, ''),"
+        " round(t.qty, ?), s.fqty FROM (%1) AS t JOIN tblTimeStock AS s ON s.fitemid = t.fitemid"
+        " LEFT JOIN icitem AS c ON c.fitemid = s.fitemid WHERE round(s.fqty, ?) < 0").arg(taken);
+    QVariantList params = {places};
+    params << takenValues << places;
+    if (loweredOnly) {
+        sql += QStringLiteral(" AND round(t.qty, ?) > 0");
+        params << places;
+    }
+    return {sql + QStringLiteral(" ORDER BY c.fnumber, s.fitemid"), params};
+}
+
 } // namespace
 
 void StockPosting::post(db::Connection& connection, qint64 billId, int sign)
@@ -75,28 +104,30 @@ StockPosting::Taken StockPosting::taken(db::Connection& connection, const QList<
 
 QList<StockPosting::Shortage> StockPosting::belowZero(db::Connection& connection, const Taken& taken)
 {
-    // Items and quantities go in as two arrays matched by position.
-    QJsonArray quantities;
-    for (double qty : taken)
-        quantities.append(qty);
+    QVariantList values;
+    const db::Connection::Statement query = shortages(takenPairs(taken, values), values, false);
+    return shortagesFrom(connection.query(query.sql, query.params));
+}
+
+db::Connection::Statement StockPosting::loweredBelowZero(const db::Connection& connection, const QList<qint64>& billIds,
+                                                         int sign, const Taken& givenBack)
+{
+    const db::IdMatch bills = db::matchAny(connection, billIds);
+    QVariantList values = {-sign, Places, bills.value};
+    // Each source gives an item one value at most, so its sum is the same in any order.
+    QString taken = QStringLiteral("SELECT fitemid, round(? * total(fqty), ?) AS qty FROM icstockbillentry "
+                                   "WHERE finterid %1 GROUP BY fitemid").arg(bills.condition);
+    if (!givenBack.isEmpty())
+        taken += QStringLiteral(" UNION ALL ") + takenPairs(givenBack, values);
+    return shortages(QStringLiteral("SELECT fitemid, total(qty) AS qty FROM (%1) AS u GROUP BY fitemid").arg(taken), values, true);
+}
+
+QList<StockPosting::Shortage> StockPosting::shortagesFrom(const db::Recordset& rs)
+{
     QList<Shortage> items;
-    const db::Recordset rs = connection.query(QStringLiteral(
-        "SELECT s.fitemid, ifnull(c.fnumber, ''), ifnull(c.fname, ''), ifnull(c.fmodel, ''), ifnull(c.fUnit, ''),"
-        " round(q.value, ?3), s.fqty"
-        " FROM json_each(?1) AS i JOIN json_each(?2) AS q ON q.key = i.key"
-        " JOIN tblTimeStock AS s ON s.fitemid = CAST(i.value AS INTEGER) LEFT JOIN icitem AS c ON c.fitemid = s.fitemid"
-        " WHERE round(s.fqty, ?3) < 0 ORDER BY c.fnumber, s.fitemid"),
-        {db::idArray(taken.keys()), QString::fromUtf8(QJsonDocument(quantities).toJson(QJsonDocument::Compact)), Places});
     for (const QVariantList& row : rs.rows())
         items << Shortage{row.at(0).toLongLong(), row.at(1).toString(), row.at(2).toString(), row.at(3).toString(),
                           row.at(4).toString(), row.at(5).toDouble(), row.at(6).toDouble()};
-    return items;
-}
-
-QList<StockPosting::Shortage> StockPosting::loweredBelowZero(db::Connection& connection, const Taken& taken)
-{
-    QList<Shortage> items = belowZero(connection, taken);
-    items.removeIf([](const Shortage& item) { return item.billQty <= 0; });
     return items;
 }
 

@@ -46,9 +46,12 @@ public:
     };
     // The items of `taken` whose stock is now below 0, by item code.
     static QList<Shortage> belowZero(db::Connection& connection, const Taken& taken);
-    // Of those, the items the posting lowered: stock an item already lacked, and lost no more
-    // of, is not the posting's doing.
-    static QList<Shortage> loweredBelowZero(db::Connection& connection, const Taken& taken);
+    // The query for those of them the posting lowered, where what was taken is what posting the
+    // stored lines of the bills with `sign` took, plus `givenBack`: stock an item already lacked,
+    // and lost no more of, is not the posting's doing. One statement, to go with the writes.
+    static db::Connection::Statement loweredBelowZero(const db::Connection& connection, const QList<qint64>& billIds,
+                                                      int sign, const Taken& givenBack);
+    static QList<Shortage> shortagesFrom(const db::Recordset& rs);
     // What the stock should be by the opening rule (StockRebuild), empty items left out.
     static QMap<qint64, Level> rebuild(db::Connection& connection);
 

@@ -56,7 +56,8 @@ public:
     // Runs a script of several statements without parameters (schema and start data).
     virtual void executeScript(const QString& sql) = 0;
     virtual Recordset query(const QString& sql, const QVariantList& params = {}) = 0;
-    // Runs the queries in order and returns each one's rows; a server gets them all at once.
+    // Runs the statements in order and returns each one's rows (none for a write); a server gets
+    // them all at once.
     virtual QList<Recordset> queryAll(const QList<Statement>& statements);
     // Hands each row to `onRow` as it is read, holding no more than a few rows, so a large
     // report costs the memory of what the caller keeps. The callback may run other statements

@@ -4,7 +4,7 @@
 #include "basedata/LikePattern.h"
 #include "basedata/MaxNum.h"
 #include "basedata/Refusal.h"
-#include "platform/db/IdArray.h"
+#include "platform/db/IdMatch.h"
 
 #include <QLocale>
 
@@ -163,8 +163,9 @@ QHash<qint64, ItemRecord> ItemStore::itemsWithIds(const QList<qint64>& ids)
 {
     // Found by id: the class's own index would run through the whole class for every page.
     QHash<qint64, ItemRecord> found;
-    for (ItemRecord& record : readWhere(QStringLiteral("t.fitemid IN (SELECT value FROM json_each(?)) AND +t.fitemclassid = ?"),
-                                        {db::idArray(ids), m_class.id}, QStringLiteral("t.fitemid")))
+    const db::IdMatch match = db::matchAny(m_db, ids);
+    for (ItemRecord& record : readWhere(QStringLiteral("t.fitemid %1 AND +t.fitemclassid = ?").arg(match.condition),
+                                        {match.value, m_class.id}, QStringLiteral("t.fitemid")))
         found.insert(record.id, std::move(record));
     return found;
 }

@@ -1,7 +1,7 @@
 #include "app/mainwindow/StockAlert.h"
 
 #include "platform/db/Connection.h"
-#include "platform/db/IdArray.h"
+#include "platform/db/IdMatch.h"
 
 namespace {
 
@@ -23,10 +23,11 @@ QList<qint64> stockAlertIds(db::Connection& connection)
 QHash<qint64, StockAlertRow> loadStockAlert(db::Connection& connection, const QList<qint64>& ids)
 {
     QHash<qint64, StockAlertRow> rows;
+    const db::IdMatch match = db::matchAny(connection, ids);
     connection.forEachRow(
         QStringLiteral("SELECT a.fitemid, a.fnumber, a.fname, a.fmodel, a.funit, a.fMinQty, a.fMaxQty, ifnull(b.fqty, 0)")
-            + kFrom + QStringLiteral(" WHERE a.fitemid IN (SELECT value FROM json_each(?))"),
-        {db::idArray(ids)}, [&rows](const db::RowView& r) {
+            + kFrom + QStringLiteral(" WHERE a.fitemid ") + match.condition,
+        {match.value}, [&rows](const db::RowView& r) {
             StockAlertRow row;
             row.number = r.text(1);
             row.name = r.text(2);

@@ -636,7 +636,7 @@ bool frmMainBill::resaveConfirmed()
     const ui::Answer answer = ui::prompts().message(
         QStringLiteral("上次保存这张单据时与数据库服务器的连接断开了，无法得知它是否已经保存。请先在单据查询中查找这张单据："
                        "已经保存的，再保存就会多出一张。\n确实没有保存，要再保存吗？"),
-        m_state.msgTitle, ui::Icon::Question, ui::Buttons::YesNo);
+        m_state.msgTitle, ui::Icon::Question, ui::Buttons::YesNoDefaultNo);
     m_saveUnsettled = answer != ui::Answer::Yes;
     return !m_saveUnsettled;
 }

@@ -10,7 +10,8 @@ class QDialog;
 namespace ui {
 
 enum class Icon { None, Information, Warning, Critical, Question };
-enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
+// YesNoDefaultNo: where Yes may do harm, Enter answers No.
+enum class Buttons { Ok, OkCancel, YesNo, YesNoDefaultNo, YesNoCancel };
 enum class Answer { Ok, Cancel, Yes, No };
 
 struct FileRequest {

@@ -77,8 +77,11 @@ Answer QtPrompts::message(const QString& text, const QString& title, Icon icon, 
         add(QMessageBox::Cancel, QStringLiteral("取消"));
         break;
     case Buttons::YesNo:
+    case Buttons::YesNoDefaultNo:
         add(QMessageBox::Yes, QStringLiteral("是"));
         add(QMessageBox::No, QStringLiteral("否"));
+        if (buttons == Buttons::YesNoDefaultNo)
+            box.setDefaultButton(QMessageBox::No);
         break;
     case Buttons::YesNoCancel:
         add(QMessageBox::Yes, QStringLiteral("是"));

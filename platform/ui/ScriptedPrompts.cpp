@@ -50,7 +50,7 @@ Answer ScriptedPrompts::message(const QString& text, const QString& title, Icon 
         return Answer::Ok;
     if (m_answers.empty()) {
         m_unexpected << QStringLiteral("message: ") + text;
-        return buttons == Buttons::YesNo ? Answer::No : Answer::Cancel;
+        return buttons == Buttons::YesNo || buttons == Buttons::YesNoDefaultNo ? Answer::No : Answer::Cancel;
     }
     const Answer a = m_answers.front();
     m_answers.pop_front();

@@ -323,6 +323,7 @@ TEST_P(CommitFaultTest, ASaveWhoseServerStopsAfterItCommittedIsNotSavedAgainUnle
     editor.MenuSave_Click();
     ASSERT_EQ(prompts.log().size(), 1);
     EXPECT_EQ(prompts.log().first().icon, ui::Icon::Question);
+    EXPECT_EQ(prompts.log().first().buttons, ui::Buttons::YesNoDefaultNo);
     const QString question = prompts.log().first().text;
     EXPECT_TRUE(question.contains(QStringLiteral("无法得知它是否已经保存"))) << question.toStdString();
     expectKept(editor, number);

@@ -19,6 +19,15 @@ QMap<qint64, StockPosting::Level> levels(db::Connection& connection, const QStri
     return result;
 }
 
+// What posting the stored lines of the bills with `sign` takes out, as a table (fitemid, qty).
+QString takenByBills(const db::Connection& connection, const QList<qint64>& billIds, int sign, QVariantList& values)
+{
+    const db::IdMatch bills = db::matchAny(connection, billIds);
+    values << -sign << StockPosting::Places << bills.value;
+    return QStringLiteral("SELECT fitemid, round(? * total(fqty), ?) AS qty FROM icstockbillentry "
+                          "WHERE finterid %1 GROUP BY fitemid").arg(bills.condition);
+}
+
 // `taken` as a table (fitemid, qty): items and quantities go in as two arrays matched by position.
 QString takenPairs(const StockPosting::Taken& taken, QVariantList& values)
 {
@@ -92,11 +101,8 @@ double StockPosting::unitCost(db::Connection& connection, qint64 itemId)
 StockPosting::Taken StockPosting::taken(db::Connection& connection, const QList<qint64>& billIds, int sign)
 {
     Taken result;
-    const db::IdMatch bills = db::matchAny(connection, billIds);
-    const db::Recordset rs = connection.query(
-        QStringLiteral("SELECT fitemid, round(? * total(fqty), ?) FROM icstockbillentry WHERE finterid %1 GROUP BY fitemid")
-            .arg(bills.condition),
-        {-sign, Places, bills.value});
+    QVariantList values;
+    const db::Recordset rs = connection.query(takenByBills(connection, billIds, sign, values), values);
     for (const QVariantList& row : rs.rows())
         result.insert(row.at(0).toLongLong(), row.at(1).toDouble());
     return result;
@@ -112,11 +118,9 @@ QList<StockPosting::Shortage> StockPosting::belowZero(db::Connection& connection
 db::Connection::Statement StockPosting::loweredBelowZero(const db::Connection& connection, const QList<qint64>& billIds,
                                                          int sign, const Taken& givenBack)
 {
-    const db::IdMatch bills = db::matchAny(connection, billIds);
-    QVariantList values = {-sign, Places, bills.value};
+    QVariantList values;
     // Each source gives an item one value at most, so its sum is the same in any order.
-    QString taken = QStringLiteral("SELECT fitemid, round(? * total(fqty), ?) AS qty FROM icstockbillentry "
-                                   "WHERE finterid %1 GROUP BY fitemid").arg(bills.condition);
+    QString taken = takenByBills(connection, billIds, sign, values);
     if (!givenBack.isEmpty())
         taken += QStringLiteral(" UNION ALL ") + takenPairs(givenBack, values);
     return shortages(QStringLiteral("SELECT fitemid, total(qty) AS qty FROM (%1) AS u GROUP BY fitemid").arg(taken), values, true);

@@ -194,6 +194,9 @@ struct PgConnection::Queued {
     QByteArray text;
     QString sql;          // as the program wrote it, for messages
     bool flush = false;   // not a statement: the server sends what it has answered so far
+
+    static Queued plain(const QByteArray& text) { return {QByteArray(), nullptr, text, QString()}; }
+    static Queued flushRequest() { return {QByteArray(), nullptr, QByteArray(), QString(), true}; }
 };
 
 // What came back from a pipeline: each statement's result, and the first failure.
@@ -448,7 +451,7 @@ std::vector<PgConnection::Queued> PgConnection::queuedWithOpening(const QList<St
     }
     std::vector<Queued> opened;
     for (const QByteArray& text : takeOpening())
-        opened.push_back({QByteArray(), nullptr, text, QString()});
+        opened.push_back(Queued::plain(text));
     queued.insert(queued.begin(), opened.begin(), opened.end());
     return queued;
 }
@@ -456,9 +459,14 @@ std::vector<PgConnection::Queued> PgConnection::queuedWithOpening(const QList<St
 std::vector<PgConnection::Result> PgConnection::runQueued(const std::vector<Queued>& queued)
 {
     Sent sent = sendQueued(queued);
+    failIfFailed(sent, queued);
+    return std::move(sent.results);
+}
+
+void PgConnection::failIfFailed(const Sent& sent, const std::vector<Queued>& queued) const
+{
     if (sent.failure.get() || PQstatus(m_conn) != CONNECTION_OK)
         fail(sent.failure.get(), sent.failed >= 0 ? queued[size_t(sent.failed)].sql : QString());
-    return std::move(sent.results);
 }
 
 PgConnection::Sent PgConnection::sendQueued(const std::vector<Queued>& queued)
@@ -700,15 +708,14 @@ void PgConnection::commitOutermostAfter(const QList<Statement>& statements)
     // The transaction's number comes back before COMMIT runs, so an answer lost after it can be
     // settled as commitOutermost settles it.
     const size_t numberAt = queued.size();
-    queued.push_back({QByteArray(), nullptr, QByteArrayLiteral("SELECT pg_current_xact_id_if_assigned()"), QString()});
-    queued.push_back({QByteArray(), nullptr, QByteArray(), QString(), true});
-    queued.push_back({QByteArray(), nullptr, QByteArrayLiteral("COMMIT"), QString()});
+    queued.push_back(Queued::plain(QByteArrayLiteral("SELECT pg_current_xact_id_if_assigned()")));
+    queued.push_back(Queued::flushRequest());
+    queued.push_back(Queued::plain(QByteArrayLiteral("COMMIT")));
     Sent sent = sendQueued(queued);
     const PGresult* number = sent.results[numberAt].get();
     const QByteArray xid = number ? QByteArray(PQgetvalue(number, 0, 0)) : QByteArray();
     try {
-        if (sent.failure.get() || PQstatus(m_conn) != CONNECTION_OK)
-            fail(sent.failure.get(), sent.failed >= 0 ? queued[size_t(sent.failed)].sql : QString());
+        failIfFailed(sent, queued);
         if (!xid.isEmpty())
             waitForDisk();
     } catch (const DbError& e) {

@@ -84,6 +84,8 @@ private:
     std::vector<Result> runQueued(const std::vector<Queued>& queued);
     // The same, returning what came back instead of throwing a failure.
     Sent sendQueued(const std::vector<Queued>& queued);
+    // Throws the failure `sent` came back with, or the loss of the connection.
+    void failIfFailed(const Sent& sent, const std::vector<Queued>& queued) const;
     // The statements of `statements` prepared and queued, after the transaction's opening
     // if it is still to be sent.
     std::vector<Queued> queuedWithOpening(const QList<Statement>& statements, std::vector<Bound>& bounds);

@@ -167,25 +167,44 @@ SaveResult BillSaver::insertBill(const BillData& bill, const SaveContext& contex
 
 SaveResult BillSaver::insertOnce(const BillData& bill, const SaveContext& context)
 {
-    db::Transaction tx(m_db);
+    // A typed number must differ from every kind's numbers, so such a save has the set alone.
+    // Any other writes its lines beside other programs' saves and takes its turn only for its id
+    // and number, which are thus taken last.
+    db::Transaction tx(m_db, context.typedNumbers ? db::Connection::Writing::Alone : db::Connection::Writing::Alongside);
     if (context.typedNumbers && billnumbering::inUse(m_db, bill.numberText, std::nullopt))
         return SaveResult{BillRefusal{QStringLiteral("单据编号不能重复!")}};
 
-    // The bill id and the numbering row travel together.
-    const QList<db::Recordset> read = m_db.queryAll(
-        {{QStringLiteral("UPDATE tblMaxNum SET fmaxnum = fmaxnum + 1 WHERE ftablename = 'ICStockBill' RETURNING fmaxnum"), {}},
-         billnumbering::rowQuery(context.kind)});
+    // Until then the lines and their stock movement stand under an id of their own that no
+    // stored bill has and no other save takes at the same time.
+    const qint64 unnumbered = -1 - m_db.sessionNumber();
     SaveResult result;
-    result.billId = billIdFrom(read.at(0));
     Writes writes;
-    const billnumbering::Drawn number = takeNumber(bill, context, billnumbering::rowFrom(read.at(1)), writes);
+    result.entryIds = insertLines(unnumbered, bill, 1, false, writes);
+    writes << StockPosting::posting(unnumbered, context.stockSign) << StockPosting::emptiedRowsRemoval(unnumbered);
+    if (std::optional<SaveResult> refused = refusedAfter(writes, unnumbered, context))
+        return *refused;
+
+    // The turn, the id and the numbering row travel with what was not sent yet.
+    writes << m_db.turnTaking() << Statement{QStringLiteral("UPDATE tblMaxNum SET fmaxnum = fmaxnum + 1 WHERE ftablename = 'ICStockBill' RETURNING fmaxnum"), {}}
+           << billnumbering::rowQuery(context.kind);
+    const QList<db::Recordset> read = m_db.queryAll(writes);
+    writes.clear();
+    result.billId = billIdFrom(read.at(read.size() - 2));
+    const billnumbering::Drawn number = takeNumber(bill, context, billnumbering::rowFrom(read.constLast()), writes);
     if (number.repeats)
         return SaveResult{BillRefusal{QStringLiteral("单据编号%1已被使用。编号前缀中没有“序号”，编不出新的编号，"
                                                      "请在“单据编号管理”中给前缀加上“序号”后再保存。")
                                           .arg(number.billNo)}};
     result.serial = number.serial;
     result.billNo = number.billNo;
+    writes << headInsert(result, bill, context)
+           << Statement{QStringLiteral("UPDATE icstockbillentry SET finterid = ? WHERE finterid = ?"), {result.billId, unnumbered}};
+    tx.commitAfter(writes);
+    return result;
+}
 
+BillSaver::Statement BillSaver::headInsert(const SaveResult& result, const BillData& bill, const SaveContext& context) const
+{
     QStringList columns = {QStringLiteral("finterid"), QStringLiteral("fstatus"), QStringLiteral("fcancellation")};
     columns << m_headNames;
     columns << QStringList{QStringLiteral("fdate"), QStringLiteral("fOperator"), QStringLiteral("ftrantype"),
@@ -194,41 +213,34 @@ SaveResult BillSaver::insertOnce(const BillData& bill, const SaveContext& contex
     QVariantList values = {result.billId, 0, 0};
     values << headValues(bill);
     values << QVariantList{bill.date.toString(Qt::ISODate), context.userId, context.kind, context.year,
-                           context.period, bill.red ? 1 : 0, number.serial, number.billNo};
-    writes << Statement{QStringLiteral("INSERT INTO icstockbill (%1) VALUES (%2)")
-                            .arg(columns.join(QLatin1Char(',')), placeholders(int(columns.size()))),
-                        values};
-    result.entryIds = insertLines(result.billId, bill, 1, false, writes);
-    writes << StockPosting::posting(result.billId, context.stockSign);
-    return finish(tx, std::move(writes), result, context);
+                           context.period, bill.red ? 1 : 0, result.serial, result.billNo};
+    return {QStringLiteral("INSERT INTO icstockbill (%1) VALUES (%2)").arg(columns.join(QLatin1Char(',')), placeholders(int(columns.size()))),
+            values};
 }
 
-SaveResult BillSaver::finish(db::Transaction& tx, Writes writes, SaveResult result, const SaveContext& context,
-                             const StockPosting::Taken& givenBack)
+std::optional<SaveResult> BillSaver::refusedAfter(Writes& writes, qint64 billId, const SaveContext& context,
+                                                  const StockPosting::Taken& givenBack)
 {
-    writes << StockPosting::emptyRowsRemoval();
-    if (!context.forbidsNegativeStock && !context.check) {
-        // Nothing to look at before the commit: a server gets the writes and the commit at once.
-        tx.commitAfter(writes);
-        return result;
-    }
+    if (!context.forbidsNegativeStock && !context.check)
+        return std::nullopt;
     if (context.forbidsNegativeStock) {
         // A changed bill answers for what replacing its old lines by the new ones did. The check
         // goes with the writes.
-        writes << StockPosting::loweredBelowZero(m_db, {result.billId}, context.stockSign, givenBack);
-        if (QList<StockPosting::Shortage> items = StockPosting::shortagesFrom(m_db.queryAll(writes).constLast());
-            !items.isEmpty())
+        writes << StockPosting::loweredBelowZero(m_db, {billId}, context.stockSign, givenBack);
+        QList<StockPosting::Shortage> items = StockPosting::shortagesFrom(m_db.queryAll(writes).constLast());
+        writes.clear();
+        if (!items.isEmpty())
             return SaveResult{.refusal = BillRefusal{QString(), MessageKind::None}, .shortages = std::move(items)};
     } else {
         m_db.executeAll(writes);
+        writes.clear();
     }
     if (context.check) {
         // The transaction rolls back as it goes; the question is asked outside it.
-        if (SaveQuestion question = context.check(m_db, result.billId))
+        if (SaveQuestion question = context.check(m_db, billId))
             return SaveResult{.refusal = BillRefusal{QString(), MessageKind::None}, .question = std::move(question)};
     }
-    tx.commit();
-    return result;
+    return std::nullopt;
 }
 
 SaveResult BillSaver::confirmed(const std::function<SaveResult(const SaveContext&)>& save, SaveContext context)
@@ -288,6 +300,9 @@ SaveResult BillSaver::updateOnce(qint64 billId, const BillData& bill, const Save
                      {QStringLiteral("UPDATE icstockbill SET %1 WHERE finterid = ?").arg(sets.join(QLatin1Char(','))), values},
                      {QStringLiteral("DELETE FROM icstockbillentry WHERE finterid = ?"), {billId}}};
     result.entryIds = insertLines(billId, bill, nextEntryId, true, writes);
-    writes << StockPosting::posting(billId, context.stockSign);
-    return finish(tx, std::move(writes), result, context, givenBack);
+    writes << StockPosting::posting(billId, context.stockSign) << StockPosting::emptyRowsRemoval();
+    if (std::optional<SaveResult> refused = refusedAfter(writes, billId, context, givenBack))
+        return *refused;
+    tx.commitAfter(writes);
+    return result;
 }

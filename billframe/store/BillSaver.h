@@ -9,12 +9,12 @@
 #include <QStringList>
 #include <functional>
 
-namespace db { class Transaction; }
 struct BillData;
 
 // Writes a bill of one kind, its lines and its stock movement, all in one transaction: the
 // bill id, the running number and a reused freed number are taken inside it, so a failed save
-// leaves every counter as it was and two saves at once get distinct ids and numbers.
+// leaves every counter as it was and two saves at once get distinct ids and numbers. On a
+// server, new bills are written beside one another and take their id and number in turn, last.
 // Refusals come back in the result; database and conversion errors are thrown after the
 // rollback. A save the server undid where it met another program's is run again unseen.
 class BillSaver {
@@ -42,11 +42,13 @@ private:
     billnumbering::Drawn takeNumber(const BillData& bill, const SaveContext& context,
                                     const std::optional<billnumbering::NumberingRow>& row, Writes& writes);
     QList<int> insertLines(qint64 billId, const BillData& bill, int nextEntryId, bool keepIds, Writes& writes) const;
-    // Runs the save's writes and tidies the stock, runs the negative-stock rule and the context's
-    // check and commits, or leaves the rollback to `tx`. `givenBack` is what returning a changed
-    // bill's old lines took.
-    SaveResult finish(db::Transaction& tx, Writes writes, SaveResult result, const SaveContext& context,
-                      const StockPosting::Taken& givenBack = {});
+    Statement headInsert(const SaveResult& result, const BillData& bill, const SaveContext& context) const;
+    // Where the negative-stock rule or the context's check has something to look at, sends the
+    // writes and returns the refusal or question about bill `billId`, whose rollback is left to
+    // the caller; otherwise leaves the writes to go with the next statements. `givenBack` is what
+    // returning a changed bill's old lines took.
+    std::optional<SaveResult> refusedAfter(Writes& writes, qint64 billId, const SaveContext& context,
+                                           const StockPosting::Taken& givenBack = {});
     std::optional<BillRefusal> refuseChange(qint64 billId, const BillData& bill, const SaveContext& context);
 
     db::Connection& m_db;

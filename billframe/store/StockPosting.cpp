@@ -68,9 +68,11 @@ void StockPosting::post(db::Connection& connection, qint64 billId, int sign)
 db::Connection::Statement StockPosting::posting(qint64 billId, int sign)
 {
     // One statement per bill: the sum of an item's lines is what posting them one by one adds.
+    // Items go in their order, so two bills written side by side on a server wait for each
+    // other's rows rather than each holding one the other needs.
     return {QStringLiteral("INSERT INTO tblTimeStock (fitemid, fqty, famount) "
                            "SELECT fitemid, round(?1 * total(fqty), ?3), round(?1 * total(famount), ?3) "
-                           "FROM icstockbillentry WHERE finterid = ?2 GROUP BY fitemid "
+                           "FROM icstockbillentry WHERE finterid = ?2 GROUP BY fitemid ORDER BY fitemid "
                            "ON CONFLICT (fitemid) DO UPDATE SET "
                            "fqty = round(tblTimeStock.fqty + excluded.fqty, ?3), "
                            "famount = round(tblTimeStock.famount + excluded.famount, ?3)"),
@@ -85,6 +87,13 @@ void StockPosting::removeEmptyRows(db::Connection& connection)
 db::Connection::Statement StockPosting::emptyRowsRemoval()
 {
     return {QStringLiteral("DELETE FROM tblTimeStock WHERE fqty = 0 AND famount = 0"), {}};
+}
+
+db::Connection::Statement StockPosting::emptiedRowsRemoval(qint64 billId)
+{
+    return {QStringLiteral("DELETE FROM tblTimeStock WHERE fitemid IN (SELECT fitemid FROM icstockbillentry "
+                           "WHERE finterid = ?) AND fqty = 0 AND famount = 0"),
+            {billId}};
 }
 
 QMap<qint64, StockPosting::Level> StockPosting::current(db::Connection& connection)

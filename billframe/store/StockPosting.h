@@ -24,6 +24,9 @@ public:
     // Rows whose quantity and amount are both 0 do not stay, whoever left them.
     static void removeEmptyRows(db::Connection& connection);
     static db::Connection::Statement emptyRowsRemoval();
+    // The same for the rows of the items of bill `billId` alone, all a new bill's posting
+    // can have left empty.
+    static db::Connection::Statement emptiedRowsRemoval(qint64 billId);
 
     static QMap<qint64, Level> current(db::Connection& connection);
     // The item's stock amount over its quantity; 0 when it holds none.

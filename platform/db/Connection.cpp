@@ -99,10 +99,10 @@ void Connection::executeInOrder(const QList<Statement>& statements)
         execute(statement.sql, statement.params);
 }
 
-void Connection::begin()
+void Connection::begin(Writing writing)
 {
     if (m_txDepth == 0)
-        beginOutermost();
+        beginOutermost(writing);
     else
         execute(QStringLiteral("SAVEPOINT sp%1").arg(m_txDepth));
     ++m_txDepth;

@@ -78,9 +78,21 @@ public:
     // The first column of every row, as text.
     QStringList texts(const QString& sql, const QVariantList& params = {});
 
-    // Transactions nest: the outermost begin makes this program the set's one writer at once,
-    // inner ones are savepoints, so an inner rollback undoes only its own part.
-    void begin();
+    // How the outermost write transaction shares the set. Alone: this program is the set's one
+    // writer at once. Alongside: for work that only adds rows of its own (a new bill), which a
+    // server lets several programs write side by side, all holding off every writer that works
+    // alone, until each takes its turn (turnTaking). A file has one writer at a time either way.
+    enum class Writing { Alone, Alongside };
+    // Transactions nest: the outermost begin opens the write transaction, inner ones are
+    // savepoints, so an inner rollback undoes only its own part.
+    void begin(Writing writing = Writing::Alone);
+    // The statement after which, to its end, a transaction begun alongside is the only such one
+    // that goes on, so that it may read and move counters the others move as well; sent in its
+    // place among others. In any other transaction it does nothing.
+    virtual Statement turnTaking() const { return {QStringLiteral("SELECT 0"), {}}; }
+    // A number no other program's connection to the set holds at the same time, from 0 up to
+    // 2^31 - 2: a file lets one writer in at a time.
+    virtual qint64 sessionNumber() const { return 0; }
     void commit();
     // Runs the statements as executeAll does, then commits; a server gets both in one exchange.
     void commitAfter(const QList<Statement>& statements);
@@ -133,7 +145,7 @@ protected:
 
     // Runs the statements of executeAll inside its transaction; stops at the first failure.
     virtual void executeInOrder(const QList<Statement>& statements);
-    virtual void beginOutermost() = 0;
+    virtual void beginOutermost(Writing writing) = 0;
     virtual void beginSnapshotOutermost() = 0;
     virtual void commitOutermost() = 0;
     virtual void commitOutermostAfter(const QList<Statement>& statements);
@@ -163,7 +175,11 @@ private:
 // commit() was called.
 class Transaction {
 public:
-    explicit Transaction(Connection& connection) : m_connection(connection) { m_connection.begin(); }
+    explicit Transaction(Connection& connection, Connection::Writing writing = Connection::Writing::Alone)
+        : m_connection(connection)
+    {
+        m_connection.begin(writing);
+    }
     ~Transaction();
     void commit();
     void commitAfter(const QList<Connection::Statement>& statements);

@@ -23,8 +23,15 @@ namespace {
 constexpr int kStatementCacheSize = 128;
 constexpr int kFetchRows = 1000;
 // Every program that writes the set takes this lock first, inside its transaction, so that
-// writers take turns as they do on a file. The server lets go of it when the transaction ends.
+// writers take turns as they do on a file; those that write alongside one another share it,
+// and take their turns at the end. The server lets go of both when the transaction ends.
 constexpr qint64 kWriterLock = 0x50656c76616e;
+constexpr qint64 kTurnLock = 0x50656c76616f;
+
+QByteArray lockText(const char* function, qint64 key)
+{
+    return "SELECT " + QByteArray(function) + "(" + QByteArray::number(key) + ")";
+}
 // An operator's report may run long, but not for ever.
 constexpr int kReportTimeoutSeconds = 600;
 // A file waits about as long for another program's write before it says the set is busy.
@@ -346,18 +353,37 @@ PgConnection::Result PgConnection::runPlain(const QByteArray& text, const QStrin
 
 QByteArrayList PgConnection::takeOpening()
 {
-    if (!std::exchange(m_openingPending, false))
-        return {};
-    // The commit lets go of the writer lock without waiting for the disk; commitOutermost
-    // waits for it after, so the next writer's work overlaps this one's flush.
-    return {QByteArrayLiteral("BEGIN"), "SELECT pg_advisory_xact_lock(" + QByteArray::number(kWriterLock) + ")",
-            QByteArrayLiteral("SET LOCAL synchronous_commit = off")};
+    QByteArrayList texts;
+    if (std::exchange(m_openingPending, false)) {
+        // The commit lets go of the writer lock without waiting for the disk; commitOutermost
+        // waits for it after, so the next writer's work overlaps this one's flush.
+        texts << QByteArrayLiteral("BEGIN")
+              << lockText(m_alongside ? "pg_advisory_xact_lock_shared" : "pg_advisory_xact_lock", kWriterLock)
+              << QByteArrayLiteral("SET LOCAL synchronous_commit = off");
+        // Work alongside finds its rows by key, and planning each statement afresh, part of
+        // it within the turn, would cost more than a plan made for its values could gain.
+        if (m_alongside)
+            texts << QByteArrayLiteral("SET LOCAL plan_cache_mode = force_generic_plan");
+    }
+    return texts;
 }
 
 void PgConnection::sendOpening()
 {
     if (m_openingPending)
         runPlain(QByteArray(), QString());
+}
+
+qint64 PgConnection::sessionNumber() const
+{
+    return PQbackendPID(m_conn);
+}
+
+Connection::Statement PgConnection::turnTaking() const
+{
+    if (transactionDepth() == 0 || !m_alongside)
+        return Connection::turnTaking();
+    return {QString::fromLatin1(lockText("pg_advisory_xact_lock", kTurnLock)), {}};
 }
 
 QByteArray PgConnection::preparedName(const QString& sql, const Bound& bound)
@@ -644,8 +670,9 @@ qint64 PgConnection::forEachRow(const QString& sql, const QVariantList& params,
     return rows;
 }
 
-void PgConnection::beginOutermost()
+void PgConnection::beginOutermost(Writing writing)
 {
+    m_alongside = writing == Writing::Alongside && !m_streaming;
     if (!m_streaming) {
         // Put off until the first statement, which carries it: one exchange with the server
         // fewer while this program is the set's one writer.
@@ -653,7 +680,7 @@ void PgConnection::beginOutermost()
         return;
     }
     try {
-        runPlain("SAVEPOINT spw; SELECT pg_advisory_xact_lock(" + QByteArray::number(kWriterLock) + ")", QString());
+        runPlain("SAVEPOINT spw; " + lockText("pg_advisory_xact_lock", kWriterLock), QString());
     } catch (const DbError&) {
         // Another writer kept the lock too long: the savepoint just begun ends unused.
         PQclear(PQexec(m_conn, "ROLLBACK TO SAVEPOINT spw; RELEASE SAVEPOINT spw"));
@@ -745,8 +772,8 @@ void PgConnection::settleLostCommit(const QByteArray& xid, const DbError& lost)
         reconnect();
         // A transaction still ending on the server holds the writer lock: once it is free, the
         // transaction has committed or been undone.
-        const std::vector<Result> results = runEach("BEGIN; SELECT pg_advisory_xact_lock(" + QByteArray::number(kWriterLock)
-                                                    + "); SELECT pg_xact_status('" + xid + "'::xid8); ROLLBACK");
+        const std::vector<Result> results = runEach("BEGIN; " + lockText("pg_advisory_xact_lock", kWriterLock)
+                                                    + "; SELECT pg_xact_status('" + xid + "'::xid8); ROLLBACK");
         status = PQgetvalue(results.at(2).get(), 0, 0);
         if (status == "committed") {
             waitForDisk();

@@ -49,11 +49,14 @@ public:
     // it as a name, so it is taken exactly as written and never read as SQL. Only outside any
     // transaction; a database is dropped only while nobody is connected to it.
     void createDatabase(const QString& name);
+    Statement turnTaking() const override;
+    // The server's process for this session, which no other session has while it lasts.
+    qint64 sessionNumber() const override;
     void dropDatabase(const QString& name);
 
 protected:
     void executeInOrder(const QList<Statement>& statements) override;
-    void beginOutermost() override;
+    void beginOutermost(Writing writing) override;
     void beginSnapshotOutermost() override;
     void commitOutermost() override;
     void commitOutermostAfter(const QList<Statement>& statements) override;
@@ -86,8 +89,8 @@ private:
     Sent sendQueued(const std::vector<Queued>& queued);
     // Throws the failure `sent` came back with, or the loss of the connection.
     void failIfFailed(const Sent& sent, const std::vector<Queued>& queued) const;
-    // The statements of `statements` prepared and queued, after the transaction's opening
-    // if it is still to be sent.
+    // The statements of `statements` prepared and queued, after the transaction's opening if it
+    // is still to be sent.
     std::vector<Queued> queuedWithOpening(const QList<Statement>& statements, std::vector<Bound>& bounds);
     // The statements that open the write transaction begin() put off, to go with its first
     // statement; none once sent.
@@ -118,6 +121,8 @@ private:
     bool m_streaming = false;
     // The outermost write transaction has begun here but not yet on the server.
     bool m_openingPending = false;
+    // It was begun alongside others.
+    bool m_alongside = false;
 };
 
 } // namespace db

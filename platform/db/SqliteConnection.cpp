@@ -418,7 +418,7 @@ qint64 SqliteConnection::forEachRow(const QString& sql, const QVariantList& para
     return rows;
 }
 
-void SqliteConnection::beginOutermost()
+void SqliteConnection::beginOutermost(Writing)
 {
     execute(QStringLiteral("BEGIN IMMEDIATE"));
 }

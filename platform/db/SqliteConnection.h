@@ -39,7 +39,7 @@ public:
     Recordset queryReadOnly(const QString& sql) override;
 
 protected:
-    void beginOutermost() override;
+    void beginOutermost(Writing writing) override;
     void beginSnapshotOutermost() override;
     void commitOutermost() override;
     void rollbackOutermost() override;

@@ -9,6 +9,7 @@
 #include "platform/db/DbError.h"
 #include "tests/billframe/BillFixture.h"
 #include "tests/support/OtherProgram.h"
+#include "tests/support/OwnServer.h"
 
 #include <QDir>
 #include <QFile>
@@ -231,6 +232,40 @@ TEST_F(BillSaveRaceTest, TheLastUnitsOfAnItemGoOutOnceWhenTwoProgramsIssueThemAt
         EXPECT_DOUBLE_EQ(StockPosting::current(db()).value(item).qty, 0) << item;
     }
     EXPECT_EQ(told.size(), 2 * kItems) << told.join('\n').constData();
+    expectStockAgreesWithBills();
+}
+
+// On a server, new bills are written side by side: a save held with its lines written, before
+// it took its id and number, keeps no other save of other goods waiting, and the number it was
+// to take goes to the next bill once it is killed.
+TEST_F(BillSaveRaceTest, ASaveHeldBeforeItsTurnKeepsNoOtherSaveWaiting)
+{
+    if (!testing_support::OwnServer::serverPass())
+        GTEST_SKIP() << "a file has one writer at a time";
+    const QString set = setPath();
+    SaveContext held = context();
+    OtherProgram other([set, held](const OtherProgram::Say& say) mutable {
+        static const db::ConnectionPtr c = db::Connection::open(set);
+        held.check = [say](db::Connection&, qint64) -> SaveQuestion {
+            say("held");
+            for (;;)
+                ::pause();
+        };
+        BillSaver(*c, BillLayout::read(*c, 1)).insertBill(bill({{13, 5, 1}}), held);
+    });
+    ASSERT_EQ(other.next(), "held");
+    QString serial;
+    const QString first = billnumbering::getBillNo(db(), 1, QDate(2024, 5, 14), 0, false, serial);
+
+    const SaveResult saved = BillSaver(db(), layout()).insertBill(bill({{21, 2, 1}}), context());
+    ASSERT_TRUE(saved.saved());
+    EXPECT_EQ(saved.billNo, first);
+    other.kill();
+    const SaveResult next = BillSaver(db(), layout()).insertBill(bill({{13, 5, 1}}), context());
+    ASSERT_TRUE(next.saved());
+    EXPECT_EQ(next.billId, saved.billId + 1);
+    EXPECT_EQ(halfSaved(), 0);
+    EXPECT_EQ(repeatedNumbers(), QStringList());
     expectStockAgreesWithBills();
 }
 

@@ -46,25 +46,27 @@ TEST_F(KilledSaveTest, AProgramKilledInTheMiddleOfASaveLeavesNoTraceAndOthersCar
     const Books before = Books::of(db());
     const QString set = setPath();
     const BillData inbound = bill({{13, 100, 0.5}, {21, 20, 1.25}});
+    QString serial;
+    const QString next = billnumbering::getBillNo(db(), 1, inbound.date, 0, false, serial);
     SaveContext halfway = context();
     OtherProgram other([set, inbound, halfway](const OtherProgram::Say& say) mutable {
         static const db::ConnectionPtr c = db::Connection::open(set);
+        // Killed with its lines written and the stock moved.
         halfway.check = [say](db::Connection& in, qint64 billId) -> SaveQuestion {
-            say(in.scalar(QStringLiteral("SELECT fbillno FROM icstockbill WHERE finterid = ?"), {billId}).toString().toUtf8());
+            say(in.scalar(QStringLiteral("SELECT count(*) FROM icstockbillentry WHERE finterid = ?"), {billId}).toByteArray());
             for (;;)
                 ::pause();
         };
         BillSaver(*c, BillLayout::read(*c, 1)).insertBill(inbound, halfway);
     });
-    const QByteArray drawn = other.next();
-    ASSERT_FALSE(drawn.isEmpty());
+    ASSERT_EQ(other.next(), "2");
     other.kill();
 
     EXPECT_EQ(Books::of(db()), before);
-    // The number the killed save had drawn goes to the next bill: none is skipped.
+    // The number the killed save was to take goes to the next bill: none is skipped.
     const SaveResult saved = BillSaver(db(), layout()).insertBill(inbound, context());
     ASSERT_TRUE(saved.saved());
-    EXPECT_EQ(saved.billNo.toUtf8(), drawn);
+    EXPECT_EQ(saved.billNo, next);
     const Books after = Books::of(db());
     EXPECT_EQ(after.bills, before.bills + 1);
     EXPECT_EQ(after.lines, before.lines + 2);

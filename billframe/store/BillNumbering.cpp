@@ -54,11 +54,16 @@ QString applySerial(const QString& pattern, const QString& serial)
     return result.replace(QStringLiteral("序号"), serial);
 }
 
+db::Connection::Statement freedQuery(int kind)
+{
+    return {QStringLiteral("SELECT finterid FROM tblBillNoAdd WHERE ftypeid = ? ORDER BY %1").arg(QLatin1String(FreedOrder)),
+            {kind}};
+}
+
 QList<qint64> freedNumbers(db::Connection& connection, int kind)
 {
-    const db::Recordset rs = connection.query(
-        QStringLiteral("SELECT finterid FROM tblBillNoAdd WHERE ftypeid = ? ORDER BY %1").arg(QLatin1String(FreedOrder)),
-        {kind});
+    const db::Connection::Statement read = freedQuery(kind);
+    const db::Recordset rs = connection.query(read.sql, read.params);
     QList<qint64> numbers;
     for (const QVariantList& r : rs.rows())
         numbers << r.at(0).toLongLong();
@@ -88,6 +93,17 @@ QString paddedRanges(const QString& number, QVariantList& values)
         }
     }
     return ranges.join(QStringLiteral(" OR "));
+}
+
+// The stretches of the index that hold the texts that begin with a space.
+QStringList leadingSpaceRanges(QVariantList& values)
+{
+    QStringList ranges;
+    for (const SpaceRange& range : SpaceRanges) {
+        ranges << QStringLiteral("(fbillno >= ? COLLATE NOCASE AND fbillno < ? COLLATE NOCASE)");
+        values << range.from.toString() << range.to.toString();
+    }
+    return ranges;
 }
 
 char16_t asciiLower(QChar c)
@@ -137,6 +153,15 @@ bool inUse(db::Connection& connection, const QString& billNo, std::optional<int>
     const QList<QVariantList> rows = connection.query(sql, values).rows();
     return std::any_of(rows.cbegin(), rows.cend(),
                        [&](const QVariantList& row) { return sameNumber(row.at(0).toString().trimmed(), number); });
+}
+
+QString numbersBetween(const QString& first, const QString& last, QVariantList& values)
+{
+    // Numbers between the two, each alone or followed by a space, lie in one stretch.
+    QStringList ranges = {QStringLiteral("(fbillno >= ? COLLATE NOCASE AND fbillno < ? COLLATE NOCASE)")};
+    values << first << QString(last + SpaceRanges[std::size(SpaceRanges) - 1].to);
+    ranges << leadingSpaceRanges(values);
+    return ranges.join(QStringLiteral(" OR "));
 }
 
 bool sameNumber(const QString& a, const QString& b)

@@ -32,6 +32,8 @@ QString applySerial(const QString& pattern, const QString& serial);
 inline constexpr const char* FreedOrder = "ifnull(fposition, finterid), finterid";
 // The running numbers freed by deleted bills of the kind, in the order of reuse.
 QList<qint64> freedNumbers(db::Connection& connection, int kind);
+// The query freedNumbers runs, to send with others.
+db::Connection::Statement freedQuery(int kind);
 // Whether two bill numbers are one: equal without regard to ASCII case, as the set's codes and
 // names are, so HB05 and hb05 are one number.
 bool sameNumber(const QString& a, const QString& b);
@@ -39,6 +41,10 @@ bool sameNumber(const QString& a, const QString& b);
 // (numbers typed before they were trimmed may still have them): a bill of `kind` when given,
 // else of any kind, other than the bill `exceptBill`.
 bool inUse(db::Connection& connection, const QString& billNo, std::optional<int> kind, qint64 exceptBill = 0);
+// The condition on fbillno, through its index, that holds every bill whose number without
+// spaces at either end may be one from `first` to `last`, which differ only in their running
+// numbers of one length; appends what it binds to `values`.
+QString numbersBetween(const QString& first, const QString& last, QVariantList& values);
 
 // The running number a new bill gets, and what was passed over to find it.
 struct Drawn {

@@ -9,6 +9,7 @@
 #include "platform/db/DbError.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -16,6 +17,9 @@ const QString kNoDate = QStringLiteral("1900-01-01");
 // A bill's lines go in groups of a power of two up to this many: one statement a group, and a
 // few statement texts serve every bill.
 constexpr int kLinesPerInsert = 64;
+// How many saves of other programs a new bill's save may let take their numbers before its
+// turn and still draw its own without a further look at the stored bills.
+constexpr int kNumberWindow = 32;
 
 int groupSize(qsizetype remaining)
 {
@@ -115,13 +119,15 @@ qint64 BillSaver::billIdFrom(const db::Recordset& taken)
 }
 
 billnumbering::Drawn BillSaver::takeNumber(const BillData& bill, const SaveContext& context,
-                                           const std::optional<billnumbering::NumberingRow>& row, Writes& writes)
+                                           const std::optional<billnumbering::NumberingRow>& row,
+                                           const std::optional<billnumbering::Drawn>& next, Writes& writes)
 {
     if (!row)
         throw db::DbError(QStringLiteral("单据类型 %1 没有编号设置，单据不能保存").arg(context.kind));
     const billnumbering::Drawn drawn =
-        context.typedNumbers ? billnumbering::typedNumber(m_db, context.kind, *row, bill.date, bill.numberText)
-                             : billnumbering::drawNumber(m_db, context.kind, *row, bill.date, context.reuseFreed);
+        next                 ? *next
+        : context.typedNumbers ? billnumbering::typedNumber(m_db, context.kind, *row, bill.date, bill.numberText)
+                               : billnumbering::drawNumber(m_db, context.kind, *row, bill.date, context.reuseFreed);
     if (!drawn.freed)
         writes << Statement{QStringLiteral("UPDATE tblMaxBillNo SET fbillno = ? WHERE fTypeId = ?"), {drawn.counter, context.kind}};
     // A freed number equal to the one taken, or already carried by a bill, is never offered again.
@@ -174,23 +180,33 @@ SaveResult BillSaver::insertOnce(const BillData& bill, const SaveContext& contex
     if (context.typedNumbers && billnumbering::inUse(m_db, bill.numberText, std::nullopt))
         return SaveResult{BillRefusal{QStringLiteral("单据编号不能重复!")}};
 
-    // Until then the lines and their stock movement stand under an id of their own that no
-    // stored bill has and no other save takes at the same time.
+    std::optional<NumberWindow> window = numberWindow(bill, context);
+
+    // Until it has its id, the bill's lines and their stock movement stand under an id of their
+    // own that no stored bill has and no other save takes at the same time.
     const qint64 unnumbered = -1 - m_db.sessionNumber();
     SaveResult result;
     Writes writes;
     result.entryIds = insertLines(unnumbered, bill, 1, false, writes);
     writes << StockPosting::posting(unnumbered, context.stockSign) << StockPosting::emptiedRowsRemoval(unnumbered);
-    if (std::optional<SaveResult> refused = refusedAfter(writes, unnumbered, context))
+    if (window)
+        writes << window->query(context.kind);
+    QList<db::Recordset> sent;
+    if (std::optional<SaveResult> refused = sendChecked(std::exchange(writes, {}), sent, unnumbered, context))
         return *refused;
+    if (window)
+        window->take(sent.constLast());
 
-    // The turn, the id and the numbering row travel with what was not sent yet.
-    writes << m_db.turnTaking() << Statement{QStringLiteral("UPDATE tblMaxNum SET fmaxnum = fmaxnum + 1 WHERE ftablename = 'ICStockBill' RETURNING fmaxnum"), {}}
-           << billnumbering::rowQuery(context.kind);
-    const QList<db::Recordset> read = m_db.queryAll(writes);
-    writes.clear();
-    result.billId = billIdFrom(read.at(read.size() - 2));
-    const billnumbering::Drawn number = takeNumber(bill, context, billnumbering::rowFrom(read.constLast()), writes);
+    // The turn, the id and the numbering row travel together; most saves need nothing more
+    // before their commit.
+    const QList<db::Recordset> read = m_db.queryAll(
+        {m_db.turnTaking(),
+         {QStringLiteral("UPDATE tblMaxNum SET fmaxnum = fmaxnum + 1 WHERE ftablename = 'ICStockBill' RETURNING fmaxnum"), {}},
+         billnumbering::rowQuery(context.kind)});
+    result.billId = billIdFrom(read.at(1));
+    const std::optional<billnumbering::NumberingRow> row = billnumbering::rowFrom(read.at(2));
+    const std::optional<billnumbering::Drawn> next = window && row ? window->drawn(*row) : std::nullopt;
+    const billnumbering::Drawn number = takeNumber(bill, context, row, next, writes);
     if (number.repeats)
         return SaveResult{BillRefusal{QStringLiteral("单据编号%1已被使用。编号前缀中没有“序号”，编不出新的编号，"
                                                      "请在“单据编号管理”中给前缀加上“序号”后再保存。")
@@ -218,22 +234,41 @@ BillSaver::Statement BillSaver::headInsert(const SaveResult& result, const BillD
             values};
 }
 
+std::optional<NumberWindow> BillSaver::numberWindow(const BillData& bill, const SaveContext& context)
+{
+    if (context.typedNumbers)
+        return std::nullopt;
+    const QList<db::Recordset> read = m_db.queryAll({billnumbering::rowQuery(context.kind), billnumbering::freedQuery(context.kind)});
+    const std::optional<billnumbering::NumberingRow> row = billnumbering::rowFrom(read.at(0));
+    // A freed number waiting could be taken by another save meanwhile, and be any number.
+    if (!row || read.at(1).recordCount() > 0)
+        return std::nullopt;
+    NumberWindow window(*row, bill.date, kNumberWindow);
+    if (window.isEmpty())
+        return std::nullopt;
+    return window;
+}
+
 std::optional<SaveResult> BillSaver::refusedAfter(Writes& writes, qint64 billId, const SaveContext& context,
                                                   const StockPosting::Taken& givenBack)
 {
     if (!context.forbidsNegativeStock && !context.check)
         return std::nullopt;
-    if (context.forbidsNegativeStock) {
-        // A changed bill answers for what replacing its old lines by the new ones did. The check
-        // goes with the writes.
+    QList<db::Recordset> sent;
+    return sendChecked(std::exchange(writes, {}), sent, billId, context, givenBack);
+}
+
+std::optional<SaveResult> BillSaver::sendChecked(Writes writes, QList<db::Recordset>& sent, qint64 billId,
+                                                 const SaveContext& context, const StockPosting::Taken& givenBack)
+{
+    // A changed bill answers for what replacing its old lines by the new ones did. The check goes
+    // with the writes.
+    if (context.forbidsNegativeStock)
         writes << StockPosting::loweredBelowZero(m_db, {billId}, context.stockSign, givenBack);
-        QList<StockPosting::Shortage> items = StockPosting::shortagesFrom(m_db.queryAll(writes).constLast());
-        writes.clear();
-        if (!items.isEmpty())
+    sent = m_db.queryAll(writes);
+    if (context.forbidsNegativeStock) {
+        if (QList<StockPosting::Shortage> items = StockPosting::shortagesFrom(sent.takeLast()); !items.isEmpty())
             return SaveResult{.refusal = BillRefusal{QString(), MessageKind::None}, .shortages = std::move(items)};
-    } else {
-        m_db.executeAll(writes);
-        writes.clear();
     }
     if (context.check) {
         // The transaction rolls back as it goes; the question is asked outside it.

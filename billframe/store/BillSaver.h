@@ -2,6 +2,7 @@
 
 #include "billframe/store/BillLayout.h"
 #include "billframe/store/BillNumbering.h"
+#include "billframe/store/NumberWindow.h"
 #include "billframe/store/SaveContext.h"
 #include "billframe/store/SaveResult.h"
 #include "billframe/store/StockPosting.h"
@@ -39,9 +40,14 @@ private:
     using Writes = QList<Statement>;
     // The bill id the UPDATE of the id counter returned, or the first one.
     qint64 billIdFrom(const db::Recordset& taken);
+    // The number drawn from `row`, or `next` where the turn's exchange already gave it, and the
+    // writes that take it.
     billnumbering::Drawn takeNumber(const BillData& bill, const SaveContext& context,
-                                    const std::optional<billnumbering::NumberingRow>& row, Writes& writes);
+                                    const std::optional<billnumbering::NumberingRow>& row,
+                                    const std::optional<billnumbering::Drawn>& next, Writes& writes);
     QList<int> insertLines(qint64 billId, const BillData& bill, int nextEntryId, bool keepIds, Writes& writes) const;
+    // The numbers a new bill may take, read before its turn; nothing where its turn must draw as usual.
+    std::optional<NumberWindow> numberWindow(const BillData& bill, const SaveContext& context);
     Statement headInsert(const SaveResult& result, const BillData& bill, const SaveContext& context) const;
     // Where the negative-stock rule or the context's check has something to look at, sends the
     // writes and returns the refusal or question about bill `billId`, whose rollback is left to
@@ -49,6 +55,11 @@ private:
     // returning a changed bill's old lines took.
     std::optional<SaveResult> refusedAfter(Writes& writes, qint64 billId, const SaveContext& context,
                                            const StockPosting::Taken& givenBack = {});
+    // Sends the writes, with the negative-stock check where the set forbids negative stock, and
+    // returns that refusal or the context's question, as refusedAfter does; `sent` gets the rows
+    // of each write.
+    std::optional<SaveResult> sendChecked(Writes writes, QList<db::Recordset>& sent, qint64 billId,
+                                          const SaveContext& context, const StockPosting::Taken& givenBack = {});
     std::optional<BillRefusal> refuseChange(qint64 billId, const BillData& bill, const SaveContext& context);
 
     db::Connection& m_db;

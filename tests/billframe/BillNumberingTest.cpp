@@ -1,4 +1,5 @@
 #include "billframe/editor/EditorNumbering.h"
+#include "billframe/store/NumberWindow.h"
 #include "tests/billframe/BillFixture.h"
 
 namespace {
@@ -149,6 +150,47 @@ TEST_F(BillNumberingTest, NoNumberWithoutARowOrWithUnusableYearDigits)
     ASSERT_EQ(prompts.log().size(), 1);
     EXPECT_EQ(prompts.log().first().icon, ui::Icon::Critical);
     EXPECT_EQ(serial, QStringLiteral("0009"));
+}
+
+// A save of a new bill reads, before its turn, which numbers after the counter stored bills
+// carry; in its turn, with the counter moved on by other saves meanwhile, it takes the number the
+// usual draw gives, or leaves the draw to it where that number lies outside what was read.
+TEST_F(BillNumberingTest, AWindowOfNumbersAfterTheCounterGivesWhatTheUsualDrawGives)
+{
+    setRow(QStringLiteral("RK序号"), 95, 2, 2);
+    // Stored with other case and spaces, and one of another kind, which does not count.
+    const QList<QPair<QString, int>> stored = {
+        {QStringLiteral("rk97 "), 1}, {QStringLiteral(" RK98"), 1}, {QStringLiteral("RK99"), 3}};
+    qint64 id = 900;
+    for (const auto& [number, kind] : stored)
+        db().execute(QStringLiteral("INSERT INTO icstockbill (finterid, fbillno, fdate, ftrantype) VALUES (?, ?, '2013-05-14', ?)"),
+                     {id++, number, kind});
+    NumberWindow window(*billnumbering::readRow(db(), 1), may14, 8);
+    const db::Connection::Statement query = window.query(1);
+    window.take(db().query(query.sql, query.params));
+
+    struct Case {
+        qint64 counter;
+        QString number;   // empty: outside the window, drawn the usual way
+    };
+    const Case cases[] = {{95, QStringLiteral("RK96")}, {96, QStringLiteral("RK99")}, {97, QStringLiteral("RK99")},
+                          {98, QStringLiteral("RK99")}, {99, QString()}, {94, QString()}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.counter);
+        setRow(QStringLiteral("RK序号"), c.counter, 2, 2);
+        const billnumbering::NumberingRow row = *billnumbering::readRow(db(), 1);
+        const std::optional<billnumbering::Drawn> drawn = window.drawn(row);
+        ASSERT_EQ(drawn.has_value(), !c.number.isEmpty());
+        if (!drawn)
+            continue;
+        const billnumbering::Drawn usual = billnumbering::drawNumber(db(), 1, row, may14, false);
+        EXPECT_EQ(drawn->billNo, c.number);
+        EXPECT_EQ(drawn->billNo, usual.billNo);
+        EXPECT_EQ(drawn->serial, usual.serial);
+        EXPECT_EQ(drawn->counter, usual.counter);
+    }
+    setRow(QStringLiteral("PD月"), 4, 2, 2);
+    EXPECT_TRUE(NumberWindow(*billnumbering::readRow(db(), 1), may14, 8).isEmpty());
 }
 
 } // namespace

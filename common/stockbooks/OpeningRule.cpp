@@ -102,11 +102,14 @@ QString kindList(const QList<int>& kinds)
 
 QString countedBalance(const QString& alias)
 {
+    // The periods that follow a closed one are read once, not once a row, which also lets a
+    // server share out the query that counts them among its workers.
     return QStringLiteral(
         "((%1.fyear IS NULL AND coalesce(%1.ftypeid, 0) = 0) OR "
-        "(%1.ftypeid = 1 AND NOT EXISTS (SELECT 1 FROM tblStockBal AS closed "
-        "WHERE closed.fyear = iif(%1.fperiod = 1, %1.fyear - 1, %1.fyear) "
-        "AND closed.fperiod = iif(%1.fperiod = 1, 12, %1.fperiod - 1) AND closed.ftypeid = 2)))").arg(alias);
+        "(%1.ftypeid = 1 AND (coalesce(%1.fyear, -1), coalesce(%1.fperiod, -1)) NOT IN "
+        "(SELECT iif(closed.fperiod = 12, closed.fyear + 1, closed.fyear), iif(closed.fperiod = 12, 1, closed.fperiod + 1) "
+        "FROM tblStockBal AS closed WHERE closed.ftypeid = 2 AND closed.fyear IS NOT NULL AND closed.fperiod IS NOT NULL)))")
+        .arg(alias);
 }
 
 QString movementsSql(const QList<LineSource>& sources, QVariantList& params)

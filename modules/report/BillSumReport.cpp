@@ -60,7 +60,7 @@ ReportRows read(db::Connection& connection, const Query& query)
     ReportRows result;
     Side totalIn{0.0, 0.0};
     Side totalOut{0.0, 0.0};
-    connection.forEachRow(sql, params, [&](const db::RowView& row) {
+    connection.forEachRowAtOnce(sql, params, [&](const db::RowView& row) {
         QStringList cells(ColumnCount);
         cells[Code] = row.text(4);
         cells[Name] = row.text(5);

@@ -64,6 +64,13 @@ public:
     // on this connection. Returns the number of rows read.
     virtual qint64 forEachRow(const QString& sql, const QVariantList& params,
                               const std::function<void(const RowView&)>& onRow) = 0;
+    // The same for rows the caller keeps anyway, read at once: a server may then share the
+    // query out among its workers, which it never does for rows read a few at a time.
+    virtual qint64 forEachRowAtOnce(const QString& sql, const QVariantList& params,
+                                    const std::function<void(const RowView&)>& onRow)
+    {
+        return forEachRow(sql, params, onRow);
+    }
     // A column of the rows a statement takes as a table: its name, and "INTEGER" or "REAL".
     struct RowColumn {
         QString name;

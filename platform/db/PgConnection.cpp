@@ -617,6 +617,22 @@ QList<Recordset> PgConnection::queryAll(const QList<Statement>& statements)
     return read;
 }
 
+qint64 PgConnection::forEachRowAtOnce(const QString& sql, const QVariantList& params,
+                                      const std::function<void(const RowView&)>& onRow)
+{
+    // The rows are all here before the first callback, which may run statements of its own.
+    const Result all = run(sql, params);
+    const QStringList columns = columnNames(all.get());
+    const QList<PgValueKind> kinds = columnKinds(all.get());
+    PgRowView row(all.get(), columns, kinds);
+    const int count = PQntuples(all.get());
+    for (int r = 0; r < count; ++r) {
+        row.setRow(r);
+        onRow(row);
+    }
+    return count;
+}
+
 qint64 PgConnection::forEachRow(const QString& sql, const QVariantList& params,
                                 const std::function<void(const RowView&)>& onRow)
 {

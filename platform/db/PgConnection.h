@@ -29,6 +29,8 @@ public:
     void executeOverRows(const QString& sql, const QList<RowColumn>& columns, const QList<QVariantList>& rows) override;
     Recordset query(const QString& sql, const QVariantList& params = {}) override;
     QList<Recordset> queryAll(const QList<Statement>& statements) override;
+    qint64 forEachRowAtOnce(const QString& sql, const QVariantList& params,
+                            const std::function<void(const RowView&)>& onRow) override;
     qint64 forEachRow(const QString& sql, const QVariantList& params,
                       const std::function<void(const RowView&)>& onRow) override;
     bool tableExists(const QString& name) override;

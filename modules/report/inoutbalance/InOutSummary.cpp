@@ -267,21 +267,18 @@ QList<Row> read(db::Connection& connection, const Query& query)
     QHash<QString, Category> categories = goodsCategories(connection);
     QVariantList params;
     const QString sql = itemsSql(query, params);
-    // Every row is kept, one an item: read at once, which lets a server share the sums out
-    // among its workers, as it does not for rows read a batch at a time.
     QList<ItemRecord> items;
-    for (const QVariantList& row : connection.query(sql, params).rows()) {
-        ItemRecord item{row.at(0).toString(), row.at(1).toString(), row.at(2).toString(), row.at(3).toString(),
-                        row.at(4), row.at(5), row.at(6).toString(), {}, {}, {}};
+    connection.forEachRowAtOnce(sql, params, [&](const db::RowView& row) {
+        ItemRecord item{row.text(0), row.text(1), row.text(2), row.text(3), row.value(4), row.value(5), row.text(6), {}, {}, {}};
         for (int i = 0; i < 3; ++i) {
-            item.qty[i] = row.at(7 + 2 * i).toDouble();
-            item.amount[i] = row.at(8 + 2 * i).toDouble();
+            item.qty[i] = row.number(7 + 2 * i);
+            item.amount[i] = row.number(8 + 2 * i);
         }
         for (const QString& key : ancestors(item.nbNumber, categories))
             item.path << categories.value(key).code;
         item.path << item.code;
         items << item;
-    }
+    });
     // Code order at every level, so that each category's items and sub-categories stay together.
     std::stable_sort(items.begin(), items.end(), [](const ItemRecord& a, const ItemRecord& b) {
         return std::lexicographical_compare(a.path.cbegin(), a.path.cend(), b.path.cbegin(), b.path.cend(),

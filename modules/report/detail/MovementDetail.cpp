@@ -81,10 +81,11 @@ Sides warehouseSides(const Query& query, QVariantList& params)
     return sides;
 }
 
-QString statement(const Query& query, QVariantList& params)
+// The lines dated from `from` up to (not including) `until`.
+QString statement(const Query& query, const QString& from, const QString& until, QVariantList& params)
 {
     const Sides sides = warehouseSides(query, params);
-    params << query.beginDate << QDate::fromString(query.endDate, Qt::ISODate).addDays(1).toString(Qt::ISODate);
+    params << from << until;
     QString sql = QStringLiteral(
         "SELECT a.finterid, a.fdate, a.fbillno, b.fNewBillName, a.fitemidNumber, a.fitemidName, a.fmodel, a.fmemory, "
         "a.ftrantype, a.funitname, a.fqty, a.fprice, a.famount, %1 "
@@ -102,19 +103,37 @@ QString statement(const Query& query, QVariantList& params)
     return sql + QStringLiteral(" ORDER BY a.fdate, a.ftrantype, a.finterid, a.fbillno, a.fitemidNumber, a.fentryid");
 }
 
+// The query's dates cut at the start of each month: a month's lines at a time come in date
+// order, each read at once, which a server may share out among its workers, with no more
+// than a month's lines waiting in memory.
+QList<QPair<QString, QString>> months(const Query& query)
+{
+    const QDate begin = QDate::fromString(query.beginDate, Qt::ISODate);
+    const QString until = QDate::fromString(query.endDate, Qt::ISODate).addDays(1).toString(Qt::ISODate);
+    if (!begin.isValid() || until.isEmpty())
+        return {{query.beginDate, until}};
+    QList<QPair<QString, QString>> parts;
+    QString from = query.beginDate;
+    for (QDate next = QDate(begin.year(), begin.month(), 1).addMonths(1); next.toString(Qt::ISODate) < until;
+         next = next.addMonths(1)) {
+        parts.append({from, next.toString(Qt::ISODate)});
+        from = parts.constLast().second;
+    }
+    parts.append({from, until});
+    return parts;
+}
+
 } // namespace
 
 void read(db::Connection& connection, const Query& query, const RowSink& sink)
 {
-    QVariantList params;
-    const QString sql = statement(query, params);
     Totals in;
     Totals out;
     qint64 rows = 0;
     QByteArray common;
     QByteArray group;
     const QByteArray emptyGroup("\t\t\t\t");
-    connection.forEachRow(sql, params, [&](const db::RowView& row) {
+    const auto onRow = [&](const db::RowView& row) {
         common.clear();
         for (int c = FBillId; c <= FMemo; ++c) {
             common += row.text(c).toUtf8();
@@ -152,7 +171,12 @@ void read(db::Connection& connection, const Query& query, const RowSink& sink)
             ++rows;
             sink.dataRow(common + emptyGroup + group);
         }
-    });
+    };
+    for (const auto& [from, until] : months(query)) {
+        QVariantList params;
+        const QString sql = statement(query, from, until, params);
+        connection.forEachRowAtOnce(sql, params, onRow);
+    }
     if (rows == 0)
         return;
     QStringList total(ColumnCount);

@@ -124,6 +124,24 @@ TEST_F(ReportQueriesTest, MovementDetailOfOneItemSplitsReceiptsAndIssues)
     EXPECT_EQ(rows.rows.at(4).mid(8), (QStringList{"", "11", "1.55", "17", "", "8", "1.19", "9.5"}));
 }
 
+TEST_F(ReportQueriesTest, MovementDetailOverMonthsKeepsTheDateOrderToBothEndsOfTheRange)
+{
+    addItem(1, QStringLiteral("01"));
+    addBill(11, 1, QStringLiteral("2026-01-19"), {{1, 2, 1, 2}});
+    addBill(12, 1, QStringLiteral("2026-01-20"), {{1, 3, 1, 3}});
+    addBill(13, 3, QStringLiteral("2026-01-31 18:00"), {{1, 1, 1, 1}});
+    addBill(14, 1, QStringLiteral("2026-02-01"), {{1, 4, 1, 4}});
+    addBill(15, 1, QStringLiteral("2026-03-31"), {{1, 5, 1, 5}});
+    addBill(16, 1, QStringLiteral("2026-03-31 23:59"), {{1, 6, 1, 6}});
+    addBill(17, 1, QStringLiteral("2026-04-01"), {{1, 7, 1, 7}});
+    addBill(18, 1, QStringLiteral("2026-02-15"), {{1, 8, 1, 8}});
+    const movementdetail::Query query{.beginDate = QStringLiteral("2026-01-20"), .endDate = QStringLiteral("2026-03-31")};
+    const ReportRows rows = movementdetail::read(db(), query);
+    EXPECT_EQ(codes(rows, movementdetail::BillNo), (QStringList{"B0012", "B0013", "B0014", "B0018", "B0015", "B0016"}));
+    ASSERT_EQ(rows.rows.size(), 7);
+    EXPECT_EQ(rows.rows.at(6).mid(8), (QStringList{"", "26", "1", "26", "", "1", "1", "1"}));
+}
+
 TEST_F(ReportQueriesTest, MovementDetailListsTheChosenKindsAndCheckState)
 {
     january();

@@ -9,7 +9,6 @@
 
 class QString;
 class BenchSet;
-struct sqlite3_stmt;
 
 // The sub-commands of pelvan_bench. A file registers its command with a static BenchCommand.
 class BenchCommand {
@@ -46,6 +45,4 @@ int compareReportRuns(const std::string& name, const BenchSet& set, const std::f
 void resetPeakMemory();
 long peakMemoryMb();
 
-// Runs `sql` on the file with the bare SQLite API and hands each row to `onRow`; returns the row
-// count. Throws std::runtime_error when the statement fails.
-int bareRows(const QString& path, const char* sql, const std::function<void(sqlite3_stmt*)>& onRow);
+

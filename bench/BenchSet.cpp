@@ -9,7 +9,6 @@
 
 #include <QFile>
 #include <cstdio>
-#include <sqlite3.h>
 #include <stdexcept>
 
 namespace {
@@ -120,24 +119,4 @@ long peakMemoryMb()
         if (line.startsWith("VmHWM:"))
             return line.mid(6).trimmed().split(' ').first().toLong() / 1024;
     return -1;
-}
-
-int bareRows(const QString& path, const char* sql, const std::function<void(sqlite3_stmt*)>& onRow)
-{
-    sqlite3* handle = nullptr;
-    sqlite3_open_v2(QFile::encodeName(path).constData(), &handle, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(handle, sql, -1, &statement, nullptr) != SQLITE_OK) {
-        const std::string error = sqlite3_errmsg(handle);
-        sqlite3_close(handle);
-        throw std::runtime_error(error);
-    }
-    int rows = 0;
-    while (sqlite3_step(statement) == SQLITE_ROW) {
-        ++rows;
-        onRow(statement);
-    }
-    sqlite3_finalize(statement);
-    sqlite3_close(handle);
-    return rows;
 }

@@ -23,7 +23,6 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <cstdio>
-#include <sqlite3.h>
 #include <stdexcept>
 
 namespace {
@@ -81,10 +80,12 @@ Seen openGoods(ui::ScriptedPrompts& prompts, bool picker)
 int fillReference(const QString& path, QString* firstCode = nullptr)
 {
     QStandardItemModel model(0, kListColumns);
-    bareRows(path, ListSql, [&model](sqlite3_stmt* statement) {
+    BareDb(path).rows(ListSql, {}, [&model](const BareRow& row) {
         QList<QStandardItem*> items;
-        for (int c = 0; c < kListColumns; ++c)
-            items << new QStandardItem(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, c))));
+        for (int c = 0; c < kListColumns; ++c) {
+            const std::string_view text = row.text(c);
+            items << new QStandardItem(QString::fromUtf8(text.data(), qsizetype(text.size())));
+        }
         model.appendRow(items);
     });
     QTableView view;

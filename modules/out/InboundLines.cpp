@@ -5,6 +5,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/IdArray.h"
+#include "platform/db/IdMatch.h"
 
 #include <QSet>
 #include <QStringList>
@@ -131,11 +132,14 @@ Pushed read(db::Connection& connection, const BillLayout& target, const QList<Li
         bills << id.billId;
         entries << id.entryId;
     }
+    // The bills alone narrow the view first, through their index: a server does not see the
+    // pairs through the view's join, and would read every line of the set.
+    const db::IdMatch chosenBills = db::matchAny(connection, bills);
     db::Recordset rs = connection.query(
-        QStringLiteral("SELECT * FROM vGIn WHERE (finterid, fentryid) IN "
+        QStringLiteral("SELECT * FROM vGIn WHERE finterid %1 AND (finterid, fentryid) IN "
                        "(SELECT b.value, e.value FROM json_each(?) AS b JOIN json_each(?) AS e ON e.key = b.key) "
-                       "ORDER BY finterid, forderid"),
-        {db::idArray(bills), db::idArray(entries)});
+                       "ORDER BY finterid, forderid").arg(chosenBills.condition),
+        {chosenBills.value, db::idArray(bills), db::idArray(entries)});
     pushed.vanishedLines = int(bills.size() - rs.recordCount());
     for (; !rs.eof(); rs.moveNext()) {
         if (const QString why = unusable(rs); !why.isEmpty()) {

@@ -44,5 +44,3 @@ int compareReportRuns(const std::string& name, const BenchSet& set, const std::f
 // then in MB.
 void resetPeakMemory();
 long peakMemoryMb();
-
-

@@ -80,30 +80,32 @@ struct SpaceRange {
 };
 constexpr SpaceRange SpaceRanges[] = {{u"", u"!"}, {u"\u0085", u"\u00A1"}, {u"\u1680", u"\u3001"}};
 
-// The stretches of the index on fbillno, which ignores ASCII case, that hold `number` and every
-// text that is `number` with spaces at either end: those that begin with `number` and a space,
-// or with a space. Appends their bounds to `values`.
-QString paddedRanges(const QString& number, QVariantList& values)
-{
-    QStringList ranges;
-    for (const SpaceRange& range : SpaceRanges) {
-        for (const QString& before : {number, QString()}) {
-            ranges << QStringLiteral("(fbillno >= ? COLLATE NOCASE AND fbillno < ? COLLATE NOCASE)");
-            values << QString(before + range.from) << QString(before + range.to);
-        }
-    }
-    return ranges.join(QStringLiteral(" OR "));
-}
+// One stretch of the index on fbillno, which ignores ASCII case.
+const QString IndexRange = QStringLiteral("(fbillno >= ? COLLATE NOCASE AND fbillno < ? COLLATE NOCASE)");
 
 // The stretches of the index that hold the texts that begin with a space.
 QStringList leadingSpaceRanges(QVariantList& values)
 {
     QStringList ranges;
     for (const SpaceRange& range : SpaceRanges) {
-        ranges << QStringLiteral("(fbillno >= ? COLLATE NOCASE AND fbillno < ? COLLATE NOCASE)");
+        ranges << IndexRange;
         values << range.from.toString() << range.to.toString();
     }
     return ranges;
+}
+
+// The stretches of the index that hold `number` and every text that is `number` with spaces at
+// either end: those that begin with `number` and a space, or with a space. Appends their
+// bounds to `values`.
+QString paddedRanges(const QString& number, QVariantList& values)
+{
+    QStringList ranges;
+    for (const SpaceRange& range : SpaceRanges) {
+        ranges << IndexRange;
+        values << QString(number + range.from) << QString(number + range.to);
+    }
+    ranges << leadingSpaceRanges(values);
+    return ranges.join(QStringLiteral(" OR "));
 }
 
 char16_t asciiLower(QChar c)
@@ -158,7 +160,7 @@ bool inUse(db::Connection& connection, const QString& billNo, std::optional<int>
 QString numbersBetween(const QString& first, const QString& last, QVariantList& values)
 {
     // Numbers between the two, each alone or followed by a space, lie in one stretch.
-    QStringList ranges = {QStringLiteral("(fbillno >= ? COLLATE NOCASE AND fbillno < ? COLLATE NOCASE)")};
+    QStringList ranges = {IndexRange};
     values << first << QString(last + SpaceRanges[std::size(SpaceRanges) - 1].to);
     ranges << leadingSpaceRanges(values);
     return ranges.join(QStringLiteral(" OR "));

@@ -40,8 +40,8 @@ private:
     using Writes = QList<Statement>;
     // The bill id the UPDATE of the id counter returned, or the first one.
     qint64 billIdFrom(const db::Recordset& taken);
-    // The number drawn from `row`, or `next` where the turn's exchange already gave it, and the
-    // writes that take it.
+    // The number drawn from `row`, or `next` where the window read before the turn gives it, and
+    // the writes that take it.
     billnumbering::Drawn takeNumber(const BillData& bill, const SaveContext& context,
                                     const std::optional<billnumbering::NumberingRow>& row,
                                     const std::optional<billnumbering::Drawn>& next, Writes& writes);

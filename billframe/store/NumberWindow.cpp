@@ -1,16 +1,17 @@
 #include "billframe/store/NumberWindow.h"
 
 NumberWindow::NumberWindow(const billnumbering::NumberingRow& row, const QDate& date, int count)
-    : m_dated(billnumbering::applyDate(row.pattern, date, row.yearDigits)), m_width(row.width), m_first(row.lastNumber + 1)
+    : m_width(row.width), m_first(row.lastNumber + 1)
 {
-    if (!m_dated.contains(QStringLiteral("序号")))
+    const QString dated = billnumbering::applyDate(row.pattern, date, row.yearDigits);
+    if (!dated.contains(QStringLiteral("序号")))
         return;
     const qsizetype length = billnumbering::padSerial(m_first, m_width).size();
     for (qint64 number = m_first; number < m_first + count; ++number) {
         const QString serial = billnumbering::padSerial(number, m_width);
         if (serial.size() != length)
             break;
-        m_numbers << billnumbering::applySerial(m_dated, serial);
+        m_numbers << billnumbering::applySerial(dated, serial);
         m_used << false;
     }
 }

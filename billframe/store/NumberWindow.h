@@ -24,7 +24,6 @@ public:
     std::optional<billnumbering::Drawn> drawn(const billnumbering::NumberingRow& row) const;
 
 private:
-    QString m_dated;
     int m_width = 0;
     qint64 m_first = 0;             // the running number of the first number
     QStringList m_numbers;

@@ -32,6 +32,7 @@ QByteArray lockText(const char* function, qint64 key)
 {
     return "SELECT " + QByteArray(function) + "(" + QByteArray::number(key) + ")";
 }
+
 // An operator's report may run long, but not for ever.
 constexpr int kReportTimeoutSeconds = 600;
 // A file waits about as long for another program's write before it says the set is busy.
@@ -583,6 +584,19 @@ QList<PgValueKind> columnKinds(const PGresult* result)
     return kinds;
 }
 
+// Hands each row of `result` to `onRow`; returns how many there were.
+int handRows(const PGresult* result, const QStringList& columns, const QList<PgValueKind>& kinds,
+             const std::function<void(const RowView&)>& onRow)
+{
+    PgRowView row(result, columns, kinds);
+    const int count = PQntuples(result);
+    for (int r = 0; r < count; ++r) {
+        row.setRow(r);
+        onRow(row);
+    }
+    return count;
+}
+
 Recordset recordsetOf(const PGresult* result)
 {
     const QList<PgValueKind> kinds = columnKinds(result);
@@ -622,15 +636,7 @@ qint64 PgConnection::forEachRowAtOnce(const QString& sql, const QVariantList& pa
 {
     // The rows are all here before the first callback, which may run statements of its own.
     const Result all = run(sql, params);
-    const QStringList columns = columnNames(all.get());
-    const QList<PgValueKind> kinds = columnKinds(all.get());
-    PgRowView row(all.get(), columns, kinds);
-    const int count = PQntuples(all.get());
-    for (int r = 0; r < count; ++r) {
-        row.setRow(r);
-        onRow(row);
-    }
-    return count;
+    return handRows(all.get(), columnNames(all.get()), columnKinds(all.get()), onRow);
 }
 
 qint64 PgConnection::forEachRow(const QString& sql, const QVariantList& params,
@@ -661,13 +667,8 @@ qint64 PgConnection::forEachRow(const QString& sql, const QVariantList& params,
                 columns = columnNames(batch.get());
                 kinds = columnKinds(batch.get());
             }
-            PgRowView row(batch.get(), columns, kinds);
-            const int count = PQntuples(batch.get());
-            for (int r = 0; r < count; ++r) {
-                row.setRow(r);
-                onRow(row);
-                ++rows;
-            }
+            const int count = handRows(batch.get(), columns, kinds, onRow);
+            rows += count;
             if (count < kFetchRows)
                 break;
         }

@@ -33,6 +33,9 @@ public:
                             const std::function<void(const RowView&)>& onRow) override;
     qint64 forEachRow(const QString& sql, const QVariantList& params,
                       const std::function<void(const RowView&)>& onRow) override;
+    Statement turnTaking() const override;
+    // The server's process for this session, which no other session has while it lasts.
+    qint64 sessionNumber() const override;
     bool tableExists(const QString& name) override;
     QStringList columnsOf(const QString& table) override;
     bool holdsTables() override;
@@ -51,9 +54,6 @@ public:
     // it as a name, so it is taken exactly as written and never read as SQL. Only outside any
     // transaction; a database is dropped only while nobody is connected to it.
     void createDatabase(const QString& name);
-    Statement turnTaking() const override;
-    // The server's process for this session, which no other session has while it lasts.
-    qint64 sessionNumber() const override;
     void dropDatabase(const QString& name);
 
 protected:

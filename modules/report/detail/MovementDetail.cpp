@@ -116,8 +116,9 @@ QList<QPair<QString, QString>> months(const Query& query)
     QString from = query.beginDate;
     for (QDate next = QDate(begin.year(), begin.month(), 1).addMonths(1); next.toString(Qt::ISODate) < until;
          next = next.addMonths(1)) {
-        parts.append({from, next.toString(Qt::ISODate)});
-        from = parts.constLast().second;
+        const QString cut = next.toString(Qt::ISODate);
+        parts.append({from, cut});
+        from = cut;
     }
     parts.append({from, until});
     return parts;

@@ -1,8 +1,37 @@
 #include "app/login/AccountSetUpgrade.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/Recordset.h"
 
 namespace AccountSetUpgrade {
+
+namespace {
+
+// A server set made before its own functions were marked safe for the server's parallel workers
+// gains the marks, so that its reports may share their work out.
+void markServerFunctionsParallelSafe(db::Connection& connection)
+{
+    const db::Recordset unmarked = connection.query(QStringLiteral(
+        "SELECT p.oid::regprocedure::text, p.prokind FROM pg_proc AS p "
+        "WHERE p.pronamespace = current_schema()::regnamespace AND p.proparallel <> 's' "
+        "AND p.proname IN ('ifnull', 'isnull', 'year', 'month', 'day', 'julianday', 'round', 'total', "
+        "'pragma_table_info', 'iif', 'hex', 'json_each', 'group_concat_step')"));
+    if (unmarked.rows().isEmpty())
+        return;
+    // The set alone: a second program logging in meanwhile then finds nothing left to mark.
+    db::Transaction tx(connection);
+    for (const QVariantList& row : unmarked.rows()) {
+        if (row.at(1).toString() == QLatin1String("a"))
+            connection.execute(QStringLiteral(
+                "CREATE OR REPLACE AGGREGATE total(double precision) (sfunc = float8pl, stype = double precision, "
+                "initcond = '0', combinefunc = float8pl, parallel = safe)"));
+        else
+            connection.execute(QStringLiteral("ALTER FUNCTION %1 PARALLEL SAFE").arg(row.at(0).toString()));
+    }
+    tx.commit();
+}
+
+} // namespace
 
 void run(db::Connection& connection)
 {
@@ -20,6 +49,8 @@ void run(db::Connection& connection)
     // Each save looks for the stock rows left empty through this.
     connection.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_tblTimeStock_empty ON tblTimeStock (fitemid) "
                                       "WHERE fqty = 0 AND famount = 0"));
+    if (connection.isServer())
+        markServerFunctionsParallelSafe(connection);
 }
 
 } // namespace AccountSetUpgrade

@@ -100,6 +100,37 @@ TEST_F(LoginTest, SetWrittenBeforeFifoRestartsGainsTheirTableAtLogIn)
     EXPECT_EQ(FifoRestart::read(db()).size(), 1) << "a second log-in keeps what is recorded";
 }
 
+// A server set made by an earlier build: its functions not marked safe for the server's parallel
+// workers, and its real-number sum without the step that joins the workers' parts.
+TEST_F(LoginTest, ServerSetGainsParallelSafeFunctionsWhenTheirOwnerLogsIn)
+{
+    if (!onServer())
+        GTEST_SKIP() << "needs the set on a server";
+    db().executeScript(QStringLiteral(
+        "ALTER FUNCTION iif(boolean, anycompatible, anycompatible) PARALLEL UNSAFE;"
+        "ALTER FUNCTION round(double precision, integer) PARALLEL UNSAFE;"
+        "CREATE OR REPLACE AGGREGATE total(double precision) (sfunc = float8pl, stype = double precision, initcond = '0');"));
+    const auto unmarked = [&] {
+        return db().query(QStringLiteral("SELECT p.proname FROM pg_proc AS p WHERE p.pronamespace = current_schema()::regnamespace "
+                                         "AND p.proname IN ('iif', 'round', 'total', 'ifnull') AND p.proparallel <> 's' "
+                                         "ORDER BY p.proname")).rows();
+    };
+    const auto combined = [&] {
+        return db().query(QStringLiteral("SELECT aggcombinefn::text FROM pg_aggregate "
+                                         "WHERE aggfnoid = 'total(double precision)'::regprocedure")).rows().at(0).at(0).toString();
+    };
+    ASSERT_EQ(unmarked().size(), 3);
+
+    ASSERT_TRUE(login(QStringLiteral("管理员"), QString()).ok);
+    EXPECT_TRUE(unmarked().isEmpty());
+    EXPECT_EQ(combined(), QStringLiteral("float8pl"));
+    const db::Recordset sums = db().query(QStringLiteral(
+        "SELECT total(v), total(iif(v > 0, v, 0)), round(total(v) * 10, 0) FROM (VALUES (0.1), (0.2), (-0.3), (NULL)) AS t(v)"));
+    EXPECT_NEAR(sums.rows().at(0).at(0).toDouble(), 0.0, 1e-12);
+    EXPECT_NEAR(sums.rows().at(0).at(1).toDouble(), 0.3, 1e-12);
+    EXPECT_TRUE(login(QStringLiteral("管理员"), QString()).ok) << "a second log-in finds nothing to mark";
+}
+
 TEST_F(LoginTest, UserNameAndPasswordRules)
 {
     addUser(2, QStringLiteral("Wang"), password::hash(QStringLiteral("Secret")));

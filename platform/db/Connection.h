@@ -110,6 +110,7 @@ public:
     void beginSnapshot();
 
     virtual bool tableExists(const QString& name) = 0;
+    virtual bool indexExists(const QString& name) = 0;
     virtual QStringList columnsOf(const QString& table) = 0;
     // Whether the set holds any table of its own yet.
     virtual bool holdsTables() = 0;

@@ -823,6 +823,11 @@ bool PgConnection::tableExists(const QString& name)
     return scalar(QStringLiteral("SELECT to_regclass(?) IS NOT NULL"), {quoteName(name.toLower())}).toInt() > 0;
 }
 
+bool PgConnection::indexExists(const QString& name)
+{
+    return tableExists(name);   // the server keeps indexes among its relations, by one name
+}
+
 bool PgConnection::holdsTables()
 {
     return scalar(QStringLiteral("SELECT count(*) FROM pg_class AS c JOIN pg_namespace AS n ON n.oid = c.relnamespace "

@@ -37,6 +37,7 @@ public:
     // The server's process for this session, which no other session has while it lasts.
     qint64 sessionNumber() const override;
     bool tableExists(const QString& name) override;
+    bool indexExists(const QString& name) override;
     QStringList columnsOf(const QString& table) override;
     bool holdsTables() override;
     QStringList tables() override;

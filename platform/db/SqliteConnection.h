@@ -25,6 +25,7 @@ public:
     qint64 forEachRow(const QString& sql, const QVariantList& params,
                       const std::function<void(const RowView&)>& onRow) override;
     bool tableExists(const QString& name) override;
+    bool indexExists(const QString& name) override;
     QStringList columnsOf(const QString& table) override;
     bool holdsTables() override;
     QStringList tables() override;

@@ -11,6 +11,7 @@
 #include "platform/db/SetName.h"
 #include "platform/settings/SettingsStore.h"
 #include "tests/support/AccountSetFixture.h"
+#include "tests/support/OtherProgram.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -100,6 +101,24 @@ TEST_F(LoginTest, SetWrittenBeforeFifoRestartsGainsTheirTableAtLogIn)
     EXPECT_EQ(FifoRestart::read(db()).size(), 1) << "a second log-in keeps what is recorded";
 }
 
+// Another program is in the middle of a save: its transaction has written to the bills and to
+// the stock. A log-in meanwhile neither waits for it nor holds up the saves after it.
+TEST_F(LoginTest, LogInGoesThroughWhileAnotherProgramIsSaving)
+{
+    ASSERT_TRUE(login(QStringLiteral("管理员"), QString()).ok) << "the set as this build leaves it";
+    const QString set = setPath();
+    testing_support::OtherProgram saving([set](const testing_support::OtherProgram::Say& say) {
+        static const db::ConnectionPtr c = db::Connection::open(set);
+        static db::Transaction tx(*c, db::Connection::Writing::Alongside);
+        c->execute(QStringLiteral("UPDATE icstockbill SET fnote = fnote WHERE finterid = 1"));
+        c->execute(QStringLiteral("UPDATE tblTimeStock SET fqty = fqty WHERE fitemid = 1"));
+        say("held");
+    });
+    ASSERT_EQ(saving.next(), "held");
+    const LoginCheck::Outcome out = login(QStringLiteral("管理员"), QString());
+    EXPECT_TRUE(out.ok) << out.message.toStdString();
+}
+
 // A server set made by an earlier build: its functions not marked safe for the server's parallel
 // workers, and its real-number sum without the step that joins the workers' parts.
 TEST_F(LoginTest, ServerSetGainsParallelSafeFunctionsWhenTheirOwnerLogsIn)
@@ -129,6 +148,21 @@ TEST_F(LoginTest, ServerSetGainsParallelSafeFunctionsWhenTheirOwnerLogsIn)
     EXPECT_NEAR(sums.rows().at(0).at(0).toDouble(), 0.0, 1e-12);
     EXPECT_NEAR(sums.rows().at(0).at(1).toDouble(), 0.3, 1e-12);
     EXPECT_TRUE(login(QStringLiteral("管理员"), QString()).ok) << "a second log-in finds nothing to mark";
+}
+
+// A set written before bill numbers were looked up without regard to case, and before saves
+// looked for emptied stock rows by their own index.
+TEST_F(LoginTest, SetWrittenBeforeTheNumberAndEmptyStockIndexesGainsThemAtLogIn)
+{
+    db().executeScript(QStringLiteral(
+        "DROP INDEX ix_icstockbill_fbillno_nocase; DROP INDEX ix_tblTimeStock_empty;"
+        "CREATE INDEX ix_icstockbill_fbillno ON icstockbill (fbillno);"));
+    ASSERT_FALSE(db().indexExists(QStringLiteral("ix_tblTimeStock_empty")));
+    ASSERT_TRUE(login(QStringLiteral("管理员"), QString()).ok);
+    EXPECT_TRUE(db().indexExists(QStringLiteral("ix_icstockbill_fbillno_nocase")));
+    EXPECT_TRUE(db().indexExists(QStringLiteral("ix_tblTimeStock_empty")));
+    EXPECT_FALSE(db().indexExists(QStringLiteral("ix_icstockbill_fbillno")));
+    EXPECT_TRUE(login(QStringLiteral("管理员"), QString()).ok);
 }
 
 TEST_F(LoginTest, UserNameAndPasswordRules)

@@ -24,6 +24,7 @@ public:
     ~PgConnection() override;
 
     bool isServer() const override { return true; }
+    qsizetype rowsPerSavepoint() const override { return 25000; }
     int execute(const QString& sql, const QVariantList& params = {}) override;
     void executeScript(const QString& sql) override;
     void executeOverRows(const QString& sql, const QList<RowColumn>& columns, const QList<QVariantList>& rows) override;

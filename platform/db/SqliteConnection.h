@@ -18,6 +18,7 @@ public:
     ~SqliteConnection() override;
 
     bool isServer() const override { return false; }
+    qsizetype rowsPerSavepoint() const override { return 250000; }
     sqlite3* handle() const { return m_db; }
     int execute(const QString& sql, const QVariantList& params = {}) override;
     void executeScript(const QString& sql) override;

@@ -21,7 +21,7 @@ ReportRows read(db::Connection& connection, const Query& query)
     ReportRows result;
     double qty = 0;
     double amount = 0;
-    connection.forEachRow(sql, params, [&](const db::RowView& row) {
+    connection.forEachRowAtOnce(sql, params, [&](const db::RowView& row) {
         QStringList cells(ColumnCount);
         for (int c = BillId; c <= Stock; ++c)
             cells[c] = row.text(c);

@@ -77,7 +77,8 @@ BareDb::BareDb(const QString& setName)
             m_pg = nullptr;
             throw std::runtime_error(error);
         }
-        exec("SET datestyle = ISO; SET extra_float_digits = 3");
+        // The program's own session settings that bear on speed.
+        exec("SET datestyle = ISO; SET extra_float_digits = 3; SET jit = off");
         return;
     }
     if (sqlite3_open_v2(QFile::encodeName(setName).constData(), &m_sqlite, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {

@@ -33,13 +33,13 @@ struct BillProfile {
     };
 
     int kind = 0;
-    QList<int> signedRoles;              // ColumnRoles whose cells may go below 0
+    QList<int> signedRoles{};            // ColumnRoles whose cells may go below 0
     LinePrice linePrice = LinePrice::PurchasePrice;
     bool refusesEmptyQuantity = true;    // a line with no quantity stops the save
     bool loadKeepsSigns = false;         // loaded lines show their stored sign
-    SaveCheck saveCheck;                 // after posting, inside the save; see SaveContext
-    QList<EditCommand> editCommands;
-    JournalProfile journal;              // query dialog and journal, with their settings keys
+    SaveCheck saveCheck{};               // after posting, inside the save; see SaveContext
+    QList<EditCommand> editCommands{};
+    JournalProfile journal{};            // query dialog and journal, with their settings keys
 
     const BillKind& billKind() const { return billkinds::of(kind); }
     const QString& defaultBillName() const { return billKind().name; }

@@ -1,25 +1,67 @@
 #include "app/login/AccountSetUpgrade.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/Recordset.h"
 
 namespace AccountSetUpgrade {
 
+namespace {
+
+// A server set made before its own functions were marked safe for the server's parallel workers
+// gains the marks, so that its reports may share their work out.
+void markServerFunctionsParallelSafe(db::Connection& connection)
+{
+    const db::Recordset unmarked = connection.query(QStringLiteral(
+        "SELECT p.oid::regprocedure::text, p.prokind FROM pg_proc AS p "
+        "WHERE p.pronamespace = current_schema()::regnamespace AND p.proparallel <> 's' "
+        "AND p.proname IN ('ifnull', 'isnull', 'year', 'month', 'day', 'julianday', 'round', 'total', "
+        "'pragma_table_info', 'iif', 'hex', 'json_each', 'group_concat_step')"));
+    if (unmarked.rows().isEmpty())
+        return;
+    // The set alone: a second program logging in meanwhile then finds nothing left to mark.
+    db::Transaction tx(connection);
+    for (const QVariantList& row : unmarked.rows()) {
+        if (row.at(1).toString() == QLatin1String("a"))
+            connection.execute(QStringLiteral(
+                "CREATE OR REPLACE AGGREGATE total(double precision) (sfunc = float8pl, stype = double precision, "
+                "initcond = '0', combinefunc = float8pl, parallel = safe)"));
+        else
+            connection.execute(QStringLiteral("ALTER FUNCTION %1 PARALLEL SAFE").arg(row.at(0).toString()));
+    }
+    tx.commit();
+}
+
+void addIndexWhereMissing(db::Connection& connection, const QString& name, const QString& on)
+{
+    if (!connection.indexExists(name))
+        connection.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2").arg(name, on));
+}
+
+} // namespace
+
 void run(db::Connection& connection)
 {
+    // Each change is made only where it is missing: on a server even an index that exists
+    // already would wait for every save under way, and hold up every save after it meanwhile.
     // The place of a freed number in the reuse order the administrator sets (empty: the number).
     if (!connection.columnExists(QStringLiteral("tblBillNoAdd"), QStringLiteral("fposition")))
         connection.execute(QStringLiteral("ALTER TABLE tblBillNoAdd ADD COLUMN fposition INTEGER"));
     // What first-in-first-out runs that refused an item left unpriced.
-    connection.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS tblFifoRestart "
-                                      "(fitemid INTEGER PRIMARY KEY, fbegindate TEXT NOT NULL, fenddate TEXT NOT NULL)"));
+    if (!connection.tableExists(QStringLiteral("tblFifoRestart")))
+        connection.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS tblFifoRestart "
+                                          "(fitemid INTEGER PRIMARY KEY, fbegindate TEXT NOT NULL, fenddate TEXT NOT NULL)"));
     // Bill numbers are looked up without regard to ASCII case. The index is no unique one: an
     // earlier build may have stored numbers that differ only in case, and the save's own check
     // keeps new ones apart.
-    connection.execute(QStringLiteral("DROP INDEX IF EXISTS ix_icstockbill_fbillno"));
-    connection.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_icstockbill_fbillno_nocase ON icstockbill (fbillno COLLATE NOCASE)"));
+    if (connection.indexExists(QStringLiteral("ix_icstockbill_fbillno")))
+        connection.execute(QStringLiteral("DROP INDEX IF EXISTS ix_icstockbill_fbillno"));
+    addIndexWhereMissing(connection, QStringLiteral("ix_icstockbill_fbillno_nocase"),
+                         QStringLiteral("icstockbill (fbillno COLLATE NOCASE)"));
     // Each save looks for the stock rows left empty through this.
-    connection.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_tblTimeStock_empty ON tblTimeStock (fitemid) "
-                                      "WHERE fqty = 0 AND famount = 0"));
+    addIndexWhereMissing(connection, QStringLiteral("ix_tblTimeStock_empty"),
+                         QStringLiteral("tblTimeStock (fitemid) WHERE fqty = 0 AND famount = 0"));
+    if (connection.isServer())
+        markServerFunctionsParallelSafe(connection);
 }
 
 } // namespace AccountSetUpgrade

@@ -9,6 +9,6 @@ struct EditorOpening {
 
     int mode = New;
     qint64 billId = 0;          // the bill to load; 0 for a new bill
-    QStringList billIds;        // the journal's bills, in list order, for browsing
+    QStringList billIds{};      // the journal's bills, in list order, for browsing
     bool fromJournal = false;   // the journal lists its bills again when the editor closes
 };

@@ -12,11 +12,11 @@
 struct SaveResult {
     std::optional<BillRefusal> refusal;
     qint64 billId = 0;
-    QString serial;            // the running number stored with the bill
-    QString billNo;            // the bill number actually stored
-    QList<int> entryIds;       // line ids, in the order of the bill's lines
-    SaveQuestion question;     // what the check asks; the save was rolled back
-    QList<StockPosting::Shortage> shortages;   // why negative stock refused it; rolled back
+    QString serial{};            // the running number stored with the bill
+    QString billNo{};            // the bill number actually stored
+    QList<int> entryIds{};       // line ids, in the order of the bill's lines
+    SaveQuestion question{};     // what the check asks; the save was rolled back
+    QList<StockPosting::Shortage> shortages{};   // why negative stock refused it; rolled back
 
     bool saved() const { return !refusal; }
 };

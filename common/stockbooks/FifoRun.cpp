@@ -25,17 +25,14 @@ constexpr int Count = 5;
 using Refusal = FifoWalk::Refusal;
 
 // A batch of priced items is committed after this many items or this long, whichever comes
-// first, so that other programs are not kept waiting long for the write lock.
-constexpr int kBatchItems = 500;
-constexpr qint64 kBatchMs = 300;
+// first, so that other programs are not kept waiting long for the write lock. Each batch rewrites
+// most pages of the lines, wherever its items' lines lie, so the fewer batches the less is written.
+constexpr int kBatchItems = 2000;
+constexpr qint64 kBatchMs = 2000;
 
 // Up to this many items the lines are read item by item through the item index; more items
 // are read faster in one pass over all the lines.
 constexpr int kIndexedItems = 200;
-
-// The most items worked out ahead and written together, about half a batch: their lines are
-// written in the order they lie in the set, and the more lines, the fewer pages each visits.
-constexpr qsizetype kBlockItems = 256;
 
 QString isoDay(QDate day)
 {
@@ -218,16 +215,27 @@ FifoRun::Outcome FifoRun::cost(qint64 itemId)
     return asked(plans.first());
 }
 
-// The item and the items after it in the run's order that were not asked for yet.
+// The item and the items after it in the run's order that were not asked for yet, as many as
+// one savepoint of the connection takes well. Their lines are written in the order they lie in
+// the set: the more lines together, the fewer times each page is visited.
 QList<qint64> FifoRun::blockFrom(qint64 itemId) const
 {
     QList<qint64> block{itemId};
     const auto place = m_place.constFind(itemId);
     if (place == m_place.constEnd())
         return block;
-    for (qsizetype i = place.value() + 1; i < m_order.size() && block.size() < kBlockItems; ++i)
-        if (!m_asked.contains(m_order.at(i)) && !block.contains(m_order.at(i)))
-            block << m_order.at(i);
+    const auto lines = [this](qint64 id) {
+        const Span span = m_spans.value(id);
+        return qsizetype(span.end - span.begin);
+    };
+    qsizetype rows = lines(itemId);
+    for (qsizetype i = place.value() + 1; i < m_order.size() && rows < m_connection.rowsPerSavepoint(); ++i) {
+        const qint64 next = m_order.at(i);
+        if (!m_asked.contains(next) && !block.contains(next)) {
+            block << next;
+            rows += lines(next);
+        }
+    }
     return block;
 }
 

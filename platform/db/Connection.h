@@ -42,6 +42,10 @@ public:
     // The set's name as it was opened: a file path or a server URI.
     QString filePath() const { return m_name; }
     virtual bool isServer() const = 0;
+    // About how many rows one savepoint of a long run of writes should change at most. A file
+    // keeps aside every page a savepoint first changes, so it does best with few large ones; a
+    // server keeps nothing aside, and runs statements of some ten thousand rows fastest.
+    virtual qsizetype rowsPerSavepoint() const = 0;
 
     // Runs one statement; returns the number of rows it changed.
     virtual int execute(const QString& sql, const QVariantList& params = {}) = 0;
@@ -110,6 +114,7 @@ public:
     void beginSnapshot();
 
     virtual bool tableExists(const QString& name) = 0;
+    virtual bool indexExists(const QString& name) = 0;
     virtual QStringList columnsOf(const QString& table) = 0;
     // Whether the set holds any table of its own yet.
     virtual bool holdsTables() = 0;

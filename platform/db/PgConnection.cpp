@@ -266,8 +266,10 @@ void PgConnection::startSession()
     // every row of its cursors (forEachRow): a plan for the first few rows, the server's
     // default for a cursor, walks a whole report through nested loops. The server probes this
     // program as the program probes it: a session whose network was cut would otherwise keep
-    // its transaction, and every writer out, until the system's probes some hours later.
-    runPlain("SET datestyle = ISO; SET extra_float_digits = 3; SET cursor_tuple_fraction = 1; SET lock_timeout = '"
+    // its transaction, and every writer out, until the system's probes some hours later. Plans
+    // are not compiled to machine code: a report's query spent more compiling, once in every
+    // worker that shares it, than the compiled plan saved.
+    runPlain("SET datestyle = ISO; SET extra_float_digits = 3; SET cursor_tuple_fraction = 1; SET jit = off; SET lock_timeout = '"
                  + QByteArray::number(kLockWaitSeconds) + "s'; SET tcp_keepalives_idle = " + QByteArray::number(kProbeIdle)
                  + "; SET tcp_keepalives_interval = " + QByteArray::number(kProbeInterval)
                  + "; SET tcp_keepalives_count = " + QByteArray::number(kProbes)
@@ -821,6 +823,11 @@ void PgConnection::rollbackOutermost()
 bool PgConnection::tableExists(const QString& name)
 {
     return scalar(QStringLiteral("SELECT to_regclass(?) IS NOT NULL"), {quoteName(name.toLower())}).toInt() > 0;
+}
+
+bool PgConnection::indexExists(const QString& name)
+{
+    return tableExists(name);   // the server keeps indexes among its relations, by one name
 }
 
 bool PgConnection::holdsTables()

@@ -24,6 +24,7 @@ public:
     ~PgConnection() override;
 
     bool isServer() const override { return true; }
+    qsizetype rowsPerSavepoint() const override { return 25000; }
     int execute(const QString& sql, const QVariantList& params = {}) override;
     void executeScript(const QString& sql) override;
     void executeOverRows(const QString& sql, const QList<RowColumn>& columns, const QList<QVariantList>& rows) override;
@@ -37,6 +38,7 @@ public:
     // The server's process for this session, which no other session has while it lasts.
     qint64 sessionNumber() const override;
     bool tableExists(const QString& name) override;
+    bool indexExists(const QString& name) override;
     QStringList columnsOf(const QString& table) override;
     bool holdsTables() override;
     QStringList tables() override;

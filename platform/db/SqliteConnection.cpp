@@ -449,6 +449,13 @@ bool SqliteConnection::tableExists(const QString& name)
                   {name}).toInt() > 0;
 }
 
+bool SqliteConnection::indexExists(const QString& name)
+{
+    return scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = ? COLLATE NOCASE"), {name})
+               .toInt()
+           > 0;
+}
+
 bool SqliteConnection::holdsTables()
 {
     return scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table'")).toInt() > 0;

@@ -18,6 +18,7 @@ public:
     ~SqliteConnection() override;
 
     bool isServer() const override { return false; }
+    qsizetype rowsPerSavepoint() const override { return 250000; }
     sqlite3* handle() const { return m_db; }
     int execute(const QString& sql, const QVariantList& params = {}) override;
     void executeScript(const QString& sql) override;
@@ -25,6 +26,7 @@ public:
     qint64 forEachRow(const QString& sql, const QVariantList& params,
                       const std::function<void(const RowView&)>& onRow) override;
     bool tableExists(const QString& name) override;
+    bool indexExists(const QString& name) override;
     QStringList columnsOf(const QString& table) override;
     bool holdsTables() override;
     QStringList tables() override;

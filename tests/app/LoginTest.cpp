@@ -11,6 +11,7 @@
 #include "platform/db/SetName.h"
 #include "platform/settings/SettingsStore.h"
 #include "tests/support/AccountSetFixture.h"
+#include "tests/support/OtherProgram.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -98,6 +99,70 @@ TEST_F(LoginTest, SetWrittenBeforeFifoRestartsGainsTheirTableAtLogIn)
     EXPECT_EQ(FifoRestart::read(db()).value(13).from, QDate(2024, 6, 1));
     EXPECT_TRUE(login(QStringLiteral("管理员"), QString()).ok);
     EXPECT_EQ(FifoRestart::read(db()).size(), 1) << "a second log-in keeps what is recorded";
+}
+
+// Another program is in the middle of a save: its transaction has written to the bills and to
+// the stock. A log-in meanwhile neither waits for it nor holds up the saves after it.
+TEST_F(LoginTest, LogInGoesThroughWhileAnotherProgramIsSaving)
+{
+    ASSERT_TRUE(login(QStringLiteral("管理员"), QString()).ok) << "the set as this build leaves it";
+    const QString set = setPath();
+    testing_support::OtherProgram saving([set](const testing_support::OtherProgram::Say& say) {
+        static const db::ConnectionPtr c = db::Connection::open(set);
+        static db::Transaction tx(*c, db::Connection::Writing::Alongside);
+        c->execute(QStringLiteral("UPDATE icstockbill SET fnote = fnote WHERE finterid = 1"));
+        c->execute(QStringLiteral("UPDATE tblTimeStock SET fqty = fqty WHERE fitemid = 1"));
+        say("held");
+    });
+    ASSERT_EQ(saving.next(), "held");
+    const LoginCheck::Outcome out = login(QStringLiteral("管理员"), QString());
+    EXPECT_TRUE(out.ok) << out.message.toStdString();
+}
+
+// A server set made by an earlier build: its functions not marked safe for the server's parallel
+// workers, and its real-number sum without the step that joins the workers' parts.
+TEST_F(LoginTest, ServerSetGainsParallelSafeFunctionsWhenTheirOwnerLogsIn)
+{
+    if (!onServer())
+        GTEST_SKIP() << "needs the set on a server";
+    db().executeScript(QStringLiteral(
+        "ALTER FUNCTION iif(boolean, anycompatible, anycompatible) PARALLEL UNSAFE;"
+        "ALTER FUNCTION round(double precision, integer) PARALLEL UNSAFE;"
+        "CREATE OR REPLACE AGGREGATE total(double precision) (sfunc = float8pl, stype = double precision, initcond = '0');"));
+    const auto unmarked = [&] {
+        return db().query(QStringLiteral("SELECT p.proname FROM pg_proc AS p WHERE p.pronamespace = current_schema()::regnamespace "
+                                         "AND p.proname IN ('iif', 'round', 'total', 'ifnull') AND p.proparallel <> 's' "
+                                         "ORDER BY p.proname")).rows();
+    };
+    const auto combined = [&] {
+        return db().query(QStringLiteral("SELECT aggcombinefn::text FROM pg_aggregate "
+                                         "WHERE aggfnoid = 'total(double precision)'::regprocedure")).rows().at(0).at(0).toString();
+    };
+    ASSERT_EQ(unmarked().size(), 3);
+
+    ASSERT_TRUE(login(QStringLiteral("管理员"), QString()).ok);
+    EXPECT_TRUE(unmarked().isEmpty());
+    EXPECT_EQ(combined(), QStringLiteral("float8pl"));
+    const db::Recordset sums = db().query(QStringLiteral(
+        "SELECT total(v), total(iif(v > 0, v, 0)), round(total(v) * 10, 0) FROM (VALUES (0.1), (0.2), (-0.3), (NULL)) AS t(v)"));
+    EXPECT_NEAR(sums.rows().at(0).at(0).toDouble(), 0.0, 1e-12);
+    EXPECT_NEAR(sums.rows().at(0).at(1).toDouble(), 0.3, 1e-12);
+    EXPECT_TRUE(login(QStringLiteral("管理员"), QString()).ok) << "a second log-in finds nothing to mark";
+}
+
+// A set written before bill numbers were looked up without regard to case, and before saves
+// looked for emptied stock rows by their own index.
+TEST_F(LoginTest, SetWrittenBeforeTheNumberAndEmptyStockIndexesGainsThemAtLogIn)
+{
+    db().executeScript(QStringLiteral(
+        "DROP INDEX ix_icstockbill_fbillno_nocase; DROP INDEX ix_tblTimeStock_empty;"
+        "CREATE INDEX ix_icstockbill_fbillno ON icstockbill (fbillno);"));
+    ASSERT_FALSE(db().indexExists(QStringLiteral("ix_tblTimeStock_empty")));
+    ASSERT_TRUE(login(QStringLiteral("管理员"), QString()).ok);
+    EXPECT_TRUE(db().indexExists(QStringLiteral("ix_icstockbill_fbillno_nocase")));
+    EXPECT_TRUE(db().indexExists(QStringLiteral("ix_tblTimeStock_empty")));
+    EXPECT_FALSE(db().indexExists(QStringLiteral("ix_icstockbill_fbillno")));
+    EXPECT_TRUE(login(QStringLiteral("管理员"), QString()).ok);
 }
 
 TEST_F(LoginTest, UserNameAndPasswordRules)

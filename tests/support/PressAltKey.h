@@ -16,7 +16,7 @@ inline void pressAltKey(Qt::Key key)
         return;
     const QPointer<QWidget> window = focus->window();
     QTest::keyClick(focus, key, Qt::AltModifier);
-    QTest::qWaitFor([&] {
+    (void)QTest::qWaitFor([&] {
         if (!window)
             return true;
         const QList<QAbstractButton*> buttons = window->findChildren<QAbstractButton*>();

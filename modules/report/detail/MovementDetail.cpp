@@ -1,5 +1,6 @@
 #include "modules/report/detail/MovementDetail.h"
 
+#include "modules/report/ItemLines.h"
 #include "modules/report/ReportGrid.h"
 #include "platform/db/Connection.h"
 #include "platform/db/SqlFunctions.h"
@@ -92,10 +93,8 @@ QString statement(const Query& query, const QString& from, const QString& until,
         "FROM vGoodsInOutDetail AS a LEFT JOIN tblMaxBillNo AS b ON a.ftrantype = b.fTypeId%2 "
         "WHERE a.fdate >= ? AND a.fdate < ?").arg(sides.columns, sides.joins);
     sql += query.codes.condition(QStringLiteral("a.fitemidNumber"), params);
-    if (!query.exactCode.trimmed().isEmpty()) {
-        sql += QStringLiteral(" AND a.fitemidNumber = ?");
-        params << query.exactCode.trimmed();
-    }
+    if (!query.exactCode.trimmed().isEmpty())
+        sql += itemlines::numberCondition(QStringLiteral("a"), query.exactCode.trimmed(), params);
     if (query.kinds)
         sql += query.kinds->isEmpty() ? QStringLiteral(" AND 1 <> 1")
                                       : QStringLiteral(" AND a.ftrantype IN (%1)").arg(kindList(*query.kinds));

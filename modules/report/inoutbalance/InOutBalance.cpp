@@ -155,7 +155,7 @@ QList<Balance> balances(db::Connection& connection, const Query& query)
         : QStringLiteral(" GROUP BY m.fitemid%1 ORDER BY i.fnumber, m.fitemid").arg(joined);
     QList<Balance> list;
     const int q = query.quantityDecimals;
-    connection.forEachRow(sql, params, [&](const db::RowView& row) {
+    connection.forEachRowAtOnce(sql, params, [&](const db::RowView& row) {
         Balance b;
         b.stockId = row.integer(0);
         b.stockName = row.text(1);

@@ -1,5 +1,6 @@
 #include "modules/report/summary/SalesLines.h"
 
+#include "modules/report/ItemLines.h"
 #include "platform/db/Connection.h"
 #include "platform/db/SqlFunctions.h"
 
@@ -9,19 +10,19 @@ namespace saleslines {
 
 ReportRows read(db::Connection& connection, const Query& query)
 {
-    QVariantList params{query.beginDate, QDate::fromString(query.endDate, Qt::ISODate).addDays(1).toString(Qt::ISODate),
-                        query.code.trimmed()};
+    QVariantList params{query.beginDate, QDate::fromString(query.endDate, Qt::ISODate).addDays(1).toString(Qt::ISODate)};
     QString sql = QStringLiteral(
         "SELECT a.finterid, a.fdate, a.fbillno, b.fNewBillName, a.fitemidNumber, a.fitemidName, a.fmodel, "
         "ifnull(a.fbatchno, ''), ifnull(a.fmemory, ''), a.fstockName1, a.funitname, a.fqty, a.fprice, a.famount "
         "FROM vGoodsInOutDetail AS a LEFT JOIN tblMaxBillNo AS b ON a.ftrantype = b.fTypeId "
-        "WHERE a.fdate >= ? AND a.fdate < ? AND a.ftrantype = 4 AND a.fitemidNumber = ?");
+        "WHERE a.fdate >= ? AND a.fdate < ? AND a.ftrantype = 4");
+    sql += itemlines::numberCondition(QStringLiteral("a"), query.code.trimmed(), params);
     sql += query.bills.condition(QStringLiteral("a.finterid"), QStringLiteral("a.fstatus"), params);
     sql += QStringLiteral(" ORDER BY a.fdate, a.fbillno, a.finterid, a.fbatchno, a.fentryid");
     ReportRows result;
     double qty = 0;
     double amount = 0;
-    connection.forEachRow(sql, params, [&](const db::RowView& row) {
+    connection.forEachRowAtOnce(sql, params, [&](const db::RowView& row) {
         QStringList cells(ColumnCount);
         for (int c = BillId; c <= Stock; ++c)
             cells[c] = row.text(c);

@@ -235,7 +235,7 @@ ReportRows read(db::Connection& connection, const Query& query)
     QVariantList params;
     const QString sql = buildSql(query, source(query.kind), withUnit, columns.contains(Role::SalesAmount), params);
     RowBuilder builder(query);
-    connection.forEachRow(sql, params, [&](const db::RowView& row) {
+    connection.forEachRowAtOnce(sql, params, [&](const db::RowView& row) {
         Record r;
         r.sums = {row.number(0), row.number(1), row.number(2)};
         r.code = row.text(3);

@@ -201,4 +201,30 @@ TEST_F(SummaryQueriesTest, NoLinesGiveNoRowsAndQuotesInCodesMatchLiterally)
     EXPECT_FALSE(rows.hasTotal);
 }
 
+TEST_F(SummaryQueriesTest, SalesLinesOfAnItemTakeBothEndsOfTheRangeAndTotalThem)
+{
+    january();
+    bill(25, 4, QStringLiteral("2026-01-01"), 9101, {{1, 0.1, 0.3}});
+    bill(26, 4, QStringLiteral("2026-01-31"), 9102, {{2, 1, 1}, {1, 0.2, 0.6}});
+    bill(27, 4, QStringLiteral("2026-02-01"), 9101, {{1, 7, 70}});
+    bill(28, 4, QStringLiteral("2025-12-31"), 9101, {{1, 4, 40}});
+    const ReportRows rows = saleslines::read(db(), {QStringLiteral("2026-01-01"), QStringLiteral("2026-01-31"),
+                                                    QStringLiteral("A1"), 2, BillFilter()});
+    QStringList lines;
+    for (int i = 0; i < rows.dataRowCount(); ++i) {
+        const QStringList& cells = rows.rows.at(i);
+        lines << QStringList{cells.at(saleslines::Date), cells.at(saleslines::BillNo), cells.at(saleslines::OutQty),
+                             cells.at(saleslines::OutAmount)}
+                     .join(QLatin1Char(' '));
+    }
+    // The cancelled B0024 and the bills either side of January are left out.
+    EXPECT_EQ(lines, (QStringList{"2026-01-01 B0025 0.1 0.3", "2026-01-10 B0020 3 10", "2026-01-11 B0021 5 10",
+                                  "2026-01-12 B0022 -5 -10", "2026-01-31 B0026 0.2 0.6"}));
+    ASSERT_TRUE(rows.hasTotal);
+    // 0.1 + 0.2 and the sale taken back leave 3.3 for 10.9: 3.30 each.
+    const QStringList& total = rows.rows.last();
+    EXPECT_EQ((QStringList{total.at(saleslines::OutQty), total.at(saleslines::OutPrice), total.at(saleslines::OutAmount)}),
+              (QStringList{"3.3", "3.3", "10.9"}));
+}
+
 } // namespace

@@ -8,14 +8,15 @@ namespace AccountSetUpgrade {
 namespace {
 
 // A server set made before its own functions were marked safe for the server's parallel workers
-// gains the marks, so that its reports may share their work out.
+// gains the marks, so that its reports may share their work out. Only their owner may mark them;
+// a log-in under another role leaves them as they are.
 void markServerFunctionsParallelSafe(db::Connection& connection)
 {
     const db::Recordset unmarked = connection.query(QStringLiteral(
         "SELECT p.oid::regprocedure::text, p.prokind FROM pg_proc AS p "
         "WHERE p.pronamespace = current_schema()::regnamespace AND p.proparallel <> 's' "
         "AND p.proname IN ('ifnull', 'isnull', 'year', 'month', 'day', 'julianday', 'round', 'total', "
-        "'pragma_table_info', 'iif', 'hex', 'json_each', 'group_concat_step')"));
+        "'pragma_table_info', 'iif', 'hex', 'json_each', 'group_concat_step') AND pg_has_role(p.proowner, 'USAGE')"));
     if (unmarked.rows().isEmpty())
         return;
     // The set alone: a second program logging in meanwhile then finds nothing left to mark.

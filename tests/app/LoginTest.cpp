@@ -12,6 +12,7 @@
 #include "platform/settings/SettingsStore.h"
 #include "tests/support/AccountSetFixture.h"
 #include "tests/support/OtherProgram.h"
+#include "tests/support/ServerRole.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -139,6 +140,13 @@ TEST_F(LoginTest, ServerSetGainsParallelSafeFunctionsWhenTheirOwnerLogsIn)
                                          "WHERE aggfnoid = 'total(double precision)'::regprocedure")).rows().at(0).at(0).toString();
     };
     ASSERT_EQ(unmarked().size(), 3);
+
+    testing_support::ServerRole clerk;
+    clerk.letInto(setPath());
+    const LoginCheck::Outcome asClerk =
+        LoginCheck::run(clerk.uriFor(setPath()), QStringLiteral("管理员"), QString(), session(), QDate(2024, 5, 20));
+    EXPECT_TRUE(asClerk.ok) << "a role that does not own them logs in and leaves them: " << asClerk.message.toStdString();
+    EXPECT_EQ(unmarked().size(), 3);
 
     ASSERT_TRUE(login(QStringLiteral("管理员"), QString()).ok);
     EXPECT_TRUE(unmarked().isEmpty());

@@ -124,9 +124,24 @@ TEST_F(LogBesideANameTest, EveryWayThatPutsAFileUnderANameLeavesNoOldLogBesideIt
     }
 }
 
+// A backup of a set on a server is a file set too, and its file goes under its name the same way.
+TEST_F(LogBesideANameTest, ABackupOfAServerSetLeavesNoOldLogBesideItsFile)
+{
+    if (!onServer())
+        GTEST_SKIP() << "backs up a set kept on a server";
+    const QString name = path(QStringLiteral("w1.qvb"));
+    ASSERT_TRUE(AccountSetFiles::backup(setPath(), name).ok);
+    changeOnlyInTheLog(name, path(QStringLiteral("moved.qvb")))->kill();
+
+    const AccountSetFiles::Result r = AccountSetFiles::backup(setPath(), name);
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_TRUE(soundSet(name, false));
+    EXPECT_EQ(count(name, "SELECT count(*) FROM icstockbill"), db().scalar(QStringLiteral("SELECT count(*) FROM icstockbill")).toLongLong());
+}
+
 // While the program of the set renamed away still runs, its log beside the old name may be in
 // use: nothing is put under the name, and the refusal names the log and says what to do. Once
-// that program has ended, the name is free.
+// that program has ended, the name is free as soon as its log can go.
 TEST_F(LogBesideANameTest, ALogStillInUseBesideANameKeepsEveryFileAway)
 {
     PELVAN_FILE_SET_ONLY();
@@ -170,7 +185,17 @@ TEST_F(LogBesideANameTest, ALogStillInUseBesideANameKeepsEveryFileAway)
     }
     EXPECT_EQ(QDir(folder()).entryList({QStringLiteral("*.pelvan-tmp*"), QStringLiteral("*.tmp*")}, QDir::Files), QStringList());
 
+    // A log that cannot be removed keeps the file away too, and says which it is.
     program->kill();
+    ASSERT_TRUE(QFile::remove(wal));
+    ASSERT_TRUE(QDir().mkpath(wal + QStringLiteral("/x")));
+    EXPECT_EQ(AccountSetCreator::create(setPath(), name, QString()).message,
+              QStringLiteral("无法删除旧的日志文件“%1”：它是一个文件夹，不是文件\n它不属于任何账套，留在那里会损坏放在这个名字下的账套。"
+                             "请删除该文件后再试。")
+                  .arg(wal));
+    EXPECT_FALSE(QFileInfo::exists(name));
+    ASSERT_TRUE(QDir(wal).removeRecursively());
+
     const AccountSetCreator::Result made = AccountSetCreator::create(setPath(), name, QString());
     ASSERT_TRUE(made.ok) << made.message.toStdString();
     EXPECT_TRUE(soundSet(name, false));

@@ -1,12 +1,13 @@
 #include "app/accountset/AccountSetAlone.h"
 
 #include "platform/db/DbError.h"
+#include "platform/db/StaleLog.h"
 
 #include <QFileInfo>
 
 AccountSetAlone::AccountSetAlone(const QString& path)
 {
-    m_claim = db::AccountSetLock::takeOrThrow(path, db::AccountSetLock::Kind::Exclusive);
+    m_claim = db::StaleLog::claimName(path);
     if (!QFileInfo::exists(path))
         return;
     QString refusal;

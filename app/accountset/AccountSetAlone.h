@@ -7,7 +7,8 @@
 #include <memory>
 
 // An account set held alone while its file is replaced: the exclusive claim, refused while
-// another program is logged in, even one that runs no statement at the moment; and, when the
+// another program is logged in, even one that runs no statement at the moment (or still works
+// in the log left beside the name of a set moved away, which the refusal names); and, when the
 // file exists, a connection that has merged the set's log back and keeps every other
 // connection out (one not logged in, say) until it closes.
 class AccountSetAlone {

@@ -9,6 +9,7 @@
 #include "platform/db/FileIdentity.h"
 #include "platform/db/ResolvedPath.h"
 #include "platform/db/SetName.h"
+#include "platform/db/StaleLog.h"
 #include "platform/os/SystemReason.h"
 #include "schema/AccountSetBuilder.h"
 
@@ -69,19 +70,21 @@ void copyInto(db::Connection& source, const AccountSetTemp& temp)
 void putInPlace(AccountSetTemp& temp, const QString& target, bool replace)
 {
     std::error_code ec;
-    if (!replace) {
-        // A link never replaces a file that appeared meanwhile; folders that cannot hold
-        // links (memory sticks) get the checked rename instead.
-        std::filesystem::create_hard_link(fsPath(temp.path()), fsPath(target), ec);
-        if (ec && ec != std::errc::file_exists && !QFileInfo::exists(target)) {
-            ec.clear();
-            replace = true;
-        } else if (!ec) {
-            QFile::remove(temp.path());
+    db::StaleLog::placeUnder(target, [&] {
+        if (!replace) {
+            // A link never replaces a file that appeared meanwhile; folders that cannot hold
+            // links (memory sticks) get the checked rename instead.
+            std::filesystem::create_hard_link(fsPath(temp.path()), fsPath(target), ec);
+            if (ec && ec != std::errc::file_exists && !QFileInfo::exists(target)) {
+                ec.clear();
+                replace = true;
+            } else if (!ec) {
+                QFile::remove(temp.path());
+            }
         }
-    }
-    if (replace)
-        std::filesystem::rename(fsPath(temp.path()), fsPath(target), ec);
+        if (replace)
+            std::filesystem::rename(fsPath(temp.path()), fsPath(target), ec);
+    });
     if (ec)
         throw db::DbError(QStringLiteral("无法把写好的文件放到“%1”：%2").arg(target, os::systemReason(ec)));
     temp.placed();

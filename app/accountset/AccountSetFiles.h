@@ -8,7 +8,8 @@
 // Whole account-set files: backup, restore and compaction. A file is only ever replaced by a
 // complete, synced copy renamed over it, so a failure or a crash at any moment leaves either
 // the old file or the new one, never a part of either. A file named through links is written
-// where the links lead, and the links stay links.
+// where the links lead, and the links stay links. A log that a set no longer there left beside
+// the name a file goes under is removed first (db::StaleLog).
 //
 // A set on a server is backed up into a file set made from one snapshot of it, restored from a
 // file set in one transaction that empties the server set and copies every table, and compacted

@@ -5,6 +5,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/FileIdentity.h"
 #include "platform/db/SetName.h"
+#include "platform/db/StaleLog.h"
 #include "schema/AccountSetBuilder.h"
 
 #include <QFile>
@@ -112,8 +113,10 @@ AccountSetCreator::Result AccountSetCreator::create(const QString& templatePath,
             clearAccountSet(*copy, adminPassword);
             copy->execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
         }
-        if (!QFile::rename(temp, targetPath))
-            throw db::DbError(QStringLiteral("数据库正在使用，请关闭所有数据窗口，重新开始备份"));
+        db::StaleLog::placeUnder(targetPath, [&] {
+            if (!QFile::rename(temp, targetPath))
+                throw db::DbError(QStringLiteral("数据库正在使用，请关闭所有数据窗口，重新开始备份"));
+        });
     } catch (const db::DbError& e) {
         removeDatabaseFiles(temp);
         return failed(e.message());

@@ -8,7 +8,8 @@ namespace db { class Connection; }
 
 // Makes a new, empty account set from the template: the template is copied to a temporary
 // file beside the target, emptied of its business data in one transaction and renamed into
-// place only after the commit, so a failure never leaves a half-made file at the target.
+// place only after the commit, so a failure never leaves a half-made file at the target. A log
+// that a set once under the target's name left beside it goes first.
 class AccountSetCreator {
 public:
     struct Result {

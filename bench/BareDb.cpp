@@ -208,6 +208,56 @@ QByteArray BareDb::value(const char* sql, const QVariantList& params)
     return first;
 }
 
+void BareDb::together(const QList<BareStatement>& statements, const std::function<void(int, const BareRow&)>& onRow)
+{
+    if (m_pg) {
+        pgTogether(statements, onRow);
+        return;
+    }
+    for (int i = 0; i < statements.size(); ++i)
+        rows(statements[i].sql, statements[i].params, [&](const BareRow& row) {
+            if (onRow)
+                onRow(i, row);
+        });
+}
+
+void BareDb::pgTogether(const QList<BareStatement>& statements, const std::function<void(int, const BareRow&)>& onRow)
+{
+    // Statements with values are prepared once, before the pipeline, which takes no preparing;
+    // the others (BEGIN, COMMIT) go as they are.
+    QList<QByteArray> names;
+    for (const BareStatement& s : statements)
+        names << (s.params.isEmpty() ? QByteArray() : pgStatement(s.sql));
+    if (PQenterPipelineMode(m_pg) != 1)
+        throw std::runtime_error(PQerrorMessage(m_pg));
+    for (int i = 0; i < statements.size(); ++i) {
+        const PgParams bound(statements[i].params);
+        const int sent = names[i].isEmpty()
+            ? PQsendQueryParams(m_pg, statements[i].sql, 0, nullptr, nullptr, nullptr, nullptr, 0)
+            : PQsendQueryPrepared(m_pg, names[i].constData(), int(bound.values.size()), bound.values.data(), nullptr,
+                                  nullptr, 0);
+        if (sent != 1)
+            throw std::runtime_error(PQerrorMessage(m_pg));
+    }
+    PQpipelineSync(m_pg);
+    std::string failure;
+    for (int i = 0; i < statements.size(); ++i) {
+        PGresult* result = PQgetResult(m_pg);
+        const ExecStatusType status = PQresultStatus(result);
+        if (status == PGRES_TUPLES_OK && onRow)
+            for (int r = 0, n = PQntuples(result); r < n; ++r)
+                onRow(i, BareRow(result, r));
+        else if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && failure.empty())
+            failure = status == PGRES_PIPELINE_ABORTED ? "aborted" : PQresultErrorMessage(result);
+        PQclear(result);
+        PQclear(PQgetResult(m_pg));   // the end of this statement's results
+    }
+    PQclear(PQgetResult(m_pg));   // the sync
+    PQexitPipelineMode(m_pg);
+    if (!failure.empty())
+        throw std::runtime_error(failure);
+}
+
 int bareQuery(const QString& setName, const char* sql)
 {
     BareDb handle(setName);

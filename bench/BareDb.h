@@ -27,6 +27,12 @@ private:
     int m_row = 0;
 };
 
+// One statement of a piece of work, with "?" placeholders and their values.
+struct BareStatement {
+    const char* sql;
+    QVariantList params;
+};
+
 // A benchmark reference's handle on an account set: the engine's own API with nothing of ours
 // between, SQLite's for a file and libpq's for a server set, tuned as the program tunes its
 // connections. Statements are written once for both engines with "?" placeholders, prepared
@@ -51,10 +57,16 @@ public:
     void run(const char* sql, const QVariantList& params = {});
     // The first column of the first row; empty when there is none.
     QByteArray value(const char* sql, const QVariantList& params = {});
+    // Runs `statements` in order as one piece of work: a server gets them all before it answers
+    // any (libpq's pipeline mode), so they cost one round trip. `onRow` sees each row with the
+    // index of its statement. Throws the first failure once every answer is in.
+    void together(const QList<BareStatement>& statements,
+                  const std::function<void(int, const BareRow&)>& onRow = {});
 
 private:
     sqlite3_stmt* sqliteStatement(const char* sql);
     QByteArray pgStatement(const char* sql);
+    void pgTogether(const QList<BareStatement>& statements, const std::function<void(int, const BareRow&)>& onRow);
 
     sqlite3* m_sqlite = nullptr;
     pg_conn* m_pg = nullptr;

@@ -1,6 +1,7 @@
-// clients: ten-line inbound bills saved through the bill save from 1, 2, 4 and 8 programs at
-// once, each a process with a connection of its own, on a copy of the 10 k goods / 100 k bill
-// set. Every round saves the same number of bills, shared out among its programs, so each lasts
+// clients: ten-line inbound bills saved as the editor saves them from 1, 2, 4 and 8 programs at
+// once, each a process of its own reaching the set as the program does, on a copy of the 10 k
+// goods / 100 k bill set (on a server, run it on one with the server's default durability:
+// `scripts/pg-scratch start-durable`). Every round saves the same number of bills, shared out among its programs, so each lasts
 // several seconds; prints the bills and lines saved, the bills saved a second together and the
 // 50th and 99th percentile of one save's time. Goals: together at least as many bills a second as one program alone, the 99th
 // percentile under 1 s; afterwards no bill missing, no bill number twice, and the current stock

@@ -1,10 +1,10 @@
 // flexfill: 100,000 journal rows with tint and border into the list grid, then the last row
-// brought into view; the reference is the same fill into a standard item model and table view.
+// brought into view; the reference is the same fill into the plainest model a table view takes.
 #include "BenchCommand.h"
+#include "PlainTableModel.h"
 
 #include "platform/ui/FlexGrid.h"
 
-#include <QStandardItemModel>
 #include <QTableView>
 #include <cstdio>
 
@@ -40,21 +40,15 @@ void fillOurs()
 
 void fillReference()
 {
-    QStandardItemModel model(0, kCols);
+    PlainTableModel model(kCols);
     QTableView view;
     view.resize(900, 600);
     view.setModel(&model);
     view.show();
-    QList<QList<QStandardItem*>> rows;
-    for (int r = 0; r < kRows; ++r) {
-        QList<QStandardItem*> items;
-        for (const QString& cell : rowText(r).split(QLatin1Char('\t'))) {
-            items << new QStandardItem(cell);
-            if (r % 7 == 0)
-                items.last()->setBackground(QColor(251, 233, 138));
-        }
-        model.appendRow(items);
-    }
+    model.beginFill();
+    for (int r = 0; r < kRows; ++r)
+        model.appendRow(rowText(r).split(QLatin1Char('\t')), r % 7 == 0 ? QColor(251, 233, 138) : QColor());
+    model.endFill();
     view.scrollTo(model.index(kRows - 1, 0));
     view.repaint();
 }

@@ -1,11 +1,13 @@
 // goods: a set of 100,000 goods, most of them under their minimum stock. Times the goods list
 // (货品资料) and the bill's goods picker, each from the call that opens it until its first rows
-// are painted, against the bare query of the same rows filled into a plain Qt table; and the
+// are painted, against the bare query of the same rows filled into the plainest model a Qt table
+// view takes; and the
 // log-in: the log-in check, the main window and its stock alert shown. Goals: each window under
 // 0.5 s and at most 3 times the reference, the log-in under 1 s.
 #include "BareDb.h"
 #include "BenchCommand.h"
 #include "BenchSet.h"
+#include "PlainTableModel.h"
 
 #include "app/login/LoginCheck.h"
 #include "app/mainwindow/frmMain.h"
@@ -20,7 +22,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QStandardItemModel>
 #include <QTableView>
 #include <cstdio>
 #include <stdexcept>
@@ -76,24 +77,27 @@ Seen openGoods(ui::ScriptedPrompts& prompts, bool picker)
     return seen;
 }
 
-// The bare query of the list's rows into a standard item model shown in a table view.
+// The bare query of the list's rows into a plain model shown in a table view.
 int fillReference(const QString& path, QString* firstCode = nullptr)
 {
-    QStandardItemModel model(0, kListColumns);
+    PlainTableModel model(kListColumns);
+    model.beginFill();
     BareDb(path).rows(ListSql, {}, [&model](const BareRow& row) {
-        QList<QStandardItem*> items;
+        QList<QString> cells;
+        cells.reserve(kListColumns);
         for (int c = 0; c < kListColumns; ++c) {
             const std::string_view text = row.text(c);
-            items << new QStandardItem(QString::fromUtf8(text.data(), qsizetype(text.size())));
+            cells << QString::fromUtf8(text.data(), qsizetype(text.size()));
         }
-        model.appendRow(items);
+        model.appendRow(std::move(cells));
     });
+    model.endFill();
     QTableView view;
     view.resize(860, 520);
     view.setModel(&model);
     paintShown(view);
     if (firstCode && model.rowCount() > 0)
-        *firstCode = model.item(0, 1)->text();
+        *firstCode = model.text(0, 1);
     return model.rowCount();
 }
 

@@ -1,6 +1,7 @@
 // import: a 10 000-row goods sheet read from its .xlsx file and imported in append mode into the
-// demonstration set, against bare inserts of the same rows (tree row, goods row, initial row)
-// in one transaction on the same file. Each run starts from a fresh copy of the set.
+// demonstration set, against the same sheet read from the same file and bare inserts of its rows
+// (tree row, goods row, initial row) in one transaction on the same set. Each run starts from a
+// fresh copy of the set, made before the clock starts.
 #include "BenchCommand.h"
 
 #include "modules/setup/BasicDataImport.h"
@@ -43,12 +44,17 @@ void fresh(const QString& demo, const QString& path)
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
 }
 
-void ourImport(const QString& file, const QString& path)
+sheet::SheetTable readSheet(const QString& file)
 {
     sheet::XlsxReader reader;
     if (!reader.open(file))
         throw std::runtime_error("cannot read the goods sheet");
-    const sheet::SheetTable table = *reader.sheet(QStringLiteral("Sheet1"));
+    return *reader.sheet(QStringLiteral("Sheet1"));
+}
+
+void ourImport(const QString& file, const QString& path)
+{
+    const sheet::SheetTable table = readSheet(file);
     const db::ConnectionPtr connection = db::Connection::open(path);
     const basedata::ItemClass goods = *basedata::ItemClass::load(*connection, basedata::ItemClass::Goods);
     const QList<ExchangeField> fields = exchangefields::forImport(*connection, goods);
@@ -67,8 +73,9 @@ void check(int rc, sqlite3* handle)
         throw std::runtime_error(sqlite3_errmsg(handle));
 }
 
-void bareInserts(const sheet::SheetTable& table, const QString& path)
+void bareInserts(const QString& file, const QString& path)
 {
+    const sheet::SheetTable table = readSheet(file);
     sqlite3* h = nullptr;
     sqlite3_open(path.toUtf8().constData(), &h);
     sqlite3_stmt* item = nullptr;
@@ -124,15 +131,8 @@ int run()
         throw std::runtime_error(error.toStdString());
     const QString path = dir.filePath(QStringLiteral("set.qv"));
     compareRuns(
-        "import",
-        [&] {
-            fresh(demo, path);
-            ourImport(file, path);
-        },
-        [&] {
-            fresh(demo, path);
-            bareInserts(table, path);
-        });
+        "import", [&] { ourImport(file, path); }, [&] { bareInserts(file, path); }, 3,
+        [] { std::printf("%d goods rows read from the sheet and imported\n", kRows); }, [&] { fresh(demo, path); });
     return 0;
 }
 

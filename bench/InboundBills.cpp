@@ -1,8 +1,11 @@
 #include "InboundBills.h"
 
 #include "billframe/store/BillData.h"
+#include "common/Session.h"
+#include "common/mdlMain.h"
 
 #include <random>
+#include <stdexcept>
 
 QList<qint64> InboundBills::goodsOf(const QString& setName)
 {
@@ -49,15 +52,30 @@ BillData InboundBills::billData(const Bill& lines)
 }
 
 InboundBills::InboundBills(const QString& setName)
-    : m_connection(db::Connection::open(setName)), m_saver(*m_connection, BillLayout::read(*m_connection, 1))
 {
+    Session s;
+    s.connection.filePath = setName;
+    publishSession(s);
+    const db::ConnectionPtr connection = db::Connection::open(setName);
+    if (!connection)
+        throw std::runtime_error("cannot open the set");
+    m_layout = BillLayout::read(*connection, 1);
     m_context.kind = 1;
     m_context.userId = 1;
     m_context.year = 2024;
     m_context.period = 6;
+    m_context.stockSign = 1;
 }
 
 void InboundBills::save(const Bill& lines)
 {
-    m_saver.insertBill(billData(lines), m_context);
+    // As the editor saves: the set reached through the session, the save confirmed as it is there.
+    const mdlMain::DbScope scope(false);
+    if (!scope)
+        throw std::runtime_error("cannot open the set");
+    BillSaver saver(*scope, m_layout);
+    const BillData bill = billData(lines);
+    const SaveResult result = BillSaver::confirmed([&](const SaveContext& c) { return saver.insertBill(bill, c); }, m_context);
+    if (!result.saved())
+        throw std::runtime_error("a bill was refused: " + result.refusal->text.toStdString());
 }

@@ -7,8 +7,9 @@
 
 struct BillData;
 
-// Ten-line inbound bills of goods drawn at random, priced to the cent, saved through the bill
-// save one transaction a bill as the editor saves them: the save benchmarks' work.
+// Ten-line inbound bills of goods drawn at random, priced to the cent, saved as the editor saves
+// them: the set reached through the session the program publishes, one transaction a bill, the
+// save confirmed as the editor confirms it. The save benchmarks' work.
 class InboundBills {
 public:
     struct Line {
@@ -24,12 +25,11 @@ public:
     static QList<Bill> random(const QList<qint64>& goods, int count, unsigned seed);
     static BillData billData(const Bill& lines);
 
-    // The program's save on its own connection to the set.
+    // Publishes a session on the set for the saves to reach it through.
     explicit InboundBills(const QString& setName);
     void save(const Bill& lines);
 
 private:
-    db::ConnectionPtr m_connection;
-    BillSaver m_saver;
+    BillLayout m_layout;
     SaveContext m_context;
 };

@@ -12,6 +12,7 @@
 #include "modules/report/detail/StockLedger.h"
 #include "modules/report/detail/frmGoodsDetailByItemResult.h"
 #include "platform/db/Connection.h"
+#include "platform/db/SetName.h"
 #include "platform/ui/FlexGrid.h"
 
 #include <cstdio>
@@ -40,9 +41,12 @@ int runLedger()
         return 1;
     qint64 id = 0;
     const QString code = busiestItem(path, &id);
-    const QString lines = QStringLiteral(
-        "FROM icstockbillentry AS e JOIN icstockbill AS h ON h.finterid = e.finterid "
-        "WHERE e.fitemid = %1 AND h.fcancellation = 0 AND h.ftrantype IN (%2) AND h.fdate %3 ");
+    // One item's lines are found through the lines' item index first: SQLite keeps a CROSS
+    // JOIN in its written order, where a plain join may start from the bills' date index and
+    // read every bill before the range; the server plans the order itself.
+    const QString lines = QStringLiteral("FROM icstockbillentry AS e %1 icstockbill AS h ON h.finterid = e.finterid "
+                                         "WHERE e.fitemid = %2 AND h.fcancellation = 0 AND h.ftrantype IN (%3) AND h.fdate %4 ")
+                              .arg(db::SetName::isServer(path) ? QStringLiteral("JOIN") : QStringLiteral("CROSS JOIN"));
     const QString stockKinds = OpeningRule::kindList(billkinds::issuedKinds(1) + billkinds::issuedKinds(-1));
     const QByteArray raw =
         (QStringLiteral("SELECT 0, NULL, NULL, NULL, NULL, coalesce(sum(m.q), 0), coalesce(sum(m.a), 0), NULL FROM ("

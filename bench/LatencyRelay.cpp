@@ -1,0 +1,179 @@
+#include "LatencyRelay.h"
+
+#include <QFile>
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <cstring>
+#include <deque>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <stdexcept>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// What one side said, to be passed on at `due`.
+struct Held {
+    Clock::time_point due;
+    std::vector<char> bytes;
+};
+
+// One direction of a connection: read from `from`, written to `to` once held long enough.
+struct Direction {
+    int from = -1;
+    int to = -1;
+    std::deque<Held> held;
+    bool closed = false;
+};
+
+void writeAll(int fd, const char* data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = ::send(fd, data, size, MSG_NOSIGNAL);
+        if (written <= 0)
+            return;
+        data += written;
+        size -= std::size_t(written);
+    }
+}
+
+} // namespace
+
+struct LatencyRelay::Pair {
+    Direction up;     // program to server
+    Direction down;   // server to program
+    bool serverSpokeLast = true;   // the program's first words are a round trip of their own
+
+    ~Pair()
+    {
+        ::close(up.from);
+        ::close(down.from);
+    }
+    bool done() const { return up.closed && down.closed && up.held.empty() && down.held.empty(); }
+};
+
+LatencyRelay::LatencyRelay(const QString& host, int port, int delayMs) : m_host(host), m_serverPort(port), m_delayMs(delayMs)
+{
+    m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+        || ::listen(m_listener, 64) != 0 || ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0
+        || ::pipe2(m_wake, O_CLOEXEC) != 0)
+        throw std::runtime_error("the relay cannot listen on the loopback");
+    m_port = ntohs(address.sin_port);
+    m_thread = std::thread([this] { serve(); });
+}
+
+LatencyRelay::~LatencyRelay()
+{
+    ::close(m_wake[1]);
+    m_thread.join();
+    ::close(m_wake[0]);
+    ::close(m_listener);
+}
+
+int LatencyRelay::connectToServer() const
+{
+    if (m_host.startsWith(QLatin1Char('/'))) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray path = QFile::encodeName(m_host + QStringLiteral("/.s.PGSQL.%1").arg(m_serverPort));
+        std::strncpy(address.sun_path, path.constData(), sizeof address.sun_path - 1);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+            return fd;
+        ::close(fd);
+        return -1;
+    }
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(quint16(m_serverPort));
+    ::inet_pton(AF_INET, m_host.toLatin1().constData(), &address.sin_addr);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+        return fd;
+    ::close(fd);
+    return -1;
+}
+
+void LatencyRelay::serve()
+{
+    std::vector<std::unique_ptr<Pair>> pairs;
+    const int one = 1;
+    for (;;) {
+        // Wait for words from either side, or until the next held words are due.
+        std::vector<pollfd> watched{{m_wake[0], POLLIN, 0}, {m_listener, POLLIN, 0}};
+        std::vector<Direction*> directions;
+        Clock::time_point next = Clock::time_point::max();
+        for (const auto& pair : pairs)
+            for (Direction* d : {&pair->up, &pair->down}) {
+                if (!d->closed) {
+                    watched.push_back({d->from, POLLIN, 0});
+                    directions.push_back(d);
+                }
+                if (!d->held.empty())
+                    next = std::min(next, d->held.front().due);
+            }
+        int timeout = -1;
+        if (next != Clock::time_point::max())
+            timeout = int(std::max<long>(0, std::chrono::ceil<std::chrono::milliseconds>(next - Clock::now()).count()));
+        ::poll(watched.data(), nfds_t(watched.size()), timeout);
+        if (watched[0].revents)
+            return;
+        if (watched[1].revents & POLLIN) {
+            const int program = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+            const int server = program >= 0 ? connectToServer() : -1;
+            if (server >= 0) {
+                ::setsockopt(program, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+                auto pair = std::make_unique<Pair>();
+                pair->up.from = pair->down.to = program;
+                pair->down.from = pair->up.to = server;
+                pairs.push_back(std::move(pair));
+                ++m_connections;
+            } else if (program >= 0) {
+                ::close(program);
+            }
+        }
+        const Clock::time_point now = Clock::now();
+        for (std::size_t i = 2; i < watched.size(); ++i) {
+            if (!(watched[i].revents & (POLLIN | POLLHUP | POLLERR)))
+                continue;
+            Direction* d = directions[i - 2];
+            Held words{now + std::chrono::milliseconds(m_delayMs), std::vector<char>(65536)};
+            const ssize_t size = ::recv(d->from, words.bytes.data(), words.bytes.size(), 0);
+            if (size <= 0) {
+                d->closed = true;
+                continue;
+            }
+            words.bytes.resize(std::size_t(size));
+            d->held.push_back(std::move(words));
+            for (const auto& pair : pairs)
+                if (d == &pair->up && std::exchange(pair->serverSpokeLast, false))
+                    ++m_roundTrips;
+                else if (d == &pair->down)
+                    pair->serverSpokeLast = true;
+        }
+        // Pass on what is due; a side that has hung up is told once all before it has gone.
+        for (const auto& pair : pairs)
+            for (Direction* d : {&pair->up, &pair->down}) {
+                while (!d->held.empty() && d->held.front().due <= Clock::now()) {
+                    writeAll(d->to, d->held.front().bytes.data(), d->held.front().bytes.size());
+                    d->held.pop_front();
+                }
+                if (d->closed && d->held.empty())
+                    ::shutdown(d->to, SHUT_WR);
+            }
+        std::erase_if(pairs, [](const std::unique_ptr<Pair>& pair) { return pair->done(); });
+    }
+}

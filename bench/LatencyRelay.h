@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+// A relay on the loopback between the program and a database server that holds back what
+// crosses it in each direction for a given time, as a link to a far-away server does, and
+// counts the connections and round trips it carries. A round trip is counted each time the
+// program speaks after the server has: the program's first words on a connection, then every
+// turn it takes after an answer.
+class LatencyRelay {
+public:
+    // Relays to the server listening at `host` (a folder holding its Unix socket, or an
+    // address) and `port`, holding back each direction by `delayMs`. Throws std::runtime_error
+    // when it cannot listen.
+    LatencyRelay(const QString& host, int port, int delayMs);
+    ~LatencyRelay();
+    LatencyRelay(const LatencyRelay&) = delete;
+    LatencyRelay& operator=(const LatencyRelay&) = delete;
+
+    // The loopback port the program connects to.
+    int port() const { return m_port; }
+    int delayMs() const { return m_delayMs; }
+    long connections() const { return m_connections; }
+    long roundTrips() const { return m_roundTrips; }
+
+private:
+    struct Pair;
+    void serve();
+    int connectToServer() const;
+
+    QString m_host;
+    int m_serverPort;
+    int m_delayMs;
+    int m_listener = -1;
+    int m_port = 0;
+    int m_wake[2] = {-1, -1};
+    std::atomic<long> m_connections{0};
+    std::atomic<long> m_roundTrips{0};
+    std::thread m_thread;
+};

@@ -26,6 +26,10 @@ QString serverUri(const QString& host, const QString& port, const QString& datab
 QString databaseOf(const QString& uri);
 // The same URI naming another database on the same server, with the same role and options.
 QString withDatabase(const QString& uri, const QString& database);
+// The name as it may be kept and shown: a server URI without a password written in it (after
+// the role, "role:password@", or as its "password" option), rebuilt from what libpq reads in
+// it; that password goes into `password`. Any other name is returned as it stands.
+QString withoutPassword(const QString& name, QString* password = nullptr);
 
 } // namespace SetName
 

@@ -143,6 +143,12 @@ QString serverUri(const QString& host, const QString& port, const QString& datab
     return uri;
 }
 
+QString withServer(const QString& current, const QString& host, const QString& port, const QString& database,
+                   const QString& role)
+{
+    return rebuilt(host, port, database, role, isServer(current) ? read(current).others : QStringList());
+}
+
 ServerParts partsOf(const QString& uri)
 {
     return read(uri).parts;

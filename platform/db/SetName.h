@@ -22,6 +22,10 @@ struct ServerParts {
 ServerParts partsOf(const QString& uri);
 // The URI for a server, port, database and role; blank parts are left to libpq's defaults.
 QString serverUri(const QString& host, const QString& port, const QString& database, const QString& role);
+// The same, keeping every other option of the server URI `current` (its TLS settings, say),
+// but never a password written in it.
+QString withServer(const QString& current, const QString& host, const QString& port, const QString& database,
+                   const QString& role);
 // The database a server URI names ("" when it names none).
 QString databaseOf(const QString& uri);
 // The same URI naming another database on the same server, with the same role and options.

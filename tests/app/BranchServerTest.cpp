@@ -1,5 +1,6 @@
 #include "MainWindowFixture.h"
 
+#include "app/accountset/DatabaseCopy.h"
 #include "app/login/frmLogin.h"
 #include "app/users/frmChangePassword.h"
 #include "app/login/LoginCheck.h"
@@ -165,6 +166,32 @@ TEST_F(BranchServerTest, ANameStoredWithItsPasswordIsWrittenAgainWithoutIt)
     EXPECT_EQ(w.txt(0)->text(), kept);
     EXPECT_FALSE(settingsWritten().contains(QLatin1String(kClerkPassword)));
     EXPECT_TRUE(logIn(w, w.txt(0)->text(), QStringLiteral("管理员"))) << prompts.lastMessage().toStdString();
+}
+
+// The copy a carry-forward keeps in a new database is named at its end the way the set is
+// kept, without the password; the password kept for the set opens the copy as well.
+TEST_F(BranchServerTest, TheCarryForwardCopysNameCarriesNoPassword)
+{
+    const QString password = QStringLiteral("Kp9-secret");
+    s_server->addRole(QStringLiteral("keeper"), password);
+    s_server->administer(QStringLiteral("ALTER ROLE keeper CREATEDB"));
+    const QString kept = verified(QStringLiteral("keeper"), s_server->authority());
+    {
+        frmLogin w;
+        ASSERT_TRUE(logIn(w, QString(kept).replace(QStringLiteral("keeper@"), QStringLiteral("keeper:%1@").arg(password)),
+                          QStringLiteral("管理员")))
+            << prompts.messages().join(QLatin1Char('\n')).toStdString();
+        publishSession(w.newSession());
+    }
+    const AccountSetFiles::Result copied = DatabaseCopy::make(session().stockFile(), QStringLiteral("branch_2024backup"));
+    ASSERT_TRUE(copied.ok) << copied.message.toStdString();
+    const QString copy = QString(kept).replace(QStringLiteral("/branch?"), QStringLiteral("/branch_2024backup?"));
+    EXPECT_EQ(copied.message, QStringLiteral("结转前的完整账套已复制到服务器上的数据库“branch_2024backup”。要查看以前的数据，请在登录时输入账套：\n")
+                                  + copy);
+    prompts.clear();
+    frmLogin w;
+    EXPECT_TRUE(logIn(w, copy, QStringLiteral("管理员"))) << prompts.lastMessage().toStdString();
+    EXPECT_FALSE(settingsWritten().contains(password));
 }
 
 // A branch logs in with its password from ~/.pgpass (here PGPASSFILE) over a connection whose

@@ -15,7 +15,6 @@
 #include <poll.h>
 
 #include <cmath>
-#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -76,13 +75,7 @@ DbError::Kind kindOfState(const QByteArray& state, bool connectionLost)
 // The certificate authority's file that libpq holds the server's certificate against.
 QString rootCertificateOf(const QString& uri)
 {
-    QString file;
-    if (PQconninfoOption* options = PQconninfoParse(uri.toUtf8().constData(), nullptr)) {
-        for (const PQconninfoOption* o = options; o->keyword; ++o)
-            if (o->val && !std::strcmp(o->keyword, "sslrootcert"))
-                file = QString::fromUtf8(o->val);
-        PQconninfoFree(options);
-    }
+    QString file = SetName::optionOf(uri, QStringLiteral("sslrootcert"));
     if (file.isEmpty())
         file = qEnvironmentVariable("PGSSLROOTCERT");
     return file.isEmpty() ? QDir::homePath() + QStringLiteral("/.postgresql/root.crt") : file;

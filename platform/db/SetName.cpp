@@ -49,13 +49,16 @@ UriPieces split(const QString& uri)
     return pieces;
 }
 
+// Options of a URI as keyword and value.
+using Options = QList<std::pair<QString, QString>>;
+
 // What libpq reads in a server URI.
 struct ReadUri {
     bool readable = false;
     ServerParts parts;
     bool hasPassword = false;
     QString password;
-    QStringList others;   // every other option, as "keyword=value" the way a URI writes it
+    Options others;   // every other option
 };
 
 ReadUri read(const QString& uri)
@@ -78,7 +81,7 @@ ReadUri read(const QString& uri)
         if (part != std::end(named))
             *part->second = QString::fromUtf8(o->val);
         else
-            read.others << QString::fromUtf8(o->keyword) + QLatin1Char('=') + encoded(QString::fromUtf8(o->val));
+            read.others.append({QString::fromUtf8(o->keyword), QString::fromUtf8(o->val)});
         read.hasPassword = read.hasPassword || !std::strcmp(o->keyword, "password");
     }
     PQconninfoFree(options);
@@ -86,14 +89,17 @@ ReadUri read(const QString& uri)
 }
 
 // Several hosts or ports stand as options, where libpq reads each list as it is written.
-QString rebuilt(QString host, QString port, const QString& database, const QString& role, QStringList options)
+QString rebuilt(QString host, QString port, const QString& database, const QString& role,
+                const Options& others)
 {
+    QStringList options;
     if (host.contains(QLatin1Char(',')) || port.contains(QLatin1Char(','))) {
-        options.prepend(QStringLiteral("port=") + encoded(port));
-        options.prepend(QStringLiteral("host=") + encoded(host));
+        options << QStringLiteral("host=") + encoded(host) << QStringLiteral("port=") + encoded(port);
         host.clear();
         port.clear();
     }
+    for (const auto& [keyword, value] : others)
+        options << keyword + QLatin1Char('=') + encoded(value);
     QString uri = serverUri(host, port, database, role);
     if (!options.isEmpty())
         uri += (uri.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?')) + options.join(QLatin1Char('&'));
@@ -146,7 +152,15 @@ QString serverUri(const QString& host, const QString& port, const QString& datab
 QString withServer(const QString& current, const QString& host, const QString& port, const QString& database,
                    const QString& role)
 {
-    return rebuilt(host, port, database, role, isServer(current) ? read(current).others : QStringList());
+    return rebuilt(host, port, database, role, isServer(current) ? read(current).others : Options());
+}
+
+QString optionOf(const QString& uri, const QString& keyword)
+{
+    for (const auto& [name, value] : read(uri).others)
+        if (name == keyword)
+            return value;
+    return {};
 }
 
 ServerParts partsOf(const QString& uri)

@@ -26,6 +26,9 @@ QString serverUri(const QString& host, const QString& port, const QString& datab
 // but never a password written in it.
 QString withServer(const QString& current, const QString& host, const QString& port, const QString& database,
                    const QString& role);
+// The value a server URI gives libpq's option `keyword` (beside host, port, database, role
+// and password), or "" when it gives none.
+QString optionOf(const QString& uri, const QString& keyword);
 // The database a server URI names ("" when it names none).
 QString databaseOf(const QString& uri);
 // The same URI naming another database on the same server, with the same role and options.

@@ -61,6 +61,15 @@ TEST(SetName, PartsAreReadWhereverTheUriHoldsThem)
     }
 }
 
+TEST(SetName, AnOptionIsReadAsLibpqReadsIt)
+{
+    const QString uri = QStringLiteral("postgresql://clerk@h/books?sslmode=verify-full&sslrootcert=%2Fhome%2Fa%2Fca%20shop.crt");
+    EXPECT_EQ(db::SetName::optionOf(uri, QStringLiteral("sslrootcert")), QStringLiteral("/home/a/ca shop.crt"));
+    EXPECT_EQ(db::SetName::optionOf(uri, QStringLiteral("sslmode")), QStringLiteral("verify-full"));
+    EXPECT_EQ(db::SetName::optionOf(uri, QStringLiteral("sslcert")), QString());
+    EXPECT_EQ(db::SetName::optionOf(QStringLiteral("postgresql://h/b?nosuchoption=1"), QStringLiteral("nosuchoption")), QString());
+}
+
 TEST(SetName, AnotherDatabaseKeepsTheServerRoleAndOptions)
 {
     const QString uri = QStringLiteral("postgresql://clerk@h:5433/books?host=/tmp/s&user=postgres");

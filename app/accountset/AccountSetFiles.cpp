@@ -183,7 +183,8 @@ Result restoreOntoServer(const QString& source, const QString& uri, bool interru
             const QString copy = QDir(work.path()).filePath(QStringLiteral("source.qv"));
             copyWithJournals(source, copy);
             if (const QString repaired = accountSetProblem(copy); !repaired.isEmpty())
-                return {false, QString(repaired).replace(copy, source) + QStringLiteral("\n账套未作更改。"), ui::Icon::Warning};
+                return {false, QString(repaired).replace(copy, source) + QStringLiteral("\n服务器上的账套未作更改。"),
+                        ui::Icon::Warning};
             copyOntoServer(*openSet(copy), uri);
         }
     } catch (const db::DbError& e) {
@@ -303,8 +304,11 @@ Result restore(const QString& source, const QString& target, const QString& open
         return {false, QStringLiteral("选定的账套文件是当前登陆的文件,不能恢复!"), ui::Icon::Warning};
     if (sameFile(source, target))
         return {false, QStringLiteral("备份文件与恢复后账套文件是同一个文件，请另选账套文件。"), ui::Icon::Warning};
-    const auto refusedSource = [](const QString& problem) {
-        return Result{false, problem + QStringLiteral("\n账套文件未作更改。"), ui::Icon::Warning};
+    // What stays unchanged is the target: on a server, the set in its database.
+    const QString unchanged = db::SetName::isServer(target) ? QStringLiteral("\n服务器上的账套未作更改。")
+                                                            : QStringLiteral("\n账套文件未作更改。");
+    const auto refusedSource = [&unchanged](const QString& problem) {
+        return Result{false, problem + unchanged, ui::Icon::Warning};
     };
     // A source whose writer was interrupted reads only once its journal is played back; that
     // happens to a copy, so the source itself is never changed.

@@ -8,6 +8,7 @@
 #include "common/Session.h"
 #include "platform/db/AccountSetLock.h"
 #include "platform/db/ResolvedPath.h"
+#include "platform/db/ServerPasswords.h"
 #include "platform/settings/SettingsStore.h"
 #include "platform/ui/PromptService.h"
 
@@ -118,7 +119,7 @@ void changeOperator(bool offerNewAccountSet)
 
 void proposeAccountSet(const QString& path)
 {
-    g_proposedSet = path;
+    g_proposedSet = db::ServerPasswords::keptFrom(path);
 }
 
 LoginMode loginMode()

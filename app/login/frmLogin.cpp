@@ -117,7 +117,12 @@ void frmLogin::buildWindow()
 
 void frmLogin::Form_Load()
 {
-    m_txt[0]->setText(mdlMain::GetIniS(kSection, QStringLiteral("StockDBName"), templatePath()));
+    const QString stored = mdlMain::GetIniS(kSection, QStringLiteral("StockDBName"), templatePath());
+    const QString kept = db::ServerPasswords::keptFrom(stored);
+    // A password that an earlier run wrote there leaves the settings file now.
+    if (kept != stored)
+        mdlMain::SetIniS(kSection, QStringLiteral("StockDBName"), kept);
+    m_txt[0]->setText(kept);
     m_txt[1]->setText(mdlMain::GetIniS(kSection, QStringLiteral("LoginUserName"), QStringLiteral("管理员")));
     m_txt[2]->clear();
 }
@@ -169,6 +174,9 @@ void frmLogin::cmdXPOK_Click()
         m_txt[1]->setFocus();
         return;
     }
+    // A password written in a server set's name is kept for this run only: the name is written,
+    // shown and told without it.
+    m_txt[0]->setText(db::ServerPasswords::keptFrom(m_txt[0]->text()));
     mdlMain::SetIniS(kSection, QStringLiteral("StockDBName"), m_txt[0]->text());
     mdlMain::SetIniS(kSection, QStringLiteral("LoginUserName"), m_txt[1]->text());
     if (!checkLogin(m_txt[1]->text().trimmed(), m_txt[2]->text().trimmed()))
@@ -237,6 +245,7 @@ void frmLogin::cmdNewStock_Click()
 {
     // A set named on a server is made in its database; otherwise the operator names a new file.
     if (db::SetName::isServer(m_txt[0]->text())) {
+        m_txt[0]->setText(db::ServerPasswords::keptFrom(m_txt[0]->text()));
         createOnServer(m_txt[0]->text());
         return;
     }

@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-frmServerSet::frmServerSet(const QString& current, QWidget* parent) : QDialog(parent)
+frmServerSet::frmServerSet(const QString& current, QWidget* parent) : QDialog(parent), m_current(current)
 {
     setObjectName(QStringLiteral("frmServerSet"));
     setWindowTitle(QStringLiteral("服务器上的账套"));
@@ -59,6 +59,6 @@ void frmServerSet::accept()
         m_fields[2]->setFocus();
         return;
     }
-    m_setName = db::SetName::serverUri(m_fields[0]->text(), port, m_fields[2]->text(), m_fields[3]->text());
+    m_setName = db::SetName::withServer(m_current, m_fields[0]->text(), port, m_fields[2]->text(), m_fields[3]->text());
     QDialog::accept();
 }

@@ -5,7 +5,8 @@
 class QLineEdit;
 
 // "服务器": names an account set on a database server by its server, port, database and
-// database user; blank parts are left to the connection library's defaults.
+// database user; blank parts are left to the connection library's defaults, and the current
+// name's other options (TLS settings, say) stay as they were.
 class frmServerSet : public QDialog {
     Q_OBJECT
 public:
@@ -19,5 +20,6 @@ public:
 
 private:
     QLineEdit* m_fields[4] = {};   // server, port, database, database user
+    QString m_current;
     QString m_setName;
 };

@@ -5,9 +5,11 @@
 #include "platform/db/PgRowView.h"
 #include "platform/db/ServerDialect.h"
 #include "platform/db/ServerPasswords.h"
+#include "platform/db/SetName.h"
 
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
 #include <QScopedValueRollback>
 #include <libpq-fe.h>
 #include <poll.h>
@@ -70,12 +72,43 @@ DbError::Kind kindOfState(const QByteArray& state, bool connectionLost)
     return DbError::Kind::Failed;
 }
 
+// The certificate authority's file that libpq holds the server's certificate against.
+QString rootCertificateOf(const QString& uri)
+{
+    QString file = SetName::optionOf(uri, QStringLiteral("sslrootcert"));
+    if (file.isEmpty())
+        file = qEnvironmentVariable("PGSSLROOTCERT");
+    return file.isEmpty() ? QDir::homePath() + QStringLiteral("/.postgresql/root.crt") : file;
+}
+
+// Why an encrypted connection the URI asked for was refused; empty when TLS was not the cause.
+QString tlsRefusal(const QString& uri, const QString& text)
+{
+    if (text.contains(QLatin1String("server does not support SSL")))
+        return QStringLiteral("数据库服务器不提供加密连接（TLS），而账套的名称要求加密连接（sslmode）。"
+                              "请数据库管理员在服务器上开启 TLS；经过互联网连接时不要改用不加密的连接。");
+    if (text.contains(QLatin1String("root certificate file")))
+        return QStringLiteral("证书机构的证书文件“%1”不存在或无法读取，无法核对数据库服务器的证书。"
+                              "请向数据库管理员要服务器的证书机构证书，放在这个位置，或在账套名称中用 sslrootcert= 指向它。")
+            .arg(rootCertificateOf(uri));
+    if (text.contains(QLatin1String("certificate verify failed")))
+        return QStringLiteral("数据库服务器的证书不是证书文件“%1”中的证书机构签发的，连接已拒绝（连到的可能不是贵公司的服务器）。"
+                              "请向数据库管理员要服务器的证书机构证书，并检查 sslrootcert= 指向的是它。")
+            .arg(rootCertificateOf(uri));
+    if (text.contains(QLatin1String("does not match host name")))
+        return QStringLiteral("数据库服务器证书上的名称与账套名称中的服务器名不符，连接已拒绝。"
+                              "请按证书上的名称填写服务器名，或请数据库管理员检查服务器的证书。");
+    return {};
+}
+
 // Why the server refused a connection, judged from libpq's account of it; empty when it could
 // not be reached at all.
-QString refusalReason(const QString& text, bool needsPassword)
+QString refusalReason(const QString& uri, const QString& text, bool needsPassword)
 {
     if (needsPassword)
         return QStringLiteral("数据库服务器要求输入数据库用户的密码。请输入密码，或请数据库管理员在 ~/.pgpass 中为您设置。");
+    if (const QString tls = tlsRefusal(uri, text); !tls.isEmpty())
+        return tls;
     if (text.contains(QLatin1String("password authentication failed")) || text.contains(QLatin1String("authentication failed")))
         return QStringLiteral("数据库服务器拒绝了数据库用户或密码。请检查数据库用户名和密码，或请数据库管理员为您开通。");
     if (text.contains(QLatin1String("role")) && text.contains(QLatin1String("does not exist")))
@@ -90,13 +123,14 @@ QString refusalReason(const QString& text, bool needsPassword)
     return {};
 }
 
-// What a refused connection means to the operator.
+// What a refused connection means to the operator. The set is named without a password
+// written in its URI.
 QString connectAdvice(const QString& uri, const QString& text, bool needsPassword)
 {
-    QString what = refusalReason(text, needsPassword);
+    QString what = refusalReason(uri, text, needsPassword);
     if (what.isEmpty())
         what = QStringLiteral("连接不上数据库服务器。请检查服务器名（或地址）和端口是否正确、服务器是否已启动、网络是否通畅，然后再试。");
-    return QStringLiteral("无法打开服务器上的账套：%1\n%2\n（数据库信息：%3）").arg(uri, what, text);
+    return QStringLiteral("无法打开服务器上的账套：%1\n%2\n（数据库信息：%3）").arg(SetName::withoutPassword(uri), what, text);
 }
 
 std::nullptr_t refused(QString* error, const QString& text)
@@ -253,9 +287,9 @@ std::shared_ptr<Connection> PgConnection::open(const QString& uri, QString* erro
         if (!requiredTable.isEmpty() && !connection->tableExists(requiredTable))
             return refused(error, QStringLiteral("服务器上的数据库“%1”不是本程序的账套（其中没有账套的数据），没有打开。"
                                                  "请检查数据库名；新的数据库请用“新建账套”建立账套。")
-                                      .arg(uri));
+                                      .arg(SetName::withoutPassword(uri)));
     } catch (const DbError& e) {
-        return refused(error, QStringLiteral("无法打开服务器上的账套：%1\n").arg(uri) + e.message());
+        return refused(error, QStringLiteral("无法打开服务器上的账套：%1\n").arg(SetName::withoutPassword(uri)) + e.message());
     }
     return connection;
 }
@@ -309,7 +343,7 @@ void PgConnection::reconnect()
     m_prepared.clear();
     if (PQstatus(m_conn) != CONNECTION_OK) {
         const QString text = serverText(m_conn);
-        if (refusalReason(text, false).isEmpty())
+        if (refusalReason(filePath(), text, false).isEmpty())
             throw DbError(DbError::Kind::Disconnected, 0, text);
         throw DbError(connectAdvice(filePath(), text, false));
     }

@@ -1,5 +1,7 @@
 #include "platform/db/ServerPasswords.h"
 
+#include "platform/db/SetName.h"
+
 #include <QHash>
 #include <QSet>
 
@@ -24,6 +26,15 @@ QSet<QString>& asked()
 void remember(const QString& uri, const QString& password)
 {
     passwords().insert(uri, password);
+}
+
+QString keptFrom(const QString& setName)
+{
+    QString password;
+    const QString kept = SetName::withoutPassword(setName, &password);
+    if (!password.isEmpty())
+        remember(kept, password);
+    return kept;
 }
 
 QString forSet(const QString& uri)

@@ -1,9 +1,12 @@
 #include "platform/db/SetName.h"
 
+#include <QRegularExpression>
+#include <QStringList>
 #include <QUrl>
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -46,6 +49,78 @@ UriPieces split(const QString& uri)
     return pieces;
 }
 
+// Options of a URI as keyword and value.
+using Options = QList<std::pair<QString, QString>>;
+
+// What libpq reads in a server URI.
+struct ReadUri {
+    bool readable = false;
+    ServerParts parts;
+    bool hasPassword = false;
+    QString password;
+    Options others;   // every other option
+};
+
+ReadUri read(const QString& uri)
+{
+    ReadUri read;
+    PQconninfoOption* options = PQconninfoParse(uri.toUtf8().constData(), nullptr);
+    if (!options)
+        return read;
+    read.readable = true;
+    const std::pair<const char*, QString*> named[] = {{"host", &read.parts.host},
+                                                      {"port", &read.parts.port},
+                                                      {"dbname", &read.parts.database},
+                                                      {"user", &read.parts.role},
+                                                      {"password", &read.password}};
+    for (const PQconninfoOption* o = options; o->keyword; ++o) {
+        if (!o->val)
+            continue;
+        const auto part = std::find_if(std::begin(named), std::end(named),
+                                       [o](const auto& n) { return !std::strcmp(o->keyword, n.first); });
+        if (part != std::end(named))
+            *part->second = QString::fromUtf8(o->val);
+        else
+            read.others.append({QString::fromUtf8(o->keyword), QString::fromUtf8(o->val)});
+        read.hasPassword = read.hasPassword || !std::strcmp(o->keyword, "password");
+    }
+    PQconninfoFree(options);
+    return read;
+}
+
+// Several hosts or ports stand as options, where libpq reads each list as it is written.
+QString rebuilt(QString host, QString port, const QString& database, const QString& role,
+                const Options& others)
+{
+    QStringList options;
+    if (host.contains(QLatin1Char(',')) || port.contains(QLatin1Char(','))) {
+        options << QStringLiteral("host=") + encoded(host) << QStringLiteral("port=") + encoded(port);
+        host.clear();
+        port.clear();
+    }
+    for (const auto& [keyword, value] : others)
+        options << keyword + QLatin1Char('=') + encoded(value);
+    QString uri = serverUri(host, port, database, role);
+    if (!options.isEmpty())
+        uri += (uri.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?')) + options.join(QLatin1Char('&'));
+    return uri;
+}
+
+// A name libpq cannot read opens nothing; a password written in it is cut out of the text all
+// the same, since the name is still written to the settings and shown in the refusal.
+QString passwordCut(const QString& uri)
+{
+    static const QRegularExpression afterRole(QStringLiteral("^(postgres(?:ql)?://[^@/?]*?):[^@/?]*@"));
+    QString cut = uri;
+    cut.replace(afterRole, QStringLiteral("\\1@"));
+    const qsizetype query = cut.indexOf(QLatin1Char('?'));
+    if (query < 0)
+        return cut;
+    QStringList options = cut.mid(query + 1).split(QLatin1Char('&'));
+    options.removeIf([](const QString& option) { return option.startsWith(QLatin1String("password=")); });
+    return cut.left(query) + (options.isEmpty() ? QString() : QLatin1Char('?') + options.join(QLatin1Char('&')));
+}
+
 } // namespace
 
 bool isServer(const QString& name)
@@ -74,20 +149,23 @@ QString serverUri(const QString& host, const QString& port, const QString& datab
     return uri;
 }
 
+QString withServer(const QString& current, const QString& host, const QString& port, const QString& database,
+                   const QString& role)
+{
+    return rebuilt(host, port, database, role, isServer(current) ? read(current).others : Options());
+}
+
+QString optionOf(const QString& uri, const QString& keyword)
+{
+    for (const auto& [name, value] : read(uri).others)
+        if (name == keyword)
+            return value;
+    return {};
+}
+
 ServerParts partsOf(const QString& uri)
 {
-    ServerParts parts;
-    PQconninfoOption* options = PQconninfoParse(uri.toUtf8().constData(), nullptr);
-    if (!options)
-        return parts;
-    const std::pair<const char*, QString*> wanted[] = {
-        {"host", &parts.host}, {"port", &parts.port}, {"dbname", &parts.database}, {"user", &parts.role}};
-    for (const PQconninfoOption* o = options; o->keyword; ++o)
-        for (const auto& [keyword, field] : wanted)
-            if (o->val && !std::strcmp(o->keyword, keyword))
-                *field = QString::fromUtf8(o->val);
-    PQconninfoFree(options);
-    return parts;
+    return read(uri).parts;
 }
 
 QString databaseOf(const QString& uri)
@@ -99,6 +177,20 @@ QString withDatabase(const QString& uri, const QString& database)
 {
     const UriPieces pieces = split(uri);
     return pieces.head + encoded(database) + pieces.tail;
+}
+
+QString withoutPassword(const QString& name, QString* password)
+{
+    if (!isServer(name))
+        return name;
+    const ReadUri uri = read(name);
+    if (!uri.readable)
+        return passwordCut(name);
+    if (!uri.hasPassword)
+        return name;
+    if (password)
+        *password = uri.password;
+    return rebuilt(uri.parts.host, uri.parts.port, uri.parts.database, uri.parts.role, uri.others);
 }
 
 } // namespace db::SetName

@@ -22,10 +22,21 @@ struct ServerParts {
 ServerParts partsOf(const QString& uri);
 // The URI for a server, port, database and role; blank parts are left to libpq's defaults.
 QString serverUri(const QString& host, const QString& port, const QString& database, const QString& role);
+// The same, keeping every other option of the server URI `current` (its TLS settings, say),
+// but never a password written in it.
+QString withServer(const QString& current, const QString& host, const QString& port, const QString& database,
+                   const QString& role);
+// The value a server URI gives libpq's option `keyword` (beside host, port, database, role
+// and password), or "" when it gives none.
+QString optionOf(const QString& uri, const QString& keyword);
 // The database a server URI names ("" when it names none).
 QString databaseOf(const QString& uri);
 // The same URI naming another database on the same server, with the same role and options.
 QString withDatabase(const QString& uri, const QString& database);
+// The name as it may be kept and shown: a server URI without a password written in it (after
+// the role, "role:password@", or as its "password" option), rebuilt from what libpq reads in
+// it; that password goes into `password`. Any other name is returned as it stands.
+QString withoutPassword(const QString& name, QString* password = nullptr);
 
 } // namespace SetName
 

@@ -528,6 +528,28 @@ TEST_F(LoginWindowTest, TheServerDialogShowsTheCurrentSetsServer)
         EXPECT_TRUE(fromFile.field(i)->text().isEmpty()) << i;
 }
 
+// The dialog changes what its fields show and nothing else: the name's TLS settings stay, and
+// a password written in it does not come back.
+TEST_F(LoginWindowTest, TheServerDialogKeepsTheNamesOtherOptions)
+{
+    const struct {
+        const char* current;
+        const char* chosen;
+    } cases[] = {
+        {"postgresql://clerk@db.shop.example/shop?sslmode=verify-full&sslrootcert=%2Fhome%2Fa%2Fca.crt",
+         "postgresql://clerk@db.shop.example/shop2?sslmode=verify-full&sslrootcert=%2Fhome%2Fa%2Fca.crt"},
+        {"postgresql://clerk:pw@db.shop.example/shop?password=pw2&sslmode=require",
+         "postgresql://clerk@db.shop.example/shop2?sslmode=require"},
+        {"/home/shop/演示账套.qv", "postgresql:///shop2"},
+    };
+    for (const auto& c : cases) {
+        frmServerSet dialog(QString::fromUtf8(c.current));
+        dialog.field(2)->setText(QStringLiteral("shop2"));
+        dialog.accept();
+        EXPECT_EQ(dialog.setName(), QString::fromUtf8(c.chosen)) << c.current;
+    }
+}
+
 TEST_F(LoginWindowTest, WindowRendersForReview)
 {
     frmLogin w;

@@ -120,6 +120,33 @@ TEST_F(ServerSetCopyTest, ARestoreThatCannotFinishLeavesTheServerSetAsItWas)
     }
 }
 
+// A damaged backup is refused before the server set is touched, and the refusal says that
+// the server set, not a file, is unchanged.
+TEST_F(ServerSetCopyTest, ADamagedBackupIsRefusedAndTheServerSetIsSaidToBeUnchanged)
+{
+    db().execute(QStringLiteral("UPDATE tblSystemInfo SET fvalue = '服务器上的' WHERE ftypeid = 15"));
+    // The first 8 KB of a set, as a copy cut short leaves it; the second with the write-ahead
+    // log of a writer that died.
+    const QString damaged = path(QStringLiteral("damaged.qvb"));
+    const QString damagedWithLog = path(QStringLiteral("damaged-log.qvb"));
+    for (const QString& name : {damaged, damagedWithLog, QString(damagedWithLog + QStringLiteral("-wal"))}) {
+        QFile cut(name);
+        ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+        QFile whole(testing_support::builtTemplatePath());
+        ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+        cut.write(name.endsWith(QLatin1String("-wal")) ? QByteArray(4096, 'x') : whole.read(8192));
+    }
+    for (const QString& source : {damaged, damagedWithLog}) {
+        const AccountSetFiles::Result r = AccountSetFiles::restore(source, setPath(), path(QStringLiteral("other.qv")));
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.message.contains(source)) << r.message.toStdString();
+        EXPECT_TRUE(r.message.endsWith(QStringLiteral("\n服务器上的账套未作更改。"))) << r.message.toStdString();
+        EXPECT_FALSE(r.message.contains(QStringLiteral("账套文件未作更改"))) << r.message.toStdString();
+    }
+    EXPECT_EQ(db::Connection::open(setPath())->scalar(QStringLiteral("SELECT fvalue FROM tblSystemInfo WHERE ftypeid = 15")).toString(),
+              QStringLiteral("服务器上的"));
+}
+
 TEST_F(ServerSetCopyTest, RestoreAndCompactionWaitForTheSetToThemselvesButABackupDoesNot)
 {
     const QString file = path(QStringLiteral("books.qv"));

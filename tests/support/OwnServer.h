@@ -1,9 +1,11 @@
 #pragma once
 
 #include "platform/db/Connection.h"
+#include "tests/support/CertificateAuthority.h"
 
 #include <QString>
 #include <QTemporaryDir>
+#include <memory>
 
 namespace testing_support {
 
@@ -23,8 +25,20 @@ public:
 
     // The account set's URI.
     QString set() const { return m_set; }
-    // The account set's URI over TCP, for a server given a port.
-    QString setOverNetwork() const;
+    // The account set's URI over TCP for the role `role`, for a server given a port.
+    QString setOverNetwork(const QString& role = QStringLiteral("postgres")) const;
+    // A TCP port of 127.0.0.1 that nothing listens on now.
+    static int freePort();
+    // From now on the server takes connections from 127.0.0.1 only over TLS, each with a
+    // password checked by scram-sha-256, as a shop's server that a branch reaches over the
+    // internet; its socket stays open to its administrator. Its certificate, for 127.0.0.1 and
+    // localhost, comes from an authority of the test's own (authority()). For a server given a
+    // port; restarts it.
+    void serveOverTls();
+    // The authority's certificate; empty before serveOverTls().
+    QString authority() const { return m_authority ? m_authority->certificate() : QString(); }
+    // A role that logs in with `password` and may read and write the set's tables, nothing more.
+    void addRole(const QString& name, const QString& password);
     // Runs `sql` in the server's "postgres" database, as its administrator.
     void administer(const QString& sql);
     // Stops the server as an administrator would (the sessions are ended), and starts it again.
@@ -41,6 +55,7 @@ private:
     QString m_set;
     QString m_database;
     int m_port = 0;
+    std::unique_ptr<CertificateAuthority> m_authority;
 };
 
 } // namespace testing_support

@@ -1,4 +1,5 @@
 #include "platform/db/ServerDialect.h"
+#include "platform/db/ServerPasswords.h"
 #include "platform/db/SetName.h"
 
 #include <gtest/gtest.h>
@@ -60,6 +61,15 @@ TEST(SetName, PartsAreReadWhereverTheUriHoldsThem)
     }
 }
 
+TEST(SetName, AnOptionIsReadAsLibpqReadsIt)
+{
+    const QString uri = QStringLiteral("postgresql://clerk@h/books?sslmode=verify-full&sslrootcert=%2Fhome%2Fa%2Fca%20shop.crt");
+    EXPECT_EQ(db::SetName::optionOf(uri, QStringLiteral("sslrootcert")), QStringLiteral("/home/a/ca shop.crt"));
+    EXPECT_EQ(db::SetName::optionOf(uri, QStringLiteral("sslmode")), QStringLiteral("verify-full"));
+    EXPECT_EQ(db::SetName::optionOf(uri, QStringLiteral("sslcert")), QString());
+    EXPECT_EQ(db::SetName::optionOf(QStringLiteral("postgresql://h/b?nosuchoption=1"), QStringLiteral("nosuchoption")), QString());
+}
+
 TEST(SetName, AnotherDatabaseKeepsTheServerRoleAndOptions)
 {
     const QString uri = QStringLiteral("postgresql://clerk@h:5433/books?host=/tmp/s&user=postgres");
@@ -68,6 +78,54 @@ TEST(SetName, AnotherDatabaseKeepsTheServerRoleAndOptions)
               QStringLiteral("postgresql://clerk@h:5433/books2027?host=/tmp/s&user=postgres"));
     EXPECT_EQ(db::SetName::databaseOf(QStringLiteral("postgresql://h")), QString());
     EXPECT_EQ(db::SetName::withDatabase(QStringLiteral("postgresql://h"), QStringLiteral("x")), QStringLiteral("postgresql://h/x"));
+}
+
+// A password written in a server's URI is taken out wherever the URI holds it; what is left
+// names the same server, port, database and role, with the same options.
+TEST(SetName, APasswordIsTakenOutOfTheNameAndNothingElse)
+{
+    const struct {
+        const char* name;
+        const char* kept;
+        const char* password;
+    } cases[] = {
+        {"postgresql://clerk:s3cret@db.shop.lan:5433/books", "postgresql://clerk@db.shop.lan:5433/books", "s3cret"},
+        {"postgresql://clerk@db.shop.lan/books?password=s3cret&sslmode=verify-full",
+         "postgresql://clerk@db.shop.lan/books?sslmode=verify-full", "s3cret"},
+        {"postgresql:///shop2?host=%2Ftmp%2Fpgs&port=5460&user=postgres&password=p%26w%20x",
+         "postgresql://postgres@:5460/shop2?host=%2Ftmp%2Fpgs", "p&w x"},
+        {"postgresql://clerk:pw@h1:5432,h2:5433/books", "postgresql://clerk@/books?host=h1%2Ch2&port=5432%2C5433", "pw"},
+        {"postgres://[::1]:5432/%E8%B4%A6%E5%A5%97?password=x", "postgresql://[::1]:5432/%E8%B4%A6%E5%A5%97", "x"},
+        // Nothing to take out: the name stays exactly as written.
+        {"postgresql://clerk:@h/books", "postgresql://clerk:@h/books", ""},
+        {"postgresql://clerk@h/books?sslmode=require", "postgresql://clerk@h/books?sslmode=require", ""},
+        {"/home/a/clerk:pw@x.qv", "/home/a/clerk:pw@x.qv", ""},
+        // libpq cannot read it and opens nothing; the password is cut out of the text all the same.
+        {"postgresql://clerk:s3cret@h/b?nosuchoption=1&password=s3cret", "postgresql://clerk@h/b?nosuchoption=1", ""},
+    };
+    for (const auto& c : cases) {
+        const QString name = QString::fromUtf8(c.name);
+        QString password;
+        const QString kept = db::SetName::withoutPassword(name, &password);
+        EXPECT_EQ(kept, QString::fromUtf8(c.kept)) << c.name;
+        EXPECT_EQ(password, QString::fromUtf8(c.password)) << c.name;
+        EXPECT_EQ(db::SetName::withoutPassword(kept), kept) << c.name;
+        const db::SetName::ServerParts before = db::SetName::partsOf(name);
+        const db::SetName::ServerParts after = db::SetName::partsOf(kept);
+        EXPECT_EQ(after.host, before.host) << c.name;
+        EXPECT_EQ(after.port, before.port) << c.name;
+        EXPECT_EQ(after.database, before.database) << c.name;
+        EXPECT_EQ(after.role, before.role) << c.name;
+    }
+}
+
+// The name the program keeps opens with the password for this run alone.
+TEST(SetName, APasswordTakenOutIsKeptInMemoryForTheNameWithoutIt)
+{
+    const QString kept = db::ServerPasswords::keptFrom(QStringLiteral("postgresql://keeper:s3cret@h/books"));
+    EXPECT_EQ(kept, QStringLiteral("postgresql://keeper@h/books"));
+    EXPECT_EQ(db::ServerPasswords::forSet(kept), QStringLiteral("s3cret"));
+    EXPECT_EQ(db::ServerPasswords::keptFrom(QStringLiteral("/home/a/keeper:pw@x.qv")), QStringLiteral("/home/a/keeper:pw@x.qv"));
 }
 
 TEST(ServerDialect, RewritesOnlyWhatTheServerReadsOtherwise)

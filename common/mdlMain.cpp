@@ -63,10 +63,15 @@ db::ConnectionHolder& holder()
 
 } // namespace
 
+bool tryOpenDB(QString& whyNot)
+{
+    return holder().acquire(session().stockFile(), &whyNot);
+}
+
 bool openDB(bool reportFailure, const QString& notDone)
 {
     QString error;
-    if (holder().acquire(session().stockFile(), &error))
+    if (tryOpenDB(error))
         return true;
     if (reportFailure)
         ui::prompts().message(notDone.isEmpty() ? error : error + QLatin1Char('\n') + notDone, session().msgTitle,

@@ -14,6 +14,8 @@ namespace mdlMain {
 // outer one and its close leaves the outer transaction alone. A failure shows why when
 // `reportFailure` is set, followed by `notDone` (what the failure left undone), and returns false.
 bool openDB(bool reportFailure = true, const QString& notDone = QString());
+// The same without a word: why it failed is left in `whyNot`, for a caller that tells it its own way.
+bool tryOpenDB(QString& whyNot);
 void closeDB();
 // The open connection; only valid between openDB() and the matching closeDB().
 db::Connection& conn();
@@ -22,6 +24,7 @@ db::Connection& conn();
 class DbScope {
 public:
     explicit DbScope(bool reportFailure = true, const QString& notDone = QString()) : m_ok(openDB(reportFailure, notDone)) {}
+    explicit DbScope(QString& whyNot) : m_ok(tryOpenDB(whyNot)) {}
     ~DbScope() { if (m_ok) closeDB(); }
     DbScope(const DbScope&) = delete;
     DbScope& operator=(const DbScope&) = delete;

@@ -14,6 +14,7 @@
 #include "billframe/store/BillSaver.h"
 #include "billframe/editor/EditorOptions.h"
 #include "billframe/editor/HeadLookup.h"
+#include "billframe/editor/SaveRefusal.h"
 #include "billframe/editor/frmTip.h"
 #include "common/Session.h"
 #include "common/mdlMain.h"
@@ -21,7 +22,6 @@
 #include "platform/db/SetName.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/EnterMovesFocus.h"
-#include "platform/ui/FocusChain.h"
 #include "platform/ui/GridLink.h"
 #include "platform/ui/GridUnits.h"
 #include "platform/ui/KeyedToolBar.h"
@@ -33,7 +33,6 @@
 #include "platform/ui/StatusPanels.h"
 
 #include <QEvent>
-#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -460,14 +459,6 @@ bool frmMainBill::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == thdate && event->type() == QEvent::FocusIn)
         thdate_GotFocus();
-    if (watched == thdate && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            if (thdate->takeTyped())
-                ui::FocusChain::next(thdate);
-            return true;
-        }
-    }
     return QDialog::eventFilter(watched, event);
 }
 
@@ -583,14 +574,15 @@ bool frmMainBill::saveChangedBill()
 
 bool frmMainBill::writeBill(const BillData& bill, bool newBill)
 {
-    // A server that cannot be reached, or is lost during the save, stores nothing; the bill stays
-    // on screen as typed, to be saved once the server is back.
-    const QString unsaved = QStringLiteral("单据没有保存，仍留在窗口中；数据库服务器恢复后可以再保存。");
+    // Whatever stops the save stores nothing of it (or, where that cannot be known, says so);
+    // the bill stays on screen as typed, to be saved once what stopped it is mended.
     if (m_saveUnsettled && !resaveConfirmed())
         return false;
-    mdlMain::DbScope scope(true, db::SetName::isServer(session().stockFile()) ? unsaved : QString());
+    const QString set = session().stockFile();
+    QString whyNot;
+    mdlMain::DbScope scope(whyNot);
     if (!scope)
-        return false;
+        return refuseSave(SaveRefusal::notOpened(set, whyNot));
     SaveContext context;
     context.kind = m_state.gBillKind;
     context.userId = m_state.gLoginUserId.toLongLong();
@@ -608,15 +600,10 @@ bool frmMainBill::writeBill(const BillData& bill, bool newBill)
             [&](const SaveContext& c) { return newBill ? saver.insertBill(bill, c) : saver.updateBill(m_billId, bill, c); },
             context);
     } catch (const db::DbError& e) {
-        const bool lost = e.kind() == db::DbError::Kind::Disconnected;
         m_saveUnsettled = e.kind() == db::DbError::Kind::OutcomeUnknown;
-        const QString kept = m_saveUnsettled ? QStringLiteral("单据仍留在窗口中。") : unsaved;
-        ui::prompts().message(lost || m_saveUnsettled ? e.message() + QLatin1Char('\n') + kept : e.message(),
-                              m_state.msgTitle, ui::Icon::Critical);
-        return false;
+        return refuseSave(SaveRefusal::failed(set, e));
     } catch (const std::exception& e) {
-        ui::prompts().message(QString::fromUtf8(e.what()), m_state.msgTitle, ui::Icon::Critical);
-        return false;
+        return refuseSave(SaveRefusal::failed(QString::fromUtf8(e.what())));
     }
     if (!result.shortages.isEmpty())
         frmTip::refuse(m_state, result.shortages, QStringLiteral("保存"));
@@ -630,12 +617,20 @@ bool frmMainBill::writeBill(const BillData& bill, bool newBill)
     return true;
 }
 
+bool frmMainBill::refuseSave(const QString& text)
+{
+    ui::prompts().message(text, m_state.msgTitle, ui::Icon::Critical);
+    return false;
+}
+
 bool frmMainBill::resaveConfirmed()
 {
     // The last save of this bill may have been kept: saved again blindly it would be there twice.
+    const QString what = db::SetName::isServer(session().stockFile()) ? QStringLiteral("与数据库服务器的连接断开了")
+                                                                      : QStringLiteral("账套文件被移动、改名或删除了");
     const ui::Answer answer = ui::prompts().message(
-        QStringLiteral("上次保存这张单据时与数据库服务器的连接断开了，无法得知它是否已经保存。请先在单据查询中查找这张单据："
-                       "已经保存的，再保存就会多出一张。\n确实没有保存，要再保存吗？"),
+        QStringLiteral("上次保存这张单据时%1，无法得知它是否已经保存。请先在单据查询中查找这张单据："
+                       "已经保存的，再保存就会多出一张。\n确实没有保存，要再保存吗？").arg(what),
         m_state.msgTitle, ui::Icon::Question, ui::Buttons::YesNoDefaultNo);
     m_saveUnsettled = answer != ui::Answer::Yes;
     return !m_saveUnsettled;

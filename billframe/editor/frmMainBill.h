@@ -201,6 +201,8 @@ private:
     bool refuse(const std::optional<BillRefusal>& refusal);
     bool checkRequiredCells();
     bool writeBill(const BillData& bill, bool newBill);
+    // Tells why a save did not go through; false.
+    bool refuseSave(const QString& text);
     // Whether the operator, asked, says the bill's last save did not go through.
     bool resaveConfirmed();
     void newBill();

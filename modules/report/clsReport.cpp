@@ -22,19 +22,6 @@
 
 namespace {
 
-// Reports whose windows come with later parts of the program.
-bool notYetAvailable(const QString& caption)
-{
-    ui::prompts().message(QStringLiteral("“%1”功能尚未提供。").arg(caption), reportModule().msgTitle,
-                          ui::Icon::Information);
-    return false;
-}
-
-bool notYetAvailable(const QString& strSerialNo, const char* code, const QString& caption)
-{
-    return callercode::matches(strSerialNo, code) && notYetAvailable(caption);
-}
-
 // The query dialog first; a successful query leaves the window open after the member returns.
 template <typename Window>
 bool openThroughDialog(Window* window)

@@ -247,7 +247,7 @@ void SqliteConnection::copyLogIntoFile(const char* schema)
 DbError SqliteConnection::failure(const QString& engineText, const QString& sql) const
 {
     if (std::exchange(m_movedWhileCommitting, false))
-        return DbError(FileIdentity::movedWhileSaving(filePath()));
+        return DbError(DbError::Kind::OutcomeUnknown, FileIdentity::movedWhileSaving(filePath()));
     const int code = sqlite3_extended_errcode(m_db);
     if (code == SQLITE_CONSTRAINT_COMMITHOOK)
         return DbError(FileIdentity::movedAway(filePath()));

@@ -1,5 +1,6 @@
 #include "platform/ui/DatePicker.h"
 
+#include "platform/ui/FocusChain.h"
 #include "platform/ui/PromptService.h"
 #include "platform/ui/TypedEntry.h"
 
@@ -17,6 +18,12 @@ bool isModifierKey(int key)
 {
     return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta
            || key == Qt::Key_AltGr || key == Qt::Key_CapsLock;
+}
+
+bool isPlainEnter(const QKeyEvent* event)
+{
+    return (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+           && !(event->modifiers() & ~Qt::KeypadModifier);
 }
 
 } // namespace
@@ -160,6 +167,11 @@ void DatePicker::keyPressEvent(QKeyEvent* event)
         return;
     }
     QDateEdit::keyPressEvent(event);
+    // Qt leaves Enter to the window, which would press a default button or do nothing.
+    if (m_enterMovesOn && isPlainEnter(event)) {
+        event->accept();
+        FocusChain::next(this);
+    }
 }
 
 // An input method hands over what was typed at once; each character counts as typed.

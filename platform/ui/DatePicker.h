@@ -15,7 +15,8 @@ namespace ui {
 // shortcut or a click elsewhere in the window, or takeTyped() from a grid); only then is it
 // judged whole. A date that does not exist is
 // refused with a message, and the box keeps the date it had before the typing: it is never
-// moved to a neighbouring date nor completed into another one.
+// moved to a neighbouring date nor completed into another one. Enter, once the date is taken,
+// moves the focus on as Tab does, as in every other box of a window.
 class DatePicker : public QDateEdit {
     Q_OBJECT
 public:
@@ -27,6 +28,9 @@ public:
     // Ends the typing: a date that exists becomes the box's date, one that does not is refused
     // as said above. False when refused; true also when nothing was typed.
     bool takeTyped();
+
+    // A grid's date cell leaves Enter to its grid, which moves between the cells.
+    void setEnterMovesOn(bool on) { m_enterMovesOn = on; }
 
 Q_SIGNALS:
     void typing();                          // the typed text changed
@@ -57,6 +61,7 @@ private:
 
     std::optional<DateTyping> m_typing;
     Cursor m_left;   // where the last typed key left the cursor
+    bool m_enterMovesOn = true;
 };
 
 } // namespace ui

@@ -1,5 +1,6 @@
 #include "platform/ui/EnterMovesFocus.h"
 
+#include "platform/ui/DatePicker.h"
 #include "platform/ui/FocusChain.h"
 
 #include <QAbstractButton>
@@ -23,6 +24,9 @@ bool EnterMovesFocus::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            // A date typed is judged before the focus leaves or the window is confirmed with it.
+            if (auto* date = qobject_cast<DatePicker*>(watched); date && !date->takeTyped())
+                return true;
             // The last box that takes input confirms; hidden or disabled ones behind it do not count.
             QWidget* last = nullptr;
             for (QWidget* w : std::as_const(m_widgets))

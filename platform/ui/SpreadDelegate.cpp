@@ -66,6 +66,7 @@ QWidget* SpreadDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
     case CellKind::Date: {
         auto* edit = new DatePicker(parent);
         edit->setFrame(false);
+        edit->setEnterMovesOn(false);
         // A date typed and taken fills an empty cell even when it is the date the editor showed.
         const auto taken = [edit] { edit->setProperty(kWasEmpty, false); };
         connect(edit, &DatePicker::typing, m_view, &SpreadView::editorTextChanged);

@@ -142,6 +142,43 @@ TEST_F(CostingWindowsTest, TheDateDialogRefusesAStartAfterTheEnd)
     EXPECT_EQ(dates.result(), QDialog::Accepted);
 }
 
+// A clerk types the start, presses Enter, types the end and presses Enter again: the first
+// Enter goes on to the end, the second, in the dialog's last box, runs 确定 with both dates.
+// An end that does not exist, or lies before the start, keeps the dialog open.
+TEST_F(CostingWindowsTest, TheDateDialogIsFilledAndConfirmedByEnter)
+{
+    const struct {
+        QString end;
+        QStringList told;
+        bool accepted;
+    } cases[] = {
+        {QStringLiteral("20240406"), {}, true},
+        {QStringLiteral("20240230"), {QStringLiteral("日期“2024-02-30”不存在，请重新输入。")}, false},
+        {QStringLiteral("20240304"), {QStringLiteral("核算起始日期不能大于截止日期!")}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.end.toStdString());
+        prompts.clear();
+        frmHSDate dates;
+        dates.show();
+        dates.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dates));
+        ASSERT_EQ(QApplication::focusWidget(), dates.dtp1);
+        typeText(dates.dtp1, QStringLiteral("20240305"));
+        QTest::keyClick(dates.dtp1, Qt::Key_Return);
+        EXPECT_EQ(dates.beginDate(), QDate(2024, 3, 5));
+        ASSERT_EQ(QApplication::focusWidget(), dates.dtp2) << "Enter in the start goes on to the end";
+        EXPECT_TRUE(dates.isVisible());
+        typeText(dates.dtp2, c.end);
+        QTest::keyClick(dates.dtp2, Qt::Key_Return);
+        EXPECT_EQ(prompts.messages(), c.told);
+        EXPECT_EQ(dates.result(), c.accepted ? QDialog::Accepted : QDialog::Rejected);
+        EXPECT_EQ(dates.isVisible(), !c.accepted);
+        if (c.accepted)
+            EXPECT_EQ(dates.endDate(), QDate(2024, 4, 6));
+    }
+}
+
 // The dialog opens with the year of its start selected, and a clerk types year, month and day
 // one after the other. The date is judged when the typing ends: one that does not exist is
 // refused, the start keeps its date and the dialog stays open.

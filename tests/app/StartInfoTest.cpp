@@ -7,6 +7,7 @@
 #include "tests/support/PressAltKey.h"
 #include "tests/support/TypeText.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLineEdit>
 
@@ -108,6 +109,30 @@ TEST_F(StartInfoTest, TheSetStartsInTheMonthTypedBeforeTheAltKey)
     dialog.DTPicker1()->setFocus(Qt::TabFocusReason);
     typeText(dialog.DTPicker1(), QStringLiteral("2023-11"));
     pressAltKey(Qt::Key_S);
+    EXPECT_EQ(prompts.messages(), QStringList{QStringLiteral("账套启用成功!")});
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(startRows().mid(0, 2), (QList<QVariantList>{{1, QStringLiteral("2023")}, {2, QStringLiteral("11")}}));
+}
+
+// The start month typed and Enter pressed: the month is taken and the focus goes on to the name,
+// whose Enter goes on to 启用.
+TEST_F(StartInfoTest, EnterAfterTheMonthMovesOnToTheName)
+{
+    frmStockStartInfo dialog(newSet);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    dialog.DTPicker1()->setFocus(Qt::TabFocusReason);
+    typeText(dialog.DTPicker1(), QStringLiteral("202311"));
+    QTest::keyClick(dialog.DTPicker1(), Qt::Key_Return);
+    EXPECT_EQ(dialog.DTPicker1()->date().year(), 2023);
+    EXPECT_EQ(dialog.DTPicker1()->date().month(), 11);
+    ASSERT_EQ(QApplication::focusWidget(), dialog.txtName());
+    typeText(dialog.txtName(), QStringLiteral("华东公司"));
+    QTest::keyClick(dialog.txtName(), Qt::Key_Return);
+    ASSERT_TRUE(QApplication::focusWidget());
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("cmdXPOK"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_EQ(prompts.messages(), QStringList{QStringLiteral("账套启用成功!")});
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(startRows().mid(0, 2), (QList<QVariantList>{{1, QStringLiteral("2023")}, {2, QStringLiteral("11")}}));

@@ -140,7 +140,8 @@ TEST_F(BillEditorWindowTest, ASaveThatCannotOpenTheAccountSetSaysSoAndKeepsTheBi
     editor.MenuSave_Click();
     ASSERT_TRUE(QFile::rename(away, setPath()));
     ASSERT_EQ(prompts.messages().size(), 1);
-    EXPECT_TRUE(prompts.lastMessage().startsWith(QStringLiteral("账套文件不存在"))) << prompts.lastMessage().toStdString();
+    EXPECT_TRUE(prompts.lastMessage().startsWith(QStringLiteral("账套文件“%1”已不在登录时的位置").arg(setPath())))
+        << prompts.lastMessage().toStdString();
     EXPECT_FALSE(editor.saveSucceeded());
     EXPECT_TRUE(editor.isChanged());
     EXPECT_EQ(editor.mode(), EditorOpening::New);

@@ -118,6 +118,8 @@ protected:
     {
         editortyping::typeInCell(editor, row, col, text);
     }
+    static void typeBill(frmMainBill& editor) { editortyping::typeBill(editor); }
+    static void expectKept(frmMainBill& editor, const QString& number) { editortyping::expectKept(editor, number); }
 
     BillModuleState state{inboundProfile()};
 };

@@ -105,16 +105,6 @@ protected:
             ownConnection = db::Connection::open(server->set());
         return *ownConnection;
     }
-    // A new inbound bill typed into the editor: supplier 02, 100 of item 0101 at 0.5.
-    void typeBill(frmMainBill& editor)
-    {
-        showEditor(editor);
-        editor.td[1]->lineEdit()->setFocus();
-        QTest::keyClicks(editor.td[1]->lineEdit(), QStringLiteral("02"));
-        typeInCell(editor, 1, 1, QStringLiteral("0101"));
-        typeInCell(editor, 1, 6, QStringLiteral("100"));
-        typeInCell(editor, 1, 7, QStringLiteral("0.5"));
-    }
     // The save check, which runs inside the save's transaction, brings `fault` on at the first save.
     void faultInFirstSave(bool& happened, const std::function<void()>& fault)
     {
@@ -123,18 +113,6 @@ protected:
                 fault();
             return SaveQuestion();
         };
-    }
-    // The editor still holds the bill as typed, unsaved.
-    static void expectKept(frmMainBill& editor, const QString& number)
-    {
-        EXPECT_FALSE(editor.saveSucceeded());
-        EXPECT_TRUE(editor.isChanged());
-        EXPECT_EQ(editor.mode(), EditorOpening::New);
-        EXPECT_EQ(editor.txtBillNo->text(), number);
-        EXPECT_EQ(editor.td[1]->text(), QStringLiteral("东莞恒通五金制品厂"));
-        EXPECT_EQ(editor.fps1->text(1, 2), QStringLiteral("贴片电阻"));
-        EXPECT_EQ(editor.fps1->number(1, 6), 100);
-        EXPECT_EQ(editor.fps1->number(1, 8), 50);
     }
     // The one word after a save the connection was lost in: nothing saved, the bill kept.
     void expectCutOff(frmMainBill& editor, const QString& number)

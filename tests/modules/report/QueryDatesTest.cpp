@@ -17,6 +17,7 @@
 #include "tests/support/PressAltKey.h"
 #include "tests/support/TypeText.h"
 
+#include <QApplication>
 #include <functional>
 
 namespace {
@@ -81,6 +82,56 @@ TEST_F(QueryDatesTest, EveryQueryDialogJudgesTheStartTypedBeforeItsAltKey)
                 find.hide();
             });
         }
+    }
+}
+
+// A clerk types each date of a query dialog and presses Enter: the date is taken and the focus
+// goes on to the next box, the end date and then the first code box, as Enter does in the code
+// boxes; nothing is run yet.
+TEST_F(QueryDatesTest, EnterAfterATypedDateMovesOnToTheNextBox)
+{
+    const struct {
+        const char* dialog;
+        Opener open;
+        QStringList boxes;   // the date boxes in order, then the box Enter leads to from the last
+    } dialogs[] = {
+        {"frmGoodsInOutDetailFind", finding<frmGoodsInOutDetailResult>(frmGoodsInOutDetailResult::Caller::Own),
+         {"dtp0", "dtp1", "txt0"}},
+        {"frmGoodsDetailByItemFind", finding<frmGoodsDetailByItemResult>(), {"DTPicker1", "DTPicker2", "txt0"}},
+        {"frmGoodsBillSumFind", finding<frmGoodsBillSumResult>(), {"dtp0", "dtp1", "txt0"}},
+        {"InOutBalanceFind daily", finding<InOutBalanceResult>(InOutBalanceResult::Kind::Daily), {"DTPicker1", "Te0"}},
+        {"InOutBalanceFind by period", finding<InOutBalanceResult>(InOutBalanceResult::Kind::Period),
+         {"DTPicker1", "DTPicker2", "Te0"}},
+        {"ItemInOutDateFind", finding<ItemInOutDateResult>(), {"DTPicker1", "DTPicker2", "txt0"}},
+        {"frmInOutSumReportFind", finding<frmInOutSumReportResult>(), {"DTPicker1", "Te0"}},
+        {"frmSummaryFind", finding<frmSummaryResult>(summary::Kind::Inbound), {"DTPicker1", "DTPicker2", "txt0"}},
+    };
+    const QStringList typed = {QStringLiteral("20240305"), QStringLiteral("20240406")};
+    for (const auto& d : dialogs) {
+        SCOPED_TRACE(d.dialog);
+        prompts.clear();
+        d.open([&](QDialog& find) {
+            find.show();
+            find.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&find));
+            const qsizetype dates = d.boxes.size() - 1;
+            auto* first = find.findChild<ui::DatePicker*>(d.boxes.first());
+            ASSERT_TRUE(first);
+            first->setFocus(Qt::TabFocusReason);
+            for (qsizetype i = 0; i < dates; ++i) {
+                auto* date = find.findChild<ui::DatePicker*>(d.boxes.at(i));
+                ASSERT_TRUE(date);
+                ASSERT_EQ(QApplication::focusWidget(), date) << "Enter did not lead to " << d.boxes.at(i).toStdString();
+                typeText(date, typed.at(i));
+                QTest::keyClick(date, Qt::Key_Return);
+                EXPECT_EQ(date->date(), QDate::fromString(typed.at(i), QStringLiteral("yyyyMMdd")));
+            }
+            const QWidget* now = QApplication::focusWidget();
+            EXPECT_EQ(now ? now->objectName() : QString(), d.boxes.last());
+            EXPECT_TRUE(find.isVisible()) << "Enter in a date box does not run the query";
+            EXPECT_TRUE(prompts.messages().isEmpty()) << prompts.messages().join(QLatin1Char('\n')).toStdString();
+            find.hide();
+        });
     }
 }
 

@@ -1,4 +1,5 @@
 #include "platform/ui/DatePicker.h"
+#include "platform/ui/EnterMovesFocus.h"
 #include "platform/ui/FocusChain.h"
 #include "platform/ui/KeyedToolBar.h"
 #include "platform/ui/KeyedTree.h"
@@ -12,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTranslator>
 #include <gtest/gtest.h>
@@ -302,6 +304,46 @@ TEST_F(SmallControlsTest, aDateTypedSectionBySectionIsJudgedWhenTheEntryEnds)
         EXPECT_EQ(prompts.messages(), c.message.isEmpty() ? QStringList() : QStringList{c.message}) << what;
         if (c.end == End::Tab)
             EXPECT_EQ(QApplication::focusWidget() == picker, !c.message.isEmpty()) << what << ": a refused date keeps the focus";
+    }
+}
+
+// Enter in a date box ends the typing and, once the date is taken, moves on as Tab does; where
+// the box is the last of a window confirmed by Enter, the window is confirmed with the date
+// typed. A date refused keeps the focus and confirms nothing.
+TEST_F(SmallControlsTest, enterInADateBoxMovesOnOrConfirmsWithTheDateTyped)
+{
+    const struct {
+        const char* what;
+        bool lastConfirms;   // the box is the last of an Enter-confirmed window
+        QString typed;
+        bool taken;
+    } cases[] = {
+        {"plain box", false, QStringLiteral("20240305"), true},
+        {"plain box", false, QStringLiteral("20240230"), false},
+        {"last box", true, QStringLiteral("20240305"), true},
+        {"last box", true, QStringLiteral("20240230"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + " " + c.typed.toStdString());
+        prompts.clear();
+        ShownWindow window;
+        auto* picker = window.add(new ui::DatePicker);
+        auto* after = window.add(new QLineEdit);
+        auto* confirm = window.add(new QPushButton(QStringLiteral("确定")));
+        QDate confirmedWith;
+        QObject::connect(confirm, &QPushButton::clicked, [&] { confirmedWith = picker->date(); });
+        if (c.lastConfirms)
+            ui::EnterMovesFocus::install(&window, {picker}, confirm);
+        picker->setDate(QDate(2026, 12, 13));
+        ASSERT_TRUE(window.showActive());
+        picker->setFocus(Qt::TabFocusReason);
+        typeText(picker, c.typed);
+        QTest::keyClick(picker, Qt::Key_Return);
+        const QDate expected = c.taken ? QDate(2024, 3, 5) : QDate(2026, 12, 13);
+        EXPECT_EQ(picker->date(), expected);
+        EXPECT_EQ(prompts.messages().size(), c.taken ? 0 : 1);
+        EXPECT_EQ(QApplication::focusWidget(), c.taken && !c.lastConfirms ? static_cast<QWidget*>(after) : picker);
+        EXPECT_EQ(confirmedWith, c.taken && c.lastConfirms ? expected : QDate());
     }
 }
 

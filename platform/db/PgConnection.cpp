@@ -28,6 +28,10 @@ constexpr int kFetchRows = 1000;
 constexpr qint64 kWriterLock = 0x50656c76616e;
 constexpr qint64 kTurnLock = 0x50656c76616f;
 
+// A transaction that logs a message and waits, as the session's commits do, until the log is
+// on the disk: see waitForDisk.
+const QByteArray kDiskWait = QByteArrayLiteral("SELECT pg_logical_emit_message(true, 'pelvan', '')");
+
 QByteArray lockText(const char* function, qint64 key)
 {
     return "SELECT " + QByteArray(function) + "(" + QByteArray::number(key) + ")";
@@ -303,6 +307,11 @@ void PgConnection::renewIfLost()
     reconnect();
 }
 
+bool PgConnection::closed()
+{
+    return PQstatus(m_conn) != CONNECTION_OK || (PQtransactionStatus(m_conn) == PQTRANS_IDLE && closedByServer());
+}
+
 void PgConnection::reconnect()
 {
     PQreset(m_conn);
@@ -332,6 +341,13 @@ void PgConnection::fail(PGresult* result, const QString& sql) const
     if (text.isEmpty())
         text = serverText(m_conn);
     const bool lost = PQstatus(m_conn) != CONNECTION_OK;
+    // A statement prepared before a table or view it reads was made anew, here or by another
+    // program, returns other columns now, which the server refuses: every statement is prepared
+    // afresh, and the work runs again as after a conflict, with nothing of it kept.
+    if (result && qstrcmp(PQresultErrorField(result, PG_DIAG_SOURCE_FUNCTION), "RevalidateCachedQuery") == 0) {
+        m_plansStale = true;
+        throw DbError(DbError::Kind::Conflict, 0, text, sql);
+    }
     throw DbError(kindOfState(state, lost), 0, text, sql);
 }
 
@@ -391,6 +407,10 @@ Connection::Statement PgConnection::turnTaking() const
 
 QByteArray PgConnection::preparedName(const QString& sql, const Bound& bound)
 {
+    // The old ones stay on the server, unused, until the cache is emptied: a transaction the
+    // refusal ended takes no DEALLOCATE.
+    if (std::exchange(m_plansStale, false))
+        m_prepared.clear();
     const QString key = QString::fromLatin1(bound.signature) + QLatin1Char('|') + sql;
     const auto it = m_prepared.constFind(key);
     if (it != m_prepared.constEnd())
@@ -407,6 +427,13 @@ QByteArray PgConnection::preparedName(const QString& sql, const Bound& bound)
 }
 
 PgConnection::Result PgConnection::run(const QString& sql, const QVariantList& params)
+{
+    if (transactionDepth() == 0 && !m_streaming)
+        return rerunOnConflict(*this, [&] { return runOnce(sql, params); });
+    return runOnce(sql, params);
+}
+
+PgConnection::Result PgConnection::runOnce(const QString& sql, const QVariantList& params)
 {
     renewIfLost();
     if (m_openingPending) {
@@ -757,13 +784,14 @@ void PgConnection::commitOutermostAfter(const QList<Statement>& statements)
     queued.push_back(Queued::plain(QByteArrayLiteral("SELECT pg_current_xact_id_if_assigned()")));
     queued.push_back(Queued::flushRequest());
     queued.push_back(Queued::plain(QByteArrayLiteral("COMMIT")));
+    // The wait for the disk goes in the same exchange, as a transaction of its own after the
+    // commit (waitForDisk).
+    queued.push_back(Queued::plain(kDiskWait));
     Sent sent = sendQueued(queued);
     const PGresult* number = sent.results[numberAt].get();
     const QByteArray xid = number ? QByteArray(PQgetvalue(number, 0, 0)) : QByteArray();
     try {
         failIfFailed(sent, queued);
-        if (!xid.isEmpty())
-            waitForDisk();
     } catch (const DbError& e) {
         // The server refused a statement before COMMIT, or the transaction wrote nothing.
         const bool undone = sent.failed >= 0 && size_t(sent.failed) < numberAt + 2;
@@ -781,7 +809,7 @@ void PgConnection::waitForDisk()
     // own setting says) flushes this one too, in one flush with other writers' waits. It must log
     // something: the server does not wait for a commit that logged nothing. The work counts as
     // done only after.
-    runPlain(QByteArrayLiteral("BEGIN; SELECT pg_logical_emit_message(true, 'pelvan', ''); COMMIT"), QString());
+    runPlain(kDiskWait, QString());
 }
 
 void PgConnection::settleLostCommit(const QByteArray& xid, const DbError& lost)
@@ -871,11 +899,40 @@ void PgConnection::continueNumbering(const QString& table)
               {name, column});
 }
 
+namespace {
+
+Connection::Statement columnsStatement(const QString& table)
+{
+    return {QStringLiteral("SELECT attname FROM pg_attribute WHERE attrelid = to_regclass(?) "
+                           "AND attnum > 0 AND NOT attisdropped ORDER BY attnum"),
+            {Connection::quoteName(table.toLower())}};
+}
+
+QStringList firstColumn(const Recordset& rows)
+{
+    QStringList values;
+    for (const QVariantList& row : rows.rows())
+        values << row.at(0).toString();
+    return values;
+}
+
+} // namespace
+
 QStringList PgConnection::columnsOf(const QString& table)
 {
-    return texts(QStringLiteral("SELECT attname FROM pg_attribute WHERE attrelid = to_regclass(?) "
-                                "AND attnum > 0 AND NOT attisdropped ORDER BY attnum"),
-                 {quoteName(table.toLower())});
+    const Statement read = columnsStatement(table);
+    return texts(read.sql, read.params);
+}
+
+QList<QStringList> PgConnection::columnsOfEach(const QStringList& tables)
+{
+    QList<Statement> reads;
+    for (const QString& table : tables)
+        reads << columnsStatement(table);
+    QList<QStringList> columns;
+    for (const Recordset& rows : queryAll(reads))
+        columns << firstColumn(rows);
+    return columns;
 }
 
 Connection::QueryShape PgConnection::shapeOf(const QString& sql)

@@ -199,13 +199,15 @@ struct PgConnection::Bound {
     }
 };
 
-// One statement of a pipeline: a prepared one with its values, or text without any.
+// One statement of a pipeline: a prepared one with its values, or text without any; or the
+// preparation of one.
 struct PgConnection::Queued {
     QByteArray name;
     const Bound* bound = nullptr;
     QByteArray text;
     QString sql;          // as the program wrote it, for messages
     bool flush = false;   // not a statement: the server sends what it has answered so far
+    QString key;          // a preparation: the prepared statement's key in the cache
 
     static Queued plain(const QByteArray& text) { return {QByteArray(), nullptr, text, QString()}; }
     static Queued flushRequest() { return {QByteArray(), nullptr, QByteArray(), QString(), true}; }
@@ -217,6 +219,11 @@ struct PgConnection::Sent {
     Result failure;
     int failed = -1;
 };
+
+QString PgConnection::keyOf(const QString& sql, const Bound& bound)
+{
+    return QString::fromLatin1(bound.signature) + QLatin1Char('|') + sql;
+}
 
 PgConnection::PgConnection(PGconn* conn, QString uri, OpenMode mode) : Connection(std::move(uri)), m_conn(conn), m_mode(mode) {}
 
@@ -405,25 +412,21 @@ Connection::Statement PgConnection::turnTaking() const
     return {QString::fromLatin1(lockText("pg_advisory_xact_lock", kTurnLock)), {}};
 }
 
-QByteArray PgConnection::preparedName(const QString& sql, const Bound& bound)
+QByteArray PgConnection::knownName(const QString& key)
 {
     // The old ones stay on the server, unused, until the cache is emptied: a transaction the
     // refusal ended takes no DEALLOCATE.
     if (std::exchange(m_plansStale, false))
         m_prepared.clear();
-    const QString key = QString::fromLatin1(bound.signature) + QLatin1Char('|') + sql;
-    const auto it = m_prepared.constFind(key);
-    if (it != m_prepared.constEnd())
-        return it.value();
-    if (m_prepared.size() >= kStatementCacheSize) {
-        runPlain(QByteArrayLiteral("DEALLOCATE ALL"), QString());
-        m_prepared.clear();
-    }
-    const QByteArray name = "s" + QByteArray::number(++m_nextName);
-    const QByteArray text = ServerDialect::translate(sql).toUtf8();
-    checked(PQprepare(m_conn, name.constData(), text.constData(), int(bound.types.size()), bound.types.data()), sql);
-    m_prepared.insert(key, name);
-    return name;
+    return m_prepared.value(key);
+}
+
+void PgConnection::makeRoomFor(qsizetype count)
+{
+    if (m_prepared.size() + count <= kStatementCacheSize)
+        return;
+    runPlain(QByteArrayLiteral("DEALLOCATE ALL"), QString());
+    m_prepared.clear();
 }
 
 PgConnection::Result PgConnection::run(const QString& sql, const QVariantList& params)
@@ -436,15 +439,15 @@ PgConnection::Result PgConnection::run(const QString& sql, const QVariantList& p
 PgConnection::Result PgConnection::runOnce(const QString& sql, const QVariantList& params)
 {
     renewIfLost();
-    if (m_openingPending) {
-        std::vector<Bound> bounds;
-        return std::move(runQueued(queuedWithOpening({{sql, params}}, bounds)).back());
+    if (!m_openingPending) {
+        const Bound bound(params);
+        if (const QByteArray name = knownName(keyOf(sql, bound)); !name.isEmpty())
+            return checked(PQexecPrepared(m_conn, name.constData(), int(bound.values.size()), bound.pointers.data(),
+                                          bound.lengths.data(), bound.formats.data(), 0),
+                           sql);
     }
-    const Bound bound(params);
-    const QByteArray name = preparedName(sql, bound);
-    return checked(PQexecPrepared(m_conn, name.constData(), int(bound.values.size()), bound.pointers.data(),
-                                  bound.lengths.data(), bound.formats.data(), 0),
-                   sql);
+    std::vector<Bound> bounds;
+    return std::move(runQueued(queuedWithOpening({{sql, params}}, bounds)).back());
 }
 
 int PgConnection::execute(const QString& sql, const QVariantList& params)
@@ -498,17 +501,27 @@ void PgConnection::executeInOrder(const QList<Statement>& statements)
 std::vector<PgConnection::Queued> PgConnection::queuedWithOpening(const QList<Statement>& statements,
                                                                   std::vector<Bound>& bounds)
 {
-    // Each statement is prepared beforehand, one round trip the first time only.
+    // A statement new to this connection is prepared in the same exchange, ahead of the
+    // statements; the cache makes room for all of them first, so that none is dropped on the way.
     bounds.reserve(size_t(statements.size()));
+    makeRoomFor(statements.size());
     std::vector<Queued> queued;
-    for (const Statement& statement : statements) {
-        bounds.emplace_back(statement.params);
-        queued.push_back({preparedName(statement.sql, bounds.back()), &bounds.back(), QByteArray(), statement.sql});
-    }
-    std::vector<Queued> opened;
     for (const QByteArray& text : takeOpening())
-        opened.push_back(Queued::plain(text));
-    queued.insert(queued.begin(), opened.begin(), opened.end());
+        queued.push_back(Queued::plain(text));
+    std::vector<Queued> statementsRun;
+    for (const Statement& statement : statements) {
+        const Bound& bound = bounds.emplace_back(statement.params);
+        const QString key = keyOf(statement.sql, bound);
+        QByteArray name = knownName(key);
+        if (name.isEmpty()) {
+            name = "s" + QByteArray::number(++m_nextName);
+            // sendQueued takes it back if the server does not prepare it.
+            m_prepared.insert(key, name);
+            queued.push_back({name, &bound, ServerDialect::translate(statement.sql).toUtf8(), statement.sql, false, key});
+        }
+        statementsRun.push_back({name, &bound, QByteArray(), statement.sql});
+    }
+    queued.insert(queued.end(), statementsRun.begin(), statementsRun.end());
     return queued;
 }
 
@@ -534,6 +547,9 @@ PgConnection::Sent PgConnection::sendQueued(const std::vector<Queued>& queued)
         const Queued& q = queued[i];
         if (q.flush)
             sent = PQsendFlushRequest(m_conn) == 1;
+        else if (!q.key.isEmpty())
+            sent = PQsendPrepare(m_conn, q.name.constData(), q.text.constData(), int(q.bound->types.size()),
+                                 q.bound->types.data()) == 1;
         else if (q.bound)
             sent = PQsendQueryPrepared(m_conn, q.name.constData(), int(q.bound->values.size()), q.bound->pointers.data(),
                                        q.bound->lengths.data(), q.bound->formats.data(), 0) == 1;
@@ -568,6 +584,9 @@ PgConnection::Sent PgConnection::sendQueued(const std::vector<Queued>& queued)
             break;
     }
     PQexitPipelineMode(m_conn);
+    for (size_t i = 0; i < queued.size(); ++i)
+        if (!queued[i].key.isEmpty() && !result.results[i].get())
+            m_prepared.remove(queued[i].key);
     return result;
 }
 

@@ -110,7 +110,12 @@ private:
     // Runs several statements of such text and returns each one's result; throws the first
     // failure, which ends the run.
     std::vector<Result> runEach(const QByteArray& text);
-    QByteArray preparedName(const QString& sql, const Bound& bound);
+    // A prepared statement's key: the program's SQL and the types of its parameters.
+    static QString keyOf(const QString& sql, const Bound& bound);
+    // The name of the statement prepared under `key`, empty when there is none.
+    QByteArray knownName(const QString& key);
+    // Empties the cache of prepared statements when `count` more would not fit.
+    void makeRoomFor(qsizetype count);
     Result checked(pg_result* result, const QString& sql) const;
     // Whether one statement that returns rows writes rows as well.
     bool changesRows(const QByteArray& statement, const QString& sql);

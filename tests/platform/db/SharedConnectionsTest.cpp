@@ -167,4 +167,30 @@ TEST_F(SharedConnectionsTest, StatementsPreparedBeforeAViewWasMadeAnewReadItAsIt
     EXPECT_EQ(name, QStringLiteral("uno"));
 }
 
+// A session runs more distinct statements than its connection keeps prepared: the cache is
+// emptied now and then, never under a batch that uses it; and a statement the server would not
+// prepare is prepared again once it can be.
+TEST_F(SharedConnectionsTest, ALongSessionsStatementsStayPreparedWhileABatchNeedsThem)
+{
+    const db::ConnectionPtr c = borrow();
+    ASSERT_TRUE(c);
+    for (int n = 0; n < 200; ++n) {
+        QList<db::Connection::Statement> batch;
+        for (int k = 0; k < 3; ++k)
+            batch << db::Connection::Statement{QStringLiteral("SELECT %1 + ?").arg(n * 3 + k), {1}};
+        const QList<db::Recordset> read = c->queryAll(batch);
+        ASSERT_EQ(read.size(), 3);
+        for (int k = 0; k < 3; ++k)
+            ASSERT_EQ(read.at(k).row(0).at(0).toInt(), n * 3 + k + 1) << n;
+    }
+
+    const QList<db::Connection::Statement> later = {{QStringLiteral("SELECT 1 + ?"), {1}},
+                                                     {QStringLiteral("SELECT count(*) FROM later_rows"), {}}};
+    EXPECT_THROW(c->queryAll(later), db::DbError);
+    c->execute(QStringLiteral("CREATE TABLE later_rows (id INTEGER PRIMARY KEY)"));
+    const QList<db::Recordset> read = c->queryAll(later);
+    ASSERT_EQ(read.size(), 2);
+    EXPECT_EQ(read.at(1).row(0).at(0).toInt(), 0);
+}
+
 } // namespace

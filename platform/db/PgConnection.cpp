@@ -812,6 +812,9 @@ void PgConnection::commitOutermostAfter(const QList<Statement>& statements)
     try {
         failIfFailed(sent, queued);
     } catch (const DbError& e) {
+        // A transaction that wrote nothing and was committed has nothing to wait for.
+        if (number && xid.isEmpty() && sent.results[numberAt + 2].get())
+            return;
         // The server refused a statement before COMMIT, or the transaction wrote nothing.
         const bool undone = sent.failed >= 0 && size_t(sent.failed) < numberAt + 2;
         if (e.kind() != DbError::Kind::Disconnected || undone || (number && xid.isEmpty()))

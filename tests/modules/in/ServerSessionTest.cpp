@@ -10,9 +10,11 @@
 #include "billframe/editor/HeadLookup.h"
 #include "billframe/editor/frmMainBill.h"
 #include "common/Session.h"
+#include "platform/db/SharedConnections.h"
 #include "tests/billframe/EditorTyping.h"
 #include "tests/support/AccountSetFixture.h"
 #include "tests/support/CountingRelay.h"
+#include "tests/support/ServerRole.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -31,7 +33,10 @@ protected:
         AccountSetFixture::SetUp();
         if (!onServer())
             GTEST_SKIP() << "counts the exchanges with a server";
-        relay = std::make_unique<testing_support::CountingRelay>(setPath());
+        // A clerk's session: a role with no more rights than the set's tables.
+        clerk = std::make_unique<testing_support::ServerRole>();
+        clerk->letInto(setPath());
+        relay = std::make_unique<testing_support::CountingRelay>(clerk->uriFor(setPath()));
         ASSERT_TRUE(relay->whyNot().isEmpty()) << relay->whyNot().toStdString();
         Session start;
         start.gAppPath = folder();
@@ -47,6 +52,9 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         mdlMain::endSession();
         publishSession(Session());
+        // The clerk leaves the set before the set goes.
+        db::SharedConnections::closeAll();
+        clerk.reset();
         AccountSetFixture::TearDown();
         relay.reset();
     }
@@ -93,6 +101,7 @@ protected:
 
     qint64 bills() { return db().scalar(QStringLiteral("SELECT count(*) FROM icstockbill")).toLongLong(); }
 
+    std::unique_ptr<testing_support::ServerRole> clerk;
     std::unique_ptr<testing_support::CountingRelay> relay;
 };
 

@@ -5,7 +5,8 @@
 
 namespace basedata {
 
-// Each basic-data call works on a connection of its own to the account set it is handed.
+// Each basic-data call borrows the program's connection to the account set it is handed
+// (SharedConnections): a file's is its own.
 class AccountSetConnection {
 public:
     // nullptr, after telling the operator, when the file cannot be opened.

@@ -10,6 +10,7 @@
 #include "platform/db/ResolvedPath.h"
 #include "platform/db/SetName.h"
 #include "platform/db/StaleLog.h"
+#include "platform/db/SharedConnections.h"
 #include "platform/os/SystemReason.h"
 #include "schema/AccountSetBuilder.h"
 
@@ -143,6 +144,8 @@ void copyOntoServer(db::Connection& source, const QString& uri)
     schema::emptyServerSet(*server);
     SetCopy(source, *server).run();
     tx.commit();
+    // What the program's kept connections learned of the set's tables is out of date.
+    db::SharedConnections::closeAll();
 }
 
 // What a backup file made from a server set may be read and written by: its owner alone.

@@ -5,6 +5,7 @@
 #include "common/PasswordHash.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/SharedConnections.h"
 
 namespace {
 
@@ -73,8 +74,7 @@ LoginCheck::Outcome LoginCheck::run(const QString& filePath, const QString& user
     s.connection.filePath = filePath;
 
     QString openError;
-    db::ConnectionPtr c = db::Connection::open(filePath, &openError, db::Connection::OpenMode::ExistingFile,
-                                               QStringLiteral("tblSystemInfo"));
+    db::ConnectionPtr c = db::SharedConnections::borrow(filePath, &openError, QStringLiteral("tblSystemInfo"));
     if (!c) {
         out.message = openError;
         out.icon = ui::Icon::Critical;

@@ -9,6 +9,7 @@
 #include "platform/db/AccountSetLock.h"
 #include "platform/db/ResolvedPath.h"
 #include "platform/db/ServerPasswords.h"
+#include "platform/db/SharedConnections.h"
 #include "platform/settings/SettingsStore.h"
 #include "platform/ui/PromptService.h"
 
@@ -72,6 +73,7 @@ bool Main(bool offerNewAccountSet)
         return g_loginMode != LoginMode::FirstStart;
     publishSession(next);
     g_presence = std::move(presence);
+    db::SharedConnections::keepOnly(next.stockFile());
     AccountSetTemp::removeLeftovers(QFileInfo(db::resolvedPath(next.stockFile())).absolutePath());
     // The new frame shows before the old one closes, so the program never runs out of windows
     // and quits on the way.

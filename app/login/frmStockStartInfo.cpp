@@ -5,6 +5,7 @@
 #include "common/Session.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/SharedConnections.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/EnterMovesFocus.h"
 #include "platform/ui/PromptService.h"
@@ -45,7 +46,7 @@ bool frmStockStartInfo::askWhenMissing(const QString& accountSetFile, bool admin
     if (!administrator)
         return false;
     try {
-        db::ConnectionPtr c = db::Connection::open(accountSetFile);
+        db::ConnectionPtr c = db::SharedConnections::borrow(accountSetFile);
         if (!c || !StartInfo::missing(*c))
             return false;
     } catch (const db::DbError&) {
@@ -59,7 +60,7 @@ bool frmStockStartInfo::askWhenMissing(const QString& accountSetFile, bool admin
 bool frmStockStartInfo::startStock()
 {
     QString error;
-    db::ConnectionPtr c = db::Connection::open(m_file, &error);
+    db::ConnectionPtr c = db::SharedConnections::borrow(m_file, &error);
     try {
         if (!c)
             throw db::DbError(error);

@@ -84,13 +84,14 @@ QVariant lookupValue(const QString& shown, const QString& id)
 BillSaver::BillSaver(db::Connection& connection, const BillLayout& layout)
     : m_db(connection), m_layout(layout), m_stored(layout.storedColumns())
 {
-    const QStringList billColumns = m_db.columnsOf(QStringLiteral("icstockbill"));
+    const QList<QStringList> columns = m_db.columnsOfEach({QStringLiteral("icstockbill"), QStringLiteral("icstockbillentry")});
+    const QStringList& billColumns = columns.at(0);
     for (const QList<HeaderField>* fields : {&m_layout.lookupFields, &m_layout.textFields})
         for (const HeaderField& field : *fields)
             if (!field.fieldName.isEmpty())
                 m_headNames << checkedName(billColumns, QStringLiteral("icstockbill"), field.fieldName);
 
-    const QStringList lineColumns = m_db.columnsOf(QStringLiteral("icstockbillentry"));
+    const QStringList& lineColumns = columns.at(1);
     QStringList names = {QStringLiteral("finterid"), QStringLiteral("forderid"), QStringLiteral("fentryid")};
     for (const BillColumn& column : m_stored)
         names << checkedName(lineColumns, QStringLiteral("icstockbillentry"), column.fieldName);

@@ -157,6 +157,14 @@ void Connection::rollback()
     }
 }
 
+QList<QStringList> Connection::columnsOfEach(const QStringList& tables)
+{
+    QList<QStringList> columns;
+    for (const QString& table : tables)
+        columns << columnsOf(table);
+    return columns;
+}
+
 bool Connection::columnExists(const QString& table, const QString& column)
 {
     return columnsOf(table).contains(column, Qt::CaseInsensitive);

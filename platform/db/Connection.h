@@ -116,6 +116,8 @@ public:
     virtual bool tableExists(const QString& name) = 0;
     virtual bool indexExists(const QString& name) = 0;
     virtual QStringList columnsOf(const QString& table) = 0;
+    // The columns of each of `tables`, in their order; a server reads them in one exchange.
+    virtual QList<QStringList> columnsOfEach(const QStringList& tables);
     // Whether the set holds any table of its own yet.
     virtual bool holdsTables() = 0;
     // The set's own tables (no views), oldest first.
@@ -142,6 +144,9 @@ public:
     virtual void setOnRenewed(std::function<void()> onRenewed) = 0;
     // The same renewal now, without a statement: a connection that only holds locks notices.
     virtual void renewIfLost() = 0;
+    // Whether the server has closed the connection outside a transaction, so that the next
+    // statement would open it again. A file's connection never closes by itself.
+    virtual bool closed() { return false; }
 
     // An operator's query, checked before it runs: one statement that returns rows.
     struct QueryShape {

@@ -1,5 +1,7 @@
 #include "platform/db/ConnectionHolder.h"
 
+#include "platform/db/SharedConnections.h"
+
 namespace db {
 
 bool ConnectionHolder::acquire(const QString& filePath, QString* error)
@@ -8,7 +10,7 @@ bool ConnectionHolder::acquire(const QString& filePath, QString* error)
         ++m_depth;
         return true;
     }
-    m_connection = Connection::open(filePath, error);
+    m_connection = SharedConnections::borrow(filePath, error);
     if (!m_connection)
         return false;
     m_depth = 1;

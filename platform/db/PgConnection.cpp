@@ -30,6 +30,10 @@ constexpr int kFetchRows = 1000;
 constexpr qint64 kWriterLock = 0x50656c76616e;
 constexpr qint64 kTurnLock = 0x50656c76616f;
 
+// A transaction that logs a message and waits, as the session's commits do, until the log is
+// on the disk: see waitForDisk.
+const QByteArray kDiskWait = QByteArrayLiteral("SELECT pg_logical_emit_message(true, 'pelvan', '')");
+
 QByteArray lockText(const char* function, qint64 key)
 {
     return "SELECT " + QByteArray(function) + "(" + QByteArray::number(key) + ")";
@@ -229,13 +233,15 @@ struct PgConnection::Bound {
     }
 };
 
-// One statement of a pipeline: a prepared one with its values, or text without any.
+// One statement of a pipeline: a prepared one with its values, or text without any; or the
+// preparation of one.
 struct PgConnection::Queued {
     QByteArray name;
     const Bound* bound = nullptr;
     QByteArray text;
     QString sql;          // as the program wrote it, for messages
     bool flush = false;   // not a statement: the server sends what it has answered so far
+    QString key;          // a preparation: the prepared statement's key in the cache
 
     static Queued plain(const QByteArray& text) { return {QByteArray(), nullptr, text, QString()}; }
     static Queued flushRequest() { return {QByteArray(), nullptr, QByteArray(), QString(), true}; }
@@ -247,6 +253,11 @@ struct PgConnection::Sent {
     Result failure;
     int failed = -1;
 };
+
+QString PgConnection::keyOf(const QString& sql, const Bound& bound)
+{
+    return QString::fromLatin1(bound.signature) + QLatin1Char('|') + sql;
+}
 
 PgConnection::PgConnection(PGconn* conn, QString uri, OpenMode mode) : Connection(std::move(uri)), m_conn(conn), m_mode(mode) {}
 
@@ -337,6 +348,11 @@ void PgConnection::renewIfLost()
     reconnect();
 }
 
+bool PgConnection::closed()
+{
+    return PQstatus(m_conn) != CONNECTION_OK || (PQtransactionStatus(m_conn) == PQTRANS_IDLE && closedByServer());
+}
+
 void PgConnection::reconnect()
 {
     PQreset(m_conn);
@@ -366,6 +382,13 @@ void PgConnection::fail(PGresult* result, const QString& sql) const
     if (text.isEmpty())
         text = serverText(m_conn);
     const bool lost = PQstatus(m_conn) != CONNECTION_OK;
+    // A statement prepared before a table or view it reads was made anew, here or by another
+    // program, returns other columns now, which the server refuses: every statement is prepared
+    // afresh, and the work runs again as after a conflict, with nothing of it kept.
+    if (result && qstrcmp(PQresultErrorField(result, PG_DIAG_SOURCE_FUNCTION), "RevalidateCachedQuery") == 0) {
+        m_plansStale = true;
+        throw DbError(DbError::Kind::Conflict, 0, text, sql);
+    }
     throw DbError(kindOfState(state, lost), 0, text, sql);
 }
 
@@ -423,35 +446,42 @@ Connection::Statement PgConnection::turnTaking() const
     return {QString::fromLatin1(lockText("pg_advisory_xact_lock", kTurnLock)), {}};
 }
 
-QByteArray PgConnection::preparedName(const QString& sql, const Bound& bound)
+QByteArray PgConnection::knownName(const QString& key)
 {
-    const QString key = QString::fromLatin1(bound.signature) + QLatin1Char('|') + sql;
-    const auto it = m_prepared.constFind(key);
-    if (it != m_prepared.constEnd())
-        return it.value();
-    if (m_prepared.size() >= kStatementCacheSize) {
-        runPlain(QByteArrayLiteral("DEALLOCATE ALL"), QString());
+    // The old ones stay on the server, unused, until the cache is emptied: a transaction the
+    // refusal ended takes no DEALLOCATE.
+    if (std::exchange(m_plansStale, false))
         m_prepared.clear();
-    }
-    const QByteArray name = "s" + QByteArray::number(++m_nextName);
-    const QByteArray text = ServerDialect::translate(sql).toUtf8();
-    checked(PQprepare(m_conn, name.constData(), text.constData(), int(bound.types.size()), bound.types.data()), sql);
-    m_prepared.insert(key, name);
-    return name;
+    return m_prepared.value(key);
+}
+
+void PgConnection::makeRoomFor(qsizetype count)
+{
+    if (m_prepared.size() + count <= kStatementCacheSize)
+        return;
+    runPlain(QByteArrayLiteral("DEALLOCATE ALL"), QString());
+    m_prepared.clear();
 }
 
 PgConnection::Result PgConnection::run(const QString& sql, const QVariantList& params)
 {
+    if (transactionDepth() == 0 && !m_streaming)
+        return rerunOnConflict(*this, [&] { return runOnce(sql, params); });
+    return runOnce(sql, params);
+}
+
+PgConnection::Result PgConnection::runOnce(const QString& sql, const QVariantList& params)
+{
     renewIfLost();
-    if (m_openingPending) {
-        std::vector<Bound> bounds;
-        return std::move(runQueued(queuedWithOpening({{sql, params}}, bounds)).back());
+    if (!m_openingPending) {
+        const Bound bound(params);
+        if (const QByteArray name = knownName(keyOf(sql, bound)); !name.isEmpty())
+            return checked(PQexecPrepared(m_conn, name.constData(), int(bound.values.size()), bound.pointers.data(),
+                                          bound.lengths.data(), bound.formats.data(), 0),
+                           sql);
     }
-    const Bound bound(params);
-    const QByteArray name = preparedName(sql, bound);
-    return checked(PQexecPrepared(m_conn, name.constData(), int(bound.values.size()), bound.pointers.data(),
-                                  bound.lengths.data(), bound.formats.data(), 0),
-                   sql);
+    std::vector<Bound> bounds;
+    return std::move(runQueued(queuedWithOpening({{sql, params}}, bounds)).back());
 }
 
 int PgConnection::execute(const QString& sql, const QVariantList& params)
@@ -505,17 +535,27 @@ void PgConnection::executeInOrder(const QList<Statement>& statements)
 std::vector<PgConnection::Queued> PgConnection::queuedWithOpening(const QList<Statement>& statements,
                                                                   std::vector<Bound>& bounds)
 {
-    // Each statement is prepared beforehand, one round trip the first time only.
+    // A statement new to this connection is prepared in the same exchange, ahead of the
+    // statements; the cache makes room for all of them first, so that none is dropped on the way.
     bounds.reserve(size_t(statements.size()));
+    makeRoomFor(statements.size());
     std::vector<Queued> queued;
-    for (const Statement& statement : statements) {
-        bounds.emplace_back(statement.params);
-        queued.push_back({preparedName(statement.sql, bounds.back()), &bounds.back(), QByteArray(), statement.sql});
-    }
-    std::vector<Queued> opened;
     for (const QByteArray& text : takeOpening())
-        opened.push_back(Queued::plain(text));
-    queued.insert(queued.begin(), opened.begin(), opened.end());
+        queued.push_back(Queued::plain(text));
+    std::vector<Queued> statementsRun;
+    for (const Statement& statement : statements) {
+        const Bound& bound = bounds.emplace_back(statement.params);
+        const QString key = keyOf(statement.sql, bound);
+        QByteArray name = knownName(key);
+        if (name.isEmpty()) {
+            name = "s" + QByteArray::number(++m_nextName);
+            // sendQueued takes it back if the server does not prepare it.
+            m_prepared.insert(key, name);
+            queued.push_back({name, &bound, ServerDialect::translate(statement.sql).toUtf8(), statement.sql, false, key});
+        }
+        statementsRun.push_back({name, &bound, QByteArray(), statement.sql});
+    }
+    queued.insert(queued.end(), statementsRun.begin(), statementsRun.end());
     return queued;
 }
 
@@ -541,6 +581,9 @@ PgConnection::Sent PgConnection::sendQueued(const std::vector<Queued>& queued)
         const Queued& q = queued[i];
         if (q.flush)
             sent = PQsendFlushRequest(m_conn) == 1;
+        else if (!q.key.isEmpty())
+            sent = PQsendPrepare(m_conn, q.name.constData(), q.text.constData(), int(q.bound->types.size()),
+                                 q.bound->types.data()) == 1;
         else if (q.bound)
             sent = PQsendQueryPrepared(m_conn, q.name.constData(), int(q.bound->values.size()), q.bound->pointers.data(),
                                        q.bound->lengths.data(), q.bound->formats.data(), 0) == 1;
@@ -575,6 +618,9 @@ PgConnection::Sent PgConnection::sendQueued(const std::vector<Queued>& queued)
             break;
     }
     PQexitPipelineMode(m_conn);
+    for (size_t i = 0; i < queued.size(); ++i)
+        if (!queued[i].key.isEmpty() && !result.results[i].get())
+            m_prepared.remove(queued[i].key);
     return result;
 }
 
@@ -791,14 +837,18 @@ void PgConnection::commitOutermostAfter(const QList<Statement>& statements)
     queued.push_back(Queued::plain(QByteArrayLiteral("SELECT pg_current_xact_id_if_assigned()")));
     queued.push_back(Queued::flushRequest());
     queued.push_back(Queued::plain(QByteArrayLiteral("COMMIT")));
+    // The wait for the disk goes in the same exchange, as a transaction of its own after the
+    // commit (waitForDisk).
+    queued.push_back(Queued::plain(kDiskWait));
     Sent sent = sendQueued(queued);
     const PGresult* number = sent.results[numberAt].get();
     const QByteArray xid = number ? QByteArray(PQgetvalue(number, 0, 0)) : QByteArray();
     try {
         failIfFailed(sent, queued);
-        if (!xid.isEmpty())
-            waitForDisk();
     } catch (const DbError& e) {
+        // A transaction that wrote nothing and was committed has nothing to wait for.
+        if (number && xid.isEmpty() && sent.results[numberAt + 2].get())
+            return;
         // The server refused a statement before COMMIT, or the transaction wrote nothing.
         const bool undone = sent.failed >= 0 && size_t(sent.failed) < numberAt + 2;
         if (e.kind() != DbError::Kind::Disconnected || undone || (number && xid.isEmpty()))
@@ -815,7 +865,7 @@ void PgConnection::waitForDisk()
     // own setting says) flushes this one too, in one flush with other writers' waits. It must log
     // something: the server does not wait for a commit that logged nothing. The work counts as
     // done only after.
-    runPlain(QByteArrayLiteral("BEGIN; SELECT pg_logical_emit_message(true, 'pelvan', ''); COMMIT"), QString());
+    runPlain(kDiskWait, QString());
 }
 
 void PgConnection::settleLostCommit(const QByteArray& xid, const DbError& lost)
@@ -905,11 +955,40 @@ void PgConnection::continueNumbering(const QString& table)
               {name, column});
 }
 
+namespace {
+
+Connection::Statement columnsStatement(const QString& table)
+{
+    return {QStringLiteral("SELECT attname FROM pg_attribute WHERE attrelid = to_regclass(?) "
+                           "AND attnum > 0 AND NOT attisdropped ORDER BY attnum"),
+            {Connection::quoteName(table.toLower())}};
+}
+
+QStringList firstColumn(const Recordset& rows)
+{
+    QStringList values;
+    for (const QVariantList& row : rows.rows())
+        values << row.at(0).toString();
+    return values;
+}
+
+} // namespace
+
 QStringList PgConnection::columnsOf(const QString& table)
 {
-    return texts(QStringLiteral("SELECT attname FROM pg_attribute WHERE attrelid = to_regclass(?) "
-                                "AND attnum > 0 AND NOT attisdropped ORDER BY attnum"),
-                 {quoteName(table.toLower())});
+    const Statement read = columnsStatement(table);
+    return texts(read.sql, read.params);
+}
+
+QList<QStringList> PgConnection::columnsOfEach(const QStringList& tables)
+{
+    QList<Statement> reads;
+    for (const QString& table : tables)
+        reads << columnsStatement(table);
+    QList<QStringList> columns;
+    for (const Recordset& rows : queryAll(reads))
+        columns << firstColumn(rows);
+    return columns;
 }
 
 Connection::QueryShape PgConnection::shapeOf(const QString& sql)

@@ -40,6 +40,7 @@ public:
     bool tableExists(const QString& name) override;
     bool indexExists(const QString& name) override;
     QStringList columnsOf(const QString& table) override;
+    QList<QStringList> columnsOfEach(const QStringList& tables) override;
     bool holdsTables() override;
     QStringList tables() override;
     QString tableDefinition(const QString& table) override;
@@ -49,6 +50,7 @@ public:
     void setWorkTicker(std::function<void()>) override {}
     void setOnRenewed(std::function<void()> onRenewed) override { m_onRenewed = std::move(onRenewed); }
     void renewIfLost() override;
+    bool closed() override;
     QueryShape shapeOf(const QString& sql) override;
     Recordset queryReadOnly(const QString& sql) override;
 
@@ -83,8 +85,10 @@ private:
     // The connection was `lost` after COMMIT of transaction `xid` was sent: returns when the
     // server kept it, throws `lost` when it did not, and OutcomeUnknown when that cannot be learned.
     void settleLostCommit(const QByteArray& xid, const DbError& lost);
-    // Runs one prepared statement of the program's SQL with `params`.
+    // Runs one prepared statement of the program's SQL with `params`; on its own, again where
+    // it met a conflict.
     Result run(const QString& sql, const QVariantList& params);
+    Result runOnce(const QString& sql, const QVariantList& params);
     // Sends `queued` in pipeline mode up to one sync point, so the server runs them without
     // waiting for this program in between; returns each one's result, or throws the first
     // failure, naming its statement.
@@ -106,7 +110,12 @@ private:
     // Runs several statements of such text and returns each one's result; throws the first
     // failure, which ends the run.
     std::vector<Result> runEach(const QByteArray& text);
-    QByteArray preparedName(const QString& sql, const Bound& bound);
+    // A prepared statement's key: the program's SQL and the types of its parameters.
+    static QString keyOf(const QString& sql, const Bound& bound);
+    // The name of the statement prepared under `key`, empty when there is none.
+    QByteArray knownName(const QString& key);
+    // Empties the cache of prepared statements when `count` more would not fit.
+    void makeRoomFor(qsizetype count);
     Result checked(pg_result* result, const QString& sql) const;
     // Whether one statement that returns rows writes rows as well.
     bool changesRows(const QByteArray& statement, const QString& sql);
@@ -118,6 +127,8 @@ private:
     std::function<void()> m_onRenewed;
     bool m_renewing = false;
     QHash<QString, QByteArray> m_prepared;   // the program's SQL and parameter types -> name
+    // The server refused a prepared statement for the tables it was prepared on.
+    mutable bool m_plansStale = false;
     int m_nextName = 0;
     int m_nextCursor = 0;
     // A stream's own read transaction, open while forEachRow reads outside any transaction:

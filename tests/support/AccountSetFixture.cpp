@@ -2,6 +2,7 @@
 
 #include "platform/db/DbError.h"
 #include "platform/db/SetName.h"
+#include "platform/db/SharedConnections.h"
 #include "schema/AccountSetBuilder.h"
 
 #include <QCoreApplication>
@@ -116,6 +117,8 @@ void AccountSetFixture::SetUp()
 void AccountSetFixture::TearDown()
 {
     m_db.reset();
+    // The program keeps its server connections for the session; the session ends here.
+    db::SharedConnections::closeAll();
     if (!m_database.isEmpty())
         dropServerSet(m_database);
     for (const QString& database : std::as_const(m_moreDatabases))

@@ -3,6 +3,7 @@
 #include "common/Session.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/SharedConnections.h"
 
 #include <QEventLoop>
 #include <QThread>
@@ -18,7 +19,7 @@ void run(const std::function<void(db::Connection&)>& work)
     std::unique_ptr<QThread> thread(QThread::create([&] {
         try {
             QString error;
-            const db::ConnectionPtr connection = db::Connection::open(path, &error);
+            const db::ConnectionPtr connection = db::SharedConnections::borrowApart(QStringLiteral("background"), path, &error);
             if (!connection)
                 throw db::DbError(error);
             work(*connection);

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/db/Connection.h"
+
+#include <QString>
+
+namespace db {
+
+// The connections a program keeps to its server sets: opening one costs several exchanges with
+// the server, and each keeps what it learned (its session settings, its prepared statements),
+// so every piece of work of one thread on one server set borrows the same connection, opened at
+// the first and kept until closeAll(). A borrower nested in another's work shares its
+// transaction, as nested users of one ConnectionHolder do. When the last borrower lets go, a
+// transaction it left open is rolled back, as closing the connection would. A connection the
+// server closed is opened afresh at the next borrow, with the refusal a fresh open gives.
+//
+// A file set gets a connection of its own each time: opening a file costs nothing.
+//
+// A connection is used by one thread only: each thread keeps its own.
+namespace SharedConnections {
+
+// The calling thread's connection to `setName`, or nullptr with `error` as Connection::open
+// gives it. `requiredTable` is checked when the connection is opened.
+ConnectionPtr borrow(const QString& setName, QString* error = nullptr, const QString& requiredTable = QString());
+// A connection kept apart from the program's for work of one `purpose` (a query run in the
+// background) that must not share its transaction; such work runs on one thread at a time,
+// whichever thread that is.
+ConnectionPtr borrowApart(const QString& purpose, const QString& setName, QString* error = nullptr);
+// Lets go of every connection the calling thread keeps, and of those kept apart: before a set
+// is dropped, or after its tables were made anew. One still borrowed closes when its last
+// borrower lets go.
+void closeAll();
+// The same for all but the one to `setName`: at a log-in, for the sets of the session before.
+void keepOnly(const QString& setName);
+// How many connections the calling thread keeps.
+int kept();
+
+} // namespace SharedConnections
+
+} // namespace db

@@ -1,0 +1,154 @@
+// An operator's session on a server set, counted on the wire: the log-in, the main window, the
+// inbound editor and its saves all work over the connection the program keeps, and a save
+// sends its statements in a few exchanges.
+#include "app/login/Startup.h"
+#include "app/login/frmLogin.h"
+#include "app/mainwindow/HomePage.h"
+#include "app/mainwindow/LaunchLabel.h"
+#include "app/mainwindow/frmMain.h"
+#include "app/mainwindow/mdiMain.h"
+#include "billframe/editor/HeadLookup.h"
+#include "billframe/editor/frmMainBill.h"
+#include "common/Session.h"
+#include "platform/db/SharedConnections.h"
+#include "tests/billframe/EditorTyping.h"
+#include "tests/support/AccountSetFixture.h"
+#include "tests/support/CountingRelay.h"
+#include "tests/support/ServerRole.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <memory>
+
+namespace {
+
+constexpr int Code = 1, Qty = 6, Price = 7;
+
+class ServerSessionTest : public testing_support::AccountSetFixture {
+protected:
+    void SetUp() override
+    {
+        AccountSetFixture::SetUp();
+        if (!onServer())
+            GTEST_SKIP() << "counts the exchanges with a server";
+        // A clerk's session: a role with no more rights than the set's tables.
+        clerk = std::make_unique<testing_support::ServerRole>();
+        clerk->letInto(setPath());
+        relay = std::make_unique<testing_support::CountingRelay>(clerk->uriFor(setPath()));
+        ASSERT_TRUE(relay->whyNot().isEmpty()) << relay->whyNot().toStdString();
+        Session start;
+        start.gAppPath = folder();
+        publishSession(start);
+        // The main window finds the inbound module in the program folder.
+        ASSERT_TRUE(QFile::link(QCoreApplication::applicationDirPath() + QStringLiteral("/libPelvanIn.so"),
+                                QDir(folder()).filePath(QStringLiteral("libPelvanIn.so"))));
+    }
+
+    void TearDown() override
+    {
+        delete mdlMain::mainFrame();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        mdlMain::endSession();
+        publishSession(Session());
+        // The clerk leaves the set before the set goes.
+        db::SharedConnections::closeAll();
+        clerk.reset();
+        AccountSetFixture::TearDown();
+        relay.reset();
+    }
+
+    // The log-in window and the main frame, as the program starts them.
+    void logIn()
+    {
+        prompts.onDialog(QStringLiteral("frmLogin"), [&](QDialog& d) {
+            auto& form = static_cast<frmLogin&>(d);
+            form.txt(0)->setText(relay->set());
+            form.txt(1)->setText(QStringLiteral("管理员"));
+            form.txt(2)->clear();
+            form.cmdXPOK_Click();
+            return form.result();
+        });
+        prompts.onDialog(QStringLiteral("frmNotice"), [](QDialog&) { return int(QDialog::Accepted); });
+        mdlMain::changeOperator(false);
+        ASSERT_NE(mdlMain::mainFrame(), nullptr) << prompts.messages().join(u'|').toStdString();
+    }
+
+    // Opens the inbound editor from the home page and hands it to `work`.
+    void inInboundEditor(const std::function<void(frmMainBill&)>& work)
+    {
+        prompts.onDialog(QStringLiteral("frmMainBill"), [&](QDialog& d) {
+            auto& editor = static_cast<frmMainBill&>(d);
+            editortyping::showEditor(editor);
+            work(editor);
+            return int(QDialog::Accepted);
+        });
+        auto* label = mdlMain::mainFrame()->mainWindow()->homePage()->findChild<LaunchLabel*>(QStringLiteral("lbl_1"));
+        ASSERT_NE(label, nullptr);
+        label->click();
+    }
+
+    static void fill(frmMainBill& editor, const QStringList& codes)
+    {
+        editor.headLookup(1)->setEntry(QStringLiteral("43"), QStringLiteral("01"), QStringLiteral("深圳华强电子有限公司"));
+        for (int row = 1; row <= codes.size(); ++row) {
+            editortyping::typeInCell(editor, row, Code, codes.at(row - 1));
+            editortyping::typeInCell(editor, row, Qty, QString::number(row));
+            editortyping::typeInCell(editor, row, Price, QStringLiteral("1.5"));
+        }
+    }
+
+    qint64 bills() { return db().scalar(QStringLiteral("SELECT count(*) FROM icstockbill")).toLongLong(); }
+
+    std::unique_ptr<testing_support::ServerRole> clerk;
+    std::unique_ptr<testing_support::CountingRelay> relay;
+};
+
+// The claim's connection and one for the work: nothing more is opened after the log-in, however
+// many windows and saves follow.
+TEST_F(ServerSessionTest, TheSessionOpensNoConnectionAfterItsLogIn)
+{
+    logIn();
+    const int atLogIn = relay->connections();
+    EXPECT_EQ(atLogIn, 2);
+    const qint64 before = bills();
+    inInboundEditor([&](frmMainBill& editor) {
+        fill(editor, {QStringLiteral("0101"), QStringLiteral("0201")});
+        editor.MenuSave_Click();
+        EXPECT_TRUE(editor.saveSucceeded()) << prompts.messages().join(u'|').toStdString();
+        editor.MenuCopy_Click();
+        editor.MenuSave_Click();
+        EXPECT_TRUE(editor.saveSucceeded()) << prompts.messages().join(u'|').toStdString();
+    });
+    EXPECT_EQ(bills(), before + 2);
+    EXPECT_EQ(relay->connections(), atLogIn);
+}
+
+// A new ten-line bill, saved from the editor once the editor has saved one already: what the
+// save sends goes in a few exchanges, not one a statement.
+TEST_F(ServerSessionTest, ATenLineBillIsSavedInAFewRoundTrips)
+{
+    logIn();
+    const QStringList codes = {QStringLiteral("0101"), QStringLiteral("0102"), QStringLiteral("0103"), QStringLiteral("0104"),
+                               QStringLiteral("0105"), QStringLiteral("0106"), QStringLiteral("0107"), QStringLiteral("0108"),
+                               QStringLiteral("0201"), QStringLiteral("0202")};
+    int roundTrips = -1;
+    inInboundEditor([&](frmMainBill& editor) {
+        fill(editor, codes);
+        editor.MenuSave_Click();
+        ASSERT_TRUE(editor.saveSucceeded()) << prompts.messages().join(u'|').toStdString();
+        editor.MenuCopy_Click();
+        const int before = relay->roundTrips();
+        editor.MenuSave_Click();
+        roundTrips = relay->roundTrips() - before;
+        EXPECT_TRUE(editor.saveSucceeded()) << prompts.messages().join(u'|').toStdString();
+    });
+    EXPECT_GT(roundTrips, 0);
+    EXPECT_LE(roundTrips, 6);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM icstockbillentry WHERE finterid = (SELECT max(finterid) FROM icstockbill)"))
+                  .toInt(),
+              10);
+}
+
+} // namespace

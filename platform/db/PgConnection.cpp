@@ -243,8 +243,8 @@ struct PgConnection::Queued {
     bool flush = false;   // not a statement: the server sends what it has answered so far
     QString key;          // a preparation: the prepared statement's key in the cache
 
-    static Queued plain(const QByteArray& text) { return {QByteArray(), nullptr, text, QString()}; }
-    static Queued flushRequest() { return {QByteArray(), nullptr, QByteArray(), QString(), true}; }
+    static Queued plain(const QByteArray& text) { return {QByteArray(), nullptr, text, QString(), false, QString()}; }
+    static Queued flushRequest() { return {QByteArray(), nullptr, QByteArray(), QString(), true, QString()}; }
 };
 
 // What came back from a pipeline: each statement's result, and the first failure.
@@ -553,7 +553,7 @@ std::vector<PgConnection::Queued> PgConnection::queuedWithOpening(const QList<St
             m_prepared.insert(key, name);
             queued.push_back({name, &bound, ServerDialect::translate(statement.sql).toUtf8(), statement.sql, false, key});
         }
-        statementsRun.push_back({name, &bound, QByteArray(), statement.sql});
+        statementsRun.push_back({name, &bound, QByteArray(), statement.sql, false, QString()});
     }
     queued.insert(queued.end(), statementsRun.begin(), statementsRun.end());
     return queued;

@@ -98,8 +98,8 @@ QStringList beyondReading(const QByteArray& statement, bool inTransaction, const
 
 QString refusal(const QStringList& names)
 {
-    return QStringLiteral("自定义报表只能查询数据：报表的SQL语句调用了 %1，它们不只是读取数据（可能结束其他程序与服务器的连接、"
-                          "占用账套的锁、读取服务器上的文件或改动服务器的设置），报表中不能使用。请从报表的SQL语句中删去它们。")
+    return QStringLiteral("自定义报表只能查询数据：报表的SQL语句调用了函数 %1。这类函数不只是读取数据（可能结束其他程序与服务器的连接、"
+                          "占用账套的锁、读取服务器上的文件或改动服务器的设置），报表中不能使用。请从报表的SQL语句中删去这些调用后再运行。")
         .arg(names.join(QStringLiteral("、")));
 }
 

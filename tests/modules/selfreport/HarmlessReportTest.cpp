@@ -116,7 +116,14 @@ TEST_F(HarmlessReportTest, AReportThatWouldEndOtherSessionsIsRefusedAndTheyGoOn)
             ::pause();
     });
     ASSERT_EQ(other.next(), QByteArrayLiteral("logged in"));
-    const QStringList before = otherSessions();
+    // Its claim's connection and its working one; the set-up's own are on their way out.
+    QStringList before = otherSessions();
+    QElapsedTimer settled;
+    settled.start();
+    while (before.size() != 2 && settled.elapsed() < 5000) {
+        QThread::msleep(20);
+        before = otherSessions();
+    }
     ASSERT_EQ(before.size(), 2);
 
     for (const QString& sql : {QStringLiteral("select count(pg_terminate_backend(pid)) from pg_stat_activity "
@@ -126,7 +133,8 @@ TEST_F(HarmlessReportTest, AReportThatWouldEndOtherSessionsIsRefusedAndTheyGoOn)
         expectRefused(sql, sql.contains(QLatin1String("terminate")) ? QStringLiteral("pg_terminate_backend") : QStringLiteral("pg_cancel_backend"));
     EXPECT_TRUE(otherSessionsCome(before)) << otherSessions().join(QLatin1Char(' ')).toStdString() << " instead of "
                                            << before.join(QLatin1Char(' ')).toStdString();
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND granted AND objid = ?"),
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND granted AND objid = ? "
+                                         "AND database = (SELECT oid FROM pg_database WHERE datname = current_database())"),
                           {kPresenceKey}).toInt(), 1)
         << "the other program's claim on the set";
 }

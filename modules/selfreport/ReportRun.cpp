@@ -1,5 +1,6 @@
 #include "modules/selfreport/ReportRun.h"
 
+#include "platform/db/ServerCalls.h"
 #include "platform/db/SqlFunctions.h"
 
 
@@ -25,6 +26,8 @@ Shape shapeOfText(db::Connection& c, const QString& sql)
         shape.refusal = kNotAQuery;
     else if (checked.fault == db::Connection::QueryShape::Fault::Several)
         shape.refusal = kSeveral;
+    else if (checked.fault == db::Connection::QueryShape::Fault::CallsBeyondReading)
+        shape.refusal = db::ServerCalls::refusal(checked.calls);
     else
         shape.columns = checked.columns;
     return shape;

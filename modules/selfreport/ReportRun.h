@@ -6,8 +6,9 @@
 #include <QStringList>
 
 // Running a user report's SQL text once its key values are in place. A user report only
-// reads: the text must be one statement that SQLite reports as read-only and that returns
-// rows, and it runs on a connection that refuses writes while it runs.
+// reads: the text must be one statement that the engine reports as read-only and that returns
+// rows (on a server, one that calls no function doing more than read), and it runs on a
+// connection that refuses writes while it runs.
 namespace reportrun {
 
 // What the text would give, learnt by preparing it without running it.

@@ -10,9 +10,11 @@
 #include "modules/selfreport/SelfReportModule.h"
 #include "modules/selfreport/SelfReportStore.h"
 #include "modules/selfreport/TemplateFit.h"
+#include "platform/db/CancellableQuery.h"
 #include "platform/db/DbError.h"
 #include "platform/report/Report.h"
 #include "platform/ui/SpreadGrid.h"
+#include "platform/ui/WaitDialog.h"
 
 #include <QDate>
 #include <QHBoxLayout>
@@ -199,23 +201,30 @@ void frmReportFind::cmdXPOK_Click()
 }
 
 // The rows are read before the preview opens, so a refused SQL text shows its error and no
-// empty preview follows; the window then stays open with the values typed.
+// empty preview follows; the window then stays open with the values typed. They are read on a
+// connection of the run's own, in a thread of its own, so that the operator can cancel a long
+// run and whatever the run's session holds goes when it ends.
 bool frmReportFind::runReport(const QString& sql)
 {
+    if (!selfreport::DbScope()) {
+        tell(QStringLiteral("数据库连接失败!"), ui::Icon::Warning);
+        return false;
+    }
+    db::CancellableQuery query(state().connection.filePath);
     db::Recordset rows;
-    {
-        ui::BusyCursor busy;
-        selfreport::DbScope scope;
-        if (!scope) {
-            tell(QStringLiteral("数据库连接失败!"), ui::Icon::Warning);
-            return false;
-        }
-        try {
-            rows = reportrun::run(*scope, sql);
-        } catch (const db::DbError& e) {
-            tell(reportrun::faultText(e), ui::Icon::Critical);
-            return false;
-        }
+    bool finished = false;
+    try {
+        ui::WaitDialog::run(
+            this, QStringLiteral("正在运行报表“%1”，请稍候……\n报表运行的时间太长时，可以按“取消”停止它。").arg(m_name),
+            [&] { finished = query.run([&](db::Connection& c) { rows = reportrun::run(c, sql); }); },
+            [&] { query.cancel(); });
+    } catch (const db::DbError& e) {
+        tell(reportrun::faultText(e), ui::Icon::Critical);
+        return false;
+    }
+    if (!finished) {
+        tell(QStringLiteral("报表已取消运行，没有显示。可以修改查询条件后再按“确定”运行。"), ui::Icon::Information);
+        return false;
     }
     if (templatefit::showsNoneOf(m_template, rows.columns()))
         tell(templatefit::noneShownText(), ui::Icon::Warning);

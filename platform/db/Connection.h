@@ -148,14 +148,21 @@ public:
     // statement would open it again. A file's connection never closes by itself.
     virtual bool closed() { return false; }
 
-    // An operator's query, checked before it runs: one statement that returns rows.
+    // An operator's query, checked before it runs: one statement that returns rows and, on a
+    // server, calls no function that does more than read (ServerCalls).
     struct QueryShape {
-        enum class Fault { None, NotAQuery, Several } fault = Fault::None;
+        enum class Fault { None, NotAQuery, Several, CallsBeyondReading } fault = Fault::None;
         QStringList columns;
+        QStringList calls;   // CallsBeyondReading: the functions' names
     };
     virtual QueryShape shapeOf(const QString& sql) = 0;
-    // Runs an operator's query so that it cannot change the set, however it is written.
+    // Runs an operator's query so that it cannot change the set, however it is written; on a
+    // server it is refused when it calls a function that does more than read, and stopped
+    // after ten minutes.
     virtual Recordset queryReadOnly(const QString& sql) = 0;
+    // A function any thread may call, while the connection lasts, to stop the statement it
+    // runs at that moment, which then fails; called while none runs it stops nothing.
+    virtual std::function<void()> canceller() = 0;
 
 protected:
     explicit Connection(QString name) : m_name(std::move(name)) {}

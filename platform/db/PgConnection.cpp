@@ -3,6 +3,7 @@
 #include "platform/db/ConflictRetry.h"
 #include "platform/db/DbError.h"
 #include "platform/db/PgRowView.h"
+#include "platform/db/ServerCalls.h"
 #include "platform/db/ServerDialect.h"
 #include "platform/db/ServerPasswords.h"
 #include "platform/db/SetName.h"
@@ -10,6 +11,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QScopedValueRollback>
 #include <libpq-fe.h>
 #include <poll.h>
@@ -1007,11 +1009,59 @@ Connection::QueryShape PgConnection::shapeOf(const QString& sql)
     const QByteArray text = ServerDialect::translate(statements.first()).toUtf8();
     checked(PQprepare(m_conn, "", text.constData(), 0, nullptr), sql);
     const Result described = checked(PQdescribePrepared(m_conn, ""), sql);
-    if (PQnfields(described.get()) == 0 || changesRows(text, sql))
+    if (PQnfields(described.get()) == 0) {
         shape.fault = QueryShape::Fault::NotAQuery;
+        return shape;
+    }
+    const QByteArray statement = withoutClosing(statements.first());
+    bool writes = false;
+    try {
+        writes = changesRows(text, sql);
+    } catch (const DbError& e) {
+        // A function the role may not call stops the plan; one that does more than read is
+        // refused as such, whoever may call it.
+        if (e.kind() != DbError::Kind::Denied)
+            throw;
+        shape.calls = callsBeyondReading(statement, sql);
+        if (shape.calls.isEmpty())
+            throw;
+    }
+    if (writes) {
+        shape.fault = QueryShape::Fault::NotAQuery;
+        return shape;
+    }
+    if (shape.calls.isEmpty())
+        shape.calls = callsBeyondReading(statement, sql);
+    if (!shape.calls.isEmpty())
+        shape.fault = QueryShape::Fault::CallsBeyondReading;
     else
         shape.columns = columnNames(described.get());
     return shape;
+}
+
+QByteArray PgConnection::withoutClosing(QString statement)
+{
+    // A statement keeps the ";" that ends it.
+    if (statement.endsWith(QLatin1Char(';')))
+        statement.chop(1);
+    return ServerDialect::translate(statement).toUtf8();
+}
+
+QStringList PgConnection::callsBeyondReading(const QByteArray& statement, const QString& sql)
+{
+    return ServerCalls::beyondReading(statement, PQtransactionStatus(m_conn) == PQTRANS_INTRANS,
+                                      [this, &sql](const QByteArray& text, const QByteArrayList& values) {
+                                          std::vector<const char*> pointers;
+                                          for (const QByteArray& value : values)
+                                              pointers.push_back(value.constData());
+                                          const Result result = checked(PQexecParams(m_conn, text.constData(), int(pointers.size()),
+                                                                                     nullptr, pointers.data(), nullptr, nullptr, 0),
+                                                                        sql);
+                                          QByteArrayList column;
+                                          for (int row = 0; row < PQntuples(result.get()); ++row)
+                                              column << QByteArray(PQgetvalue(result.get(), row, 0));
+                                          return column;
+                                      });
 }
 
 bool PgConnection::changesRows(const QByteArray& statement, const QString& sql)
@@ -1027,18 +1077,51 @@ Recordset PgConnection::queryReadOnly(const QString& sql)
 {
     if (transactionDepth() > 0 || m_streaming)
         throw DbError(QStringLiteral("自定义报表不能在进行中的事务里运行。"));
+    const QStringList statements = ServerDialect::statements(sql);
+    if (statements.size() != 1)
+        throw DbError(QStringLiteral("自定义报表的SQL语句必须是一条查询语句。"));
+    renewIfLost();
+    // What is checked is what runs: the one statement, as the server reads it.
+    const QByteArray text = withoutClosing(statements.first());
+    const QStringList calls = callsBeyondReading(text, sql);
+    if (!calls.isEmpty())
+        throw DbError(ServerCalls::refusal(calls));
     runPlain("BEGIN READ ONLY; SET LOCAL statement_timeout = '" + QByteArray::number(kReportTimeoutSeconds) + "s'", sql);
     try {
-        const QByteArray text = ServerDialect::translate(sql).toUtf8();
-        // One statement only, whatever the text holds: the extended protocol runs no more.
-        Recordset rs = recordsetOf(
-            checked(PQexecParams(m_conn, text.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0), sql).get());
+        QElapsedTimer running;
+        running.start();
+        ResultPtr rows(PQexecParams(m_conn, text.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0), PQclear);
+        if (rows && QByteArray(PQresultErrorField(rows.get(), PG_DIAG_SQLSTATE)) == "57014")
+            throw DbError(stoppedReportText(running.elapsed(), QString::fromUtf8(PQresultErrorMessage(rows.get())).trimmed()));
+        Recordset rs = recordsetOf(checked(rows.release(), sql).get());
         runPlain(QByteArrayLiteral("ROLLBACK"), sql);
         return rs;
     } catch (...) {
         PQclear(PQexec(m_conn, "ROLLBACK"));
         throw;
     }
+}
+
+QString PgConnection::stoppedReportText(qint64 elapsedMs, const QString& engineText)
+{
+    if (elapsedMs >= qint64(kReportTimeoutSeconds) * 1000)
+        return QStringLiteral("报表运行超过了%1分钟的时限，服务器已停止了它。请缩小查询条件的范围后再试，或请报表的作者改写报表的SQL语句。"
+                              "\n（数据库信息：%2）")
+            .arg(kReportTimeoutSeconds / 60)
+            .arg(engineText);
+    return QStringLiteral("报表的查询在服务器上被取消了，没有运行完。请再运行一次。\n（数据库信息：%1）").arg(engineText);
+}
+
+std::function<void()> PgConnection::canceller()
+{
+    // The request names this session's server process and its key, so it may be sent from any
+    // thread and even after the connection has closed (it then stops nothing).
+    const std::shared_ptr<PGcancel> cancel(PQgetCancel(m_conn), PQfreeCancel);
+    return [cancel] {
+        char why[256];
+        if (cancel)
+            PQcancel(cancel.get(), why, int(sizeof why));
+    };
 }
 
 void PgConnection::createDatabase(const QString& name)

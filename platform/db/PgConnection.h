@@ -53,6 +53,7 @@ public:
     bool closed() override;
     QueryShape shapeOf(const QString& sql) override;
     Recordset queryReadOnly(const QString& sql) override;
+    std::function<void()> canceller() override;
 
     // Makes or drops a database of this server under a name the operator typed: libpq quotes
     // it as a name, so it is taken exactly as written and never read as SQL. Only outside any
@@ -119,6 +120,12 @@ private:
     Result checked(pg_result* result, const QString& sql) const;
     // Whether one statement that returns rows writes rows as well.
     bool changesRows(const QByteArray& statement, const QString& sql);
+    // One statement of an operator's text as the server reads it, without its closing ";".
+    static QByteArray withoutClosing(QString statement);
+    // The functions `statement` calls that may do more than read (ServerCalls).
+    QStringList callsBeyondReading(const QByteArray& statement, const QString& sql);
+    // Why a report's statement stopped before its end after `elapsedMs`.
+    static QString stoppedReportText(qint64 elapsedMs, const QString& engineText);
     [[noreturn]] void fail(pg_result* result, const QString& sql) const;
     void runOnDatabase(const QByteArray& command, const QString& name);
 

@@ -572,4 +572,10 @@ Recordset SqliteConnection::queryReadOnly(const QString& sql)
     }
 }
 
+std::function<void()> SqliteConnection::canceller()
+{
+    sqlite3* db = m_db;
+    return [db] { sqlite3_interrupt(db); };
+}
+
 } // namespace db

@@ -39,6 +39,7 @@ public:
     void renewIfLost() override {}
     QueryShape shapeOf(const QString& sql) override;
     Recordset queryReadOnly(const QString& sql) override;
+    std::function<void()> canceller() override;
 
 protected:
     void beginOutermost(Writing writing) override;

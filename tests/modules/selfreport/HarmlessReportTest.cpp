@@ -4,6 +4,7 @@
 #include "modules/selfreport/frmReportPro.h"
 #include "platform/db/AccountSetLock.h"
 #include "platform/db/DbError.h"
+#include "platform/db/SharedConnections.h"
 #include "platform/report/DefaultTemplates.h"
 #include "platform/report/Report.h"
 #include "platform/report/TemplateIo.h"
@@ -87,9 +88,11 @@ protected:
                                          "AND pid <> pg_backend_pid() ORDER BY pid"));
     }
     // Whether the other sessions come to `expected` within a few seconds: a closed
-    // connection's server process ends a moment after.
+    // connection's server process ends a moment after. The program's own work connection,
+    // kept for its session, is let go first: only the reports' must end by themselves.
     bool otherSessionsCome(const QStringList& expected)
     {
+        db::SharedConnections::closeAll();
         QElapsedTimer waited;
         waited.start();
         while (otherSessions() != expected && waited.elapsed() < 5000)

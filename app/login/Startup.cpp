@@ -11,11 +11,13 @@
 #include "platform/settings/SettingsStore.h"
 #include "platform/ui/PromptService.h"
 
-#include <QCoreApplication>
-#include <QLineEdit>
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QThread>
+#include <QTimer>
 #include <utility>
 
 namespace mdlMain {
@@ -27,6 +29,33 @@ QPointer<mdiMain> g_mainFrame;
 QString g_proposedSet;
 // The session's claim on its account set, from log-in until the next log-in or the end.
 std::unique_ptr<db::AccountSetLock> g_presence;
+
+bool g_offerQueued = false;
+
+// Offers the log-in again once the operator is back at the main window: not over a message or
+// dialog still open, nor inside an event loop of its own (a save under way, say).
+void offerLogInWhenIdle()
+{
+    if (QApplication::activeModalWidget() || QThread::currentThread()->loopLevel() > 1) {
+        QTimer::singleShot(250, qApp, offerLogInWhenIdle);
+        return;
+    }
+    g_offerQueued = false;
+    sessionStands();
+}
+
+// A write was refused because the session's claim on its server set was lost: told from any
+// thread, offered once on this one.
+void whenClaimLost()
+{
+    QMetaObject::invokeMethod(
+        qApp,
+        [] {
+            if (!std::exchange(g_offerQueued, true))
+                offerLogInWhenIdle();
+        },
+        Qt::QueuedConnection);
+}
 
 bool refuseSecondInstance()
 {
@@ -62,6 +91,7 @@ bool Main(bool offerNewAccountSet)
         publishSession(start);
         if (refuseSecondInstance())
             return false;
+        db::AccountSetLock::setOnLost(whenClaimLost);
     }
     settings::SettingsStore::saveSetting(QStringLiteral("Kodumo"), QStringLiteral("SystemSetup"),
                                          QStringLiteral("msgTitle"), session().msgTitle);

@@ -33,14 +33,15 @@ void markServerFunctionsParallelSafe(db::Connection& connection)
     tx.commit();
 }
 
-// A server set made before it carried a mark gains the table, with the same mark 0 that its
-// absence stood for, so no program logged in meanwhile finds its writes refused. A role that
-// may not make tables leaves it to the set's owner; the set then reads as mark 0 still.
+// A set made before it carried a mark gains the table, with the same mark 0 that its absence
+// stood for, so no program logged in meanwhile finds its writes refused. On a server, a role
+// that may not make tables leaves it to the set's owner; the set then reads as mark 0 still.
 void addSetMarkWherePossible(db::Connection& connection)
 {
     const QString table = QStringLiteral("tblSetMark");
     if (connection.tableExists(table)
-        || !connection.scalar(QStringLiteral("SELECT has_schema_privilege(current_schema(), 'CREATE')")).toBool())
+        || (connection.isServer()
+            && !connection.scalar(QStringLiteral("SELECT has_schema_privilege(current_schema(), 'CREATE')")).toBool()))
         return;
     // The set alone: a second program logging in meanwhile then finds it made.
     db::Transaction tx(connection);
@@ -78,10 +79,9 @@ void run(db::Connection& connection)
     // Each save looks for the stock rows left empty through this.
     addIndexWhereMissing(connection, QStringLiteral("ix_tblTimeStock_empty"),
                          QStringLiteral("tblTimeStock (fitemid) WHERE fqty = 0 AND famount = 0"));
-    if (connection.isServer()) {
+    addSetMarkWherePossible(connection);
+    if (connection.isServer())
         markServerFunctionsParallelSafe(connection);
-        addSetMarkWherePossible(connection);
-    }
 }
 
 } // namespace AccountSetUpgrade

@@ -24,8 +24,10 @@ qint64 read(Connection& set)
 
 void addTable(Connection& set)
 {
+    set.executeScript(QStringLiteral("CREATE TABLE tblSetMark (fmark BIGINT NOT NULL)"));
     // Every role that works in the set reads it.
-    set.executeScript(QStringLiteral("CREATE TABLE tblSetMark (fmark BIGINT NOT NULL); GRANT SELECT ON tblSetMark TO PUBLIC"));
+    if (set.isServer())
+        set.executeScript(QStringLiteral("GRANT SELECT ON tblSetMark TO PUBLIC"));
 }
 
 void change(Connection& set)

@@ -9,7 +9,7 @@ namespace db {
 
 class Connection;
 
-// The mark a server set carries (table tblSetMark, one row): a number that work replacing or
+// The mark a set carries (table tblSetMark, one row; only a server set's ever changes): a number that work replacing or
 // rewriting the set under the exclusive claim changes. A program keeps the mark it found when it
 // claimed the set, and each of its write transactions checks, right after taking its turn as a
 // writer, that the set still carries it. A set without the table, or without its row, carries

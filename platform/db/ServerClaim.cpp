@@ -23,6 +23,8 @@ constexpr qint64 kCosting = 0x4669666f;
 constexpr std::chrono::seconds kWatchInterval{1};
 
 const QString kNotSaved = QStringLiteral("这次的操作没有保存。");
+const QString kReplaced = QStringLiteral("与数据库服务器的连接曾经中断，其间另一个程序恢复、整理压缩或结转了此账套。"
+                                         "本次登录不能再使用此账套，请重新登录。");
 
 qint64 keyOf(AccountSetLock::Kind kind)
 {
@@ -83,6 +85,12 @@ public:
         const std::lock_guard<std::recursive_mutex> guard(m_mutex);
         if (!lock(kind))
             return false;
+        // Claims held through a replacement of the set stand for nothing: a new log-in starts afresh.
+        if (holdsAny() && replacedMeanwhile()) {
+            endEpoch(kReplaced);
+            if (!lock(kind))
+                return false;
+        }
         if (!holdsAny()) {
             // The set is not being replaced while a claim is held: the mark read now is the one
             // the program's writes are checked against.
@@ -120,12 +128,9 @@ public:
     {
         const std::lock_guard<std::recursive_mutex> guard(m_mutex);
         renewConnection();
-        if (epoch != m_epoch)
-            return m_loss;
-        if (SetMark::read(*m_connection) != m_mark)
-            return QStringLiteral("与数据库服务器的连接曾经中断，其间另一个程序恢复、整理压缩或结转了此账套。"
-                                  "本次登录不能再使用此账套，请重新登录。");
-        return {};
+        if (epoch == m_epoch && replacedMeanwhile())
+            endEpoch(kReplaced);
+        return epoch == m_epoch ? QString() : m_loss;
     }
 
     QByteArray beforeWrite()
@@ -231,15 +236,26 @@ private:
                 taken = lock(kind);
         if (taken)
             return;
+        endEpoch(m_exclusive > 0
+                     ? QStringLiteral("与数据库服务器的连接曾经中断，其间其他程序登录了此账套，本程序不再独占它，正在进行的操作没有完成。"
+                                      "请让其他程序退出此账套后再试。")
+                     : QStringLiteral("与数据库服务器的连接曾经中断，其间另一个程序开始整理压缩或恢复此账套。"
+                                      "本次登录不能再使用此账套，请重新登录。"));
+        throw DbError(DbError::Kind::SessionLost, m_loss);
+    }
+
+    // Whether the set no longer carries the mark this program claimed it with: another program
+    // replaced it while this one held no claim. Never while this program holds it alone, and
+    // may have changed the mark itself.
+    bool replacedMeanwhile() { return m_exclusive == 0 && SetMark::read(*m_connection) != m_mark; }
+
+    // The claims held so far are lost for good, for `why`; only claims taken later are held.
+    void endEpoch(const QString& why)
+    {
         m_connection->query(QStringLiteral("SELECT pg_advisory_unlock_all()"));
-        m_loss = m_exclusive > 0
-            ? QStringLiteral("与数据库服务器的连接曾经中断，其间其他程序登录了此账套，本程序不再独占它，正在进行的操作没有完成。"
-                             "请让其他程序退出此账套后再试。")
-            : QStringLiteral("与数据库服务器的连接曾经中断，其间另一个程序开始整理压缩或恢复此账套。"
-                             "本次登录不能再使用此账套，请重新登录。");
+        m_loss = why;
         m_shared = m_exclusive = m_costing = 0;
         ++m_epoch;
-        throw DbError(DbError::Kind::SessionLost, m_loss);
     }
 
     // Takes the claims again as soon as the server is back, while the program stands idle: a

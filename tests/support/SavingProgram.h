@@ -13,7 +13,8 @@ namespace testing_support {
 
 // Another computer logged in to a set as operator `operatorId`: it holds the session's claim and
 // saves one row into the set's table probe (who INTEGER) each time the test asks. It says how
-// each request went on one line: "saved" or the refusal; "held" or why its claim no longer stands.
+// each request went on one line: "saved" or the refusal; "held" or why its claim no longer
+// stands; "in" or the refusal of a new log-in.
 class SavingProgram {
 public:
     SavingProgram(const QString& set, int operatorId)
@@ -23,7 +24,7 @@ public:
         const int ask = m_ask[0];
         m_program = std::make_unique<OtherProgram>([set, operatorId, ask](const OtherProgram::Say& say) {
             QString refusal;
-            const std::unique_ptr<db::AccountSetLock> claim = db::AccountSetLock::take(set, db::AccountSetLock::Kind::Shared, &refusal);
+            std::unique_ptr<db::AccountSetLock> claim = db::AccountSetLock::take(set, db::AccountSetLock::Kind::Shared, &refusal);
             const db::ConnectionPtr c = claim ? db::Connection::open(set, &refusal) : nullptr;
             if (!c)
                 return say(refusal.toUtf8());
@@ -31,6 +32,18 @@ public:
             say("in");
             char request = 0;
             while (::read(ask, &request, 1) == 1) {
+                if (request == 'l') {
+                    // A new log-in claims the set before the old session's claim ends.
+                    std::unique_ptr<db::AccountSetLock> again = db::AccountSetLock::take(set, db::AccountSetLock::Kind::Shared, &refusal);
+                    if (!again) {
+                        say(oneLine(refusal));
+                        continue;
+                    }
+                    again->nameHolder(operatorId);
+                    claim = std::move(again);
+                    say("in");
+                    continue;
+                }
                 if (request == 'r') {
                     QString why;
                     say(claim->renew(&why) == db::AccountSetLock::Standing::Held ? QByteArray("held") : oneLine(why));
@@ -61,6 +74,7 @@ public:
     QByteArray loggedIn() const { return m_in; }
     QByteArray save() { return ask('s'); }
     QByteArray standing() { return ask('r'); }
+    QByteArray logInAgain() { return ask('l'); }
     void freeze() { m_program->freeze(); }
     void thaw() { m_program->thaw(); }
 

@@ -200,13 +200,22 @@ TEST_F(LostClaimsTest, ProgramsThatLostTheirClaimsCannotWriteIntoTheSetTakenMean
                 EXPECT_TRUE(refused.startsWith(QStringLiteral("这次的操作没有保存"))) << refused.toStdString();
                 EXPECT_TRUE(refused.contains(QString::fromUtf8(c.told))) << refused.toStdString();
                 EXPECT_TRUE(refused.contains(QStringLiteral("请重新登录"))) << refused.toStdString();
-                const QString standing = QString::fromUtf8(program->standing());
-                EXPECT_TRUE(standing.contains(QStringLiteral("请重新登录"))) << standing.toStdString();
             }
-            // Lost for good: still refused once the third has let go.
+            const QString standing = QString::fromUtf8(second->standing());
+            EXPECT_TRUE(standing.contains(QStringLiteral("请重新登录"))) << standing.toStdString();
+            // Lost for good: still refused once the third has let go, until a new log-in (asked
+            // for at once, without a look at the claim first).
             third.reset();
             EXPECT_TRUE(first->save().startsWith(QStringLiteral("这次的操作没有保存").toUtf8()));
             EXPECT_EQ(probeRows(), before);
+            QElapsedTimer waited;
+            waited.start();
+            QByteArray again;
+            while ((again = first->logInAgain()) != "in" && waited.elapsed() < 5000)
+                QThread::msleep(50);
+            EXPECT_EQ(again, "in");
+            EXPECT_EQ(first->save(), "saved");
+            EXPECT_EQ(first->standing(), "held");
             first.reset();
             second.reset();
         }

@@ -35,8 +35,8 @@ qint64 keyOf(AccountSetLock::Kind kind)
 
 // This process's connection that holds its claims on one server set, and what it knows of the
 // set: the mark it carried when the first of the claims was taken. When the claims cannot be
-// taken again after the connection was lost, a new epoch begins, and only claims taken in it
-// are held.
+// taken again after the connection was lost, or the set turns out replaced meanwhile, a new
+// epoch begins, and only claims taken in it are held.
 class ServerClaim::Claims {
 public:
     explicit Claims(ConnectionPtr connection) : m_connection(std::move(connection))

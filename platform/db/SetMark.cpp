@@ -70,7 +70,8 @@ bool isRefusal(const QByteArray& state)
 DbError refusal(const QString& engineText, const QString& sql)
 {
     AccountSetLock::tellLost();
-    return DbError(DbError::Kind::SessionLost, 0, engineText, sql);
+    // The server's first line; the rest only names the check's own block.
+    return DbError(DbError::Kind::SessionLost, 0, engineText.section(QLatin1Char('\n'), 0, 0), sql);
 }
 
 } // namespace db::SetMark

@@ -222,6 +222,53 @@ TEST_F(LostClaimsTest, ProgramsThatLostTheirClaimsCannotWriteIntoTheSetTakenMean
     }
 }
 
+// The program that replaces or rewrites the set under its exclusive claim goes on writing in it.
+TEST_F(LostClaimsTest, TheProgramThatRewritesTheSetGoesOnWritingInIt)
+{
+    const std::unique_ptr<AccountSetLock> presence = AccountSetLock::take(clerkSet, Kind::Shared);
+    const db::ConnectionPtr c = open(clerkSet);
+    ASSERT_TRUE(presence && c);
+    const auto mark = [&] { return open(set)->scalar(QStringLiteral("SELECT fmark FROM tblSetMark")); };
+    for (int round = 0; round < 2; ++round) {
+        const QVariant before = mark();
+        {
+            const std::unique_ptr<AccountSetLock> alone = AccountSetLock::take(clerkSet, Kind::Exclusive);
+            ASSERT_TRUE(alone);
+            db::Transaction tx(*c);
+            alone->markRewritten(*c);
+            c->execute(QStringLiteral("INSERT INTO probe (who) VALUES (1)"));
+            tx.commit();
+        }
+        EXPECT_NE(mark(), before);
+        c->execute(QStringLiteral("INSERT INTO probe (who) VALUES (1)"));
+        QString why;
+        EXPECT_EQ(presence->renew(&why), Standing::Held) << why.toStdString();
+    }
+    EXPECT_EQ(probeRows(), 4);
+}
+
+// A set made before it carried a mark, whose role may not make tables: the clerk works in it as
+// before, and is told who can give it the mark when work needs to change it.
+TEST_F(LostClaimsTest, AClerkInASetWithoutItsMarkWorksAndIsToldWhoCanAddIt)
+{
+    open(set)->executeScript(QStringLiteral("DROP TABLE tblSetMark"));
+    {
+        const std::unique_ptr<AccountSetLock> alone = AccountSetLock::take(clerkSet, Kind::Exclusive);
+        const db::ConnectionPtr c = open(clerkSet);
+        ASSERT_TRUE(alone && c);
+        const db::DbError refused = failureOf([&] {
+            db::Transaction tx(*c);
+            alone->markRewritten(*c);
+            tx.commit();
+        });
+        EXPECT_TRUE(refused.message().contains(QStringLiteral("请账套数据库的所有者先登录此账套一次"))) << refused.message().toStdString();
+    }
+    SavingProgram saving(clerkSet, 2);
+    ASSERT_EQ(saving.loggedIn(), "in");
+    EXPECT_EQ(saving.save(), "saved");
+    EXPECT_EQ(saving.standing(), "held");
+}
+
 TEST_F(ServerFaultTest, ALostConnectionIsOpenedAgainAtTheNextStatementAndItsTransactionIsGone)
 {
     const db::ConnectionPtr c = open(set);

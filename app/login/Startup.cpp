@@ -48,6 +48,8 @@ void offerLogInWhenIdle()
 // thread, offered once on this one.
 void whenClaimLost()
 {
+    if (!qApp)
+        return;
     QMetaObject::invokeMethod(
         qApp,
         [] {
@@ -92,6 +94,11 @@ bool Main(bool offerNewAccountSet)
         if (refuseSecondInstance())
             return false;
         db::AccountSetLock::setOnLost(whenClaimLost);
+        // The session's claim ends with the program's window, while what it tells is still there.
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] {
+            db::AccountSetLock::setOnLost({});
+            endSession();
+        });
     }
     settings::SettingsStore::saveSetting(QStringLiteral("Kodumo"), QStringLiteral("SystemSetup"),
                                          QStringLiteral("msgTitle"), session().msgTitle);

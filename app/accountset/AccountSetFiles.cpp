@@ -136,13 +136,15 @@ void copyFromServer(const QString& uri, const AccountSetTemp& temp)
     temp.sync();
 }
 
-// The server set `uri` emptied and made anew from `source`, all in one transaction.
-void copyOntoServer(db::Connection& source, const QString& uri)
+// The server set `uri` emptied and made anew from `source`, all in one transaction, under the
+// claim `alone`.
+void copyOntoServer(db::Connection& source, const QString& uri, const db::AccountSetLock& alone)
 {
     const db::ConnectionPtr server = openSet(uri, db::Connection::OpenMode::CreateIfMissing);
     db::Transaction tx(*server);
     schema::emptyServerSet(*server);
     SetCopy(source, *server).run();
+    alone.markRewritten(*server);
     tx.commit();
     // What the program's kept connections learned of the set's tables is out of date.
     db::SharedConnections::closeAll();
@@ -179,7 +181,7 @@ Result restoreOntoServer(const QString& source, const QString& uri, bool interru
     try {
         const std::unique_ptr<db::AccountSetLock> alone = db::AccountSetLock::takeOrThrow(uri, db::AccountSetLock::Kind::Exclusive);
         if (!interrupted) {
-            copyOntoServer(*openSet(source, db::Connection::OpenMode::ReadOnly), uri);
+            copyOntoServer(*openSet(source, db::Connection::OpenMode::ReadOnly), uri, *alone);
         } else {
             // The source's journal is played back in a copy, so the source itself is never changed.
             const QTemporaryDir work;
@@ -188,7 +190,7 @@ Result restoreOntoServer(const QString& source, const QString& uri, bool interru
             if (const QString repaired = accountSetProblem(copy); !repaired.isEmpty())
                 return {false, QString(repaired).replace(copy, source) + QStringLiteral("\n服务器上的账套未作更改。"),
                         ui::Icon::Warning};
-            copyOntoServer(*openSet(copy), uri);
+            copyOntoServer(*openSet(copy), uri, *alone);
         }
     } catch (const db::DbError& e) {
         return failed(QStringLiteral("恢复未完成，服务器上的账套未作更改。"), e);
@@ -200,7 +202,9 @@ Result compactOnServer(const QString& uri)
 {
     try {
         const std::unique_ptr<db::AccountSetLock> alone = db::AccountSetLock::takeOrThrow(uri, db::AccountSetLock::Kind::Exclusive);
-        openSet(uri)->executeScript(QStringLiteral("VACUUM (ANALYZE)"));
+        const db::ConnectionPtr set = openSet(uri);
+        alone->markRewritten(*set);
+        set->executeScript(QStringLiteral("VACUUM (ANALYZE)"));
     } catch (const db::DbError& e) {
         return failed(QStringLiteral("整理压缩未完成，账套未受影响。"), e);
     }

@@ -144,7 +144,14 @@ void carryForward(frmMain& main)
         return;
     ui::BusyCursor busy;
     if (!onAccountSet(QStringLiteral("账套结转失败，账套未作更改；结转前的备份已保存。"),
-                      [&](db::Connection& c) { refused = CarryForward::trim(c, periods); }))
+                      [&](db::Connection& c) {
+                          db::Transaction tx(c);
+                          refused = CarryForward::trim(c, periods);
+                          if (refused.isEmpty()) {
+                              alone->markRewritten(c);
+                              tx.commit();
+                          }
+                      }))
         return;
     if (!refused.isEmpty())
         ui::prompts().message(refused, s.msgTitle, ui::Icon::Warning);

@@ -2,6 +2,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/SetMark.h"
 
 namespace AccountSetUpgrade {
 
@@ -29,6 +30,23 @@ void markServerFunctionsParallelSafe(db::Connection& connection)
         else
             connection.execute(QStringLiteral("ALTER FUNCTION %1 PARALLEL SAFE").arg(row.at(0).toString()));
     }
+    tx.commit();
+}
+
+// A set made before it carried a mark gains the table, with the same mark 0 that its absence
+// stood for, so no program logged in meanwhile finds its writes refused. On a server, a role
+// that may not make tables leaves it to the set's owner; the set then reads as mark 0 still.
+void addSetMarkWherePossible(db::Connection& connection)
+{
+    const QString table = QStringLiteral("tblSetMark");
+    if (connection.tableExists(table)
+        || (connection.isServer()
+            && !connection.scalar(QStringLiteral("SELECT has_schema_privilege(current_schema(), 'CREATE')")).toBool()))
+        return;
+    // The set alone: a second program logging in meanwhile then finds it made.
+    db::Transaction tx(connection);
+    if (!connection.tableExists(table))
+        db::SetMark::addTable(connection);
     tx.commit();
 }
 
@@ -61,6 +79,7 @@ void run(db::Connection& connection)
     // Each save looks for the stock rows left empty through this.
     addIndexWhereMissing(connection, QStringLiteral("ix_tblTimeStock_empty"),
                          QStringLiteral("tblTimeStock (fitemid) WHERE fqty = 0 AND famount = 0"));
+    addSetMarkWherePossible(connection);
     if (connection.isServer())
         markServerFunctionsParallelSafe(connection);
 }

@@ -13,11 +13,13 @@
 #include "platform/settings/SettingsStore.h"
 #include "platform/ui/PromptService.h"
 
-#include <QCoreApplication>
-#include <QLineEdit>
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QThread>
+#include <QTimer>
 #include <utility>
 
 namespace mdlMain {
@@ -29,6 +31,35 @@ QPointer<mdiMain> g_mainFrame;
 QString g_proposedSet;
 // The session's claim on its account set, from log-in until the next log-in or the end.
 std::unique_ptr<db::AccountSetLock> g_presence;
+
+bool g_offerQueued = false;
+
+// Offers the log-in again once the operator is back at the main window: not over a message or
+// dialog still open, nor inside an event loop of its own (a save under way, say).
+void offerLogInWhenIdle()
+{
+    if (QApplication::activeModalWidget() || QThread::currentThread()->loopLevel() > 1) {
+        QTimer::singleShot(250, qApp, offerLogInWhenIdle);
+        return;
+    }
+    g_offerQueued = false;
+    sessionStands();
+}
+
+// A write was refused because the session's claim on its server set was lost: told from any
+// thread, offered once on this one.
+void whenClaimLost()
+{
+    if (!qApp)
+        return;
+    QMetaObject::invokeMethod(
+        qApp,
+        [] {
+            if (!std::exchange(g_offerQueued, true))
+                offerLogInWhenIdle();
+        },
+        Qt::QueuedConnection);
+}
 
 bool refuseSecondInstance()
 {
@@ -64,6 +95,12 @@ bool Main(bool offerNewAccountSet)
         publishSession(start);
         if (refuseSecondInstance())
             return false;
+        db::AccountSetLock::setOnLost(whenClaimLost);
+        // The session's claim ends with the program's window, while what it tells is still there.
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] {
+            db::AccountSetLock::setOnLost({});
+            endSession();
+        });
     }
     settings::SettingsStore::saveSetting(QStringLiteral("Kodumo"), QStringLiteral("SystemSetup"),
                                          QStringLiteral("msgTitle"), session().msgTitle);

@@ -201,9 +201,18 @@ bool frmLogin::checkLogin(const QString& userName, const QString& password)
     std::unique_ptr<db::AccountSetLock> presence;
     if (QFileInfo::exists(file) && !claim(file, presence))
         return false;
+    // A server set too, where it can be claimed: the check's writes then go in under the claim,
+    // checked against the mark the claim found. Where it cannot, the check tells why.
+    const auto claimServerSet = [&] {
+        if (!presence && db::SetName::isServer(file))
+            presence = db::AccountSetLock::take(file, db::AccountSetLock::Kind::Shared);
+    };
+    claimServerSet();
     LoginCheck::Outcome outcome = LoginCheck::run(file, userName, password, base, QDate::currentDate());
-    if (!outcome.ok && askServerPassword(file))
+    if (!outcome.ok && askServerPassword(file)) {
+        claimServerSet();
         outcome = LoginCheck::run(file, userName, password, base, QDate::currentDate());
+    }
     if (!outcome.ok) {
         ui::prompts().message(outcome.message, session().msgTitle, outcome.icon);
         if (outcome.focus == LoginCheck::Focus::UserName)

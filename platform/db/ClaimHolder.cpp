@@ -1,5 +1,8 @@
 #include "platform/db/ClaimHolder.h"
 
+#include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+
 #include <QRegularExpression>
 #include <QSysInfo>
 
@@ -20,6 +23,15 @@ QString described(const QString& record, const QString& address, const std::func
                                    address.isEmpty() ? QString() : QStringLiteral("，地址 %1").arg(address));
     const QString name = match.captured(1).isEmpty() ? QString() : operatorName(match.captured(1).toInt());
     return name.isEmpty() ? QStringLiteral("%1上的程序").arg(where) : QStringLiteral("操作员“%1”（%2）").arg(name, where);
+}
+
+QString operatorName(Connection& connection, int operatorId)
+{
+    try {
+        return connection.scalar(QStringLiteral("SELECT fusername FROM tblUser WHERE fuserid = ?"), {operatorId}).toString();
+    } catch (const DbError&) {
+        return QString();
+    }
 }
 
 QString costingRefusal(const QStringList& holders)

@@ -77,6 +77,9 @@ QString DbError::advice(Kind kind)
                               "等数据库服务器恢复后，先在单据查询或相应的列表中查找刚才保存的内容，确认没有保存后再保存，以免保存两次。");
     case Kind::Denied:
         return QStringLiteral("数据库用户没有在此账套中这样操作的权限，操作没有完成。请数据库管理员为您的数据库用户开通此账套的权限后再试。");
+    case Kind::SessionLost:
+        return QStringLiteral("这次的操作没有保存：本程序与数据库服务器的连接中断期间，另一个程序恢复、整理压缩或结转了此账套，"
+                              "本次登录不能再使用此账套。请重新登录。");
     case Kind::Failed:
         break;
     }

@@ -22,12 +22,13 @@ public:
         Io,            // the disk or file system failed
         Disconnected,  // the connection to the database server was lost
         OutcomeUnknown, // lost while the server committed, and whether it did could not be learned
-        Denied         // the server's user may not do this in the set
+        Denied,        // the server's user may not do this in the set
+        SessionLost    // this program lost its claim on a server set meanwhile: log in again
     };
 
     // A failure the program itself describes; `message` is shown as it stands.
     explicit DbError(const QString& message);
-    // The same, of `kind`.
+    // The same, told as `kind`.
     DbError(Kind kind, const QString& message);
     // A failure of the engine: `engineText` is its message, `code` its extended result code.
     DbError(int code, const QString& engineText, const QString& sql = QString());

@@ -6,6 +6,8 @@
 #include "platform/db/ServerCalls.h"
 #include "platform/db/ServerDialect.h"
 #include "platform/db/ServerPasswords.h"
+#include "platform/db/ServerClaim.h"
+#include "platform/db/SetMark.h"
 #include "platform/db/SetName.h"
 
 #include <QDate>
@@ -383,6 +385,8 @@ void PgConnection::fail(PGresult* result, const QString& sql) const
     QString text = result ? QString::fromUtf8(PQresultErrorMessage(result)).trimmed() : QString();
     if (text.isEmpty())
         text = serverText(m_conn);
+    if (SetMark::isRefusal(state))
+        throw SetMark::refusal(text, sql);
     const bool lost = PQstatus(m_conn) != CONNECTION_OK;
     // A statement prepared before a table or view it reads was made anew, here or by another
     // program, returns other columns now, which the server refuses: every statement is prepared
@@ -416,6 +420,8 @@ PgConnection::Result PgConnection::runPlain(const QByteArray& text, const QStrin
 QByteArrayList PgConnection::takeOpening()
 {
     QByteArrayList texts;
+    // The program's claims on the set, taken again first where they were lost; refused if they cannot be.
+    const QByteArray claimCheck = m_openingPending ? ServerClaim::beforeWrite(filePath()) : QByteArray();
     if (std::exchange(m_openingPending, false)) {
         // The commit lets go of the writer lock without waiting for the disk; commitOutermost
         // waits for it after, so the next writer's work overlaps this one's flush.
@@ -426,6 +432,9 @@ QByteArrayList PgConnection::takeOpening()
         // it within the turn, would cost more than a plan made for its values could gain.
         if (m_alongside)
             texts << QByteArrayLiteral("SET LOCAL plan_cache_mode = force_generic_plan");
+        // After the turn is taken: work that replaces the set takes it alone.
+        if (!claimCheck.isEmpty())
+            texts << claimCheck;
     }
     return texts;
 }
@@ -780,8 +789,11 @@ void PgConnection::beginOutermost(Writing writing)
         m_openingPending = true;
         return;
     }
+    const QByteArray claimCheck = ServerClaim::beforeWrite(filePath());
     try {
-        runPlain("SAVEPOINT spw; " + lockText("pg_advisory_xact_lock", kWriterLock), QString());
+        runPlain("SAVEPOINT spw; " + lockText("pg_advisory_xact_lock", kWriterLock)
+                     + (claimCheck.isEmpty() ? QByteArray() : QByteArray("; ") + claimCheck),
+                 QString());
     } catch (const DbError&) {
         // Another writer kept the lock too long: the savepoint just begun ends unused.
         PQclear(PQexec(m_conn, "ROLLBACK TO SAVEPOINT spw; RELEASE SAVEPOINT spw"));

@@ -108,6 +108,14 @@ CREATE TABLE tblOutInfo (
 );
 CREATE INDEX ix_tblOutInfo_fuserid ON tblOutInfo (fuserid);
 
+-- The set's mark, which work replacing or rewriting a server set (restore, compaction,
+-- carry-forward) changes under its exclusive claim: each program keeps the mark it found when it
+-- claimed the set, and each of its writes checks it. No row: mark 0. A file's claims are never
+-- lost, and its mark stays 0.
+CREATE TABLE tblSetMark (
+    fmark BIGINT NOT NULL
+);
+
 -- The dates whose lines a first-in-first-out run that refused an item left unpriced: the item's
 -- next run has to start on or before fbegindate.
 CREATE TABLE tblFifoRestart (

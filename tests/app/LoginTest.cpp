@@ -158,6 +158,28 @@ TEST_F(LoginTest, ServerSetGainsParallelSafeFunctionsWhenTheirOwnerLogsIn)
     EXPECT_TRUE(login(QStringLiteral("管理员"), QString()).ok) << "a second log-in finds nothing to mark";
 }
 
+// A set made before it carried the mark that restore, compaction and carry-forward change: a
+// log-in that may make tables adds it, carrying the same mark 0 its absence stood for; on a
+// server a role that may not (a clerk's) logs in all the same and leaves it to the set's owner.
+TEST_F(LoginTest, ASetWithoutItsMarkGainsItFromALogInThatMayMakeIt)
+{
+    db().executeScript(QStringLiteral("DROP TABLE tblSetMark"));
+    if (onServer()) {
+        testing_support::ServerRole clerk;
+        clerk.letInto(setPath());
+        const LoginCheck::Outcome asClerk =
+            LoginCheck::run(clerk.uriFor(setPath()), QStringLiteral("管理员"), QString(), session(), QDate(2024, 5, 20));
+        EXPECT_TRUE(asClerk.ok) << asClerk.message.toStdString();
+        const bool clerkMayMake =
+            db().scalar(QStringLiteral("SELECT has_schema_privilege(?, current_schema(), 'CREATE')"), {clerk.name()}).toBool();
+        EXPECT_EQ(db().tableExists(QStringLiteral("tblSetMark")), clerkMayMake);
+    }
+    ASSERT_TRUE(login(QStringLiteral("管理员"), QString()).ok);
+    ASSERT_TRUE(db().tableExists(QStringLiteral("tblSetMark")));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM tblSetMark")).toInt(), 0);
+    EXPECT_TRUE(login(QStringLiteral("管理员"), QString()).ok) << "a second log-in finds it there";
+}
+
 // A set written before bill numbers were looked up without regard to case, and before saves
 // looked for emptied stock rows by their own index.
 TEST_F(LoginTest, SetWrittenBeforeTheNumberAndEmptyStockIndexesGainsThemAtLogIn)

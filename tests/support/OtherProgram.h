@@ -62,6 +62,9 @@ public:
         ::waitpid(m_pid, nullptr, 0);
         m_pid = 0;
     }
+    // Stops the child where it stands, as a computer that hangs would, and lets it go on.
+    void freeze() { ::kill(m_pid, SIGSTOP); }
+    void thaw() { ::kill(m_pid, SIGCONT); }
     // Every line not yet read, once the child has ended.
     QList<QByteArray> rest()
     {

@@ -51,7 +51,7 @@ QStringList differences(db::Connection& a, db::Connection& b)
     if (tables != lowerTables(b))
         found << QStringLiteral("tables: ") + tables.join(',') + QStringLiteral(" / ") + lowerTables(b).join(',');
     for (const QString& table : tables)
-        if (rowsOf(a, table) != rowsOf(b, table))
+        if (table != QLatin1String("tblsetmark") && rowsOf(a, table) != rowsOf(b, table))
             found << table;
     return found;
 }

@@ -7,7 +7,8 @@
 namespace testing_support {
 
 // Differences between two sets, table by table: empty when they hold the same rows, whatever
-// order their engines return rows in; numbers are compared to the last bit.
+// order their engines return rows in; numbers are compared to the last bit. The set's mark,
+// which a restore changes, is no row of the books.
 QStringList differences(db::Connection& a, db::Connection& b);
 
 } // namespace testing_support

@@ -4,6 +4,7 @@
 #include "tests/support/FailureOf.h"
 #include "tests/support/OtherProgram.h"
 #include "tests/support/OwnServer.h"
+#include "tests/support/SavingProgram.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -14,6 +15,7 @@ namespace {
 using db::AccountSetLock;
 using testing_support::failureOf;
 using testing_support::OtherProgram;
+using testing_support::SavingProgram;
 using Kind = AccountSetLock::Kind;
 using Standing = AccountSetLock::Standing;
 
@@ -38,9 +40,8 @@ protected:
 
 
     // What another program gets when it asks for the set alone: "ok", or the refusal.
-    QByteArray otherAsksAlone() const
+    QByteArray otherAsksAlone(const QString& path) const
     {
-        const QString path = set;
         OtherProgram other([path](const OtherProgram::Say& say) {
             QString refusal;
             say(AccountSetLock::take(path, Kind::Exclusive, &refusal) ? QByteArray("ok") : refusal.toUtf8());
@@ -51,6 +52,222 @@ protected:
     std::unique_ptr<testing_support::OwnServer> server;
     QString set;
 };
+
+// Two computers saving in one set, whose sessions the server ends while they stand still: it
+// restarts, or an administrator ends them. Their work is a clerk's, under a role of least rights.
+class LostClaimsTest : public ServerFaultTest {
+protected:
+    void SetUp() override
+    {
+        ServerFaultTest::SetUp();
+        if (IsSkipped())
+            return;
+        server->administer(QStringLiteral("CREATE ROLE clerk LOGIN"));
+        open(set)->executeScript(QStringLiteral(
+            "CREATE TABLE probe (who INTEGER); INSERT INTO tblUser (fuserid, fusername) VALUES (2, '张三');"
+            "GRANT ALL ON ALL TABLES IN SCHEMA public TO clerk; GRANT ALL ON ALL SEQUENCES IN SCHEMA public TO clerk"));
+        clerkSet = set;
+        clerkSet.replace(QStringLiteral("user=postgres"), QStringLiteral("user=clerk"));
+    }
+
+    struct Interruption {
+        const char* name;
+        std::function<void(testing_support::OwnServer&)> run;
+    };
+    static QList<Interruption> interruptions()
+    {
+        return {{"restart",
+                 [](testing_support::OwnServer& s) {
+                     s.halt();
+                     s.resume();
+                 }},
+                {"sessions ended",
+                 [](testing_support::OwnServer& s) {
+                     s.administer(QStringLiteral("SELECT pg_terminate_backend(pid, 10000) FROM pg_stat_activity "
+                                                 "WHERE datname = 'faults'"));
+                 }}};
+    }
+
+    // The two computers logged in, each having saved once.
+    void logInBoth()
+    {
+        first = std::make_unique<SavingProgram>(clerkSet, 1);
+        second = std::make_unique<SavingProgram>(clerkSet, 2);
+        ASSERT_EQ(first->loggedIn(), "in");
+        ASSERT_EQ(second->loggedIn(), "in");
+        ASSERT_EQ(first->save(), "saved");
+        ASSERT_EQ(second->save(), "saved");
+    }
+
+    // `interruption` while both stand still; `meanwhile` runs before they go on.
+    void interruptBoth(const Interruption& interruption, const std::function<void()>& meanwhile = {})
+    {
+        first->freeze();
+        second->freeze();
+        interruption.run(*server);
+        if (meanwhile)
+            meanwhile();
+        first->thaw();
+        second->thaw();
+    }
+
+    // What a third computer gets when it asks for the set alone as a clerk.
+    QByteArray thirdAsksAlone() const { return otherAsksAlone(clerkSet); }
+
+    // How many programs hold the session's claim on the set, as the server's administrator sees.
+    int sessionClaims()
+    {
+        return open(set)->scalar(QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND granted "
+                                                "AND objid = ?"),
+                                 {0x50726573})
+            .toInt();
+    }
+
+    qint64 probeRows() { return open(set)->scalar(QStringLiteral("SELECT count(*) FROM probe")).toLongLong(); }
+
+    QString clerkSet;
+    std::unique_ptr<SavingProgram> first;
+    std::unique_ptr<SavingProgram> second;
+};
+
+TEST_F(LostClaimsTest, ProgramsTakeTheirClaimsAgainAsSoonAsTheServerIsBack)
+{
+    const QByteArray both[] = {QStringLiteral("操作员“管理员”").toUtf8(), QStringLiteral("操作员“张三”").toUtf8()};
+    for (const Interruption& interruption : interruptions()) {
+        SCOPED_TRACE(interruption.name);
+        logInBoth();
+        interruptBoth(interruption);
+        // Standing idle, they take their claims again by themselves.
+        QElapsedTimer waited;
+        waited.start();
+        while (sessionClaims() < 2 && waited.elapsed() < 5000)
+            QThread::msleep(50);
+        QByteArray refusal = thirdAsksAlone();
+        EXPECT_TRUE(refusal.startsWith(QStringLiteral("另一个程序正在使用此账套（已登录此账套）").toUtf8())) << refusal.constData();
+        for (const QByteArray& name : both)
+            EXPECT_TRUE(refusal.contains(name)) << refusal.constData();
+
+        // And they go on saving under them.
+        EXPECT_EQ(first->save(), "saved");
+        EXPECT_EQ(second->save(), "saved");
+        EXPECT_EQ(first->standing(), "held");
+        refusal = thirdAsksAlone();
+        for (const QByteArray& name : both)
+            EXPECT_TRUE(refusal.contains(name)) << refusal.constData();
+    }
+}
+
+// Another computer takes the set alone while the two are cut off, and replaces it (restore,
+// compaction, carry-forward) or still holds it when they come back. Nothing they save goes in.
+TEST_F(LostClaimsTest, ProgramsThatLostTheirClaimsCannotWriteIntoTheSetTakenMeanwhile)
+{
+    struct Case {
+        const char* name;
+        bool holdsOn;   // the third still holds the set alone when the two come back
+        const char* told;
+    };
+    const Case cases[] = {
+        {"replaced and let go", false, "另一个程序恢复、整理压缩或结转了此账套"},
+        {"still held alone", true, "另一个程序开始整理压缩或恢复此账套"},
+    };
+    const QString path = clerkSet;
+    for (const Interruption& interruption : interruptions()) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(interruption.name) + ", " + c.name);
+            logInBoth();
+            std::unique_ptr<OtherProgram> third;
+            interruptBoth(interruption, [&] {
+                const bool holdsOn = c.holdsOn;
+                third = std::make_unique<OtherProgram>([path, holdsOn](const OtherProgram::Say& say) {
+                    QString refusal;
+                    std::unique_ptr<AccountSetLock> alone = AccountSetLock::take(path, Kind::Exclusive, &refusal);
+                    if (!alone)
+                        return say(refusal.toUtf8());
+                    const db::ConnectionPtr c = db::Connection::open(path);
+                    db::Transaction tx(*c);
+                    alone->markRewritten(*c);
+                    tx.commit();
+                    if (!holdsOn)
+                        alone.reset();
+                    say("rewritten");
+                    static std::unique_ptr<AccountSetLock> kept = std::move(alone);
+                });
+                ASSERT_EQ(third->next(), "rewritten");
+            });
+            const qint64 before = probeRows();
+            for (SavingProgram* program : {first.get(), second.get()}) {
+                const QString refused = QString::fromUtf8(program->save());
+                EXPECT_TRUE(refused.startsWith(QStringLiteral("这次的操作没有保存"))) << refused.toStdString();
+                EXPECT_TRUE(refused.contains(QString::fromUtf8(c.told))) << refused.toStdString();
+                EXPECT_TRUE(refused.contains(QStringLiteral("请重新登录"))) << refused.toStdString();
+            }
+            const QString standing = QString::fromUtf8(second->standing());
+            EXPECT_TRUE(standing.contains(QStringLiteral("请重新登录"))) << standing.toStdString();
+            // Lost for good: still refused once the third has let go, until a new log-in (asked
+            // for at once, without a look at the claim first).
+            third.reset();
+            EXPECT_TRUE(first->save().startsWith(QStringLiteral("这次的操作没有保存").toUtf8()));
+            EXPECT_EQ(probeRows(), before);
+            QElapsedTimer waited;
+            waited.start();
+            QByteArray again;
+            while ((again = first->logInAgain()) != "in" && waited.elapsed() < 5000)
+                QThread::msleep(50);
+            EXPECT_EQ(again, "in");
+            EXPECT_EQ(first->save(), "saved");
+            EXPECT_EQ(first->standing(), "held");
+            first.reset();
+            second.reset();
+        }
+    }
+}
+
+// The program that replaces or rewrites the set under its exclusive claim goes on writing in it.
+TEST_F(LostClaimsTest, TheProgramThatRewritesTheSetGoesOnWritingInIt)
+{
+    const std::unique_ptr<AccountSetLock> presence = AccountSetLock::take(clerkSet, Kind::Shared);
+    const db::ConnectionPtr c = open(clerkSet);
+    ASSERT_TRUE(presence && c);
+    const auto mark = [&] { return open(set)->scalar(QStringLiteral("SELECT fmark FROM tblSetMark")); };
+    for (int round = 0; round < 2; ++round) {
+        const QVariant before = mark();
+        {
+            const std::unique_ptr<AccountSetLock> alone = AccountSetLock::take(clerkSet, Kind::Exclusive);
+            ASSERT_TRUE(alone);
+            db::Transaction tx(*c);
+            alone->markRewritten(*c);
+            c->execute(QStringLiteral("INSERT INTO probe (who) VALUES (1)"));
+            tx.commit();
+        }
+        EXPECT_NE(mark(), before);
+        c->execute(QStringLiteral("INSERT INTO probe (who) VALUES (1)"));
+        QString why;
+        EXPECT_EQ(presence->renew(&why), Standing::Held) << why.toStdString();
+    }
+    EXPECT_EQ(probeRows(), 4);
+}
+
+// A set made before it carried a mark, whose role may not make tables: the clerk works in it as
+// before, and is told who can give it the mark when work needs to change it.
+TEST_F(LostClaimsTest, AClerkInASetWithoutItsMarkWorksAndIsToldWhoCanAddIt)
+{
+    open(set)->executeScript(QStringLiteral("DROP TABLE tblSetMark"));
+    {
+        const std::unique_ptr<AccountSetLock> alone = AccountSetLock::take(clerkSet, Kind::Exclusive);
+        const db::ConnectionPtr c = open(clerkSet);
+        ASSERT_TRUE(alone && c);
+        const db::DbError refused = failureOf([&] {
+            db::Transaction tx(*c);
+            alone->markRewritten(*c);
+            tx.commit();
+        });
+        EXPECT_TRUE(refused.message().contains(QStringLiteral("请账套数据库的所有者先登录此账套一次"))) << refused.message().toStdString();
+    }
+    SavingProgram saving(clerkSet, 2);
+    ASSERT_EQ(saving.loggedIn(), "in");
+    EXPECT_EQ(saving.save(), "saved");
+    EXPECT_EQ(saving.standing(), "held");
+}
 
 TEST_F(ServerFaultTest, ALostConnectionIsOpenedAgainAtTheNextStatementAndItsTransactionIsGone)
 {
@@ -116,20 +333,34 @@ TEST_F(ServerFaultTest, ThePresenceClaimIsTakenAgainWhenTheServerIsBack)
 
     server->resume();
     EXPECT_EQ(presence->renew(&why), Standing::Held) << why.toStdString();
-    EXPECT_TRUE(otherAsksAlone().startsWith(QStringLiteral("另一个程序正在使用此账套（已登录此账套）：计算机“").toUtf8()));
+    EXPECT_TRUE(otherAsksAlone(set).startsWith(QStringLiteral("另一个程序正在使用此账套（已登录此账套）：计算机“").toUtf8()));
 }
 
 TEST_F(ServerFaultTest, ASetTakenAloneWhileTheConnectionWasDownEndsTheSessionsClaim)
 {
     std::unique_ptr<AccountSetLock> presence = AccountSetLock::take(set, Kind::Shared);
     ASSERT_TRUE(presence);
-    server->halt();
-    server->resume();
+    // Another program waits for the set alone, and gets it the moment the administrator ends
+    // the session that holds this program's claim: before this program can take it again.
     const QString path = set;
     auto restorer = std::make_unique<OtherProgram>([path](const OtherProgram::Say& say) {
-        static std::unique_ptr<AccountSetLock> alone = AccountSetLock::take(path, Kind::Exclusive);
-        say(alone ? "alone" : "refused");
+        static const db::ConnectionPtr c = db::Connection::open(path);
+        say("waiting");
+        c->scalar(QStringLiteral("SELECT pg_advisory_lock(?)"), {0x50726573});
+        say("alone");
     });
+    ASSERT_EQ(restorer->next(), QByteArray("waiting"));
+    const auto waitsForTheSet = [&] {
+        return open(set)->scalar(QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND NOT granted "
+                                                "AND objid = ?"),
+                                 {0x50726573}).toInt() > 0;
+    };
+    QElapsedTimer asked;
+    asked.start();
+    while (!waitsForTheSet() && asked.elapsed() < 5000)
+        QThread::msleep(20);
+    server->administer(QStringLiteral("SELECT pg_terminate_backend(pid, 10000) FROM pg_stat_activity "
+                                      "WHERE datname = 'faults' AND application_name LIKE 'Pelvan@%'"));
     ASSERT_EQ(restorer->next(), QByteArray("alone"));
 
     QString why;
@@ -150,7 +381,7 @@ TEST_F(ServerFaultTest, ASetTakenAloneWhileTheConnectionWasDownEndsTheSessionsCl
     ASSERT_TRUE(again);
     presence.reset();
     EXPECT_EQ(again->renew(&why), Standing::Held);
-    EXPECT_TRUE(otherAsksAlone().startsWith(QStringLiteral("另一个程序正在使用此账套").toUtf8()));
+    EXPECT_TRUE(otherAsksAlone(set).startsWith(QStringLiteral("另一个程序正在使用此账套").toUtf8()));
 }
 
 TEST_F(ServerFaultTest, ADroppedDatabaseIsToldClearly)

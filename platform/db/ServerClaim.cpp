@@ -1,0 +1,361 @@
+#include "platform/db/ServerClaim.h"
+
+#include "platform/db/ClaimHolder.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+#include "platform/db/SetMark.h"
+
+#include <QHash>
+#include <QStringList>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <unistd.h>
+
+namespace db {
+
+namespace {
+
+constexpr qint64 kPresence = 0x50726573;
+constexpr qint64 kCosting = 0x4669666f;
+// How often an idle program looks whether its claims' connection is still there.
+constexpr std::chrono::seconds kWatchInterval{1};
+
+const QString kNotSaved = QStringLiteral("这次的操作没有保存。");
+const QString kReplaced = QStringLiteral("与数据库服务器的连接曾经中断，其间另一个程序恢复、整理压缩或结转了此账套。"
+                                         "本次登录不能再使用此账套，请重新登录。");
+
+qint64 keyOf(AccountSetLock::Kind kind)
+{
+    return kind == AccountSetLock::Kind::Costing ? kCosting : kPresence;
+}
+
+} // namespace
+
+// This process's connection that holds its claims on one server set, and what it knows of the
+// set: the mark it carried when the first of the claims was taken. When the claims cannot be
+// taken again after the connection was lost, or the set turns out replaced meanwhile, a new
+// epoch begins, and only claims taken in it are held.
+class ServerClaim::Claims {
+public:
+    explicit Claims(ConnectionPtr connection) : m_connection(std::move(connection))
+    {
+        m_connection->setOnRenewed([this] { takeAgain(); });
+        m_watcher = std::thread([this] { watch(); });
+    }
+
+    ~Claims()
+    {
+        {
+            const std::lock_guard<std::mutex> guard(m_stopMutex);
+            m_stopping = true;
+        }
+        m_wake.notify_all();
+        m_watcher.join();
+    }
+
+    // This process's claims on `uri`, made with a connection of their own when there are none.
+    static std::shared_ptr<Claims> of(const QString& uri, QString* error)
+    {
+        const std::lock_guard<std::mutex> guard(tableMutex());
+        std::shared_ptr<Claims> claims = ours(uri);
+        if (claims)
+            return claims;
+        ConnectionPtr connection = Connection::open(uri, error);
+        if (!connection)
+            return nullptr;
+        claims = std::make_shared<Claims>(std::move(connection));
+        claims->nameHolder(0);
+        table().insert(uri, claims);
+        return claims;
+    }
+
+    // This process's claims on `uri`; null when it has none.
+    static std::shared_ptr<Claims> find(const QString& uri)
+    {
+        const std::lock_guard<std::mutex> guard(tableMutex());
+        return ours(uri);
+    }
+
+    int epoch() const { return m_epoch; }
+
+    bool take(Kind kind)
+    {
+        const std::lock_guard<std::recursive_mutex> guard(m_mutex);
+        if (!lock(kind))
+            return false;
+        // Claims held through a replacement of the set stand for nothing: a new log-in starts afresh.
+        if (holdsAny() && replacedMeanwhile()) {
+            endEpoch(kReplaced);
+            if (!lock(kind))
+                return false;
+        }
+        if (!holdsAny()) {
+            // The set is not being replaced while a claim is held: the mark read now is the one
+            // the program's writes are checked against.
+            try {
+                m_mark = SetMark::read(*m_connection);
+            } catch (const DbError&) {
+                unlock(kind);
+                throw;
+            }
+            m_loss.clear();
+        }
+        ++count(kind);
+        return true;
+    }
+
+    void release(Kind kind, int epoch)
+    {
+        const std::lock_guard<std::recursive_mutex> guard(m_mutex);
+        if (epoch != m_epoch)
+            return;
+        --count(kind);
+        try {
+            unlock(kind);
+            // What the set carries now is what this program made of it while it held the set alone.
+            if (kind == Kind::Exclusive && holdsAny())
+                m_mark = SetMark::read(*m_connection);
+        } catch (const DbError&) {
+            // A lost connection holds nothing any more.
+        }
+    }
+
+    // Why the claims of `epoch` no longer stand; empty while they do. Throws DbError when the
+    // server cannot be reached.
+    QString lossSince(int epoch)
+    {
+        const std::lock_guard<std::recursive_mutex> guard(m_mutex);
+        renewConnection();
+        if (epoch == m_epoch && replacedMeanwhile())
+            endEpoch(kReplaced);
+        return epoch == m_epoch ? QString() : m_loss;
+    }
+
+    QByteArray beforeWrite()
+    {
+        const std::lock_guard<std::recursive_mutex> guard(m_mutex);
+        renewConnection();
+        if (!holdsAny() && !m_loss.isEmpty()) {
+            AccountSetLock::tellLost();
+            throw DbError(DbError::Kind::SessionLost, kNotSaved + m_loss);
+        }
+        return holdsAny() ? SetMark::check(m_mark) : QByteArray();
+    }
+
+    // `operatorId` 0: nobody has logged in through this program yet.
+    void nameHolder(int operatorId)
+    {
+        const std::lock_guard<std::recursive_mutex> guard(m_mutex);
+        m_operatorId = operatorId;
+        try {
+            m_connection->query(QStringLiteral("SELECT set_config('application_name', ?, false)"),
+                                {ClaimHolder::record(operatorId)});
+        } catch (const DbError&) {
+            // A lost connection holds no claim to name.
+        }
+    }
+
+    // The other programs that hold a claim of `kind`: who is logged in there, and from which
+    // computer.
+    QStringList holders(Kind kind)
+    {
+        const std::lock_guard<std::recursive_mutex> guard(m_mutex);
+        QStringList names;
+        const Recordset rs = m_connection->query(
+            QStringLiteral("SELECT DISTINCT a.application_name, coalesce(host(a.client_addr), '') FROM pg_locks AS l "
+                           "JOIN pg_stat_activity AS a ON a.pid = l.pid WHERE l.locktype = 'advisory' AND l.granted "
+                           "AND l.objid = ? AND l.pid <> pg_backend_pid() "
+                           "AND l.database = (SELECT oid FROM pg_database WHERE datname = current_database()) "
+                           "ORDER BY 1, 2"),
+            {keyOf(kind) & 0xffffffff});
+        for (const QVariantList& row : rs.rows())
+            names << ClaimHolder::described(row.at(0).toString(), row.at(1).toString(), [this](int operatorId) {
+                return ClaimHolder::operatorName(*m_connection, operatorId);
+            });
+        return names;
+    }
+
+private:
+    static QHash<QString, std::weak_ptr<Claims>>& table()
+    {
+        static QHash<QString, std::weak_ptr<Claims>> held;
+        return held;
+    }
+
+    static std::mutex& tableMutex()
+    {
+        static std::mutex mutex;
+        return mutex;
+    }
+
+    static std::shared_ptr<Claims> ours(const QString& uri)
+    {
+        std::shared_ptr<Claims> claims = table().value(uri).lock();
+        // A forked child inherits its parent's table but is a program of its own.
+        return claims && claims->m_owner == ::getpid() ? claims : nullptr;
+    }
+
+    int& count(Kind kind) { return kind == Kind::Exclusive ? m_exclusive : kind == Kind::Costing ? m_costing : m_shared; }
+    bool holdsAny() const { return m_shared + m_exclusive + m_costing > 0; }
+
+    // Statements of their own, never a write: a claim neither waits for a writer nor holds one up.
+    bool lock(Kind kind)
+    {
+        return m_connection->scalar(kind == Kind::Shared ? QStringLiteral("SELECT pg_try_advisory_lock_shared(?)")
+                                                         : QStringLiteral("SELECT pg_try_advisory_lock(?)"),
+                                    {keyOf(kind)}).toInt() != 0;
+    }
+
+    void unlock(Kind kind)
+    {
+        m_connection->query(kind == Kind::Shared ? QStringLiteral("SELECT pg_advisory_unlock_shared(?)")
+                                                 : QStringLiteral("SELECT pg_advisory_unlock(?)"),
+                            {keyOf(kind)});
+    }
+
+    // Opens the connection again where it was lost, taking the claims again; a loss of the
+    // claims is kept (m_loss) and told by those who ask.
+    void renewConnection()
+    {
+        try {
+            m_connection->renewIfLost();
+        } catch (const DbError& e) {
+            if (e.kind() != DbError::Kind::SessionLost)
+                throw;
+        }
+    }
+
+    void takeAgain()
+    {
+        nameHolder(m_operatorId);
+        bool taken = true;
+        for (const Kind kind : {Kind::Exclusive, Kind::Costing, Kind::Shared})
+            for (int i = 0; i < count(kind) && taken; ++i)
+                taken = lock(kind);
+        if (taken)
+            return;
+        endEpoch(m_exclusive > 0
+                     ? QStringLiteral("与数据库服务器的连接曾经中断，其间其他程序登录了此账套，本程序不再独占它，正在进行的操作没有完成。"
+                                      "请让其他程序退出此账套后再试。")
+                     : QStringLiteral("与数据库服务器的连接曾经中断，其间另一个程序开始整理压缩或恢复此账套。"
+                                      "本次登录不能再使用此账套，请重新登录。"));
+        throw DbError(DbError::Kind::SessionLost, m_loss);
+    }
+
+    // Whether the set no longer carries the mark this program claimed it with: another program
+    // replaced it while this one held no claim. Never while this program holds it alone, and
+    // may have changed the mark itself.
+    bool replacedMeanwhile() { return m_exclusive == 0 && SetMark::read(*m_connection) != m_mark; }
+
+    // The claims held so far are lost for good, for `why`; only claims taken later are held.
+    void endEpoch(const QString& why)
+    {
+        m_connection->query(QStringLiteral("SELECT pg_advisory_unlock_all()"));
+        m_loss = why;
+        m_shared = m_exclusive = m_costing = 0;
+        ++m_epoch;
+    }
+
+    // Takes the claims again as soon as the server is back, while the program stands idle: a
+    // program that holds none keeps nobody from replacing the set.
+    void watch()
+    {
+        std::unique_lock<std::mutex> sleep(m_stopMutex);
+        while (!m_wake.wait_for(sleep, kWatchInterval, [this] { return m_stopping; })) {
+            const std::lock_guard<std::recursive_mutex> guard(m_mutex);
+            if (!holdsAny())
+                continue;
+            try {
+                m_connection->renewIfLost();
+            } catch (const DbError& e) {
+                // Lost for good: the program may offer the log-in again. Else not back yet:
+                // tried again at the next round.
+                if (e.kind() == DbError::Kind::SessionLost)
+                    AccountSetLock::tellLost();
+            }
+        }
+    }
+
+    ConnectionPtr m_connection;
+    pid_t m_owner = ::getpid();
+    std::recursive_mutex m_mutex;   // the connection and the counts: the watcher runs beside the program
+    int m_shared = 0;
+    int m_exclusive = 0;
+    int m_costing = 0;
+    int m_operatorId = 0;
+    int m_epoch = 0;
+    qint64 m_mark = 0;
+    QString m_loss;   // why the claims of the epochs before were lost
+    std::mutex m_stopMutex;
+    std::condition_variable m_wake;
+    bool m_stopping = false;
+    std::thread m_watcher;   // last: it starts once everything else is there
+};
+
+ServerClaim::ServerClaim(std::shared_ptr<Claims> claims, Kind kind)
+    : m_claims(std::move(claims)), m_kind(kind), m_epoch(m_claims->epoch())
+{
+}
+
+ServerClaim::~ServerClaim()
+{
+    m_claims->release(m_kind, m_epoch);
+}
+
+std::unique_ptr<AccountSetLock> ServerClaim::take(const QString& uri, Kind kind, QString* error)
+{
+    const auto refuse = [error](const QString& text) {
+        if (error)
+            *error = text;
+        return nullptr;
+    };
+    try {
+        QString openError;
+        std::shared_ptr<Claims> claims = Claims::of(uri, &openError);
+        if (!claims)
+            return refuse(openError);
+        if (claims->take(kind))
+            return std::unique_ptr<AccountSetLock>(new ServerClaim(std::move(claims), kind));
+        if (kind == Kind::Shared)
+            return refuse(QStringLiteral("另一个程序正在整理压缩或恢复此账套，现在不能使用它。请等它完成后再试。"));
+        const QStringList holders = claims->holders(kind);
+        if (kind == Kind::Costing)
+            return refuse(ClaimHolder::costingRefusal(holders));
+        return refuse(QStringLiteral("另一个程序正在使用此账套（已登录此账套）：%1。此项操作需要独占账套："
+                                     "请让他们退出此账套后再试。")
+                          .arg(holders.isEmpty() ? QStringLiteral("未知的程序") : holders.join(QStringLiteral("；"))));
+    } catch (const DbError& e) {
+        return refuse(e.message());
+    }
+}
+
+AccountSetLock::Standing ServerClaim::renew(QString* why)
+{
+    try {
+        *why = m_claims->lossSince(m_epoch);
+    } catch (const DbError& e) {
+        *why = e.message();
+        return e.kind() == DbError::Kind::Disconnected ? Standing::Unreachable : Standing::Lost;
+    }
+    return why->isEmpty() ? Standing::Held : Standing::Lost;
+}
+
+void ServerClaim::nameHolder(int operatorId) const
+{
+    m_claims->nameHolder(operatorId);
+}
+
+void ServerClaim::markRewritten(Connection& set) const
+{
+    SetMark::change(set);
+}
+
+QByteArray ServerClaim::beforeWrite(const QString& uri)
+{
+    const std::shared_ptr<Claims> claims = Claims::find(uri);
+    return claims ? claims->beforeWrite() : QByteArray();
+}
+
+} // namespace db

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/db/AccountSetLock.h"
+
+#include <QByteArray>
+
+namespace db {
+
+// A claim on a set kept on a server: the server's advisory locks, held by one connection of the
+// program (apart from the connections that work in the set) that the server closes, letting go
+// of them, when the program ends however it ends. Its application name says who holds them,
+// "Pelvan:<operator id>@<computer>", so that a refusal can name them.
+//
+// The server also lets go of them when that connection is lost while the program runs on: the
+// server restarted, or an administrator ended the session. They are then taken again as soon as
+// the server answers, within about a second, and in any case before the program's next write.
+// When they cannot be (another program holds the set alone now), the claims of before are lost
+// for good, and every write of the program to the set is refused until it logs in again. The
+// mark the set carried when the program claimed it (SetMark) is checked by every write, so a
+// set replaced while the claims were down refuses the program's writes as well.
+class ServerClaim final : public AccountSetLock {
+public:
+    static std::unique_ptr<AccountSetLock> take(const QString& uri, Kind kind, QString* error);
+    ~ServerClaim() override;
+
+    Standing renew(QString* why) override;
+    void nameHolder(int operatorId) const override;
+    void markRewritten(Connection& set) const override;
+
+    // For a write transaction on the set `uri` as it opens: takes this program's claims on the
+    // set again where their connection was lost, and gives the statement that checks the set's
+    // mark within the transaction; empty where this program holds no claim on the set. Throws
+    // DbError (SessionLost) when the claims are lost.
+    static QByteArray beforeWrite(const QString& uri);
+
+private:
+    class Claims;
+    ServerClaim(std::shared_ptr<Claims> claims, Kind kind);
+
+    std::shared_ptr<Claims> m_claims;
+    Kind m_kind;
+    int m_epoch;   // the claims' epoch it was taken in
+};
+
+} // namespace db

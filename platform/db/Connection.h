@@ -142,6 +142,9 @@ public:
     virtual void setOnRenewed(std::function<void()> onRenewed) = 0;
     // The same renewal now, without a statement: a connection that only holds locks notices.
     virtual void renewIfLost() = 0;
+    // Whether the work under way is long work (LongWork), whose statements a server lets run
+    // longer than a save's or a report's.
+    virtual void setLongWork(bool) {}
 
     // An operator's query, checked before it runs: one statement that returns rows.
     struct QueryShape {
@@ -178,6 +181,19 @@ public:
     ~Snapshot();
     Snapshot(const Snapshot&) = delete;
     Snapshot& operator=(const Snapshot&) = delete;
+
+private:
+    Connection& m_connection;
+};
+
+// Costing, closing, and copying, restoring or compacting a whole set: while it lasts, each
+// statement of the connection may run long.
+class LongWork {
+public:
+    explicit LongWork(Connection& connection) : m_connection(connection) { m_connection.setLongWork(true); }
+    ~LongWork() { m_connection.setLongWork(false); }
+    LongWork(const LongWork&) = delete;
+    LongWork& operator=(const LongWork&) = delete;
 
 private:
     Connection& m_connection;

@@ -72,6 +72,9 @@ QString DbError::advice(Kind kind)
                               "等数据库服务器恢复后，先在单据查询或相应的列表中查找刚才保存的内容，确认没有保存后再保存，以免保存两次。");
     case Kind::Denied:
         return QStringLiteral("数据库用户没有在此账套中这样操作的权限，操作没有完成。请数据库管理员为您的数据库用户开通此账套的权限后再试。");
+    case Kind::TimedOut:
+        return QStringLiteral("数据库服务器在限定的时间内没有做完这一步，已经中止，操作没有完成，没有保存任何内容。请稍后再试；"
+                              "如果是报表，请缩小日期或其他条件的范围。");
     case Kind::Failed:
         break;
     }

@@ -22,7 +22,8 @@ public:
         Io,            // the disk or file system failed
         Disconnected,  // the connection to the database server was lost
         OutcomeUnknown, // lost while the server committed, and whether it did could not be learned
-        Denied         // the server's user may not do this in the set
+        Denied,        // the server's user may not do this in the set
+        TimedOut       // the server stopped a statement that outran its time limit
     };
 
     // A failure the program itself describes; `message` is shown as it stands.

@@ -10,7 +10,8 @@ namespace testing_support {
 // A database server of the test's own, for a test that stops or restarts it: other test
 // programs work on the shared one meanwhile. It listens on a socket in a folder of its own and
 // is stopped and removed however the test ends. It starts with a freshly built account set in
-// its database `database`; throws when it cannot. Given a `port`, it listens on
+// its database `database`, owned by a role of the name the shared server's sets have, no
+// superuser; throws when it cannot. Given a `port`, it listens on
 // 127.0.0.1:`port` as well.
 class OwnServer {
 public:
@@ -21,7 +22,7 @@ public:
     OwnServer(const OwnServer&) = delete;
     OwnServer& operator=(const OwnServer&) = delete;
 
-    // The account set's URI.
+    // The account set's URI, as its owner.
     QString set() const { return m_set; }
     // The account set's URI over TCP, for a server given a port.
     QString setOverNetwork() const;

@@ -4,6 +4,7 @@
 #include "tests/support/FailureOf.h"
 #include "tests/support/OtherProgram.h"
 #include "tests/support/OwnServer.h"
+#include "tests/support/ServerRole.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -176,9 +177,7 @@ TEST_F(ServerFaultTest, ARoleThatLosesItsRightsIsToldClearly)
 {
     server->administer(QStringLiteral("CREATE ROLE clerk LOGIN"));
     open(set)->executeScript(QStringLiteral("GRANT SELECT ON ALL TABLES IN SCHEMA public TO clerk"));
-    QString clerkSet = set;
-    clerkSet.replace(QStringLiteral("user=postgres"), QStringLiteral("user=clerk"));
-    const db::ConnectionPtr clerk = open(clerkSet);
+    const db::ConnectionPtr clerk = open(testing_support::withRole(set, QStringLiteral("clerk")));
     ASSERT_TRUE(clerk);
     const QString count = QStringLiteral("SELECT count(*) FROM icstockbill");
     clerk->scalar(count);

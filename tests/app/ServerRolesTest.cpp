@@ -4,6 +4,8 @@
 #include "app/accountset/CarryForward.h"
 #include "app/login/AccountSetCreator.h"
 #include "app/login/LoginCheck.h"
+#include "basedata/ClassSetup.h"
+#include "basedata/Refusal.h"
 #include "common/Session.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ServerRoles.h"
@@ -95,6 +97,12 @@ TEST_F(ServerRolesTest, CommandsThatChangeTheSetsStructureAreRefusedToTheClerksN
     const db::ConnectionPtr asClerk = db::Connection::open(clerkSet);
     ASSERT_TRUE(asClerk);
     EXPECT_TRUE(CarryForward::refusal(*asClerk, {2023, 1, 2024, 5}).startsWith(ownerNeeded(QStringLiteral("账套结转"))));
+    try {
+        basedata::ClassSetup(*asClerk).addClass(QStringLiteral("车辆"), QStringLiteral("0"));
+        ADD_FAILURE() << "a clerk added a class";
+    } catch (const basedata::Refusal& e) {
+        EXPECT_TRUE(e.message().startsWith(ownerNeeded(QStringLiteral("增加类别")))) << e.message().toStdString();
+    }
     EXPECT_EQ(bills(), before);
 
     const QString fresh = emptyDatabase();
@@ -107,6 +115,7 @@ TEST_F(ServerRolesTest, CommandsThatChangeTheSetsStructureAreRefusedToTheClerksN
     EXPECT_TRUE(AccountSetFiles::compact(setPath()).ok);
     EXPECT_FALSE(CarryForward::refusal(db(), {2023, 1, 2024, 5}).contains(QStringLiteral("所有者")));
     EXPECT_TRUE(AccountSetCreator::create(QString(), fresh, QString()).ok);
+    EXPECT_GT(basedata::ClassSetup(db()).addClass(QStringLiteral("车辆"), QStringLiteral("0")), 0);
 }
 
 TEST_F(ServerRolesTest, AnOlderSetIsUpgradedByItsOwnersLogInAndTheClerksWorkInWhatItAdded)

@@ -53,7 +53,8 @@ QString superuserRefusal(Connection& c)
                           "一次误操作就可能损坏服务器上所有的数据库。\n"
                           "请数据库管理员为账套建立两个普通的数据库用户，再用其中之一登陆：\n"
                           "· 账套数据库的所有者“%2_owner”，用于新建、恢复、压缩、结转和升级账套"
-                          "（createuser --pwprompt %2_owner，再 ALTER DATABASE %2 OWNER TO %2_owner）；\n"
+                          "（createuser --pwprompt --createdb %2_owner；已有的账套由数据库管理员转给它：createdb -O %2_owner %2_new，"
+                          "再 pg_dump --no-owner %2 | psql -U %2_owner %2_new）；\n"
                           "· 职员日常使用的“%3”（createuser --pwprompt %3），所有者登陆一次后即可使用。")
         .arg(user, database, clerkRole(database));
 }

@@ -120,7 +120,8 @@ TEST_F(StalledWriterTest, AProgramStoppedInsideASaveHoldsTheOthersSavesUpOnlyUnt
     BillSaver saver(*c, layout());
     int refusedBusy = 0;
     SaveResult saved;
-    for (bool done = false; !done && held.elapsed() < kSilentSessionEndsMs + 2 * kTurnWaitMs;) {
+    bool done = false;
+    while (!done && held.elapsed() < kSilentSessionEndsMs + 2 * kTurnWaitMs) {
         try {
             saved = saver.insertBill(bill({{14, 1, 2}}), context());
             done = true;
@@ -129,6 +130,7 @@ TEST_F(StalledWriterTest, AProgramStoppedInsideASaveHoldsTheOthersSavesUpOnlyUnt
             ++refusedBusy;
         }
     }
+    ASSERT_TRUE(done) << "the stopped program held the set's turn";
     ASSERT_TRUE(saved.saved());
     EXPECT_GE(refusedBusy, 1);
     EXPECT_LT(held.elapsed(), kSilentSessionEndsMs + kSlackMs);

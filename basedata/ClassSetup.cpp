@@ -2,6 +2,7 @@
 
 #include "basedata/ClassView.h"
 #include "basedata/Refusal.h"
+#include "platform/db/ServerRoles.h"
 
 namespace basedata {
 
@@ -67,6 +68,13 @@ bool ClassSetup::isCustomField(const ItemClass& itemClass, const QString& fieldN
     return fieldName.startsWith(userColumnPrefix, Qt::CaseInsensitive);
 }
 
+void ClassSetup::needOwner(const QString& command)
+{
+    // On a server a class's table, columns and view belong to the owner of the set's database.
+    if (const QString refused = db::ServerRoles::ownerRefusal(m_db, command); !refused.isEmpty())
+        throw Refusal(refused);
+}
+
 ItemClass ClassSetup::userClass(int classId)
 {
     const std::optional<ItemClass> found = ItemClass::load(m_db, classId);
@@ -102,6 +110,7 @@ QString ClassSetup::checkedCaption(int classId, const QString& caption, int exce
 
 int ClassSetup::addClass(const QString& name, const QString& type)
 {
+    needOwner(QStringLiteral("增加类别"));
     const bool lookup = type == QLatin1String("1");
     db::Transaction transaction(m_db);
     const QString clean = checkedClassName(name, 0);
@@ -126,6 +135,7 @@ int ClassSetup::addClass(const QString& name, const QString& type)
 
 void ClassSetup::renameClass(int classId, const QString& name)
 {
+    needOwner(QStringLiteral("修改类别"));
     db::Transaction transaction(m_db);
     userClass(classId);
     m_db.execute(QStringLiteral("UPDATE tblItemClass SET fitemname = ? WHERE fitemclassid = ?"),
@@ -149,6 +159,7 @@ bool ClassSetup::classInUse(int classId)
 
 void ClassSetup::removeClass(int classId)
 {
+    needOwner(QStringLiteral("删除类别"));
     db::Transaction transaction(m_db);
     const ItemClass itemClass = userClass(classId);
     const QString entries = itemClass.isLookup() ? QStringLiteral("SELECT 1 FROM tblSubType WHERE fitemclassid = ?")
@@ -189,6 +200,7 @@ QString ClassSetup::freeColumn(const ItemClass& itemClass, ClassField::Kind kind
 
 int ClassSetup::addField(int classId, const QString& caption, ClassField::Kind kind, int linkedClassId, bool required)
 {
+    needOwner(QStringLiteral("增加字段"));
     db::Transaction transaction(m_db);
     const std::optional<ItemClass> itemClass = ItemClass::load(m_db, classId);
     if (!itemClass || itemClass->isLookup() || !m_db.tableExists(itemClass->table))
@@ -218,6 +230,7 @@ int ClassSetup::addField(int classId, const QString& caption, ClassField::Kind k
 
 void ClassSetup::renameField(int classId, int interId, const QString& caption)
 {
+    needOwner(QStringLiteral("修改字段"));
     db::Transaction transaction(m_db);
     const QString clean = checkedCaption(classId, caption, interId);
     if (m_db.execute(QStringLiteral("UPDATE tblTableInfo SET fname = ? WHERE fitemclassid = ? AND finterid = ?"),
@@ -230,6 +243,7 @@ void ClassSetup::renameField(int classId, int interId, const QString& caption)
 
 void ClassSetup::removeField(int classId, int interId)
 {
+    needOwner(QStringLiteral("删除字段"));
     db::Transaction transaction(m_db);
     const std::optional<ItemClass> itemClass = ItemClass::load(m_db, classId);
     const QString column = m_db.scalar(QStringLiteral("SELECT fFieldName FROM tblTableInfo WHERE fitemclassid = ? "

@@ -25,6 +25,8 @@ public:
     static bool isCustomField(const ItemClass& itemClass, const QString& fieldName);
 
 private:
+    // Refuses `command` to a role that may not change the set's structure.
+    void needOwner(const QString& command);
     ItemClass userClass(int classId);
     QString checkedClassName(const QString& name, int exceptId);
     QString checkedCaption(int classId, const QString& caption, int exceptInterId);

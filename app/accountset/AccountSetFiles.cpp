@@ -8,6 +8,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/FileIdentity.h"
 #include "platform/db/ResolvedPath.h"
+#include "platform/db/ServerRoles.h"
 #include "platform/db/SetName.h"
 #include "platform/db/StaleLog.h"
 #include "platform/db/SharedConnections.h"
@@ -146,8 +147,17 @@ void copyOntoServer(db::Connection& source, const QString& uri, const db::Accoun
     SetCopy(source, *server).run();
     alone.markRewritten(*server);
     tx.commit();
+    db::ServerRoles::letClerksIn(*server);
     // What the program's kept connections learned of the set's tables is out of date.
     db::SharedConnections::closeAll();
+}
+
+// Refuses `command` on the server set `uri` unless its role owns the set's database: the
+// command remakes or reorganises the set's tables, which only their owner may.
+void needOwner(const QString& uri, const QString& command)
+{
+    if (const QString refused = db::ServerRoles::ownerRefusal(*openSet(uri), command); !refused.isEmpty())
+        throw db::DbError(refused);
 }
 
 // What a backup file made from a server set may be read and written by: its owner alone.
@@ -179,6 +189,7 @@ Result backupOfServer(const QString& uri, const QString& copy, bool replace)
 Result restoreOntoServer(const QString& source, const QString& uri, bool interrupted)
 {
     try {
+        needOwner(uri, QStringLiteral("账套恢复"));
         const std::unique_ptr<db::AccountSetLock> alone = db::AccountSetLock::takeOrThrow(uri, db::AccountSetLock::Kind::Exclusive);
         if (!interrupted) {
             copyOntoServer(*openSet(source, db::Connection::OpenMode::ReadOnly), uri, *alone);
@@ -201,8 +212,11 @@ Result restoreOntoServer(const QString& source, const QString& uri, bool interru
 Result compactOnServer(const QString& uri)
 {
     try {
+        // Another role's tables the server would pass over without a word.
+        needOwner(uri, QStringLiteral("账套整理压缩"));
         const std::unique_ptr<db::AccountSetLock> alone = db::AccountSetLock::takeOrThrow(uri, db::AccountSetLock::Kind::Exclusive);
         const db::ConnectionPtr set = openSet(uri);
+        const db::LongWork upkeep(*set);
         alone->markRewritten(*set);
         set->executeScript(QStringLiteral("VACUUM (ANALYZE)"));
     } catch (const db::DbError& e) {

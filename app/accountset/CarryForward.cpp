@@ -3,6 +3,7 @@
 #include "common/stockbooks/FifoRestart.h"
 #include "common/stockbooks/StockRebuild.h"
 #include "platform/db/Connection.h"
+#include "platform/db/ServerRoles.h"
 
 #include <QDate>
 
@@ -39,6 +40,8 @@ QString refusal(db::Connection& c, const Periods& p)
         return QStringLiteral("账套尚未设置当前期间，不能结转！");
     if (p.year < p.startYear || (p.year == p.startYear && p.month <= p.startMonth))
         return QStringLiteral("当前期间是账套的启用期间，没有可以结转的数据！");
+    if (const QString owner = db::ServerRoles::ownerRefusal(c, QStringLiteral("账套结转")); !owner.isEmpty())
+        return owner;
     const int prevYear = p.month == 1 ? p.year - 1 : p.year;
     const int prevMonth = p.month == 1 ? 12 : p.month - 1;
     const bool closed =
@@ -62,6 +65,7 @@ QString trim(db::Connection& c, const Periods& p)
     const QString refused = refusal(c, p);
     if (!refused.isEmpty())
         return refused;
+    const db::LongWork trimming(c);
     db::Transaction tx(c);
     const QList<QVariantList> before = stockSums(c);
     const QString start = periodStart(p);

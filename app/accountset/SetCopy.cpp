@@ -42,6 +42,7 @@ QString dataVersion(db::Connection& c)
 
 void SetCopy::run()
 {
+    const db::LongWork reading(m_from), writing(m_to);
     const db::Snapshot snapshot(m_from);
     schema::fillAccountSet(m_to);
     checkDataVersion();

@@ -4,6 +4,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/FileIdentity.h"
+#include "platform/db/ServerRoles.h"
 #include "platform/db/SetName.h"
 #include "platform/db/StaleLog.h"
 #include "schema/AccountSetBuilder.h"
@@ -28,6 +29,21 @@ void removeDatabaseFiles(const QString& path)
 {
     for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
         QFile::remove(path + suffix);
+}
+
+db::ConnectionPtr opened(const QString& uri)
+{
+    QString error;
+    db::ConnectionPtr c = db::Connection::open(uri, &error);
+    if (!c)
+        throw db::DbError(error);
+    return c;
+}
+
+// Only the owner of the database builds a set in it: the tables are the owner's.
+QString ownerRefusal(const QString& uri)
+{
+    return db::ServerRoles::ownerRefusal(*opened(uri), QStringLiteral("新建账套"));
 }
 
 } // namespace
@@ -62,15 +78,15 @@ void AccountSetCreator::clearAccountSet(db::Connection& c, const QString& adminP
 
 AccountSetCreator::Result AccountSetCreator::createOnServer(const QString& uri, const QString& adminPassword)
 {
-    QString error;
-    if (!schema::buildAccountSet(uri, &error))
-        return failed(error);
     try {
-        QString openError;
-        const db::ConnectionPtr c = db::Connection::open(uri, &openError);
-        if (!c)
-            throw db::DbError(openError);
+        if (const QString refused = ownerRefusal(uri); !refused.isEmpty())
+            return failed(refused);
+        QString error;
+        if (!schema::buildAccountSet(uri, &error))
+            return failed(error);
+        const db::ConnectionPtr c = opened(uri);
         clearAccountSet(*c, adminPassword);
+        db::ServerRoles::letClerksIn(*c);
     } catch (const db::DbError& e) {
         return failed(e.message());
     }

@@ -1,7 +1,9 @@
 #include "app/login/AccountSetUpgrade.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/ServerRoles.h"
 #include "platform/db/SetMark.h"
 
 namespace AccountSetUpgrade {
@@ -56,9 +58,7 @@ void addIndexWhereMissing(db::Connection& connection, const QString& name, const
         connection.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2").arg(name, on));
 }
 
-} // namespace
-
-void run(db::Connection& connection)
+void addWhatIsMissing(db::Connection& connection)
 {
     // Each change is made only where it is missing: on a server even an index that exists
     // already would wait for every save under way, and hold up every save after it meanwhile.
@@ -82,6 +82,26 @@ void run(db::Connection& connection)
     addSetMarkWherePossible(connection);
     if (connection.isServer())
         markServerFunctionsParallelSafe(connection);
+}
+
+} // namespace
+
+void run(db::Connection& connection)
+{
+    try {
+        // An index added to a large set's bills takes a while.
+        const db::LongWork upgrading(connection);
+        addWhatIsMissing(connection);
+    } catch (const db::DbError& e) {
+        // On a server only the owner of the set's database may add to its structure.
+        const QString refused = e.kind() == db::DbError::Kind::Denied
+                                    ? db::ServerRoles::ownerRefusal(connection, QStringLiteral("升级账套"))
+                                    : QString();
+        if (refused.isEmpty())
+            throw;
+        throw db::DbError(QStringLiteral("此账套是较早的程序写成的，登陆前要先升级。") + refused);
+    }
+    db::ServerRoles::letClerksIn(connection);
 }
 
 } // namespace AccountSetUpgrade

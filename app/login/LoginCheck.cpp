@@ -5,6 +5,7 @@
 #include "common/PasswordHash.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/ServerRoles.h"
 #include "platform/db/SharedConnections.h"
 
 namespace {
@@ -81,6 +82,11 @@ LoginCheck::Outcome LoginCheck::run(const QString& filePath, const QString& user
         return out;
     }
     try {
+        if (const QString refused = db::ServerRoles::superuserRefusal(*c); !refused.isEmpty()) {
+            out.message = refused;
+            out.icon = ui::Icon::Critical;
+            return out;
+        }
         const db::Recordset user =
             c->query(QStringLiteral("SELECT fuserid, fusername, fpassword, fusertype FROM tblUser "
                                     "WHERE fusername = ? ORDER BY fuserid"),

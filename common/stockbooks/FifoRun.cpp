@@ -104,7 +104,7 @@ private:
 } // namespace
 
 FifoRun::FifoRun(db::Connection& connection, QDate from, QDate to, const QList<qint64>& itemIds)
-    : m_connection(connection), m_from(from), m_to(to), m_order(itemIds)
+    : m_connection(connection), m_costing(connection), m_from(from), m_to(to), m_order(itemIds)
 {
     for (int i = 0; i < m_order.size(); ++i)
         m_place.insert(m_order.at(i), i);

@@ -2,6 +2,7 @@
 
 #include "common/stockbooks/FifoRestart.h"
 #include "common/stockbooks/FifoWalk.h"
+#include "platform/db/Connection.h"
 
 #include <QDate>
 #include <QElapsedTimer>
@@ -10,7 +11,6 @@
 #include <QSet>
 #include <QString>
 
-namespace db { class Connection; }
 
 // A first-in-first-out costing run over chosen goods items. The constructor reads everything
 // the run needs in one pass (the items' counted balance rows and the lines of their inbound,
@@ -101,6 +101,7 @@ private:
     void commitBatch();
 
     db::Connection& m_connection;
+    const db::LongWork m_costing;
     QDate m_from;
     QDate m_to;
     QList<FifoWalk::Line> m_lines;                       // by item, then date, bill and line

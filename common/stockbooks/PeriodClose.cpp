@@ -103,6 +103,7 @@ QList<OpenBill> openBills(db::Connection& connection, Period period)
 // can come between them and the rows they allow.
 QString close(db::Connection& connection, Period current)
 {
+    const db::LongWork closing(connection);
     db::Transaction tx(connection);
     if (!storedPeriodIs(connection, current))
         return mismatch(current, QStringLiteral("结账"));
@@ -126,6 +127,7 @@ QString reopen(db::Connection& connection, Period current, Period start)
 {
     if (current == start)
         return QStringLiteral("当前期间是账套启用期间,不能反结账!");
+    const db::LongWork reopening(connection);
     db::Transaction tx(connection);
     if (!storedPeriodIs(connection, current))
         return mismatch(current, QStringLiteral("反结账"));

@@ -56,6 +56,7 @@ QString sumsSql(QVariantList& params)
 
 void rebuild(db::Connection& connection, const std::function<void(int)>& tick)
 {
+    const db::LongWork rebuilding(connection);
     QVariantList params;
     const QString sums = sumsSql(params);
     // The engine sorts the lines of a GROUP BY in runs as large as the page cache. The

@@ -37,6 +37,7 @@ void findCulprit(db::Connection& connection, Unpriced& item, QDate from, QDate t
 
 Result run(db::Connection& connection, QDate from, QDate to, int qtyDecimals)
 {
+    const db::LongWork costing(connection);
     QList<OpeningRule::LineSource> sources = {OpeningRule::LineSource{{1, 5}, 1, {}, to}};
     if (from.isValid())
         sources << OpeningRule::LineSource{{3}, -1, {}, from.addDays(-1)};

@@ -5,6 +5,7 @@
 #include "modules/setup/DesignerLayout.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/ServerRoles.h"
 
 #include <QRegularExpression>
 
@@ -77,6 +78,8 @@ void addColumn(db::Connection& c, const QString& table, const QString& name, con
 {
     if (c.columnExists(table, name))
         return;
+    if (const QString refused = db::ServerRoles::ownerRefusal(c, QStringLiteral("单据格式增加栏目")); !refused.isEmpty())
+        throw db::DbError(refused);
     c.executeScript(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
                         .arg(db::Connection::quoteName(table), db::Connection::quoteName(name), type));
 }

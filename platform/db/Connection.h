@@ -147,6 +147,9 @@ public:
     // Whether the server has closed the connection outside a transaction, so that the next
     // statement would open it again. A file's connection never closes by itself.
     virtual bool closed() { return false; }
+    // Whether the work under way is long work (LongWork), whose statements a server lets run
+    // longer than a save's or a report's.
+    virtual void setLongWork(bool) {}
 
     // An operator's query, checked before it runs: one statement that returns rows and, on a
     // server, calls no function that does more than read (ServerCalls).
@@ -190,6 +193,19 @@ public:
     ~Snapshot();
     Snapshot(const Snapshot&) = delete;
     Snapshot& operator=(const Snapshot&) = delete;
+
+private:
+    Connection& m_connection;
+};
+
+// Costing, closing, and copying, restoring or compacting a whole set: while it lasts, each
+// statement of the connection may run long.
+class LongWork {
+public:
+    explicit LongWork(Connection& connection) : m_connection(connection) { m_connection.setLongWork(true); }
+    ~LongWork() { m_connection.setLongWork(false); }
+    LongWork(const LongWork&) = delete;
+    LongWork& operator=(const LongWork&) = delete;
 
 private:
     Connection& m_connection;

@@ -80,6 +80,9 @@ QString DbError::advice(Kind kind)
     case Kind::SessionLost:
         return QStringLiteral("这次的操作没有保存：本程序与数据库服务器的连接中断期间，另一个程序恢复、整理压缩或结转了此账套，"
                               "本次登录不能再使用此账套。请重新登录。");
+    case Kind::TimedOut:
+        return QStringLiteral("数据库服务器在限定的时间内没有做完这一步，已经中止，操作没有完成，没有保存任何内容。请稍后再试；"
+                              "如果是报表，请缩小日期或其他条件的范围。");
     case Kind::Failed:
         break;
     }

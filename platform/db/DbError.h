@@ -23,7 +23,8 @@ public:
         Disconnected,  // the connection to the database server was lost
         OutcomeUnknown, // lost while the server committed, and whether it did could not be learned
         Denied,        // the server's user may not do this in the set
-        SessionLost    // this program lost its claim on a server set meanwhile: log in again
+        SessionLost,   // this program lost its claim on a server set meanwhile: log in again
+        TimedOut       // the server stopped a statement that outran its time limit
     };
 
     // A failure the program itself describes; `message` is shown as it stands.

@@ -9,6 +9,7 @@
 #include "platform/db/ServerClaim.h"
 #include "platform/db/SetMark.h"
 #include "platform/db/SetName.h"
+#include "platform/db/WaitLimit.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -43,8 +44,20 @@ QByteArray lockText(const char* function, qint64 key)
     return "SELECT " + QByteArray(function) + "(" + QByteArray::number(key) + ")";
 }
 
-// An operator's report may run long, but not for ever.
+// How long the server lets one statement run: an operator's report, and any read outside a
+// write, may run long but not for ever; a statement of a write (a save, 审核, 删除) is short
+// work, though it may wait for another writer's turn first; costing, closing and whole-set
+// copies and upkeep (LongWork) run longer.
 constexpr int kReportTimeoutSeconds = 600;
+constexpr int kWriteStatementSeconds = 15;
+constexpr int kLongWorkSeconds = 3600;
+// This program waits for an answer that long and a little more; a server that says nothing
+// meanwhile (a stalled connection) is given up on, as for a cut.
+constexpr int kAnswerGraceSeconds = 5;
+// The server ends a session that stays silent inside a transaction this long (a program
+// stopped or hung in the middle of a save), undoing its work and letting the other writers on.
+// The program itself never rests that long between the statements of one transaction.
+constexpr int kIdleInTransactionSeconds = 20;
 // A file waits about as long for another program's write before it says the set is busy.
 constexpr int kLockWaitSeconds = 10;
 // A peer that stops answering (a cut network) is given up on within seconds rather than the
@@ -71,6 +84,8 @@ DbError::Kind kindOfState(const QByteArray& state, bool connectionLost)
         return DbError::Kind::Conflict;
     if (state == "55P03")
         return DbError::Kind::Busy;
+    if (state == "57014")
+        return DbError::Kind::TimedOut;
     if (state == "53100")
         return DbError::Kind::DiskFull;
     if (state == "42501")
@@ -146,6 +161,11 @@ std::nullptr_t refused(QString* error, const QString& text)
     if (error)
         *error = text;
     return nullptr;
+}
+
+QByteArray limitText(int seconds)
+{
+    return "'" + QByteArray::number(seconds) + "s'";
 }
 
 QByteArray realText(double value)
@@ -318,14 +338,42 @@ void PgConnection::startSession()
     // its transaction, and every writer out, until the system's probes some hours later. Plans
     // are not compiled to machine code: a report's query spent more compiling, once in every
     // worker that shares it, than the compiled plan saved.
-    runPlain("SET datestyle = ISO; SET extra_float_digits = 3; SET cursor_tuple_fraction = 1; SET jit = off; SET lock_timeout = '"
-                 + QByteArray::number(kLockWaitSeconds) + "s'; SET tcp_keepalives_idle = " + QByteArray::number(kProbeIdle)
+    runPlain("SET datestyle = ISO; SET extra_float_digits = 3; SET cursor_tuple_fraction = 1; SET jit = off; SET lock_timeout = "
+                 + limitText(kLockWaitSeconds) + "; SET idle_in_transaction_session_timeout = " + limitText(kIdleInTransactionSeconds)
+                 + "; SET statement_timeout = " + limitText(sessionLimit()) + "; SET tcp_keepalives_idle = " + QByteArray::number(kProbeIdle)
                  + "; SET tcp_keepalives_interval = " + QByteArray::number(kProbeInterval)
                  + "; SET tcp_keepalives_count = " + QByteArray::number(kProbes)
                  + "; SET tcp_user_timeout = " + QByteArray::number(kUnanswered),
              QString());
     if (m_mode == OpenMode::ReadOnly)
         runPlain(QByteArrayLiteral("SET default_transaction_read_only = on"), QString());
+}
+
+int PgConnection::sessionLimit() const
+{
+    return m_longWork > 0 ? kLongWorkSeconds : kReportTimeoutSeconds;
+}
+
+int PgConnection::statementLimit() const
+{
+    const bool writing = transactionDepth() > 0 && !m_snapshot && !m_streaming;
+    return writing && m_longWork == 0 ? kWriteStatementSeconds : sessionLimit();
+}
+
+WaitLimit PgConnection::answerLimit() const
+{
+    return WaitLimit(PQsocket(m_conn), statementLimit() + kAnswerGraceSeconds);
+}
+
+void PgConnection::setLongWork(bool on)
+{
+    m_longWork += on ? 1 : -1;
+    // Lost meanwhile, the session starts afresh with the limit then in force.
+    try {
+        if (PQstatus(m_conn) == CONNECTION_OK)
+            runPlain("SET statement_timeout = " + limitText(sessionLimit()), QString());
+    } catch (const DbError&) {
+    }
 }
 
 bool PgConnection::closedByServer()
@@ -414,6 +462,7 @@ PgConnection::Result PgConnection::runPlain(const QByteArray& text, const QStrin
     // Several statements in one text stop at the first failure, whose result is the one returned.
     QByteArrayList texts = takeOpening();
     texts << text;
+    const WaitLimit waiting = answerLimit();
     return checked(PQexec(m_conn, texts.join("; ").constData()), sql);
 }
 
@@ -425,7 +474,7 @@ QByteArrayList PgConnection::takeOpening()
     if (std::exchange(m_openingPending, false)) {
         // The commit lets go of the writer lock without waiting for the disk; commitOutermost
         // waits for it after, so the next writer's work overlaps this one's flush.
-        texts << QByteArrayLiteral("BEGIN")
+        texts << QByteArrayLiteral("BEGIN") << "SET LOCAL statement_timeout = " + limitText(statementLimit())
               << lockText(m_alongside ? "pg_advisory_xact_lock_shared" : "pg_advisory_xact_lock", kWriterLock)
               << QByteArrayLiteral("SET LOCAL synchronous_commit = off");
         // Work alongside finds its rows by key, and planning each statement afresh, part of
@@ -486,10 +535,12 @@ PgConnection::Result PgConnection::runOnce(const QString& sql, const QVariantLis
     renewIfLost();
     if (!m_openingPending) {
         const Bound bound(params);
-        if (const QByteArray name = knownName(keyOf(sql, bound)); !name.isEmpty())
+        if (const QByteArray name = knownName(keyOf(sql, bound)); !name.isEmpty()) {
+            const WaitLimit waiting = answerLimit();
             return checked(PQexecPrepared(m_conn, name.constData(), int(bound.values.size()), bound.pointers.data(),
                                           bound.lengths.data(), bound.formats.data(), 0),
                            sql);
+        }
     }
     std::vector<Bound> bounds;
     return std::move(runQueued(queuedWithOpening({{sql, params}}, bounds)).back());
@@ -587,6 +638,7 @@ PgConnection::Sent PgConnection::sendQueued(const std::vector<Queued>& queued)
 {
     if (PQenterPipelineMode(m_conn) != 1)
         fail(nullptr, QString());
+    const WaitLimit waiting = answerLimit();
     bool sent = true;
     for (size_t i = 0; i < queued.size() && sent; ++i) {
         const Queued& q = queued[i];
@@ -639,6 +691,7 @@ std::vector<PgConnection::Result> PgConnection::runEach(const QByteArray& text)
 {
     renewIfLost();
     sendOpening();
+    const WaitLimit waiting = answerLimit();
     if (PQsendQuery(m_conn, text.constData()) != 1)
         fail(nullptr, QString());
     std::vector<Result> results;
@@ -748,6 +801,7 @@ qint64 PgConnection::forEachRow(const QString& sql, const QVariantList& params,
     try {
         const Bound bound(params);
         const QByteArray text = "DECLARE " + cursor + " NO SCROLL CURSOR FOR " + ServerDialect::translate(sql).toUtf8();
+        const WaitLimit waiting = answerLimit();
         checked(PQexecParams(m_conn, text.constData(), int(bound.values.size()), bound.types.data(),
                              bound.pointers.data(), bound.lengths.data(), bound.formats.data(), 0),
                 sql);
@@ -782,6 +836,7 @@ qint64 PgConnection::forEachRow(const QString& sql, const QVariantList& params,
 
 void PgConnection::beginOutermost(Writing writing)
 {
+    m_snapshot = false;
     m_alongside = writing == Writing::Alongside && !m_streaming;
     if (!m_streaming) {
         // Put off until the first statement, which carries it: one exchange with the server
@@ -803,6 +858,7 @@ void PgConnection::beginOutermost(Writing writing)
 
 void PgConnection::beginSnapshotOutermost()
 {
+    m_snapshot = true;
     runPlain(QByteArrayLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"), QString());
 }
 
@@ -1019,6 +1075,7 @@ Connection::QueryShape PgConnection::shapeOf(const QString& sql)
     }
     renewIfLost();
     const QByteArray text = ServerDialect::translate(statements.first()).toUtf8();
+    const WaitLimit waiting = answerLimit();
     checked(PQprepare(m_conn, "", text.constData(), 0, nullptr), sql);
     const Result described = checked(PQdescribePrepared(m_conn, ""), sql);
     if (PQnfields(described.get()) == 0) {
@@ -1102,6 +1159,7 @@ Recordset PgConnection::queryReadOnly(const QString& sql)
     try {
         QElapsedTimer running;
         running.start();
+        const WaitLimit waiting = answerLimit();
         ResultPtr rows(PQexecParams(m_conn, text.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0), PQclear);
         if (rows && QByteArray(PQresultErrorField(rows.get(), PG_DIAG_SQLSTATE)) == "57014")
             throw DbError(stoppedReportText(running.elapsed(), QString::fromUtf8(PQresultErrorMessage(rows.get())).trimmed()));

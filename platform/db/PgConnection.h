@@ -13,6 +13,7 @@ struct pg_result;
 namespace db {
 
 class DbError;
+class WaitLimit;
 
 // A connection to an account set kept in a PostgreSQL database, over libpq's C API. The SQL
 // the program writes is rewritten once per text (ServerDialect) and kept as a prepared
@@ -49,6 +50,7 @@ public:
     void setTuning(const QString&, qint64) override {}
     void setWorkTicker(std::function<void()>) override {}
     void setOnRenewed(std::function<void()> onRenewed) override { m_onRenewed = std::move(onRenewed); }
+    void setLongWork(bool on) override;
     void renewIfLost() override;
     bool closed() override;
     QueryShape shapeOf(const QString& sql) override;
@@ -78,6 +80,12 @@ private:
     PgConnection(pg_conn* conn, QString uri, OpenMode mode);
     // The session settings every connection of the program starts with.
     void startSession();
+    // How long the server lets one statement run: in the session, and for the statement now due.
+    int sessionLimit() const;
+    int statementLimit() const;
+    // The wait for the server's answer to the statement now due, given up when it outlasts
+    // the statement's limit.
+    WaitLimit answerLimit() const;
     // Whether the server has closed the connection while it stood idle.
     bool closedByServer();
     void reconnect();
@@ -145,6 +153,10 @@ private:
     bool m_openingPending = false;
     // It was begun alongside others.
     bool m_alongside = false;
+    // The outermost transaction only reads, as of one moment.
+    bool m_snapshot = false;
+    // LongWork under way on this connection.
+    int m_longWork = 0;
 };
 
 } // namespace db

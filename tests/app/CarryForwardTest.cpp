@@ -295,12 +295,13 @@ TEST_F(CarryForwardOnServerTest, ACopyThatFailsLeavesNoDatabaseAndTheSetUntrimme
     }
 }
 
-// A role without the right to make databases is offered the file alone and told why; a file
-// that cannot be written either is refused, and the operator chooses another.
+// A role with the owner's rights but without the right to make databases is offered the file
+// alone and told why; a file that cannot be written either is refused, and the operator
+// chooses another.
 TEST_F(CarryForwardOnServerTest, ARoleThatMayNotMakeDatabasesKeepsTheCopyInAFile)
 {
     testing_support::ServerRole clerk;
-    clerk.letInto(books);
+    clerk.actAsOwner();
     loggedIn(2024, 3, clerk.uriFor(books));
     const QString missing = path(QStringLiteral("missing/2024backup.qvb"));
     const QString refusal = QStringLiteral("数据库用户“%1”没有在服务器上建立数据库的权限（CREATEDB）。").arg(clerk.name());

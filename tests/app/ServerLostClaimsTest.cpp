@@ -65,8 +65,8 @@ protected:
     // they go on.
     void interrupt(bool restart, const std::function<void()>& meanwhile = {})
     {
-        first->freeze();
-        second->freeze();
+        first->stop();
+        second->stop();
         if (restart) {
             server->halt();
             server->resume();
@@ -75,8 +75,8 @@ protected:
         }
         if (meanwhile)
             meanwhile();
-        first->thaw();
-        second->thaw();
+        first->resume();
+        second->resume();
     }
 
 public:

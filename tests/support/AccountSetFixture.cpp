@@ -4,6 +4,7 @@
 #include "platform/db/SetName.h"
 #include "platform/db/SharedConnections.h"
 #include "schema/AccountSetBuilder.h"
+#include "tests/support/ServerRole.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -32,7 +33,8 @@ db::Connection& serverAdmin()
     return *admin;
 }
 
-// Builds the template database once for every test program of the run; they take turns.
+// Builds the owner role and the template database once for every test program of the run;
+// they take turns.
 void ensureTemplateDatabase()
 {
     static bool ready = false;
@@ -44,9 +46,12 @@ void ensureTemplateDatabase()
     admin.scalar(QStringLiteral("SELECT pg_advisory_lock(424242)"));
     QString error;
     bool built = true;
+    if (!admin.scalar(QStringLiteral("SELECT 1 FROM pg_roles WHERE rolname = ?"), {ownerRole()}).isValid())
+        admin.executeScript(QStringLiteral("CREATE ROLE %1 LOGIN CREATEDB NOSUPERUSER").arg(ownerRole()));
     if (!admin.scalar(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"), {QString::fromLatin1(kTemplateDatabase)}).isValid()) {
-        admin.executeScript(QStringLiteral("CREATE DATABASE %1").arg(QLatin1String(kTemplateDatabase)));
-        built = schema::buildAccountSet(db::SetName::withDatabase(serverUri(), QString::fromLatin1(kTemplateDatabase)), &error);
+        admin.executeScript(QStringLiteral("CREATE DATABASE %1 OWNER %2").arg(QLatin1String(kTemplateDatabase), ownerRole()));
+        built = schema::buildAccountSet(withRole(db::SetName::withDatabase(serverUri(), QString::fromLatin1(kTemplateDatabase)), ownerRole()),
+                                        &error);
         if (!built)
             admin.executeScript(QStringLiteral("DROP DATABASE %1").arg(QLatin1String(kTemplateDatabase)));
     }
@@ -58,14 +63,24 @@ void ensureTemplateDatabase()
 
 } // namespace
 
+QString ownerRole()
+{
+    return QStringLiteral("pelvan_owner");
+}
+
+db::Connection& serverAdministrator()
+{
+    return serverAdmin();
+}
+
 QString newServerSet(QString* database)
 {
     ensureTemplateDatabase();
     static int made = 0;
     *database = QStringLiteral("t%1_%2").arg(QCoreApplication::applicationPid()).arg(++made);
-    serverAdmin().executeScript(
-        QStringLiteral("CREATE DATABASE %1 TEMPLATE %2 STRATEGY FILE_COPY").arg(*database, QLatin1String(kTemplateDatabase)));
-    return db::SetName::withDatabase(serverUri(), *database);
+    serverAdmin().executeScript(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2 OWNER %3 STRATEGY FILE_COPY")
+                                    .arg(*database, QLatin1String(kTemplateDatabase), ownerRole()));
+    return withRole(db::SetName::withDatabase(serverUri(), *database), ownerRole());
 }
 
 void dropServerSet(const QString& database)

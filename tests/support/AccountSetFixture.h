@@ -21,7 +21,8 @@ namespace testing_support {
 //
 // When the environment names a server (PELVAN_TEST_SERVER, a URI of its "postgres" database;
 // the test script starts a throwaway one), the set is a fresh database there instead, copied
-// from a template database built once from the schema, and dropped when the test ends.
+// from a template database built once from the schema, owned by the run's owner role (no
+// superuser) and connected to as that role, and dropped when the test ends.
 class AccountSetFixture : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -61,9 +62,15 @@ private:
 // Path of an account set built once per test program from the schema (cached).
 QString builtTemplatePath();
 
-// On a server run: a new database copied from the template database, and its URI; dropped by
-// dropServerSet().
+// On a server run the sets belong to this role, which the program connects as: it may make
+// databases but is no superuser. The test support makes it once per run.
+QString ownerRole();
+// On a server run: a new database copied from the template database, owned by ownerRole(),
+// and its URI as that role; dropped by dropServerSet().
 QString newServerSet(QString* database);
 void dropServerSet(const QString& database);
+// The server's administrator, in its "postgres" database: only for making and dropping
+// databases and roles, and for what a test does to the server behind the program's back.
+db::Connection& serverAdministrator();
 
 } // namespace testing_support

@@ -62,9 +62,9 @@ public:
         ::waitpid(m_pid, nullptr, 0);
         m_pid = 0;
     }
-    // Stops the child where it stands, as a computer that hangs would, and lets it go on.
-    void freeze() { ::kill(m_pid, SIGSTOP); }
-    void thaw() { ::kill(m_pid, SIGCONT); }
+    // Stops the child where it stands, as a debugger or a hung machine would, and lets it go on.
+    void stop() { signal(SIGSTOP); }
+    void resume() { signal(SIGCONT); }
     // Every line not yet read, once the child has ended.
     QList<QByteArray> rest()
     {
@@ -76,6 +76,12 @@ public:
     }
 
 private:
+    void signal(int which)
+    {
+        if (m_pid > 0)
+            ::kill(m_pid, which);
+    }
+
     pid_t m_pid = -1;
     int m_in = -1;
 };

@@ -3,6 +3,8 @@
 #include "platform/db/DbError.h"
 #include "platform/db/SetName.h"
 #include "schema/AccountSetBuilder.h"
+#include "tests/support/AccountSetFixture.h"
+#include "tests/support/ServerRole.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,8 +25,9 @@ OwnServer::OwnServer(const QString& database, int port) : m_database(database), 
         throw std::runtime_error("the test's own server did not start");
     m_uri = out.trimmed();
     try {
-        administer(QStringLiteral("CREATE DATABASE %1").arg(database));
-        m_set = db::SetName::withDatabase(m_uri, database);
+        administer(QStringLiteral("CREATE ROLE %1 LOGIN CREATEDB NOSUPERUSER").arg(ownerRole()));
+        administer(QStringLiteral("CREATE DATABASE %1 OWNER %2").arg(database, ownerRole()));
+        m_set = withRole(db::SetName::withDatabase(m_uri, database), ownerRole());
         QString error;
         if (!schema::buildAccountSet(m_set, &error))
             throw std::runtime_error(error.toStdString());
@@ -41,7 +44,7 @@ OwnServer::~OwnServer()
 
 QString OwnServer::setOverNetwork(const QString& role) const
 {
-    return QStringLiteral("postgresql://%1@127.0.0.1:%2/%3").arg(role).arg(m_port).arg(m_database);
+    return QStringLiteral("postgresql://%1@127.0.0.1:%2/%3").arg(role.isEmpty() ? ownerRole() : role).arg(m_port).arg(m_database);
 }
 
 int OwnServer::freePort()

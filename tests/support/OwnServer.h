@@ -12,7 +12,8 @@ namespace testing_support {
 // A database server of the test's own, for a test that stops or restarts it: other test
 // programs work on the shared one meanwhile. It listens on a socket in a folder of its own and
 // is stopped and removed however the test ends. It starts with a freshly built account set in
-// its database `database`; throws when it cannot. Given a `port`, it listens on
+// its database `database`, owned by a role of the name the shared server's sets have, no
+// superuser; throws when it cannot. Given a `port`, it listens on
 // 127.0.0.1:`port` as well.
 class OwnServer {
 public:
@@ -23,10 +24,10 @@ public:
     OwnServer(const OwnServer&) = delete;
     OwnServer& operator=(const OwnServer&) = delete;
 
-    // The account set's URI.
+    // The account set's URI, as its owner.
     QString set() const { return m_set; }
     // The account set's URI over TCP for the role `role`, for a server given a port.
-    QString setOverNetwork(const QString& role = QStringLiteral("postgres")) const;
+    QString setOverNetwork(const QString& role = QString()) const;
     // A TCP port of 127.0.0.1 that nothing listens on now.
     static int freePort();
     // From now on the server takes connections from 127.0.0.1 only over TLS, each with a

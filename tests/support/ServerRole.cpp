@@ -2,6 +2,8 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/SetName.h"
+#include "tests/support/AccountSetFixture.h"
 
 #include <QCoreApplication>
 #include <QUrl>
@@ -12,55 +14,63 @@ namespace testing_support {
 
 namespace {
 
-db::ConnectionPtr openAsAdministrator(const QString& uri)
+// The set at `uri`, as the server's administrator.
+db::ConnectionPtr administered(const QString& uri)
 {
     QString error;
-    db::ConnectionPtr c = db::Connection::open(uri, &error);
+    db::ConnectionPtr c = db::Connection::open(withRole(uri, QStringLiteral("postgres")), &error);
     if (!c)
         throw std::runtime_error(error.toStdString());
     return c;
 }
 
-QString serverUri()
-{
-    return QString::fromUtf8(qgetenv("PELVAN_TEST_SERVER"));
-}
-
 } // namespace
 
-ServerRole::ServerRole()
+ServerRole::ServerRole(const QString& name) : m_name(name)
 {
     static int made = 0;
-    m_name = QStringLiteral("clerk_%1_%2").arg(QCoreApplication::applicationPid()).arg(++made);
-    openAsAdministrator(serverUri())->executeScript(QStringLiteral("CREATE ROLE %1 LOGIN NOCREATEDB NOSUPERUSER").arg(m_name));
+    if (m_name.isEmpty())
+        m_name = QStringLiteral("clerk_%1_%2").arg(QCoreApplication::applicationPid()).arg(++made);
+    serverAdministrator().executeScript(
+        QStringLiteral("CREATE ROLE %1 LOGIN NOCREATEDB NOSUPERUSER").arg(db::Connection::quoteName(m_name)));
 }
 
 ServerRole::~ServerRole()
 {
+    const QString role = db::Connection::quoteName(m_name);
     try {
         for (const QString& set : std::as_const(m_sets))
-            openAsAdministrator(set)->executeScript(QStringLiteral("DROP OWNED BY %1").arg(m_name));
-        openAsAdministrator(serverUri())->executeScript(QStringLiteral("DROP ROLE %1").arg(m_name));
+            if (serverAdministrator().scalar(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"),
+                                             {db::SetName::databaseOf(set)}).isValid())
+                administered(set)->executeScript(QStringLiteral("DROP OWNED BY %1").arg(role));
+        serverAdministrator().executeScript(QStringLiteral("DROP ROLE %1").arg(role));
     } catch (const std::exception& e) {
         ADD_FAILURE() << "dropping the role " << m_name.toStdString() << " failed: " << e.what();
     }
 }
 
-QString ServerRole::uriFor(const QString& uri) const
+QString withRole(const QString& uri, const QString& role)
 {
     QUrl url(uri);
     QUrlQuery query(url);
     query.removeAllQueryItems(QStringLiteral("user"));
-    query.addQueryItem(QStringLiteral("user"), m_name);
+    query.addQueryItem(QStringLiteral("user"), role);
     url.setQuery(query);
     return url.toString();
 }
 
 void ServerRole::letInto(const QString& uri)
 {
-    openAsAdministrator(uri)->executeScript(
-        QStringLiteral("GRANT ALL ON ALL TABLES IN SCHEMA public TO %1; GRANT ALL ON ALL SEQUENCES IN SCHEMA public TO %1").arg(m_name));
+    administered(uri)->executeScript(
+        QStringLiteral("GRANT ALL ON ALL TABLES IN SCHEMA public TO %1; GRANT ALL ON ALL SEQUENCES IN SCHEMA public TO %1")
+            .arg(db::Connection::quoteName(m_name)));
     m_sets << uri;
+}
+
+void ServerRole::actAsOwner()
+{
+    serverAdministrator().executeScript(
+        QStringLiteral("GRANT %1 TO %2").arg(db::Connection::quoteName(ownerRole()), db::Connection::quoteName(m_name)));
 }
 
 } // namespace testing_support

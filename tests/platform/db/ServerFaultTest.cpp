@@ -5,6 +5,7 @@
 #include "tests/support/OtherProgram.h"
 #include "tests/support/OwnServer.h"
 #include "tests/support/SavingProgram.h"
+#include "tests/support/ServerRole.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -102,13 +103,13 @@ protected:
     // `interruption` while both stand still; `meanwhile` runs before they go on.
     void interruptBoth(const Interruption& interruption, const std::function<void()>& meanwhile = {})
     {
-        first->freeze();
-        second->freeze();
+        first->stop();
+        second->stop();
         interruption.run(*server);
         if (meanwhile)
             meanwhile();
-        first->thaw();
-        second->thaw();
+        first->resume();
+        second->resume();
     }
 
     // What a third computer gets when it asks for the set alone as a clerk.
@@ -407,9 +408,7 @@ TEST_F(ServerFaultTest, ARoleThatLosesItsRightsIsToldClearly)
 {
     server->administer(QStringLiteral("CREATE ROLE clerk LOGIN"));
     open(set)->executeScript(QStringLiteral("GRANT SELECT ON ALL TABLES IN SCHEMA public TO clerk"));
-    QString clerkSet = set;
-    clerkSet.replace(QStringLiteral("user=postgres"), QStringLiteral("user=clerk"));
-    const db::ConnectionPtr clerk = open(clerkSet);
+    const db::ConnectionPtr clerk = open(testing_support::withRole(set, QStringLiteral("clerk")));
     ASSERT_TRUE(clerk);
     const QString count = QStringLiteral("SELECT count(*) FROM icstockbill");
     clerk->scalar(count);

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+namespace db {
+
+class Connection;
+
+// The roles a server set is worked in. The role that owns the set's database alone changes the
+// set's structure (makes, restores, compacts, carries forward and upgrades it); the clerks'
+// role, "<database>_clerk", reads and writes its rows; a superuser is never used.
+namespace ServerRoles {
+
+// Why the role of `c` may not do `command`, which changes the set's structure: it is not the
+// owner of the set's database, nor acts with the owner's rights. The refusal names the owner.
+// Empty on a file set and for the owner.
+QString ownerRefusal(Connection& c, const QString& command);
+// Why the program does not log in to a set as the role of `c`: it is a superuser. The refusal
+// says which roles to make instead. Empty on a file set and for any other role.
+QString superuserRefusal(Connection& c);
+// The clerks' role of the database `database`.
+QString clerkRole(const QString& database);
+// Where the role of `c` owns the set's database and the clerks' role exists: gives the clerks'
+// role what a clerk's work needs (reading and writing every table's rows, the sequences, the
+// set's functions) on all the set holds, and on all the owner adds to it later. Does nothing
+// where they have it already. Throws DbError.
+void letClerksIn(Connection& c);
+
+} // namespace ServerRoles
+
+} // namespace db

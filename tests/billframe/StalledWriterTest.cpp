@@ -1,0 +1,175 @@
+// A program that stops in the middle of a save, and a connection that stays open but says
+// nothing, hold the others up only for a limited time; the stalled save is told it was not saved.
+#include "billframe/store/BillSaver.h"
+#include "platform/db/DbError.h"
+#include "platform/db/SetName.h"
+#include "tests/billframe/BillFixture.h"
+#include "tests/support/OtherProgram.h"
+#include "tests/support/SetClerks.h"
+
+#include <QElapsedTimer>
+#include <QUrl>
+#include <QUrlQuery>
+#include <arpa/inet.h>
+#include <csignal>
+#include <cstring>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+using testing_support::OtherProgram;
+
+// The server ends a session silent inside a transaction after 20 s; a writer waits 10 s for its
+// turn before it is told the set is busy; a save's statement runs 15 s at most, and the program
+// waits 5 s more for the answer.
+constexpr qint64 kSilentSessionEndsMs = 20000, kTurnWaitMs = 10000, kSaveAnswerMs = 20000;
+// What a loaded machine adds.
+constexpr qint64 kSlackMs = 4000;
+const QString kNotSaved = QStringLiteral("与数据库服务器的连接已断开，操作没有完成，没有保存任何内容。");
+
+class StalledWriterTest : public BillFixture {
+protected:
+    void SetUp() override
+    {
+        BillFixture::SetUp();
+        if (!onServer())
+            GTEST_SKIP() << "a server's sessions";
+        clerks = std::make_unique<testing_support::SetClerks>(setPath());
+    }
+
+    qint64 bills() { return db().scalar(QStringLiteral("SELECT count(*) FROM icstockbill")).toLongLong(); }
+
+    qint64 billsNumbered(const QString& number)
+    {
+        return db().scalar(QStringLiteral("SELECT count(*) FROM icstockbill WHERE fbillno = ?"), {number}).toLongLong();
+    }
+
+    // Copies bytes both ways between a client over TCP on 127.0.0.1 and the shared test server's
+    // socket, one client at a time, in a process of its own: stopped, it keeps every connection
+    // open and forwards nothing. Says its port first.
+    static std::unique_ptr<OtherProgram> relay()
+    {
+        const QUrlQuery options{QUrl(QString::fromUtf8(qgetenv("PELVAN_TEST_SERVER")))};
+        const QByteArray serverSocket = options.queryItemValue(QStringLiteral("host")).toUtf8() + "/.s.PGSQL."
+                                        + (options.hasQueryItem(QStringLiteral("port")) ? options.queryItemValue(QStringLiteral("port")).toUtf8()
+                                                                                        : QByteArrayLiteral("5432"));
+        return std::make_unique<OtherProgram>([serverSocket](const OtherProgram::Say& say) {
+            const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            socklen_t length = sizeof address;
+            if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listener, 4) != 0
+                || ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+                return;
+            say(QByteArray::number(ntohs(address.sin_port)));
+            for (;;) {
+                const int client = ::accept(listener, nullptr, nullptr);
+                const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
+                sockaddr_un place{};
+                place.sun_family = AF_UNIX;
+                ::strncpy(place.sun_path, serverSocket.constData(), sizeof place.sun_path - 1);
+                if (::connect(server, reinterpret_cast<sockaddr*>(&place), sizeof place) != 0)
+                    return;
+                pollfd ends[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
+                char buffer[16384];
+                for (bool open = true; open && ::poll(ends, 2, -1) > 0;)
+                    for (int from = 0; from < 2 && open; ++from)
+                        if (ends[from].revents) {
+                            const ssize_t got = ::read(ends[from].fd, buffer, sizeof buffer);
+                            open = got > 0 && ::write(ends[1 - from].fd, buffer, size_t(got)) == got;
+                        }
+                ::close(client);
+                ::close(server);
+            }
+        });
+    }
+
+    std::unique_ptr<testing_support::SetClerks> clerks;
+};
+
+TEST_F(StalledWriterTest, AProgramStoppedInsideASaveHoldsTheOthersSavesUpOnlyUntilTheServerEndsItsSession)
+{
+    const qint64 before = bills();
+    const QString set = clerks->set();
+    const SaveContext saving = context();
+    OtherProgram stopped([set, saving](const OtherProgram::Say& say) {
+        const db::ConnectionPtr c = db::Connection::open(set);
+        BillSaver saver(*c, BillLayout::read(*c, 1));
+        try {
+            db::Transaction tx(*c);
+            const SaveResult r = saver.insertBill(bill({{13, 1, 2}}), saving);
+            say(r.saved() ? "holding" : "refused");
+            ::raise(SIGSTOP);
+            tx.commit();
+            say("committed");
+        } catch (const db::DbError& e) {
+            say("failed " + e.message().toUtf8());
+        }
+    });
+    ASSERT_EQ(stopped.next(), "holding");
+    QElapsedTimer held;
+    held.start();
+
+    const db::ConnectionPtr c = db::Connection::open(set);
+    ASSERT_TRUE(c);
+    BillSaver saver(*c, layout());
+    int refusedBusy = 0;
+    SaveResult saved;
+    bool done = false;
+    while (!done && held.elapsed() < kSilentSessionEndsMs + 2 * kTurnWaitMs) {
+        try {
+            saved = saver.insertBill(bill({{14, 1, 2}}), context());
+            done = true;
+        } catch (const db::DbError& e) {
+            ASSERT_TRUE(e.isBusy()) << e.message().toStdString();
+            ++refusedBusy;
+        }
+    }
+    ASSERT_TRUE(done) << "the stopped program held the set's turn";
+    ASSERT_TRUE(saved.saved());
+    EXPECT_GE(refusedBusy, 1);
+    EXPECT_LT(held.elapsed(), kSilentSessionEndsMs + kSlackMs);
+
+    // Let go on, the stopped program learns its save was undone.
+    stopped.resume();
+    const QByteArray told = stopped.next();
+    EXPECT_TRUE(told.startsWith(QByteArray(QByteArray("failed ") + kNotSaved.toUtf8()))) << told.constData();
+    EXPECT_EQ(bills(), before + 1);
+    EXPECT_EQ(billsNumbered(saved.billNo), 1);
+    EXPECT_EQ(StockPosting::current(db()), StockPosting::rebuild(db()));
+}
+
+TEST_F(StalledWriterTest, ASaveOverAConnectionThatFallsSilentGivesUpWithinItsLimitAndIsNotSaved)
+{
+    const std::unique_ptr<OtherProgram> between = relay();
+    const QByteArray port = between->next();
+    ASSERT_FALSE(port.isEmpty());
+    const QString overRelay =
+        QStringLiteral("postgresql://%1@127.0.0.1:%2/%3").arg(clerks->name(), QString::fromLatin1(port), db::SetName::databaseOf(setPath()));
+    QString error;
+    const db::ConnectionPtr c = db::Connection::open(overRelay, &error);
+    ASSERT_TRUE(c) << error.toStdString();
+    BillSaver saver(*c, BillLayout::read(*c, 1));
+    ASSERT_TRUE(saver.insertBill(bill({{13, 1, 2}}), context()).saved());
+
+    between->stop();
+    const qint64 before = bills();
+    QElapsedTimer waited;
+    waited.start();
+    try {
+        saver.insertBill(bill({{14, 1, 2}}), context());
+        ADD_FAILURE() << "saved over a silent connection";
+    } catch (const db::DbError& e) {
+        EXPECT_TRUE(e.message().startsWith(kNotSaved)) << e.message().toStdString();
+    }
+    EXPECT_LT(waited.elapsed(), kSaveAnswerMs + kSlackMs);
+    EXPECT_EQ(bills(), before);
+    between->resume();
+}
+
+} // namespace

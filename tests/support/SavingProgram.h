@@ -75,8 +75,8 @@ public:
     QByteArray save() { return ask('s'); }
     QByteArray standing() { return ask('r'); }
     QByteArray logInAgain() { return ask('l'); }
-    void freeze() { m_program->freeze(); }
-    void thaw() { m_program->thaw(); }
+    void stop() { m_program->stop(); }
+    void resume() { m_program->resume(); }
 
 private:
     static QByteArray oneLine(const QString& text) { return text.toUtf8().replace('\n', ' '); }

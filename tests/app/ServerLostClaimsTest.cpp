@@ -2,6 +2,7 @@
 #include "platform/db/Connection.h"
 #include "tests/support/OwnServer.h"
 #include "tests/support/SavingProgram.h"
+#include "tests/support/ServerRole.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -38,8 +39,7 @@ protected:
         owner()->executeScript(QStringLiteral(
             "CREATE TABLE probe (who INTEGER); INSERT INTO tblUser (fuserid, fusername) VALUES (2, '张三');"
             "GRANT ALL ON ALL TABLES IN SCHEMA public TO clerk; GRANT ALL ON ALL SEQUENCES IN SCHEMA public TO clerk"));
-        clerkSet = set;
-        clerkSet.replace(QStringLiteral("user=postgres"), QStringLiteral("user=clerk"));
+        clerkSet = testing_support::withRole(set, QStringLiteral("clerk"));
         // The owner's backup, to restore from.
         backup = QDir(dir.path()).filePath(QStringLiteral("backup.qvb"));
         QFile::remove(backup);
@@ -81,7 +81,7 @@ protected:
 
 public:
     // The third computer's work, as its operator starts it.
-    AccountSetFiles::Result compact() const { return AccountSetFiles::compact(clerkSet); }
+    AccountSetFiles::Result compact() const { return AccountSetFiles::compact(set); }
     AccountSetFiles::Result restore() const
     {
         return AccountSetFiles::restore(backup, set, QDir(dir.path()).filePath(QStringLiteral("logged-in.qv")));

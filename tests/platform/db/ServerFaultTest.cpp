@@ -67,8 +67,7 @@ protected:
         open(set)->executeScript(QStringLiteral(
             "CREATE TABLE probe (who INTEGER); INSERT INTO tblUser (fuserid, fusername) VALUES (2, '张三');"
             "GRANT ALL ON ALL TABLES IN SCHEMA public TO clerk; GRANT ALL ON ALL SEQUENCES IN SCHEMA public TO clerk"));
-        clerkSet = set;
-        clerkSet.replace(QStringLiteral("user=postgres"), QStringLiteral("user=clerk"));
+        clerkSet = testing_support::withRole(set, QStringLiteral("clerk"));
     }
 
     struct Interruption {

@@ -18,6 +18,10 @@ QString operatorText(DbError::Kind kind, const QString& engineText)
 
 DbError::DbError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
 
+DbError::DbError(Kind kind, const QString& message) : std::runtime_error(message.toStdString()), m_message(message), m_kind(kind)
+{
+}
+
 DbError::DbError(int code, const QString& engineText, const QString& sql) : DbError(kindOf(code), code, engineText, sql) {}
 
 DbError::DbError(Kind kind, int code, const QString& engineText, const QString& sql)

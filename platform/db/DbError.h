@@ -27,6 +27,8 @@ public:
 
     // A failure the program itself describes; `message` is shown as it stands.
     explicit DbError(const QString& message);
+    // The same, told as `kind`: the program knows what kept the work from being done.
+    DbError(Kind kind, const QString& message);
     // A failure of the engine: `engineText` is its message, `code` its extended result code.
     DbError(int code, const QString& engineText, const QString& sql = QString());
     // The same, told as `kind` whatever the code says.

@@ -1,0 +1,250 @@
+#include "platform/db/FileWriterTurn.h"
+
+#include "platform/db/AccountSetLock.h"
+#include "platform/db/ClaimHolder.h"
+#include "platform/db/FileProtection.h"
+#include "platform/db/ResolvedPath.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace db {
+
+namespace {
+
+// The queue in the turn file. A program draws a ticket from the counter, holding the draw's
+// byte for a few system calls only, and at once locks its place: the byte of its ticket. It
+// then waits for the place of the ticket before it to be let go of, and holds the turn until
+// it lets go of its own. So each waits on one byte no one else waits on, and no newcomer can
+// slip past a waiter that was slow to wake, as it could past waiters on one shared lock.
+// A program that ends lets go of its place like a holder that is done.
+constexpr off_t kDrawByte = 0;
+constexpr off_t kRecordSize = 256;        // the holder's record, at the start of the file
+constexpr off_t kCounterAt = kRecordSize; // the next ticket, 8 bytes
+constexpr off_t kPlacesAt = 4096;
+constexpr qint64 kPlaces = 4096;          // places reused round; far more than programs on a set
+// Never a link, never inherited, and never a wait on a named pipe put where the file belongs.
+constexpr int kFileFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+// How often a waiter looks whether the holder changed, or another program took the set alone.
+constexpr auto kLook = std::chrono::milliseconds(50);
+
+std::atomic<int> g_operatorId{0};
+std::atomic<qint64> g_patienceMs{10000};
+
+off_t placeOf(qint64 ticket)
+{
+    return kPlacesAt + off_t(ticket % kPlaces);
+}
+
+bool lockByte(int fd, off_t at, short type, bool wait)
+{
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = at;
+    lock.l_len = 1;
+    for (;;) {
+        if (::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock) == 0)
+            return true;
+        if (errno != EINTR)
+            return false;
+    }
+}
+
+// Opens the turn file of the set `set`, made with the set's protection so that whoever may
+// write the set may queue; -1 when it cannot be written.
+int openTurnFile(const QString& set)
+{
+    const QByteArray name = QFile::encodeName(set + QStringLiteral("-writer"));
+    int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | kFileFlags, 0666);
+    if (fd >= 0) {
+        struct stat model {};
+        if (::stat(QFile::encodeName(set).constData(), &model) == 0)
+            protectLike(fd, model, model.st_mode & 0666);
+        return fd;
+    }
+    if (errno != EEXIST)
+        return -1;
+    fd = ::open(name.constData(), O_RDWR | kFileFlags);
+    struct stat st {};
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+struct Registry {
+    std::mutex mutex;
+    QHash<QString, std::weak_ptr<FileWriterTurn>> turns;   // by resolved set
+};
+
+Registry& registry()
+{
+    static Registry turns;
+    return turns;
+}
+
+} // namespace
+
+FileWriterTurn::FileWriterTurn(QString setPath, int fd) : m_setPath(std::move(setPath)), m_fd(fd), m_owner(::getpid()) {}
+
+FileWriterTurn::~FileWriterTurn()
+{
+    ::close(m_fd);
+}
+
+std::shared_ptr<FileWriterTurn> FileWriterTurn::of(const QString& setPath)
+{
+    const QString set = resolvedPath(setPath);
+    Registry& turns = registry();
+    const std::lock_guard<std::mutex> guard(turns.mutex);
+    // A forked child inherits its parent's table but is a program of its own.
+    if (std::shared_ptr<FileWriterTurn> turn = turns.turns.value(set).lock(); turn && turn->m_owner == ::getpid())
+        return turn;
+    if (!QFileInfo::exists(AccountSetLock::lockFilePath(set)))
+        return nullptr;
+    const int fd = openTurnFile(set);
+    if (fd < 0)
+        return nullptr;
+    std::shared_ptr<FileWriterTurn> turn(new FileWriterTurn(set, fd));
+    turns.turns.insert(set, turn);
+    return turn;
+}
+
+void FileWriterTurn::nameWriter(int operatorId)
+{
+    g_operatorId = operatorId;
+}
+
+std::chrono::milliseconds FileWriterTurn::patience()
+{
+    return std::chrono::milliseconds(g_patienceMs.load());
+}
+
+void FileWriterTurn::setPatience(std::chrono::milliseconds patience)
+{
+    g_patienceMs = patience.count();
+}
+
+bool FileWriterTurn::drawTicket()
+{
+    if (!lockByte(m_fd, kDrawByte, F_WRLCK, true))
+        return false;
+    qint64 next = 0;
+    if (::pread(m_fd, &next, sizeof next, kCounterAt) != sizeof next || next < 0)
+        next = 0;
+    const qint64 after = next + 1;
+    const bool placed = ::pwrite(m_fd, &after, sizeof after, kCounterAt) == sizeof after
+                        && lockByte(m_fd, placeOf(next), F_WRLCK, false);
+    lockByte(m_fd, kDrawByte, F_UNLCK, false);
+    m_ticket = next;
+    return placed;
+}
+
+bool FileWriterTurn::placeFree(qint64 ticket) const
+{
+    if (!lockByte(m_fd, placeOf(ticket), F_WRLCK, false))
+        return false;
+    lockByte(m_fd, placeOf(ticket), F_UNLCK, false);
+    return true;
+}
+
+void FileWriterTurn::waitBehind(qint64 ticket)
+{
+    // A failed wait lets this program go on; the engine still keeps the writers apart.
+    if (lockByte(m_fd, placeOf(ticket - 1), F_WRLCK, true))
+        lockByte(m_fd, placeOf(ticket - 1), F_UNLCK, false);
+    const std::lock_guard<std::mutex> guard(m_mutex);
+    if (m_users > 0) {
+        grant();
+    } else {
+        // Everyone here gave up meanwhile: the place goes on to whoever waits behind it.
+        lockByte(m_fd, placeOf(m_ticket), F_UNLCK, false);
+        m_state = State::Idle;
+    }
+    m_changed.notify_all();
+}
+
+void FileWriterTurn::grant()
+{
+    m_state = State::Held;
+    QByteArray record = QByteArray::number(m_ticket) + '\n' + ClaimHolder::record(g_operatorId).toUtf8() + '\n';
+    record = record.leftJustified(kRecordSize, ' ', true);
+    // Unwritten, the record leaves the waiters to name the holder before.
+    [[maybe_unused]] const ssize_t written = ::pwrite(m_fd, record.constData(), size_t(record.size()), 0);
+}
+
+FileWriterTurn::Holder FileWriterTurn::holder() const
+{
+    char text[kRecordSize];
+    const ssize_t size = ::pread(m_fd, text, sizeof text, 0);
+    const QList<QByteArray> lines = QByteArray(text, size > 0 ? int(size) : 0).split('\n');
+    Holder holder;
+    bool numbered = false;
+    holder.ticket = lines.value(0).toLongLong(&numbered);
+    if (!numbered)
+        holder.ticket = -1;
+    holder.record = QString::fromUtf8(lines.value(1)).trimmed();
+    return holder;
+}
+
+FileWriterTurn::Wait FileWriterTurn::take()
+{
+    using Clock = std::chrono::steady_clock;
+    std::unique_lock<std::mutex> lock(m_mutex);
+    ++m_users;
+    if (m_state == State::Idle) {
+        if (!drawTicket()) {
+            --m_users;
+            return {};
+        }
+        // The one before done already, the turn needs no wait.
+        if (m_ticket == 0 || placeFree(m_ticket - 1)) {
+            grant();
+        } else {
+            m_state = State::Waiting;
+            std::thread([self = shared_from_this(), ticket = m_ticket] { self->waitBehind(ticket); }).detach();
+        }
+    }
+    // Only a holder that stays for the whole patience makes the wait give up: behind a line of
+    // short writes it goes on.
+    qint64 seen = -2;
+    Clock::time_point since = Clock::now();
+    while (m_state != State::Held) {
+        // Work that replaces the set holds it alone without queueing; the engine tells of it.
+        if (AccountSetLock::heldAloneElsewhere(m_setPath)) {
+            --m_users;
+            return {};
+        }
+        const Holder now = holder();
+        const Clock::time_point at = Clock::now();
+        if (now.ticket != seen) {
+            seen = now.ticket;
+            since = at;
+        } else if (at - since >= patience()) {
+            --m_users;
+            return {Wait::Outcome::TooLong, now.record};
+        }
+        m_changed.wait_for(lock, kLook);
+    }
+    return {Wait::Outcome::Taken, QString()};
+}
+
+void FileWriterTurn::pass()
+{
+    const std::lock_guard<std::mutex> guard(m_mutex);
+    if (--m_users == 0 && m_state == State::Held) {
+        lockByte(m_fd, placeOf(m_ticket), F_UNLCK, false);
+        m_state = State::Idle;
+    }
+}
+
+} // namespace db

@@ -10,8 +10,12 @@
 #include <QHash>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
+#include <linux/futex.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 
@@ -22,14 +26,19 @@ namespace {
 // The queue in the turn file. A program draws a ticket from the counter, holding the draw's
 // byte for a few system calls only, and at once locks its place: the byte of its ticket. It
 // then waits for the place of the ticket before it to be let go of, and holds the turn until
-// it lets go of its own. So each waits on one byte no one else waits on, and no newcomer can
+// it lets go of its own. So each waits on one place no one else waits on, and no newcomer can
 // slip past a waiter that was slow to wake, as it could past waiters on one shared lock.
-// A program that ends lets go of its place like a holder that is done.
+// A program that ends lets go of its place like a holder that is done. A holder done with its
+// place also bumps the place's word in the file, which wakes the one waiting behind it at
+// once; a waiter sleeps on that word a moment at a time, so it also notices a holder that
+// ended without a word, and how long the holder has kept the set.
 constexpr off_t kDrawByte = 0;
 constexpr off_t kRecordSize = 256;        // the holder's record, at the start of the file
 constexpr off_t kCounterAt = kRecordSize; // the next ticket, 8 bytes
-constexpr off_t kPlacesAt = 4096;
+constexpr off_t kPlacesAt = 4096;         // a byte a place, locked only
 constexpr qint64 kPlaces = 4096;          // places reused round; far more than programs on a set
+constexpr off_t kWordsAt = 8192;          // a word a place, bumped when it is let go of
+constexpr off_t kFileSize = kWordsAt + kPlaces * off_t(sizeof(quint32));
 // Never a link, never inherited, and never a wait on a named pipe put where the file belongs.
 constexpr int kFileFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
 // How often a waiter looks whether the holder changed, or another program took the set alone.
@@ -58,6 +67,20 @@ bool lockByte(int fd, off_t at, short type, bool wait)
     }
 }
 
+// Sleeps while `word` still reads `seen`, at most `limit`; a word shared between processes.
+void sleepOn(std::atomic<quint32>& word, quint32 seen, std::chrono::milliseconds limit)
+{
+    const struct timespec timeout {
+        time_t(limit.count() / 1000), long(limit.count() % 1000) * 1000000
+    };
+    ::syscall(SYS_futex, reinterpret_cast<quint32*>(&word), FUTEX_WAIT, seen, &timeout, nullptr, 0);
+}
+
+void wakeAll(std::atomic<quint32>& word)
+{
+    ::syscall(SYS_futex, reinterpret_cast<quint32*>(&word), FUTEX_WAKE, INT_MAX, nullptr, nullptr, 0);
+}
+
 // Opens the turn file of the set `set`, made with the set's protection so that whoever may
 // write the set may queue; -1 when it cannot be written.
 int openTurnFile(const QString& set)
@@ -81,6 +104,16 @@ int openTurnFile(const QString& set)
     return fd;
 }
 
+// The words of the turn file `fd`, mapped; nullptr where it cannot be.
+void* mapWords(int fd)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || (st.st_size < kFileSize && ::ftruncate(fd, kFileSize) != 0))
+        return nullptr;
+    void* shared = ::mmap(nullptr, size_t(kFileSize), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    return shared == MAP_FAILED ? nullptr : shared;
+}
+
 struct Registry {
     std::mutex mutex;
     QHash<QString, std::weak_ptr<FileWriterTurn>> turns;   // by resolved set
@@ -94,10 +127,14 @@ Registry& registry()
 
 } // namespace
 
-FileWriterTurn::FileWriterTurn(QString setPath, int fd) : m_setPath(std::move(setPath)), m_fd(fd), m_owner(::getpid()) {}
+FileWriterTurn::FileWriterTurn(QString setPath, int fd, void* shared)
+    : m_setPath(std::move(setPath)), m_fd(fd), m_shared(shared), m_owner(::getpid())
+{
+}
 
 FileWriterTurn::~FileWriterTurn()
 {
+    ::munmap(m_shared, size_t(kFileSize));
     ::close(m_fd);
 }
 
@@ -114,7 +151,12 @@ std::shared_ptr<FileWriterTurn> FileWriterTurn::of(const QString& setPath)
     const int fd = openTurnFile(set);
     if (fd < 0)
         return nullptr;
-    std::shared_ptr<FileWriterTurn> turn(new FileWriterTurn(set, fd));
+    void* shared = mapWords(fd);
+    if (!shared) {
+        ::close(fd);
+        return nullptr;
+    }
+    std::shared_ptr<FileWriterTurn> turn(new FileWriterTurn(set, fd, shared));
     turns.turns.insert(set, turn);
     return turn;
 }
@@ -157,19 +199,22 @@ bool FileWriterTurn::placeFree(qint64 ticket) const
     return true;
 }
 
+std::atomic<quint32>& FileWriterTurn::doneWord(qint64 ticket) const
+{
+    auto* words = reinterpret_cast<std::atomic<quint32>*>(static_cast<char*>(m_shared) + kWordsAt);
+    return words[ticket % kPlaces];
+}
+
 void FileWriterTurn::waitBehind(qint64 ticket)
 {
     // A failed wait lets this program go on; the engine still keeps the writers apart.
     if (lockByte(m_fd, placeOf(ticket - 1), F_WRLCK, true))
         lockByte(m_fd, placeOf(ticket - 1), F_UNLCK, false);
     const std::lock_guard<std::mutex> guard(m_mutex);
-    if (m_users > 0) {
+    if (m_users > 0)
         grant();
-    } else {
-        // Everyone here gave up meanwhile: the place goes on to whoever waits behind it.
-        lockByte(m_fd, placeOf(m_ticket), F_UNLCK, false);
-        m_state = State::Idle;
-    }
+    else
+        letGo();   // everyone here gave up meanwhile: the place goes on to whoever waits behind
     m_changed.notify_all();
 }
 
@@ -180,6 +225,15 @@ void FileWriterTurn::grant()
     record = record.leftJustified(kRecordSize, ' ', true);
     // Unwritten, the record leaves the waiters to name the holder before.
     [[maybe_unused]] const ssize_t written = ::pwrite(m_fd, record.constData(), size_t(record.size()), 0);
+}
+
+void FileWriterTurn::letGo()
+{
+    lockByte(m_fd, placeOf(m_ticket), F_UNLCK, false);
+    m_state = State::Idle;
+    std::atomic<quint32>& word = doneWord(m_ticket);
+    word.fetch_add(1);
+    wakeAll(word);
 }
 
 FileWriterTurn::Holder FileWriterTurn::holder() const
@@ -196,55 +250,92 @@ FileWriterTurn::Holder FileWriterTurn::holder() const
     return holder;
 }
 
-FileWriterTurn::Wait FileWriterTurn::take()
+std::optional<FileWriterTurn::Wait> FileWriterTurn::reasonToStop(Patience& patience) const
 {
-    using Clock = std::chrono::steady_clock;
-    std::unique_lock<std::mutex> lock(m_mutex);
-    ++m_users;
-    if (m_state == State::Idle) {
-        if (!drawTicket()) {
-            --m_users;
-            return {};
-        }
-        // The one before done already, the turn needs no wait.
-        if (m_ticket == 0 || placeFree(m_ticket - 1)) {
-            grant();
-        } else {
-            m_state = State::Waiting;
-            std::thread([self = shared_from_this(), ticket = m_ticket] { self->waitBehind(ticket); }).detach();
-        }
-    }
+    // Work that replaces the set holds it alone without queueing; the engine tells of it.
+    if (AccountSetLock::heldAloneElsewhere(m_setPath))
+        return Wait{};
     // Only a holder that stays for the whole patience makes the wait give up: behind a line of
     // short writes it goes on.
-    qint64 seen = -2;
-    Clock::time_point since = Clock::now();
-    while (m_state != State::Held) {
-        // Work that replaces the set holds it alone without queueing; the engine tells of it.
-        if (AccountSetLock::heldAloneElsewhere(m_setPath)) {
-            --m_users;
-            return {};
+    const Holder now = holder();
+    const Clock::time_point at = Clock::now();
+    if (now.ticket != patience.seen) {
+        patience.seen = now.ticket;
+        patience.since = at;
+    } else if (at - patience.since >= FileWriterTurn::patience()) {
+        return Wait{Wait::Outcome::TooLong, now.record};
+    }
+    return std::nullopt;
+}
+
+FileWriterTurn::Wait FileWriterTurn::lead(std::unique_lock<std::mutex>& lock)
+{
+    m_leading = true;
+    std::atomic<quint32>& word = doneWord(m_ticket - 1);
+    Patience patience;
+    for (;;) {
+        const quint32 seen = word.load();
+        if (placeFree(m_ticket - 1)) {
+            m_leading = false;
+            grant();
+            m_changed.notify_all();
+            return {Wait::Outcome::Taken, QString()};
         }
-        const Holder now = holder();
-        const Clock::time_point at = Clock::now();
-        if (now.ticket != seen) {
-            seen = now.ticket;
-            since = at;
-        } else if (at - since >= patience()) {
+        if (std::optional<Wait> stop = reasonToStop(patience)) {
+            // The place is kept, and let go of once the one before is done, by a thread that
+            // waits on for it; whoever here asks again meanwhile takes it on from there.
+            m_leading = false;
             --m_users;
-            return {Wait::Outcome::TooLong, now.record};
+            std::thread([self = shared_from_this(), ticket = m_ticket] { self->waitBehind(ticket); }).detach();
+            return *stop;
+        }
+        lock.unlock();
+        sleepOn(word, seen, kLook);
+        lock.lock();
+    }
+}
+
+FileWriterTurn::Wait FileWriterTurn::follow(std::unique_lock<std::mutex>& lock)
+{
+    Patience patience;
+    while (m_state != State::Held) {
+        if (std::optional<Wait> stop = reasonToStop(patience)) {
+            --m_users;
+            return *stop;
         }
         m_changed.wait_for(lock, kLook);
     }
     return {Wait::Outcome::Taken, QString()};
 }
 
+FileWriterTurn::Wait FileWriterTurn::take()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    ++m_users;
+    if (m_state == State::Held)
+        return {Wait::Outcome::Taken, QString()};
+    if (m_state == State::Idle) {
+        if (!drawTicket()) {
+            --m_users;
+            return {};
+        }
+        m_state = State::Waiting;
+        // The one before done already, the turn needs no wait.
+        if (m_ticket == 0) {
+            grant();
+            return {Wait::Outcome::Taken, QString()};
+        }
+        return lead(lock);
+    }
+    // Another thread here leads the wait, or one waits on for a place given up.
+    return follow(lock);
+}
+
 void FileWriterTurn::pass()
 {
     const std::lock_guard<std::mutex> guard(m_mutex);
-    if (--m_users == 0 && m_state == State::Held) {
-        lockByte(m_fd, placeOf(m_ticket), F_UNLCK, false);
-        m_state = State::Idle;
-    }
+    if (--m_users == 0 && m_state == State::Held)
+        letGo();
 }
 
 } // namespace db

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <atomic>
 #include <chrono>
+#include <optional>
 #include <memory>
 #include <mutex>
 #include <condition_variable>
@@ -55,22 +57,42 @@ private:
         qint64 ticket = -1;
         QString record;
     };
+    using Clock = std::chrono::steady_clock;
+    // Whether the wait for the holder `seen` has lasted the patience; `seen` and `since`
+    // follow the holders as they change.
+    struct Patience {
+        qint64 seen = -2;
+        Clock::time_point since = Clock::now();
+    };
 
-    FileWriterTurn(QString setPath, int fd);
+    FileWriterTurn(QString setPath, int fd, void* shared);
     bool drawTicket();
     // Whether the holder of `ticket` is done with its place (it locks it for a moment to see).
     bool placeFree(qint64 ticket) const;
+    // The word the holder of `ticket` bumps, waking whoever waits behind it, once done.
+    std::atomic<quint32>& doneWord(qint64 ticket) const;
+    // Waits, as this process's first waiter, for the place before its own; the lock is held
+    // except while asleep.
+    Wait lead(std::unique_lock<std::mutex>& lock);
+    // Waits while another thread of this process leads the wait.
+    Wait follow(std::unique_lock<std::mutex>& lock);
+    // Why to stop waiting, if at all: another program holds the set alone, or one holder
+    // stayed for the whole patience.
+    std::optional<Wait> reasonToStop(Patience& patience) const;
     void waitBehind(qint64 ticket);
     void grant();
+    void letGo();
     Holder holder() const;
 
     const QString m_setPath;   // resolved
     const int m_fd;
+    void* const m_shared;      // the file's words, mapped
     const pid_t m_owner;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     State m_state = State::Idle;
     int m_users = 0;       // this process's connections in or waiting for the turn
+    bool m_leading = false;    // a thread of this process waits for the place before
     qint64 m_ticket = -1;  // this process's place in the queue
 };
 

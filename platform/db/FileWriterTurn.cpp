@@ -43,6 +43,11 @@ constexpr off_t kFileSize = kWordsAt + kPlaces * off_t(sizeof(quint32));
 constexpr int kFileFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
 // How often a waiter looks whether the holder changed, or another program took the set alone.
 constexpr auto kLook = std::chrono::milliseconds(50);
+// A program that asks again at once, as a run of writes does, keeps its place for a few turns
+// in a row: each handing over costs a wake-up and the new holder's cache, which a few writes
+// share. Others wait behind at most that many of its writes.
+constexpr int kTurnsInARow = 4;
+constexpr auto kKeptFor = std::chrono::microseconds(500);
 
 std::atomic<int> g_operatorId{0};
 std::atomic<qint64> g_patienceMs{10000};
@@ -220,8 +225,17 @@ void FileWriterTurn::waitBehind(qint64 ticket)
 
 void FileWriterTurn::grant()
 {
+    m_inARow = 0;
+    holdOnceMore();
+}
+
+void FileWriterTurn::holdOnceMore()
+{
     m_state = State::Held;
-    QByteArray record = QByteArray::number(m_ticket) + '\n' + ClaimHolder::record(g_operatorId).toUtf8() + '\n';
+    ++m_inARow;
+    // Each turn has a stamp of its own, so that waiters measure their patience on one turn.
+    QByteArray record = QByteArray::number(m_ticket) + ':' + QByteArray::number(m_inARow) + '\n'
+                        + ClaimHolder::record(g_operatorId).toUtf8() + '\n';
     record = record.leftJustified(kRecordSize, ' ', true);
     // Unwritten, the record leaves the waiters to name the holder before.
     [[maybe_unused]] const ssize_t written = ::pwrite(m_fd, record.constData(), size_t(record.size()), 0);
@@ -241,13 +255,7 @@ FileWriterTurn::Holder FileWriterTurn::holder() const
     char text[kRecordSize];
     const ssize_t size = ::pread(m_fd, text, sizeof text, 0);
     const QList<QByteArray> lines = QByteArray(text, size > 0 ? int(size) : 0).split('\n');
-    Holder holder;
-    bool numbered = false;
-    holder.ticket = lines.value(0).toLongLong(&numbered);
-    if (!numbered)
-        holder.ticket = -1;
-    holder.record = QString::fromUtf8(lines.value(1)).trimmed();
-    return holder;
+    return {lines.value(0), QString::fromUtf8(lines.value(1)).trimmed()};
 }
 
 std::optional<FileWriterTurn::Wait> FileWriterTurn::reasonToStop(Patience& patience) const
@@ -259,8 +267,8 @@ std::optional<FileWriterTurn::Wait> FileWriterTurn::reasonToStop(Patience& patie
     // short writes it goes on.
     const Holder now = holder();
     const Clock::time_point at = Clock::now();
-    if (now.ticket != patience.seen) {
-        patience.seen = now.ticket;
+    if (now.stamp != patience.seen) {
+        patience.seen = now.stamp;
         patience.since = at;
     } else if (at - patience.since >= FileWriterTurn::patience()) {
         return Wait{Wait::Outcome::TooLong, now.record};
@@ -312,6 +320,8 @@ FileWriterTurn::Wait FileWriterTurn::take()
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     ++m_users;
+    if (m_state == State::Kept)
+        holdOnceMore();
     if (m_state == State::Held)
         return {Wait::Outcome::Taken, QString()};
     if (m_state == State::Idle) {
@@ -334,8 +344,35 @@ FileWriterTurn::Wait FileWriterTurn::take()
 void FileWriterTurn::pass()
 {
     const std::lock_guard<std::mutex> guard(m_mutex);
-    if (--m_users == 0 && m_state == State::Held)
+    if (--m_users > 0 || m_state != State::Held)
+        return;
+    if (m_inARow >= kTurnsInARow || !othersWait()) {
         letGo();
+        return;
+    }
+    m_state = State::Kept;
+    m_keptUntil = Clock::now() + kKeptFor;
+    if (!m_keeper) {
+        m_keeper = true;
+        std::thread([self = shared_from_this()] { self->keep(); }).detach();
+    }
+    m_changed.notify_all();
+}
+
+bool FileWriterTurn::othersWait() const
+{
+    qint64 next = 0;
+    return ::pread(m_fd, &next, sizeof next, kCounterAt) == sizeof next && next > m_ticket + 1;
+}
+
+void FileWriterTurn::keep()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    while (m_state == State::Kept && Clock::now() < m_keptUntil)
+        m_changed.wait_until(lock, m_keptUntil);
+    if (m_state == State::Kept)
+        letGo();
+    m_keeper = false;
 }
 
 } // namespace db

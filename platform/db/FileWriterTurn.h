@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <atomic>
 #include <chrono>
@@ -16,8 +17,9 @@ namespace db {
 // can lose every race to the others for as long as it waits. Before its outermost write
 // transaction a program therefore queues for its turn on the file "<set>-writer" beside the
 // set: each waits behind the ones that asked before it, and the holder's record there names it
-// to those waiting. The system lets go of a program's place when the program ends, however it
-// ends. Only a wait on one holder that lasts longer than the patience is given up.
+// to those waiting. A program that asks again at once, as a run of writes does, keeps the turn
+// for a few writes in a row. The system lets go of a program's place when the program ends,
+// however it ends. Only a wait on one write that lasts longer than the patience is given up.
 //
 // The connections of one process to one set share its place, so they never wait for each other
 // here (the engine still lets them in one at a time); a process keeps the turn while any of
@@ -52,16 +54,17 @@ public:
     static void setPatience(std::chrono::milliseconds patience);
 
 private:
-    enum class State { Idle, Waiting, Held };
+    // Kept: given back by this process's writers, but held a moment for one asking again.
+    enum class State { Idle, Waiting, Held, Kept };
     struct Holder {
-        qint64 ticket = -1;
+        QByteArray stamp;   // the turn's own
         QString record;
     };
     using Clock = std::chrono::steady_clock;
     // Whether the wait for the holder `seen` has lasted the patience; `seen` and `since`
     // follow the holders as they change.
     struct Patience {
-        qint64 seen = -2;
+        std::optional<QByteArray> seen;
         Clock::time_point since = Clock::now();
     };
 
@@ -81,7 +84,13 @@ private:
     std::optional<Wait> reasonToStop(Patience& patience) const;
     void waitBehind(qint64 ticket);
     void grant();
+    // Holds the turn for one more write on this place.
+    void holdOnceMore();
     void letGo();
+    // Whether another program has asked for the turn since this process did.
+    bool othersWait() const;
+    // Lets go of a kept turn once no writer here asked again in time.
+    void keep();
     Holder holder() const;
 
     const QString m_setPath;   // resolved
@@ -94,6 +103,9 @@ private:
     int m_users = 0;       // this process's connections in or waiting for the turn
     bool m_leading = false;    // a thread of this process waits for the place before
     qint64 m_ticket = -1;  // this process's place in the queue
+    int m_inARow = 0;      // turns this process had in a row on its place
+    Clock::time_point m_keptUntil;
+    bool m_keeper = false;     // the thread that lets go of kept turns runs
 };
 
 } // namespace db

@@ -100,10 +100,10 @@ private:
     std::unique_ptr<AccountSetLock> m_presence;
 };
 
-// Three programs write without a pause. A fourth asking for its turn waits behind the writes
-// asked for before it, each of the others' at most once (twice where one finished and asked
-// again just as it asked), however busy the computer: it is never passed over while the
-// others go on.
+// Three programs write without a pause. A fourth asking for its turn waits behind the turns
+// asked for before it, however busy the computer: each of the others' at most once (twice
+// where one finished and asked again just as it asked), and a turn covers at most four writes
+// asked for in a row. It is never passed over while the others go on.
 TEST_F(FileWriterTurnTest, AWriterHeldUpByOthersGetsItsTurnInOrder)
 {
     PELVAN_FILE_SET_ONLY();
@@ -117,7 +117,7 @@ TEST_F(FileWriterTurnTest, AWriterHeldUpByOthersGetsItsTurnInOrder)
         most = std::max(most, writeOwnRow(db()));
         std::this_thread::sleep_for(3ms);
     }
-    EXPECT_LE(most, 2) << "another program wrote this many times while this one waited for its turn";
+    EXPECT_LE(most, 2 * 4) << "another program wrote this many times while this one waited for its turn";
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM turns WHERE writer = 0")).toInt(), 20);
     EXPECT_GT(db().scalar(QStringLiteral("SELECT count(DISTINCT writer) FROM turns WHERE writer <> 0")).toInt(), 2)
         << "the others went on writing";

@@ -12,6 +12,7 @@
 
 #include "bench/gen/AccountSetGenerator.h"
 #include "billframe/store/StockPosting.h"
+#include "platform/db/AccountSetLock.h"
 
 #include <algorithm>
 #include <cmath>
@@ -53,6 +54,8 @@ pid_t startClient(const QString& setName, const QList<InboundBills::Bill>& bills
     ::close(pipes.times[0]);
     int code = 0;
     try {
+        // Logged in as the program is: its claim keeps the set's lock file beside it.
+        const std::unique_ptr<db::AccountSetLock> presence = db::AccountSetLock::take(setName, db::AccountSetLock::Kind::Shared);
         InboundBills saver(setName);
         const char ready = 'r';
         char go = 0;

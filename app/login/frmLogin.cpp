@@ -7,6 +7,7 @@
 #include "app/login/frmServerSet.h"
 #include "app/login/frmStockStartInfo.h"
 #include "common/mdlMain.h"
+#include "platform/db/FileWriterTurn.h"
 #include "platform/db/ServerPasswords.h"
 #include "platform/db/SetName.h"
 #include "platform/settings/SettingsStore.h"
@@ -224,6 +225,7 @@ bool frmLogin::checkLogin(const QString& userName, const QString& password)
     if (!presence && !claim(file, presence))
         return false;
     presence->nameHolder(outcome.session.loginUserId());
+    db::FileWriterTurn::nameWriter(outcome.session.loginUserId());
     m_session = outcome.session;
     m_presence = std::move(presence);
     return true;

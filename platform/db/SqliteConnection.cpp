@@ -1,6 +1,7 @@
 #include "platform/db/SqliteConnection.h"
 
 #include "platform/db/AccountSetLock.h"
+#include "platform/db/ClaimHolder.h"
 #include "platform/db/DbError.h"
 #include "platform/db/FileIdentity.h"
 #include "platform/db/SqlFunctions.h"
@@ -213,6 +214,7 @@ SqliteConnection::~SqliteConnection()
         sqlite3_finalize(stmt);
     if (transactionDepth() > 0)
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    passTurn();
     sqlite3_close_v2(m_db);
 }
 
@@ -338,29 +340,52 @@ void SqliteConnection::finishStatement(sqlite3_stmt* stmt)
     sqlite3_clear_bindings(stmt);
 }
 
+void SqliteConnection::inTurnIfWriting(bool writes, const std::function<void()>& work)
+{
+    // BEGIN IMMEDIATE counts as a write, and runs in the turn its transaction took.
+    if (!writes || transactionDepth() > 0 || m_hasTurn) {
+        work();
+        return;
+    }
+    takeTurn();
+    try {
+        work();
+    } catch (...) {
+        passTurn();
+        throw;
+    }
+    passTurn();
+}
+
 int SqliteConnection::execute(const QString& sql, const QVariantList& params)
 {
     sqlite3_stmt* stmt = prepare(sql);
-    bind(stmt, params);
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-    }
-    if (rc != SQLITE_DONE) {
-        sqlite3_reset(stmt);
-        fail(sql);
-    }
-    finishStatement(stmt);
-    return sqlite3_changes(m_db);
+    int changed = 0;
+    inTurnIfWriting(!sqlite3_stmt_readonly(stmt), [&] {
+        bind(stmt, params);
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        }
+        if (rc != SQLITE_DONE) {
+            sqlite3_reset(stmt);
+            fail(sql);
+        }
+        finishStatement(stmt);
+        changed = sqlite3_changes(m_db);
+    });
+    return changed;
 }
 
 void SqliteConnection::executeScript(const QString& sql)
 {
-    char* message = nullptr;
-    if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
-        const QString text = QString::fromUtf8(message ? message : "");
-        sqlite3_free(message);
-        throw failure(text, QString());
-    }
+    inTurnIfWriting(true, [&] {
+        char* message = nullptr;
+        if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
+            const QString text = QString::fromUtf8(message ? message : "");
+            sqlite3_free(message);
+            throw failure(text, QString());
+        }
+    });
 }
 
 Recordset SqliteConnection::query(const QString& sql, const QVariantList& params)
@@ -418,9 +443,52 @@ qint64 SqliteConnection::forEachRow(const QString& sql, const QVariantList& para
     return rows;
 }
 
+void SqliteConnection::takeTurn()
+{
+    // A read-only connection never writes; its BEGIN IMMEDIATE is refused at once.
+    if (sqlite3_db_readonly(m_db, "main") == 1)
+        return;
+    if (!m_turn)
+        m_turn = FileWriterTurn::of(filePath());
+    if (!m_turn)
+        return;
+    const FileWriterTurn::Wait wait = m_turn->take();
+    if (wait.outcome == FileWriterTurn::Wait::Outcome::TooLong)
+        throw heldTooLong(wait.holder);
+    m_hasTurn = wait.outcome == FileWriterTurn::Wait::Outcome::Taken;
+}
+
+void SqliteConnection::passTurn()
+{
+    if (std::exchange(m_hasTurn, false))
+        m_turn->pass();
+}
+
+DbError SqliteConnection::heldTooLong(const QString& holder)
+{
+    const QString who = holder.isEmpty() ? QStringLiteral("另一个程序") : ClaimHolder::described(holder, QString(), [this](int operatorId) {
+        try {
+            return scalar(QStringLiteral("SELECT fusername FROM tblUser WHERE fuserid = ?"), {operatorId}).toString();
+        } catch (const DbError&) {
+            return QString();   // a set without its users yet
+        }
+    });
+    const double seconds = double(FileWriterTurn::patience().count()) / 1000;
+    return DbError(DbError::Kind::Busy,
+                   QStringLiteral("账套正被%1写入，本程序已等候它 %2 秒仍未轮到，操作没有完成。请稍后再试；"
+                                  "如果一直如此，请让对方完成正在进行的操作，或关闭该程序。")
+                       .arg(who, QString::number(seconds)));
+}
+
 void SqliteConnection::beginOutermost(Writing)
 {
-    execute(QStringLiteral("BEGIN IMMEDIATE"));
+    takeTurn();
+    try {
+        execute(QStringLiteral("BEGIN IMMEDIATE"));
+    } catch (...) {
+        passTurn();
+        throw;
+    }
 }
 
 void SqliteConnection::beginSnapshotOutermost()
@@ -432,14 +500,22 @@ void SqliteConnection::beginSnapshotOutermost()
 
 void SqliteConnection::commitOutermost()
 {
+    // A failed COMMIT keeps the turn until the transaction is rolled back.
     execute(QStringLiteral("COMMIT"));
+    passTurn();
 }
 
 void SqliteConnection::rollbackOutermost()
 {
     // A failed COMMIT or a statement error may already have ended the transaction.
-    if (!sqlite3_get_autocommit(m_db))
-        execute(QStringLiteral("ROLLBACK"));
+    try {
+        if (!sqlite3_get_autocommit(m_db))
+            execute(QStringLiteral("ROLLBACK"));
+    } catch (...) {
+        passTurn();
+        throw;
+    }
+    passTurn();
 }
 
 bool SqliteConnection::tableExists(const QString& name)

@@ -2,6 +2,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/FileIdentity.h"
+#include "platform/db/FileWriterTurn.h"
 
 #include <QHash>
 
@@ -60,6 +61,15 @@ private:
     sqlite3_stmt* prepare(const QString& sql);
     void bind(sqlite3_stmt* stmt, const QVariantList& params);
     void finishStatement(sqlite3_stmt* stmt);
+    // Queues behind the other programs' writes before the outermost write transaction, and
+    // lets the next one in after it; throws DbError when one of them holds the set too long.
+    void takeTurn();
+    void passTurn();
+    // Runs `work`, which `writes` or not, in a turn of its own when it is a transaction of its
+    // own: a write outside any transaction queues like any other.
+    void inTurnIfWriting(bool writes, const std::function<void()>& work);
+    // The refusal of a write that waited too long for `holder` (its record) to finish.
+    DbError heldTooLong(const QString& holder);
     // The engine's last failure, with `engineText` as its words.
     DbError failure(const QString& engineText, const QString& sql) const;
     [[noreturn]] void fail(const QString& sql) const;
@@ -70,6 +80,8 @@ private:
     mutable bool m_movedWhileCommitting = false;
     QHash<QString, sqlite3_stmt*> m_cache;
     std::function<void()> m_onWork;
+    std::shared_ptr<FileWriterTurn> m_turn;   // none while the set has no lock file
+    bool m_hasTurn = false;
 };
 
 } // namespace db

@@ -30,7 +30,10 @@
 #include "common/Session.h"
 #include "modules/report/inoutbalance/ItemInOutDateFind.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+#include "platform/db/ServerRoles.h"
 #include "platform/db/SetName.h"
+#include "platform/db/SharedConnections.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/ScriptedPrompts.h"
@@ -45,7 +48,6 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QTest>
-#include <QScopeGuard>
 #include <QUrlQuery>
 #include <algorithm>
 #include <cstdio>
@@ -400,6 +402,60 @@ QString throughRelay(const QString& uri, const LatencyRelay& relay)
         .arg(db::SetName::databaseOf(uri));
 }
 
+// `uri` with `role` as its database user.
+QString withUser(const QString& uri, const QString& role)
+{
+    QUrl url(uri);
+    QUrlQuery query(url);
+    query.removeAllQueryItems(QStringLiteral("user"));
+    query.addQueryItem(QStringLiteral("user"), role);
+    url.setQuery(query);
+    return url.toString();
+}
+
+// The books on a server as a shop keeps them: a database of their own owned by the owner's role,
+// which generates them, and the clerks' role, which works in them (the log-in refuses a
+// superuser). The database and the roles are dropped with the object.
+class ServerShop {
+public:
+    ServerShop(const QString& server, const GenerateOptions& books)
+        : m_admin(db::Connection::open(server)), m_database(QStringLiteral("pelvan_clerk_%1").arg(QCoreApplication::applicationPid())),
+          m_owner(m_database + QStringLiteral("_owner")), m_clerk(db::ServerRoles::clerkRole(m_database))
+    {
+        if (!m_admin)
+            throw std::runtime_error("cannot reach the server");
+        m_admin->executeScript(QStringLiteral("CREATE ROLE %1 LOGIN; CREATE ROLE %2 LOGIN").arg(m_owner, m_clerk));
+        m_admin->executeScript(QStringLiteral("CREATE DATABASE %1 OWNER %2").arg(m_database, m_owner));
+        const QString ownerSet = withUser(db::SetName::withDatabase(server, m_database), m_owner);
+        QString error;
+        if (!AccountSetGenerator::generate(ownerSet, books, &error))
+            throw std::runtime_error(error.toStdString());
+        db::ServerRoles::letClerksIn(*db::Connection::open(ownerSet));
+        m_clerkSet = withUser(ownerSet, m_clerk);
+    }
+    ~ServerShop()
+    {
+        db::SharedConnections::closeAll();
+        try {
+            m_admin->executeScript(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_database));
+            m_admin->executeScript(QStringLiteral("DROP ROLE IF EXISTS %1; DROP ROLE IF EXISTS %2").arg(m_clerk, m_owner));
+        } catch (const db::DbError& e) {
+            std::fprintf(stderr, "cannot drop %s: %s\n", m_database.toUtf8().constData(), e.message().toUtf8().constData());
+        }
+    }
+    ServerShop(const ServerShop&) = delete;
+    ServerShop& operator=(const ServerShop&) = delete;
+
+    QString clerkSet() const { return m_clerkSet; }
+
+private:
+    db::ConnectionPtr m_admin;
+    QString m_database;
+    QString m_owner;
+    QString m_clerk;
+    QString m_clerkSet;
+};
+
 int runClerk()
 {
     const GenerateOptions books{2000, 10000, 10, 1};
@@ -419,18 +475,10 @@ int runClerk()
             std::printf("ratio %.3f\n", fileSave / fileReference);
             return 0;
         }
-        const QString database = QStringLiteral("pelvan_clerk_%1").arg(QCoreApplication::applicationPid());
-        const db::ConnectionPtr admin = db::Connection::open(server);
-        if (!admin)
-            throw std::runtime_error("cannot reach the server");
-        admin->executeScript(QStringLiteral("CREATE DATABASE %1").arg(database));
-        const QString set = db::SetName::withDatabase(server, database);
-        const auto drop = qScopeGuard([&] { admin->executeScript(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database)); });
-        QString error;
         std::printf("generating the same books on the server ...\n");
         std::fflush(stdout);
-        if (!AccountSetGenerator::generate(set, books, &error))
-            throw std::runtime_error(error.toStdString());
+        const ServerShop shop(server, books);
+        const QString set = shop.clerkSet();
         const double serverSave = runPath("server", set, file.folder(), nullptr);
         const double serverReference = referenceSaveMs(set);
         std::printf("  server   reference save median %.1f ms\n", serverReference);

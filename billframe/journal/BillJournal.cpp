@@ -36,24 +36,30 @@ QString columnTotal(const QList<JournalData::Row>& rows, int col)
 } // namespace
 
 BillJournal::BillJournal(db::Connection& connection, int kind, const QString& view)
-    : m_connection(connection), m_kind(kind), m_view(view), m_viewColumns(connection.columnsOf(view))
+    : BillJournal(connection, view, JournalSetup::read(connection, kind, view))
 {
-    if (m_viewColumns.isEmpty())
+}
+
+BillJournal::BillJournal(db::Connection& connection, const QString& view, const JournalSetup& setup)
+    : m_connection(connection), m_view(view), m_setup(setup)
+{
+    if (m_setup.viewColumns.isEmpty())
         throw db::DbError(QStringLiteral("no such view: %1").arg(view));
 }
 
 JournalData BillJournal::load(const SqlWhere& where, const QString& extraWhere) const
 {
     JournalData data;
-    data.columns = JournalLayout::read(m_connection, m_kind, m_viewColumns);
+    data.columns = JournalLayout::fromRows(m_setup.layoutRows, m_setup.viewColumns);
     QStringList select;
     for (const JournalColumn& column : data.columns)
         select << db::Connection::quoteName(column.field);
     const int statusCol = int(select.size());
     select << QStringLiteral("fstatus");
-    // One row beyond the cap tells that the list was cut.
+    // One row beyond the cap tells that the list was cut. The rows are all kept, so a server
+    // sends them in one answer rather than a page per exchange.
     qint64 previous = 0;
-    m_connection.forEachRow(
+    m_connection.forEachRowAtOnce(
         QStringLiteral("SELECT ") + select.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
             + db::Connection::quoteName(m_view) + QStringLiteral(" WHERE 1=1") + where.text + extraWhere
             + QStringLiteral(" ORDER BY finterid, forderid LIMIT ") + QString::number(RowCap + 1),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "billframe/journal/JournalData.h"
+#include "billframe/journal/JournalSetup.h"
 #include "billframe/journal/SqlWhere.h"
 
 #include <QStringList>
@@ -14,8 +15,10 @@ public:
     static constexpr int RowCap = 20000;
 
     BillJournal(db::Connection& connection, int kind, const QString& view);
+    // With the setup the query dialog read already.
+    BillJournal(db::Connection& connection, const QString& view, const JournalSetup& setup);
 
-    QStringList viewColumns() const { return m_viewColumns; }
+    QStringList viewColumns() const { return m_setup.viewColumns; }
     // At most RowCap lines; `extraWhere` is a code-owned condition of the calling module that
     // begins with " AND ", or empty.
     JournalData load(const SqlWhere& where, const QString& extraWhere = QString()) const;
@@ -26,7 +29,6 @@ public:
 
 private:
     db::Connection& m_connection;
-    int m_kind;
     QString m_view;
-    QStringList m_viewColumns;
+    JournalSetup m_setup;
 };

@@ -1,20 +1,28 @@
 #include "billframe/journal/JournalLayout.h"
 
-#include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 
+db::Connection::Statement JournalLayout::statement(int kind)
+{
+    return {QStringLiteral("SELECT fFieldName, fTitleName, fAlign, fDataFormat, fIsMerge, fIsSum "
+                           "FROM tblFindInfoEntry WHERE ftypeid = ? ORDER BY fEntryId"),
+            {kind}};
+}
+
 QList<JournalColumn> JournalLayout::read(db::Connection& connection, int kind, const QStringList& viewColumns)
+{
+    const db::Connection::Statement read = statement(kind);
+    return fromRows(connection.query(read.sql, read.params), viewColumns);
+}
+
+QList<JournalColumn> JournalLayout::fromRows(const db::Recordset& rows, const QStringList& viewColumns)
 {
     QList<JournalColumn> columns = {
         {QStringLiteral("finterid"), QString(), 1, QString(), false, false},
         {QStringLiteral("fentryid"), QString(), 4, QString(), false, false},
         {QStringLiteral("fbillno"), QString(), 1, QString(), false, false},
     };
-    const db::Recordset rs = connection.query(
-        QStringLiteral("SELECT fFieldName, fTitleName, fAlign, fDataFormat, fIsMerge, fIsSum "
-                       "FROM tblFindInfoEntry WHERE ftypeid = ? ORDER BY fEntryId"),
-        {kind});
-    for (const QVariantList& row : rs.rows()) {
+    for (const QVariantList& row : rows.rows()) {
         const QString field = row.at(0).toString().trimmed();
         // Spelt as the setup row has it: a server keeps the view's names in lower case only.
         if (field.isEmpty() || !viewColumns.contains(field, Qt::CaseInsensitive))

@@ -5,7 +5,7 @@
 #include <QList>
 #include <QStringList>
 
-namespace db { class Connection; }
+#include "platform/db/Connection.h"
 
 // The columns of a bill kind's journal: the hidden bill id, line id and bill number, then the
 // list setup rows of the kind in order.
@@ -13,7 +13,10 @@ class JournalLayout {
 public:
     static constexpr int KeyColumns = 3;
 
+    // The read of the kind's list setup rows, in order.
+    static db::Connection::Statement statement(int kind);
     // Every setup row must name a column of the view (`viewColumns`); one that does not stops
-    // the read with an error, as the query would.
+    // with an error, as the query would.
+    static QList<JournalColumn> fromRows(const db::Recordset& rows, const QStringList& viewColumns);
     static QList<JournalColumn> read(db::Connection& connection, int kind, const QStringList& viewColumns);
 };

@@ -3,7 +3,7 @@
 #include <QList>
 #include <QString>
 
-namespace db { class Connection; }
+#include "platform/db/Connection.h"
 
 // A field the condition grid offers, from the kind's query-field setup (tblFindInfoEntry2).
 struct QueryField {
@@ -14,6 +14,8 @@ struct QueryField {
     QString numberOrName;   // "0" or empty: a pick gives the code, otherwise the name
     QString itemType;       // "0" accounting-item class, other values lookup class
 
-    // The kind's fields with a title, in setup order.
+    // The read of the kind's fields with a title, in setup order, and the fields of its rows.
+    static db::Connection::Statement statement(int kind);
+    static QList<QueryField> fromRows(const db::Recordset& rows);
     static QList<QueryField> read(db::Connection& connection, int kind);
 };

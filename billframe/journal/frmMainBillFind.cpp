@@ -146,8 +146,10 @@ void frmMainBillFind::loadConditionGrid()
     fps1->setPickerContext(m_state.gSeekItem, m_state.gUserRight);
     try {
         mdlMain::DbScope scope;
-        if (scope)
-            fps1->setFields(QueryField::read(*scope, m_state.gBillKind));
+        if (scope) {
+            m_setup = JournalSetup::read(*scope, m_state.gBillKind, m_state.gBillView);
+            fps1->setFields(m_setup.fields);
+        }
     } catch (const std::exception& e) {
         ui::prompts().message(QString::fromUtf8(e.what()), m_state.msgTitle, ui::Icon::Critical);
     }

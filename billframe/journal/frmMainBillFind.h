@@ -3,7 +3,7 @@
 #include "billframe/journal/ConditionGrid.h"
 #include "billframe/JournalProfile.h"
 #include "billframe/journal/QueryConditions.h"
-#include "billframe/journal/QueryField.h"
+#include "billframe/journal/JournalSetup.h"
 
 #include <QDialog>
 #include <array>
@@ -35,6 +35,8 @@ public:
     ~frmMainBillFind() override;
 
     void setJournal(frmMainBillResult* journal) { m_journal = journal; }
+    // Read with the condition fields; empty where that read failed.
+    const JournalSetup& setup() const { return m_setup; }
     // The conditions as the controls hold them now.
     QueryConditions conditions() const;
     // Remembers the period choice for the next query.
@@ -71,5 +73,6 @@ private:
     BillModuleState& m_state;
     const JournalProfile m_profile;
     frmMainBillResult* m_journal = nullptr;
+    JournalSetup m_setup;
     std::unique_ptr<clsBaseItem> m_baseItem;
 };

@@ -207,7 +207,9 @@ bool frmMainBillResult::fill(const QueryConditions& conditions)
         mdlMain::DbScope scope;
         if (!scope)
             return false;
-        const BillJournal journal(*scope, m_state.gBillKind, m_state.gBillView);
+        const BillJournal journal = m_find.setup().viewColumns.isEmpty()
+                                        ? BillJournal(*scope, m_state.gBillKind, m_state.gBillView)
+                                        : BillJournal(*scope, m_state.gBillView, m_find.setup());
         const SqlWhere where = BillCondition(journal.viewColumns()).where(conditions, QDate::currentDate());
         const JournalData data = journal.load(where, m_state.gExtraWhere);
         JournalGrid::show(*vsf1, data);

@@ -11,14 +11,6 @@ namespace gridwidths {
 
 namespace {
 
-void insertWidths(db::Connection& connection, const QString& key, const ui::ColumnWidths& grid, int type)
-{
-    for (int col = 0; col < grid.columnCount(); ++col)
-        connection.execute(QStringLiteral("INSERT INTO t_GS_tableInfo (ftablename, fwidth, fsequence, ftype) "
-                                          "VALUES (?, ?, ?, ?)"),
-                           {key, grid.columnWidthTwips(col), col, type});
-}
-
 void showPlain(const std::exception& e)
 {
     ui::prompts().message(QString::fromUtf8(e.what()), ui::prompts().defaultTitle(), ui::Icon::None);
@@ -26,12 +18,17 @@ void showPlain(const std::exception& e)
 
 } // namespace
 
+// A server gets every row in one exchange, not one each.
 void store(db::Connection& connection, const QString& key, const ui::ColumnWidths& grid, int type)
 {
-    db::Transaction tx(connection);
-    connection.execute(QStringLiteral("DELETE FROM t_GS_tableInfo WHERE ftablename = ? AND ftype = ?"), {key, type});
-    insertWidths(connection, key, grid, type);
-    tx.commit();
+    QList<db::Connection::Statement> writes;
+    writes.reserve(grid.columnCount() + 1);
+    writes.append({QStringLiteral("DELETE FROM t_GS_tableInfo WHERE ftablename = ? AND ftype = ?"), {key, type}});
+    for (int col = 0; col < grid.columnCount(); ++col)
+        writes.append({QStringLiteral("INSERT INTO t_GS_tableInfo (ftablename, fwidth, fsequence, ftype) "
+                                      "VALUES (?, ?, ?, ?)"),
+                        {key, grid.columnWidthTwips(col), col, type}});
+    connection.executeAll(writes);
 }
 
 bool apply(db::Connection& connection, const QString& key, ui::ColumnWidths& grid, int type)
@@ -41,10 +38,7 @@ bool apply(db::Connection& connection, const QString& key, ui::ColumnWidths& gri
                        "ORDER BY fsequence"),
         {key, type});
     if (rs.recordCount() == 0) {
-        db::Transaction tx(connection);
-        connection.execute(QStringLiteral("DELETE FROM t_GS_tableInfo WHERE ftablename = ? AND ftype = 0"), {key});
-        insertWidths(connection, key, grid, 0);
-        tx.commit();
+        store(connection, key, grid, 0);
         return false;
     }
     const int usable = std::min(rs.recordCount(), grid.columnCount());

@@ -116,6 +116,8 @@ public:
     virtual bool tableExists(const QString& name) = 0;
     virtual bool indexExists(const QString& name) = 0;
     virtual QStringList columnsOf(const QString& table) = 0;
+    // The read whose first column is columnsOf(table), to send among others (queryAll).
+    virtual Statement columnsRead(const QString& table) const = 0;
     // The columns of each of `tables`, in their order; a server reads them in one exchange.
     virtual QList<QStringList> columnsOfEach(const QStringList& tables);
     // Whether the set holds any table of its own yet.

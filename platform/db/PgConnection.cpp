@@ -1050,6 +1050,11 @@ QStringList PgConnection::columnsOf(const QString& table)
     return texts(read.sql, read.params);
 }
 
+Connection::Statement PgConnection::columnsRead(const QString& table) const
+{
+    return columnsStatement(table);
+}
+
 QList<QStringList> PgConnection::columnsOfEach(const QStringList& tables)
 {
     QList<Statement> reads;

@@ -41,6 +41,7 @@ public:
     bool tableExists(const QString& name) override;
     bool indexExists(const QString& name) override;
     QStringList columnsOf(const QString& table) override;
+    Statement columnsRead(const QString& table) const override;
     QList<QStringList> columnsOfEach(const QStringList& tables) override;
     bool holdsTables() override;
     QStringList tables() override;

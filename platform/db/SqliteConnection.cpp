@@ -551,7 +551,13 @@ QString SqliteConnection::tableDefinition(const QString& table)
 
 QStringList SqliteConnection::columnsOf(const QString& table)
 {
-    return texts(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table});
+    const Statement read = columnsRead(table);
+    return texts(read.sql, read.params);
+}
+
+Connection::Statement SqliteConnection::columnsRead(const QString& table) const
+{
+    return {QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table}};
 }
 
 qint64 SqliteConnection::tuning(const QString& name)

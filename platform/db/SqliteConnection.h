@@ -29,6 +29,7 @@ public:
     bool tableExists(const QString& name) override;
     bool indexExists(const QString& name) override;
     QStringList columnsOf(const QString& table) override;
+    Statement columnsRead(const QString& table) const override;
     bool holdsTables() override;
     QStringList tables() override;
     QString tableDefinition(const QString& table) override;

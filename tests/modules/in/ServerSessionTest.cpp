@@ -1,6 +1,6 @@
 // An operator's session on a server set, counted on the wire: the log-in, the main window, the
-// inbound editor and its saves all work over the connection the program keeps, and a save
-// sends its statements in a few exchanges.
+// inbound editor and its saves all work over the connection the program keeps, a save sends
+// its statements in a few exchanges, and so does opening the inbound journal.
 #include "app/login/Startup.h"
 #include "app/login/frmLogin.h"
 #include "app/mainwindow/HomePage.h"
@@ -12,6 +12,7 @@
 #include "common/Session.h"
 #include "platform/db/SharedConnections.h"
 #include "tests/billframe/EditorTyping.h"
+#include "tests/billframe/JournalDriving.h"
 #include "tests/support/AccountSetFixture.h"
 #include "tests/support/CountingRelay.h"
 #include "tests/support/ServerRole.h"
@@ -99,6 +100,27 @@ protected:
         }
     }
 
+    // Queries the inbound bills of this month from the home page's 查询入库单; returns the
+    // journal's rows (its 合计 row among them) and the round trips from the click to its close.
+    std::pair<int, int> openJournal()
+    {
+        journaldriving::answerQuery(prompts, QDate::currentDate().addDays(1 - QDate::currentDate().day()),
+                                    QDate::currentDate());
+        int rows = -1;
+        prompts.onDialog(QStringLiteral("frmMainBillResult"), [&rows](QDialog& d) {
+            auto& journal = static_cast<frmMainBillResult&>(d);
+            journal.show();
+            rows = journal.vsf1->rowCount() - journal.vsf1->fixedRows();
+            return int(QDialog::Rejected);
+        });
+        auto* label = mdlMain::mainFrame()->mainWindow()->homePage()->findChild<LaunchLabel*>(QStringLiteral("lblFind_0"));
+        if (!label)
+            return {-1, -1};
+        const int before = relay->roundTrips();
+        label->click();
+        return {rows, relay->roundTrips() - before};
+    }
+
     qint64 bills() { return db().scalar(QStringLiteral("SELECT count(*) FROM icstockbill")).toLongLong(); }
 
     std::unique_ptr<testing_support::ServerRole> clerk;
@@ -149,6 +171,27 @@ TEST_F(ServerSessionTest, ATenLineBillIsSavedInAFewRoundTrips)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM icstockbillentry WHERE finterid = (SELECT max(finterid) FROM icstockbill)"))
                   .toInt(),
               10);
+}
+
+// The query dialog and the journal read their setup together, the bills in one answer, and
+// the column widths left at the close go back in one exchange: a handful of round trips in
+// all, not one a statement and one a column.
+TEST_F(ServerSessionTest, TheInboundJournalOpensInAFewRoundTrips)
+{
+    logIn();
+    inInboundEditor([&](frmMainBill& editor) {
+        fill(editor, {QStringLiteral("0101"), QStringLiteral("0201")});
+        editor.MenuSave_Click();
+        EXPECT_TRUE(editor.saveSucceeded()) << prompts.messages().join(u'|').toStdString();
+    });
+    // The first opening records the preset widths; the next one is the journal as a clerk meets it.
+    openJournal();
+    const auto [rows, roundTrips] = openJournal();
+    // At least the new bill's two lines and the 合计 row.
+    EXPECT_GE(rows, 3) << prompts.messages().join(u'|').toStdString();
+    EXPECT_GT(roundTrips, 0);
+    EXPECT_LE(roundTrips, 8) << roundTrips;
+    EXPECT_TRUE(prompts.unexpected().isEmpty()) << prompts.unexpected().join(u'|').toStdString();
 }
 
 } // namespace

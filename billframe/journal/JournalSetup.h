@@ -1,0 +1,19 @@
+#pragma once
+
+#include "billframe/journal/QueryField.h"
+#include "platform/db/Recordset.h"
+
+#include <QStringList>
+
+namespace db { class Connection; }
+
+// What the query dialog and the journal of one bill kind read before any bill: the condition
+// grid's fields, the view's columns and the journal's list setup rows. Read together, so a
+// server answers them in one exchange.
+struct JournalSetup {
+    QList<QueryField> fields;
+    QStringList viewColumns;
+    db::Recordset layoutRows;   // checked against the view when the journal is filled
+
+    static JournalSetup read(db::Connection& connection, int kind, const QString& view);
+};

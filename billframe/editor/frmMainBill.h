@@ -11,6 +11,7 @@
 #include <optional>
 
 class QAction;
+class QTimer;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -176,6 +177,9 @@ private:
     bool isLookupColumn(int col) const;
     QString typedText(int row, int col) const;
     void fillItemPopup(int col, int row, int linkKind, int classId, const QString& text);
+    void refreshPopup();
+    bool dropPopupRefresh(int row, int col);
+    void takeFirstListed(int row, int col);
     void cmbEntry_ItemChosen(int row);
     void pickBatch();
     void fillPickedRow(int row, const PickedGood& good);
@@ -233,6 +237,18 @@ private:
     bool m_cellAccepted = true;
     QString m_lastRejected;
     QString m_popupCell;            // "col,row" of the cell the popup serves
+    // The popup follows the typing once the keys waiting have been read, so keys typed while
+    // a list was being fetched cost one list, not one each.
+    QTimer* m_popupRefresh = nullptr;
+    int m_refreshRow = 0, m_refreshCol = 0;
+    // A lookup cell left before its list came: the code the list would have put in, looked up
+    // with it in one exchange.
+    struct CheckedCode {
+        QString number;
+        bool known = false;
+        bool failed = false;
+    };
+    std::optional<CheckedCode> m_checked;
     int m_billIndex = 0;            // position in the journal's bill list
     QList<HeadLookup*> m_lookups;
     std::function<void()> m_journalRefresh;

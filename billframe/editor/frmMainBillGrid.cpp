@@ -23,6 +23,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -36,6 +37,10 @@ constexpr int kOtherPopupTwips = 3645;
 
 void frmMainBill::connectGrid()
 {
+    m_popupRefresh = new QTimer(this);
+    m_popupRefresh->setSingleShot(true);
+    m_popupRefresh->setInterval(0);
+    connect(m_popupRefresh, &QTimer::timeout, this, &frmMainBill::refreshPopup);
     connect(fps1, &ui::SpreadGrid::leavingCell, this, &frmMainBill::fps1_LeaveCell);
     connect(fps1, &ui::SpreadGrid::editing, this, &frmMainBill::fps1_EditChange);
     connect(fps1, &ui::SpreadGrid::edited, this, &frmMainBill::fps1_Change);
@@ -88,6 +93,8 @@ void frmMainBill::fps1_LeaveCell(int row, int col, int newRow, int newCol, bool*
         return;
     const ColumnRoles& roles = m_layout.roles;
     const bool lookup = isLookupColumn(col);
+    const bool listPending = dropPopupRefresh(row, col);
+    m_checked.reset();
     for (int r = 1; roles.itemCode != 0 && r < newRow; ++r) {
         if (fps1->text(r, roles.itemCode).trimmed().isEmpty()) {
             *cancel = true;
@@ -96,7 +103,9 @@ void frmMainBill::fps1_LeaveCell(int row, int col, int newRow, int newCol, bool*
             return;
         }
     }
-    if (lookup && cmbEntry->isVisible() && cmbEntry->rowCount() > 0)
+    if (lookup && listPending)
+        takeFirstListed(row, col);
+    else if (lookup && cmbEntry->isVisible() && cmbEntry->rowCount() > 0)
         fps1->setText(row, col, cmbEntry->cell(std::max(cmbEntry->selectedRow(), 0), 0));
     const bool batchTarget = roles.batch != 0 && newCol == roles.batch;
     if (newRow != row || newCol != col)
@@ -138,7 +147,12 @@ bool frmMainBill::leaveLookupCell(int row, int col)
     const QString text = fps1->text(row, col);
     FoundItem& found = m_state.found;
     bool known = false;
-    {
+    if (m_checked && m_checked->number == text.trimmed()) {
+        const CheckedCode checked = *std::exchange(m_checked, std::nullopt);
+        if (checked.failed)
+            return true;
+        known = checked.known;
+    } else {
         mdlMain::DbScope scope(false);
         if (!scope)
             return true;
@@ -200,6 +214,35 @@ std::optional<double> frmMainBill::stockCostPrice(int row, qint64 itemId) const
     }
 }
 
+// The code the popup for the typed text would have put in the cell (its first entry, or the
+// text itself when it lists none), and that code looked up, in one exchange.
+void frmMainBill::takeFirstListed(int row, int col)
+{
+    const BillColumn column = m_layout.columns.value(col);
+    const int kind = column.linkKind.toInt();
+    const QString typed = fps1->text(row, col);
+    mdlMain::DbScope scope(false);
+    if (!scope)
+        return;
+    CheckedCode checked;
+    try {
+        const QString listed = lookuplists::firstListedSql(kind);
+        const QVariantList listedParams = lookuplists::firstListedParams(column.lookupClass, typed);
+        const db::Connection::Statement check = mdlStock::checkStatement(
+            kind, column.lookupClass, QStringLiteral("coalesce((%1), ?)").arg(listed), listedParams + QVariantList{typed.trimmed()});
+        const QList<db::Recordset> answers = scope->queryAll({{listed, listedParams}, check});
+        if (answers.at(0).recordCount() > 0)
+            fps1->setText(row, col, answers.at(0).rows().first().value(0).toString());
+        checked.number = answers.at(0).recordCount() > 0 ? fps1->text(row, col).trimmed() : typed.trimmed();
+        checked.known = mdlStock::takeFound(answers.at(1), kind, column.lookupClass, m_state.found);
+    } catch (const std::exception& e) {
+        ui::prompts().message(QString::fromUtf8(e.what()), m_state.msgTitle, ui::Icon::Critical);
+        checked.number = fps1->text(row, col).trimmed();
+        checked.failed = true;
+    }
+    m_checked = checked;
+}
+
 void frmMainBill::fillFoundGoods(int row, int col)
 {
     const FoundItem& found = m_state.found;
@@ -256,8 +299,26 @@ void frmMainBill::fps1_EditChange(int row, int col)
         if (numeric != 0 && col == numeric)
             return;
     const BillColumn column = m_layout.columns.value(col);
-    if (!column.linkKind.isEmpty() && column.linkKind != QLatin1String("0"))
-        fillItemPopup(col, row, column.linkKind.toInt(), column.lookupClass, typedText(row, col));
+    if (column.linkKind.isEmpty() || column.linkKind == QLatin1String("0"))
+        return;
+    m_refreshRow = row;
+    m_refreshCol = col;
+    m_popupRefresh->start();
+}
+
+void frmMainBill::refreshPopup()
+{
+    const BillColumn column = m_layout.columns.value(m_refreshCol);
+    fillItemPopup(m_refreshCol, m_refreshRow, column.linkKind.toInt(), column.lookupClass,
+                  typedText(m_refreshRow, m_refreshCol));
+}
+
+// Forgets a list not fetched yet; whether one was waiting for the cell.
+bool frmMainBill::dropPopupRefresh(int row, int col)
+{
+    const bool pending = m_popupRefresh->isActive() && m_refreshRow == row && m_refreshCol == col;
+    m_popupRefresh->stop();
+    return pending;
 }
 
 void frmMainBill::fps1_Change(int row, int col)
@@ -302,8 +363,10 @@ void frmMainBill::fps1_GotFocus()
 void frmMainBill::fps1_LostFocus(QWidget* newFocus)
 {
     paintRow(fps1->activeRow(), false);
-    if (!newFocus || !cmbEntry->isAncestorOf(newFocus))
+    if (!newFocus || !cmbEntry->isAncestorOf(newFocus)) {
+        m_popupRefresh->stop();
         cmbEntry->hide();
+    }
 }
 
 // F7 opens the column's picker; while the popup shows, the arrow keys move in it, and Esc
@@ -311,10 +374,17 @@ void frmMainBill::fps1_LostFocus(QWidget* newFocus)
 void frmMainBill::fps1_KeyDown(int key, bool* handled)
 {
     const bool listKey = key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp || key == Qt::Key_PageDown;
+    // The list keys move in the list of what is typed so far.
+    if (listKey && m_popupRefresh->isActive()) {
+        m_popupRefresh->stop();
+        refreshPopup();
+    }
     if (listKey && cmbEntry->isVisible())
         *handled = cmbEntry->handleKey(key);
-    if (key == Qt::Key_Escape)
+    if (key == Qt::Key_Escape) {
+        m_popupRefresh->stop();
         cmbEntry->hide();
+    }
     if (key != Qt::Key_F7)
         return;
     pickGridValue(fps1->activeCol());
@@ -479,6 +549,7 @@ void frmMainBill::pickGridValue(int col)
     if (col <= 0 || fps1->isReadOnly())
         return;
     fps1->commitEdit();
+    m_popupRefresh->stop();
     cmbEntry->hide();   // the picker takes over the search the list was showing
     if (col == m_layout.roles.batch) {
         pickBatch();

@@ -308,6 +308,9 @@ void frmMainBill::fps1_EditChange(int row, int col)
 
 void frmMainBill::refreshPopup()
 {
+    // A cell no longer being typed into wants no list.
+    if (!fps1->isEditing() || fps1->activeRow() != m_refreshRow || fps1->activeCol() != m_refreshCol)
+        return;
     const BillColumn column = m_layout.columns.value(m_refreshCol);
     fillItemPopup(m_refreshCol, m_refreshRow, column.linkKind.toInt(), column.lookupClass,
                   typedText(m_refreshRow, m_refreshCol));

@@ -104,7 +104,7 @@ void frmMainBill::fps1_LeaveCell(int row, int col, int newRow, int newCol, bool*
         }
     }
     if (lookup && listPending)
-        takeFirstListed(row, col);
+        m_checked = askSet(row, col, true);
     else if (lookup && cmbEntry->isVisible() && cmbEntry->rowCount() > 0)
         fps1->setText(row, col, cmbEntry->cell(std::max(cmbEntry->selectedRow(), 0), 0));
     const bool batchTarget = roles.batch != 0 && newCol == roles.batch;
@@ -145,29 +145,16 @@ bool frmMainBill::leaveLookupCell(int row, int col)
 {
     const BillColumn column = m_layout.columns.value(col);
     const QString text = fps1->text(row, col);
-    FoundItem& found = m_state.found;
-    bool known = false;
-    if (m_checked && m_checked->number == text.trimmed()) {
-        const CheckedCode checked = *std::exchange(m_checked, std::nullopt);
-        if (checked.failed)
-            return true;
-        known = checked.known;
-    } else {
-        mdlMain::DbScope scope(false);
-        if (!scope)
-            return true;
-        try {
-            known = mdlStock::checkItemNumber(*scope, column.linkKind.toInt(), column.lookupClass, text.trimmed(), found);
-        } catch (const std::exception& e) {
-            ui::prompts().message(QString::fromUtf8(e.what()), m_state.msgTitle, ui::Icon::Critical);
-            return true;
-        }
-    }
-    if (known && column.lookupClass == mdlStock::GoodsClass) {
-        fillFoundGoods(row, col);
+    const FoundItem& found = m_state.found;
+    const CheckedCode checked = m_checked && m_checked->number == text.trimmed() ? *m_checked : askSet(row, col, false);
+    m_checked.reset();
+    if (checked.failed)
+        return true;
+    if (checked.known && column.lookupClass == mdlStock::GoodsClass) {
+        fillFoundGoods(row, col, checked.stockCost);
         return true;
     }
-    if (known) {
+    if (checked.known) {
         fps1->setCell(row, col, ui::CellData{found.fname, found.fnumber, found.fitemid});
         return true;
     }
@@ -194,56 +181,64 @@ bool frmMainBill::takesPurchasePrice(int row) const
         && m_state.gFPrice1 == 1 && (row == 0 || priceIsEmpty(row));
 }
 
-// The stock unit cost a goods item looked up in `row` brings into the line, when the kind
-// prices its lines so; none when the cell keeps its own price.
-std::optional<double> frmMainBill::stockCostPrice(int row, qint64 itemId) const
+// Whether a goods item looked up in `row` brings its stock unit cost into the line: the kind
+// prices its lines so, and the cell does not keep its own price.
+bool frmMainBill::takesStockCost(int row) const
 {
     const BillProfile::LinePrice rule = m_state.profile.linePrice;
     if (m_layout.roles.price == 0 || rule == BillProfile::LinePrice::PurchasePrice)
-        return std::nullopt;
-    if (rule == BillProfile::LinePrice::StockCostWhenEmpty && !priceIsEmpty(row))
-        return std::nullopt;
-    mdlMain::DbScope scope(false);
-    if (!scope)
-        return std::nullopt;
-    try {
-        return StockPosting::unitCost(*scope, itemId);
-    } catch (const std::exception& e) {
-        ui::prompts().message(QString::fromUtf8(e.what()), m_state.msgTitle, ui::Icon::Critical);
-        return std::nullopt;
-    }
+        return false;
+    return rule != BillProfile::LinePrice::StockCostWhenEmpty || priceIsEmpty(row);
 }
 
-// The code the popup for the typed text would have put in the cell (its first entry, or the
-// text itself when it lists none), and that code looked up, in one exchange.
-void frmMainBill::takeFirstListed(int row, int col)
+// Everything leaving a lookup cell needs from the set, in one exchange: the code the popup
+// for the typed text would have put in (its first entry, or the text itself when it lists
+// none) when `withList`, that code looked up, and a goods item's stock unit cost.
+frmMainBill::CheckedCode frmMainBill::askSet(int row, int col, bool withList)
 {
     const BillColumn column = m_layout.columns.value(col);
     const int kind = column.linkKind.toInt();
     const QString typed = fps1->text(row, col);
-    mdlMain::DbScope scope(false);
-    if (!scope)
-        return;
     CheckedCode checked;
+    checked.number = typed.trimmed();
+    mdlMain::DbScope scope(false);
+    if (!scope) {
+        checked.failed = true;
+        return checked;
+    }
     try {
-        const QString listed = lookuplists::firstListedSql(kind);
-        const QVariantList listedParams = lookuplists::firstListedParams(column.lookupClass, typed);
-        const db::Connection::Statement check = mdlStock::checkStatement(
-            kind, column.lookupClass, QStringLiteral("coalesce((%1), ?)").arg(listed), listedParams + QVariantList{typed.trimmed()});
-        const QList<db::Recordset> answers = scope->queryAll({{listed, listedParams}, check});
-        if (answers.at(0).recordCount() > 0)
+        QList<db::Connection::Statement> statements;
+        QString numberSql = QStringLiteral("?");
+        QVariantList numberParams{typed.trimmed()};
+        if (withList) {
+            const QString listed = lookuplists::firstListedSql(kind);
+            const QVariantList listedParams = lookuplists::firstListedParams(column.lookupClass, typed);
+            statements << db::Connection::Statement{listed, listedParams};
+            numberSql = QStringLiteral("coalesce((%1), ?)").arg(listed);
+            numberParams = listedParams + numberParams;
+        }
+        statements << mdlStock::checkStatement(kind, column.lookupClass, numberSql, numberParams);
+        const bool cost = kind == mdlStock::AccountingItem && column.lookupClass == mdlStock::GoodsClass && takesStockCost(row);
+        if (cost)
+            statements << StockPosting::unitCostOfCode(numberSql, numberParams);
+        const QList<db::Recordset> answers = scope->queryAll(statements);
+        int next = 0;
+        if (withList && answers.at(next++).recordCount() > 0) {
             fps1->setText(row, col, answers.at(0).rows().first().value(0).toString());
-        checked.number = answers.at(0).recordCount() > 0 ? fps1->text(row, col).trimmed() : typed.trimmed();
-        checked.known = mdlStock::takeFound(answers.at(1), kind, column.lookupClass, m_state.found);
+            checked.number = fps1->text(row, col).trimmed();
+        }
+        checked.known = mdlStock::takeFound(answers.at(next++), kind, column.lookupClass, m_state.found);
+        if (cost)
+            checked.stockCost = answers.at(next).recordCount() > 0 ? answers.at(next).rows().first().value(0).toDouble() : 0.0;
     } catch (const std::exception& e) {
         ui::prompts().message(QString::fromUtf8(e.what()), m_state.msgTitle, ui::Icon::Critical);
         checked.number = fps1->text(row, col).trimmed();
         checked.failed = true;
     }
-    m_checked = checked;
+    return checked;
 }
 
-void frmMainBill::fillFoundGoods(int row, int col)
+void frmMainBill::fillFoundGoods(int row, int col, std::optional<double> stockCost)
 {
     const FoundItem& found = m_state.found;
     const ColumnRoles& roles = m_layout.roles;
@@ -256,8 +251,8 @@ void frmMainBill::fillFoundGoods(int row, int col)
     const QString price = roles.price != 0 ? fps1->text(row, roles.price) : QString();
     if (takesPurchasePrice(row))
         fps1->setText(row, roles.price, found.fInPrice);
-    else if (const std::optional<double> cost = stockCostPrice(row, found.fitemid.toLongLong()))
-        fps1->setNumber(row, roles.price, *cost);
+    else if (stockCost)
+        fps1->setNumber(row, roles.price, *stockCost);
     // A price the look-up changed is a change to the bill, though nothing was typed.
     if (roles.price != 0 && fps1->text(row, roles.price) != price)
         m_isChanged = true;

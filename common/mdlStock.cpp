@@ -17,12 +17,12 @@ const QString kGoodsSql = QStringLiteral(
     "FROM vICItem AS a "
     "LEFT JOIN icitem AS b ON a.fitemid = b.fitemid "
     "LEFT JOIN tblItem AS c ON b.fH = c.fitemid "
-    "WHERE a.fislock = 0 AND a.fnumber = ?");
+    "WHERE a.fislock = 0 AND a.fnumber = ");
 const QString kItemSql = QStringLiteral(
     "SELECT fitemid, fnumber, fname FROM tblItem "
-    "WHERE fitemclassid = ? AND fisdetail = 1 AND ifnull(fislock, 0) = 0 AND fnumber = ?");
+    "WHERE fitemclassid = ? AND fisdetail = 1 AND ifnull(fislock, 0) = 0 AND fnumber = ");
 const QString kSubTypeSql = QStringLiteral(
-    "SELECT fitemid, fnumber, fname FROM tblSubType WHERE fitemclassid = ? AND fnumber = ?");
+    "SELECT fitemid, fnumber, fname FROM tblSubType WHERE fitemclassid = ? AND fnumber = ");
 
 QString textOr(const db::Recordset& rs, const char* field, const QString& fallback)
 {
@@ -60,28 +60,33 @@ void takeGoods(const db::Recordset& rs, FoundItem& found)
 
 } // namespace
 
-bool checkItemNumber(db::Connection& connection, int kind, int classId, const QString& number, FoundItem& found)
+db::Connection::Statement checkStatement(int kind, int classId, const QString& numberSql, const QVariantList& numberParams)
 {
-    const bool goods = kind == AccountingItem && classId == GoodsClass;
-    db::Recordset rs;
-    if (goods)
-        rs = connection.query(kGoodsSql, {number});
-    else if (kind == AccountingItem)
-        rs = connection.query(kItemSql, {classId, number});
-    else if (kind == LookupList)
-        rs = connection.query(kSubTypeSql, {classId, number});
-    else
+    if (kind == AccountingItem && classId == GoodsClass)
+        return {kGoodsSql + numberSql, numberParams};
+    if (kind != AccountingItem && kind != LookupList)
         throw db::DbError(QStringLiteral("未知的查找类型 %1").arg(kind));
+    return {(kind == AccountingItem ? kItemSql : kSubTypeSql) + numberSql, QVariantList{classId} + numberParams};
+}
+
+bool takeFound(const db::Recordset& rs, int kind, int classId, FoundItem& found)
+{
     if (rs.recordCount() == 0)
         return false;
     FoundItem next = found;
     next.fname = required(rs, "fname");
     next.fnumber = required(rs, "fnumber");
     next.fitemid = required(rs, "fitemid");
-    if (goods)
+    if (kind == AccountingItem && classId == GoodsClass)
         takeGoods(rs, next);
     found = next;
     return true;
+}
+
+bool checkItemNumber(db::Connection& connection, int kind, int classId, const QString& number, FoundItem& found)
+{
+    const db::Connection::Statement check = checkStatement(kind, classId, QStringLiteral("?"), {number});
+    return takeFound(connection.query(check.sql, check.params), kind, classId, found);
 }
 
 bool checkItemNumber(int kind, int classId, const QString& number, FoundItem& found)

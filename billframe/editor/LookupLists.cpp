@@ -25,15 +25,35 @@ QList<QStringList> rowsAsText(const db::Recordset& rs)
 
 } // namespace
 
+namespace {
+
+// The entries a list draws from, before the typed text narrows them.
+QString listSource(int linkKind)
+{
+    return linkKind == 1 ? QStringLiteral("SELECT fnumber, fname FROM tblItem WHERE fisdetail = 1 AND ifnull(fislock, 0) = 0 "
+                                          "AND fitemclassid = ?")
+                         : QStringLiteral("SELECT fnumber, fname FROM tblSubType WHERE fitemclassid = ?");
+}
+
+} // namespace
+
 QList<QStringList> entries(db::Connection& connection, int linkKind, int classId, const QString& text)
 {
     const QString pattern = basedata::likeContains(text);
-    const QString sql = linkKind == 1
-        ? QStringLiteral("SELECT fnumber, fname FROM tblItem WHERE fisdetail = 1 AND ifnull(fislock, 0) = 0 "
-                         "AND fitemclassid = ?")
-        : QStringLiteral("SELECT fnumber, fname FROM tblSubType WHERE fitemclassid = ?");
-    return rowsAsText(connection.query(sql + kTextMatch + QStringLiteral("ORDER BY fnumber LIMIT ?"),
+    return rowsAsText(connection.query(listSource(linkKind) + kTextMatch + QStringLiteral("ORDER BY fnumber LIMIT ?"),
                                        {classId, pattern, pattern, MaxRows}));
+}
+
+QString firstListedSql(int linkKind)
+{
+    return QStringLiteral("SELECT fnumber FROM (") + listSource(linkKind) + kTextMatch
+        + QStringLiteral("ORDER BY fnumber LIMIT 1) AS first");
+}
+
+QVariantList firstListedParams(int classId, const QString& text)
+{
+    const QString pattern = basedata::likeContains(text);
+    return {classId, pattern, pattern};
 }
 
 QList<QStringList> goodsWithStock(db::Connection& connection, const QString& text, int qtyDecimals, int priceDecimals)

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QStringList>
+#include <QVariantList>
 
 namespace db { class Connection; }
 
@@ -14,6 +15,11 @@ constexpr int MaxRows = 30;
 // Accounting items (link kind 1: detail rows that are not locked) or lookup-list entries
 // (any other kind): number and name per row.
 QList<QStringList> entries(db::Connection& connection, int linkKind, int classId, const QString& text);
+
+// A query of the number the popup for `text` would list first (goods list in the same order
+// as the entries), no row when it lists none; its parameters.
+QString firstListedSql(int linkKind);
+QVariantList firstListedParams(int classId, const QString& text);
 
 // Goods with their whole current stock: number, name, model, unit, quantity (rounded to
 // `qtyDecimals`), price = amount / quantity (rounded to `priceDecimals`, 0 without stock) and

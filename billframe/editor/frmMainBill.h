@@ -11,6 +11,7 @@
 #include <optional>
 
 class QAction;
+class QTimer;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -154,13 +155,21 @@ private:
     void thdate_GotFocus();
     void setCaptionFor(const QString& prefix);
 
+    // What the set says of the code in a lookup cell being left.
+    struct CheckedCode {
+        QString number;          // the code looked up
+        bool known = false;
+        bool failed = false;     // the set could not be asked (the operator has been told)
+        std::optional<double> stockCost;
+    };
+    CheckedCode askSet(int row, int col, bool withList);
     void connectGrid();
     void fps1_LeaveCell(int row, int col, int newRow, int newCol, bool* cancel);
     bool leaveLookupCell(int row, int col);
-    void fillFoundGoods(int row, int col);
+    void fillFoundGoods(int row, int col, std::optional<double> stockCost);
     bool priceIsEmpty(int row) const;
     bool takesPurchasePrice(int row) const;
-    std::optional<double> stockCostPrice(int row, qint64 itemId) const;
+    bool takesStockCost(int row) const;
     void clearItemCells(int row, bool withPrice);
     void fps1_EditChange(int row, int col);
     void fps1_Change(int row, int col);
@@ -176,6 +185,8 @@ private:
     bool isLookupColumn(int col) const;
     QString typedText(int row, int col) const;
     void fillItemPopup(int col, int row, int linkKind, int classId, const QString& text);
+    void refreshPopup();
+    bool dropPopupRefresh(int row, int col);
     void cmbEntry_ItemChosen(int row);
     void pickBatch();
     void fillPickedRow(int row, const PickedGood& good);
@@ -233,6 +244,13 @@ private:
     bool m_cellAccepted = true;
     QString m_lastRejected;
     QString m_popupCell;            // "col,row" of the cell the popup serves
+    // The popup follows the typing once the keys waiting have been read, so keys typed while
+    // a list was being fetched cost one list, not one each.
+    QTimer* m_popupRefresh = nullptr;
+    int m_refreshRow = 0, m_refreshCol = 0;
+    // A lookup cell left before its list came: the code the list would have put in, looked up
+    // with it in one exchange.
+    std::optional<CheckedCode> m_checked;
     int m_billIndex = 0;            // position in the journal's bill list
     QList<HeadLookup*> m_lookups;
     std::function<void()> m_journalRefresh;

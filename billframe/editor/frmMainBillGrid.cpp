@@ -23,6 +23,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -36,6 +37,10 @@ constexpr int kOtherPopupTwips = 3645;
 
 void frmMainBill::connectGrid()
 {
+    m_popupRefresh = new QTimer(this);
+    m_popupRefresh->setSingleShot(true);
+    m_popupRefresh->setInterval(0);
+    connect(m_popupRefresh, &QTimer::timeout, this, &frmMainBill::refreshPopup);
     connect(fps1, &ui::SpreadGrid::leavingCell, this, &frmMainBill::fps1_LeaveCell);
     connect(fps1, &ui::SpreadGrid::editing, this, &frmMainBill::fps1_EditChange);
     connect(fps1, &ui::SpreadGrid::edited, this, &frmMainBill::fps1_Change);
@@ -88,6 +93,8 @@ void frmMainBill::fps1_LeaveCell(int row, int col, int newRow, int newCol, bool*
         return;
     const ColumnRoles& roles = m_layout.roles;
     const bool lookup = isLookupColumn(col);
+    const bool listPending = dropPopupRefresh(row, col);
+    m_checked.reset();
     for (int r = 1; roles.itemCode != 0 && r < newRow; ++r) {
         if (fps1->text(r, roles.itemCode).trimmed().isEmpty()) {
             *cancel = true;
@@ -96,7 +103,9 @@ void frmMainBill::fps1_LeaveCell(int row, int col, int newRow, int newCol, bool*
             return;
         }
     }
-    if (lookup && cmbEntry->isVisible() && cmbEntry->rowCount() > 0)
+    if (lookup && listPending)
+        m_checked = askSet(row, col, true);
+    else if (lookup && cmbEntry->isVisible() && cmbEntry->rowCount() > 0)
         fps1->setText(row, col, cmbEntry->cell(std::max(cmbEntry->selectedRow(), 0), 0));
     const bool batchTarget = roles.batch != 0 && newCol == roles.batch;
     if (newRow != row || newCol != col)
@@ -136,24 +145,16 @@ bool frmMainBill::leaveLookupCell(int row, int col)
 {
     const BillColumn column = m_layout.columns.value(col);
     const QString text = fps1->text(row, col);
-    FoundItem& found = m_state.found;
-    bool known = false;
-    {
-        mdlMain::DbScope scope(false);
-        if (!scope)
-            return true;
-        try {
-            known = mdlStock::checkItemNumber(*scope, column.linkKind.toInt(), column.lookupClass, text.trimmed(), found);
-        } catch (const std::exception& e) {
-            ui::prompts().message(QString::fromUtf8(e.what()), m_state.msgTitle, ui::Icon::Critical);
-            return true;
-        }
-    }
-    if (known && column.lookupClass == mdlStock::GoodsClass) {
-        fillFoundGoods(row, col);
+    const FoundItem& found = m_state.found;
+    const CheckedCode checked = m_checked && m_checked->number == text.trimmed() ? *m_checked : askSet(row, col, false);
+    m_checked.reset();
+    if (checked.failed)
+        return true;
+    if (checked.known && column.lookupClass == mdlStock::GoodsClass) {
+        fillFoundGoods(row, col, checked.stockCost);
         return true;
     }
-    if (known) {
+    if (checked.known) {
         fps1->setCell(row, col, ui::CellData{found.fname, found.fnumber, found.fitemid});
         return true;
     }
@@ -180,27 +181,64 @@ bool frmMainBill::takesPurchasePrice(int row) const
         && m_state.gFPrice1 == 1 && (row == 0 || priceIsEmpty(row));
 }
 
-// The stock unit cost a goods item looked up in `row` brings into the line, when the kind
-// prices its lines so; none when the cell keeps its own price.
-std::optional<double> frmMainBill::stockCostPrice(int row, qint64 itemId) const
+// Whether a goods item looked up in `row` brings its stock unit cost into the line: the kind
+// prices its lines so, and the cell does not keep its own price.
+bool frmMainBill::takesStockCost(int row) const
 {
     const BillProfile::LinePrice rule = m_state.profile.linePrice;
     if (m_layout.roles.price == 0 || rule == BillProfile::LinePrice::PurchasePrice)
-        return std::nullopt;
-    if (rule == BillProfile::LinePrice::StockCostWhenEmpty && !priceIsEmpty(row))
-        return std::nullopt;
-    mdlMain::DbScope scope(false);
-    if (!scope)
-        return std::nullopt;
-    try {
-        return StockPosting::unitCost(*scope, itemId);
-    } catch (const std::exception& e) {
-        ui::prompts().message(QString::fromUtf8(e.what()), m_state.msgTitle, ui::Icon::Critical);
-        return std::nullopt;
-    }
+        return false;
+    return rule != BillProfile::LinePrice::StockCostWhenEmpty || priceIsEmpty(row);
 }
 
-void frmMainBill::fillFoundGoods(int row, int col)
+// Everything leaving a lookup cell needs from the set, in one exchange: the code the popup
+// for the typed text would have put in (its first entry, or the text itself when it lists
+// none) when `withList`, that code looked up, and a goods item's stock unit cost.
+frmMainBill::CheckedCode frmMainBill::askSet(int row, int col, bool withList)
+{
+    const BillColumn column = m_layout.columns.value(col);
+    const int kind = column.linkKind.toInt();
+    const QString typed = fps1->text(row, col);
+    CheckedCode checked;
+    checked.number = typed.trimmed();
+    mdlMain::DbScope scope(false);
+    if (!scope) {
+        checked.failed = true;
+        return checked;
+    }
+    try {
+        QList<db::Connection::Statement> statements;
+        QString numberSql = QStringLiteral("?");
+        QVariantList numberParams{typed.trimmed()};
+        if (withList) {
+            const QString listed = lookuplists::firstListedSql(kind);
+            const QVariantList listedParams = lookuplists::firstListedParams(column.lookupClass, typed);
+            statements << db::Connection::Statement{listed, listedParams};
+            numberSql = QStringLiteral("coalesce((%1), ?)").arg(listed);
+            numberParams = listedParams + numberParams;
+        }
+        statements << mdlStock::checkStatement(kind, column.lookupClass, numberSql, numberParams);
+        const bool cost = kind == mdlStock::AccountingItem && column.lookupClass == mdlStock::GoodsClass && takesStockCost(row);
+        if (cost)
+            statements << StockPosting::unitCostOfCode(numberSql, numberParams);
+        const QList<db::Recordset> answers = scope->queryAll(statements);
+        int next = 0;
+        if (withList && answers.at(next++).recordCount() > 0) {
+            fps1->setText(row, col, answers.at(0).rows().first().value(0).toString());
+            checked.number = fps1->text(row, col).trimmed();
+        }
+        checked.known = mdlStock::takeFound(answers.at(next++), kind, column.lookupClass, m_state.found);
+        if (cost)
+            checked.stockCost = answers.at(next).recordCount() > 0 ? answers.at(next).rows().first().value(0).toDouble() : 0.0;
+    } catch (const std::exception& e) {
+        ui::prompts().message(QString::fromUtf8(e.what()), m_state.msgTitle, ui::Icon::Critical);
+        checked.number = fps1->text(row, col).trimmed();
+        checked.failed = true;
+    }
+    return checked;
+}
+
+void frmMainBill::fillFoundGoods(int row, int col, std::optional<double> stockCost)
 {
     const FoundItem& found = m_state.found;
     const ColumnRoles& roles = m_layout.roles;
@@ -213,8 +251,8 @@ void frmMainBill::fillFoundGoods(int row, int col)
     const QString price = roles.price != 0 ? fps1->text(row, roles.price) : QString();
     if (takesPurchasePrice(row))
         fps1->setText(row, roles.price, found.fInPrice);
-    else if (const std::optional<double> cost = stockCostPrice(row, found.fitemid.toLongLong()))
-        fps1->setNumber(row, roles.price, *cost);
+    else if (stockCost)
+        fps1->setNumber(row, roles.price, *stockCost);
     // A price the look-up changed is a change to the bill, though nothing was typed.
     if (roles.price != 0 && fps1->text(row, roles.price) != price)
         m_isChanged = true;
@@ -256,8 +294,29 @@ void frmMainBill::fps1_EditChange(int row, int col)
         if (numeric != 0 && col == numeric)
             return;
     const BillColumn column = m_layout.columns.value(col);
-    if (!column.linkKind.isEmpty() && column.linkKind != QLatin1String("0"))
-        fillItemPopup(col, row, column.linkKind.toInt(), column.lookupClass, typedText(row, col));
+    if (column.linkKind.isEmpty() || column.linkKind == QLatin1String("0"))
+        return;
+    m_refreshRow = row;
+    m_refreshCol = col;
+    m_popupRefresh->start();
+}
+
+void frmMainBill::refreshPopup()
+{
+    // A cell no longer being typed into wants no list.
+    if (!fps1->isEditing() || fps1->activeRow() != m_refreshRow || fps1->activeCol() != m_refreshCol)
+        return;
+    const BillColumn column = m_layout.columns.value(m_refreshCol);
+    fillItemPopup(m_refreshCol, m_refreshRow, column.linkKind.toInt(), column.lookupClass,
+                  typedText(m_refreshRow, m_refreshCol));
+}
+
+// Forgets a list not fetched yet; whether one was waiting for the cell.
+bool frmMainBill::dropPopupRefresh(int row, int col)
+{
+    const bool pending = m_popupRefresh->isActive() && m_refreshRow == row && m_refreshCol == col;
+    m_popupRefresh->stop();
+    return pending;
 }
 
 void frmMainBill::fps1_Change(int row, int col)
@@ -302,8 +361,10 @@ void frmMainBill::fps1_GotFocus()
 void frmMainBill::fps1_LostFocus(QWidget* newFocus)
 {
     paintRow(fps1->activeRow(), false);
-    if (!newFocus || !cmbEntry->isAncestorOf(newFocus))
+    if (!newFocus || !cmbEntry->isAncestorOf(newFocus)) {
+        m_popupRefresh->stop();
         cmbEntry->hide();
+    }
 }
 
 // F7 opens the column's picker; while the popup shows, the arrow keys move in it, and Esc
@@ -311,10 +372,17 @@ void frmMainBill::fps1_LostFocus(QWidget* newFocus)
 void frmMainBill::fps1_KeyDown(int key, bool* handled)
 {
     const bool listKey = key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp || key == Qt::Key_PageDown;
+    // The list keys move in the list of what is typed so far.
+    if (listKey && m_popupRefresh->isActive()) {
+        m_popupRefresh->stop();
+        refreshPopup();
+    }
     if (listKey && cmbEntry->isVisible())
         *handled = cmbEntry->handleKey(key);
-    if (key == Qt::Key_Escape)
+    if (key == Qt::Key_Escape) {
+        m_popupRefresh->stop();
         cmbEntry->hide();
+    }
     if (key != Qt::Key_F7)
         return;
     pickGridValue(fps1->activeCol());
@@ -479,6 +547,7 @@ void frmMainBill::pickGridValue(int col)
     if (col <= 0 || fps1->isReadOnly())
         return;
     fps1->commitEdit();
+    m_popupRefresh->stop();
     cmbEntry->hide();   // the picker takes over the search the list was showing
     if (col == m_layout.roles.batch) {
         pickBatch();

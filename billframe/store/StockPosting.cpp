@@ -107,6 +107,13 @@ double StockPosting::unitCost(db::Connection& connection, qint64 itemId)
                              {itemId}).toDouble();
 }
 
+db::Connection::Statement StockPosting::unitCostOfCode(const QString& numberSql, const QVariantList& numberParams)
+{
+    return {QStringLiteral("SELECT iif(fqty = 0, 0, famount / fqty) FROM tblTimeStock WHERE fitemid = "
+                           "(SELECT fitemid FROM vICItem WHERE fislock = 0 AND fnumber = %1 LIMIT 1)").arg(numberSql),
+            numberParams};
+}
+
 StockPosting::Taken StockPosting::taken(db::Connection& connection, const QList<qint64>& billIds, int sign)
 {
     Taken result;

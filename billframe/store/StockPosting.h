@@ -31,6 +31,9 @@ public:
     static QMap<qint64, Level> current(db::Connection& connection);
     // The item's stock amount over its quantity; 0 when it holds none.
     static double unitCost(db::Connection& connection, qint64 itemId);
+    // The same for the goods item whose code `numberSql` gives, to send with its lookup; no
+    // row without stock.
+    static db::Connection::Statement unitCostOfCode(const QString& numberSql, const QVariantList& numberParams);
     // What posting bills takes out of each item's stock (negative: puts in), by item id.
     using Taken = QMap<qint64, double>;
     // What posting the stored lines of the bills with `sign` takes out (+1 adds them to the stock).

@@ -168,6 +168,7 @@ TEST_F(BillGridEditingTest, TypingACodeListsMatchesUnderTheCell)
     showEditor(editor);
     ASSERT_TRUE(editor.fps1->setActiveCell(1, Code));
     QTest::keyClicks(editor.fps1->view(), QStringLiteral("010"));
+    QCoreApplication::processEvents();   // the list comes once the keys typed are read
     ASSERT_TRUE(editor.cmbEntry->isVisible());
     EXPECT_EQ(editor.cmbEntry->cell(0, 0), QStringLiteral("0101"));
     const QRect cell = editor.fps1->cellRect(1, Code, &editor);
@@ -182,6 +183,7 @@ TEST_F(BillGridEditingTest, TypingACodeListsMatchesUnderTheCell)
     // Esc drops the typing and its list together.
     ASSERT_TRUE(editor.fps1->setActiveCell(2, Code));
     QTest::keyClicks(editor.fps1->view(), QStringLiteral("020"));
+    QCoreApplication::processEvents();   // the list comes once the keys typed are read
     ASSERT_TRUE(editor.cmbEntry->isVisible());
     QTest::keyClick(editor.fps1->view(), Qt::Key_Escape);
     EXPECT_FALSE(editor.cmbEntry->isVisible());
@@ -189,6 +191,7 @@ TEST_F(BillGridEditingTest, TypingACodeListsMatchesUnderTheCell)
 
     // F7 hands the typing to the picker, and the list does not stay up behind it.
     QTest::keyClicks(editor.fps1->view(), QStringLiteral("020"));
+    QCoreApplication::processEvents();   // the list comes once the keys typed are read
     ASSERT_TRUE(editor.cmbEntry->isVisible());
     bool listUnderPicker = true;
     prompts.onDialog(QStringLiteral("frmItemList"), [&](QDialog&) {

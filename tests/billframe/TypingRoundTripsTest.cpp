@@ -1,0 +1,68 @@
+// Lines typed into the editor on a server set, counted on the wire: the clerk waits for the
+// server once a line, when the goods code is looked up, and keys typed before a list could be
+// shown cost no list of their own.
+#include "billframe/editor/HeadLookup.h"
+#include "platform/db/SharedConnections.h"
+#include "tests/billframe/BillFixture.h"
+#include "tests/support/CountingRelay.h"
+#include "tests/support/ServerRole.h"
+
+#include <memory>
+
+namespace {
+
+constexpr int Code = 1, Name = 2, Qty = 6, Price = 7, Amount = 8;
+
+class TypingRoundTripsTest : public BillFixture {
+protected:
+    void SetUp() override
+    {
+        BillFixture::SetUp();
+        if (!onServer())
+            GTEST_SKIP() << "counts the exchanges with a server";
+        clerk = std::make_unique<testing_support::ServerRole>();
+        clerk->letInto(setPath());
+        relay = std::make_unique<testing_support::CountingRelay>(clerk->uriFor(setPath()));
+        ASSERT_TRUE(relay->whyNot().isEmpty()) << relay->whyNot().toStdString();
+        setSession([&](Session& s) { s.connection.filePath = relay->set(); });
+    }
+
+    void TearDown() override
+    {
+        // The clerk leaves the set before the role goes.
+        db::SharedConnections::closeAll();
+        clerk.reset();
+        BillFixture::TearDown();
+        relay.reset();
+    }
+
+    std::unique_ptr<testing_support::ServerRole> clerk;
+    std::unique_ptr<testing_support::CountingRelay> relay;
+};
+
+TEST_F(TypingRoundTripsTest, ATypedLineWaitsForTheServerOnce)
+{
+    frmMainBill editor(state);
+    showEditor(editor);
+    editor.headLookup(1)->setEntry(QStringLiteral("43"), QStringLiteral("01"), QStringLiteral("深圳华强电子有限公司"));
+    // "101" is no code: the list for it puts in the first code that holds it, as it always has.
+    const QStringList typed = {QStringLiteral("0101"), QStringLiteral("0102"), QStringLiteral("101")};
+    const QStringList taken = {QStringLiteral("0101"), QStringLiteral("0102"), QStringLiteral("0101")};
+    const int before = relay->roundTrips();
+    for (int row = 1; row <= typed.size(); ++row) {
+        typeInCell(editor, row, Code, typed.at(row - 1));
+        typeInCell(editor, row, Qty, QString::number(row * 2));
+        typeInCell(editor, row, Price, QStringLiteral("1.5"));
+    }
+    const int roundTrips = relay->roundTrips() - before;
+    EXPECT_GE(roundTrips, int(typed.size()));
+    EXPECT_LE(roundTrips, int(typed.size()) + 1);
+    for (int row = 1; row <= typed.size(); ++row) {
+        EXPECT_EQ(editor.fps1->text(row, Code), taken.at(row - 1)) << row;
+        EXPECT_FALSE(editor.fps1->text(row, Name).isEmpty()) << row;
+        EXPECT_EQ(editor.fps1->number(row, Amount), row * 2 * 1.5) << row;
+    }
+    EXPECT_EQ(editor.fps1->text(1, Name), QStringLiteral("贴片电阻"));
+}
+
+} // namespace

@@ -178,6 +178,12 @@ TEST_F(AccountSetFilesTest, BackupTakenWhileAnotherProcessSavesBills)
         const AccountSetFiles::Result r = AccountSetFiles::backup(setPath(), copies.last());
         EXPECT_TRUE(r.ok) << r.message.toStdString();
     }
+    // On a busy computer the other process may not have saved again yet: the first copy must
+    // still lag behind the set it was taken of.
+    QElapsedTimer waited;
+    waited.start();
+    while (billCount(setPath()) <= billCount(copies.first()) && waited.elapsed() < 10000)
+        std::this_thread::yield();
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
     for (const QString& copy : copies)

@@ -1,6 +1,8 @@
 #include "billframe/editor/LookupLists.h"
 
 #include "basedata/LikePattern.h"
+#include "billframe/store/StockPosting.h"
+#include "common/mdlStock.h"
 #include "platform/db/Connection.h"
 
 namespace lookuplists {
@@ -88,6 +90,37 @@ QStringList popupHeadings(int linkKind, int classId)
         return {QStringLiteral("代码"), QStringLiteral("名称"), QStringLiteral("规格型号"), QStringLiteral("计量单位"),
                 QStringLiteral("数量"), QStringLiteral("单价"), QStringLiteral("金额")};
     return {QStringLiteral("代码"), QStringLiteral("名称")};
+}
+
+CodeAnswer checkCode(db::Connection& connection, int linkKind, int classId, const QString& typed, bool withList,
+                     bool withCost, FoundItem& found)
+{
+    QList<db::Connection::Statement> statements;
+    QString numberSql = QStringLiteral("?");
+    QVariantList numberParams{typed.trimmed()};
+    if (withList) {
+        const QString listed = firstListedSql(linkKind);
+        const QVariantList listedParams = firstListedParams(classId, typed);
+        statements << db::Connection::Statement{listed, listedParams};
+        numberSql = QStringLiteral("coalesce((%1), ?)").arg(listed);
+        numberParams = listedParams + numberParams;
+    }
+    statements << mdlStock::checkStatement(linkKind, classId, numberSql, numberParams);
+    const bool cost = withCost && linkKind == mdlStock::AccountingItem && classId == mdlStock::GoodsClass;
+    if (cost)
+        statements << StockPosting::unitCostOfCode(numberSql, numberParams);
+    const QList<db::Recordset> answers = connection.queryAll(statements);
+    CodeAnswer answer;
+    int next = 0;
+    if (withList) {
+        const db::Recordset& listed = answers.at(next++);
+        if (listed.recordCount() > 0)
+            answer.listed = listed.rows().first().value(0).toString();
+    }
+    answer.known = mdlStock::takeFound(answers.at(next++), linkKind, classId, found);
+    if (cost)
+        answer.stockCost = answers.at(next).recordCount() > 0 ? answers.at(next).rows().first().value(0).toDouble() : 0.0;
+    return answer;
 }
 
 } // namespace lookuplists

@@ -4,6 +4,9 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <optional>
+
+struct FoundItem;
 namespace db { class Connection; }
 
 // The lists the bill editor shows while the operator types into a lookup field: at most 30
@@ -20,6 +23,18 @@ QList<QStringList> entries(db::Connection& connection, int linkKind, int classId
 // as the entries), no row when it lists none; its parameters.
 QString firstListedSql(int linkKind);
 QVariantList firstListedParams(int classId, const QString& text);
+
+// What leaving a lookup cell asks of the set, in one exchange.
+struct CodeAnswer {
+    QString listed;                    // the number the popup lists first; empty when none or not asked
+    bool known = false;                // the number (or the typed text) was found
+    std::optional<double> stockCost;   // a goods item's stock unit cost, when asked for
+};
+// The number the popup for `typed` would put in first (when `withList`), that number, or the
+// typed text where the popup lists none, looked up into `found`, and with `withCost` a goods
+// item's stock unit cost.
+CodeAnswer checkCode(db::Connection& connection, int linkKind, int classId, const QString& typed, bool withList,
+                     bool withCost, FoundItem& found);
 
 // Goods with their whole current stock: number, name, model, unit, quantity (rounded to
 // `qtyDecimals`), price = amount / quantity (rounded to `priceDecimals`, 0 without stock) and

@@ -9,7 +9,6 @@
 #include "billframe/editor/LookupLists.h"
 #include "billframe/editor/PickedGoods.h"
 #include "billframe/store/BillData.h"
-#include "billframe/store/StockPosting.h"
 #include "common/Session.h"
 #include "common/windows/frmBatchno.h"
 #include "common/mdlMain.h"
@@ -207,29 +206,14 @@ frmMainBill::CheckedCode frmMainBill::askSet(int row, int col, bool withList)
         return checked;
     }
     try {
-        QList<db::Connection::Statement> statements;
-        QString numberSql = QStringLiteral("?");
-        QVariantList numberParams{typed.trimmed()};
-        if (withList) {
-            const QString listed = lookuplists::firstListedSql(kind);
-            const QVariantList listedParams = lookuplists::firstListedParams(column.lookupClass, typed);
-            statements << db::Connection::Statement{listed, listedParams};
-            numberSql = QStringLiteral("coalesce((%1), ?)").arg(listed);
-            numberParams = listedParams + numberParams;
-        }
-        statements << mdlStock::checkStatement(kind, column.lookupClass, numberSql, numberParams);
-        const bool cost = kind == mdlStock::AccountingItem && column.lookupClass == mdlStock::GoodsClass && takesStockCost(row);
-        if (cost)
-            statements << StockPosting::unitCostOfCode(numberSql, numberParams);
-        const QList<db::Recordset> answers = scope->queryAll(statements);
-        int next = 0;
-        if (withList && answers.at(next++).recordCount() > 0) {
-            fps1->setText(row, col, answers.at(0).rows().first().value(0).toString());
+        const lookuplists::CodeAnswer answer = lookuplists::checkCode(*scope, kind, column.lookupClass, typed, withList,
+                                                                      takesStockCost(row), m_state.found);
+        if (!answer.listed.isEmpty()) {
+            fps1->setText(row, col, answer.listed);
             checked.number = fps1->text(row, col).trimmed();
         }
-        checked.known = mdlStock::takeFound(answers.at(next++), kind, column.lookupClass, m_state.found);
-        if (cost)
-            checked.stockCost = answers.at(next).recordCount() > 0 ? answers.at(next).rows().first().value(0).toDouble() : 0.0;
+        checked.known = answer.known;
+        checked.stockCost = answer.stockCost;
     } catch (const std::exception& e) {
         ui::prompts().message(QString::fromUtf8(e.what()), m_state.msgTitle, ui::Icon::Critical);
         checked.number = fps1->text(row, col).trimmed();

@@ -1,7 +1,7 @@
 #include "basedata/AccountSetConnection.h"
 
 #include "basedata/BaseDataPrompts.h"
-#include "platform/db/SharedConnections.h"
+#include "platform/db/server/SharedConnections.h"
 
 namespace basedata {
 

@@ -2,7 +2,7 @@
 
 #include "basedata/ClassView.h"
 #include "basedata/Refusal.h"
-#include "platform/db/ServerRoles.h"
+#include "platform/db/server/ServerRoles.h"
 
 namespace basedata {
 

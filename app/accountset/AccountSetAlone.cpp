@@ -1,7 +1,7 @@
 #include "app/accountset/AccountSetAlone.h"
 
 #include "platform/db/DbError.h"
-#include "platform/db/StaleLog.h"
+#include "platform/db/file/StaleLog.h"
 
 #include <QFileInfo>
 

@@ -1,7 +1,7 @@
 #include "app/accountset/AccountSetTemp.h"
 
 #include "platform/db/DbError.h"
-#include "platform/db/FileProtection.h"
+#include "platform/db/file/FileProtection.h"
 #include "platform/os/SystemReason.h"
 
 #include <QDir>

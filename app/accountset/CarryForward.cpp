@@ -3,7 +3,7 @@
 #include "common/stockbooks/FifoRestart.h"
 #include "common/stockbooks/StockRebuild.h"
 #include "platform/db/Connection.h"
-#include "platform/db/ServerRoles.h"
+#include "platform/db/server/ServerRoles.h"
 
 #include <QDate>
 

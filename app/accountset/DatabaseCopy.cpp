@@ -4,8 +4,8 @@
 #include "platform/db/AccountSetLock.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
-#include "platform/db/ServerDatabase.h"
-#include "platform/db/ServerPasswords.h"
+#include "platform/db/server/ServerDatabase.h"
+#include "platform/db/server/ServerPasswords.h"
 #include "platform/db/SetName.h"
 
 namespace DatabaseCopy {

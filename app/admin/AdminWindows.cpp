@@ -17,7 +17,7 @@
 #include "app/users/frmUser.h"
 #include "common/Session.h"
 #include "platform/db/AccountSetLock.h"
-#include "platform/db/ServerDatabase.h"
+#include "platform/db/server/ServerDatabase.h"
 #include "platform/db/SetName.h"
 #include "platform/ui/PromptService.h"
 #include "platform/ui/StatusPanels.h"

@@ -3,10 +3,10 @@
 #include "common/PasswordHash.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
-#include "platform/db/FileIdentity.h"
-#include "platform/db/ServerRoles.h"
+#include "platform/db/file/FileIdentity.h"
+#include "platform/db/server/ServerRoles.h"
 #include "platform/db/SetName.h"
-#include "platform/db/StaleLog.h"
+#include "platform/db/file/StaleLog.h"
 #include "schema/AccountSetBuilder.h"
 
 #include <QFile>

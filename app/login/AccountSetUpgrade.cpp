@@ -3,7 +3,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Recordset.h"
-#include "platform/db/ServerRoles.h"
+#include "platform/db/server/ServerRoles.h"
 #include "platform/db/SetMark.h"
 
 namespace AccountSetUpgrade {

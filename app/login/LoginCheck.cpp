@@ -5,8 +5,8 @@
 #include "common/PasswordHash.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
-#include "platform/db/ServerRoles.h"
-#include "platform/db/SharedConnections.h"
+#include "platform/db/server/ServerRoles.h"
+#include "platform/db/server/SharedConnections.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include "app/mainwindow/mdiMain.h"
 #include "common/Session.h"
 #include "platform/db/AccountSetLock.h"
-#include "platform/db/ResolvedPath.h"
-#include "platform/db/ServerPasswords.h"
-#include "platform/db/SharedConnections.h"
+#include "platform/db/file/ResolvedPath.h"
+#include "platform/db/server/ServerPasswords.h"
+#include "platform/db/server/SharedConnections.h"
 #include "platform/settings/SettingsStore.h"
 #include "platform/ui/PromptService.h"
 

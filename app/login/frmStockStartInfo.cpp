@@ -5,7 +5,7 @@
 #include "common/Session.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
-#include "platform/db/SharedConnections.h"
+#include "platform/db/server/SharedConnections.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/EnterMovesFocus.h"
 #include "platform/ui/PromptService.h"

@@ -1,6 +1,6 @@
 #include "modules/selfreport/ReportRun.h"
 
-#include "platform/db/ServerCalls.h"
+#include "platform/db/server/ServerCalls.h"
 #include "platform/db/SqlFunctions.h"
 
 

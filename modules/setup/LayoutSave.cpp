@@ -5,7 +5,7 @@
 #include "modules/setup/DesignerLayout.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
-#include "platform/db/ServerRoles.h"
+#include "platform/db/server/ServerRoles.h"
 
 #include <QRegularExpression>
 

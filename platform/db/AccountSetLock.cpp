@@ -1,8 +1,8 @@
 #include "platform/db/AccountSetLock.h"
 
 #include "platform/db/DbError.h"
-#include "platform/db/FileClaim.h"
-#include "platform/db/ServerClaim.h"
+#include "platform/db/file/FileClaim.h"
+#include "platform/db/server/ServerClaim.h"
 #include "platform/db/SetName.h"
 
 #include <mutex>

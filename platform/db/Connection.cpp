@@ -2,9 +2,9 @@
 
 #include "platform/db/ConflictRetry.h"
 #include "platform/db/DbError.h"
-#include "platform/db/PgConnection.h"
+#include "platform/db/server/PgConnection.h"
 #include "platform/db/SetName.h"
-#include "platform/db/SqliteConnection.h"
+#include "platform/db/file/SqliteConnection.h"
 
 #include <QFileInfo>
 

@@ -1,6 +1,6 @@
 #include "platform/db/ConnectionHolder.h"
 
-#include "platform/db/SharedConnections.h"
+#include "platform/db/server/SharedConnections.h"
 
 namespace db {
 

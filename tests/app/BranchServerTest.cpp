@@ -5,7 +5,7 @@
 #include "app/users/frmChangePassword.h"
 #include "app/login/LoginCheck.h"
 #include "common/mdlMain.h"
-#include "platform/db/ServerPasswords.h"
+#include "platform/db/server/ServerPasswords.h"
 #include "platform/settings/SettingsStore.h"
 #include "platform/ui/StatusPanels.h"
 #include "tests/support/OwnServer.h"

@@ -10,7 +10,7 @@
 #include "common/stockbooks/PeriodClose.h"
 #include "common/stockbooks/StockRebuild.h"
 #include "platform/db/AccountSetLock.h"
-#include "platform/db/ServerDatabase.h"
+#include "platform/db/server/ServerDatabase.h"
 #include "platform/db/SetName.h"
 #include "app/widgets/FilePathRow.h"
 #include "tests/support/OtherProgram.h"

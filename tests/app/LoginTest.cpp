@@ -7,7 +7,7 @@
 #include "common/Session.h"
 #include "common/stockbooks/FifoRestart.h"
 #include "platform/db/AccountSetLock.h"
-#include "platform/db/ResolvedPath.h"
+#include "platform/db/file/ResolvedPath.h"
 #include "platform/db/SetName.h"
 #include "platform/settings/SettingsStore.h"
 #include "tests/support/AccountSetFixture.h"

@@ -8,7 +8,7 @@
 #include "basedata/Refusal.h"
 #include "common/Session.h"
 #include "platform/db/Connection.h"
-#include "platform/db/ServerRoles.h"
+#include "platform/db/server/ServerRoles.h"
 #include "platform/db/SetName.h"
 #include "tests/support/AccountSetFixture.h"
 #include "tests/support/SetClerks.h"

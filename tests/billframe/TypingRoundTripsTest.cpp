@@ -2,7 +2,7 @@
 // server once a line, when the goods code is looked up, and keys typed before a list could be
 // shown cost no list of their own.
 #include "billframe/editor/HeadLookup.h"
-#include "platform/db/SharedConnections.h"
+#include "platform/db/server/SharedConnections.h"
 #include "tests/billframe/BillFixture.h"
 #include "tests/support/CountingRelay.h"
 #include "tests/support/ServerRole.h"

@@ -1,7 +1,7 @@
 #include "common/stockbooks/PeriodClose.h"
 #include "tests/common/StockBooksFixture.h"
 
-#include "platform/db/SqliteConnection.h"
+#include "platform/db/file/SqliteConnection.h"
 
 #include <sqlite3.h>
 

@@ -2,7 +2,7 @@
 
 #include "platform/db/DbError.h"
 #include "platform/db/SetName.h"
-#include "platform/db/SharedConnections.h"
+#include "platform/db/server/SharedConnections.h"
 #include "schema/AccountSetBuilder.h"
 #include "tests/support/ServerRole.h"
 

@@ -1,7 +1,7 @@
 #include "tests/support/SetClerks.h"
 
 #include "platform/db/Connection.h"
-#include "platform/db/ServerRoles.h"
+#include "platform/db/server/ServerRoles.h"
 #include "platform/db/SetName.h"
 
 #include <stdexcept>

@@ -3,7 +3,7 @@
 #include "common/Session.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
-#include "platform/db/SharedConnections.h"
+#include "platform/db/server/SharedConnections.h"
 
 #include <QEventLoop>
 #include <QThread>

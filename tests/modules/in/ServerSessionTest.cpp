@@ -10,7 +10,7 @@
 #include "billframe/editor/HeadLookup.h"
 #include "billframe/editor/frmMainBill.h"
 #include "common/Session.h"
-#include "platform/db/SharedConnections.h"
+#include "platform/db/server/SharedConnections.h"
 #include "tests/billframe/EditorTyping.h"
 #include "tests/billframe/JournalDriving.h"
 #include "tests/support/AccountSetFixture.h"

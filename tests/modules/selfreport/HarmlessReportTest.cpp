@@ -4,7 +4,7 @@
 #include "modules/selfreport/frmReportPro.h"
 #include "platform/db/AccountSetLock.h"
 #include "platform/db/DbError.h"
-#include "platform/db/SharedConnections.h"
+#include "platform/db/server/SharedConnections.h"
 #include "platform/report/DefaultTemplates.h"
 #include "platform/report/Report.h"
 #include "platform/report/TemplateIo.h"

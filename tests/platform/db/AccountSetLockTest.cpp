@@ -1,6 +1,6 @@
 #include "platform/db/AccountSetLock.h"
 #include "platform/db/Connection.h"
-#include "platform/db/ResolvedPath.h"
+#include "platform/db/file/ResolvedPath.h"
 #include "tests/support/Identities.h"
 #include "tests/support/OtherProgram.h"
 

@@ -2,7 +2,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionHolder.h"
 #include "platform/db/DbError.h"
-#include "platform/db/FileIdentity.h"
+#include "platform/db/file/FileIdentity.h"
 #include "platform/db/SqlFunctions.h"
 #include "tests/support/OtherProgram.h"
 
@@ -15,7 +15,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <cstdio>
-#include "platform/db/SqliteConnection.h"
+#include "platform/db/file/SqliteConnection.h"
 
 #include <sqlite3.h>
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
 #include "platform/db/AccountSetLock.h"
 #include "platform/db/DbError.h"
-#include "platform/db/FileWriterTurn.h"
+#include "platform/db/file/FileWriterTurn.h"
 #include "tests/support/AccountSetFixture.h"
 #include "tests/support/OtherProgram.h"
 

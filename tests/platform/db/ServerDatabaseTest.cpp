@@ -1,6 +1,6 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
-#include "platform/db/ServerDatabase.h"
+#include "platform/db/server/ServerDatabase.h"
 #include "platform/db/SetName.h"
 #include "tests/support/OwnServer.h"
 #include "tests/support/ServerRole.h"

@@ -1,5 +1,5 @@
-#include "platform/db/ServerDialect.h"
-#include "platform/db/ServerPasswords.h"
+#include "platform/db/server/ServerDialect.h"
+#include "platform/db/server/ServerPasswords.h"
 #include "platform/db/SetName.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "platform/db/ConflictRetry.h"
 #include "platform/db/ConnectionHolder.h"
 #include "platform/db/DbError.h"
-#include "platform/db/SharedConnections.h"
+#include "platform/db/server/SharedConnections.h"
 #include "tests/support/AccountSetFixture.h"
 
 #include <thread>

@@ -1,4 +1,4 @@
-#include "platform/db/PgRowView.h"
+#include "platform/db/server/PgRowView.h"
 
 #include <libpq-fe.h>
 

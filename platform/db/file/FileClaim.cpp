@@ -1,11 +1,11 @@
-#include "platform/db/FileClaim.h"
+#include "platform/db/file/FileClaim.h"
 
 #include "platform/db/ClaimHolder.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
-#include "platform/db/FileIdentity.h"
-#include "platform/db/FileProtection.h"
-#include "platform/db/ResolvedPath.h"
+#include "platform/db/file/FileIdentity.h"
+#include "platform/db/file/FileProtection.h"
+#include "platform/db/file/ResolvedPath.h"
 #include "platform/os/SystemReason.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "platform/db/ServerDatabase.h"
+#include "platform/db/server/ServerDatabase.h"
 
-#include "platform/db/PgConnection.h"
+#include "platform/db/server/PgConnection.h"
 
 namespace db::ServerDatabase {
 

@@ -1,4 +1,4 @@
-#include "platform/db/ServerRoles.h"
+#include "platform/db/server/ServerRoles.h"
 
 #include "platform/db/Connection.h"
 

@@ -1,15 +1,15 @@
-#include "platform/db/PgConnection.h"
+#include "platform/db/server/PgConnection.h"
 
 #include "platform/db/ConflictRetry.h"
 #include "platform/db/DbError.h"
-#include "platform/db/PgRowView.h"
-#include "platform/db/ServerCalls.h"
-#include "platform/db/ServerDialect.h"
-#include "platform/db/ServerPasswords.h"
-#include "platform/db/ServerClaim.h"
+#include "platform/db/server/PgRowView.h"
+#include "platform/db/server/ServerCalls.h"
+#include "platform/db/server/ServerDialect.h"
+#include "platform/db/server/ServerPasswords.h"
+#include "platform/db/server/ServerClaim.h"
 #include "platform/db/SetMark.h"
 #include "platform/db/SetName.h"
-#include "platform/db/WaitLimit.h"
+#include "platform/db/server/WaitLimit.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,4 +1,4 @@
-#include "platform/db/FileIdentity.h"
+#include "platform/db/file/FileIdentity.h"
 
 #include "platform/os/SystemReason.h"
 

@@ -1,8 +1,8 @@
-#include "platform/db/StaleLog.h"
+#include "platform/db/file/StaleLog.h"
 
 #include "platform/db/AccountSetLock.h"
 #include "platform/db/DbError.h"
-#include "platform/db/ResolvedPath.h"
+#include "platform/db/file/ResolvedPath.h"
 #include "platform/os/SystemReason.h"
 
 #include <QDir>

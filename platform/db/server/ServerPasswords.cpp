@@ -1,4 +1,4 @@
-#include "platform/db/ServerPasswords.h"
+#include "platform/db/server/ServerPasswords.h"
 
 #include "platform/db/SetName.h"
 

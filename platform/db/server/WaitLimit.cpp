@@ -1,4 +1,4 @@
-#include "platform/db/WaitLimit.h"
+#include "platform/db/server/WaitLimit.h"
 
 #include <condition_variable>
 #include <list>

@@ -1,4 +1,4 @@
-#include "platform/db/FileProtection.h"
+#include "platform/db/file/FileProtection.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "platform/db/ResolvedPath.h"
+#include "platform/db/file/ResolvedPath.h"
 
 #include <QFile>
 #include <QFileInfo>

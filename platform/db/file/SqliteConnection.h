@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/db/Connection.h"
-#include "platform/db/FileIdentity.h"
-#include "platform/db/FileWriterTurn.h"
+#include "platform/db/file/FileIdentity.h"
+#include "platform/db/file/FileWriterTurn.h"
 
 #include <QHash>
 

@@ -1,11 +1,11 @@
-#include "platform/db/SqliteConnection.h"
+#include "platform/db/file/SqliteConnection.h"
 
 #include "platform/db/AccountSetLock.h"
 #include "platform/db/ClaimHolder.h"
 #include "platform/db/DbError.h"
-#include "platform/db/FileIdentity.h"
+#include "platform/db/file/FileIdentity.h"
 #include "platform/db/SqlFunctions.h"
-#include "platform/db/SqliteRowView.h"
+#include "platform/db/file/SqliteRowView.h"
 #include "platform/os/SystemReason.h"
 
 #include <QDate>

@@ -1,4 +1,4 @@
-#include "platform/db/SharedConnections.h"
+#include "platform/db/server/SharedConnections.h"
 
 #include "platform/db/SetName.h"
 

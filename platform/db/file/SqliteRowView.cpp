@@ -1,4 +1,4 @@
-#include "platform/db/SqliteRowView.h"
+#include "platform/db/file/SqliteRowView.h"
 
 #include <sqlite3.h>
 

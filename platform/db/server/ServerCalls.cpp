@@ -1,4 +1,4 @@
-#include "platform/db/ServerCalls.h"
+#include "platform/db/server/ServerCalls.h"
 
 #include "platform/db/DbError.h"
 

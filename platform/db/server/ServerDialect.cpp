@@ -1,4 +1,4 @@
-#include "platform/db/ServerDialect.h"
+#include "platform/db/server/ServerDialect.h"
 
 #include <QList>
 #include <QRegularExpression>

@@ -1,4 +1,4 @@
-#include "platform/db/ServerClaim.h"
+#include "platform/db/server/ServerClaim.h"
 
 #include "platform/db/ClaimHolder.h"
 #include "platform/db/Connection.h"

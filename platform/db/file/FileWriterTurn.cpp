@@ -1,9 +1,9 @@
-#include "platform/db/FileWriterTurn.h"
+#include "platform/db/file/FileWriterTurn.h"
 
 #include "platform/db/AccountSetLock.h"
 #include "platform/db/ClaimHolder.h"
-#include "platform/db/FileProtection.h"
-#include "platform/db/ResolvedPath.h"
+#include "platform/db/file/FileProtection.h"
+#include "platform/db/file/ResolvedPath.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -2,6 +2,7 @@
 
 #include "basedata/ClassView.h"
 #include "basedata/Refusal.h"
+#include "platform/db/StructureChange.h"
 #include "platform/db/server/ServerRoles.h"
 
 namespace basedata {
@@ -75,6 +76,12 @@ void ClassSetup::needOwner(const QString& command)
         throw Refusal(refused);
 }
 
+void ClassSetup::structureChange(const QString& command, const std::function<void()>& work)
+{
+    needOwner(command);
+    db::StructureChange::run(m_db, command, work);
+}
+
 ItemClass ClassSetup::userClass(int classId)
 {
     const std::optional<ItemClass> found = ItemClass::load(m_db, classId);
@@ -110,26 +117,26 @@ QString ClassSetup::checkedCaption(int classId, const QString& caption, int exce
 
 int ClassSetup::addClass(const QString& name, const QString& type)
 {
-    needOwner(QStringLiteral("增加类别"));
     const bool lookup = type == QLatin1String("1");
-    db::Transaction transaction(m_db);
-    const QString clean = checkedClassName(name, 0);
-    const int id = qMax(ItemClass::FirstUserClassId,
-                        m_db.scalar(QStringLiteral("SELECT ifnull(max(fitemclassid), 0) + 1 FROM tblItemClass")).toInt());
-    const QString table = lookup ? QString() : userTablePrefix + QString::number(id);
-    m_db.execute(QStringLiteral("INSERT INTO tblItemClass (fitemclassid, fitemname, fitemtype, fitemtable) VALUES (?, ?, ?, ?)"),
-                 {id, clean, lookup ? QStringLiteral("1") : QStringLiteral("0"), lookup ? QVariant() : QVariant(table)});
-    if (!lookup) {
-        m_db.execute(QStringLiteral("CREATE TABLE %1 (fitemid INTEGER PRIMARY KEY, fnumber TEXT COLLATE NOCASE, "
-                                    "fname TEXT COLLATE NOCASE)").arg(q(table)));
-        m_db.execute(QStringLiteral("INSERT INTO tblTableInfo (fitemclassid, finterid, fname, fFieldName, fFieldType, "
-                                    "fItemType, fValueItemId, fisNull, fisvisible) VALUES "
-                                    "(?, 1, '代码', 'fnumber', '10', '', 0, 0, 1), "
-                                    "(?, 2, '名称', 'fname', '10', '', 0, 0, 1)"),
-                     {id, id});
-        classview::refresh(m_db, *ItemClass::load(m_db, id));
-    }
-    transaction.commit();
+    int id = 0;
+    structureChange(QStringLiteral("增加类别"), [&] {
+        const QString clean = checkedClassName(name, 0);
+        id = qMax(ItemClass::FirstUserClassId,
+                  m_db.scalar(QStringLiteral("SELECT ifnull(max(fitemclassid), 0) + 1 FROM tblItemClass")).toInt());
+        const QString table = lookup ? QString() : userTablePrefix + QString::number(id);
+        m_db.execute(QStringLiteral("INSERT INTO tblItemClass (fitemclassid, fitemname, fitemtype, fitemtable) VALUES (?, ?, ?, ?)"),
+                     {id, clean, lookup ? QStringLiteral("1") : QStringLiteral("0"), lookup ? QVariant() : QVariant(table)});
+        if (!lookup) {
+            m_db.execute(QStringLiteral("CREATE TABLE %1 (fitemid INTEGER PRIMARY KEY, fnumber TEXT COLLATE NOCASE, "
+                                        "fname TEXT COLLATE NOCASE)").arg(q(table)));
+            m_db.execute(QStringLiteral("INSERT INTO tblTableInfo (fitemclassid, finterid, fname, fFieldName, fFieldType, "
+                                        "fItemType, fValueItemId, fisNull, fisvisible) VALUES "
+                                        "(?, 1, '代码', 'fnumber', '10', '', 0, 0, 1), "
+                                        "(?, 2, '名称', 'fname', '10', '', 0, 0, 1)"),
+                         {id, id});
+            classview::refresh(m_db, *ItemClass::load(m_db, id));
+        }
+    });
     return id;
 }
 
@@ -159,28 +166,27 @@ bool ClassSetup::classInUse(int classId)
 
 void ClassSetup::removeClass(int classId)
 {
-    needOwner(QStringLiteral("删除类别"));
-    db::Transaction transaction(m_db);
-    const ItemClass itemClass = userClass(classId);
-    const QString entries = itemClass.isLookup() ? QStringLiteral("SELECT 1 FROM tblSubType WHERE fitemclassid = ?")
-                                                 : QStringLiteral("SELECT 1 FROM tblItem WHERE fitemclassid = ?");
-    if (m_db.scalar(entries, {classId}).isValid())
-        throw Refusal(QStringLiteral("类别“%1”下还有项目，不能删除！").arg(itemClass.name));
-    if (classInUse(classId))
-        throw Refusal(QStringLiteral("类别“%1”已被单据、报表或其它基础资料使用，不能删除！").arg(itemClass.name));
-    m_db.execute(QStringLiteral("DELETE FROM tblTableInfo WHERE fitemclassid = ?"), {classId});
-    classview::drop(m_db, classId);
-    // The class's own list setup goes with it.
-    for (const QString& table : {QStringLiteral("tblViewDesc"), QStringLiteral("tblFindInfoEntry"),
-                                 QStringLiteral("tblFindInfoEntry2")})
-        if (m_db.tableExists(table))
-            m_db.execute(QStringLiteral("DELETE FROM %1 WHERE ftypeid = ?").arg(table), {6000 + classId});
-    m_db.execute(QStringLiteral("DELETE FROM tblItemClass WHERE fitemclassid = ?"), {classId});
-    // Only a table this window made is dropped; a class may name a table others share.
-    if (itemClass.table.compare(userTablePrefix + QString::number(classId), Qt::CaseInsensitive) == 0
-        && m_db.tableExists(itemClass.table))
-        m_db.execute(QStringLiteral("DROP TABLE %1").arg(q(itemClass.table)));
-    transaction.commit();
+    structureChange(QStringLiteral("删除类别"), [&] {
+        const ItemClass itemClass = userClass(classId);
+        const QString entries = itemClass.isLookup() ? QStringLiteral("SELECT 1 FROM tblSubType WHERE fitemclassid = ?")
+                                                     : QStringLiteral("SELECT 1 FROM tblItem WHERE fitemclassid = ?");
+        if (m_db.scalar(entries, {classId}).isValid())
+            throw Refusal(QStringLiteral("类别“%1”下还有项目，不能删除！").arg(itemClass.name));
+        if (classInUse(classId))
+            throw Refusal(QStringLiteral("类别“%1”已被单据、报表或其它基础资料使用，不能删除！").arg(itemClass.name));
+        m_db.execute(QStringLiteral("DELETE FROM tblTableInfo WHERE fitemclassid = ?"), {classId});
+        classview::drop(m_db, classId);
+        // The class's own list setup goes with it.
+        for (const QString& table : {QStringLiteral("tblViewDesc"), QStringLiteral("tblFindInfoEntry"),
+                                     QStringLiteral("tblFindInfoEntry2")})
+            if (m_db.tableExists(table))
+                m_db.execute(QStringLiteral("DELETE FROM %1 WHERE ftypeid = ?").arg(table), {6000 + classId});
+        m_db.execute(QStringLiteral("DELETE FROM tblItemClass WHERE fitemclassid = ?"), {classId});
+        // Only a table this window made is dropped; a class may name a table others share.
+        if (itemClass.table.compare(userTablePrefix + QString::number(classId), Qt::CaseInsensitive) == 0
+            && m_db.tableExists(itemClass.table))
+            m_db.execute(QStringLiteral("DROP TABLE %1").arg(q(itemClass.table)));
+    });
 }
 
 QString ClassSetup::freeColumn(const ItemClass& itemClass, ClassField::Kind kind, int interId)
@@ -200,71 +206,69 @@ QString ClassSetup::freeColumn(const ItemClass& itemClass, ClassField::Kind kind
 
 int ClassSetup::addField(int classId, const QString& caption, ClassField::Kind kind, int linkedClassId, bool required)
 {
-    needOwner(QStringLiteral("增加字段"));
-    db::Transaction transaction(m_db);
-    const std::optional<ItemClass> itemClass = ItemClass::load(m_db, classId);
-    if (!itemClass || itemClass->isLookup() || !m_db.tableExists(itemClass->table))
-        throw Refusal(QStringLiteral("只有核算项目类别可以增加字段！"));
-    const QString clean = checkedCaption(classId, caption, 0);
-    if (kind == ClassField::Kind::Item || kind == ClassField::Kind::Lookup) {
-        const std::optional<ItemClass> linked = ItemClass::load(m_db, linkedClassId);
-        if (!linked || linked->isLookup() != (kind == ClassField::Kind::Lookup))
-            throw Refusal(QStringLiteral("请选择字段取值的类别！"));
-    } else {
-        linkedClassId = 0;
-    }
-    const int interId = m_db.scalar(QStringLiteral("SELECT ifnull(max(finterid), 0) + 1 FROM tblTableInfo "
-                                                   "WHERE fitemclassid = ?"), {classId}).toInt();
-    const QString column = freeColumn(*itemClass, kind, interId);
-    if (itemClass->id != ItemClass::Goods)
-        m_db.execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
-                         .arg(q(itemClass->table), q(column), columnType(kind)));
-    m_db.execute(QStringLiteral("INSERT INTO tblTableInfo (fitemclassid, finterid, fname, fFieldName, fFieldType, "
-                                "fItemType, fValueItemId, fisNull, fisvisible) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1)"),
-                 {classId, interId, clean, column, fieldTypeCode(kind), itemTypeCode(kind), linkedClassId,
-                  required ? 0 : 1});
-    refreshUserView(*itemClass);
-    transaction.commit();
+    int interId = 0;
+    structureChange(QStringLiteral("增加字段"), [&] {
+        const std::optional<ItemClass> itemClass = ItemClass::load(m_db, classId);
+        if (!itemClass || itemClass->isLookup() || !m_db.tableExists(itemClass->table))
+            throw Refusal(QStringLiteral("只有核算项目类别可以增加字段！"));
+        const QString clean = checkedCaption(classId, caption, 0);
+        if (kind == ClassField::Kind::Item || kind == ClassField::Kind::Lookup) {
+            const std::optional<ItemClass> linked = ItemClass::load(m_db, linkedClassId);
+            if (!linked || linked->isLookup() != (kind == ClassField::Kind::Lookup))
+                throw Refusal(QStringLiteral("请选择字段取值的类别！"));
+        } else {
+            linkedClassId = 0;
+        }
+        interId = m_db.scalar(QStringLiteral("SELECT ifnull(max(finterid), 0) + 1 FROM tblTableInfo "
+                                             "WHERE fitemclassid = ?"), {classId}).toInt();
+        const QString column = freeColumn(*itemClass, kind, interId);
+        if (itemClass->id != ItemClass::Goods)
+            m_db.execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                             .arg(q(itemClass->table), q(column), columnType(kind)));
+        m_db.execute(QStringLiteral("INSERT INTO tblTableInfo (fitemclassid, finterid, fname, fFieldName, fFieldType, "
+                                    "fItemType, fValueItemId, fisNull, fisvisible) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1)"),
+                     {classId, interId, clean, column, fieldTypeCode(kind), itemTypeCode(kind), linkedClassId,
+                      required ? 0 : 1});
+        refreshUserView(*itemClass);
+    });
     return interId;
 }
 
 void ClassSetup::renameField(int classId, int interId, const QString& caption)
 {
-    needOwner(QStringLiteral("修改字段"));
-    db::Transaction transaction(m_db);
-    const QString clean = checkedCaption(classId, caption, interId);
-    if (m_db.execute(QStringLiteral("UPDATE tblTableInfo SET fname = ? WHERE fitemclassid = ? AND finterid = ?"),
-                     {clean, classId, interId}) == 0)
-        throw Refusal(QStringLiteral("该字段已不存在！"));
-    if (const std::optional<ItemClass> itemClass = ItemClass::load(m_db, classId))
-        refreshUserView(*itemClass);
-    transaction.commit();
+    structureChange(QStringLiteral("修改字段"), [&] {
+        const QString clean = checkedCaption(classId, caption, interId);
+        if (m_db.execute(QStringLiteral("UPDATE tblTableInfo SET fname = ? WHERE fitemclassid = ? AND finterid = ?"),
+                         {clean, classId, interId}) == 0)
+            throw Refusal(QStringLiteral("该字段已不存在！"));
+        if (const std::optional<ItemClass> itemClass = ItemClass::load(m_db, classId))
+            refreshUserView(*itemClass);
+    });
 }
 
 void ClassSetup::removeField(int classId, int interId)
 {
-    needOwner(QStringLiteral("删除字段"));
-    db::Transaction transaction(m_db);
-    const std::optional<ItemClass> itemClass = ItemClass::load(m_db, classId);
-    const QString column = m_db.scalar(QStringLiteral("SELECT fFieldName FROM tblTableInfo WHERE fitemclassid = ? "
-                                                      "AND finterid = ?"), {classId, interId}).toString().trimmed();
-    if (!itemClass || column.isEmpty())
-        throw Refusal(QStringLiteral("该字段已不存在！"));
-    if (!isCustomField(*itemClass, column))
-        throw Refusal(QStringLiteral("系统预设的字段不能删除！"));
-    m_db.execute(QStringLiteral("DELETE FROM tblTableInfo WHERE fitemclassid = ? AND finterid = ?"), {classId, interId});
-    // A column cannot be dropped from under a view.
-    if (!itemClass->isBuiltIn())
-        classview::drop(m_db, classId);
-    if (m_db.tableExists(itemClass->table) && m_db.columnExists(itemClass->table, column)) {
-        // The goods table keeps its spare columns; their values go with the field.
-        if (itemClass->id == ItemClass::Goods)
-            m_db.execute(QStringLiteral("UPDATE icitem SET %1 = NULL").arg(q(column)));
-        else
-            m_db.execute(QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(q(itemClass->table), q(column)));
-    }
-    refreshUserView(*itemClass);
-    transaction.commit();
+    structureChange(QStringLiteral("删除字段"), [&] {
+        const std::optional<ItemClass> itemClass = ItemClass::load(m_db, classId);
+        const QString column = m_db.scalar(QStringLiteral("SELECT fFieldName FROM tblTableInfo WHERE fitemclassid = ? "
+                                                          "AND finterid = ?"), {classId, interId}).toString().trimmed();
+        if (!itemClass || column.isEmpty())
+            throw Refusal(QStringLiteral("该字段已不存在！"));
+        if (!isCustomField(*itemClass, column))
+            throw Refusal(QStringLiteral("系统预设的字段不能删除！"));
+        m_db.execute(QStringLiteral("DELETE FROM tblTableInfo WHERE fitemclassid = ? AND finterid = ?"), {classId, interId});
+        // A column cannot be dropped from under a view.
+        if (!itemClass->isBuiltIn())
+            classview::drop(m_db, classId);
+        if (m_db.tableExists(itemClass->table) && m_db.columnExists(itemClass->table, column)) {
+            // The goods table keeps its spare columns; their values go with the field.
+            if (itemClass->id == ItemClass::Goods)
+                m_db.execute(QStringLiteral("UPDATE icitem SET %1 = NULL").arg(q(column)));
+            else
+                m_db.execute(QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(q(itemClass->table), q(column)));
+        }
+        refreshUserView(*itemClass);
+    });
 }
 
 void ClassSetup::refreshUserView(const ItemClass& itemClass)

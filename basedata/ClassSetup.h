@@ -3,6 +3,8 @@
 #include "basedata/ClassField.h"
 #include "basedata/ItemClass.h"
 
+#include <functional>
+
 namespace basedata {
 
 // The operator's own item classes and the fields of every accounting-item class. Classes
@@ -27,6 +29,8 @@ public:
 private:
     // Refuses `command` to a role that may not change the set's structure.
     void needOwner(const QString& command);
+    // Runs `work`, which changes the set's structure, as `command` of the owner (StructureChange).
+    void structureChange(const QString& command, const std::function<void()>& work);
     ItemClass userClass(int classId);
     QString checkedClassName(const QString& name, int exceptId);
     QString checkedCaption(int classId, const QString& caption, int exceptInterId);

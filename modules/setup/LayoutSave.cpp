@@ -5,6 +5,7 @@
 #include "modules/setup/DesignerLayout.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/StructureChange.h"
 #include "platform/db/server/ServerRoles.h"
 
 #include <QRegularExpression>
@@ -78,8 +79,6 @@ void addColumn(db::Connection& c, const QString& table, const QString& name, con
 {
     if (c.columnExists(table, name))
         return;
-    if (const QString refused = db::ServerRoles::ownerRefusal(c, QStringLiteral("单据格式增加栏目")); !refused.isEmpty())
-        throw db::DbError(refused);
     c.executeScript(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
                         .arg(db::Connection::quoteName(table), db::Connection::quoteName(name), type));
 }
@@ -114,14 +113,18 @@ int firstFieldWithoutCaption(const DesignerLayout& layout)
 
 void saveDesignerLayout(db::Connection& c, const LayoutSaveRequest& r)
 {
-    db::Transaction tx(c);
-    BillLayout::keepStartingWidths(c, r.kind);
-    c.execute(QStringLiteral("DELETE FROM tblBillInfo WHERE ftypeid = ?"), {r.kind});
-    c.execute(QStringLiteral("DELETE FROM tblBillInfoEntry WHERE ftypeid = ?"), {r.kind});
-    insertFields(c, r.kind, *r.layout);
-    insertColumns(c, r.kind, *r.layout);
-    addUserColumns(c, r);
-    // The view and its captions are built from the rows just written and the new columns.
-    billview::recreateBillKindView(c, r.kind);
-    tx.commit();
+    // The kind's view is made anew, which on a server only the owner of the set's database may.
+    const QString command = QStringLiteral("保存单据格式");
+    if (const QString refused = db::ServerRoles::ownerRefusal(c, command); !refused.isEmpty())
+        throw db::DbError(refused);
+    db::StructureChange::run(c, command, [&] {
+        BillLayout::keepStartingWidths(c, r.kind);
+        c.execute(QStringLiteral("DELETE FROM tblBillInfo WHERE ftypeid = ?"), {r.kind});
+        c.execute(QStringLiteral("DELETE FROM tblBillInfoEntry WHERE ftypeid = ?"), {r.kind});
+        insertFields(c, r.kind, *r.layout);
+        insertColumns(c, r.kind, *r.layout);
+        addUserColumns(c, r);
+        // The view and its captions are built from the rows just written and the new columns.
+        billview::recreateBillKindView(c, r.kind);
+    });
 }

@@ -121,7 +121,39 @@ QString passwordCut(const QString& uri)
     return cut.left(query) + (options.isEmpty() ? QString() : QLatin1Char('?') + options.join(QLatin1Char('&')));
 }
 
+// What stands between a server URI's scheme and its options, and where its last "@" is there:
+// libpq ends the user part at the first "@" or "/", a person at the last "@".
+struct Authority {
+    qsizetype start = 0;
+    qsizetype lastAt = -1;
+    QString userPart;
+};
+
+Authority authorityOf(const QString& uri)
+{
+    Authority a;
+    for (const QLatin1String scheme : kSchemes)
+        if (uri.startsWith(scheme))
+            a.start = scheme.size();
+    const qsizetype query = uri.indexOf(QLatin1Char('?'), a.start);
+    const QString head = uri.mid(a.start, query < 0 ? -1 : query - a.start);
+    const qsizetype at = head.lastIndexOf(QLatin1Char('@'));
+    if (at >= 0) {
+        a.lastAt = a.start + at;
+        a.userPart = head.left(at);
+    }
+    return a;
+}
+
 } // namespace
+
+bool hasMiswrittenPassword(const QString& name)
+{
+    if (!isServer(name))
+        return false;
+    const QString user = authorityOf(name).userPart;
+    return user.contains(QLatin1Char(':')) && (user.contains(QLatin1Char('/')) || user.contains(QLatin1Char('@')));
+}
 
 bool isServer(const QString& name)
 {
@@ -183,6 +215,12 @@ QString withoutPassword(const QString& name, QString* password)
 {
     if (!isServer(name))
         return name;
+    if (hasMiswrittenPassword(name)) {
+        // libpq would read part of such a password as the server or the database: it is cut
+        // out whole, and not kept either, since what it is cannot be told for sure.
+        const Authority a = authorityOf(name);
+        return withoutPassword(name.left(a.start + a.userPart.indexOf(QLatin1Char(':'))) + name.mid(a.lastAt));
+    }
     const ReadUri uri = read(name);
     if (!uri.readable)
         return passwordCut(name);

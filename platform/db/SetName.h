@@ -33,9 +33,13 @@ QString optionOf(const QString& uri, const QString& keyword);
 QString databaseOf(const QString& uri);
 // The same URI naming another database on the same server, with the same role and options.
 QString withDatabase(const QString& uri, const QString& database);
+// Whether a server URI holds a password after its role ("role:password@") with a "/" or "@"
+// not written as %2F or %40, which libpq reads as part of the server or the database.
+bool hasMiswrittenPassword(const QString& name);
 // The name as it may be kept and shown: a server URI without a password written in it (after
 // the role, "role:password@", or as its "password" option), rebuilt from what libpq reads in
-// it; that password goes into `password`. Any other name is returned as it stands.
+// it; that password goes into `password`. A miswritten password is cut out and not returned.
+// Any other name is returned as it stands.
 QString withoutPassword(const QString& name, QString* password = nullptr);
 
 } // namespace SetName

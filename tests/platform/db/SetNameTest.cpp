@@ -158,3 +158,31 @@ TEST(ServerDialect, CountsTheStatementsThatDoSomething)
 }
 
 } // namespace
+
+// A "/" or "@" written as it stands in a password after the role makes libpq read part of it as
+// the server or the database: the password is cut out whole, not kept, and the name left is the
+// one the person meant.
+TEST(SetName, APasswordWithAnUnescapedSlashOrAtIsCutOutWholeAndNotKept)
+{
+    const struct {
+        const char* name;
+        const char* kept;
+    } miswritten[] = {
+        {"postgresql://slash:p/ss@host/shop", "postgresql://slash@host/shop"},
+        {"postgresql://at:p@ss@host/shop", "postgresql://at@host/shop"},
+        {"postgres://both:a@b/c@host:5433/shop?sslmode=require", "postgres://both@host:5433/shop?sslmode=require"},
+    };
+    for (const auto& c : miswritten) {
+        const QString name = QString::fromUtf8(c.name);
+        EXPECT_TRUE(db::SetName::hasMiswrittenPassword(name)) << c.name;
+        QString password;
+        EXPECT_EQ(db::SetName::withoutPassword(name, &password), QString::fromUtf8(c.kept)) << c.name;
+        EXPECT_EQ(password, QString()) << c.name;
+        const QString kept = db::ServerPasswords::keptFrom(name);
+        EXPECT_EQ(kept, QString::fromUtf8(c.kept)) << c.name;
+        EXPECT_EQ(db::ServerPasswords::forSet(kept), QString()) << c.name;
+    }
+    for (const char* wellWritten : {"postgresql://clerk:p%2Fss%40x@h/books", "postgresql://clerk@h/books", "postgresql://h:5432/books",
+                                    "/home/a/clerk:p/ss@x.qv"})
+        EXPECT_FALSE(db::SetName::hasMiswrittenPassword(QString::fromUtf8(wellWritten))) << wellWritten;
+}

@@ -64,6 +64,27 @@ QString shownName(const QString& userName)
     return userName.size() <= kShownChars ? userName : userName.left(kShownChars) + QStringLiteral("…");
 }
 
+// Why a user of a server set may not log in with no password: anyone who reaches the server
+// as the clerks' role would have his rights. Only the administrator's first log-in, by the
+// owner of the set's database, passes: he then sets the administrator's password. Empty where
+// the log-in goes on.
+QString emptyPasswordRefusal(db::Connection& c, const QString& userName, bool admin, bool* firstPassword)
+{
+    if (!c.isServer())
+        return {};
+    if (!admin)
+        return QStringLiteral("用户“%1”还没有密码，服务器上的账套不能以空密码登陆。请管理员在“用户管理”中为该用户设置密码后再登陆。")
+            .arg(shownName(userName));
+    const db::ServerRoles::Owner owner = db::ServerRoles::ownerOf(c);
+    if (owner.name.isEmpty()) {
+        *firstPassword = true;
+        return {};
+    }
+    return QStringLiteral("管理员还没有密码，服务器上的账套不能以空密码登陆。只有账套数据库的所有者“%1”可以做管理员的第一次登陆并设置管理员的密码；"
+                          "现在连接服务器的数据库用户是“%2”。请用数据库用户“%1”登陆一次（在登陆窗口的“服务器”中把数据库用户改为“%1”）。")
+        .arg(owner.name, owner.current);
+}
+
 } // namespace
 
 LoginCheck::Outcome LoginCheck::run(const QString& filePath, const QString& userName,
@@ -82,7 +103,7 @@ LoginCheck::Outcome LoginCheck::run(const QString& filePath, const QString& user
         return out;
     }
     try {
-        if (const QString refused = db::ServerRoles::superuserRefusal(*c); !refused.isEmpty()) {
+        if (const QString refused = db::ServerRoles::loginRefusal(*c); !refused.isEmpty()) {
             out.message = refused;
             out.icon = ui::Icon::Critical;
             return out;
@@ -100,6 +121,14 @@ LoginCheck::Outcome LoginCheck::run(const QString& filePath, const QString& user
             out.message = QStringLiteral("密码不正确！");
             out.focus = Focus::Password;
             return out;
+        }
+        if (password.isEmpty()) {
+            const bool admin = user.integer(QStringLiteral("fusertype")) == 1;
+            if (const QString refused = emptyPasswordRefusal(*c, userName, admin, &out.needsFirstPassword); !refused.isEmpty()) {
+                out.message = refused;
+                out.focus = Focus::Password;
+                return out;
+            }
         }
         s.gLoginUserId = user.text(QStringLiteral("fuserid"));
         s.gLoginUserName = user.text(QStringLiteral("fusername"));

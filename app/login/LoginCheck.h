@@ -18,6 +18,8 @@ public:
         ui::Icon icon = ui::Icon::Warning;
         Focus focus = Focus::None;
         Session session;
+        // The administrator of a server set logged in with no password and must set one now.
+        bool needsFirstPassword = false;
     };
 
     // `base` carries the values a new session starts from (title, application folder).

@@ -6,8 +6,12 @@
 #include "app/login/frmServerPassword.h"
 #include "app/login/frmServerSet.h"
 #include "app/login/frmStockStartInfo.h"
+#include "app/users/UserAdmin.h"
+#include "app/users/frmFirstPassword.h"
 #include "common/mdlMain.h"
+#include "platform/db/DbError.h"
 #include "platform/db/file/FileWriterTurn.h"
+#include "platform/db/server/SharedConnections.h"
 #include "platform/db/server/ServerPasswords.h"
 #include "platform/db/SetName.h"
 #include "platform/settings/SettingsStore.h"
@@ -148,14 +152,30 @@ void frmLogin::ImgServer_Click()
     }
 }
 
-bool frmLogin::askServerPassword(const QString& setName)
+bool frmLogin::askServerPassword(const QString& setName, bool again)
 {
     if (!db::SetName::isServer(setName) || !db::ServerPasswords::wasAskedFor(setName))
         return false;
-    frmServerPassword dialog(setName, this);
+    frmServerPassword dialog(setName, again, this);
     if (ui::prompts().exec(dialog) != QDialog::Accepted || dialog.password().isEmpty())
         return false;
     db::ServerPasswords::remember(setName, dialog.password());
+    return true;
+}
+
+bool frmLogin::passwordMiswritten()
+{
+    if (!db::SetName::hasMiswrittenPassword(m_txt[0]->text()))
+        return false;
+    m_txt[0]->setText(db::ServerPasswords::keptFrom(m_txt[0]->text()));
+    ui::prompts().message(
+        QStringLiteral("账套名称中数据库用户后面写的密码含有“/”或“@”，数据库连接会把其中一部分当作服务器名或数据库名。"
+                       "这个密码没有使用，已从账套名称中去掉，不会被保存：\n")
+            + m_txt[0]->text()
+            + QStringLiteral("\n请在密码中把“/”写成 %2F、“@”写成 %40、“:”写成 %3A、“%”写成 %25"
+                             "（例如 postgresql://用户:p%2Fss@服务器/数据库），或请数据库管理员把密码写进 ~/.pgpass"
+                             "（每行一个：服务器:端口:数据库:用户:密码），也可以不写密码，在询问密码的窗口中输入。"),
+        session().msgTitle, ui::Icon::Warning);
     return true;
 }
 
@@ -175,6 +195,8 @@ void frmLogin::cmdXPOK_Click()
         m_txt[1]->setFocus();
         return;
     }
+    if (passwordMiswritten())
+        return;
     // A password written in a server set's name is kept for this run only: the name is written,
     // shown and told without it.
     m_txt[0]->setText(db::ServerPasswords::keptFrom(m_txt[0]->text()));
@@ -210,7 +232,7 @@ bool frmLogin::checkLogin(const QString& userName, const QString& password)
     };
     claimServerSet();
     LoginCheck::Outcome outcome = LoginCheck::run(file, userName, password, base, QDate::currentDate());
-    if (!outcome.ok && askServerPassword(file)) {
+    for (bool again = false; !outcome.ok && askServerPassword(file, again); again = true) {
         claimServerSet();
         outcome = LoginCheck::run(file, userName, password, base, QDate::currentDate());
     }
@@ -222,6 +244,8 @@ bool frmLogin::checkLogin(const QString& userName, const QString& password)
             m_txt[2]->setFocus();
         return false;
     }
+    if (outcome.needsFirstPassword && !setFirstPassword(file, outcome.session.loginUserId()))
+        return false;
     if (!presence && !claim(file, presence))
         return false;
     presence->nameHolder(outcome.session.loginUserId());
@@ -229,6 +253,24 @@ bool frmLogin::checkLogin(const QString& userName, const QString& password)
     m_session = outcome.session;
     m_presence = std::move(presence);
     return true;
+}
+
+bool frmLogin::setFirstPassword(const QString& setName, int userId)
+{
+    frmFirstPassword dialog(this);
+    if (ui::prompts().exec(dialog) != QDialog::Accepted)
+        return false;
+    QString error;
+    try {
+        const db::ConnectionPtr c = db::SharedConnections::borrow(setName, &error);
+        if (c && UserAdmin::changePassword(*c, userId, QString(), dialog.password()))
+            return true;
+    } catch (const db::DbError& e) {
+        error = e.message();
+    }
+    ui::prompts().message(QStringLiteral("管理员的密码没有设置成功，没有登陆。请重新登陆再试。\n") + error, session().msgTitle,
+                          ui::Icon::Critical);
+    return false;
 }
 
 void frmLogin::createOnServer(const QString& uri)
@@ -245,7 +287,7 @@ void frmLogin::createOnServer(const QString& uri)
         ui::BusyCursor busy;
         result = AccountSetCreator::createOnServer(uri, adminPassword);
     }
-    if (!result.ok && askServerPassword(uri)) {
+    for (bool again = false; !result.ok && askServerPassword(uri, again); again = true) {
         ui::BusyCursor busy;
         result = AccountSetCreator::createOnServer(uri, adminPassword);
     }
@@ -256,6 +298,8 @@ void frmLogin::cmdNewStock_Click()
 {
     // A set named on a server is made in its database; otherwise the operator names a new file.
     if (db::SetName::isServer(m_txt[0]->text())) {
+        if (passwordMiswritten())
+            return;
         m_txt[0]->setText(db::ServerPasswords::keptFrom(m_txt[0]->text()));
         createOnServer(m_txt[0]->text());
         return;

@@ -35,8 +35,15 @@ public:
 
 private:
     void Form_Load();
-    // Asks for the database user's password where the server wanted one; false when none was given.
-    bool askServerPassword(const QString& setName);
+    // Asks for the database user's password where the server wanted one, or refused the one
+    // given (`again`: the one typed just before); false when none was given.
+    bool askServerPassword(const QString& setName, bool again);
+    // Tells how to write a password that the set's name holds with an unescaped "/" or "@",
+    // and leaves the name without it; false where there is none.
+    bool passwordMiswritten();
+    // Has the administrator of a server set, at his first log-in, choose his password; false
+    // when he does not, or it could not be written.
+    bool setFirstPassword(const QString& setName, int userId);
     void createOnServer(const QString& uri);
     void buildWindow();
 

@@ -6,12 +6,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-frmServerPassword::frmServerPassword(const QString& setName, QWidget* parent) : QDialog(parent)
+frmServerPassword::frmServerPassword(const QString& setName, bool refused, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmServerPassword"));
     setWindowTitle(QStringLiteral("数据库用户的密码"));
-    auto* text = new QLabel(QStringLiteral("数据库服务器要求输入数据库用户的密码：\n%1\n"
-                                           "（密码只在本次运行中使用，不会被保存。）").arg(setName), this);
+    const QString asked = refused ? QStringLiteral("数据库服务器拒绝了刚才的密码，请重新输入数据库用户的密码：")
+                                  : QStringLiteral("数据库服务器要求输入数据库用户的密码：");
+    auto* text = new QLabel(asked + QStringLiteral("\n%1\n（密码只在本次运行中使用，不会被保存。）").arg(setName), this);
     text->setWordWrap(true);
     m_password = new QLineEdit(this);
     m_password->setEchoMode(QLineEdit::Password);

@@ -5,11 +5,13 @@
 class QLineEdit;
 
 // Asks for the database user's password when the server wants one and the connection library
-// has none; the password serves this run of the program only and is never written anywhere.
+// has none, or again when the server refused the one given; the password serves this run of
+// the program only and is never written anywhere.
 class frmServerPassword : public QDialog {
     Q_OBJECT
 public:
-    explicit frmServerPassword(const QString& setName, QWidget* parent = nullptr);
+    // `refused`: the server has just refused the password given for the set.
+    frmServerPassword(const QString& setName, bool refused, QWidget* parent = nullptr);
 
     QString password() const;
     QLineEdit* passwordBox() const { return m_password; }

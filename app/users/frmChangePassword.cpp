@@ -2,6 +2,7 @@
 
 #include "app/stockbooks/AccountSetWork.h"
 #include "app/widgets/DialogButtons.h"
+#include "app/widgets/PasswordBoxes.h"
 #include "app/users/UserAdmin.h"
 #include "platform/ui/EnterMovesFocus.h"
 
@@ -16,13 +17,10 @@ frmChangePassword::frmChangePassword(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("修改用户密码"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     auto* form = new QFormLayout;
-    const QStringList labels{QStringLiteral("旧密码："), QStringLiteral("新密码："), QStringLiteral("密码确认：")};
-    for (int i = 0; i < 3; ++i) {
-        m_txt[i] = new QLineEdit(this);
-        m_txt[i]->setEchoMode(QLineEdit::Password);
-        m_txt[i]->setMinimumWidth(220);
-        form->addRow(labels.at(i), m_txt[i]);
-    }
+    const QList<QLineEdit*> boxes =
+        addPasswordBoxes(this, form, {QStringLiteral("旧密码："), QStringLiteral("新密码："), QStringLiteral("密码确认：")});
+    for (int i = 0; i < 3; ++i)
+        m_txt[i] = boxes.at(i);
     DialogButtons buttons(this);
     QPushButton* ok = buttons.add(QStringLiteral("cmdXPOK"), QStringLiteral("确定(&Q)"));
     ui::EnterMovesFocus::install(this, {m_txt[0], m_txt[1], m_txt[2]}, ok);

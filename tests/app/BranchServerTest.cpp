@@ -2,8 +2,10 @@
 
 #include "app/accountset/DatabaseCopy.h"
 #include "app/login/frmLogin.h"
+#include "app/login/frmServerPassword.h"
 #include "app/users/frmChangePassword.h"
 #include "app/login/LoginCheck.h"
+#include "common/PasswordHash.h"
 #include "common/mdlMain.h"
 #include "platform/db/server/ServerPasswords.h"
 #include "platform/settings/SettingsStore.h"
@@ -12,6 +14,7 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -27,6 +30,9 @@ class BranchServerTest : public MainWindowFixture {
 protected:
     static constexpr const char* kClerkPassword = "Kw7-secret";
     static constexpr const char* kBranchPassword = "Br4nch-pw";
+    // A server set lets no Pelvan user in with no password.
+    static constexpr const char* kAdminPassword = "Adm-1";
+    static constexpr const char* kBranchUserPassword = "分店-0";
 
     static void SetUpTestSuite()
     {
@@ -47,7 +53,10 @@ protected:
         qputenv("PGPASSFILE", QFile::encodeName(passwords));
         // A Pelvan user of the branch's own, so that its password change leaves the others'.
         const db::ConnectionPtr set = db::Connection::open(s_server->set());
-        set->execute(QStringLiteral("INSERT INTO tblUser (fuserid, fusername, fpassword, fusertype) VALUES (90, '分店', '', 1)"));
+        set->execute(QStringLiteral("UPDATE tblUser SET fpassword = ? WHERE fusername = '管理员'"),
+                     {password::hash(QLatin1String(kAdminPassword))});
+        set->execute(QStringLiteral("INSERT INTO tblUser (fuserid, fusername, fpassword, fusertype) VALUES (90, '分店', ?, 1)"),
+                     {password::hash(QString::fromUtf8(kBranchUserPassword))});
         set->execute(QStringLiteral("DELETE FROM tblSystemInfo WHERE ftypeid = 100"));
     }
 
@@ -69,12 +78,12 @@ protected:
                + QString::fromLatin1(QUrl::toPercentEncoding(authority));
     }
 
-    // The log-in window, as the operator fills it in and presses OK.
-    bool logIn(frmLogin& w, const QString& set, const QString& user, const QString& password = QString())
+    // The log-in window, as the operator fills it in, with the user's password, and presses OK.
+    bool logIn(frmLogin& w, const QString& set, const QString& user)
     {
         w.txt(0)->setText(set);
         w.txt(1)->setText(user);
-        w.txt(2)->setText(password);
+        w.txt(2)->setText(QString::fromUtf8(user == QStringLiteral("分店") ? kBranchUserPassword : kAdminPassword));
         w.cmdXPOK_Click();
         return w.loggedIn();
     }
@@ -118,10 +127,13 @@ TEST_F(BranchServerTest, APasswordWrittenInTheSetsNameIsNeverStoredShownOrTold)
     };
 
     {
+        // The refused password is not kept: the operator is asked for one, and turns it down.
+        prompts.onDialog(QStringLiteral("frmServerPassword"), [](QDialog&) { return int(QDialog::Rejected); });
         frmLogin w;
         EXPECT_FALSE(logIn(w, withPassword(wrong), QStringLiteral("管理员")));
         ASSERT_EQ(prompts.messages().size(), 1);
-        EXPECT_TRUE(prompts.lastMessage().startsWith(QStringLiteral("无法打开服务器上的账套：%1\n数据库服务器拒绝了数据库用户或密码。").arg(kept)))
+        EXPECT_TRUE(prompts.unexpected().isEmpty());
+        EXPECT_TRUE(prompts.lastMessage().startsWith(QStringLiteral("无法打开服务器上的账套：%1\n数据库服务器要求输入数据库用户的密码。").arg(kept)))
             << prompts.lastMessage().toStdString();
         EXPECT_EQ(w.txt(0)->text(), kept);
         nowhere(w, wrong, "a wrong password");
@@ -168,6 +180,55 @@ TEST_F(BranchServerTest, ANameStoredWithItsPasswordIsWrittenAgainWithoutIt)
     EXPECT_TRUE(logIn(w, w.txt(0)->text(), QStringLiteral("管理员"))) << prompts.lastMessage().toStdString();
 }
 
+// A password the server refuses is not kept: the operator is asked again, and told why.
+TEST_F(BranchServerTest, AWrongPasswordTypedIsAskedForAgain)
+{
+    const QString password = QStringLiteral("Ty9-secret");
+    s_server->addRole(QStringLiteral("typist"), password);
+    const QString set = verified(QStringLiteral("typist"), s_server->authority());
+    QStringList asked;
+    for (const QString& typed : {QStringLiteral("wr0ng"), QStringLiteral("wr0ng-again"), password})
+        prompts.onDialog(QStringLiteral("frmServerPassword"), [&asked, typed](QDialog& d) {
+            auto& dialog = static_cast<frmServerPassword&>(d);
+            asked << dialog.findChild<QLabel*>()->text().section(QLatin1Char('\n'), 0, 0);
+            dialog.passwordBox()->setText(typed);
+            return int(QDialog::Accepted);
+        });
+    frmLogin w;
+    ASSERT_TRUE(logIn(w, set, QStringLiteral("管理员"))) << prompts.messages().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("数据库服务器要求输入数据库用户的密码："),
+                                  QStringLiteral("数据库服务器拒绝了刚才的密码，请重新输入数据库用户的密码："),
+                                  QStringLiteral("数据库服务器拒绝了刚才的密码，请重新输入数据库用户的密码：")}));
+    EXPECT_TRUE(prompts.unexpected().isEmpty()) << prompts.unexpected().join(QLatin1Char('|')).toStdString();
+}
+
+// A "/" or "@" left as it stands in a password written in the set's name would make libpq read
+// part of it as the server or the database: the password is not used, stored or shown, and
+// the operator is told how to write it.
+TEST_F(BranchServerTest, APasswordWithAnUnescapedSlashOrAtIsNeitherUsedStoredNorShown)
+{
+    const QString password = QStringLiteral("p/ss@x");
+    s_server->addRole(QStringLiteral("slasher"), password);
+    const QString kept = verified(QStringLiteral("slasher"), s_server->authority());
+    const auto written = [&](const QString& as) { return QString(kept).replace(QStringLiteral("slasher@"), QStringLiteral("slasher:%1@").arg(as)); };
+    {
+        frmLogin w;
+        EXPECT_FALSE(logIn(w, written(password), QStringLiteral("管理员")));
+        ASSERT_EQ(prompts.messages().size(), 1);
+        EXPECT_TRUE(prompts.lastMessage().startsWith(
+            QStringLiteral("账套名称中数据库用户后面写的密码含有“/”或“@”，数据库连接会把其中一部分当作服务器名或数据库名。"
+                           "这个密码没有使用，已从账套名称中去掉，不会被保存：\n") + kept + QStringLiteral("\n请在密码中把“/”写成 %2F")))
+            << prompts.lastMessage().toStdString();
+        EXPECT_EQ(w.txt(0)->text(), kept);
+        for (const QString& secret : {QStringLiteral("p/ss"), QStringLiteral("ss@x"), QStringLiteral("ss%40x")})
+            EXPECT_FALSE(settingsWritten().contains(secret) || w.txt(0)->text().contains(secret)) << secret.toStdString();
+    }
+    prompts.clear();
+    frmLogin w;
+    EXPECT_TRUE(logIn(w, written(QStringLiteral("p%2Fss%40x")), QStringLiteral("管理员"))) << prompts.lastMessage().toStdString();
+    EXPECT_EQ(w.txt(0)->text(), kept);
+}
+
 // The copy a carry-forward keeps in a new database is named at its end the way the set is
 // kept, without the password; the password kept for the set opens the copy as well.
 TEST_F(BranchServerTest, TheCarryForwardCopysNameCarriesNoPassword)
@@ -206,6 +267,7 @@ TEST_F(BranchServerTest, ABranchLogsInAndSavesOverVerifiedTls)
         publishSession(w.newSession());
     }
     frmChangePassword change;
+    change.txt(0)->setText(QString::fromUtf8(kBranchUserPassword));
     change.txt(1)->setText(QStringLiteral("分店-1"));
     change.txt(2)->setText(QStringLiteral("分店-1"));
     change.cmdXPOK_Click();

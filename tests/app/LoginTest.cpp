@@ -2,6 +2,7 @@
 #include "app/login/Startup.h"
 #include "app/login/frmLogin.h"
 #include "app/login/frmServerSet.h"
+#include "app/users/frmFirstPassword.h"
 #include "common/PasswordHash.h"
 #include "common/mdlMain.h"
 #include "common/Session.h"
@@ -51,6 +52,14 @@ protected:
     LoginCheck::Outcome login(const QString& user, const QString& password, QDate today = QDate(2024, 5, 20))
     {
         return LoginCheck::run(setPath(), user, password, session(), today);
+    }
+
+    // A log-in of `role` as an administrator with a password, which a server set wants of a
+    // role that does not own it.
+    LoginCheck::Outcome loginAs(const testing_support::ServerRole& role)
+    {
+        addUser(90, QStringLiteral("主管"), password::hash(QStringLiteral("pw")), 1);
+        return LoginCheck::run(role.uriFor(setPath()), QStringLiteral("主管"), QStringLiteral("pw"), session(), QDate(2024, 5, 20));
     }
 };
 
@@ -143,8 +152,7 @@ TEST_F(LoginTest, ServerSetGainsParallelSafeFunctionsWhenTheirOwnerLogsIn)
 
     testing_support::ServerRole clerk;
     clerk.letInto(setPath());
-    const LoginCheck::Outcome asClerk =
-        LoginCheck::run(clerk.uriFor(setPath()), QStringLiteral("管理员"), QString(), session(), QDate(2024, 5, 20));
+    const LoginCheck::Outcome asClerk = loginAs(clerk);
     EXPECT_TRUE(asClerk.ok) << "a role that does not own them logs in and leaves them: " << asClerk.message.toStdString();
     EXPECT_EQ(unmarked().size(), 3);
 
@@ -167,8 +175,7 @@ TEST_F(LoginTest, ASetWithoutItsMarkGainsItFromALogInThatMayMakeIt)
     if (onServer()) {
         testing_support::ServerRole clerk;
         clerk.letInto(setPath());
-        const LoginCheck::Outcome asClerk =
-            LoginCheck::run(clerk.uriFor(setPath()), QStringLiteral("管理员"), QString(), session(), QDate(2024, 5, 20));
+        const LoginCheck::Outcome asClerk = loginAs(clerk);
         EXPECT_TRUE(asClerk.ok) << asClerk.message.toStdString();
         const bool clerkMayMake =
             db().scalar(QStringLiteral("SELECT has_schema_privilege(?, current_schema(), 'CREATE')"), {clerk.name()}).toBool();
@@ -209,7 +216,10 @@ TEST_F(LoginTest, UserNameAndPasswordRules)
         {QStringLiteral("Wang"), QStringLiteral("secret"), false, wrong, LoginCheck::Focus::Password},
         {QStringLiteral("Wang"), QString(), false, wrong, LoginCheck::Focus::Password},
         {QStringLiteral("O'Neil"), QStringLiteral("x"), true, {}, LoginCheck::Focus::None},
-        {QStringLiteral("nullpw"), QString(), true, {}, LoginCheck::Focus::None},
+        // A server set lets no one in with no password (ServerRolesTest); a file set does.
+        {QStringLiteral("nullpw"), QString(), !onServer(),
+         QStringLiteral("用户“nullpw”还没有密码，服务器上的账套不能以空密码登陆。请管理员在“用户管理”中为该用户设置密码后再登陆。"),
+         LoginCheck::Focus::Password},
         {QStringLiteral("nullpw"), QStringLiteral("a"), false, wrong, LoginCheck::Focus::Password},
         {QStringLiteral("张三"), QString(), false, QStringLiteral("张三") + unknown, LoginCheck::Focus::UserName},
         {QStringLiteral("' or fusertype=1 or ''='"), QString(), false,
@@ -257,10 +267,10 @@ TEST_F(LoginTest, VersionAndParameterRowsDecideTheOutcome)
 
 TEST_F(LoginTest, RightsOfAnOrdinaryOperatorComeFromTheDatabase)
 {
-    addUser(2, QStringLiteral("clerk"), QString());
+    addUser(2, QStringLiteral("clerk"), password::hash(QStringLiteral("pw")));
     db().execute(QStringLiteral("INSERT INTO tblUserPrivillenge (fuserid, fPrivillengeid) "
                                 "SELECT 2, fitemid FROM tblSystemPrivillenge WHERE fnumber IN ('A01','A20')"));
-    const LoginCheck::Outcome out = login(QStringLiteral("clerk"), QString());
+    const LoginCheck::Outcome out = login(QStringLiteral("clerk"), QStringLiteral("pw"));
     ASSERT_TRUE(out.ok) << out.message.toStdString();
     EXPECT_FALSE(out.session.isAdmin());
     EXPECT_EQ(out.session.rights, QStringLiteral(",A01,A20,"));
@@ -381,6 +391,44 @@ TEST_F(LoginWindowTest, NoRightsAdminFlagOrPasswordReachAnySettingsFile)
         for (const char* secret : {"pa55word", "argon2", "A01", "IsAdmin", "Right=", "fusertype"})
             EXPECT_FALSE(text.contains(QLatin1String(secret), Qt::CaseInsensitive)) << f.toStdString() << ": " << secret;
     }
+}
+
+// The administrator of a server set, logging in with no password, sets one before he works; a
+// file set keeps letting him in as before.
+TEST_F(LoginWindowTest, TheAdministratorsFirstLogInToAServerSetSetsHisPassword)
+{
+    if (!onServer()) {
+        frmLogin w;
+        press(w, setPath(), QStringLiteral("管理员"), QString());
+        EXPECT_TRUE(w.loggedIn()) << prompts.messages().join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(prompts.unexpected().isEmpty());
+        return;
+    }
+    QStringList firstPasswordTitles;
+    prompts.onDialog(QStringLiteral("frmFirstPassword"), [&](QDialog& d) {
+        auto& dialog = static_cast<frmFirstPassword&>(d);
+        firstPasswordTitles << dialog.windowTitle();
+        dialog.txt(0)->setText(QStringLiteral("新密码"));
+        dialog.txt(1)->setText(QStringLiteral("新密码x"));
+        dialog.cmdXPOK_Click();
+        dialog.txt(1)->setText(QStringLiteral("新密码"));
+        dialog.cmdXPOK_Click();
+        return dialog.result();
+    });
+    frmLogin w;
+    press(w, setPath(), QStringLiteral("管理员"), QString());
+    ASSERT_TRUE(w.loggedIn()) << prompts.messages().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(firstPasswordTitles, QStringList{QStringLiteral("设置管理员密码")});
+    EXPECT_EQ(prompts.messages(), QStringList{QStringLiteral("两次输入的密码不一致！")});
+    EXPECT_EQ(login(QStringLiteral("管理员"), QString()).message, QStringLiteral("密码不正确！"));
+    EXPECT_TRUE(login(QStringLiteral("管理员"), QStringLiteral("新密码")).ok);
+
+    // Turned down, the log-in does not go on.
+    db().execute(QStringLiteral("UPDATE tblUser SET fpassword = '' WHERE fusername = '管理员'"));
+    prompts.onDialog(QStringLiteral("frmFirstPassword"), [](QDialog&) { return int(QDialog::Rejected); });
+    frmLogin again;
+    press(again, setPath(), QStringLiteral("管理员"), QString());
+    EXPECT_FALSE(again.loggedIn());
 }
 
 // A set whose name ends in a space is proposed at the next start as it was typed, and logs in.

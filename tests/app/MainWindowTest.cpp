@@ -5,6 +5,7 @@
 #include "app/login/Startup.h"
 #include "app/login/frmLogin.h"
 #include "app/mainwindow/frmNotice.h"
+#include "common/PasswordHash.h"
 #include "common/mdlMain.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/StatusPanels.h"
@@ -254,6 +255,8 @@ TEST_F(MainWindowTest, ChangeOfOperatorLogsInAgainAndShowsTheAlertWhenDue)
 {
     plantGoodsOutsideLimits();
     db().execute(QStringLiteral("DELETE FROM tblSystemInfo WHERE ftypeid = 100"));
+    // A server set lets no one in with no password.
+    db().execute(QStringLiteral("UPDATE tblUser SET fpassword = ? WHERE fusername = '管理员'"), {password::hash(QStringLiteral("pw"))});
     const QString before = session().gLoginUserName;
     const auto login = [this](bool succeed) {
         prompts.onDialog(QStringLiteral("frmLogin"), [this, succeed](QDialog& d) {
@@ -263,7 +266,7 @@ TEST_F(MainWindowTest, ChangeOfOperatorLogsInAgainAndShowsTheAlertWhenDue)
                 return int(QDialog::Rejected);
             form.txt(0)->setText(setPath());
             form.txt(1)->setText(QStringLiteral("管理员"));
-            form.txt(2)->clear();
+            form.txt(2)->setText(QStringLiteral("pw"));
             form.cmdXPOK_Click();
             return form.result();
         });

@@ -5,6 +5,7 @@
 #include "app/users/RightsStore.h"
 #include "app/users/UserAdmin.h"
 #include "app/users/frmPrivillenge.h"
+#include "common/PasswordHash.h"
 #include "platform/ui/KeyedTree.h"
 #include "platform/ui/SpreadGrid.h"
 #include "tests/support/InjectedFault.h"
@@ -15,10 +16,12 @@ namespace {
 
 class RightsMatrixTest : public MainWindowFixture {
 protected:
-    // The user's session as a fresh log-in builds it.
+    // The user's session as a fresh log-in builds it, with a password: a server set lets no one
+    // in without one.
     Session loginOf(const QString& name)
     {
-        const LoginCheck::Outcome out = LoginCheck::run(setPath(), name, QString(), session(), QDate(2024, 5, 20));
+        db().execute(QStringLiteral("UPDATE tblUser SET fpassword = ? WHERE fusername = ?"), {password::hash(QStringLiteral("pw")), name});
+        const LoginCheck::Outcome out = LoginCheck::run(setPath(), name, QStringLiteral("pw"), session(), QDate(2024, 5, 20));
         EXPECT_TRUE(out.ok) << out.message.toStdString();
         return out.session;
     }

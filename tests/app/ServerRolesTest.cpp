@@ -1,9 +1,14 @@
-// Who may do what in a server set: a superuser is not let in, the clerks' role does a clerk's
+// Who may do what in a server set: a superuser, or a role that can take another's rights or
+// the server's, is not let in; settings of the roles do not change what the program does; the clerks' role does a clerk's
 // work, and only the owner of the set's database changes the set's structure.
 #include "app/accountset/AccountSetFiles.h"
 #include "app/accountset/CarryForward.h"
 #include "app/login/AccountSetCreator.h"
 #include "app/login/LoginCheck.h"
+#include "app/users/UserAdmin.h"
+#include "billframe/store/BillData.h"
+#include "billframe/store/BillLayout.h"
+#include "billframe/store/BillSaver.h"
 #include "basedata/ClassSetup.h"
 #include "basedata/Refusal.h"
 #include "common/Session.h"
@@ -27,6 +32,13 @@ protected:
         if (!onServer())
             GTEST_SKIP() << "roles are the server's";
         clerks = std::make_unique<testing_support::SetClerks>(setPath());
+        ASSERT_TRUE(UserAdmin::changePassword(db(), adminId(), QString(), adminPassword));
+    }
+
+    int adminId() { return adminIdIn(db()); }
+    static int adminIdIn(db::Connection& c)
+    {
+        return c.scalar(QStringLiteral("SELECT fuserid FROM tblUser WHERE fusertype = 1 ORDER BY fuserid")).toInt();
     }
 
     void TearDown() override
@@ -38,7 +50,12 @@ protected:
 
     LoginCheck::Outcome login(const QString& set) const
     {
-        return LoginCheck::run(set, QStringLiteral("管理员"), QString(), Session(), QDate(2024, 5, 20));
+        return login(set, QStringLiteral("管理员"), adminPassword);
+    }
+
+    static LoginCheck::Outcome login(const QString& set, const QString& user, const QString& password)
+    {
+        return LoginCheck::run(set, user, password, Session(), QDate(2024, 5, 20));
     }
 
     // A new empty database owned by the sets' owner, as the server's administrator makes one for
@@ -60,8 +77,11 @@ protected:
             .arg(command, testing_support::ownerRole(), clerks->name());
     }
 
+    static void serverAdmin(const QString& sql) { testing_support::serverAdministrator().executeScript(sql); }
+
     qint64 bills() { return db().scalar(QStringLiteral("SELECT count(*) FROM icstockbill")).toLongLong(); }
 
+    const QString adminPassword = QStringLiteral("pw");
     std::unique_ptr<testing_support::SetClerks> clerks;
     QStringList emptyDatabases;
 };
@@ -80,6 +100,101 @@ TEST_F(ServerRolesTest, ASuperuserIsRefusedAtLogInAndToldWhichRolesToMakeInstead
         const LoginCheck::Outcome out = login(set);
         EXPECT_TRUE(out.ok) << set.toStdString() << ": " << out.message.toStdString();
     }
+}
+
+// Each of these can reach the owner's rights, or the server's own files, from a clerk's log-in.
+TEST_F(ServerRolesTest, RolesThatCanTakeOtherRightsAreRefusedAtLogInSayingWhy)
+{
+    testing_support::ServerRole between;
+    serverAdmin(QStringLiteral("ALTER ROLE %1 NOLOGIN NOINHERIT; GRANT pg_execute_server_program TO %1").arg(between.name()));
+    struct Case {
+        QString grant;   // %1: the role
+        QString told;    // %1: the role
+    };
+    const QList<Case> cases = {
+        {QStringLiteral("ALTER ROLE %1 CREATEROLE"), QStringLiteral("数据库用户“%1”可以建立和修改数据库角色（CREATEROLE），本程序不以这样的用户登陆账套")},
+        {QStringLiteral("GRANT pg_read_server_files TO %1"),
+         QStringLiteral("数据库用户“%1”属于服务器的角色 pg_read_server_files，本程序不以这样的用户登陆账套")},
+        {QStringLiteral("GRANT pg_write_server_files TO %1"),
+         QStringLiteral("数据库用户“%1”属于服务器的角色 pg_write_server_files，本程序不以这样的用户登陆账套")},
+        {QStringLiteral("GRANT %2 TO %1"), QStringLiteral("数据库用户“%1”属于服务器的角色 pg_execute_server_program，本程序不以这样的用户登陆账套")},
+    };
+    for (const Case& c : cases) {
+        testing_support::ServerRole role;
+        role.letInto(setPath());
+        serverAdmin(c.grant.arg(role.name(), between.name()));
+        const LoginCheck::Outcome out = login(role.uriFor(setPath()));
+        EXPECT_FALSE(out.ok) << c.grant.toStdString();
+        EXPECT_TRUE(out.message.startsWith(c.told.arg(role.name()))) << out.message.toStdString();
+        EXPECT_TRUE(out.message.contains(db::ServerRoles::clerkRole(db::SetName::databaseOf(setPath())))) << out.message.toStdString();
+    }
+    const LoginCheck::Outcome clerk = login(clerks->set());
+    EXPECT_TRUE(clerk.ok) << clerk.message.toStdString();
+}
+
+// A clerk's role set to read only, to an empty search path, or to another date style and time
+// zone: the program's sessions still log in, save, and read their dates back.
+TEST_F(ServerRolesTest, TheRolesOwnSettingsChangeNothingTheProgramDoes)
+{
+    serverAdmin(QStringLiteral("ALTER ROLE %1 SET default_transaction_read_only = on; ALTER ROLE %1 SET search_path = ''; "
+                               "ALTER ROLE %1 SET DateStyle = 'SQL, DMY'; ALTER ROLE %1 SET TimeZone = 'Pacific/Kiritimati'; "
+                               "ALTER ROLE %1 SET default_transaction_isolation = 'serializable'")
+                    .arg(clerks->name()));
+    const LoginCheck::Outcome out = login(clerks->set());
+    ASSERT_TRUE(out.ok) << out.message.toStdString();
+
+    const db::ConnectionPtr asClerk = db::Connection::open(clerks->set());
+    ASSERT_TRUE(asClerk);
+    BillData bill;
+    bill.lookupTexts = {QStringLiteral("供应商"), QString()};
+    bill.lookupIds = {QStringLiteral("43"), QString()};
+    bill.fieldTexts = {QStringLiteral("备注")};
+    bill.date = QDate(2024, 5, 14);
+    BillLine line;
+    line.gridRow = 1;
+    line.cells.insert(1, LineCell{QStringLiteral("code"), QStringLiteral("13"), 0});
+    line.cells.insert(6, LineCell{QStringLiteral("2.00"), QString(), 2});
+    line.cells.insert(7, LineCell{QStringLiteral("3.00"), QString(), 3});
+    line.cells.insert(8, LineCell{QStringLiteral("6.00"), QString(), 6});
+    bill.lines << line;
+    SaveContext context;
+    context.kind = 1;
+    context.userId = 1;
+    context.year = 2024;
+    context.period = 5;
+    BillSaver saver(*asClerk, BillLayout::read(*asClerk, 1));
+    const SaveResult saved = saver.insertBill(bill, context);
+    ASSERT_TRUE(saved.saved()) << saved.refusal->text.toStdString();
+    EXPECT_EQ(asClerk->scalar(QStringLiteral("SELECT fdate FROM icstockbill WHERE finterid = ?"), {saved.billId}).toDate(),
+              QDate(2024, 5, 14));
+}
+
+// Whoever reaches the server as the clerks' role could log in as a user with no password: only
+// the owner's first log-in as the administrator passes, to set the administrator's password.
+TEST_F(ServerRolesTest, NoOneLogsInWithAnEmptyPasswordButTheOwnerAsTheAdministratorOnce)
+{
+    db().execute(QStringLiteral("UPDATE tblUser SET fpassword = '' WHERE fuserid = ?"), {adminId()});
+    ASSERT_GT(UserAdmin::addUser(db(), QStringLiteral("仓管员"), QString(), 0), 0);
+
+    const LoginCheck::Outcome clerkAsAdmin = login(clerks->set(), QStringLiteral("管理员"), QString());
+    EXPECT_FALSE(clerkAsAdmin.ok);
+    EXPECT_TRUE(clerkAsAdmin.message.startsWith(
+        QStringLiteral("管理员还没有密码，服务器上的账套不能以空密码登陆。只有账套数据库的所有者“%1”可以做管理员的第一次登陆并设置管理员的密码；"
+                       "现在连接服务器的数据库用户是“%2”。").arg(testing_support::ownerRole(), clerks->name())))
+        << clerkAsAdmin.message.toStdString();
+    for (const QString& set : {setPath(), clerks->set()}) {
+        const LoginCheck::Outcome user = login(set, QStringLiteral("仓管员"), QString());
+        EXPECT_FALSE(user.ok);
+        EXPECT_EQ(user.message, QStringLiteral("用户“仓管员”还没有密码，服务器上的账套不能以空密码登陆。请管理员在“用户管理”中为该用户设置密码后再登陆。"));
+    }
+
+    const LoginCheck::Outcome owner = login(setPath(), QStringLiteral("管理员"), QString());
+    ASSERT_TRUE(owner.ok) << owner.message.toStdString();
+    EXPECT_TRUE(owner.needsFirstPassword);
+    ASSERT_TRUE(UserAdmin::changePassword(db(), adminId(), QString(), QStringLiteral("新密码")));
+    const LoginCheck::Outcome later = login(clerks->set(), QStringLiteral("管理员"), QStringLiteral("新密码"));
+    EXPECT_TRUE(later.ok) << later.message.toStdString();
+    EXPECT_FALSE(later.needsFirstPassword);
 }
 
 TEST_F(ServerRolesTest, CommandsThatChangeTheSetsStructureAreRefusedToTheClerksNamingTheOwner)
@@ -153,6 +268,8 @@ TEST_F(ServerRolesTest, TablesAndColumnsTheOwnerAddsLaterReachTheClerks)
     testing_support::ServerRole freshClerks(db::ServerRoles::clerkRole(db::SetName::databaseOf(fresh)));
     freshClerks.hasRightsIn(fresh);
     ASSERT_TRUE(AccountSetCreator::create(QString(), fresh, QString()).ok);
+    const db::ConnectionPtr freshSet = db::Connection::open(fresh);
+    ASSERT_TRUE(UserAdmin::changePassword(*freshSet, adminIdIn(*freshSet), QString(), adminPassword));
     const LoginCheck::Outcome out = login(freshClerks.uriFor(fresh));
     EXPECT_TRUE(out.ok) << out.message.toStdString();
 }

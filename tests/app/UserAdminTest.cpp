@@ -61,7 +61,11 @@ TEST_F(UserAdminTest, AddedUsersTakeCounterIdsTrimmedNamesAndHashedPasswords)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT fpassword FROM tblUser WHERE fuserid = 3")).toString(), QString());
     // Typed with blanks, the password is the one without them.
     EXPECT_TRUE(logsIn(QStringLiteral("张三"), QStringLiteral("pw1")));
-    EXPECT_TRUE(logsIn(QStringLiteral("李四"), QString()));
+    // An administrator with no password logs in to a file set; to a server set only as its
+    // owner's first log-in, which sets his password.
+    const LoginCheck::Outcome noPassword = LoginCheck::run(setPath(), QStringLiteral("李四"), QString(), session(), QDate(2024, 5, 20));
+    EXPECT_TRUE(noPassword.ok) << noPassword.message.toStdString();
+    EXPECT_EQ(noPassword.needsFirstPassword, onServer());
     EXPECT_NE(rowOf(window, QStringLiteral("李四")), -1);
     EXPECT_EQ(window.vsf1()->text(rowOf(window, QStringLiteral("张三")), 2), QStringLiteral("普通用户"));
 
@@ -131,7 +135,7 @@ TEST_F(UserAdminTest, ClearedPasswordIsEmptyAndAdministratorsGetNoRights)
     prompts.answer(ui::Answer::Yes);
     window.MenuResetPassword_Click();
     EXPECT_EQ(prompts.lastMessage(), QStringLiteral("密码清除成功!"));
-    EXPECT_TRUE(logsIn(QStringLiteral("钱"), QString()));
+    EXPECT_EQ(logsIn(QStringLiteral("钱"), QString()), !onServer());
     EXPECT_EQ(id, 2);
 
     window.vsf1()->setCurrentRow(rowOf(window, QStringLiteral("管理员")));

@@ -9,6 +9,7 @@
 #include "billframe/store/BillSaver.h"
 #include "billframe/store/StockPosting.h"
 #include "common/BillKinds.h"
+#include "common/PasswordHash.h"
 #include "common/stockbooks/PeriodClose.h"
 #include "platform/db/Connection.h"
 #include "tests/figures/BooksFigures.h"
@@ -86,7 +87,10 @@ TEST_F(ClerkDayTest, TheClerksRoleLogsInSavesChecksDeletesListsReportsCostsAndCl
 {
     EXPECT_EQ(clerk->scalar(QStringLiteral("SELECT CASE WHEN rolsuper OR rolcreatedb THEN 1 ELSE 0 END FROM pg_roles "
                                            "WHERE rolname = current_user")).toInt(), 0);
-    const LoginCheck::Outcome login = LoginCheck::run(clerks->set(), QStringLiteral("管理员"), QString(), Session(), QDate(2024, 6, 30));
+    // A server set lets no one in with no password.
+    db().execute(QStringLiteral("UPDATE tblUser SET fpassword = ? WHERE fusername = '管理员'"), {password::hash(QStringLiteral("pw"))});
+    const LoginCheck::Outcome login =
+        LoginCheck::run(clerks->set(), QStringLiteral("管理员"), QStringLiteral("pw"), Session(), QDate(2024, 6, 30));
     ASSERT_TRUE(login.ok) << login.message.toStdString();
 
     const qint64 item = clerk->scalar(QStringLiteral("SELECT min(fitemid) FROM icitem")).toLongLong();

@@ -13,6 +13,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QScopedValueRollback>
@@ -156,6 +157,45 @@ QString connectAdvice(const QString& uri, const QString& text, bool needsPasswor
     return QStringLiteral("无法打开服务器上的账套：%1\n%2\n（数据库信息：%3）").arg(SetName::withoutPassword(uri), what, text);
 }
 
+// The settings every session of the program starts with, as the server's startup options:
+// they cost no exchange, and neither a role's nor a database's own settings (ALTER ROLE ... SET)
+// can change what the program does. A writer waits for another about as long as one waits for
+// a busy file. The program reads every row of its cursors (forEachRow): a plan for the first
+// few rows, the server's default for a cursor, walks a whole report through nested loops. The
+// server probes this program as the program probes it: a session whose network was cut would
+// otherwise keep its transaction, and every writer out, until the system's probes some hours
+// later. Plans are not compiled to machine code: a report's query spent more compiling, once in
+// every worker that shares it, than the compiled plan saved. Times are told in this computer's
+// offset from UTC. Options the URI gives go first, so that these win.
+QByteArray sessionSettings(const QString& uri, Connection::OpenMode mode)
+{
+    const int offset = QDateTime::currentDateTime().offsetFromUtc();
+    const QTime distance = QTime(0, 0).addSecs(std::abs(offset));
+    // POSIX counts hours west of Greenwich: UTC+8 is "<+0800>-08:00".
+    const QByteArray posixZone = "<" + QByteArray(offset < 0 ? "-" : "+") + distance.toString(QStringLiteral("HHmm")).toLatin1() + ">"
+                                 + (offset < 0 ? "" : "-") + distance.toString(QStringLiteral("HH:mm")).toLatin1();
+    const QList<std::pair<const char*, QByteArray>> settings = {
+        {"default_transaction_read_only", mode == Connection::OpenMode::ReadOnly ? "on" : "off"},
+        {"default_transaction_isolation", "read\\ committed"},
+        {"search_path", "public"},
+        {"datestyle", "ISO"},
+        {"TimeZone", posixZone},
+        {"extra_float_digits", "3"},
+        {"cursor_tuple_fraction", "1"},
+        {"jit", "off"},
+        {"lock_timeout", QByteArray::number(kLockWaitSeconds) + "s"},
+        {"idle_in_transaction_session_timeout", QByteArray::number(kIdleInTransactionSeconds) + "s"},
+        {"statement_timeout", QByteArray::number(kReportTimeoutSeconds) + "s"},
+        {"tcp_keepalives_idle", QByteArray::number(kProbeIdle)},
+        {"tcp_keepalives_interval", QByteArray::number(kProbeInterval)},
+        {"tcp_keepalives_count", QByteArray::number(kProbes)},
+        {"tcp_user_timeout", QByteArray::number(kUnanswered)}};
+    QByteArrayList options{SetName::optionOf(uri, QStringLiteral("options")).toUtf8()};
+    for (const auto& [name, value] : settings)
+        options << "-c " + QByteArray(name) + "=" + value;
+    return options.join(' ').trimmed();
+}
+
 std::nullptr_t refused(QString* error, const QString& text)
 {
     if (error)
@@ -290,13 +330,15 @@ std::shared_ptr<Connection> PgConnection::open(const QString& uri, QString* erro
 {
     const QByteArray name = uri.toUtf8();
     const QByteArray password = ServerPasswords::forSet(uri).toUtf8();
-    // Later entries override earlier ones: the URI may set its own time-outs and name.
+    // Later entries override earlier ones: the URI may set its own time-outs and name, but not
+    // the session's settings, which come after it.
     const QByteArray idle = QByteArray::number(kProbeIdle), interval = QByteArray::number(kProbeInterval),
                      probes = QByteArray::number(kProbes), unanswered = QByteArray::number(kUnanswered);
+    const QByteArray settings = sessionSettings(uri, mode);
     std::vector<const char*> keys = {"connect_timeout", "keepalives_idle", "keepalives_interval", "keepalives_count",
-                                     "tcp_user_timeout", "application_name", "client_encoding", "dbname"};
+                                     "tcp_user_timeout", "application_name", "client_encoding", "dbname", "options"};
     std::vector<const char*> values = {"10", idle.constData(), interval.constData(), probes.constData(),
-                                       unanswered.constData(), "Pelvan", "UTF8", name.constData()};
+                                       unanswered.constData(), "Pelvan", "UTF8", name.constData(), settings.constData()};
     if (!password.isEmpty()) {
         keys.push_back("password");
         values.push_back(password.constData());
@@ -307,9 +349,15 @@ std::shared_ptr<Connection> PgConnection::open(const QString& uri, QString* erro
     if (!conn)
         return refused(error, connectAdvice(uri, QStringLiteral("out of memory"), false));
     if (PQstatus(conn) != CONNECTION_OK) {
-        const bool needsPassword = PQconnectionNeedsPassword(conn) && password.isEmpty();
-        ServerPasswords::setAskedFor(uri, needsPassword);
         const QString text = serverText(conn);
+        // A password typed or written in the name that the server refused is not tried again:
+        // the operator is asked for it anew.
+        const bool refusedPassword = !password.isEmpty() && PQconnectionUsedPassword(conn)
+                                     && text.contains(QLatin1String("password authentication failed"));
+        if (refusedPassword)
+            ServerPasswords::remember(uri, QString());
+        const bool needsPassword = PQconnectionNeedsPassword(conn) && password.isEmpty();
+        ServerPasswords::setAskedFor(uri, needsPassword || refusedPassword);
         PQfinish(conn);
         return refused(error, connectAdvice(uri, text, needsPassword));
     }
@@ -318,7 +366,6 @@ std::shared_ptr<Connection> PgConnection::open(const QString& uri, QString* erro
     PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
     std::shared_ptr<PgConnection> connection(new PgConnection(conn, uri, mode));
     try {
-        connection->startSession();
         if (!requiredTable.isEmpty() && !connection->tableExists(requiredTable))
             return refused(error, QStringLiteral("服务器上的数据库“%1”不是本程序的账套（其中没有账套的数据），没有打开。"
                                                  "请检查数据库名；新的数据库请用“新建账套”建立账套。")
@@ -331,22 +378,9 @@ std::shared_ptr<Connection> PgConnection::open(const QString& uri, QString* erro
 
 void PgConnection::startSession()
 {
-    // A writer waits for another about as long as one waits for a busy file. The program reads
-    // every row of its cursors (forEachRow): a plan for the first few rows, the server's
-    // default for a cursor, walks a whole report through nested loops. The server probes this
-    // program as the program probes it: a session whose network was cut would otherwise keep
-    // its transaction, and every writer out, until the system's probes some hours later. Plans
-    // are not compiled to machine code: a report's query spent more compiling, once in every
-    // worker that shares it, than the compiled plan saved.
-    runPlain("SET datestyle = ISO; SET extra_float_digits = 3; SET cursor_tuple_fraction = 1; SET jit = off; SET lock_timeout = "
-                 + limitText(kLockWaitSeconds) + "; SET idle_in_transaction_session_timeout = " + limitText(kIdleInTransactionSeconds)
-                 + "; SET statement_timeout = " + limitText(sessionLimit()) + "; SET tcp_keepalives_idle = " + QByteArray::number(kProbeIdle)
-                 + "; SET tcp_keepalives_interval = " + QByteArray::number(kProbeInterval)
-                 + "; SET tcp_keepalives_count = " + QByteArray::number(kProbes)
-                 + "; SET tcp_user_timeout = " + QByteArray::number(kUnanswered),
-             QString());
-    if (m_mode == OpenMode::ReadOnly)
-        runPlain(QByteArrayLiteral("SET default_transaction_read_only = on"), QString());
+    // A session renewed during long work starts with the settings of any other.
+    if (m_longWork > 0)
+        runPlain("SET statement_timeout = " + limitText(sessionLimit()), QString());
 }
 
 int PgConnection::sessionLimit() const

@@ -79,7 +79,7 @@ private:
     struct Sent;
 
     PgConnection(pg_conn* conn, QString uri, OpenMode mode);
-    // The session settings every connection of the program starts with.
+    // What a renewed session needs beyond the settings every session starts with.
     void startSession();
     // How long the server lets one statement run: in the session, and for the statement now due.
     int sessionLimit() const;

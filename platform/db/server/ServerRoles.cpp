@@ -23,7 +23,7 @@ const QString kClerksLackingRights = QStringLiteral(
 
 } // namespace
 
-QString ownerRefusal(Connection& c, const QString& command)
+Owner ownerOf(Connection& c)
 {
     if (!c.isServer())
         return {};
@@ -33,30 +33,56 @@ QString ownerRefusal(Connection& c, const QString& command)
     const QVariantList row = roles.rows().value(0);
     if (row.isEmpty() || row.at(2).toInt() == 1)
         return {};
-    return QStringLiteral("“%1”会改变账套的结构，只有账套数据库的所有者“%2”可以进行；现在连接服务器的数据库用户是“%3”。"
-                          "请用数据库用户“%2”登陆此账套后再做（在登陆窗口的“服务器”中把数据库用户改为“%2”）。")
-        .arg(command, row.at(0).toString(), row.at(1).toString());
+    return {row.at(0).toString(), row.at(1).toString()};
 }
 
-QString superuserRefusal(Connection& c)
+QString ownerRefusal(Connection& c, const QString& command)
+{
+    const Owner owner = ownerOf(c);
+    if (owner.name.isEmpty())
+        return {};
+    return QStringLiteral("“%1”会改变账套的结构，只有账套数据库的所有者“%2”可以进行；现在连接服务器的数据库用户是“%3”。"
+                          "请用数据库用户“%2”登陆此账套后再做（在登陆窗口的“服务器”中把数据库用户改为“%2”）。")
+        .arg(command, owner.name, owner.current);
+}
+
+QString loginRefusal(Connection& c)
 {
     if (!c.isServer())
         return {};
+    // Membership reached through other roles counts, whether or not it passes on its rights:
+    // such a member may take the role with SET ROLE.
     const Recordset role = c.query(QStringLiteral(
-        "SELECT current_user, current_database(), CASE WHEN rolsuper THEN 1 ELSE 0 END FROM pg_roles WHERE rolname = current_user"));
+        "SELECT current_user, current_database(), CASE WHEN rolsuper THEN 1 ELSE 0 END, CASE WHEN rolcreaterole THEN 1 ELSE 0 END, "
+        "(SELECT string_agg(g.rolname, ', ' ORDER BY g.rolname) FROM pg_roles AS g "
+        "WHERE g.rolname IN ('pg_read_server_files', 'pg_write_server_files', 'pg_execute_server_program') "
+        "AND pg_has_role(current_user, g.oid, 'MEMBER')) FROM pg_roles WHERE rolname = current_user"));
     const QVariantList row = role.rows().value(0);
-    if (row.isEmpty() || row.at(2).toInt() != 1)
+    if (row.isEmpty())
         return {};
     const QString user = row.at(0).toString();
     const QString database = row.at(1).toString();
-    return QStringLiteral("数据库用户“%1”是数据库服务器的超级用户，本程序不以超级用户登陆账套：超级用户越过服务器的一切权限检查，"
-                          "一次误操作就可能损坏服务器上所有的数据库。\n"
-                          "请数据库管理员为账套建立两个普通的数据库用户，再用其中之一登陆：\n"
-                          "· 账套数据库的所有者“%2_owner”，用于新建、恢复、压缩、结转和升级账套"
-                          "（createuser --pwprompt --createdb %2_owner；已有的账套由数据库管理员转给它：createdb -O %2_owner %2_new，"
-                          "再 pg_dump --no-owner %2 | psql -U %2_owner %2_new）；\n"
-                          "· 职员日常使用的“%3”（createuser --pwprompt %3），所有者登陆一次后即可使用。")
-        .arg(user, database, clerkRole(database));
+    const QString fileRoles = row.at(4).toString();
+    QString why;
+    if (row.at(2).toInt() == 1)
+        why = QStringLiteral("数据库用户“%1”是数据库服务器的超级用户，本程序不以超级用户登陆账套：超级用户越过服务器的一切权限检查，"
+                             "一次误操作就可能损坏服务器上所有的数据库。\n").arg(user);
+    else if (row.at(3).toInt() == 1)
+        why = QStringLiteral("数据库用户“%1”可以建立和修改数据库角色（CREATEROLE），本程序不以这样的用户登陆账套："
+                             "它能把别的角色（例如账套所有者的角色）授予自己，越过账套的权限。"
+                             "请数据库管理员收回这项权限（ALTER ROLE %1 NOCREATEROLE），或改用下面的普通用户。\n").arg(user);
+    else if (!fileRoles.isEmpty())
+        why = QStringLiteral("数据库用户“%1”属于服务器的角色 %2，本程序不以这样的用户登陆账套："
+                             "它能以数据库服务器的系统用户读写服务器上的文件或运行程序。"
+                             "请数据库管理员把它移出这些角色（REVOKE %2 FROM %1），或改用下面的普通用户。\n").arg(user, fileRoles);
+    else
+        return {};
+    return why + QStringLiteral("请数据库管理员为账套建立两个普通的数据库用户，再用其中之一登陆：\n"
+                                "· 账套数据库的所有者“%1_owner”，用于新建、恢复、压缩、结转和升级账套"
+                                "（createuser --pwprompt --createdb %1_owner；已有的账套由数据库管理员转给它：createdb -O %1_owner %1_new，"
+                                "再 pg_dump --no-owner %1 | psql -U %1_owner %1_new）；\n"
+                                "· 职员日常使用的“%2”（createuser --pwprompt %2），所有者登陆一次后即可使用。")
+                     .arg(database, clerkRole(database));
 }
 
 QString clerkRole(const QString& database)

@@ -11,13 +11,22 @@ class Connection;
 // role, "<database>_clerk", reads and writes its rows; a superuser is never used.
 namespace ServerRoles {
 
+// The owner of the set's database, where the role of `c` is not it nor acts with its rights,
+// and that role; both empty on a file set and for the owner.
+struct Owner {
+    QString name;
+    QString current;
+};
+Owner ownerOf(Connection& c);
 // Why the role of `c` may not do `command`, which changes the set's structure: it is not the
 // owner of the set's database, nor acts with the owner's rights. The refusal names the owner.
 // Empty on a file set and for the owner.
 QString ownerRefusal(Connection& c, const QString& command);
-// Why the program does not log in to a set as the role of `c`: it is a superuser. The refusal
-// says which roles to make instead. Empty on a file set and for any other role.
-QString superuserRefusal(Connection& c);
+// Why the program does not log in to a set as the role of `c`: it is a superuser, may make and
+// grant roles (CREATEROLE), or is a member of a role that reads or writes the server's files or
+// runs its programs; any of them can take the owner's rights or the server's. The refusal says
+// which roles to make instead. Empty on a file set and for any other role.
+QString loginRefusal(Connection& c);
 // The clerks' role of the database `database`.
 QString clerkRole(const QString& database);
 // Where the role of `c` owns the set's database and the clerks' role exists: gives the clerks'

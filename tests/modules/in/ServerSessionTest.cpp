@@ -9,6 +9,7 @@
 #include "app/mainwindow/mdiMain.h"
 #include "billframe/editor/HeadLookup.h"
 #include "billframe/editor/frmMainBill.h"
+#include "common/PasswordHash.h"
 #include "common/Session.h"
 #include "platform/db/server/SharedConnections.h"
 #include "tests/billframe/EditorTyping.h"
@@ -26,6 +27,7 @@
 namespace {
 
 constexpr int Code = 1, Qty = 6, Price = 7;
+const QString kAdminPassword = QStringLiteral("pw");
 
 class ServerSessionTest : public testing_support::AccountSetFixture {
 protected:
@@ -37,6 +39,8 @@ protected:
         // A clerk's session: a role with no more rights than the set's tables.
         clerk = std::make_unique<testing_support::ServerRole>();
         clerk->letInto(setPath());
+        // A server set lets no one in with no password.
+        db().execute(QStringLiteral("UPDATE tblUser SET fpassword = ? WHERE fusername = '管理员'"), {password::hash(kAdminPassword)});
         relay = std::make_unique<testing_support::CountingRelay>(clerk->uriFor(setPath()));
         ASSERT_TRUE(relay->whyNot().isEmpty()) << relay->whyNot().toStdString();
         Session start;
@@ -67,7 +71,7 @@ protected:
             auto& form = static_cast<frmLogin&>(d);
             form.txt(0)->setText(relay->set());
             form.txt(1)->setText(QStringLiteral("管理员"));
-            form.txt(2)->clear();
+            form.txt(2)->setText(kAdminPassword);
             form.cmdXPOK_Click();
             return form.result();
         });

@@ -6,6 +6,7 @@
 #include "platform/db/server/ServerCalls.h"
 #include "platform/db/server/ServerDialect.h"
 #include "platform/db/server/ServerPasswords.h"
+#include "platform/db/server/SessionSettings.h"
 #include "platform/db/server/ServerClaim.h"
 #include "platform/db/SetMark.h"
 #include "platform/db/SetName.h"
@@ -13,7 +14,6 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <QTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QScopedValueRollback>
@@ -157,45 +157,6 @@ QString connectAdvice(const QString& uri, const QString& text, bool needsPasswor
     return QStringLiteral("无法打开服务器上的账套：%1\n%2\n（数据库信息：%3）").arg(SetName::withoutPassword(uri), what, text);
 }
 
-// The settings every session of the program starts with, as the server's startup options:
-// they cost no exchange, and neither a role's nor a database's own settings (ALTER ROLE ... SET)
-// can change what the program does. A writer waits for another about as long as one waits for
-// a busy file. The program reads every row of its cursors (forEachRow): a plan for the first
-// few rows, the server's default for a cursor, walks a whole report through nested loops. The
-// server probes this program as the program probes it: a session whose network was cut would
-// otherwise keep its transaction, and every writer out, until the system's probes some hours
-// later. Plans are not compiled to machine code: a report's query spent more compiling, once in
-// every worker that shares it, than the compiled plan saved. Times are told in this computer's
-// offset from UTC. Options the URI gives go first, so that these win.
-QByteArray sessionSettings(const QString& uri, Connection::OpenMode mode)
-{
-    const int offset = QDateTime::currentDateTime().offsetFromUtc();
-    const QTime distance = QTime(0, 0).addSecs(std::abs(offset));
-    // POSIX counts hours west of Greenwich: UTC+8 is "<+0800>-08:00".
-    const QByteArray posixZone = "<" + QByteArray(offset < 0 ? "-" : "+") + distance.toString(QStringLiteral("HHmm")).toLatin1() + ">"
-                                 + (offset < 0 ? "" : "-") + distance.toString(QStringLiteral("HH:mm")).toLatin1();
-    const QList<std::pair<const char*, QByteArray>> settings = {
-        {"default_transaction_read_only", mode == Connection::OpenMode::ReadOnly ? "on" : "off"},
-        {"default_transaction_isolation", "read\\ committed"},
-        {"search_path", "public"},
-        {"datestyle", "ISO"},
-        {"TimeZone", posixZone},
-        {"extra_float_digits", "3"},
-        {"cursor_tuple_fraction", "1"},
-        {"jit", "off"},
-        {"lock_timeout", QByteArray::number(kLockWaitSeconds) + "s"},
-        {"idle_in_transaction_session_timeout", QByteArray::number(kIdleInTransactionSeconds) + "s"},
-        {"statement_timeout", QByteArray::number(kReportTimeoutSeconds) + "s"},
-        {"tcp_keepalives_idle", QByteArray::number(kProbeIdle)},
-        {"tcp_keepalives_interval", QByteArray::number(kProbeInterval)},
-        {"tcp_keepalives_count", QByteArray::number(kProbes)},
-        {"tcp_user_timeout", QByteArray::number(kUnanswered)}};
-    QByteArrayList options{SetName::optionOf(uri, QStringLiteral("options")).toUtf8()};
-    for (const auto& [name, value] : settings)
-        options << "-c " + QByteArray(name) + "=" + value;
-    return options.join(' ').trimmed();
-}
-
 std::nullptr_t refused(QString* error, const QString& text)
 {
     if (error)
@@ -334,7 +295,9 @@ std::shared_ptr<Connection> PgConnection::open(const QString& uri, QString* erro
     // the session's settings, which come after it.
     const QByteArray idle = QByteArray::number(kProbeIdle), interval = QByteArray::number(kProbeInterval),
                      probes = QByteArray::number(kProbes), unanswered = QByteArray::number(kUnanswered);
-    const QByteArray settings = sessionSettings(uri, mode);
+    const QByteArray settings = SessionSettings::startupOptions(
+        uri, mode == OpenMode::ReadOnly,
+        {kLockWaitSeconds, kIdleInTransactionSeconds, kReportTimeoutSeconds, kProbeIdle, kProbeInterval, kProbes, kUnanswered});
     std::vector<const char*> keys = {"connect_timeout", "keepalives_idle", "keepalives_interval", "keepalives_count",
                                      "tcp_user_timeout", "application_name", "client_encoding", "dbname", "options"};
     std::vector<const char*> values = {"10", idle.constData(), interval.constData(), probes.constData(),

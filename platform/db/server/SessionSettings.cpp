@@ -1,0 +1,51 @@
+#include "platform/db/server/SessionSettings.h"
+
+#include "platform/db/SetName.h"
+
+#include <QByteArrayList>
+#include <QDateTime>
+#include <QList>
+#include <QTime>
+
+#include <cstdlib>
+#include <utility>
+
+namespace db::SessionSettings {
+
+// A writer waits for another about as long as one waits for a busy file. The program reads
+// every row of its cursors (forEachRow): a plan for the first few rows, the server's default
+// for a cursor, walks a whole report through nested loops. The server probes this program as
+// the program probes it: a session whose network was cut would otherwise keep its transaction,
+// and every writer out, until the system's probes some hours later. Plans are not compiled to
+// machine code: a report's query spent more compiling, once in every worker that shares it,
+// than the compiled plan saved. Times are told in this computer's offset from UTC.
+QByteArray startupOptions(const QString& uri, bool readOnly, const Limits& limits)
+{
+    const int offset = QDateTime::currentDateTime().offsetFromUtc();
+    const QTime distance = QTime(0, 0).addSecs(std::abs(offset));
+    // POSIX counts hours west of Greenwich: UTC+8 is "<+0800>-08:00".
+    const QByteArray posixZone = "<" + QByteArray(offset < 0 ? "-" : "+") + distance.toString(QStringLiteral("HHmm")).toLatin1() + ">"
+                                 + (offset < 0 ? "" : "-") + distance.toString(QStringLiteral("HH:mm")).toLatin1();
+    const QList<std::pair<const char*, QByteArray>> settings = {
+        {"default_transaction_read_only", readOnly ? "on" : "off"},
+        {"default_transaction_isolation", "read\\ committed"},
+        {"search_path", "public"},
+        {"datestyle", "ISO"},
+        {"TimeZone", posixZone},
+        {"extra_float_digits", "3"},
+        {"cursor_tuple_fraction", "1"},
+        {"jit", "off"},
+        {"lock_timeout", QByteArray::number(limits.lockWaitSeconds) + "s"},
+        {"idle_in_transaction_session_timeout", QByteArray::number(limits.idleInTransactionSeconds) + "s"},
+        {"statement_timeout", QByteArray::number(limits.statementSeconds) + "s"},
+        {"tcp_keepalives_idle", QByteArray::number(limits.probeIdleSeconds)},
+        {"tcp_keepalives_interval", QByteArray::number(limits.probeIntervalSeconds)},
+        {"tcp_keepalives_count", QByteArray::number(limits.probes)},
+        {"tcp_user_timeout", QByteArray::number(limits.unansweredMs)}};
+    QByteArrayList options{SetName::optionOf(uri, QStringLiteral("options")).toUtf8()};
+    for (const auto& [name, value] : settings)
+        options << "-c " + QByteArray(name) + "=" + value;
+    return options.join(' ').trimmed();
+}
+
+} // namespace db::SessionSettings

@@ -137,8 +137,8 @@ void copyFromServer(const QString& uri, const AccountSetTemp& temp)
     temp.sync();
 }
 
-// The server set `uri` emptied and made anew from `source`, all in one transaction, under the
-// claim `alone`.
+// The server set `uri` emptied and made anew from `source`, its clerks let in, all in one
+// transaction, under the claim `alone`.
 void copyOntoServer(db::Connection& source, const QString& uri, const db::AccountSetLock& alone)
 {
     const db::ConnectionPtr server = openSet(uri, db::Connection::OpenMode::CreateIfMissing);
@@ -146,8 +146,9 @@ void copyOntoServer(db::Connection& source, const QString& uri, const db::Accoun
     schema::emptyServerSet(*server);
     SetCopy(source, *server).run();
     alone.markRewritten(*server);
-    tx.commit();
+    // The clerks' rights go in with the tables: they work in the set as soon as it is there.
     db::ServerRoles::letClerksIn(*server);
+    tx.commit();
     // What the program's kept connections learned of the set's tables is out of date.
     db::SharedConnections::closeAll();
 }

@@ -12,8 +12,9 @@
 // the name a file goes under is removed first (db::StaleLog).
 //
 // A set on a server is backed up into a file set made from one snapshot of it, restored from a
-// file set in one transaction that empties the server set and copies every table, and compacted
-// by the server's own upkeep; restore and compaction need the set to itself there too.
+// file set in one transaction that empties the server set, copies every table and gives the
+// set's clerks' role its rights, and compacted by the server's own upkeep; restore and
+// compaction need the set to itself there too.
 namespace AccountSetFiles {
 
 struct Result {

@@ -6,6 +6,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/server/ServerDatabase.h"
 #include "platform/db/server/ServerPasswords.h"
+#include "platform/db/server/ServerRoles.h"
 #include "platform/db/SetName.h"
 
 namespace DatabaseCopy {
@@ -23,12 +24,13 @@ db::ConnectionPtr openSet(const QString& uri, db::Connection::OpenMode mode)
     return c;
 }
 
-// Copies the set `set` into the new, empty database at `copyUri`.
+// Copies the set `set` into the new, empty database at `copyUri`, and lets the copy's clerks in.
 void fill(db::Connection& set, const QString& copyUri)
 {
     const db::ConnectionPtr copy = openSet(copyUri, db::Connection::OpenMode::CreateIfMissing);
     db::Transaction tx(*copy);
     SetCopy(set, *copy).run();
+    db::ServerRoles::letClerksIn(*copy);
     tx.commit();
 }
 

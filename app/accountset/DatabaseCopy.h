@@ -17,7 +17,8 @@ QString proposedName(db::Connection& c, int year);
 // exists already (it is never replaced). Empty when it can.
 QString refusal(db::Connection& c, const QString& name);
 // Makes the database `name` on the server of the set `uri` and copies the whole set into it,
-// as of one moment, in one transaction, checking every table's row count. On any failure the
+// as of one moment, in one transaction, checking every table's row count, and gives the copy's
+// clerks' role (`<name>_clerk`, where there is one) its rights in it. On any failure the
 // new database is dropped again. On success the message names the copy and the name that
 // opens it at the log-in.
 AccountSetFiles::Result make(const QString& uri, const QString& name);

@@ -15,11 +15,15 @@ const QString kTable = QStringLiteral("tblSetMark");
 
 } // namespace
 
-qint64 read(Connection& set)
+Carried read(Connection& set)
 {
     if (!set.tableExists(kTable))
-        return 0;
-    return set.scalar(QStringLiteral("SELECT coalesce(max(fmark), 0) FROM tblSetMark")).toLongLong();
+        return {};
+    if (!set.isServer())
+        return {set.scalar(QStringLiteral("SELECT coalesce(max(fmark), 0) FROM tblSetMark")).toLongLong(), 0};
+    const QVariantList row =
+        set.query(QStringLiteral("SELECT coalesce(max(fmark), 0), 'tblsetmark'::regclass::oid::bigint FROM tblSetMark")).rows().value(0);
+    return {row.value(0).toLongLong(), row.value(1).toLongLong()};
 }
 
 void addTable(Connection& set)
@@ -44,7 +48,7 @@ void change(Connection& set)
                               : e.message());
         }
     }
-    const qint64 before = read(set);
+    const qint64 before = read(set).mark;
     qint64 mark = 0;
     while (mark == 0 || mark == before)
         mark = qint64(QRandomGenerator::system()->generate64() >> 1);
@@ -53,12 +57,20 @@ void change(Connection& set)
     tx.commit();
 }
 
-QByteArray check(qint64 mark)
+bool stillCarries(const Carried& now, const Carried& claimed)
 {
-    // The table is read only where it is: in a set made before it, the mark is 0.
-    return "DO $$DECLARE m bigint := 0; BEGIN "
-           "IF to_regclass('tblsetmark') IS NOT NULL THEN SELECT coalesce(max(fmark), 0) INTO m FROM tblsetmark; END IF; "
-           "IF m <> " + QByteArray::number(mark) + " THEN RAISE EXCEPTION USING ERRCODE = '" + kRefusalState + "', "
+    return now.mark == claimed.mark && (claimed.table == 0 || now.table == claimed.table);
+}
+
+QByteArray check(const Carried& claimed)
+{
+    // The table is read only where it is: in a set made before it, the mark is 0. The same
+    // comparison as stillCarries().
+    const QByteArray table = QByteArray::number(claimed.table);
+    return "DO $$DECLARE m bigint := 0; t bigint := coalesce(to_regclass('tblsetmark')::oid::bigint, 0); BEGIN "
+           "IF t <> 0 THEN SELECT coalesce(max(fmark), 0) INTO m FROM tblsetmark; END IF; "
+           "IF m <> " + QByteArray::number(claimed.mark) + " OR (" + table + " <> 0 AND t <> " + table + ") THEN "
+           "RAISE EXCEPTION USING ERRCODE = '" + kRefusalState + "', "
            "MESSAGE = 'the account set was replaced or rewritten after this program claimed it'; END IF; END $$";
 }
 
@@ -67,11 +79,12 @@ bool isRefusal(const QByteArray& state)
     return state == kRefusalState;
 }
 
-DbError refusal(const QString& engineText, const QString& sql)
+DbError refusal()
 {
     AccountSetLock::tellLost();
-    // The server's first line; the rest only names the check's own block.
-    return DbError(DbError::Kind::SessionLost, 0, engineText.section(QLatin1Char('\n'), 0, 0), sql);
+    return DbError(DbError::Kind::SessionLost,
+                   QStringLiteral("这次的操作没有保存：本程序登录此账套之后，另一个程序恢复、整理压缩或结转了此账套，"
+                                  "或者数据库管理员用服务器的工具替换了它的数据表。本次登录不能再使用此账套，请重新登录。"));
 }
 
 } // namespace db::SetMark

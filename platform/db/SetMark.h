@@ -15,10 +15,24 @@ class Connection;
 // writer, that the set still carries it. A set without the table, or without its row, carries
 // mark 0, so a set made before the mark existed reads the same to every program until its
 // first replacement.
+//
+// On a server the check also compares the table itself: the object number the server gave it
+// when it was made. A dump restored by the server's own tools (pg_restore --clean) carries the
+// mark of the moment it was taken, but its tables are made anew, and so is that number.
 namespace SetMark {
 
-// The mark `set` carries now.
-qint64 read(Connection& set);
+// What a set carries: its mark, and the server's number of its mark table (0 in a file, and
+// where the set has no such table).
+struct Carried {
+    qint64 mark = 0;
+    qint64 table = 0;
+};
+
+// What `set` carries now.
+Carried read(Connection& set);
+// Whether a set that carries `now` is still the one a program claimed carrying `claimed`. Where
+// the program found no mark table, one made since (by the owner's log-in) is no replacement.
+bool stillCarries(const Carried& now, const Carried& claimed);
 // Makes the table, carrying mark 0, in a set made before it. Throws DbError (Denied for a role
 // that may not make tables there).
 void addTable(Connection& set);
@@ -26,12 +40,12 @@ void addTable(Connection& set);
 // has none yet. Throws DbError.
 void change(Connection& set);
 // The statement a write transaction sends after taking its turn: it fails, telling the program
-// its write is refused, unless the set carries `mark`.
-QByteArray check(qint64 mark);
+// its write is refused, unless the set still carries `claimed`.
+QByteArray check(const Carried& claimed);
 // Whether the server's error `state` is that statement's refusal.
 bool isRefusal(const QByteArray& state);
-// The refusal of a write by that statement, with the server's words.
-DbError refusal(const QString& engineText, const QString& sql);
+// The refusal of a write by that statement, the log-in offered again.
+DbError refusal();
 
 } // namespace SetMark
 

@@ -3,6 +3,7 @@
 // work, and only the owner of the set's database changes the set's structure.
 #include "app/accountset/AccountSetFiles.h"
 #include "app/accountset/CarryForward.h"
+#include "app/accountset/DatabaseCopy.h"
 #include "app/login/AccountSetCreator.h"
 #include "app/login/LoginCheck.h"
 #include "app/users/UserAdmin.h"
@@ -13,12 +14,14 @@
 #include "basedata/Refusal.h"
 #include "common/Session.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
 #include "platform/db/server/ServerRoles.h"
 #include "platform/db/SetName.h"
 #include "tests/support/AccountSetFixture.h"
 #include "tests/support/SetClerks.h"
 
 #include <QCoreApplication>
+#include <functional>
 
 namespace {
 
@@ -62,10 +65,17 @@ protected:
     // a new company; its URI as the owner.
     QString emptyDatabase()
     {
+        const QString uri = databaseToMake();
+        testing_support::serverAdministrator().executeScript(
+            QStringLiteral("CREATE DATABASE %1 OWNER %2").arg(db::SetName::databaseOf(uri), testing_support::ownerRole()));
+        return uri;
+    }
+
+    // The URI as the owner of a database no one has made yet, dropped with the test if it is made.
+    QString databaseToMake()
+    {
         static int made = 0;
         const QString name = QStringLiteral("e%1_%2").arg(QCoreApplication::applicationPid()).arg(++made);
-        testing_support::serverAdministrator().executeScript(
-            QStringLiteral("CREATE DATABASE %1 OWNER %2").arg(name, testing_support::ownerRole()));
         emptyDatabases << name;
         return db::SetName::withDatabase(setPath(), name);
     }
@@ -272,6 +282,77 @@ TEST_F(ServerRolesTest, TablesAndColumnsTheOwnerAddsLaterReachTheClerks)
     ASSERT_TRUE(UserAdmin::changePassword(*freshSet, adminIdIn(*freshSet), QString(), adminPassword));
     const LoginCheck::Outcome out = login(freshClerks.uriFor(fresh));
     EXPECT_TRUE(out.ok) << out.message.toStdString();
+}
+
+// The owner's new set, a restore onto a new database and the full copy a carry-forward keeps:
+// the clerks' role works in each at once, logged in under its own name or under a role of a
+// clerk's own that is a member of it. Made by the administrator only afterwards, it works once
+// the owner has logged in.
+TEST_F(ServerRolesTest, TheClerksWorkAtOnceInASetTheOwnerMadeRestoredOrCopied)
+{
+    struct Work {
+        const char* name;
+        std::function<QString()> target;   // the URI the set goes to, as its owner
+        std::function<AccountSetFiles::Result(const QString&)> make;
+        const char* done;
+    };
+    const Work works[] = {
+        {"new set", [this] { return emptyDatabase(); },
+         [](const QString& uri) {
+             const AccountSetCreator::Result r = AccountSetCreator::create(QString(), uri, QString());
+             return AccountSetFiles::Result{r.ok, r.message, r.icon};
+         },
+         "账套新建成功！"},
+        {"restore", [this] { return emptyDatabase(); },
+         [](const QString& uri) { return AccountSetFiles::restore(testing_support::builtTemplatePath(), uri, QString()); },
+         "数据恢复成功！"},
+        {"carry-forward copy", [this] { return databaseToMake(); },
+         [this](const QString& uri) { return DatabaseCopy::make(setPath(), db::SetName::databaseOf(uri)); },
+         "结转前的完整账套已复制到服务器上的数据库"},
+    };
+    enum class Clerks { Present, Member, Absent };
+    // What a clerk logging in at `uri` is told; empty once logged in and a row written.
+    const auto clerkWorks = [this](const QString& uri) -> QString {
+        const LoginCheck::Outcome out = login(uri);
+        if (!out.ok)
+            return out.message;
+        try {
+            db::Connection::open(uri)->execute(
+                QStringLiteral("INSERT INTO tblOutInfo (noid, fqty, famount, fuserid) VALUES (1, 2.5, 7.5, 1)"));
+        } catch (const db::DbError& e) {
+            return e.message();
+        }
+        return {};
+    };
+    for (const Work& work : works) {
+        for (const Clerks clerks : {Clerks::Present, Clerks::Member, Clerks::Absent}) {
+            SCOPED_TRACE(std::string(work.name) + (clerks == Clerks::Present  ? ", the clerks' role"
+                                                   : clerks == Clerks::Member ? ", a member of it"
+                                                                              : ", no clerks' role"));
+            const QString uri = work.target();
+            const QString role = db::ServerRoles::clerkRole(db::SetName::databaseOf(uri));
+            std::unique_ptr<testing_support::ServerRole> group;
+            if (clerks != Clerks::Absent) {
+                group = std::make_unique<testing_support::ServerRole>(role);
+                group->hasRightsIn(uri);
+            }
+            testing_support::ServerRole member;
+            const AccountSetFiles::Result made = work.make(uri);
+            EXPECT_TRUE(made.ok) << made.message.toStdString();
+            EXPECT_TRUE(made.message.startsWith(QString::fromUtf8(work.done))) << made.message.toStdString();
+            if (clerks == Clerks::Absent) {
+                group = std::make_unique<testing_support::ServerRole>(role);
+                group->hasRightsIn(uri);
+                const LoginCheck::Outcome owners = login(uri);
+                ASSERT_TRUE(owners.ok) << owners.message.toStdString();
+            }
+            if (clerks == Clerks::Member)
+                testing_support::serverAdministrator().executeScript(
+                    QStringLiteral("GRANT %1 TO %2").arg(db::Connection::quoteName(role), db::Connection::quoteName(member.name())));
+            const QString clerk = clerks == Clerks::Member ? member.uriFor(uri) : group->uriFor(uri);
+            EXPECT_EQ(clerkWorks(clerk), QString());
+        }
+    }
 }
 
 } // namespace

@@ -431,7 +431,7 @@ void PgConnection::fail(PGresult* result, const QString& sql) const
     if (text.isEmpty())
         text = serverText(m_conn);
     if (SetMark::isRefusal(state))
-        throw SetMark::refusal(text, sql);
+        throw SetMark::refusal();
     const bool lost = PQstatus(m_conn) != CONNECTION_OK;
     // A statement prepared before a table or view it reads was made anew, here or by another
     // program, returns other columns now, which the server refuses: every statement is prepared

@@ -247,7 +247,7 @@ private:
     // Whether the set no longer carries the mark this program claimed it with: another program
     // replaced it while this one held no claim. Never while this program holds it alone, and
     // may have changed the mark itself.
-    bool replacedMeanwhile() { return m_exclusive == 0 && SetMark::read(*m_connection) != m_mark; }
+    bool replacedMeanwhile() { return m_exclusive == 0 && !SetMark::stillCarries(SetMark::read(*m_connection), m_mark); }
 
     // The claims held so far are lost for good, for `why`; only claims taken later are held.
     void endEpoch(const QString& why)
@@ -286,7 +286,7 @@ private:
     int m_costing = 0;
     int m_operatorId = 0;
     int m_epoch = 0;
-    qint64 m_mark = 0;
+    SetMark::Carried m_mark;
     QString m_loss;   // why the claims of the epochs before were lost
     std::mutex m_stopMutex;
     std::condition_variable m_wake;

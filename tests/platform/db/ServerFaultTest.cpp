@@ -1,13 +1,17 @@
 #include "platform/db/AccountSetLock.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/SetMark.h"
 #include "tests/support/FailureOf.h"
 #include "tests/support/OtherProgram.h"
 #include "tests/support/OwnServer.h"
 #include "tests/support/SavingProgram.h"
 #include "tests/support/ServerRole.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -267,6 +271,47 @@ TEST_F(LostClaimsTest, AClerkInASetWithoutItsMarkWorksAndIsToldWhoCanAddIt)
     ASSERT_EQ(saving.loggedIn(), "in");
     EXPECT_EQ(saving.save(), "saved");
     EXPECT_EQ(saving.standing(), "held");
+}
+
+// An administrator restores a dump of the set with the server's own tools while both computers
+// are logged in. The dump carries the set's mark, but its tables are made anew: both are refused
+// their next save and offered the log-in, and a new log-in saves into the set as restored. The
+// mark table the owner's log-in adds to an older set refuses nobody.
+TEST_F(LostClaimsTest, ASetMadeAnewFromADumpRefusesTheSavesOfThoseLoggedInBefore)
+{
+    open(set)->executeScript(QStringLiteral("DROP TABLE tblSetMark"));
+    logInBoth();
+    db::SetMark::addTable(*open(set));
+    EXPECT_EQ(first->save(), "saved");
+    EXPECT_EQ(second->standing(), "held");
+    first.reset();
+    second.reset();
+    logInBoth();
+
+    const QTemporaryDir dir;
+    const QString dump = QDir(dir.path()).filePath(QStringLiteral("faults.dump"));
+    const auto tool = [](const QString& program, const QStringList& arguments) {
+        QProcess run;
+        run.setProcessChannelMode(QProcess::MergedChannels);
+        run.start(program, arguments);
+        const bool done = run.waitForFinished(60000) && run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0;
+        return done ? QByteArray() : program.toUtf8() + ": " + run.readAll();
+    };
+    ASSERT_EQ(tool(QStringLiteral("pg_dump"), {QStringLiteral("-Fc"), QStringLiteral("-f"), dump, QStringLiteral("-d"), set}), "");
+    // Saved after the dump: the restore takes it away.
+    ASSERT_EQ(second->save(), "saved");
+    ASSERT_EQ(tool(QStringLiteral("pg_restore"), {QStringLiteral("--clean"), QStringLiteral("--if-exists"), QStringLiteral("-d"), set, dump}), "");
+    EXPECT_EQ(probeRows(), 5);
+    for (SavingProgram* program : {first.get(), second.get()}) {
+        const QString refused = QString::fromUtf8(program->save());
+        EXPECT_TRUE(refused.startsWith(QStringLiteral("这次的操作没有保存"))) << refused.toStdString();
+        EXPECT_TRUE(refused.contains(QStringLiteral("数据库管理员用服务器的工具替换了它的数据表"))) << refused.toStdString();
+        EXPECT_TRUE(refused.contains(QStringLiteral("请重新登录"))) << refused.toStdString();
+    }
+    EXPECT_EQ(probeRows(), 5);
+    EXPECT_EQ(first->logInAgain(), "in");
+    EXPECT_EQ(first->save(), "saved");
+    EXPECT_EQ(probeRows(), 6);
 }
 
 TEST_F(ServerFaultTest, ALostConnectionIsOpenedAgainAtTheNextStatementAndItsTransactionIsGone)

@@ -4,9 +4,11 @@
 #include "platform/db/DbError.h"
 #include "platform/db/server/PgRowView.h"
 #include "platform/db/server/ServerCalls.h"
+#include "platform/db/server/ServerCanceller.h"
 #include "platform/db/server/ServerDialect.h"
 #include "platform/db/server/ServerPasswords.h"
 #include "platform/db/server/ServerClaim.h"
+#include "platform/db/server/ServerReconnect.h"
 #include "platform/db/SetMark.h"
 #include "platform/db/SetName.h"
 #include "platform/db/server/WaitLimit.h"
@@ -19,7 +21,10 @@
 #include <libpq-fe.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -44,16 +49,6 @@ QByteArray lockText(const char* function, qint64 key)
     return "SELECT " + QByteArray(function) + "(" + QByteArray::number(key) + ")";
 }
 
-// How long the server lets one statement run: an operator's report, and any read outside a
-// write, may run long but not for ever; a statement of a write (a save, 审核, 删除) is short
-// work, though it may wait for another writer's turn first; costing, closing and whole-set
-// copies and upkeep (LongWork) run longer.
-constexpr int kReportTimeoutSeconds = 600;
-constexpr int kWriteStatementSeconds = 15;
-constexpr int kLongWorkSeconds = 3600;
-// This program waits for an answer that long and a little more; a server that says nothing
-// meanwhile (a stalled connection) is given up on, as for a cut.
-constexpr int kAnswerGraceSeconds = 5;
 // The server ends a session that stays silent inside a transaction this long (a program
 // stopped or hung in the middle of a save), undoing its work and letting the other writers on.
 // The program itself never rests that long between the statements of one transaction.
@@ -161,6 +156,17 @@ std::nullptr_t refused(QString* error, const QString& text)
     if (error)
         *error = text;
     return nullptr;
+}
+
+// How long a connection waits for the server to take it: the URI's own connect_timeout, or ours.
+int connectSeconds(const QString& uri)
+{
+    bool given = false;
+    const int own = SetName::optionOf(uri, QStringLiteral("connect_timeout")).toInt(&given);
+    if (!given)
+        return ServerLimits::kReconnectSeconds;
+    // As libpq reads it: none is no limit, and less than 2 seconds is 2.
+    return own <= 0 ? std::numeric_limits<int>::max() / 1000 : std::max(own, 2);
 }
 
 QByteArray limitText(int seconds)
@@ -283,7 +289,10 @@ QString PgConnection::keyOf(const QString& sql, const Bound& bound)
     return QString::fromLatin1(bound.signature) + QLatin1Char('|') + sql;
 }
 
-PgConnection::PgConnection(PGconn* conn, QString uri, OpenMode mode) : Connection(std::move(uri)), m_conn(conn), m_mode(mode) {}
+PgConnection::PgConnection(PGconn* conn, QString uri, OpenMode mode)
+    : Connection(std::move(uri)), m_conn(conn), m_cancel(std::make_shared<ServerCanceller>(conn)), m_mode(mode)
+{
+}
 
 std::shared_ptr<Connection> PgConnection::open(const QString& uri, QString* error, OpenMode mode,
                                                const QString& requiredTable)
@@ -295,7 +304,8 @@ std::shared_ptr<Connection> PgConnection::open(const QString& uri, QString* erro
                      probes = QByteArray::number(kProbes), unanswered = QByteArray::number(kUnanswered);
     std::vector<const char*> keys = {"connect_timeout", "keepalives_idle", "keepalives_interval", "keepalives_count",
                                      "tcp_user_timeout", "application_name", "client_encoding", "dbname"};
-    std::vector<const char*> values = {"10", idle.constData(), interval.constData(), probes.constData(),
+    const QByteArray connect = QByteArray::number(ServerLimits::kReconnectSeconds);
+    std::vector<const char*> values = {connect.constData(), idle.constData(), interval.constData(), probes.constData(),
                                        unanswered.constData(), "Pelvan", "UTF8", name.constData()};
     if (!password.isEmpty()) {
         keys.push_back("password");
@@ -351,23 +361,32 @@ void PgConnection::startSession()
 
 int PgConnection::sessionLimit() const
 {
-    return m_longWork > 0 ? kLongWorkSeconds : kReportTimeoutSeconds;
+    return m_limits.sessionSeconds();
+}
+
+bool PgConnection::writing() const
+{
+    return transactionDepth() > 0 && !m_snapshot && !m_streaming;
 }
 
 int PgConnection::statementLimit() const
 {
-    const bool writing = transactionDepth() > 0 && !m_snapshot && !m_streaming;
-    return writing && m_longWork == 0 ? kWriteStatementSeconds : sessionLimit();
+    return m_limits.statementSeconds(writing());
 }
 
 WaitLimit PgConnection::answerLimit() const
 {
-    return WaitLimit(PQsocket(m_conn), statementLimit() + kAnswerGraceSeconds);
+    return WaitLimit(PQsocket(m_conn), m_limits.answerSeconds(writing()));
+}
+
+void PgConnection::setShortWait(bool on)
+{
+    m_limits.setShortWait(on);
 }
 
 void PgConnection::setLongWork(bool on)
 {
-    m_longWork += on ? 1 : -1;
+    m_limits.setLongWork(on);
     // Lost meanwhile, the session starts afresh with the limit then in force.
     try {
         if (PQstatus(m_conn) == CONNECTION_OK)
@@ -397,7 +416,7 @@ void PgConnection::renewIfLost()
         return;
     if (PQstatus(m_conn) == CONNECTION_OK && (PQtransactionStatus(m_conn) != PQTRANS_IDLE || !closedByServer()))
         return;
-    reconnect();
+    reconnect(connectSeconds(filePath()));
 }
 
 bool PgConnection::closed()
@@ -405,12 +424,15 @@ bool PgConnection::closed()
     return PQstatus(m_conn) != CONNECTION_OK || (PQtransactionStatus(m_conn) == PQTRANS_IDLE && closedByServer());
 }
 
-void PgConnection::reconnect()
+void PgConnection::reconnect(int seconds)
 {
-    PQreset(m_conn);
+    const bool opened = ServerReconnect::within(m_conn, seconds);
+    m_cancel->renew(m_conn);
     m_prepared.clear();
-    if (PQstatus(m_conn) != CONNECTION_OK) {
-        const QString text = serverText(m_conn);
+    if (!opened || PQstatus(m_conn) != CONNECTION_OK) {
+        QString text = serverText(m_conn);
+        if (text.isEmpty())
+            text = QStringLiteral("timeout expired");
         if (refusalReason(filePath(), text, false).isEmpty())
             throw DbError(DbError::Kind::Disconnected, 0, text);
         throw DbError(connectAdvice(filePath(), text, false));
@@ -638,7 +660,8 @@ PgConnection::Sent PgConnection::sendQueued(const std::vector<Queued>& queued)
 {
     if (PQenterPipelineMode(m_conn) != 1)
         fail(nullptr, QString());
-    const WaitLimit waiting = answerLimit();
+    std::optional<WaitLimit> waiting;
+    waiting.emplace(PQsocket(m_conn), m_limits.answerSeconds(writing()));
     bool sent = true;
     for (size_t i = 0; i < queued.size() && sent; ++i) {
         const Queued& q = queued[i];
@@ -663,8 +686,12 @@ PgConnection::Sent PgConnection::sendQueued(const std::vector<Queued>& queued)
     // Each statement's results end with a null one; after the first failure the server skips
     // the rest up to the sync point.
     for (size_t i = 0; i < queued.size() && PQstatus(m_conn) == CONNECTION_OK; ++i) {
-        if (queued[i].flush)
+        // What follows a flush request is the commit, which the server answers in a moment.
+        if (queued[i].flush) {
+            waiting.reset();
+            waiting.emplace(PQsocket(m_conn), ServerLimits::kShortAnswerSeconds);
             continue;
+        }
         while (PGresult* raw = PQgetResult(m_conn)) {
             ResultPtr one(raw, PQclear);
             if (PQresultStatus(raw) == PGRES_FATAL_ERROR && result.failed < 0) {
@@ -875,6 +902,7 @@ void PgConnection::commitOutermost()
     // back is then settled by asking the server what became of it.
     const Result assigned = runPlain(QByteArrayLiteral("SELECT pg_current_xact_id_if_assigned()"), QString());
     const QByteArray xid = PQgetvalue(assigned.get(), 0, 0);
+    const ServerLimits::Committing committing(m_limits);
     if (xid.isEmpty()) {
         runPlain(QByteArrayLiteral("COMMIT"), QString());
         return;
@@ -940,9 +968,10 @@ void PgConnection::waitForDisk()
 
 void PgConnection::settleLostCommit(const QByteArray& xid, const DbError& lost)
 {
+    const ServerLimits::Committing committing(m_limits);
     QByteArray status;
     try {
-        reconnect();
+        reconnect(ServerLimits::kReconnectSeconds);
         // A transaction still ending on the server holds the writer lock: once it is free, the
         // transaction has committed or been undone.
         const std::vector<Result> results = runEach("BEGIN; " + lockText("pg_advisory_xact_lock", kWriterLock)
@@ -1046,6 +1075,7 @@ QStringList firstColumn(const Recordset& rows)
 
 QStringList PgConnection::columnsOf(const QString& table)
 {
+    const ShortWait moment(*this);
     const Statement read = columnsStatement(table);
     return texts(read.sql, read.params);
 }
@@ -1057,6 +1087,7 @@ Connection::Statement PgConnection::columnsRead(const QString& table) const
 
 QList<QStringList> PgConnection::columnsOfEach(const QStringList& tables)
 {
+    const ShortWait moment(*this);
     QList<Statement> reads;
     for (const QString& table : tables)
         reads << columnsStatement(table);
@@ -1160,7 +1191,7 @@ Recordset PgConnection::queryReadOnly(const QString& sql)
     const QStringList calls = callsBeyondReading(text, sql);
     if (!calls.isEmpty())
         throw DbError(ServerCalls::refusal(calls));
-    runPlain("BEGIN READ ONLY; SET LOCAL statement_timeout = '" + QByteArray::number(kReportTimeoutSeconds) + "s'", sql);
+    runPlain("BEGIN READ ONLY; SET LOCAL statement_timeout = " + limitText(ServerLimits::kReportSeconds), sql);
     try {
         QElapsedTimer running;
         running.start();
@@ -1179,24 +1210,18 @@ Recordset PgConnection::queryReadOnly(const QString& sql)
 
 QString PgConnection::stoppedReportText(qint64 elapsedMs, const QString& engineText)
 {
-    if (elapsedMs >= qint64(kReportTimeoutSeconds) * 1000)
+    if (elapsedMs >= qint64(ServerLimits::kReportSeconds) * 1000)
         return QStringLiteral("报表运行超过了%1分钟的时限，服务器已停止了它。请缩小查询条件的范围后再试，或请报表的作者改写报表的SQL语句。"
                               "\n（数据库信息：%2）")
-            .arg(kReportTimeoutSeconds / 60)
+            .arg(ServerLimits::kReportSeconds / 60)
             .arg(engineText);
     return QStringLiteral("报表的查询在服务器上被取消了，没有运行完。请再运行一次。\n（数据库信息：%1）").arg(engineText);
 }
 
 std::function<void()> PgConnection::canceller()
 {
-    // The request names this session's server process and its key, so it may be sent from any
-    // thread and even after the connection has closed (it then stops nothing).
-    const std::shared_ptr<PGcancel> cancel(PQgetCancel(m_conn), PQfreeCancel);
-    return [cancel] {
-        char why[256];
-        if (cancel)
-            PQcancel(cancel.get(), why, int(sizeof why));
-    };
+    // It may be sent from any thread, and even after the connection has closed.
+    return [cancel = m_cancel] { cancel->cancel(); };
 }
 
 void PgConnection::createDatabase(const QString& name)

@@ -14,6 +14,7 @@ QString getBillNo(BillModuleState& state, int kind, const QDate& date, int keepS
         return QString();
     try {
         const bool reuseFreed = state.gIsAddDelNumber == 1 && state.gIsUpdateBillNo != 1;
+        const db::ShortWait moment(*scope);
         return getBillNo(*scope, kind, date, keepSerial, reuseFreed, serial);
     } catch (const std::exception& e) {
         ui::prompts().message(QString::fromUtf8(e.what()), state.msgTitle, ui::Icon::Critical);

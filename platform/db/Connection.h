@@ -152,6 +152,8 @@ public:
     // Whether the work under way is long work (LongWork), whose statements a server lets run
     // longer than a save's or a report's.
     virtual void setLongWork(bool) {}
+    // Whether the reads under way are ones a clerk's window waits on (ShortWait).
+    virtual void setShortWait(bool) {}
 
     // An operator's query, checked before it runs: one statement that returns rows and, on a
     // server, calls no function that does more than read (ServerCalls).
@@ -208,6 +210,20 @@ public:
     ~LongWork() { m_connection.setLongWork(false); }
     LongWork(const LongWork&) = delete;
     LongWork& operator=(const LongWork&) = delete;
+
+private:
+    Connection& m_connection;
+};
+
+// Reads a clerk's window waits on that a server answers in a moment (the next bill number, the
+// layout's columns): while it lasts, a server that stays silent is given up on within seconds,
+// not after a report's ten minutes. Writes keep their own limits.
+class ShortWait {
+public:
+    explicit ShortWait(Connection& connection) : m_connection(connection) { m_connection.setShortWait(true); }
+    ~ShortWait() { m_connection.setShortWait(false); }
+    ShortWait(const ShortWait&) = delete;
+    ShortWait& operator=(const ShortWait&) = delete;
 
 private:
     Connection& m_connection;

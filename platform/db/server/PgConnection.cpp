@@ -2,25 +2,30 @@
 
 #include "platform/db/ConflictRetry.h"
 #include "platform/db/DbError.h"
+#include "platform/db/server/ConnectRefusal.h"
 #include "platform/db/server/PgRowView.h"
 #include "platform/db/server/ServerCalls.h"
+#include "platform/db/server/ServerCanceller.h"
 #include "platform/db/server/ServerDialect.h"
 #include "platform/db/server/ServerPasswords.h"
 #include "platform/db/server/SessionSettings.h"
 #include "platform/db/server/ServerClaim.h"
+#include "platform/db/server/ServerReconnect.h"
 #include "platform/db/SetMark.h"
 #include "platform/db/SetName.h"
 #include "platform/db/server/WaitLimit.h"
 
 #include <QDate>
 #include <QDateTime>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QScopedValueRollback>
 #include <libpq-fe.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -45,16 +50,6 @@ QByteArray lockText(const char* function, qint64 key)
     return "SELECT " + QByteArray(function) + "(" + QByteArray::number(key) + ")";
 }
 
-// How long the server lets one statement run: an operator's report, and any read outside a
-// write, may run long but not for ever; a statement of a write (a save, 审核, 删除) is short
-// work, though it may wait for another writer's turn first; costing, closing and whole-set
-// copies and upkeep (LongWork) run longer.
-constexpr int kReportTimeoutSeconds = 600;
-constexpr int kWriteStatementSeconds = 15;
-constexpr int kLongWorkSeconds = 3600;
-// This program waits for an answer that long and a little more; a server that says nothing
-// meanwhile (a stalled connection) is given up on, as for a cut.
-constexpr int kAnswerGraceSeconds = 5;
 // The server ends a session that stays silent inside a transaction this long (a program
 // stopped or hung in the middle of a save), undoing its work and letting the other writers on.
 // The program itself never rests that long between the statements of one transaction.
@@ -96,72 +91,22 @@ DbError::Kind kindOfState(const QByteArray& state, bool connectionLost)
     return DbError::Kind::Failed;
 }
 
-// The certificate authority's file that libpq holds the server's certificate against.
-QString rootCertificateOf(const QString& uri)
-{
-    QString file = SetName::optionOf(uri, QStringLiteral("sslrootcert"));
-    if (file.isEmpty())
-        file = qEnvironmentVariable("PGSSLROOTCERT");
-    return file.isEmpty() ? QDir::homePath() + QStringLiteral("/.postgresql/root.crt") : file;
-}
-
-// Why an encrypted connection the URI asked for was refused; empty when TLS was not the cause.
-QString tlsRefusal(const QString& uri, const QString& text)
-{
-    if (text.contains(QLatin1String("server does not support SSL")))
-        return QStringLiteral("数据库服务器不提供加密连接（TLS），而账套的名称要求加密连接（sslmode）。"
-                              "请数据库管理员在服务器上开启 TLS；经过互联网连接时不要改用不加密的连接。");
-    if (text.contains(QLatin1String("root certificate file")))
-        return QStringLiteral("证书机构的证书文件“%1”不存在或无法读取，无法核对数据库服务器的证书。"
-                              "请向数据库管理员要服务器的证书机构证书，放在这个位置，或在账套名称中用 sslrootcert= 指向它。")
-            .arg(rootCertificateOf(uri));
-    if (text.contains(QLatin1String("certificate verify failed")))
-        return QStringLiteral("数据库服务器的证书不是证书文件“%1”中的证书机构签发的，连接已拒绝（连到的可能不是贵公司的服务器）。"
-                              "请向数据库管理员要服务器的证书机构证书，并检查 sslrootcert= 指向的是它。")
-            .arg(rootCertificateOf(uri));
-    if (text.contains(QLatin1String("does not match host name")))
-        return QStringLiteral("数据库服务器证书上的名称与账套名称中的服务器名不符，连接已拒绝。"
-                              "请按证书上的名称填写服务器名，或请数据库管理员检查服务器的证书。");
-    return {};
-}
-
-// Why the server refused a connection, judged from libpq's account of it; empty when it could
-// not be reached at all.
-QString refusalReason(const QString& uri, const QString& text, bool needsPassword)
-{
-    if (needsPassword)
-        return QStringLiteral("数据库服务器要求输入数据库用户的密码。请输入密码，或请数据库管理员在 ~/.pgpass 中为您设置。");
-    if (const QString tls = tlsRefusal(uri, text); !tls.isEmpty())
-        return tls;
-    if (text.contains(QLatin1String("password authentication failed")) || text.contains(QLatin1String("authentication failed")))
-        return QStringLiteral("数据库服务器拒绝了数据库用户或密码。请检查数据库用户名和密码，或请数据库管理员为您开通。");
-    if (text.contains(QLatin1String("role")) && text.contains(QLatin1String("does not exist")))
-        return QStringLiteral("数据库服务器上没有这个数据库用户。请检查数据库用户名，或请数据库管理员为您建立。");
-    if (text.contains(QLatin1String("database")) && text.contains(QLatin1String("does not exist")))
-        return QStringLiteral("数据库服务器上没有这个数据库。请检查数据库名，或请数据库管理员先用 createdb 建立它。");
-    if (text.contains(QLatin1String("no pg_hba.conf entry")) || text.contains(QLatin1String("permission denied")))
-        return QStringLiteral("数据库服务器不允许从本机以这个数据库用户连接。请数据库管理员检查服务器的访问设置。");
-    if (text.contains(QLatin1String("invalid URI")) || text.contains(QLatin1String("invalid connection option"))
-        || text.contains(QLatin1String("missing")) || text.contains(QLatin1String("invalid")))
-        return QStringLiteral("服务器账套的名称写得不对。请用“服务器”按钮重新填写服务器、端口和数据库。");
-    return {};
-}
-
-// What a refused connection means to the operator. The set is named without a password
-// written in its URI.
-QString connectAdvice(const QString& uri, const QString& text, bool needsPassword)
-{
-    QString what = refusalReason(uri, text, needsPassword);
-    if (what.isEmpty())
-        what = QStringLiteral("连接不上数据库服务器。请检查服务器名（或地址）和端口是否正确、服务器是否已启动、网络是否通畅，然后再试。");
-    return QStringLiteral("无法打开服务器上的账套：%1\n%2\n（数据库信息：%3）").arg(SetName::withoutPassword(uri), what, text);
-}
-
 std::nullptr_t refused(QString* error, const QString& text)
 {
     if (error)
         *error = text;
     return nullptr;
+}
+
+// How long a connection waits for the server to take it: the URI's own connect_timeout, or ours.
+int connectSeconds(const QString& uri)
+{
+    bool given = false;
+    const int own = SetName::optionOf(uri, QStringLiteral("connect_timeout")).toInt(&given);
+    if (!given)
+        return ServerLimits::kReconnectSeconds;
+    // As libpq reads it: none is no limit, and less than 2 seconds is 2.
+    return own <= 0 ? std::numeric_limits<int>::max() / 1000 : std::max(own, 2);
 }
 
 QByteArray limitText(int seconds)
@@ -284,7 +229,10 @@ QString PgConnection::keyOf(const QString& sql, const Bound& bound)
     return QString::fromLatin1(bound.signature) + QLatin1Char('|') + sql;
 }
 
-PgConnection::PgConnection(PGconn* conn, QString uri, OpenMode mode) : Connection(std::move(uri)), m_conn(conn), m_mode(mode) {}
+PgConnection::PgConnection(PGconn* conn, QString uri, OpenMode mode)
+    : Connection(std::move(uri)), m_conn(conn), m_cancel(std::make_shared<ServerCanceller>(conn)), m_mode(mode)
+{
+}
 
 std::shared_ptr<Connection> PgConnection::open(const QString& uri, QString* error, OpenMode mode,
                                                const QString& requiredTable)
@@ -297,10 +245,11 @@ std::shared_ptr<Connection> PgConnection::open(const QString& uri, QString* erro
                      probes = QByteArray::number(kProbes), unanswered = QByteArray::number(kUnanswered);
     const QByteArray settings = SessionSettings::startupOptions(
         uri, mode == OpenMode::ReadOnly,
-        {kLockWaitSeconds, kIdleInTransactionSeconds, kReportTimeoutSeconds, kProbeIdle, kProbeInterval, kProbes, kUnanswered});
+        {kLockWaitSeconds, kIdleInTransactionSeconds, ServerLimits::kReportSeconds, kProbeIdle, kProbeInterval, kProbes, kUnanswered});
     std::vector<const char*> keys = {"connect_timeout", "keepalives_idle", "keepalives_interval", "keepalives_count",
                                      "tcp_user_timeout", "application_name", "client_encoding", "dbname", "options"};
-    std::vector<const char*> values = {"10", idle.constData(), interval.constData(), probes.constData(),
+    const QByteArray connect = QByteArray::number(ServerLimits::kReconnectSeconds);
+    std::vector<const char*> values = {connect.constData(), idle.constData(), interval.constData(), probes.constData(),
                                        unanswered.constData(), "Pelvan", "UTF8", name.constData(), settings.constData()};
     if (!password.isEmpty()) {
         keys.push_back("password");
@@ -310,7 +259,7 @@ std::shared_ptr<Connection> PgConnection::open(const QString& uri, QString* erro
     values.push_back(nullptr);
     PGconn* conn = PQconnectdbParams(keys.data(), values.data(), 1);
     if (!conn)
-        return refused(error, connectAdvice(uri, QStringLiteral("out of memory"), false));
+        return refused(error, ConnectRefusal::advice(uri, QStringLiteral("out of memory"), false));
     if (PQstatus(conn) != CONNECTION_OK) {
         const QString text = serverText(conn);
         // A password typed or written in the name that the server refused is not tried again:
@@ -322,7 +271,7 @@ std::shared_ptr<Connection> PgConnection::open(const QString& uri, QString* erro
         const bool needsPassword = PQconnectionNeedsPassword(conn) && password.isEmpty();
         ServerPasswords::setAskedFor(uri, needsPassword || refusedPassword);
         PQfinish(conn);
-        return refused(error, connectAdvice(uri, text, needsPassword));
+        return refused(error, ConnectRefusal::advice(uri, text, needsPassword));
     }
     ServerPasswords::setAskedFor(uri, false);
     // The server's notices are for its administrator, not for the operator's terminal.
@@ -342,29 +291,38 @@ std::shared_ptr<Connection> PgConnection::open(const QString& uri, QString* erro
 void PgConnection::startSession()
 {
     // A session renewed during long work starts with the settings of any other.
-    if (m_longWork > 0)
+    if (sessionLimit() != ServerLimits::kReportSeconds)
         runPlain("SET statement_timeout = " + limitText(sessionLimit()), QString());
 }
 
 int PgConnection::sessionLimit() const
 {
-    return m_longWork > 0 ? kLongWorkSeconds : kReportTimeoutSeconds;
+    return m_limits.sessionSeconds();
+}
+
+bool PgConnection::writing() const
+{
+    return transactionDepth() > 0 && !m_snapshot && !m_streaming;
 }
 
 int PgConnection::statementLimit() const
 {
-    const bool writing = transactionDepth() > 0 && !m_snapshot && !m_streaming;
-    return writing && m_longWork == 0 ? kWriteStatementSeconds : sessionLimit();
+    return m_limits.statementSeconds(writing());
 }
 
 WaitLimit PgConnection::answerLimit() const
 {
-    return WaitLimit(PQsocket(m_conn), statementLimit() + kAnswerGraceSeconds);
+    return WaitLimit(PQsocket(m_conn), m_limits.answerSeconds(writing()));
+}
+
+void PgConnection::setShortWait(bool on)
+{
+    m_limits.setShortWait(on);
 }
 
 void PgConnection::setLongWork(bool on)
 {
-    m_longWork += on ? 1 : -1;
+    m_limits.setLongWork(on);
     // Lost meanwhile, the session starts afresh with the limit then in force.
     try {
         if (PQstatus(m_conn) == CONNECTION_OK)
@@ -394,7 +352,7 @@ void PgConnection::renewIfLost()
         return;
     if (PQstatus(m_conn) == CONNECTION_OK && (PQtransactionStatus(m_conn) != PQTRANS_IDLE || !closedByServer()))
         return;
-    reconnect();
+    reconnect(connectSeconds(filePath()));
 }
 
 bool PgConnection::closed()
@@ -402,15 +360,18 @@ bool PgConnection::closed()
     return PQstatus(m_conn) != CONNECTION_OK || (PQtransactionStatus(m_conn) == PQTRANS_IDLE && closedByServer());
 }
 
-void PgConnection::reconnect()
+void PgConnection::reconnect(int seconds)
 {
-    PQreset(m_conn);
+    const bool opened = ServerReconnect::within(m_conn, seconds);
+    m_cancel->renew(m_conn);
     m_prepared.clear();
-    if (PQstatus(m_conn) != CONNECTION_OK) {
-        const QString text = serverText(m_conn);
-        if (refusalReason(filePath(), text, false).isEmpty())
+    if (!opened || PQstatus(m_conn) != CONNECTION_OK) {
+        QString text = serverText(m_conn);
+        if (text.isEmpty())
+            text = QStringLiteral("timeout expired");
+        if (ConnectRefusal::reason(filePath(), text, false).isEmpty())
             throw DbError(DbError::Kind::Disconnected, 0, text);
-        throw DbError(connectAdvice(filePath(), text, false));
+        throw DbError(ConnectRefusal::advice(filePath(), text, false));
     }
     const QScopedValueRollback<bool> renewing(m_renewing, true);
     startSession();
@@ -635,7 +596,8 @@ PgConnection::Sent PgConnection::sendQueued(const std::vector<Queued>& queued)
 {
     if (PQenterPipelineMode(m_conn) != 1)
         fail(nullptr, QString());
-    const WaitLimit waiting = answerLimit();
+    std::optional<WaitLimit> waiting;
+    waiting.emplace(PQsocket(m_conn), m_limits.answerSeconds(writing()));
     bool sent = true;
     for (size_t i = 0; i < queued.size() && sent; ++i) {
         const Queued& q = queued[i];
@@ -660,8 +622,12 @@ PgConnection::Sent PgConnection::sendQueued(const std::vector<Queued>& queued)
     // Each statement's results end with a null one; after the first failure the server skips
     // the rest up to the sync point.
     for (size_t i = 0; i < queued.size() && PQstatus(m_conn) == CONNECTION_OK; ++i) {
-        if (queued[i].flush)
+        // What follows a flush request is the commit, which the server answers in a moment.
+        if (queued[i].flush) {
+            waiting.reset();
+            waiting.emplace(PQsocket(m_conn), ServerLimits::kShortAnswerSeconds);
             continue;
+        }
         while (PGresult* raw = PQgetResult(m_conn)) {
             ResultPtr one(raw, PQclear);
             if (PQresultStatus(raw) == PGRES_FATAL_ERROR && result.failed < 0) {
@@ -872,6 +838,7 @@ void PgConnection::commitOutermost()
     // back is then settled by asking the server what became of it.
     const Result assigned = runPlain(QByteArrayLiteral("SELECT pg_current_xact_id_if_assigned()"), QString());
     const QByteArray xid = PQgetvalue(assigned.get(), 0, 0);
+    const ServerLimits::Committing committing(m_limits);
     if (xid.isEmpty()) {
         runPlain(QByteArrayLiteral("COMMIT"), QString());
         return;
@@ -937,9 +904,10 @@ void PgConnection::waitForDisk()
 
 void PgConnection::settleLostCommit(const QByteArray& xid, const DbError& lost)
 {
+    const ServerLimits::Committing committing(m_limits);
     QByteArray status;
     try {
-        reconnect();
+        reconnect(ServerLimits::kReconnectSeconds);
         // A transaction still ending on the server holds the writer lock: once it is free, the
         // transaction has committed or been undone.
         const std::vector<Result> results = runEach("BEGIN; " + lockText("pg_advisory_xact_lock", kWriterLock)
@@ -1043,6 +1011,7 @@ QStringList firstColumn(const Recordset& rows)
 
 QStringList PgConnection::columnsOf(const QString& table)
 {
+    const ShortWait moment(*this);
     const Statement read = columnsStatement(table);
     return texts(read.sql, read.params);
 }
@@ -1054,6 +1023,7 @@ Connection::Statement PgConnection::columnsRead(const QString& table) const
 
 QList<QStringList> PgConnection::columnsOfEach(const QStringList& tables)
 {
+    const ShortWait moment(*this);
     QList<Statement> reads;
     for (const QString& table : tables)
         reads << columnsStatement(table);
@@ -1157,7 +1127,7 @@ Recordset PgConnection::queryReadOnly(const QString& sql)
     const QStringList calls = callsBeyondReading(text, sql);
     if (!calls.isEmpty())
         throw DbError(ServerCalls::refusal(calls));
-    runPlain("BEGIN READ ONLY; SET LOCAL statement_timeout = '" + QByteArray::number(kReportTimeoutSeconds) + "s'", sql);
+    runPlain("BEGIN READ ONLY; SET LOCAL statement_timeout = " + limitText(ServerLimits::kReportSeconds), sql);
     try {
         QElapsedTimer running;
         running.start();
@@ -1176,24 +1146,18 @@ Recordset PgConnection::queryReadOnly(const QString& sql)
 
 QString PgConnection::stoppedReportText(qint64 elapsedMs, const QString& engineText)
 {
-    if (elapsedMs >= qint64(kReportTimeoutSeconds) * 1000)
+    if (elapsedMs >= qint64(ServerLimits::kReportSeconds) * 1000)
         return QStringLiteral("报表运行超过了%1分钟的时限，服务器已停止了它。请缩小查询条件的范围后再试，或请报表的作者改写报表的SQL语句。"
                               "\n（数据库信息：%2）")
-            .arg(kReportTimeoutSeconds / 60)
+            .arg(ServerLimits::kReportSeconds / 60)
             .arg(engineText);
     return QStringLiteral("报表的查询在服务器上被取消了，没有运行完。请再运行一次。\n（数据库信息：%1）").arg(engineText);
 }
 
 std::function<void()> PgConnection::canceller()
 {
-    // The request names this session's server process and its key, so it may be sent from any
-    // thread and even after the connection has closed (it then stops nothing).
-    const std::shared_ptr<PGcancel> cancel(PQgetCancel(m_conn), PQfreeCancel);
-    return [cancel] {
-        char why[256];
-        if (cancel)
-            PQcancel(cancel.get(), why, int(sizeof why));
-    };
+    // It may be sent from any thread, and even after the connection has closed.
+    return [cancel = m_cancel] { cancel->cancel(); };
 }
 
 void PgConnection::createDatabase(const QString& name)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/Connection.h"
+#include "platform/db/server/ServerLimits.h"
 
 #include <QByteArrayList>
 #include <QHash>
@@ -13,6 +14,7 @@ struct pg_result;
 namespace db {
 
 class DbError;
+class ServerCanceller;
 class WaitLimit;
 
 // A connection to an account set kept in a PostgreSQL database, over libpq's C API. The SQL
@@ -52,6 +54,7 @@ public:
     void setWorkTicker(std::function<void()>) override {}
     void setOnRenewed(std::function<void()> onRenewed) override { m_onRenewed = std::move(onRenewed); }
     void setLongWork(bool on) override;
+    void setShortWait(bool on) override;
     void renewIfLost() override;
     bool closed() override;
     QueryShape shapeOf(const QString& sql) override;
@@ -83,13 +86,15 @@ private:
     void startSession();
     // How long the server lets one statement run: in the session, and for the statement now due.
     int sessionLimit() const;
+    bool writing() const;
     int statementLimit() const;
     // The wait for the server's answer to the statement now due, given up when it outlasts
     // the statement's limit.
     WaitLimit answerLimit() const;
     // Whether the server has closed the connection while it stood idle.
     bool closedByServer();
-    void reconnect();
+    // Opens the connection again, giving up after `seconds`.
+    void reconnect(int seconds);
     // Waits until what this session committed is on the server's disk.
     void waitForDisk();
     // The connection was `lost` after COMMIT of transaction `xid` was sent: returns when the
@@ -139,6 +144,8 @@ private:
     void runOnDatabase(const QByteArray& command, const QString& name);
 
     pg_conn* m_conn = nullptr;
+    // Follows the session through reconnects, for a canceller handed out before them.
+    std::shared_ptr<ServerCanceller> m_cancel;
     OpenMode m_mode;
     std::function<void()> m_onRenewed;
     bool m_renewing = false;
@@ -156,8 +163,7 @@ private:
     bool m_alongside = false;
     // The outermost transaction only reads, as of one moment.
     bool m_snapshot = false;
-    // LongWork under way on this connection.
-    int m_longWork = 0;
+    ServerLimits m_limits;
 };
 
 } // namespace db

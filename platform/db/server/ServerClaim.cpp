@@ -10,6 +10,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <unistd.h>
 
@@ -39,20 +40,17 @@ qint64 keyOf(AccountSetLock::Kind kind)
 // epoch begins, and only claims taken in it are held.
 class ServerClaim::Claims {
 public:
-    explicit Claims(ConnectionPtr connection) : m_connection(std::move(connection))
-    {
-        m_connection->setOnRenewed([this] { takeAgain(); });
-        m_watcher = std::thread([this] { watch(); });
-    }
+    explicit Claims(ConnectionPtr connection) : m_uri(connection->filePath()) { adopt(std::move(connection)); }
 
+    // The watcher is not waited for: it may be opening a connection to a server that does not
+    // answer, and it ends by itself once it sees the claims gone.
     ~Claims()
     {
         {
-            const std::lock_guard<std::mutex> guard(m_stopMutex);
-            m_stopping = true;
+            const std::lock_guard<std::mutex> guard(m_stop->mutex);
+            m_stop->stopping = true;
         }
-        m_wake.notify_all();
-        m_watcher.join();
+        m_stop->wake.notify_all();
     }
 
     // This process's claims on `uri`, made with a connection of their own when there are none.
@@ -66,6 +64,7 @@ public:
         if (!connection)
             return nullptr;
         claims = std::make_shared<Claims>(std::move(connection));
+        watch(claims);
         claims->nameHolder(0);
         table().insert(uri, claims);
         return claims;
@@ -78,18 +77,17 @@ public:
         return ours(uri);
     }
 
-    int epoch() const { return m_epoch; }
-
-    bool take(Kind kind)
+    // The epoch the claim was taken in; none when another program holds the set.
+    std::optional<int> take(Kind kind)
     {
         const std::lock_guard<std::recursive_mutex> guard(m_mutex);
         if (!lock(kind))
-            return false;
+            return std::nullopt;
         // Claims held through a replacement of the set stand for nothing: a new log-in starts afresh.
         if (holdsAny() && replacedMeanwhile()) {
             endEpoch(kReplaced);
             if (!lock(kind))
-                return false;
+                return std::nullopt;
         }
         if (!holdsAny()) {
             // The set is not being replaced while a claim is held: the mark read now is the one
@@ -103,7 +101,7 @@ public:
             m_loss.clear();
         }
         ++count(kind);
-        return true;
+        return m_epoch;
     }
 
     void release(Kind kind, int epoch)
@@ -112,6 +110,9 @@ public:
         if (epoch != m_epoch)
             return;
         --count(kind);
+        // A lost connection holds nothing any more: it is not opened again only to let go.
+        if (m_connection->closed())
+            return;
         try {
             unlock(kind);
             // What the set carries now is what this program made of it while it held the set alone.
@@ -258,26 +259,61 @@ private:
         ++m_epoch;
     }
 
-    // Takes the claims again as soon as the server is back, while the program stands idle: a
-    // program that holds none keeps nobody from replacing the set.
-    void watch()
+    void adopt(ConnectionPtr connection)
     {
-        std::unique_lock<std::mutex> sleep(m_stopMutex);
-        while (!m_wake.wait_for(sleep, kWatchInterval, [this] { return m_stopping; })) {
-            const std::lock_guard<std::recursive_mutex> guard(m_mutex);
-            if (!holdsAny())
-                continue;
-            try {
-                m_connection->renewIfLost();
-            } catch (const DbError& e) {
-                // Lost for good: the program may offer the log-in again. Else not back yet:
-                // tried again at the next round.
-                if (e.kind() == DbError::Kind::SessionLost)
-                    AccountSetLock::tellLost();
+        m_connection = std::move(connection);
+        m_connection->setOnRenewed([this] { takeAgain(); });
+    }
+
+    // Takes the claims again as soon as the server is back, while the program stands idle: a
+    // program that holds none keeps nobody from replacing the set. The server is reached on a
+    // new connection outside the lock, so that the program's own claims and writes meanwhile
+    // wait for nobody's attempt but their own.
+    static void watch(const std::shared_ptr<Claims>& claims)
+    {
+        std::thread([held = std::weak_ptr<Claims>(claims), stop = claims->m_stop, uri = claims->m_uri] {
+            for (;;) {
+                {
+                    std::unique_lock<std::mutex> sleep(stop->mutex);
+                    if (stop->wake.wait_for(sleep, kWatchInterval, [&stop] { return stop->stopping; }))
+                        return;
+                }
+                if (!lostWhileHeld(held))
+                    continue;
+                ConnectionPtr fresh = Connection::open(uri);
+                if (const std::shared_ptr<Claims> claims = held.lock(); claims && fresh)
+                    claims->takeAgainOn(std::move(fresh));
             }
+        }).detach();
+    }
+
+    static bool lostWhileHeld(const std::weak_ptr<Claims>& held)
+    {
+        const std::shared_ptr<Claims> claims = held.lock();
+        if (!claims)
+            return false;
+        const std::lock_guard<std::recursive_mutex> guard(claims->m_mutex);
+        return claims->holdsAny() && claims->m_connection->closed();
+    }
+
+    void takeAgainOn(ConnectionPtr fresh)
+    {
+        const std::lock_guard<std::recursive_mutex> guard(m_mutex);
+        // The program's own write may have taken them again meanwhile.
+        if (!holdsAny() || !m_connection->closed())
+            return;
+        adopt(std::move(fresh));
+        try {
+            takeAgain();
+        } catch (const DbError& e) {
+            // Lost for good: the program may offer the log-in again. Else not back yet:
+            // tried again at the next round.
+            if (e.kind() == DbError::Kind::SessionLost)
+                AccountSetLock::tellLost();
         }
     }
 
+    const QString m_uri;
     ConnectionPtr m_connection;
     pid_t m_owner = ::getpid();
     std::recursive_mutex m_mutex;   // the connection and the counts: the watcher runs beside the program
@@ -288,14 +324,17 @@ private:
     int m_epoch = 0;
     SetMark::Carried m_mark;
     QString m_loss;   // why the claims of the epochs before were lost
-    std::mutex m_stopMutex;
-    std::condition_variable m_wake;
-    bool m_stopping = false;
-    std::thread m_watcher;   // last: it starts once everything else is there
+    // Shared with the watcher, which may outlive the claims.
+    struct Stop {
+        std::mutex mutex;
+        std::condition_variable wake;
+        bool stopping = false;
+    };
+    const std::shared_ptr<Stop> m_stop = std::make_shared<Stop>();
 };
 
-ServerClaim::ServerClaim(std::shared_ptr<Claims> claims, Kind kind)
-    : m_claims(std::move(claims)), m_kind(kind), m_epoch(m_claims->epoch())
+ServerClaim::ServerClaim(std::shared_ptr<Claims> claims, Kind kind, int epoch)
+    : m_claims(std::move(claims)), m_kind(kind), m_epoch(epoch)
 {
 }
 
@@ -316,8 +355,8 @@ std::unique_ptr<AccountSetLock> ServerClaim::take(const QString& uri, Kind kind,
         std::shared_ptr<Claims> claims = Claims::of(uri, &openError);
         if (!claims)
             return refuse(openError);
-        if (claims->take(kind))
-            return std::unique_ptr<AccountSetLock>(new ServerClaim(std::move(claims), kind));
+        if (const std::optional<int> epoch = claims->take(kind))
+            return std::unique_ptr<AccountSetLock>(new ServerClaim(std::move(claims), kind, *epoch));
         if (kind == Kind::Shared)
             return refuse(QStringLiteral("另一个程序正在整理压缩或恢复此账套，现在不能使用它。请等它完成后再试。"));
         const QStringList holders = claims->holders(kind);

@@ -35,7 +35,7 @@ public:
 
 private:
     class Claims;
-    ServerClaim(std::shared_ptr<Claims> claims, Kind kind);
+    ServerClaim(std::shared_ptr<Claims> claims, Kind kind, int epoch);
 
     std::shared_ptr<Claims> m_claims;
     Kind m_kind;

@@ -3,29 +3,35 @@
 #include "platform/db/SetName.h"
 
 #include <QHash>
+#include <QMutex>
 #include <QSet>
 
 namespace db::ServerPasswords {
 
 namespace {
 
-QHash<QString, QString>& passwords()
-{
-    static QHash<QString, QString> typed;
-    return typed;
-}
+// Connections open on every thread of the program (reports, background reads, the claims'
+// watcher): what was typed and asked is read and written under one lock. Never destroyed: the
+// watcher may still be connecting while the program ends.
+struct Kept {
+    QMutex mutex;
+    QHash<QString, QString> typed;
+    QSet<QString> asked;
+};
 
-QSet<QString>& asked()
+Kept& kept()
 {
-    static QSet<QString> uris;
-    return uris;
+    static Kept* const passwords = new Kept;
+    return *passwords;
 }
 
 } // namespace
 
 void remember(const QString& uri, const QString& password)
 {
-    passwords().insert(uri, password);
+    Kept& k = kept();
+    const QMutexLocker locked(&k.mutex);
+    k.typed.insert(uri, password);
 }
 
 QString keptFrom(const QString& setName)
@@ -39,20 +45,26 @@ QString keptFrom(const QString& setName)
 
 QString forSet(const QString& uri)
 {
-    return passwords().value(uri);
+    Kept& k = kept();
+    const QMutexLocker locked(&k.mutex);
+    return k.typed.value(uri);
 }
 
 bool wasAskedFor(const QString& uri)
 {
-    return asked().contains(uri);
+    Kept& k = kept();
+    const QMutexLocker locked(&k.mutex);
+    return k.asked.contains(uri);
 }
 
 void setAskedFor(const QString& uri, bool wasAsked)
 {
+    Kept& k = kept();
+    const QMutexLocker locked(&k.mutex);
     if (wasAsked)
-        asked().insert(uri);
+        k.asked.insert(uri);
     else
-        asked().remove(uri);
+        k.asked.remove(uri);
 }
 
 } // namespace db::ServerPasswords

@@ -23,10 +23,16 @@ KeptMap& keptHere()
     return kept;
 }
 
+// A connection kept apart, and whether some thread works on it now.
+struct Apart {
+    ConnectionPtr connection;
+    bool busy = false;
+};
+
 // The connections kept apart, by purpose and set; guarded by apartGuard().
-KeptMap& keptApart()
+QHash<QString, Apart>& keptApart()
 {
-    static KeptMap kept;
+    static QHash<QString, Apart> kept;
     return kept;
 }
 
@@ -58,12 +64,14 @@ ConnectionPtr leased(Kept& kept)
     return lease;
 }
 
-ConnectionPtr borrowFrom(KeptMap& kept, const QString& key, const QString& setName, QString* error,
-                         const QString& requiredTable)
+} // namespace
+
+ConnectionPtr borrow(const QString& setName, QString* error, const QString& requiredTable)
 {
+    KeptMap& kept = keptHere();
     if (!SetName::isServer(setName))
         return Connection::open(setName, error, Connection::OpenMode::ExistingFile, requiredTable);
-    if (const auto it = kept.find(key); it != kept.end()) {
+    if (const auto it = kept.find(setName); it != kept.end()) {
         // Inside someone's work the connection is theirs as it stands, lost or not.
         if (ConnectionPtr lease = it->lease.lock())
             return lease;
@@ -74,20 +82,41 @@ ConnectionPtr borrowFrom(KeptMap& kept, const QString& key, const QString& setNa
     const ConnectionPtr opened = Connection::open(setName, error, Connection::OpenMode::ExistingFile, requiredTable);
     if (!opened)
         return nullptr;
-    return leased(kept.insert(key, Kept{opened, {}}).value());
-}
-
-} // namespace
-
-ConnectionPtr borrow(const QString& setName, QString* error, const QString& requiredTable)
-{
-    return borrowFrom(keptHere(), setName, setName, error, requiredTable);
+    return leased(kept.insert(setName, Kept{opened, {}}).value());
 }
 
 ConnectionPtr borrowApart(const QString& purpose, const QString& setName, QString* error)
 {
-    const QMutexLocker locked(&apartGuard());
-    return borrowFrom(keptApart(), purpose + QLatin1Char('\n') + setName, setName, error, QString());
+    if (!SetName::isServer(setName))
+        return Connection::open(setName, error, Connection::OpenMode::ExistingFile);
+    const QString key = purpose + QLatin1Char('\n') + setName;
+    ConnectionPtr connection;
+    {
+        const QMutexLocker locked(&apartGuard());
+        const auto it = keptApart().find(key);
+        // Another thread works on the kept one: this work gets one of its own, closed at its end.
+        if (it != keptApart().end() && it->busy)
+            return Connection::open(setName, error, Connection::OpenMode::ExistingFile);
+        if (it != keptApart().end() && !it->connection->closed()) {
+            it->busy = true;
+            connection = it->connection;
+        }
+    }
+    // Opened outside the lock: the others' work need not wait for this server to answer.
+    if (!connection) {
+        connection = Connection::open(setName, error, Connection::OpenMode::ExistingFile);
+        if (!connection)
+            return nullptr;
+        const QMutexLocker locked(&apartGuard());
+        keptApart().insert(key, Apart{connection, true});
+    }
+    // Lent again only once its work has been ended here.
+    return ConnectionPtr(connection.get(), [connection, key](Connection* c) {
+        endWork(*c);
+        const QMutexLocker locked(&apartGuard());
+        if (const auto it = keptApart().find(key); it != keptApart().end() && it->connection == connection)
+            it->busy = false;
+    });
 }
 
 void closeAll()

@@ -23,8 +23,9 @@ namespace SharedConnections {
 // gives it. `requiredTable` is checked when the connection is opened.
 ConnectionPtr borrow(const QString& setName, QString* error = nullptr, const QString& requiredTable = QString());
 // A connection kept apart from the program's for work of one `purpose` (a query run in the
-// background) that must not share its transaction; such work runs on one thread at a time,
-// whichever thread that is.
+// background) that must not share its transaction, lent to one thread at a time, whichever
+// thread that is: work of the same purpose that starts while another's runs gets a connection
+// of its own, closed when it lets go.
 ConnectionPtr borrowApart(const QString& purpose, const QString& setName, QString* error = nullptr);
 // Lets go of every connection the calling thread keeps, and of those kept apart: before a set
 // is dropped, or after its tables were made anew. One still borrowed closes when its last

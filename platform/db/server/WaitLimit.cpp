@@ -32,7 +32,9 @@ struct Watch {
                 continue;
             }
             if (WaitLimit::Clock::now() < first->until) {
-                changed.wait_until(lock, first->until);
+                // A copy: the limit may end, and its entry go, while this thread waits.
+                const WaitLimit::Clock::time_point until = first->until;
+                changed.wait_until(lock, until);
                 continue;
             }
             ::shutdown(first->socket, SHUT_RDWR);

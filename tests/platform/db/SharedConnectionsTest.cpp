@@ -6,6 +6,7 @@
 #include "platform/db/server/SharedConnections.h"
 #include "tests/support/AccountSetFixture.h"
 
+#include <atomic>
 #include <thread>
 
 namespace {
@@ -191,6 +192,36 @@ TEST_F(SharedConnectionsTest, ALongSessionsStatementsStayPreparedWhileABatchNeed
     const QList<db::Recordset> read = c->queryAll(later);
     ASSERT_EQ(read.size(), 2);
     EXPECT_EQ(read.at(1).row(0).at(0).toInt(), 0);
+}
+
+TEST_F(SharedConnectionsTest, WorkKeptApartThatStartsWhileAnotherRunsGetsAConnectionOfItsOwn)
+{
+    if (!onServer())
+        GTEST_SKIP() << "a server set's kept connections";
+    const QString purpose = QStringLiteral("background");
+    std::atomic<int> started{0};
+    qint64 sessions[2] = {};
+    db::Connection* used[2] = {};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 2; ++t)
+        threads.emplace_back([&, t] {
+            const db::ConnectionPtr c = db::SharedConnections::borrowApart(purpose, setPath());
+            used[t] = c.get();
+            // Each works in a transaction of its own while the other does.
+            db::Transaction reading(*c);
+            sessions[t] = c->sessionNumber();
+            ++started;
+            while (started < 2)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            EXPECT_EQ(c->scalar(QStringLiteral("SELECT count(*) FROM shared_rows")).toInt(), 0);
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_NE(used[0], used[1]);
+    EXPECT_NE(sessions[0], sessions[1]);
+    // Once both have let go, the kept one is lent again.
+    const db::ConnectionPtr again = db::SharedConnections::borrowApart(purpose, setPath());
+    EXPECT_TRUE(again->sessionNumber() == sessions[0] || again->sessionNumber() == sessions[1]);
 }
 
 } // namespace

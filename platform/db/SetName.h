@@ -33,6 +33,8 @@ QString optionOf(const QString& uri, const QString& keyword);
 QString databaseOf(const QString& uri);
 // The same URI naming another database on the same server, with the same role and options.
 QString withDatabase(const QString& uri, const QString& database);
+// The same URI with `role` as its database user, keeping every other option but a password.
+QString withRole(const QString& uri, const QString& role);
 // The name as it may be kept and shown: a server URI without a password written in it (after
 // the role, "role:password@", or as its "password" option), rebuilt from what libpq reads in
 // it; that password goes into `password`. Any other name is returned as it stands.

@@ -12,12 +12,12 @@
 #include "platform/db/SetName.h"
 #include "tests/support/AccountSetFixture.h"
 #include "tests/support/SetClerks.h"
+#include "tests/support/UniqueName.h"
 
-#include <QCoreApplication>
 
 namespace {
 
-using testing_support::withRole;
+using db::SetName::withRole;
 
 class ServerRolesTest : public testing_support::AccountSetFixture {
 protected:
@@ -45,8 +45,7 @@ protected:
     // a new company; its URI as the owner.
     QString emptyDatabase()
     {
-        static int made = 0;
-        const QString name = QStringLiteral("e%1_%2").arg(QCoreApplication::applicationPid()).arg(++made);
+        const QString name = testing_support::uniqueName(QStringLiteral("e"));
         testing_support::serverAdministrator().executeScript(
             QStringLiteral("CREATE DATABASE %1 OWNER %2").arg(name, testing_support::ownerRole()));
         emptyDatabases << name;

@@ -1,7 +1,5 @@
 #include "platform/db/server/SharedConnections.h"
 
-#include "platform/db/SetName.h"
-
 #include <QHash>
 #include <QMutex>
 
@@ -61,8 +59,6 @@ ConnectionPtr leased(Kept& kept)
 ConnectionPtr borrowFrom(KeptMap& kept, const QString& key, const QString& setName, QString* error,
                          const QString& requiredTable)
 {
-    if (!SetName::isServer(setName))
-        return Connection::open(setName, error, Connection::OpenMode::ExistingFile, requiredTable);
     if (const auto it = kept.find(key); it != kept.end()) {
         // Inside someone's work the connection is theirs as it stands, lost or not.
         if (ConnectionPtr lease = it->lease.lock())

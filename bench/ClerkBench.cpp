@@ -48,7 +48,6 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QTest>
-#include <QUrlQuery>
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -377,42 +376,6 @@ double runPath(const char* label, const QString& setName, const QString& folder,
     return path.steps().medianMs("save");
 }
 
-// The server's socket folder (or address) and port, from the URI of its "postgres" database.
-std::pair<QString, int> serverAddress(const QString& uri)
-{
-    const QUrl url(uri);
-    const QUrlQuery query(url);
-    const QString host = query.hasQueryItem(QStringLiteral("host")) ? query.queryItemValue(QStringLiteral("host")) : url.host();
-    const QString port = query.hasQueryItem(QStringLiteral("port")) ? query.queryItemValue(QStringLiteral("port"))
-                                                                      : QString::number(url.port(5432));
-    return {host.isEmpty() ? QStringLiteral("/var/run/postgresql") : host, port.toInt()};
-}
-
-// `uri` reached through the relay on the loopback.
-QString throughRelay(const QString& uri, const LatencyRelay& relay)
-{
-    const QUrl url(uri);
-    const QUrlQuery query(url);
-    QString user = url.userName();
-    if (query.hasQueryItem(QStringLiteral("user")))
-        user = query.queryItemValue(QStringLiteral("user"));
-    return QStringLiteral("postgresql://%1@127.0.0.1:%2/%3?sslmode=disable")
-        .arg(user)
-        .arg(relay.port())
-        .arg(db::SetName::databaseOf(uri));
-}
-
-// `uri` with `role` as its database user.
-QString withUser(const QString& uri, const QString& role)
-{
-    QUrl url(uri);
-    QUrlQuery query(url);
-    query.removeAllQueryItems(QStringLiteral("user"));
-    query.addQueryItem(QStringLiteral("user"), role);
-    url.setQuery(query);
-    return url.toString();
-}
-
 // The books on a server as a shop keeps them: a database of their own owned by the owner's role,
 // which generates them, and the clerks' role, which works in them (the log-in refuses a
 // superuser). The database and the roles are dropped with the object.
@@ -426,12 +389,12 @@ public:
             throw std::runtime_error("cannot reach the server");
         m_admin->executeScript(QStringLiteral("CREATE ROLE %1 LOGIN; CREATE ROLE %2 LOGIN").arg(m_owner, m_clerk));
         m_admin->executeScript(QStringLiteral("CREATE DATABASE %1 OWNER %2").arg(m_database, m_owner));
-        const QString ownerSet = withUser(db::SetName::withDatabase(server, m_database), m_owner);
+        const QString ownerSet = db::SetName::withRole(db::SetName::withDatabase(server, m_database), m_owner);
         QString error;
         if (!AccountSetGenerator::generate(ownerSet, books, &error))
             throw std::runtime_error(error.toStdString());
         db::ServerRoles::letClerksIn(*db::Connection::open(ownerSet));
-        m_clerkSet = withUser(ownerSet, m_clerk);
+        m_clerkSet = db::SetName::withRole(ownerSet, m_clerk);
     }
     ~ServerShop()
     {
@@ -482,10 +445,9 @@ int runClerk()
         const double serverSave = runPath("server", set, file.folder(), nullptr);
         const double serverReference = referenceSaveMs(set);
         std::printf("  server   reference save median %.1f ms\n", serverReference);
-        const auto [host, port] = serverAddress(server);
         const int delay = qEnvironmentVariableIsSet("PELVAN_BENCH_DELAY_MS") ? qEnvironmentVariableIntValue("PELVAN_BENCH_DELAY_MS") : 25;
-        const LatencyRelay relay(host, port, delay);
-        const QString far = throughRelay(set, relay);
+        const LatencyRelay relay(server, delay);
+        const QString far = relay.route(set);
         std::printf("through a relay holding back each direction %d ms:\n", delay);
         const double farSave = runPath("relayed", far, file.folder(), &relay);
         const double farReference = referenceSaveMs(far);

@@ -1,5 +1,7 @@
 #include "LatencyRelay.h"
 
+#include "platform/db/SetName.h"
+
 #include <QFile>
 
 #include <arpa/inet.h>
@@ -7,6 +9,7 @@
 #include <cstring>
 #include <deque>
 #include <fcntl.h>
+#include <memory>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -32,17 +35,31 @@ struct Direction {
     int to = -1;
     std::deque<Held> held;
     bool closed = false;
+
+    // Passes on what is due by `now`; false when `to` is gone. A side that has hung up is told
+    // once all it said before has gone.
+    bool pass(Clock::time_point now)
+    {
+        for (; !held.empty() && held.front().due <= now; held.pop_front())
+            for (std::size_t done = 0; done < held.front().bytes.size();) {
+                // A program that hung up must not end the relay's process with SIGPIPE.
+                const ssize_t written = ::send(to, held.front().bytes.data() + done, held.front().bytes.size() - done, MSG_NOSIGNAL);
+                if (written <= 0)
+                    return false;
+                done += std::size_t(written);
+            }
+        if (closed && held.empty())
+            ::shutdown(to, SHUT_WR);
+        return true;
+    }
 };
 
-void writeAll(int fd, const char* data, std::size_t size)
+// Where the server of `setUri` listens, as libpq would reach it.
+std::pair<QString, int> serverOf(const QString& setUri)
 {
-    while (size > 0) {
-        const ssize_t written = ::send(fd, data, size, MSG_NOSIGNAL);
-        if (written <= 0)
-            return;
-        data += written;
-        size -= std::size_t(written);
-    }
+    const db::SetName::ServerParts parts = db::SetName::partsOf(setUri);
+    return {parts.host.isEmpty() ? QStringLiteral("/var/run/postgresql") : parts.host,
+            parts.port.isEmpty() ? 5432 : parts.port.toInt()};
 }
 
 } // namespace
@@ -50,14 +67,15 @@ void writeAll(int fd, const char* data, std::size_t size)
 struct LatencyRelay::Pair {
     Direction up;     // program to server
     Direction down;   // server to program
-    bool serverSpokeLast = true;   // the program's first words are a round trip of their own
+    bool asked = false;   // the program has said something since the server last did
+    bool broken = false;  // one side is gone while words were still due to it
 
     ~Pair()
     {
         ::close(up.from);
         ::close(down.from);
     }
-    bool done() const { return up.closed && down.closed && up.held.empty() && down.held.empty(); }
+    bool done() const { return broken || (up.closed && down.closed && up.held.empty() && down.held.empty()); }
 };
 
 LatencyRelay::LatencyRelay(const QString& host, int port, int delayMs) : m_host(host), m_serverPort(port), m_delayMs(delayMs)
@@ -69,10 +87,18 @@ LatencyRelay::LatencyRelay(const QString& host, int port, int delayMs) : m_host(
     socklen_t length = sizeof address;
     if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
         || ::listen(m_listener, 64) != 0 || ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0
-        || ::pipe2(m_wake, O_CLOEXEC) != 0)
+        || ::pipe2(m_wake, O_CLOEXEC) != 0) {
+        if (m_listener >= 0)
+            ::close(m_listener);
         throw std::runtime_error("the relay cannot listen on the loopback");
+    }
     m_port = ntohs(address.sin_port);
     m_thread = std::thread([this] { serve(); });
+}
+
+LatencyRelay::LatencyRelay(const QString& setUri, int delayMs)
+    : LatencyRelay(serverOf(setUri).first, serverOf(setUri).second, delayMs)
+{
 }
 
 LatencyRelay::~LatencyRelay()
@@ -81,6 +107,16 @@ LatencyRelay::~LatencyRelay()
     m_thread.join();
     ::close(m_wake[0]);
     ::close(m_listener);
+}
+
+QString LatencyRelay::route(const QString& setUri) const
+{
+    const db::SetName::ServerParts parts = db::SetName::partsOf(setUri);
+    QString routed = db::SetName::withServer(setUri, QStringLiteral("127.0.0.1"), QString::number(m_port), parts.database, parts.role);
+    // A server reached through its socket speaks no TLS: asking for it first would add an exchange.
+    if (db::SetName::optionOf(setUri, QStringLiteral("sslmode")).isEmpty())
+        routed += (routed.contains(QLatin1Char('?')) ? QStringLiteral("&") : QStringLiteral("?")) + QStringLiteral("sslmode=disable");
+    return routed;
 }
 
 int LatencyRelay::connectToServer() const
@@ -111,16 +147,19 @@ void LatencyRelay::serve()
 {
     std::vector<std::unique_ptr<Pair>> pairs;
     const int one = 1;
+    std::vector<char> buffer(65536);
     for (;;) {
-        // Wait for words from either side, or until the next held words are due.
+        // Wait for words from either side, or until the next held words are due. Each polled
+        // socket is read through the direction it was polled for: a connection accepted below
+        // is polled from the next turn on.
         std::vector<pollfd> watched{{m_wake[0], POLLIN, 0}, {m_listener, POLLIN, 0}};
-        std::vector<Direction*> directions;
+        std::vector<std::pair<Pair*, Direction*>> directions;
         Clock::time_point next = Clock::time_point::max();
         for (const auto& pair : pairs)
             for (Direction* d : {&pair->up, &pair->down}) {
                 if (!d->closed) {
                     watched.push_back({d->from, POLLIN, 0});
-                    directions.push_back(d);
+                    directions.emplace_back(pair.get(), d);
                 }
                 if (!d->held.empty())
                     next = std::min(next, d->held.front().due);
@@ -128,9 +167,26 @@ void LatencyRelay::serve()
         int timeout = -1;
         if (next != Clock::time_point::max())
             timeout = int(std::max<long>(0, std::chrono::ceil<std::chrono::milliseconds>(next - Clock::now()).count()));
-        ::poll(watched.data(), nfds_t(watched.size()), timeout);
+        if (::poll(watched.data(), nfds_t(watched.size()), timeout) < 0 && errno != EINTR)
+            return;
         if (watched[0].revents)
             return;
+        const Clock::time_point now = Clock::now();
+        for (std::size_t i = 2; i < watched.size(); ++i) {
+            if (!(watched[i].revents & (POLLIN | POLLHUP | POLLERR)))
+                continue;
+            auto [pair, d] = directions[i - 2];
+            const ssize_t size = ::recv(d->from, buffer.data(), buffer.size(), 0);
+            if (size <= 0) {
+                d->closed = true;
+                continue;
+            }
+            if (d == &pair->up)
+                pair->asked = true;
+            else if (std::exchange(pair->asked, false))
+                ++m_roundTrips;
+            d->held.push_back({now + std::chrono::milliseconds(m_delayMs), std::vector<char>(buffer.data(), buffer.data() + size)});
+        }
         if (watched[1].revents & POLLIN) {
             const int program = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
             const int server = program >= 0 ? connectToServer() : -1;
@@ -145,35 +201,8 @@ void LatencyRelay::serve()
                 ::close(program);
             }
         }
-        const Clock::time_point now = Clock::now();
-        for (std::size_t i = 2; i < watched.size(); ++i) {
-            if (!(watched[i].revents & (POLLIN | POLLHUP | POLLERR)))
-                continue;
-            Direction* d = directions[i - 2];
-            Held words{now + std::chrono::milliseconds(m_delayMs), std::vector<char>(65536)};
-            const ssize_t size = ::recv(d->from, words.bytes.data(), words.bytes.size(), 0);
-            if (size <= 0) {
-                d->closed = true;
-                continue;
-            }
-            words.bytes.resize(std::size_t(size));
-            d->held.push_back(std::move(words));
-            for (const auto& pair : pairs)
-                if (d == &pair->up && std::exchange(pair->serverSpokeLast, false))
-                    ++m_roundTrips;
-                else if (d == &pair->down)
-                    pair->serverSpokeLast = true;
-        }
-        // Pass on what is due; a side that has hung up is told once all before it has gone.
         for (const auto& pair : pairs)
-            for (Direction* d : {&pair->up, &pair->down}) {
-                while (!d->held.empty() && d->held.front().due <= Clock::now()) {
-                    writeAll(d->to, d->held.front().bytes.data(), d->held.front().bytes.size());
-                    d->held.pop_front();
-                }
-                if (d->closed && d->held.empty())
-                    ::shutdown(d->to, SHUT_WR);
-            }
+            pair->broken = !pair->up.pass(Clock::now()) || !pair->down.pass(Clock::now());
         std::erase_if(pairs, [](const std::unique_ptr<Pair>& pair) { return pair->done(); });
     }
 }

@@ -3,20 +3,21 @@
 #include <QString>
 
 #include <atomic>
-#include <memory>
 #include <thread>
 
 // A relay on the loopback between the program and a database server that holds back what
 // crosses it in each direction for a given time, as a link to a far-away server does, and
 // counts the connections and round trips it carries. A round trip is counted each time the
-// program speaks after the server has: the program's first words on a connection, then every
-// turn it takes after an answer.
+// server answers after the program has said something since the server last spoke: the
+// program waited for one exchange. The benchmarks and the tests count with it alike.
 class LatencyRelay {
 public:
     // Relays to the server listening at `host` (a folder holding its Unix socket, or an
     // address) and `port`, holding back each direction by `delayMs`. Throws std::runtime_error
     // when it cannot listen.
     LatencyRelay(const QString& host, int port, int delayMs);
+    // Relays to the server of the set (or "postgres" database) at `setUri`.
+    explicit LatencyRelay(const QString& setUri, int delayMs = 0);
     ~LatencyRelay();
     LatencyRelay(const LatencyRelay&) = delete;
     LatencyRelay& operator=(const LatencyRelay&) = delete;
@@ -26,6 +27,8 @@ public:
     int delayMs() const { return m_delayMs; }
     long connections() const { return m_connections; }
     long roundTrips() const { return m_roundTrips; }
+    // `setUri`, a set on the relayed server, reached through the relay.
+    QString route(const QString& setUri) const;
 
 private:
     struct Pair;

@@ -2,6 +2,15 @@
 
 #include <stdexcept>
 
+RawSaver::RawSaver(const QString& setName, Commits commits) : m_db(setName), m_commits(commits)
+{
+    if (m_db.isServer())
+        return;
+    // SQLite's own: into the file once the log holds a thousand pages; or every commit at once,
+    // waiting for readers of older pages, with the flushes SQLite makes for it and no more.
+    m_db.exec(m_commits == Commits::InTheLog ? "PRAGMA wal_autocheckpoint = 1000" : "PRAGMA wal_autocheckpoint = 0");
+}
+
 void RawSaver::save(const InboundBills::Bill& lines)
 {
     qint64 id = 0;
@@ -47,4 +56,6 @@ void RawSaver::save(const InboundBills::Bill& lines)
     m_db.together(writes, [&taken](int statement, const BareRow&) { taken = taken || statement == 1; });
     if (taken)
         throw std::runtime_error("bill number in use");
+    if (m_commits == Commits::InTheFile && !m_db.isServer())
+        m_db.exec("PRAGMA wal_checkpoint(FULL)");
 }

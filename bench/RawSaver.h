@@ -9,10 +9,16 @@
 // trips, the counters first and then everything the bill writes with its commit.
 class RawSaver {
 public:
-    explicit RawSaver(const QString& setName) : m_db(setName) {}
+    // Where a file set's commits stand once saved: in the write-ahead log, copied into the file
+    // now and then as plain WAL does, or copied into the file before the save is done, as the
+    // program copies them so that moving the file takes every save along.
+    enum class Commits { InTheLog, InTheFile };
+
+    explicit RawSaver(const QString& setName, Commits commits = Commits::InTheFile);
 
     void save(const InboundBills::Bill& lines);
 
 private:
     BareDb m_db;
+    Commits m_commits;
 };

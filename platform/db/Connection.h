@@ -147,7 +147,7 @@ public:
     // The same renewal now, without a statement: a connection that only holds locks notices.
     virtual void renewIfLost() = 0;
     // Whether the server has closed the connection outside a transaction, so that the next
-    // statement would open it again. A file's connection never closes by itself.
+    // statement would open it again; for a file, whether the set's name leads to another file.
     virtual bool closed() { return false; }
     // Whether the work under way is long work (LongWork), whose statements a server lets run
     // longer than a save's or a report's.

@@ -6,8 +6,8 @@ namespace db {
 
 // The one connection of a module, borrowed by the first caller and shared by the routines it
 // calls. Every successful acquire() is matched by a release(); only the outermost release
-// gives the connection back (a file's closes; a server set's stays open for the next piece of
-// work, SharedConnections), so an inner routine never ends its caller's transaction. A failed
+// gives the connection back (it stays open for the next piece of work, SharedConnections), so
+// an inner routine never ends its caller's transaction. A failed
 // open caches nothing: the next acquire tries afresh.
 class ConnectionHolder {
 public:

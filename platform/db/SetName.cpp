@@ -211,6 +211,12 @@ QString withDatabase(const QString& uri, const QString& database)
     return pieces.head + encoded(database) + pieces.tail;
 }
 
+QString withRole(const QString& uri, const QString& role)
+{
+    const ServerParts parts = partsOf(uri);
+    return withServer(uri, parts.host, parts.port, parts.database, role);
+}
+
 QString withoutPassword(const QString& name, QString* password)
 {
     if (!isServer(name))

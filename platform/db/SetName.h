@@ -36,6 +36,8 @@ QString withDatabase(const QString& uri, const QString& database);
 // Whether a server URI holds a password after its role ("role:password@") with a "/" or "@"
 // not written as %2F or %40, which libpq reads as part of the server or the database.
 bool hasMiswrittenPassword(const QString& name);
+// The same URI with `role` as its database user, keeping every other option but a password.
+QString withRole(const QString& uri, const QString& role);
 // The name as it may be kept and shown: a server URI without a password written in it (after
 // the role, "role:password@", or as its "password" option), rebuilt from what libpq reads in
 // it; that password goes into `password`. A miswritten password is cut out and not returned.

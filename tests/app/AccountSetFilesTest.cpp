@@ -69,7 +69,7 @@ void saveBill(db::Connection& c, qint64 id)
 // Runs `work` over and over in a child process and kills it at a random moment.
 void killDuring(const std::function<void()>& work, std::mt19937& rng, qint64 spanNs)
 {
-    const pid_t child = fork();
+    const pid_t child = testing_support::forkEndingWithTest();
     ASSERT_GE(child, 0);
     if (child == 0) {
         for (;;)
@@ -163,7 +163,7 @@ TEST_F(AccountSetFilesTest, BackupTakenWhileAnotherProcessSavesBills)
     PELVAN_FILE_SET_ONLY();
     // Backups are taken only once the other process has saved a few bills.
     const qint64 start = billCount(setPath());
-    const pid_t child = fork();
+    const pid_t child = testing_support::forkEndingWithTest();
     ASSERT_GE(child, 0);
     if (child == 0) {
         db::ConnectionPtr c = db::Connection::open(setPath());

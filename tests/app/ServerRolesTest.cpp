@@ -19,13 +19,13 @@
 #include "platform/db/SetName.h"
 #include "tests/support/AccountSetFixture.h"
 #include "tests/support/SetClerks.h"
+#include "tests/support/UniqueName.h"
 
-#include <QCoreApplication>
 #include <functional>
 
 namespace {
 
-using testing_support::withRole;
+using db::SetName::withRole;
 
 class ServerRolesTest : public testing_support::AccountSetFixture {
 protected:
@@ -74,8 +74,7 @@ protected:
     // The URI as the owner of a database no one has made yet, dropped with the test if it is made.
     QString databaseToMake()
     {
-        static int made = 0;
-        const QString name = QStringLiteral("e%1_%2").arg(QCoreApplication::applicationPid()).arg(++made);
+        const QString name = testing_support::uniqueName(QStringLiteral("e"));
         emptyDatabases << name;
         return db::SetName::withDatabase(setPath(), name);
     }

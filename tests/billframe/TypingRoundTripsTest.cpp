@@ -2,10 +2,8 @@
 // server once a line, when the goods code is looked up, and keys typed before a list could be
 // shown cost no list of their own.
 #include "billframe/editor/HeadLookup.h"
-#include "platform/db/server/SharedConnections.h"
 #include "tests/billframe/BillFixture.h"
-#include "tests/support/CountingRelay.h"
-#include "tests/support/ServerRole.h"
+#include "tests/support/RelayedClerk.h"
 
 #include <memory>
 
@@ -20,24 +18,17 @@ protected:
         BillFixture::SetUp();
         if (!onServer())
             GTEST_SKIP() << "counts the exchanges with a server";
-        clerk = std::make_unique<testing_support::ServerRole>();
-        clerk->letInto(setPath());
-        relay = std::make_unique<testing_support::CountingRelay>(clerk->uriFor(setPath()));
-        ASSERT_TRUE(relay->whyNot().isEmpty()) << relay->whyNot().toStdString();
-        setSession([&](Session& s) { s.connection.filePath = relay->set(); });
+        clerk = std::make_unique<testing_support::RelayedClerk>(setPath());
+        setSession([&](Session& s) { s.connection.filePath = clerk->set(); });
     }
 
     void TearDown() override
     {
-        // The clerk leaves the set before the role goes.
-        db::SharedConnections::closeAll();
         clerk.reset();
         BillFixture::TearDown();
-        relay.reset();
     }
 
-    std::unique_ptr<testing_support::ServerRole> clerk;
-    std::unique_ptr<testing_support::CountingRelay> relay;
+    std::unique_ptr<testing_support::RelayedClerk> clerk;
 };
 
 TEST_F(TypingRoundTripsTest, ATypedLineWaitsForTheServerOnce)
@@ -48,15 +39,15 @@ TEST_F(TypingRoundTripsTest, ATypedLineWaitsForTheServerOnce)
     // "101" is no code: the list for it puts in the first code that holds it, as it always has.
     const QStringList typed = {QStringLiteral("0101"), QStringLiteral("0102"), QStringLiteral("101")};
     const QStringList taken = {QStringLiteral("0101"), QStringLiteral("0102"), QStringLiteral("0101")};
-    const int before = relay->roundTrips();
+    const long before = clerk->relay().roundTrips();
     for (int row = 1; row <= typed.size(); ++row) {
         typeInCell(editor, row, Code, typed.at(row - 1));
         typeInCell(editor, row, Qty, QString::number(row * 2));
         typeInCell(editor, row, Price, QStringLiteral("1.5"));
     }
-    const int roundTrips = relay->roundTrips() - before;
-    EXPECT_GE(roundTrips, int(typed.size()));
-    EXPECT_LE(roundTrips, int(typed.size()) + 1);
+    const long roundTrips = clerk->relay().roundTrips() - before;
+    EXPECT_GE(roundTrips, typed.size());
+    EXPECT_LE(roundTrips, typed.size() + 1);
     for (int row = 1; row <= typed.size(); ++row) {
         EXPECT_EQ(editor.fps1->text(row, Code), taken.at(row - 1)) << row;
         EXPECT_FALSE(editor.fps1->text(row, Name).isEmpty()) << row;

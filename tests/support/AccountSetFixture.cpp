@@ -5,8 +5,8 @@
 #include "platform/db/server/SharedConnections.h"
 #include "schema/AccountSetBuilder.h"
 #include "tests/support/ServerRole.h"
+#include "tests/support/UniqueName.h"
 
-#include <QCoreApplication>
 #include <QFile>
 
 namespace testing_support {
@@ -50,7 +50,7 @@ void ensureTemplateDatabase()
         admin.executeScript(QStringLiteral("CREATE ROLE %1 LOGIN CREATEDB NOSUPERUSER").arg(ownerRole()));
     if (!admin.scalar(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"), {QString::fromLatin1(kTemplateDatabase)}).isValid()) {
         admin.executeScript(QStringLiteral("CREATE DATABASE %1 OWNER %2").arg(QLatin1String(kTemplateDatabase), ownerRole()));
-        built = schema::buildAccountSet(withRole(db::SetName::withDatabase(serverUri(), QString::fromLatin1(kTemplateDatabase)), ownerRole()),
+        built = schema::buildAccountSet(db::SetName::withRole(db::SetName::withDatabase(serverUri(), QString::fromLatin1(kTemplateDatabase)), ownerRole()),
                                         &error);
         if (!built)
             admin.executeScript(QStringLiteral("DROP DATABASE %1").arg(QLatin1String(kTemplateDatabase)));
@@ -76,11 +76,10 @@ db::Connection& serverAdministrator()
 QString newServerSet(QString* database)
 {
     ensureTemplateDatabase();
-    static int made = 0;
-    *database = QStringLiteral("t%1_%2").arg(QCoreApplication::applicationPid()).arg(++made);
+    *database = uniqueName(QStringLiteral("t"));
     serverAdmin().executeScript(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2 OWNER %3 STRATEGY FILE_COPY")
                                     .arg(*database, QLatin1String(kTemplateDatabase), ownerRole()));
-    return withRole(db::SetName::withDatabase(serverUri(), *database), ownerRole());
+    return db::SetName::withRole(db::SetName::withDatabase(serverUri(), *database), ownerRole());
 }
 
 void dropServerSet(const QString& database)

@@ -4,10 +4,27 @@
 #include <QList>
 #include <csignal>
 #include <functional>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace testing_support {
+
+// fork(), with a child that ends when the test's process does, however it ends, even a child
+// stopped with SIGSTOP: it is killed rather than left behind holding the set, or the output
+// the test runner reads to the end.
+inline pid_t forkEndingWithTest()
+{
+    const pid_t test = ::getpid();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        // The test may have ended before the child asked.
+        if (::getppid() != test)
+            ::_exit(0);
+    }
+    return child;
+}
 
 // A second program working beside the test: `work` runs in a child process until the test
 // kills it, and reports through say() a line at a time. The child touches no widget.
@@ -20,7 +37,7 @@ public:
         int fds[2];
         if (::pipe(fds) != 0)
             return;
-        m_pid = ::fork();
+        m_pid = forkEndingWithTest();
         if (m_pid == 0) {
             ::close(fds[0]);
             const int out = fds[1];

@@ -18,7 +18,14 @@
 
 namespace testing_support {
 
-OwnServer::OwnServer(const QString& database, int port) : m_database(database), m_port(port)
+namespace {
+
+const QString kScript = QStringLiteral(PELVAN_SOURCE_DIR "/scripts/pg-scratch");
+
+} // namespace
+
+OwnServer::OwnServer(const QString& database, int port)
+    : m_stopAtExit({kScript, QStringLiteral("stop"), m_dir.path()}), m_database(database), m_port(port)
 {
     QString out;
     if (!m_dir.isValid() || !script(QStringLiteral("start"), &out, port > 0 ? QStringList{QString::number(port)} : QStringList()))
@@ -27,7 +34,7 @@ OwnServer::OwnServer(const QString& database, int port) : m_database(database), 
     try {
         administer(QStringLiteral("CREATE ROLE %1 LOGIN CREATEDB NOSUPERUSER").arg(ownerRole()));
         administer(QStringLiteral("CREATE DATABASE %1 OWNER %2").arg(database, ownerRole()));
-        m_set = withRole(db::SetName::withDatabase(m_uri, database), ownerRole());
+        m_set = db::SetName::withRole(db::SetName::withDatabase(m_uri, database), ownerRole());
         QString error;
         if (!schema::buildAccountSet(m_set, &error))
             throw std::runtime_error(error.toStdString());
@@ -108,7 +115,7 @@ void OwnServer::addRole(const QString& name, const QString& password)
 bool OwnServer::script(const QString& action, QString* out, const QStringList& more)
 {
     QProcess run;
-    run.start(QStringLiteral(PELVAN_SOURCE_DIR "/scripts/pg-scratch"), QStringList{action, m_dir.path()} + more);
+    run.start(kScript, QStringList{action, m_dir.path()} + more);
     if (!run.waitForFinished(120000) || run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0)
         return false;
     if (out)

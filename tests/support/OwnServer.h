@@ -2,6 +2,7 @@
 
 #include "platform/db/Connection.h"
 #include "tests/support/CertificateAuthority.h"
+#include "tests/support/ExitWatch.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -11,7 +12,8 @@ namespace testing_support {
 
 // A database server of the test's own, for a test that stops or restarts it: other test
 // programs work on the shared one meanwhile. It listens on a socket in a folder of its own and
-// is stopped and removed however the test ends. It starts with a freshly built account set in
+// is stopped and removed however the test ends, also when its process aborts, crashes or is
+// killed. It starts with a freshly built account set in
 // its database `database`, owned by a role of the name the shared server's sets have, no
 // superuser; throws when it cannot. Given a `port`, it listens on
 // 127.0.0.1:`port` as well.
@@ -52,6 +54,7 @@ private:
     bool script(const QString& action, QString* out = nullptr, const QStringList& more = {});
 
     QTemporaryDir m_dir{QStringLiteral("/tmp/pelvan-server-XXXXXX")};
+    ExitWatch m_stopAtExit;   // should the test's process end before the object does
     QString m_uri;   // of the "postgres" database
     QString m_set;
     QString m_database;

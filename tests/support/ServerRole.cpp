@@ -4,10 +4,8 @@
 #include "platform/db/DbError.h"
 #include "platform/db/SetName.h"
 #include "tests/support/AccountSetFixture.h"
+#include "tests/support/UniqueName.h"
 
-#include <QCoreApplication>
-#include <QUrl>
-#include <QUrlQuery>
 #include <gtest/gtest.h>
 
 namespace testing_support {
@@ -18,7 +16,7 @@ namespace {
 db::ConnectionPtr administered(const QString& uri)
 {
     QString error;
-    db::ConnectionPtr c = db::Connection::open(withRole(uri, QStringLiteral("postgres")), &error);
+    db::ConnectionPtr c = db::Connection::open(db::SetName::withRole(uri, QStringLiteral("postgres")), &error);
     if (!c)
         throw std::runtime_error(error.toStdString());
     return c;
@@ -28,9 +26,8 @@ db::ConnectionPtr administered(const QString& uri)
 
 ServerRole::ServerRole(const QString& name) : m_name(name)
 {
-    static int made = 0;
     if (m_name.isEmpty())
-        m_name = QStringLiteral("clerk_%1_%2").arg(QCoreApplication::applicationPid()).arg(++made);
+        m_name = uniqueName(QStringLiteral("clerk_"));
     serverAdministrator().executeScript(
         QStringLiteral("CREATE ROLE %1 LOGIN NOCREATEDB NOSUPERUSER").arg(db::Connection::quoteName(m_name)));
 }
@@ -47,16 +44,6 @@ ServerRole::~ServerRole()
     } catch (const std::exception& e) {
         ADD_FAILURE() << "dropping the role " << m_name.toStdString() << " failed: " << e.what();
     }
-}
-
-QString withRole(const QString& uri, const QString& role)
-{
-    QUrl url(uri);
-    QUrlQuery query(url);
-    query.removeAllQueryItems(QStringLiteral("user"));
-    query.addQueryItem(QStringLiteral("user"), role);
-    url.setQuery(query);
-    return url.toString();
 }
 
 void ServerRole::letInto(const QString& uri)

@@ -1,12 +1,11 @@
 #pragma once
 
+#include "platform/db/SetName.h"
+
 #include <QString>
 #include <QStringList>
 
 namespace testing_support {
-
-// `uri` with `role` as its database user.
-QString withRole(const QString& uri, const QString& role);
 
 // A log-in role of the test's own on the shared test server, neither a superuser nor allowed
 // to make databases. It is let into the sets a test names, and dropped with its rights in those
@@ -21,7 +20,7 @@ public:
 
     QString name() const { return m_name; }
     // `uri` with this role as its database user.
-    QString uriFor(const QString& uri) const { return withRole(uri, m_name); }
+    QString uriFor(const QString& uri) const { return db::SetName::withRole(uri, m_name); }
     // Lets the role read and write every table of the set at `uri`, granted by the administrator.
     void letInto(const QString& uri);
     // The rights the program gave the role in the set at `uri` go when the role does.

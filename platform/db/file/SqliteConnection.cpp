@@ -215,7 +215,18 @@ SqliteConnection::~SqliteConnection()
     if (transactionDepth() > 0)
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
     passTurn();
+    // The last connection to a file removes the log beside the set's name as it closes. Once
+    // the name leads to another file, that log may be the other file's: it stays.
+    if (closed()) {
+        int keep = 1;
+        sqlite3_file_control(m_db, "main", SQLITE_FCNTL_PERSIST_WAL, &keep);
+    }
     sqlite3_close_v2(m_db);
+}
+
+bool SqliteConnection::closed()
+{
+    return !m_identity.isAt(filePath());
 }
 
 int SqliteConnection::onCommitted(void* self, sqlite3*, const char* schema, int)
@@ -392,14 +403,16 @@ Recordset SqliteConnection::query(const QString& sql, const QVariantList& params
 {
     sqlite3_stmt* stmt = prepare(sql);
     bind(stmt, params);
+    // The first step prepares a kept statement again where the tables it reads were made anew
+    // since (a view with other columns, say): its columns are known from then on.
+    int rc = sqlite3_step(stmt);
     const int count = sqlite3_column_count(stmt);
     QStringList columns;
     columns.reserve(count);
     for (int i = 0; i < count; ++i)
         columns << QString::fromUtf8(sqlite3_column_name(stmt, i));
     QList<QVariantList> rows;
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt)) {
         QVariantList row;
         row.reserve(count);
         for (int i = 0; i < count; ++i)

@@ -39,6 +39,9 @@ public:
     void setWorkTicker(std::function<void()> onWork) override;
     void setOnRenewed(std::function<void()>) override {}
     void renewIfLost() override {}
+    // Once the set's name leads to another file (moved away, restored or compacted), the
+    // connection is of no more use to the set: the next piece of work opens the file now there.
+    bool closed() override;
     QueryShape shapeOf(const QString& sql) override;
     Recordset queryReadOnly(const QString& sql) override;
     std::function<void()> canceller() override;

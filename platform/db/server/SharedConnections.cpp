@@ -69,8 +69,6 @@ ConnectionPtr leased(Kept& kept)
 ConnectionPtr borrow(const QString& setName, QString* error, const QString& requiredTable)
 {
     KeptMap& kept = keptHere();
-    if (!SetName::isServer(setName))
-        return Connection::open(setName, error, Connection::OpenMode::ExistingFile, requiredTable);
     if (const auto it = kept.find(setName); it != kept.end()) {
         // Inside someone's work the connection is theirs as it stands, lost or not.
         if (ConnectionPtr lease = it->lease.lock())

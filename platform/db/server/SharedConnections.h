@@ -6,15 +6,18 @@
 
 namespace db {
 
-// The connections a program keeps to its server sets: opening one costs several exchanges with
-// the server, and each keeps what it learned (its session settings, its prepared statements),
-// so every piece of work of one thread on one server set borrows the same connection, opened at
+// The connections a program keeps to its sets: opening one costs several exchanges with a
+// server, and each keeps what it learned (its session settings, its prepared statements),
+// so every piece of work of one thread on one set borrows the same connection, opened at
 // the first and kept until closeAll(). A borrower nested in another's work shares its
 // transaction, as nested users of one ConnectionHolder do. When the last borrower lets go, a
 // transaction it left open is rolled back, as closing the connection would. A connection the
 // server closed is opened afresh at the next borrow, with the refusal a fresh open gives.
 //
-// A file set gets a connection of its own each time: opening a file costs nothing.
+// A file set's connection is kept the same way: opening one reads the file's schema and, after
+// the last one closed, makes its log anew. Once the set's name leads to another file (moved,
+// restored or compacted) the next borrow opens the file now there. Work kept apart on a file set
+// gets a connection of its own each time.
 //
 // A connection is used by one thread only: each thread keeps its own.
 namespace SharedConnections {

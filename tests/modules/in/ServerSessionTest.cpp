@@ -11,12 +11,10 @@
 #include "billframe/editor/frmMainBill.h"
 #include "common/PasswordHash.h"
 #include "common/Session.h"
-#include "platform/db/server/SharedConnections.h"
 #include "tests/billframe/EditorTyping.h"
 #include "tests/billframe/JournalDriving.h"
 #include "tests/support/AccountSetFixture.h"
-#include "tests/support/CountingRelay.h"
-#include "tests/support/ServerRole.h"
+#include "tests/support/RelayedClerk.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -36,13 +34,9 @@ protected:
         AccountSetFixture::SetUp();
         if (!onServer())
             GTEST_SKIP() << "counts the exchanges with a server";
-        // A clerk's session: a role with no more rights than the set's tables.
-        clerk = std::make_unique<testing_support::ServerRole>();
-        clerk->letInto(setPath());
+        clerk = std::make_unique<testing_support::RelayedClerk>(setPath());
         // A server set lets no one in with no password.
         db().execute(QStringLiteral("UPDATE tblUser SET fpassword = ? WHERE fusername = '管理员'"), {password::hash(kAdminPassword)});
-        relay = std::make_unique<testing_support::CountingRelay>(clerk->uriFor(setPath()));
-        ASSERT_TRUE(relay->whyNot().isEmpty()) << relay->whyNot().toStdString();
         Session start;
         start.gAppPath = folder();
         publishSession(start);
@@ -57,11 +51,8 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         mdlMain::endSession();
         publishSession(Session());
-        // The clerk leaves the set before the set goes.
-        db::SharedConnections::closeAll();
         clerk.reset();
         AccountSetFixture::TearDown();
-        relay.reset();
     }
 
     // The log-in window and the main frame, as the program starts them.
@@ -69,7 +60,7 @@ protected:
     {
         prompts.onDialog(QStringLiteral("frmLogin"), [&](QDialog& d) {
             auto& form = static_cast<frmLogin&>(d);
-            form.txt(0)->setText(relay->set());
+            form.txt(0)->setText(clerk->set());
             form.txt(1)->setText(QStringLiteral("管理员"));
             form.txt(2)->setText(kAdminPassword);
             form.cmdXPOK_Click();
@@ -120,15 +111,14 @@ protected:
         auto* label = mdlMain::mainFrame()->mainWindow()->homePage()->findChild<LaunchLabel*>(QStringLiteral("lblFind_0"));
         if (!label)
             return {-1, -1};
-        const int before = relay->roundTrips();
+        const int before = clerk->relay().roundTrips();
         label->click();
-        return {rows, relay->roundTrips() - before};
+        return {rows, clerk->relay().roundTrips() - before};
     }
 
     qint64 bills() { return db().scalar(QStringLiteral("SELECT count(*) FROM icstockbill")).toLongLong(); }
 
-    std::unique_ptr<testing_support::ServerRole> clerk;
-    std::unique_ptr<testing_support::CountingRelay> relay;
+    std::unique_ptr<testing_support::RelayedClerk> clerk;
 };
 
 // The claim's connection and one for the work: nothing more is opened after the log-in, however
@@ -136,7 +126,7 @@ protected:
 TEST_F(ServerSessionTest, TheSessionOpensNoConnectionAfterItsLogIn)
 {
     logIn();
-    const int atLogIn = relay->connections();
+    const int atLogIn = clerk->relay().connections();
     EXPECT_EQ(atLogIn, 2);
     const qint64 before = bills();
     inInboundEditor([&](frmMainBill& editor) {
@@ -148,7 +138,7 @@ TEST_F(ServerSessionTest, TheSessionOpensNoConnectionAfterItsLogIn)
         EXPECT_TRUE(editor.saveSucceeded()) << prompts.messages().join(u'|').toStdString();
     });
     EXPECT_EQ(bills(), before + 2);
-    EXPECT_EQ(relay->connections(), atLogIn);
+    EXPECT_EQ(clerk->relay().connections(), atLogIn);
 }
 
 // A new ten-line bill, saved from the editor once the editor has saved one already: what the
@@ -165,9 +155,9 @@ TEST_F(ServerSessionTest, ATenLineBillIsSavedInAFewRoundTrips)
         editor.MenuSave_Click();
         ASSERT_TRUE(editor.saveSucceeded()) << prompts.messages().join(u'|').toStdString();
         editor.MenuCopy_Click();
-        const int before = relay->roundTrips();
+        const int before = clerk->relay().roundTrips();
         editor.MenuSave_Click();
-        roundTrips = relay->roundTrips() - before;
+        roundTrips = clerk->relay().roundTrips() - before;
         EXPECT_TRUE(editor.saveSucceeded()) << prompts.messages().join(u'|').toStdString();
     });
     EXPECT_GT(roundTrips, 0);

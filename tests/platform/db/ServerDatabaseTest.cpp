@@ -4,8 +4,8 @@
 #include "platform/db/SetName.h"
 #include "tests/support/OwnServer.h"
 #include "tests/support/ServerRole.h"
+#include "tests/support/UniqueName.h"
 
-#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 namespace {
@@ -59,7 +59,7 @@ protected:
 
     static QString unique(const QString& name)
     {
-        return name.arg(QCoreApplication::applicationPid());
+        return name.arg(testing_support::runTag());
     }
 
     db::ConnectionPtr admin;

@@ -2,10 +2,11 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/SetMark.h"
+#include "platform/db/SetName.h"
 #include "tests/support/FailureOf.h"
 #include "tests/support/OtherProgram.h"
 #include "tests/support/OwnServer.h"
-#include "tests/support/SavingProgram.h"
+#include "tests/support/SavingClerks.h"
 #include "tests/support/ServerRole.h"
 
 #include <QDir>
@@ -20,6 +21,7 @@ namespace {
 using db::AccountSetLock;
 using testing_support::failureOf;
 using testing_support::OtherProgram;
+using testing_support::SavingClerks;
 using testing_support::SavingProgram;
 using Kind = AccountSetLock::Kind;
 using Standing = AccountSetLock::Standing;
@@ -67,52 +69,8 @@ protected:
         ServerFaultTest::SetUp();
         if (IsSkipped())
             return;
-        server->administer(QStringLiteral("CREATE ROLE clerk LOGIN"));
-        open(set)->executeScript(QStringLiteral(
-            "CREATE TABLE probe (who INTEGER); INSERT INTO tblUser (fuserid, fusername) VALUES (2, '张三');"
-            "GRANT ALL ON ALL TABLES IN SCHEMA public TO clerk; GRANT ALL ON ALL SEQUENCES IN SCHEMA public TO clerk"));
-        clerkSet = testing_support::withRole(set, QStringLiteral("clerk"));
-    }
-
-    struct Interruption {
-        const char* name;
-        std::function<void(testing_support::OwnServer&)> run;
-    };
-    static QList<Interruption> interruptions()
-    {
-        return {{"restart",
-                 [](testing_support::OwnServer& s) {
-                     s.halt();
-                     s.resume();
-                 }},
-                {"sessions ended",
-                 [](testing_support::OwnServer& s) {
-                     s.administer(QStringLiteral("SELECT pg_terminate_backend(pid, 10000) FROM pg_stat_activity "
-                                                 "WHERE datname = 'faults'"));
-                 }}};
-    }
-
-    // The two computers logged in, each having saved once.
-    void logInBoth()
-    {
-        first = std::make_unique<SavingProgram>(clerkSet, 1);
-        second = std::make_unique<SavingProgram>(clerkSet, 2);
-        ASSERT_EQ(first->loggedIn(), "in");
-        ASSERT_EQ(second->loggedIn(), "in");
-        ASSERT_EQ(first->save(), "saved");
-        ASSERT_EQ(second->save(), "saved");
-    }
-
-    // `interruption` while both stand still; `meanwhile` runs before they go on.
-    void interruptBoth(const Interruption& interruption, const std::function<void()>& meanwhile = {})
-    {
-        first->stop();
-        second->stop();
-        interruption.run(*server);
-        if (meanwhile)
-            meanwhile();
-        first->resume();
-        second->resume();
+        clerks = std::make_unique<SavingClerks>(*server);
+        clerkSet = clerks->set();
     }
 
     // What a third computer gets when it asks for the set alone as a clerk.
@@ -129,18 +87,17 @@ protected:
 
     qint64 probeRows() { return open(set)->scalar(QStringLiteral("SELECT count(*) FROM probe")).toLongLong(); }
 
+    std::unique_ptr<SavingClerks> clerks;
     QString clerkSet;
-    std::unique_ptr<SavingProgram> first;
-    std::unique_ptr<SavingProgram> second;
 };
 
 TEST_F(LostClaimsTest, ProgramsTakeTheirClaimsAgainAsSoonAsTheServerIsBack)
 {
     const QByteArray both[] = {QStringLiteral("操作员“管理员”").toUtf8(), QStringLiteral("操作员“张三”").toUtf8()};
-    for (const Interruption& interruption : interruptions()) {
-        SCOPED_TRACE(interruption.name);
-        logInBoth();
-        interruptBoth(interruption);
+    for (const SavingClerks::Interruption interruption : SavingClerks::kInterruptions) {
+        SCOPED_TRACE(SavingClerks::nameOf(interruption));
+        ASSERT_NO_FATAL_FAILURE(clerks->logInBoth());
+        clerks->interrupt(interruption);
         // Standing idle, they take their claims again by themselves.
         QElapsedTimer waited;
         waited.start();
@@ -152,9 +109,9 @@ TEST_F(LostClaimsTest, ProgramsTakeTheirClaimsAgainAsSoonAsTheServerIsBack)
             EXPECT_TRUE(refusal.contains(name)) << refusal.constData();
 
         // And they go on saving under them.
-        EXPECT_EQ(first->save(), "saved");
-        EXPECT_EQ(second->save(), "saved");
-        EXPECT_EQ(first->standing(), "held");
+        EXPECT_EQ(clerks->first().save(), "saved");
+        EXPECT_EQ(clerks->second().save(), "saved");
+        EXPECT_EQ(clerks->first().standing(), "held");
         refusal = thirdAsksAlone();
         for (const QByteArray& name : both)
             EXPECT_TRUE(refusal.contains(name)) << refusal.constData();
@@ -175,12 +132,12 @@ TEST_F(LostClaimsTest, ProgramsThatLostTheirClaimsCannotWriteIntoTheSetTakenMean
         {"still held alone", true, "另一个程序开始整理压缩或恢复此账套"},
     };
     const QString path = clerkSet;
-    for (const Interruption& interruption : interruptions()) {
+    for (const SavingClerks::Interruption interruption : SavingClerks::kInterruptions) {
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(interruption.name) + ", " + c.name);
-            logInBoth();
+            SCOPED_TRACE(std::string(SavingClerks::nameOf(interruption)) + ", " + c.name);
+            ASSERT_NO_FATAL_FAILURE(clerks->logInBoth());
             std::unique_ptr<OtherProgram> third;
-            interruptBoth(interruption, [&] {
+            clerks->interrupt(interruption, [&] {
                 const bool holdsOn = c.holdsOn;
                 third = std::make_unique<OtherProgram>([path, holdsOn](const OtherProgram::Say& say) {
                     QString refusal;
@@ -199,29 +156,28 @@ TEST_F(LostClaimsTest, ProgramsThatLostTheirClaimsCannotWriteIntoTheSetTakenMean
                 ASSERT_EQ(third->next(), "rewritten");
             });
             const qint64 before = probeRows();
-            for (SavingProgram* program : {first.get(), second.get()}) {
+            for (SavingProgram* program : {&clerks->first(), &clerks->second()}) {
                 const QString refused = QString::fromUtf8(program->save());
                 EXPECT_TRUE(refused.startsWith(QStringLiteral("这次的操作没有保存"))) << refused.toStdString();
                 EXPECT_TRUE(refused.contains(QString::fromUtf8(c.told))) << refused.toStdString();
                 EXPECT_TRUE(refused.contains(QStringLiteral("请重新登录"))) << refused.toStdString();
             }
-            const QString standing = QString::fromUtf8(second->standing());
+            const QString standing = QString::fromUtf8(clerks->second().standing());
             EXPECT_TRUE(standing.contains(QStringLiteral("请重新登录"))) << standing.toStdString();
             // Lost for good: still refused once the third has let go, until a new log-in (asked
             // for at once, without a look at the claim first).
             third.reset();
-            EXPECT_TRUE(first->save().startsWith(QStringLiteral("这次的操作没有保存").toUtf8()));
+            EXPECT_TRUE(clerks->first().save().startsWith(QStringLiteral("这次的操作没有保存").toUtf8()));
             EXPECT_EQ(probeRows(), before);
             QElapsedTimer waited;
             waited.start();
             QByteArray again;
-            while ((again = first->logInAgain()) != "in" && waited.elapsed() < 5000)
+            while ((again = clerks->first().logInAgain()) != "in" && waited.elapsed() < 5000)
                 QThread::msleep(50);
             EXPECT_EQ(again, "in");
-            EXPECT_EQ(first->save(), "saved");
-            EXPECT_EQ(first->standing(), "held");
-            first.reset();
-            second.reset();
+            EXPECT_EQ(clerks->first().save(), "saved");
+            EXPECT_EQ(clerks->first().standing(), "held");
+            clerks->leave();
         }
     }
 }
@@ -452,7 +408,7 @@ TEST_F(ServerFaultTest, ARoleThatLosesItsRightsIsToldClearly)
 {
     server->administer(QStringLiteral("CREATE ROLE clerk LOGIN"));
     open(set)->executeScript(QStringLiteral("GRANT SELECT ON ALL TABLES IN SCHEMA public TO clerk"));
-    const db::ConnectionPtr clerk = open(testing_support::withRole(set, QStringLiteral("clerk")));
+    const db::ConnectionPtr clerk = open(db::SetName::withRole(set, QStringLiteral("clerk")));
     ASSERT_TRUE(clerk);
     const QString count = QStringLiteral("SELECT count(*) FROM icstockbill");
     clerk->scalar(count);

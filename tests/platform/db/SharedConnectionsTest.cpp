@@ -1,10 +1,14 @@
-// The program's connections to a set: a server set's one is kept for the session and lent to
-// each piece of work; a file's is opened for each.
+// The program's connections to a set: one is kept for the session and lent to each piece of
+// work; a file's until the set's name leads to another file.
 #include "platform/db/ConflictRetry.h"
 #include "platform/db/ConnectionHolder.h"
 #include "platform/db/DbError.h"
+#include "platform/db/file/StaleLog.h"
 #include "platform/db/server/SharedConnections.h"
 #include "tests/support/AccountSetFixture.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <atomic>
 #include <thread>
@@ -31,7 +35,7 @@ protected:
     int rows() { return db().scalar(QStringLiteral("SELECT count(*) FROM shared_rows")).toInt(); }
 };
 
-TEST_F(SharedConnectionsTest, AServerSetsConnectionOutlivesEachPieceOfWorkAndAFilesDoesNot)
+TEST_F(SharedConnectionsTest, ASetsConnectionOutlivesEachPieceOfWork)
 {
     db::Connection* first = nullptr;
     qint64 session = 0;
@@ -43,13 +47,14 @@ TEST_F(SharedConnectionsTest, AServerSetsConnectionOutlivesEachPieceOfWorkAndAFi
     }
     const db::ConnectionPtr again = borrow();
     ASSERT_TRUE(again);
-    EXPECT_EQ(again.get() == first && again->sessionNumber() == session, onServer());
-    EXPECT_EQ(db::SharedConnections::kept(), onServer() ? 1 : 0);
+    EXPECT_EQ(again.get(), first);
+    EXPECT_EQ(again->sessionNumber(), session);
+    EXPECT_EQ(db::SharedConnections::kept(), 1);
 
     // Through a module's holder as well: its outermost release gives the connection back.
     db::ConnectionHolder holder;
     ASSERT_TRUE(holder.acquire(setPath()));
-    EXPECT_EQ(holder.get() == again.get(), onServer());
+    EXPECT_EQ(holder.get(), again.get());
     holder.release();
     EXPECT_FALSE(holder.isOpen());
 
@@ -71,8 +76,7 @@ TEST_F(SharedConnectionsTest, AServerSetsConnectionOutlivesEachPieceOfWorkAndAFi
             EXPECT_EQ(c->scalar(QStringLiteral("SELECT count(*) FROM shared_rows")).toInt(), 0);
         }).join();
     EXPECT_NE(apart[0], again.get());
-    if (onServer())
-        EXPECT_EQ(apart[0], apart[1]);
+    EXPECT_EQ(apart[0], apart[1]);
 
     db::SharedConnections::closeAll();
     EXPECT_EQ(db::SharedConnections::kept(), 0);
@@ -128,6 +132,33 @@ TEST_F(SharedConnectionsTest, AConnectionTheServerEndedIsOpenedAfreshForTheNextP
     c->execute(QStringLiteral("INSERT INTO shared_rows (id) VALUES (1)"));
     tx.commit();
     EXPECT_EQ(rows(), 1);
+}
+
+// A file's kept connection serves while the set's name leads to its file. Once another file is
+// under the name (restored, compacted, or the set moved and another put there), the next piece
+// of work reads that file; and the file moved away still holds what was saved before.
+TEST_F(SharedConnectionsTest, AFilesKeptConnectionGivesWayToTheFileNowUnderItsName)
+{
+    PELVAN_FILE_SET_ONLY();
+    const QString moved = QDir(folder()).filePath(QStringLiteral("moved.qv"));
+    const QString other = QDir(folder()).filePath(QStringLiteral("other.qv"));
+    ASSERT_TRUE(QFile::copy(setPath(), other));
+    {
+        const db::ConnectionPtr c = borrow();
+        db::Transaction tx(*c);
+        c->execute(QStringLiteral("INSERT INTO shared_rows (id, name) VALUES (1, 'saved')"));
+        tx.commit();
+    }
+    ASSERT_TRUE(QFile::rename(setPath(), moved));
+    db::StaleLog::placeUnder(setPath(), [&] { ASSERT_TRUE(QFile::rename(other, setPath())); });
+    {
+        const db::ConnectionPtr c = borrow();
+        ASSERT_TRUE(c);
+        EXPECT_EQ(c->scalar(QStringLiteral("SELECT count(*) FROM shared_rows")).toInt(), 0);
+    }
+    db::SharedConnections::closeAll();
+    EXPECT_EQ(db::Connection::open(moved)->scalar(QStringLiteral("SELECT name FROM shared_rows")).toString(),
+              QStringLiteral("saved"));
 }
 
 // A kept connection prepared its statements on the tables as they were; a view made anew since,

@@ -7,7 +7,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/server/SharedConnections.h"
 #include "platform/ui/DatePicker.h"
-#include "platform/ui/EnterMovesFocus.h"
+#include "platform/ui/DialogKeys.h"
 #include "platform/ui/PromptService.h"
 
 #include <QFormLayout>
@@ -26,7 +26,6 @@ frmStockStartInfo::frmStockStartInfo(const QString& accountSetFile, QWidget* par
     m_picker->setDate(QDate::currentDate());
     m_name->setObjectName(QStringLiteral("txtName"));
     m_name->setMinimumWidth(260);
-    ui::EnterMovesFocus::install(this, {m_name});
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("账套启用期间："), m_picker);
     form->addRow(QStringLiteral("账套名称："), m_name);
@@ -39,6 +38,7 @@ frmStockStartInfo::frmStockStartInfo(const QString& accountSetFile, QWidget* par
     layout->setSizeConstraint(QLayout::SetFixedSize);
     connect(start, &QPushButton::clicked, this, &frmStockStartInfo::cmdXPOK_Click);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    ui::DialogKeys::install(this, start);
 }
 
 bool frmStockStartInfo::askWhenMissing(const QString& accountSetFile, bool administrator, QWidget* parent)

@@ -5,7 +5,7 @@
 #include "common/mdlMain.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/DatePicker.h"
-#include "platform/ui/EnterMovesFocus.h"
+#include "platform/ui/DialogKeys.h"
 #include "platform/ui/PromptService.h"
 
 #include <QGroupBox>
@@ -34,7 +34,7 @@ frmHSDate::frmHSDate(QWidget* parent) : QDialog(parent)
     cmdClose->setObjectName(QStringLiteral("cmdClose"));
     connect(cmdOK, &QPushButton::clicked, this, &frmHSDate::cmdOK_Click);
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
-    ui::EnterMovesFocus::install(this, {dtp1, dtp2}, cmdOK);
+    ui::DialogKeys::install(this, cmdOK);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(cmdOK);

@@ -7,6 +7,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/SqlFunctions.h"
 #include "platform/ui/CellFormat.h"
+#include "platform/ui/DialogKeys.h"
 #include "platform/ui/KeyedToolBar.h"
 #include "platform/ui/PromptService.h"
 #include "platform/ui/SpreadGrid.h"
@@ -69,6 +70,7 @@ frmInit::frmInit(QWidget* parent) : QDialog(parent)
     cmdXPOK = new QPushButton(QStringLiteral("查询(&Q)"), this);
     cmdXPOK->setObjectName(QStringLiteral("cmdXPOK"));
     connect(cmdXPOK, &QPushButton::clicked, this, &frmInit::cmdXPOK_Click);
+    ui::DialogKeys::install(this, cmdXPOK);
     auto* filterRow = new QHBoxLayout;
     filterRow->addWidget(Label1);
     filterRow->addWidget(txt0);

@@ -8,6 +8,7 @@
 #include "common/mdlMain.h"
 #include "platform/ui/CodeCombo.h"
 #include "platform/ui/DatePicker.h"
+#include "platform/ui/DialogKeys.h"
 #include "platform/ui/FocusChain.h"
 #include "platform/ui/PromptService.h"
 
@@ -53,6 +54,7 @@ frmMainBillFind::frmMainBillFind(BillModuleState& state, const JournalProfile& p
     cmdXPOK = buttons.ok;
     cmdXPClose = buttons.cancel;
     conditionFrame->hide();
+    ui::DialogKeys::install(this, cmdXPOK);
 
     connect(Check1, &QCheckBox::toggled, this, [this](bool advanced) {
         simpleFrame->setVisible(!advanced);

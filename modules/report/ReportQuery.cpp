@@ -2,8 +2,9 @@
 
 #include "modules/report/CodeBox.h"
 #include "modules/report/ReportModule.h"
-#include "platform/ui/PromptService.h"
 #include "platform/ui/DatePicker.h"
+#include "platform/ui/DialogKeys.h"
+#include "platform/ui/PromptService.h"
 
 #include <QDate>
 #include <QDialog>
@@ -68,11 +69,12 @@ void addDialogButtons(QBoxLayout& layout, QDialog& dialog, const std::function<v
 {
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    QObject::connect(addButton(*buttons, &dialog, QStringLiteral("cmdXPOK"), QStringLiteral("确定(&Q)")), &QPushButton::clicked,
-                     &dialog, ok);
+    QPushButton* confirm = addButton(*buttons, &dialog, QStringLiteral("cmdXPOK"), QStringLiteral("确定(&Q)"));
+    QObject::connect(confirm, &QPushButton::clicked, &dialog, ok);
     QObject::connect(addButton(*buttons, &dialog, QStringLiteral("cmdXPClose"), QStringLiteral("取消(&E)")),
                      &QPushButton::clicked, &dialog, &QDialog::reject);
     layout.addLayout(buttons);
+    ui::DialogKeys::install(&dialog, confirm);
 }
 
 bool refusesRange(const QString& beginDate, const QString& endDate)

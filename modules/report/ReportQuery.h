@@ -33,7 +33,8 @@ DateRange addDateRange(QHBoxLayout& row, QWidget* parent, const QString& label);
 
 QPushButton* addButton(QHBoxLayout& row, QWidget* parent, const QString& name, const QString& caption);
 
-// The row of 确定(&Q) and 取消(&E) that ends a query dialog: 确定 runs `ok`, 取消 closes it.
+// The row of 确定(&Q) and 取消(&E) that ends a query dialog: 确定 runs `ok`, 取消 closes it. The
+// dialog takes the keyboard as ui::DialogKeys says: Enter in its last box confirms.
 void addDialogButtons(QBoxLayout& layout, QDialog& dialog, const std::function<void()>& ok);
 
 // The first day of the current month.

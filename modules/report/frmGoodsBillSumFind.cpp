@@ -30,13 +30,7 @@ frmGoodsBillSumFind::frmGoodsBillSumFind(frmGoodsBillSumResult& result) : QDialo
     rows->addLayout(dates);
     rows->addLayout(codes);
     layout->addWidget(frame);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    connect(reportquery::addButton(*buttons, this, QStringLiteral("cmdXPOK"), QStringLiteral("确定(&Q)")),
-            &QPushButton::clicked, this, &frmGoodsBillSumFind::cmdXPOK_Click);
-    connect(reportquery::addButton(*buttons, this, QStringLiteral("cmdXPClose"), QStringLiteral("取消(&E)")),
-            &QPushButton::clicked, this, &QDialog::reject);
-    layout->addLayout(buttons);
+    reportquery::addDialogButtons(*layout, *this, [this] { cmdXPOK_Click(); });
     setFixedSize(sizeHint());
 }
 

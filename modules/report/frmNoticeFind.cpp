@@ -48,13 +48,7 @@ frmNoticeFind::frmNoticeFind(frmNoticeResult& result) : QDialog(&result), m_resu
     rows->addWidget(Check1);
     rows->addWidget(Check2);
     layout->addWidget(frame);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    connect(reportquery::addButton(*buttons, this, QStringLiteral("cmdXPOK"), QStringLiteral("确定(&Q)")),
-            &QPushButton::clicked, this, &frmNoticeFind::cmdXPOK_Click);
-    connect(reportquery::addButton(*buttons, this, QStringLiteral("cmdXPClose"), QStringLiteral("取消(&E)")),
-            &QPushButton::clicked, this, &QDialog::reject);
-    layout->addLayout(buttons);
+    reportquery::addDialogButtons(*layout, *this, [this] { cmdXPOK_Click(); });
     Check1->setChecked(storedOption(QStringLiteral("R03")));
     Check2->setChecked(storedOption(QStringLiteral("R04")));
     setFixedSize(sizeHint());

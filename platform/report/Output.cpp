@@ -1,5 +1,7 @@
 #include "platform/report/Output.h"
 
+#include "platform/report/RadicalIdeographs.h"
+
 #include "platform/ui/PromptService.h"
 
 #include <QFile>
@@ -46,8 +48,8 @@ QPageLayout pageLayoutOf(QSize twips)
 }
 
 // The code point a ToUnicode entry should carry: Qt names a glyph by the lowest code point
-// that maps to it, so CJK fonts give the Kangxi radical U+2F0A for 入 and a tab for the
-// space; copied or extracted text would then differ from the printed one.
+// that maps to it, so CJK fonts give a radical (U+2F0A for 入, U+2ED4 for 门) and a tab for
+// the space; copied or extracted text would then differ from the printed one.
 QByteArray mendedCodePoint(const QByteArray& hex)
 {
     bool ok = false;
@@ -56,12 +58,10 @@ QByteArray mendedCodePoint(const QByteArray& hex)
         return hex;
     if (code == 0x09)
         return QByteArrayLiteral("0020");
-    if (code < 0x2E80 || code > 0x2FDF)
+    const char16_t ideograph = code <= 0xFFFF ? ideographOfRadical(char16_t(code)) : 0;
+    if (ideograph == 0)
         return hex;
-    const QString unified = QString(QChar(char16_t(code))).normalized(QString::NormalizationForm_KC);
-    if (unified.size() != 1 || unified.at(0).unicode() == code)
-        return hex;
-    return QByteArray::number(unified.at(0).unicode(), 16).toUpper().rightJustified(4, '0');
+    return QByteArray::number(uint(ideograph), 16).toUpper().rightJustified(4, '0');
 }
 
 // Rewrites the destinations of one bfchar or bfrange line; the glyph numbers before them stay.

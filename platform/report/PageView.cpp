@@ -84,6 +84,14 @@ int PageView::pageTop(int page) const
     return kGap + (page - 1) * (pagePixels(1).height() + kGap);
 }
 
+QSize PageView::sizeHint() const
+{
+    if (!m_source || m_source->pageCount() < 1)
+        return QAbstractScrollArea::sizeHint();
+    const int frame = 2 * frameWidth();
+    return QSize(contentWidth() + verticalScrollBar()->sizeHint().width() + frame, pageTop(2) + frame);
+}
+
 int PageView::contentWidth() const
 {
     return m_source && m_source->pageCount() > 0 ? pagePixels(1).width() + 2 * kGap : 0;

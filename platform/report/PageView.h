@@ -25,6 +25,7 @@ public:
     void setFitMode(FitMode mode);
     int currentPage() const;
     void goToPage(int page);
+    QSize sizeHint() const override;   // a whole page, with room for the scroll bar
 
 Q_SIGNALS:
     void currentPageChanged(int page);

@@ -4,12 +4,14 @@
 #include "platform/report/PageView.h"
 #include "platform/report/Report.h"
 #include "platform/report/Texts.h"
+#include "platform/settings/SettingsStore.h"
 #include "platform/ui/PromptService.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QScreen>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -17,14 +19,15 @@ namespace rk {
 
 namespace {
 const int kZoomSteps[] = {50, 75, 100, 150, 200};
-}
+const QString kSettings = QStringLiteral("Preview");
+const QString kSection = QStringLiteral("Window");
+} // namespace
 
 PreviewDialog::PreviewDialog(Report& report, QWidget* parent)
     : QDialog(parent), m_report(report), m_view(new PageView(this))
 {
     setObjectName(QStringLiteral("rkPreviewDialog"));
     setWindowTitle(texts::previewCaption + report.title());
-    setWindowState(windowState() | Qt::WindowMaximized);
     auto* bar = new QToolBar(this);
     addAction(bar, QStringLiteral("print"), QStringLiteral("打印"), &PreviewDialog::print);
     addAction(bar, QStringLiteral("pageSetup"), QStringLiteral("页面设置"), &PreviewDialog::pageSetup);
@@ -53,6 +56,34 @@ PreviewDialog::PreviewDialog(Report& report, QWidget* parent)
     connect(m_view, &PageView::currentPageChanged, this, &PreviewDialog::showPage);
     m_view->setSource(&m_report);
     showPage(m_view->currentPage());
+    restoreSize();
+}
+
+// The size the operator last gave the preview; the first time, one that shows a whole page's
+// width and as much of its height as the screen has room for.
+void PreviewDialog::restoreSize()
+{
+    const QString saved = settings::SettingsStore::getSetting(kSettings, kSection, QStringLiteral("Size"));
+    const QStringList parts = saved.split(QLatin1Char('x'));
+    QSize wanted = parts.size() == 2 ? QSize(parts.at(0).toInt(), parts.at(1).toInt()) : QSize();
+    if (wanted.isEmpty())
+        wanted = sizeHint();
+    if (const QScreen* s = screen())
+        wanted = wanted.boundedTo(s->availableGeometry().size());
+    resize(wanted);
+    if (settings::SettingsStore::getSetting(kSettings, kSection, QStringLiteral("Maximized")) == QLatin1String("1"))
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void PreviewDialog::done(int result)
+{
+    const QSize kept = isMaximized() ? normalGeometry().size() : size();
+    if (!kept.isEmpty())
+        settings::SettingsStore::saveSetting(kSettings, kSection, QStringLiteral("Size"),
+                                             QStringLiteral("%1x%2").arg(kept.width()).arg(kept.height()));
+    settings::SettingsStore::saveSetting(kSettings, kSection, QStringLiteral("Maximized"),
+                                         isMaximized() ? QStringLiteral("1") : QStringLiteral("0"));
+    QDialog::done(result);
 }
 
 QAction* PreviewDialog::addAction(QWidget* bar, const QString& name, const QString& text,

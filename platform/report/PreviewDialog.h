@@ -21,8 +21,10 @@ public:
     PageView* view() const { return m_view; }
     QAction* action(const QString& name) const;   // print, pageSetup, exportPdf, first, previous, next, last, close
     QString pageLabel() const;
+    void done(int result) override;   // remembers the size the operator gave the preview
 
 private:
+    void restoreSize();
     QAction* addAction(QWidget* bar, const QString& name, const QString& text, void (PreviewDialog::*slot)());
     void buildZoomBox();
     void print();

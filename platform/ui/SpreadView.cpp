@@ -527,8 +527,7 @@ void SpreadView::showTip()
     if (!show || text.isEmpty())
         return;
     // Above the cell: a look-up list opens below it, and the hint must never cover the list.
-    m_tip->setText(text);
-    m_tip->adjustSize();
+    m_tip->fitText(text);
     const QRect cell = visualRect(index);
     m_tip->showAt(viewport()->mapToGlobal(QPoint(m_tipPos.x() + 12, cell.top() - m_tip->height() - 2)), text);
 }

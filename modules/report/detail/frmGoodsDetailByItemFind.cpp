@@ -44,13 +44,7 @@ frmGoodsDetailByItemFind::frmGoodsDetailByItemFind(frmGoodsDetailByItemResult& r
     layout->addLayout(dates);
     layout->addLayout(codes);
     layout->addWidget(Check3);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    connect(reportquery::addButton(*buttons, this, QStringLiteral("cmdXPOK"), QStringLiteral("确定(&Q)")),
-            &QPushButton::clicked, this, &frmGoodsDetailByItemFind::cmdXPOK_Click);
-    connect(reportquery::addButton(*buttons, this, QStringLiteral("cmdXPClose"), QStringLiteral("取消(&E)")),
-            &QPushButton::clicked, this, &QDialog::reject);
-    layout->addLayout(buttons);
+    reportquery::addDialogButtons(*layout, *this, [this] { cmdXPOK_Click(); });
     setFixedSize(sizeHint());
 }
 

@@ -58,13 +58,7 @@ frmGoodsInOutDetailFind::frmGoodsInOutDetailFind(frmGoodsInOutDetailResult& resu
     for (QHBoxLayout* row : {dates, codes, kinds, status})
         rows->addLayout(row);
     layout->addWidget(frame);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    connect(reportquery::addButton(*buttons, this, QStringLiteral("cmdXPOK"), QStringLiteral("确定(&Q)")),
-            &QPushButton::clicked, this, &frmGoodsInOutDetailFind::cmdXPOK_Click);
-    connect(reportquery::addButton(*buttons, this, QStringLiteral("cmdXPClose"), QStringLiteral("取消(&E)")),
-            &QPushButton::clicked, this, &QDialog::reject);
-    layout->addLayout(buttons);
+    reportquery::addDialogButtons(*layout, *this, [this] { cmdXPOK_Click(); });
     loadBillTypeCaptions();
     setFixedSize(sizeHint());
 }

@@ -8,6 +8,7 @@
 #include "modules/report/summary/SummarySettings.h"
 #include "modules/report/summary/frmSummaryResult.h"
 #include "platform/ui/DatePicker.h"
+#include "platform/ui/DialogKeys.h"
 #include "platform/ui/PromptService.h"
 
 #include <QCheckBox>
@@ -98,6 +99,7 @@ frmSummaryFind::frmSummaryFind(frmSummaryResult& result)
     cmdXPOK = reportquery::addButton(*buttons, this, QStringLiteral("cmdXPOK"), QStringLiteral("确定(&Q)"));
     cmdXPClose = reportquery::addButton(*buttons, this, QStringLiteral("cmdXPClose"), QStringLiteral("取消(&E)"));
     cmdXPOK->setDefault(true);
+    ui::DialogKeys::install(this, cmdXPOK);
     connect(cmdXPOK, &QPushButton::clicked, this, &frmSummaryFind::cmdXPOK_Click);
     connect(cmdXPClose, &QPushButton::clicked, this, &frmSummaryFind::cmdXPClose_Click);
     layout->addLayout(buttons);

@@ -1,15 +1,18 @@
 #include "platform/report/DefaultTemplates.h"
+#include "platform/report/PageView.h"
 #include "platform/report/PreviewDialog.h"
 #include "platform/report/Report.h"
 #include "tests/platform/report/ReportTestSupport.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -122,11 +125,11 @@ TEST_F(reportEvents, TextExtractedFromAnExportedPdfIsThePrintedText)
     ASSERT_FALSE(tool.isEmpty()) << "pdftotext (poppler-utils) is not installed";
     QObject::disconnect(&report, &rk::Report::fetchRecord, nullptr, nullptr);
     QObject::connect(&report, &rk::Report::fetchRecord, [this] {
-        post(report, {{QStringLiteral("RK2612130010"), QStringLiteral("入库日期 STC89C52 DIP-40"), 1234.5}});
+        post(report, {{QStringLiteral("RK2612130010"), QStringLiteral("入库日期 STC89C52 DIP-40 门市 角 长 黄 龟"), 1234.5}});
     });
     rk::Template t = rktest::gridTemplate();
     t.grid.columns[0].width = 2600;
-    t.grid.columns[1].width = 4200;
+    t.grid.columns[1].width = 7200;
     report.setTemplate(t);
     const QString pdf = dir.filePath(QStringLiteral("text.pdf"));
     ASSERT_TRUE(report.exportPdf(pdf));
@@ -134,7 +137,8 @@ TEST_F(reportEvents, TextExtractedFromAnExportedPdfIsThePrintedText)
     extract.start(tool, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     ASSERT_TRUE(extract.waitForFinished(30000));
     const QString text = QString::fromUtf8(extract.readAllStandardOutput());
-    for (const char* printed : {"RK2612130010", "入库日期", "STC89C52 DIP-40", "1,234.50"})
+    // Each of 门 角 长 黄 龟 shares its glyph with a radical that comes first in Unicode.
+    for (const char* printed : {"RK2612130010", "入库日期", "STC89C52 DIP-40", "门市", "角", "长", "黄", "龟", "1,234.50"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(printed))) << printed << " not in:\n" << text.toStdString();
 }
 
@@ -218,3 +222,43 @@ TEST_F(reportEvents, AnUnwritablePdfPathFails)
 {
     EXPECT_FALSE(report.exportPdf(dir.filePath(QStringLiteral("no/such/folder/x.pdf"))));
 }
+
+namespace {
+
+// The preview opens wide enough for a whole page however the window system treats a request
+// to maximise, and opens again at the size the operator gave it.
+TEST_F(reportEvents, PreviewShowsAWholePageWidthAndOpensAgainAtTheSizeTheOperatorGaveIt)
+{
+    int shownWidth = 0;
+    int pageWidth = 0;
+    int screenWidth = 0;
+    QSize opened;
+    prompts.onDialog(QStringLiteral("rkPreviewDialog"), [&](QDialog& preview) {
+        auto& dialog = static_cast<rk::PreviewDialog&>(preview);
+        preview.show();
+        QCoreApplication::processEvents();
+        shownWidth = dialog.view()->viewport()->width();
+        pageWidth = report.pageSizeTwips(1).width() * dialog.view()->logicalDpiX() / 1440;
+        opened = preview.size();
+        screenWidth = preview.screen()->availableGeometry().width();
+        preview.resize(700, 500);
+        preview.done(QDialog::Rejected);
+        return int(QDialog::Rejected);
+    });
+    ASSERT_TRUE(report.printPreview());
+    EXPECT_FALSE(opened.isEmpty());
+    EXPECT_GT(pageWidth, 300);
+    EXPECT_TRUE(shownWidth >= pageWidth || opened.width() == screenWidth)
+        << "a page of " << pageWidth << " pixels in a preview of " << opened.width() << " on a screen of " << screenWidth;
+
+    prompts.onDialog(QStringLiteral("rkPreviewDialog"), [&](QDialog& preview) {
+        preview.show();
+        QCoreApplication::processEvents();
+        opened = preview.size();
+        return int(QDialog::Rejected);
+    });
+    ASSERT_TRUE(report.printPreview());
+    EXPECT_EQ(opened, QSize(700, 500));
+}
+
+} // namespace

@@ -1,4 +1,5 @@
 #include "platform/ui/DatePicker.h"
+#include "platform/ui/DialogKeys.h"
 #include "platform/ui/EnterMovesFocus.h"
 #include "platform/ui/FocusChain.h"
 #include "platform/ui/KeyedToolBar.h"
@@ -12,9 +13,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QToolButton>
 #include <QTranslator>
 #include <gtest/gtest.h>
 
@@ -345,6 +350,104 @@ TEST_F(SmallControlsTest, enterInADateBoxMovesOnOrConfirmsWithTheDateTyped)
         EXPECT_EQ(QApplication::focusWidget(), c.taken && !c.lastConfirms ? static_cast<QWidget*>(after) : picker);
         EXPECT_EQ(confirmedWith, c.taken && c.lastConfirms ? expected : QDate());
     }
+}
+
+// A query dialog as the reports lay them out: a check box before the boxes, a date, a code box
+// with its "…" button, a second code box, and 确定.
+class QueryDialog : public QDialog {
+public:
+    QueryDialog()
+    {
+        auto* row = new QHBoxLayout(this);
+        for (QWidget* w : std::initializer_list<QWidget*>{option, date, code, seek, last, confirm})
+            row->addWidget(w);
+        date->setDate(QDate(2026, 12, 1));
+        code->setText(QStringLiteral("01"));
+        seek->setText(QStringLiteral("…"));
+        seek->setFocusPolicy(Qt::StrongFocus);
+        confirm->setAutoDefault(false);
+        QObject::connect(seek, &QToolButton::clicked, [this] { ++seekClicks; });
+        QObject::connect(confirm, &QPushButton::clicked, [this] { ++confirmClicks; });
+        ui::DialogKeys::install(this, confirm);
+    }
+
+    bool showActive()
+    {
+        show();
+        activateWindow();
+        return QTest::qWaitForWindowActive(this);
+    }
+
+    QCheckBox* option = new QCheckBox(QStringLiteral("高级查询"));
+    ui::DatePicker* date = new ui::DatePicker;
+    QLineEdit* code = new QLineEdit;
+    QToolButton* seek = new QToolButton;
+    QLineEdit* last = new QLineEdit;
+    QPushButton* confirm = new QPushButton(QStringLiteral("确定(&Q)"));
+    int seekClicks = 0;
+    int confirmClicks = 0;
+};
+
+void pressEnter()
+{
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+}
+
+TEST_F(SmallControlsTest, queryDialogTakesADateTypedAsTheDialogOpensReplacesTheDateAndEnterGoesOnToTheLastBoxThatConfirms)
+{
+    QueryDialog dialog;
+    ASSERT_TRUE(dialog.showActive());
+    ASSERT_EQ(QApplication::focusWidget(), dialog.date) << "the dialog opens in its first box that takes text";
+    typeText(QApplication::focusWidget(), QStringLiteral("2026-12-05"));
+    pressEnter();
+    EXPECT_EQ(dialog.date->date(), QDate(2026, 12, 5));
+    ASSERT_EQ(QApplication::focusWidget(), dialog.code);
+    typeText(QApplication::focusWidget(), QStringLiteral("02"));
+    EXPECT_EQ(dialog.code->text(), QStringLiteral("02")) << "entered by Enter, the box's text is replaced";
+    pressEnter();
+    EXPECT_EQ(QApplication::focusWidget(), dialog.last) << "Enter passes over the … button";
+    EXPECT_EQ(dialog.confirmClicks, 0);
+    pressEnter();
+    EXPECT_EQ(dialog.confirmClicks, 1) << "Enter in the last box confirms";
+    EXPECT_EQ(dialog.seekClicks, 0);
+}
+
+TEST_F(SmallControlsTest, queryDialogTakesEnterOnAnEllipsisButtonPressesIt)
+{
+    QueryDialog dialog;
+    ASSERT_TRUE(dialog.showActive());
+    dialog.seek->setFocus(Qt::TabFocusReason);
+    pressEnter();
+    EXPECT_EQ(dialog.seekClicks, 1);
+    EXPECT_EQ(dialog.confirmClicks, 0);
+}
+
+TEST_F(SmallControlsTest, queryDialogKeepsADateThatDoesNotExistStaysAndConfirmsNothing)
+{
+    QueryDialog dialog;
+    dialog.code->hide();
+    dialog.seek->hide();
+    dialog.last->hide();
+    ASSERT_TRUE(dialog.showActive());
+    typeText(QApplication::focusWidget(), QStringLiteral("2026-02-30"));
+    pressEnter();
+    EXPECT_EQ(prompts.messages(), QStringList{QStringLiteral("日期“2026-02-30”不存在，请重新输入。")});
+    EXPECT_EQ(dialog.confirmClicks, 0);
+    EXPECT_EQ(dialog.date->date(), QDate(2026, 12, 1));
+    typeText(QApplication::focusWidget(), QStringLiteral("2026-02-28"));
+    pressEnter();
+    EXPECT_EQ(dialog.confirmClicks, 1) << "the date box is the last box left";
+    EXPECT_EQ(dialog.date->date(), QDate(2026, 2, 28));
+}
+
+TEST_F(SmallControlsTest, queryDialogShownAgainTheDialogOpensInItsFirstBoxAgain)
+{
+    QueryDialog dialog;
+    ASSERT_TRUE(dialog.showActive());
+    dialog.last->setFocus(Qt::TabFocusReason);
+    dialog.hide();
+    dialog.show();
+    EXPECT_EQ(dialog.focusWidget(), dialog.date);
 }
 
 } // namespace

@@ -470,6 +470,34 @@ TEST_F(SpreadGridTest, tipIsAskedForTheCellUnderThePointer)
     EXPECT_FALSE(tip->isVisible());
 }
 
+// A reason of a few hundred characters wraps at a readable width and stays on the screen, even
+// from a cell at the screen's right edge.
+TEST_F(SpreadGridTest, aLongTipWrapsAndStaysOnTheScreen)
+{
+    ui::TipStyle style;
+    style.delayMs = 0;
+    grid->setTipStyle(style);
+    grid->setTipsEnabled(true);
+    QString reason;
+    for (int i = 0; i < 12; ++i)
+        reason += QStringLiteral("期初结存小于零，单据出库时没有足够的入库批次，");
+    QObject::connect(grid, &SpreadGrid::tipRequested, grid, [&](int, int, QString* text, bool* show) {
+        *text = reason;
+        *show = true;
+    });
+    const QRect room = window.screen()->availableGeometry();
+    window.move(room.right() - window.width() / 2, room.top() + 40);
+    QCoreApplication::processEvents();
+    QTest::mouseMove(viewport(), grid->view()->gridCellRect(2, Name).center());
+    QCoreApplication::processEvents();
+    auto* tip = grid->view()->findChild<ui::TipLabel*>();
+    ASSERT_TRUE(tip && tip->isVisible());
+    EXPECT_LE(tip->width(), room.width() / 2) << "the tip wraps";
+    const QRect shown = tip->frameGeometry();
+    EXPECT_TRUE(room.contains(shown)) << "tip at " << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height();
+    EXPECT_EQ(tip->text(), reason) << "wrapped, not cut";
+}
+
 TEST_F(SpreadGridTest, cellRectPlacesPopupsUnderTheCell)
 {
     const QRect inWindow = grid->cellRect(2, Qty, &window);

@@ -21,6 +21,12 @@ BillKind kind(int number, const char* name, const char* view, const char* letter
     return k;
 }
 
+BillKind byOption(BillKind k)
+{
+    k.byOption = true;
+    return k;
+}
+
 } // namespace
 
 const QList<BillKind>& all()
@@ -28,15 +34,16 @@ const QList<BillKind>& all()
     static const QList<BillKind> kinds{
         kind(0, "初始数据", "vInitData", "", 0),
         kind(1, "采购入库单", "vGIn", "A", 1, "采购/退货", "退货", "采购"),
-        kind(2, "完工入库单", "vGWGIn", "", 1),
+        byOption(kind(2, "完工入库单", "vGWGIn", "", 1)),
         kind(3, "生产领料单", "vGSCOut", "B", -1, "退库/出库", "退库", "出库"),
-        kind(4, "销售出库单", "vGProductOut", "", -1),
+        byOption(kind(4, "销售出库单", "vGProductOut", "", -1)),
         // Count lines carry their own sign: a loss is a negative line.
         kind(5, "盘点单", "vPD", "C", 1, "", "红字", "蓝字"),
         kind(6, "盘盈单", "vGMore", "", 1),
-        kind(7, "其它入库单", "vGOtherIn", "", 1),
-        kind(8, "其它出库单", "vGOtherOut", "", -1),
-        kind(9, "仓库调拨单", "vGMove", "", 0),
+        byOption(kind(7, "其它入库单", "vGOtherIn", "", 1)),
+        byOption(kind(8, "其它出库单", "vGOtherOut", "", -1)),
+        // A transfer moves quantities between warehouses and nothing of the company's stock.
+        byOption(kind(9, "仓库调拨单", "vGMove", "", 0)),
     };
     return kinds;
 }
@@ -55,9 +62,24 @@ const BillKind& of(int kind)
 
 QList<int> issuedKinds(int stockSign)
 {
+    return countedKinds(stockSign, false);
+}
+
+QList<int> countedKinds(int stockSign, bool allKinds)
+{
     QList<int> kinds;
     for (const BillKind& k : all()) {
-        if (k.issued() && k.stockSign == stockSign)
+        if (k.counted(allKinds) && k.stockSign == stockSign)
+            kinds << k.kind;
+    }
+    return kinds;
+}
+
+QList<int> optionKinds()
+{
+    QList<int> kinds;
+    for (const BillKind& k : all()) {
+        if (k.byOption)
             kinds << k.kind;
     }
     return kinds;

@@ -16,10 +16,13 @@ struct BillKind {
     QString directionCaption;  // the direction column of the kind's view (采购/退货); empty: none
     QString redCaption;        // the red (returning) direction
     QString blueCaption;       // the blue direction
+    bool byOption = false;     // issued only while the set keeps all its kinds (启用多仓库与全部单据)
 
     // Only the kinds a module issues move the current stock.
     bool issued() const { return !rightLetter.isEmpty(); }
     bool namesDirection() const { return !directionCaption.isEmpty(); }
+    // Whether the kind's bills count in the stock, with or without all kinds kept.
+    bool counted(bool allKinds) const { return issued() || (allKinds && byOption); }
 };
 
 namespace billkinds {
@@ -32,5 +35,9 @@ const BillKind* find(int kind);
 const BillKind& of(int kind);
 // The kinds whose bills move the current stock with the given sign (+1 or -1).
 QList<int> issuedKinds(int stockSign);
+// The same for a set that keeps all its kinds when `allKinds` is set.
+QList<int> countedKinds(int stockSign, bool allKinds);
+// The kinds a set keeps only with all its kinds.
+QList<int> optionKinds();
 
 } // namespace billkinds

@@ -40,11 +40,14 @@ struct Session {
     int gStartPeriod = 0;
     int gCurrentYear = 0;
     int gCurrentPeriod = 0;
+    qint64 gDefaultStockId = 0;        // row 47: the default warehouse; 0 keeps only the modules' kinds
     QString gAccountSetName;
     QString gSetDataVersion = QStringLiteral("0");
     QString gSetEditionCode;
 
     bool isAdmin() const { return gUserType == 1; }
+    // 启用多仓库与全部单据: every bill kind, and stock kept per warehouse.
+    bool allKinds() const { return gDefaultStockId != 0; }
     QString stockFile() const { return connection.filePath; }
     int loginUserId() const { return gLoginUserId.toInt(); }
 };

@@ -1,5 +1,6 @@
 #include "app/admin/StockParams.h"
 
+#include "app/admin/AllKindsSwitch.h"
 #include "platform/db/Connection.h"
 
 namespace {
@@ -36,9 +37,12 @@ StockParams StockParams::load(db::Connection& c)
         case 34: p.inboundPrice = value == QLatin1String("1"); break;
         case 42: p.allowNegative = value != QLatin1String("1"); break;
         case 43: p.goodsWord = row.at(1).toString(); break;
+        case 47: p.defaultStock = value.toLongLong(); break;
         default: break;
         }
     }
+    c.forEachRow(QStringLiteral("SELECT fitemid, ifnull(fname, '') FROM tblStock ORDER BY fnumber, fitemid"), {},
+                 [&p](const db::RowView& row) { p.warehouses.append({row.integer(0), row.text(1)}); });
     return p;
 }
 
@@ -58,6 +62,7 @@ void StockParams::save(db::Connection& c, const QString& oldWord) const
         {43, "物料名称", "物料名称", goodsWord},
     };
     db::Transaction tx(c);
+    AllKindsSwitch::turn(c, defaultStock);
     c.execute(QStringLiteral("DELETE FROM tblStockInfo"));
     QVariantList orgValues;
     for (const QString& text : org)
@@ -99,6 +104,7 @@ Session StockParams::appliedTo(Session s) const
     s.gFPrice4 = inboundPrice ? 1 : 0;
     s.gYXFKC = allowNegative ? 0 : 1;
     s.gItemAllName = goodsWord;
+    s.gDefaultStockId = defaultStock;
     return s;
 }
 

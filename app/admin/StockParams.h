@@ -2,6 +2,8 @@
 
 #include "common/Session.h"
 
+#include <QList>
+#include <QPair>
 #include <QString>
 
 namespace db { class Connection; }
@@ -20,13 +22,16 @@ struct StockParams {
     bool inboundPrice = false;   // row 34
     bool allowNegative = false;  // row 42, stored inverted
     QString goodsWord = QStringLiteral("货品");   // row 43
+    qint64 defaultStock = 0;     // row 47, 启用多仓库与全部单据: the default warehouse, 0 when off
+    QList<QPair<qint64, QString>> warehouses;   // to choose the default warehouse from, by code
     bool showAlert = true;       // settings file, Kodumo/IsNoticeAA
 
     // Reads the rows; a NULL column reads as "". `showAlert` is left to the caller.
     static StockParams load(db::Connection& connection);
     // Writes everything in one transaction: the organisation row, the ten option rows, the
     // goods word into the layout and query titles (`oldWord` being the word shown at load) and
-    // the decimals into the layouts. Throws db::DbError and leaves the set unchanged on failure.
+    // the decimals into the layouts, and turns all kinds on or off (AllKindsSwitch). Throws
+    // db::DbError and leaves the set unchanged on failure or refusal.
     void save(db::Connection& connection, const QString& oldWord) const;
     // The session with these options, for after a successful save.
     Session appliedTo(Session session) const;

@@ -28,6 +28,8 @@ constexpr Cell kAllowNegative{8, 2};
 constexpr Cell kInboundPrice{9, 2};
 constexpr Cell kGoodsWord{1, 4};
 constexpr Cell kShowAlert{2, 4};
+constexpr Cell kDefaultStock{3, 4};
+constexpr Cell kAllKinds{10, 2};
 
 QString flag(bool on)
 {
@@ -75,7 +77,7 @@ void frmStockInfo::buildSheet()
 {
     m_sheet->setObjectName(QStringLiteral("fps1"));
     m_sheet->setColumnCount(5);
-    m_sheet->setRowCount(10);
+    m_sheet->setRowCount(11);
     m_sheet->setHeaderVisible(false);
     m_sheet->setRowHeaderVisible(false);
     m_sheet->setColumnWidth(1, 16);
@@ -87,20 +89,21 @@ void frmStockInfo::buildSheet()
     const struct { Cell label; const char* text; } labels[] = {
         {{1, 1}, "数量小数位"}, {{2, 1}, "单价小数位"}, {{3, 1}, "账套名称"}, {{4, 1}, "单据编号可以修改"},
         {{5, 1}, "入库单取采购价"}, {{6, 1}, "启动显示库存预警"}, {{7, 1}, "自动填加断号"}, {{8, 1}, "允许负库存"},
-        {{9, 1}, "出库单取入库价"}, {{1, 3}, "材料名称"}, {{2, 3}, "显示库存预警"},
+        {{9, 1}, "出库单取入库价"}, {{10, 1}, "启用多仓库与全部单据"}, {{1, 3}, "材料名称"}, {{2, 3}, "显示库存预警"},
+        {{3, 3}, "默认仓库"},
     };
     for (const auto& l : labels)
         m_sheet->setText(l.label.row, l.label.col, QString::fromUtf8(l.text));
-    for (int row = 3; row <= 9; ++row)
+    for (int row = 4; row <= 10; ++row)
         m_sheet->setCellLocked(row, 4, true);
     const ui::CellFormat decimals = ui::CellFormat::number(0, 0, 6);
     m_sheet->setCellFormat(kQtyDecimals.row, kQtyDecimals.col, decimals);
     m_sheet->setCellFormat(kPriceDecimals.row, kPriceDecimals.col, decimals);
-    for (Cell c : {kUpdateBillNo, kPurchasePrice, kAlertRow, kReuseNumbers, kInboundPrice, kShowAlert})
+    for (Cell c : {kUpdateBillNo, kPurchasePrice, kAlertRow, kReuseNumbers, kInboundPrice, kShowAlert, kAllKinds})
         m_sheet->setCellFormat(c.row, c.col, ui::CellFormat::check(QStringLiteral("是/否")));
     m_sheet->setCellFormat(kAllowNegative.row, kAllowNegative.col, ui::CellFormat::check(QStringLiteral("允许")));
     m_sheet->setText(kGoodsWord.row, kGoodsWord.col, QStringLiteral("货品"));
-    for (int row = 1; row <= 9; ++row)
+    for (int row = 1; row <= 10; ++row)
         m_sheet->setRowBackground(row, QColor(244, 244, 217));
 }
 
@@ -126,8 +129,26 @@ bool frmStockInfo::loadParams()
     put(kInboundPrice, flag(p.inboundPrice));
     put(kGoodsWord, p.goodsWord);
     put(kShowAlert, mdlMain::GetIniS(kSection, kAlertKey, QStringLiteral("1")));
+    put(kAllKinds, flag(p.defaultStock != 0));
+    m_warehouses = p.warehouses;
+    QStringList names;
+    for (const auto& warehouse : m_warehouses) {
+        names << warehouse.second;
+        if (warehouse.first == p.defaultStock)
+            put(kDefaultStock, warehouse.second);
+    }
+    m_sheet->setCellFormat(kDefaultStock.row, kDefaultStock.col, ui::CellFormat::list(names));
     m_oldWord = p.goodsWord;
     return true;
+}
+
+qint64 frmStockInfo::chosenWarehouse() const
+{
+    const QString name = m_sheet->text(kDefaultStock.row, kDefaultStock.col);
+    for (const auto& warehouse : m_warehouses)
+        if (warehouse.second == name)
+            return warehouse.first;
+    return 0;
 }
 
 StockParams frmStockInfo::fromWindow() const
@@ -148,6 +169,7 @@ StockParams frmStockInfo::fromWindow() const
     p.inboundPrice = on(kInboundPrice);
     p.goodsWord = text(kGoodsWord);
     p.showAlert = on(kShowAlert);
+    p.defaultStock = on(kAllKinds) ? chosenWarehouse() : 0;
     return p;
 }
 
@@ -167,6 +189,12 @@ void frmStockInfo::cmdXPOK_Click()
     m_sheet->commitEdit();
     if (m_sheet->text(kGoodsWord.row, kGoodsWord.col).trimmed().isEmpty()) {
         ui::prompts().message(QStringLiteral("请录入材料名称！"), session().msgTitle, ui::Icon::Warning);
+        return;
+    }
+    if (m_sheet->text(kAllKinds.row, kAllKinds.col) == QLatin1String("1") && chosenWarehouse() == 0) {
+        ui::prompts().message(m_warehouses.isEmpty() ? QStringLiteral("账套中还没有仓库！请先在仓库资料中增加仓库，再启用多仓库与全部单据。")
+                                                     : QStringLiteral("请选择默认仓库！没有仓库的单据计入默认仓库。"),
+                              session().msgTitle, ui::Icon::Warning);
         return;
     }
     if (saveParams())

@@ -28,10 +28,13 @@ public:
 private:
     void buildSheet();
     StockParams fromWindow() const;
+    // The warehouse named in the default-warehouse cell; 0 for none.
+    qint64 chosenWarehouse() const;
 
     QLineEdit* m_txt[6] = {};
     QTabWidget* m_tabs;
     ui::SpreadGrid* m_sheet;
     QPushButton* m_ok = nullptr;
     QString m_oldWord = QStringLiteral("货品");
+    QList<QPair<qint64, QString>> m_warehouses;
 };

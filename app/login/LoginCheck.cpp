@@ -39,6 +39,7 @@ void loadParameter(Session& s, int id, const QString& value, int* demoFlag)
     case 34: s.gFPrice4 = number(); break;
     case 42: s.gYXFKC = number(); break;
     case 43: s.gItemAllName = value; break;
+    case 47: s.gDefaultStockId = value.trimmed().isEmpty() ? 0 : number(); break;
     case 100: *demoFlag = number(); break;
     default: break;
     }

@@ -591,6 +591,7 @@ bool frmMainBill::writeBill(const BillData& bill, bool newBill)
     context.typedNumbers = m_state.gIsUpdateBillNo == 1;
     context.reuseFreed = m_state.gIsAddDelNumber == 1;
     context.stockSign = m_state.profile.stockSign();
+    context.defaultStock = session().gDefaultStockId;
     context.check = m_state.profile.saveCheck;
     context.forbidsNegativeStock = m_state.gYXFKC == 1;
     SaveResult result;

@@ -2,6 +2,8 @@
 
 #include "billframe/store/StockPosting.h"
 #include "common/BillKinds.h"
+#include "common/Session.h"
+#include "common/stockbooks/WarehouseStock.h"
 #include "platform/db/ConflictRetry.h"
 #include "platform/db/Connection.h"
 #include "platform/db/IdMatch.h"
@@ -89,7 +91,8 @@ ActionResult BillActions::runOnce(BillAction action, const QList<qint64>& billId
     QList<qint64> found;
     for (const Bill& bill : bills)
         found << bill.id;
-    if (const int sign = postingSign(action); sign != 0) {
+    postWarehouses(bills, direction(action));
+    if (const int sign = direction(action) * m_kind.stockSign; sign != 0) {
         postStock(bills, sign);
         if (m_negativeStock == NegativeStock::Refused) {
             ActionResult refused = ActionResult::failure(QString(), MessageKind::None);
@@ -124,12 +127,12 @@ ActionResult BillActions::readAndTest(BillAction action, const db::IdMatch& ids,
     return ActionResult::success();
 }
 
-int BillActions::postingSign(BillAction action) const
+int BillActions::direction(BillAction action)
 {
     switch (action) {
     case BillAction::Cancel:
-    case BillAction::Delete: return -m_kind.stockSign;
-    case BillAction::Uncancel: return m_kind.stockSign;
+    case BillAction::Delete: return -1;
+    case BillAction::Uncancel: return 1;
     case BillAction::Check:
     case BillAction::Uncheck: break;
     }
@@ -165,6 +168,17 @@ void BillActions::postStock(const QList<Bill>& bills, int sign)
 {
     for (const Bill& bill : bills)
         StockPosting::post(m_connection, bill.id, sign);
+}
+
+void BillActions::postWarehouses(const QList<Bill>& bills, int direction)
+{
+    const qint64 defaultStock = session().gDefaultStockId;
+    if (direction == 0 || defaultStock == 0)
+        return;
+    for (const Bill& bill : bills) {
+        const db::Connection::Statement posting = WarehouseStock::posting(bill.id, direction, defaultStock);
+        m_connection.execute(posting.sql, posting.params);
+    }
 }
 
 // A bill without a running number (one typed by hand, or an old one) frees nothing.

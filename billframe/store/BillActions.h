@@ -38,10 +38,13 @@ private:
     // One attempt, in a transaction of its own.
     ActionResult runOnce(BillAction action, const QList<qint64>& billIds);
     ActionResult readAndTest(BillAction action, const db::IdMatch& ids, QList<Bill>* bills);
-    // The sign the action posts the bills' lines with; 0 when it moves no stock.
-    int postingSign(BillAction action) const;
+    // +1 when the action puts the bills' movements into the stock, -1 when it takes them out, 0
+    // when it moves none.
+    static int direction(BillAction action);
     void write(BillAction action, const QList<Bill>& bills, const db::IdMatch& ids);
     void postStock(const QList<Bill>& bills, int sign);
+    // With all kinds kept, the quantities per warehouse of the session's set.
+    void postWarehouses(const QList<Bill>& bills, int direction);
     void freeNumbers(const QList<Bill>& bills);
 
     db::Connection& m_connection;

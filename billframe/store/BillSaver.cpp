@@ -3,6 +3,7 @@
 #include "billframe/store/BillData.h"
 #include "billframe/store/RateCells.h"
 #include "billframe/store/StockPosting.h"
+#include "common/stockbooks/WarehouseStock.h"
 #include "common/CellConversion.h"
 #include "platform/db/ConflictRetry.h"
 #include "platform/db/Connection.h"
@@ -216,6 +217,8 @@ SaveResult BillSaver::insertOnce(const BillData& bill, const SaveContext& contex
     result.billNo = number.billNo;
     writes << headInsert(result, bill, context)
            << Statement{QStringLiteral("UPDATE icstockbillentry SET finterid = ? WHERE finterid = ?"), {result.billId, unnumbered}};
+    if (context.defaultStock != 0)
+        writes << WarehouseStock::posting(result.billId, 1, context.defaultStock);
     tx.commitAfter(writes);
     return result;
 }
@@ -332,11 +335,15 @@ SaveResult BillSaver::updateOnce(qint64 billId, const BillData& bill, const Save
     QVariantList values = {bill.date.toString(Qt::ISODate), result.billNo, context.userId};
     values << headValues(bill) << billId;
     // The old lines leave the stock before they are replaced.
-    Writes writes = {StockPosting::posting(billId, -context.stockSign),
-                     {QStringLiteral("UPDATE icstockbill SET %1 WHERE finterid = ?").arg(sets.join(QLatin1Char(','))), values},
-                     {QStringLiteral("DELETE FROM icstockbillentry WHERE finterid = ?"), {billId}}};
+    Writes writes = {StockPosting::posting(billId, -context.stockSign)};
+    if (context.defaultStock != 0)
+        writes << WarehouseStock::posting(billId, -1, context.defaultStock);
+    writes << Statement{QStringLiteral("UPDATE icstockbill SET %1 WHERE finterid = ?").arg(sets.join(QLatin1Char(','))), values}
+           << Statement{QStringLiteral("DELETE FROM icstockbillentry WHERE finterid = ?"), {billId}};
     result.entryIds = insertLines(billId, bill, nextEntryId, true, writes);
     writes << StockPosting::posting(billId, context.stockSign) << StockPosting::emptyRowsRemoval();
+    if (context.defaultStock != 0)
+        writes << WarehouseStock::posting(billId, 1, context.defaultStock);
     if (std::optional<SaveResult> refused = refusedAfter(writes, billId, context, givenBack))
         return *refused;
     tx.commitAfter(writes);

@@ -20,6 +20,9 @@ struct SaveContext {
     bool typedNumbers = false;   // the number box may be edited; its text is the bill number
     bool reuseFreed = false;     // a new bill with a drawn number first takes a freed running number
     int stockSign = 1;
+    // The default warehouse of a set that keeps all its kinds: the quantities per warehouse are
+    // posted with the stock. 0 when the set keeps only the modules' kinds.
+    qint64 defaultStock = 0;
     // A save that leaves an item it lowered below zero is refused with the items.
     bool forbidsNegativeStock = false;
     // Runs after the stock is posted, inside the transaction; a question rolls the save back.

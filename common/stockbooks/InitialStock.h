@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/Session.h"
+
 #include <QList>
 #include <QString>
 
@@ -19,6 +21,7 @@ struct Row {
     double price = 0;
     double amount = 0;
     QString memo;
+    qint64 warehouse = 0;   // 0: none, the default warehouse where the set keeps one
 };
 
 // Condition that a tblStockBal row under `alias` is an initial row.
@@ -33,7 +36,8 @@ QList<Row> load(db::Connection& connection, const QString& codePart);
 void replaceRow(db::Connection& connection, const Row& row);
 
 // In one transaction, gives each item of `rows` exactly one initial row with the row's values
-// and moves its current stock by the change.
-void save(db::Connection& connection, const QList<Row>& rows);
+// and moves its current stock by the change; with a default warehouse (the set keeps all its
+// kinds) the quantities per warehouse move too.
+void save(db::Connection& connection, const QList<Row>& rows, qint64 defaultStock = session().gDefaultStockId);
 
 } // namespace InitialStock

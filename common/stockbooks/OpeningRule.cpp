@@ -122,9 +122,10 @@ QString itemMovementsSql(const QList<LineSource>& sources, qint64 itemId, QVaria
     return sourcesSql(sources, itemId, params);
 }
 
-QList<LineSource> currentStockSources()
+QList<LineSource> currentStockSources(bool allKinds)
 {
-    return {LineSource{billkinds::issuedKinds(1), 1, {}, {}}, LineSource{billkinds::issuedKinds(-1), -1, {}, {}}};
+    return {LineSource{billkinds::countedKinds(1, allKinds), 1, {}, {}},
+            LineSource{billkinds::countedKinds(-1, allKinds), -1, {}, {}}};
 }
 
 } // namespace OpeningRule

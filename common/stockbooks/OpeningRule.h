@@ -40,7 +40,7 @@ QString movementsSql(const QList<LineSource>& sources, QVariantList& params);
 QString itemMovementsSql(const QList<LineSource>& sources, qint64 itemId, QVariantList& params);
 
 // The current stock's kind rule: inbound and stock-count lines as stored (a stock-count line
-// carries its own sign), outbound lines negated.
-QList<LineSource> currentStockSources();
+// carries its own sign), outbound lines negated; with `allKinds` those of every kind the set keeps.
+QList<LineSource> currentStockSources(bool allKinds);
 
 } // namespace OpeningRule

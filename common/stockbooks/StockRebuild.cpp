@@ -1,6 +1,7 @@
 #include "common/stockbooks/StockRebuild.h"
 
 #include "common/stockbooks/OpeningRule.h"
+#include "common/stockbooks/WarehouseStock.h"
 #include "platform/db/Connection.h"
 #include "platform/db/IdMatch.h"
 #include "platform/db/PragmaScope.h"
@@ -47,18 +48,18 @@ QString sumsOver(const QString& movements, const QVariantList& movementParams, Q
 
 } // namespace
 
-QString sumsSql(QVariantList& params)
+QString sumsSql(QVariantList& params, bool allKinds)
 {
     QVariantList movementParams;
-    const QString movements = OpeningRule::movementsSql(OpeningRule::currentStockSources(), movementParams);
+    const QString movements = OpeningRule::movementsSql(OpeningRule::currentStockSources(allKinds), movementParams);
     return sumsOver(movements, movementParams, params);
 }
 
-void rebuild(db::Connection& connection, const std::function<void(int)>& tick)
+void rebuild(db::Connection& connection, const std::function<void(int)>& tick, qint64 defaultStock)
 {
     const db::LongWork rebuilding(connection);
     QVariantList params;
-    const QString sums = sumsSql(params);
+    const QString sums = sumsSql(params, defaultStock != 0);
     // The engine sorts the lines of a GROUP BY in runs as large as the page cache. The
     // connection keeps a large cache for reading reports, and a million lines sorted in one run
     // of that size miss the processor's caches: short runs merged take half the time. The
@@ -70,6 +71,8 @@ void rebuild(db::Connection& connection, const std::function<void(int)>& tick)
     connection.execute(QStringLiteral("DELETE FROM tblTimeStock"));
     ticker.setStep(1);
     connection.execute(QStringLiteral("INSERT INTO tblTimeStock (fitemid, fqty, famount) ") + sums, params);
+    if (defaultStock != 0)
+        WarehouseStock::rebuild(connection, defaultStock);
     tx.commit();
 }
 

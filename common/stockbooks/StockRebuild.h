@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/Session.h"
+
 #include <QString>
 #include <QVariantList>
 #include <functional>
@@ -13,13 +15,16 @@ namespace StockRebuild {
 // Stock sums are kept at this many places, so that additions that cancel out leave an exact 0.
 constexpr int Places = 6;
 
-// A select of fitemid, fqty, famount: the current-stock sums per item, rounded to Places.
-QString sumsSql(QVariantList& params);
+// A select of fitemid, fqty, famount: the current-stock sums per item, rounded to Places, of the
+// kinds the set keeps.
+QString sumsSql(QVariantList& params, bool allKinds = session().allKinds());
 
 // Empties tblTimeStock and writes the sums, in one transaction (a savepoint inside the
 // caller's). `tick` is called now and then while the statements run, so that a window can
-// keep its progress display moving; `step` tells it which of the two statements runs.
-void rebuild(db::Connection& connection, const std::function<void(int step)>& tick = {});
+// keep its progress display moving; `step` tells it which of the two statements runs. With a
+// default warehouse (the set keeps all its kinds) the quantities per warehouse are rebuilt too.
+void rebuild(db::Connection& connection, const std::function<void(int step)>& tick = {},
+             qint64 defaultStock = session().gDefaultStockId);
 // An item's sums, rounded to Places, worked out by a caller that holds every one of its rows.
 struct ItemSums {
     qint64 item = 0;

@@ -69,6 +69,15 @@ CREATE UNIQUE INDEX ux_tblTimeStock_fitemid ON tblTimeStock (fitemid);
 -- Saves remove rows left at nothing; this finds them without reading the whole table.
 CREATE INDEX ix_tblTimeStock_empty ON tblTimeStock (fitemid) WHERE fqty = 0 AND famount = 0;
 
+-- The quantity of each item in each warehouse, kept while the set keeps all its bill kinds
+-- (tblSystemInfo row 47); values stay company-wide in tblTimeStock.
+CREATE TABLE tblWarehouseStock (
+    fitemid  INTEGER NOT NULL,
+    fstockid INTEGER NOT NULL,
+    fqty     REAL    NOT NULL DEFAULT 0,
+    PRIMARY KEY (fitemid, fstockid)
+);
+
 -- Initial rows keep fyear NULL so that the carry-forward, which deletes older years, spares them.
 CREATE TABLE tblStockBal (
     fitemid    INTEGER NOT NULL,

@@ -1,5 +1,6 @@
 #include "modules/report/detail/StockLedger.h"
 
+#include "common/Session.h"
 #include "common/stockbooks/OpeningRule.h"
 #include "modules/report/ReportGrid.h"
 #include "platform/db/Connection.h"
@@ -18,7 +19,7 @@ const QString TotalCaption = QStringLiteral("本期合计");
 QList<int> stockKinds(int sign = 0)
 {
     QList<int> kinds;
-    for (const OpeningRule::LineSource& source : OpeningRule::currentStockSources())
+    for (const OpeningRule::LineSource& source : OpeningRule::currentStockSources(session().allKinds()))
         if (sign == 0 || source.sign == sign)
             kinds << source.kinds;
     return kinds;
@@ -77,7 +78,7 @@ Item readItem(db::Connection& connection, qint64 itemId)
 
 Figures opening(db::Connection& connection, qint64 itemId, const QDate& begin)
 {
-    QList<OpeningRule::LineSource> sources = OpeningRule::currentStockSources();
+    QList<OpeningRule::LineSource> sources = OpeningRule::currentStockSources(session().allKinds());
     for (OpeningRule::LineSource& source : sources)
         source.to = begin.addDays(-1);
     QVariantList params;

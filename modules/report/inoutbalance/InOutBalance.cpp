@@ -1,6 +1,7 @@
 #include "modules/report/inoutbalance/InOutBalance.h"
 
 #include "common/BillKinds.h"
+#include "common/Session.h"
 #include "common/stockbooks/OpeningRule.h"
 #include "modules/report/ReportGrid.h"
 #include "platform/db/Connection.h"
@@ -50,7 +51,7 @@ QString movements(const Query& query, QVariantList& params)
                        "%1 AS ftype FROM tblStockBal AS bal WHERE ")
             .arg(OpeningType) + OpeningRule::countedBalance(QStringLiteral("bal")),
     };
-    for (const OpeningRule::LineSource& source : OpeningRule::currentStockSources())
+    for (const OpeningRule::LineSource& source : OpeningRule::currentStockSources(session().allKinds()))
         parts << lines(stock1, source.sign < 0 ? minus : QString(), OpeningType, source.kinds, true, query, params);
     parts << lines(stock1, QString(), ReceiptType, receiptKinds(query.includeCounts), false, query, params)
           << lines(stock1, QString(), IssueType, issueKinds(), false, query, params);

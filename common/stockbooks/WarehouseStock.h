@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/db/Connection.h"
+
+#include <QMap>
+#include <QPair>
+#include <QString>
+#include <QVariantList>
+
+// The quantity of each goods item in each warehouse (tblWarehouseStock), kept beside the
+// current stock while the account set keeps all its bill kinds. Values stay company-wide in
+// the current stock; this table holds quantities only. A bill's lines count in its warehouse
+// (fstockid1), or in the default warehouse when it names none; a transfer takes from fstockid1
+// what it gives fstockid2. Initial stock counts in the warehouse of its row.
+namespace WarehouseStock {
+
+// Item and warehouse.
+using Place = QPair<qint64, qint64>;
+using Quantities = QMap<Place, double>;
+
+// A select of fitemid, fstockid, fqty: every counted balance row and every line of a bill that
+// is not cancelled, each with the sign its kind gives it in the warehouse it moves.
+QString movementsSql(qint64 defaultStock, QVariantList& params);
+
+// Empties the table and writes the sums, in a savepoint of the caller's transaction.
+void rebuild(db::Connection& connection, qint64 defaultStock);
+// Adds `sign` times what bill `billId` moves to the quantities of its warehouses, for saving,
+// checking, deleting and cancelling alike. Rows left at 0 stay until the next rebuild.
+db::Connection::Statement posting(qint64 billId, int sign, qint64 defaultStock);
+
+// The same for the initial rows of item `itemId`, as they stand.
+db::Connection::Statement initialPosting(qint64 itemId, int sign, qint64 defaultStock);
+
+Quantities current(db::Connection& connection);
+// What the table should hold by the rebuild, places left at 0 left out.
+Quantities rebuilt(db::Connection& connection, qint64 defaultStock);
+
+constexpr int Places = 6;
+
+} // namespace WarehouseStock

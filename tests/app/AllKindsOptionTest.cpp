@@ -1,0 +1,128 @@
+#include "MainWindowFixture.h"
+
+#include "app/admin/frmStockInfo.h"
+#include "app/login/LoginCheck.h"
+#include "platform/ui/SpreadGrid.h"
+
+#include <QPushButton>
+
+namespace {
+
+// The parameter sheet's 启用多仓库与全部单据 and its default warehouse.
+constexpr int OptionRow = 10;
+constexpr int OptionCol = 2;
+constexpr int WarehouseRow = 3;
+constexpr int WarehouseCol = 4;
+
+class AllKindsOptionTest : public MainWindowFixture {
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        const db::Recordset first = db().query(QStringLiteral("SELECT fitemid, fname FROM tblStock ORDER BY fnumber LIMIT 1"));
+        m_warehouse = first.rows().at(0).at(0).toLongLong();
+        m_warehouseName = first.rows().at(0).at(1).toString();
+        m_item = db().scalar(QStringLiteral("SELECT fitemid FROM icitem ORDER BY fitemid LIMIT 1")).toLongLong();
+    }
+
+    QVariant stored() { return db().scalar(QStringLiteral("SELECT fvalue FROM tblSystemInfo WHERE ftypeid = 47")); }
+    double stockQty() { return db().scalar(QStringLiteral("SELECT fqty FROM tblTimeStock WHERE fitemid = ?"), {m_item}).toDouble(); }
+
+    // An other receipt of 5 written into the set directly, with no warehouse.
+    qint64 addBill(int kind, const QString& number)
+    {
+        const qint64 id = db().scalar(QStringLiteral("SELECT max(finterid) + 1 FROM icstockbill")).toLongLong();
+        db().execute(QStringLiteral("INSERT INTO icstockbill (finterid, fbillno, fdate, ftrantype) VALUES (?, ?, '2024-05-03', ?)"),
+                     {id, number, kind});
+        db().execute(QStringLiteral("INSERT INTO icstockbillentry (finterid, fentryid, forderid, fitemid, fqty, famount) "
+                                    "VALUES (?, 1, 1, ?, 5, 10)"),
+                     {id, m_item});
+        return id;
+    }
+
+    // Sets the option in the sheet and presses OK; true when the dialog closed saved.
+    bool saveWith(bool on, const QString& warehouse)
+    {
+        frmStockInfo w;
+        EXPECT_TRUE(w.cmdXPOK()->isEnabled());
+        w.fps1()->setText(OptionRow, OptionCol, on ? QStringLiteral("1") : QStringLiteral("0"));
+        w.fps1()->setText(WarehouseRow, WarehouseCol, warehouse);
+        w.cmdXPOK_Click();
+        return w.result() == int(QDialog::Accepted);
+    }
+
+    qint64 m_warehouse = 0;
+    QString m_warehouseName;
+    qint64 m_item = 0;
+};
+
+TEST_F(AllKindsOptionTest, OffByDefaultAndSavingOtherOptionsWritesNoRow)
+{
+    frmStockInfo w;
+    EXPECT_EQ(w.fps1()->text(OptionRow, 1), QStringLiteral("启用多仓库与全部单据"));
+    EXPECT_EQ(w.fps1()->text(OptionRow, OptionCol), QStringLiteral("0"));
+    EXPECT_EQ(w.fps1()->text(WarehouseRow, WarehouseCol), QString());
+    w.cmdXPOK_Click();
+    EXPECT_EQ(w.result(), int(QDialog::Accepted));
+    EXPECT_FALSE(stored().isValid());
+    EXPECT_FALSE(session().allKinds());
+}
+
+TEST_F(AllKindsOptionTest, TurningOnNeedsAWarehouseAndRebuildsTheStockWithEveryKind)
+{
+    addBill(7, QStringLiteral("QTRK001"));
+    const double before = stockQty();
+    EXPECT_FALSE(saveWith(true, QString()));
+    EXPECT_EQ(prompts.lastMessage(), QStringLiteral("请选择默认仓库！没有仓库的单据计入默认仓库。"));
+    EXPECT_FALSE(stored().isValid());
+
+    ASSERT_TRUE(saveWith(true, m_warehouseName)) << prompts.lastMessage().toStdString();
+    EXPECT_EQ(stored().toString(), QString::number(m_warehouse));
+    EXPECT_EQ(session().gDefaultStockId, m_warehouse);
+    EXPECT_DOUBLE_EQ(stockQty(), before + 5);
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT sum(fqty) FROM tblWarehouseStock")).toDouble(),
+                     db().scalar(QStringLiteral("SELECT sum(fqty) FROM tblTimeStock")).toDouble());
+
+    frmStockInfo again;
+    EXPECT_EQ(again.fps1()->text(OptionRow, OptionCol), QStringLiteral("1"));
+    EXPECT_EQ(again.fps1()->text(WarehouseRow, WarehouseCol), m_warehouseName);
+}
+
+TEST_F(AllKindsOptionTest, TurningOffIsRefusedWhileItsBillsStandAndNamesThem)
+{
+    ASSERT_TRUE(saveWith(true, m_warehouseName));
+    const qint64 sale = addBill(4, QStringLiteral("XSCK001"));
+    addBill(9, QStringLiteral("DB001"));
+    db().execute(QStringLiteral("UPDATE icstockbill SET fcancellation = 1 WHERE fbillno = 'DB001'"));
+
+    EXPECT_FALSE(saveWith(false, m_warehouseName));
+    const QString refusal = prompts.lastMessage();
+    EXPECT_TRUE(refusal.startsWith(QStringLiteral("账套参数保存失败，参数未作更改。"))) << refusal.toStdString();
+    EXPECT_TRUE(refusal.contains(QStringLiteral("XSCK001（销售出库单）"))) << refusal.toStdString();
+    EXPECT_FALSE(refusal.contains(QStringLiteral("DB001"))) << refusal.toStdString();
+    EXPECT_TRUE(refusal.contains(QStringLiteral("不能关闭“启用多仓库与全部单据”"))) << refusal.toStdString();
+    EXPECT_EQ(stored().toString(), QString::number(m_warehouse));
+    EXPECT_TRUE(session().allKinds());
+
+    db().execute(QStringLiteral("UPDATE icstockbill SET fcancellation = 1 WHERE finterid = ?"), {sale});
+    ASSERT_TRUE(saveWith(false, m_warehouseName)) << prompts.lastMessage().toStdString();
+    EXPECT_FALSE(stored().isValid());
+    EXPECT_FALSE(session().allKinds());
+}
+
+TEST_F(AllKindsOptionTest, EveryLogInReadsTheOption)
+{
+    const auto logIn = [this] {
+        const LoginCheck::Outcome out = LoginCheck::run(setPath(), QStringLiteral("管理员"), QString(), session(), QDate(2024, 5, 20));
+        EXPECT_TRUE(out.ok) << out.message.toStdString();
+        return out.session.gDefaultStockId;
+    };
+    EXPECT_EQ(logIn(), 0);
+    db().execute(QStringLiteral("INSERT INTO tblSystemInfo (ftypeid, fname, fvalue) VALUES (47, '启用多仓库与全部单据', ?)"),
+                 {QString::number(m_warehouse)});
+    EXPECT_EQ(logIn(), m_warehouse);
+    db().execute(QStringLiteral("UPDATE tblSystemInfo SET fvalue = '0' WHERE ftypeid = 47"));
+    EXPECT_EQ(logIn(), 0);
+}
+
+} // namespace

@@ -975,6 +975,8 @@ TEST_F(AccountSetFilesTest, BackupAndRestoreDialogs)
     PELVAN_FILE_SET_ONLY();
     prompts.onDialog(QStringLiteral("frmBackupRestore"), [&](QDialog& d) {
         auto& dialog = static_cast<frmBackupRestore&>(d);
+        EXPECT_EQ(dialog.txt0()->path(), QDir::toNativeSeparators(frmBackupRestore::proposedName())) << "a name is proposed";
+        dialog.txt0()->box()->clear();
         dialog.cmdXPClose_Click();
         prompts.answerFile(path(QStringLiteral("d.qvb")));
         dialog.txt0()->browse();

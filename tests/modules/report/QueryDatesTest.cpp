@@ -138,7 +138,7 @@ TEST_F(QueryDatesTest, EnterAfterATypedDateMovesOnToTheNextBox)
 
 // A clerk opens a query dialog and types a date at once: it lands in the first date box. Enter
 // from box to box passes over the "…" buttons, and Enter in the last box runs the query with
-// the date typed.
+// the date typed. (The stock ledger by item asks for its item first, so it is not run here.)
 TEST_F(QueryDatesTest, EveryQueryDialogTakesADateTypedAsItOpensAndEnterInItsLastBoxRunsIt)
 {
     const struct {
@@ -146,7 +146,6 @@ TEST_F(QueryDatesTest, EveryQueryDialogTakesADateTypedAsItOpensAndEnterInItsLast
         Opener open;
     } dialogs[] = {
         {"frmGoodsInOutDetailFind", finding<frmGoodsInOutDetailResult>(frmGoodsInOutDetailResult::Caller::Own)},
-        {"frmGoodsDetailByItemFind", finding<frmGoodsDetailByItemResult>()},
         {"frmGoodsBillSumFind", finding<frmGoodsBillSumResult>()},
         {"InOutBalanceFind daily", finding<InOutBalanceResult>(InOutBalanceResult::Kind::Daily)},
         {"InOutBalanceFind by period", finding<InOutBalanceResult>(InOutBalanceResult::Kind::Period)},

@@ -320,12 +320,19 @@ Result backup(const QString& openFile, const QString& target, Existing existing)
     return {true, QStringLiteral("数据备份成功！"), ui::Icon::Information};
 }
 
-Result restore(const QString& source, const QString& target, const QString& openFile)
+std::optional<Result> refusedRestore(const QString& source, const QString& target, const QString& openFile)
 {
     if (sameFile(target, openFile))
-        return {false, QStringLiteral("选定的账套文件是当前登陆的文件,不能恢复!"), ui::Icon::Warning};
+        return Result{false, QStringLiteral("选定的账套文件是当前登陆的文件,不能恢复!"), ui::Icon::Warning};
     if (sameFile(source, target))
-        return {false, QStringLiteral("备份文件与恢复后账套文件是同一个文件，请另选账套文件。"), ui::Icon::Warning};
+        return Result{false, QStringLiteral("备份文件与恢复后账套文件是同一个文件，请另选账套文件。"), ui::Icon::Warning};
+    return std::nullopt;
+}
+
+Result restore(const QString& source, const QString& target, const QString& openFile)
+{
+    if (const std::optional<Result> refused = refusedRestore(source, target, openFile))
+        return *refused;
     // What stays unchanged is the target: on a server, the set in its database.
     const QString unchanged = db::SetName::isServer(target) ? QStringLiteral("\n服务器上的账套未作更改。")
                                                             : QStringLiteral("\n账套文件未作更改。");

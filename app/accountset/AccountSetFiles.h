@@ -4,6 +4,7 @@
 #include "platform/ui/PromptService.h"
 
 #include <QString>
+#include <optional>
 
 // Whole account-set files: backup, restore and compaction. A file is only ever replaced by a
 // complete, synced copy renamed over it, so a failure or a crash at any moment leaves either
@@ -35,6 +36,9 @@ Result backup(const QString& openFile, const QString& target, Existing existing 
 // set (however its path is spelt), a folder or in a missing folder, when another program has
 // the target open or when the target's file has other hard links.
 Result restore(const QString& source, const QString& target, const QString& openFile);
+// The refusals of restore() that need neither file read: the target is the open set, or the
+// source itself. Asked before the operator is asked to replace the target.
+std::optional<Result> refusedRestore(const QString& source, const QString& target, const QString& openFile);
 // Rewrites the set at `file` without its free space. Needs the set to itself; refused when the
 // set's file has other hard links.
 Result compact(const QString& file);

@@ -4,9 +4,11 @@
 #include "app/widgets/DialogButtons.h"
 #include "app/widgets/FilePathRow.h"
 #include "common/Session.h"
+#include "platform/db/SetName.h"
 
 #include <QDate>
 #include <QDir>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -26,6 +28,7 @@ frmBackupRestore::frmBackupRestore(QWidget* parent) : QDialog(parent)
         request.confirmOverwrite = false;
         return AccountSetFiles::withExtension(ui::prompts().saveExport(request), QStringLiteral("qvb"));
     }, this, FilePathRow::Typing::Allowed);
+    m_target->box()->setText(QDir::toNativeSeparators(proposedName()));
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("账套文件："), m_target);
     DialogButtons buttons(this);
@@ -39,9 +42,14 @@ frmBackupRestore::frmBackupRestore(QWidget* parent) : QDialog(parent)
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 }
 
+// The set's name and today's date, beside the set (a server set's backup beside the program).
 QString frmBackupRestore::proposedName()
 {
-    return QStringLiteral("backup") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".qvb");
+    const QString set = session().stockFile();
+    const bool onServer = db::SetName::isServer(set);
+    const QString name = onServer ? db::SetName::databaseOf(set) : QFileInfo(set).completeBaseName();
+    const QString folder = onServer ? session().gAppPath : QFileInfo(set).absolutePath();
+    return QDir(folder).filePath(name + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".qvb"));
 }
 
 void frmBackupRestore::cmdXPClose_Click()

@@ -70,6 +70,11 @@ void frmBackupRestore1::ImgServer_Click()
 bool frmBackupRestore1::restoreFile()
 {
     const QString target = m_target->path();
+    if (const std::optional<AccountSetFiles::Result> refused =
+            AccountSetFiles::refusedRestore(m_source->path(), target, session().stockFile())) {
+        ui::prompts().message(refused->message, session().msgTitle, refused->icon);
+        return false;
+    }
     const bool onServer = db::SetName::isServer(target);
     const QString question =
         onServer ? QStringLiteral("恢复将用备份文件的内容替换服务器上数据库“%1”中的全部内容（其中原有的账套数据都将删除）。是否继续?")

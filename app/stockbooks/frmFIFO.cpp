@@ -250,7 +250,6 @@ frmFIFO::Tally frmFIFO::costTicked(const QList<int>& ticked)
             showOutcome(row, QStringLiteral("失败"), QStringLiteral("未能保存，单据保持原样，请重新核算。"));
         tally.priced -= int(unsaved.size());
         tally.failed += int(unsaved.size());
-        pb->setCurrentValue(tally.priced);
     }
     return tally;
 }
@@ -294,6 +293,7 @@ void frmFIFO::cmdHS_Click()
     const int total = int(ticked.size());
     setRunning(true);
     const Tally tally = costTicked(ticked);
+    pb->setCurrentValue(total);   // the run has ended, whatever came of it
     Label1->setStyleSheet(tally.priced < total ? QStringLiteral("color: rgb(255,0,0);") : QString());
     Label1->setText(QStringLiteral("提示：共计核算%1个物料，其中%2个物料成功，%3个物料失败！,请重新调整即时库存！")
                         .arg(total).arg(tally.priced).arg(total - tally.priced));

@@ -27,6 +27,8 @@ frmInsertUser::frmInsertUser(std::function<void()> added, QWidget* parent)
     m_combo->setObjectName(QStringLiteral("Combo1"));
     m_combo->addItem(UserAdmin::typeName(1), 1);
     m_combo->addItem(UserAdmin::typeName(0), 0);
+    // A new user starts with the least rights: the administrator chooses to grant them all.
+    m_combo->setCurrentIndex(m_combo->findData(0));
     ui::EnterMovesFocus::install(this, {m_txt[0], m_txt[1], m_txt[2]});
 
     auto* form = new QFormLayout;

@@ -1,6 +1,7 @@
 #include "app/widgets/FilePathRow.h"
 
 #include "app/widgets/EnterPressesButton.h"
+#include "platform/ui/ReadOnlyLook.h"
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -10,7 +11,8 @@
 FilePathRow::FilePathRow(const QString& buttonName, std::function<QString()> browse, QWidget* parent, Typing typing)
     : QWidget(parent), m_browse(std::move(browse)), m_box(new QLineEdit(this))
 {
-    m_box->setReadOnly(typing == Typing::Refused);
+    if (typing == Typing::Refused)
+        ui::setReadOnlyLook(*m_box);
     m_box->setMinimumWidth(360);
     auto* button = new QToolButton(this);
     button->setObjectName(buttonName);

@@ -11,6 +11,7 @@
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/ProgressBar.h"
 #include "platform/ui/PromptService.h"
+#include "platform/ui/ReadOnlyLook.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -150,7 +151,7 @@ QWidget* frmInOutport::importPage()
     layout->addSpacing(12);
     layout->addWidget(new QLabel(QStringLiteral("引入文件的保存位置："), page));
     layout->addLayout(fileRow(txtInFileName, cmdInButton, page));
-    txtInFileName->setReadOnly(true);
+    ui::setReadOnlyLook(*txtInFileName);
     layout->addSpacing(12);
     layout->addWidget(frame);
     layout->addStretch(1);

@@ -11,13 +11,16 @@
 #include "common/mdlMain.h"
 #include "platform/db/AccountSetLock.h"
 #include "platform/db/DbError.h"
+#include "platform/db/SetName.h"
 #include "platform/db/file/FileIdentity.h"
 #include "platform/db/file/ResolvedPath.h"
 #include "tests/support/Identities.h"
 #include "tests/support/OtherProgram.h"
 #include "tests/support/SystemWords.h"
 
+#include <QDate>
 #include <QDir>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
@@ -155,7 +158,13 @@ TEST_F(AccountSetFilesTest, BackupIsANewConsistentFileAndNeverOverwrites)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), bytes);
     EXPECT_TRUE(workFiles().isEmpty());
-    EXPECT_TRUE(frmBackupRestore::proposedName().contains(QRegularExpression(QStringLiteral("^backup\\d{8}\\.qvb$"))));
+    // Proposed: the set's name and the date, beside the set.
+    const QFileInfo proposed(frmBackupRestore::proposedName());
+    if (!db::SetName::isServer(session().stockFile())) {
+        EXPECT_EQ(proposed.absolutePath(), QFileInfo(session().stockFile()).absolutePath());
+        EXPECT_EQ(proposed.fileName(), QFileInfo(session().stockFile()).completeBaseName()
+                                           + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".qvb"));
+    }
 }
 
 TEST_F(AccountSetFilesTest, BackupTakenWhileAnotherProcessSavesBills)
@@ -966,6 +975,8 @@ TEST_F(AccountSetFilesTest, BackupAndRestoreDialogs)
     PELVAN_FILE_SET_ONLY();
     prompts.onDialog(QStringLiteral("frmBackupRestore"), [&](QDialog& d) {
         auto& dialog = static_cast<frmBackupRestore&>(d);
+        EXPECT_EQ(dialog.txt0()->path(), QDir::toNativeSeparators(frmBackupRestore::proposedName())) << "a name is proposed";
+        dialog.txt0()->box()->clear();
         dialog.cmdXPClose_Click();
         prompts.answerFile(path(QStringLiteral("d.qvb")));
         dialog.txt0()->browse();
@@ -989,16 +1000,13 @@ TEST_F(AccountSetFilesTest, BackupAndRestoreDialogs)
         dialog.cmdXPClose_Click();
         prompts.answerFile(setPath());
         dialog.txt1()->browse();
-        prompts.answer(ui::Answer::No);
-        dialog.cmdXPClose_Click();
-        prompts.answer(ui::Answer::Yes);
         dialog.cmdXPClose_Click();
         return dialog.result();
     });
     mainWindow().run(QStringLiteral("MenuStockRestore"));
+    // The set in use is refused before the operator is asked to replace it.
     EXPECT_EQ(prompts.messages(),
               (QStringList{QStringLiteral("请选择备份文件！"), QStringLiteral("请输入账套文件名！"),
-                           QStringLiteral("账套文件已经存在,是否覆盖?"), QStringLiteral("账套文件已经存在,是否覆盖?"),
                            QStringLiteral("选定的账套文件是当前登陆的文件,不能恢复!")}));
 }
 

@@ -308,7 +308,7 @@ TEST_F(CostingWindowsTest, TheFifoWindowCostsTheTickedItemsThenRebuildsOnce)
     int done = 0;
     for (int row = 1; row <= items; ++row)
         done += window.fps1->text(row, 2) == QStringLiteral("完成");
-    EXPECT_EQ(window.pb->value(), done);
+    EXPECT_EQ(window.pb->value(), items) << "the bar shows the run's end";
     EXPECT_EQ(window.Label1->styleSheet().isEmpty(), done == items) << "red only when an item failed";
     EXPECT_TRUE(window.cmdHS->isEnabled());
     EXPECT_FALSE(window.isRunning());
@@ -345,6 +345,7 @@ TEST_F(CostingWindowsTest, TheFifoWindowKeepsEveryReasonInItsRow)
     }
     EXPECT_EQ(window.fps1->text(failing + 1, 2), QStringLiteral("完成"));
     EXPECT_TRUE(window.Label1->styleSheet().contains(QStringLiteral("255,0,0")));
+    EXPECT_EQ(window.pb->value(), window.pb->maximum()) << "the bar shows the run's end, failures and all";
 
     const int last = failing;
     window.fps1->setActiveCell(last, 3);

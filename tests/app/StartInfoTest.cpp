@@ -129,10 +129,8 @@ TEST_F(StartInfoTest, EnterAfterTheMonthMovesOnToTheName)
     EXPECT_EQ(dialog.DTPicker1()->date().month(), 11);
     ASSERT_EQ(QApplication::focusWidget(), dialog.txtName());
     typeText(dialog.txtName(), QStringLiteral("华东公司"));
+    // Enter in the last box confirms, as 启用 does.
     QTest::keyClick(dialog.txtName(), Qt::Key_Return);
-    ASSERT_TRUE(QApplication::focusWidget());
-    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("cmdXPOK"));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_EQ(prompts.messages(), QStringList{QStringLiteral("账套启用成功!")});
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(startRows().mid(0, 2), (QList<QVariantList>{{1, QStringLiteral("2023")}, {2, QStringLiteral("11")}}));

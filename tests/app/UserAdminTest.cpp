@@ -81,6 +81,22 @@ TEST_F(UserAdminTest, AddedUsersTakeCounterIdsTrimmedNamesAndHashedPasswords)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM tblUser")).toInt(), 3);
 }
 
+// A user added without a look at the group gets the least rights, not every right.
+TEST_F(UserAdminTest, AUserAddedWithoutChoosingAGroupIsANormalUser)
+{
+    frmUser window;
+    prompts.onDialog(QStringLiteral("frmInsertUser"), [](QDialog& d) {
+        auto& dialog = static_cast<frmInsertUser&>(d);
+        EXPECT_EQ(dialog.Combo1()->currentText(), QStringLiteral("普通用户"));
+        EXPECT_EQ(dialog.Combo1()->itemText(0), QStringLiteral("系统管理员")) << "the list keeps its order";
+        dialog.txt(0)->setText(QStringLiteral("赵六"));
+        dialog.cmdXPOK_Click();
+        return int(QDialog::Rejected);
+    });
+    window.addUser();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT fusertype FROM tblUser WHERE fusername = '赵六'")).toInt(), 0);
+}
+
 TEST_F(UserAdminTest, DeletingRefusesUsedAndLoggedInUsersAndTakesTheGrantsAlong)
 {
     int wang = 0;

@@ -18,6 +18,7 @@
 #include "tests/support/TypeText.h"
 
 #include <QApplication>
+#include <QToolButton>
 #include <functional>
 
 namespace {
@@ -130,6 +131,49 @@ TEST_F(QueryDatesTest, EnterAfterATypedDateMovesOnToTheNextBox)
             EXPECT_EQ(now ? now->objectName() : QString(), d.boxes.last());
             EXPECT_TRUE(find.isVisible()) << "Enter in a date box does not run the query";
             EXPECT_TRUE(prompts.messages().isEmpty()) << prompts.messages().join(QLatin1Char('\n')).toStdString();
+            find.hide();
+        });
+    }
+}
+
+// A clerk opens a query dialog and types a date at once: it lands in the first date box. Enter
+// from box to box passes over the "…" buttons, and Enter in the last box runs the query with
+// the date typed. (The stock ledger by item asks for its item first, so it is not run here.)
+TEST_F(QueryDatesTest, EveryQueryDialogTakesADateTypedAsItOpensAndEnterInItsLastBoxRunsIt)
+{
+    const struct {
+        const char* dialog;
+        Opener open;
+    } dialogs[] = {
+        {"frmGoodsInOutDetailFind", finding<frmGoodsInOutDetailResult>(frmGoodsInOutDetailResult::Caller::Own)},
+        {"frmGoodsBillSumFind", finding<frmGoodsBillSumResult>()},
+        {"InOutBalanceFind daily", finding<InOutBalanceResult>(InOutBalanceResult::Kind::Daily)},
+        {"InOutBalanceFind by period", finding<InOutBalanceResult>(InOutBalanceResult::Kind::Period)},
+        {"ItemInOutDateFind", finding<ItemInOutDateResult>()},
+        {"frmInOutSumReportFind", finding<frmInOutSumReportResult>()},
+        {"frmSummaryFind inbound", finding<frmSummaryResult>(summary::Kind::Inbound)},
+        {"frmSummaryFind outbound", finding<frmSummaryResult>(summary::Kind::Outbound)},
+        {"frmSummaryFind by supplier", finding<frmSummaryResult>(summary::Kind::SupplierPurchase)},
+    };
+    for (const auto& d : dialogs) {
+        SCOPED_TRACE(d.dialog);
+        prompts.clear();
+        d.open([&](QDialog& find) {
+            find.show();
+            find.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&find));
+            auto* first = find.findChildren<ui::DatePicker*>().value(0);
+            ASSERT_TRUE(first);
+            ASSERT_EQ(QApplication::focusWidget(), first) << "the dialog opens in its first date";
+            typeText(QApplication::focusWidget(), QStringLiteral("2026-12-05"));
+            for (int presses = 0; find.isVisible() && presses < 20; ++presses) {
+                QWidget* at = QApplication::focusWidget();
+                ASSERT_TRUE(at);
+                EXPECT_FALSE(qobject_cast<QToolButton*>(at)) << "Enter led to a … button";
+                QTest::keyClick(at, Qt::Key_Return);
+            }
+            EXPECT_EQ(first->date(), QDate(2026, 12, 5));
+            EXPECT_EQ(find.result(), QDialog::Accepted) << "Enter in the last box runs the query";
             find.hide();
         });
     }

@@ -37,7 +37,9 @@ protected:
         BillData b = bill(lines, kind != 5 && pick(rng) == 0);
         b.lookupIds = {QString(), QString(), QString()};
         b.lookupTexts = {QString(), QString(), QString()};
-        b.lookupIds[warehouseLookup(kind)] = QString::number(m_warehouses.at(pick(rng)));
+        const qint64 warehouse = m_warehouses.at(pick(rng));
+        b.lookupIds[warehouseLookup(kind)] = QString::number(warehouse);
+        b.lookupTexts[warehouseLookup(kind)] = warehouse == 0 ? QString() : QStringLiteral("仓库");
         return b;
     }
 

@@ -216,6 +216,9 @@ std::optional<SaveResult> BillSaver::insertAtOnce(const BillData& bill, const Sa
     // check each need a look between the steps.
     if (!m_db.isServer() || context.typedNumbers || context.check)
         return std::nullopt;
+    // The reads go inside the transaction, under a save's time limit; it holds nothing but its
+    // share of the writers' lock between the two exchanges.
+    db::Transaction tx(m_db, db::Connection::Writing::Alongside);
     const QList<db::Recordset> read = m_db.queryAll(QList<Statement>{billnumbering::rowQuery(context.kind),
                                                                     billnumbering::freedQuery(context.kind), {kIdCounterRead, {}}}
                                                     + columnReads());
@@ -232,7 +235,6 @@ std::optional<SaveResult> BillSaver::insertAtOnce(const BillData& bill, const Sa
     // turn, the bill's id and number, its head, and the commit. Where the number the counter
     // gives is taken, or the stock would go below zero where the set forbids it, a statement of
     // the exchange fails, undoing it, and the save is made the long way, which says why.
-    db::Transaction tx(m_db, db::Connection::Writing::Alongside);
     const qint64 unnumbered = -1 - m_db.sessionNumber();
     SaveResult result;
     Writes writes;

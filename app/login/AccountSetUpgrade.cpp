@@ -5,6 +5,7 @@
 #include "platform/db/Recordset.h"
 #include "platform/db/server/ServerRoles.h"
 #include "platform/db/SetMark.h"
+#include "platform/db/WriteKeys.h"
 
 namespace AccountSetUpgrade {
 
@@ -69,6 +70,11 @@ void addWhatIsMissing(db::Connection& connection)
     if (!connection.tableExists(QStringLiteral("tblFifoRestart")))
         connection.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS tblFifoRestart "
                                           "(fitemid INTEGER PRIMARY KEY, fbegindate TEXT NOT NULL, fenddate TEXT NOT NULL)"));
+    // Where a write's answer is lost, its key tells whether it is in the set.
+    if (!connection.tableExists(db::WriteKeys::table())) {
+        connection.execute(db::WriteKeys::tableDefinition());
+        connection.lookForWriteKeys();
+    }
     // Bill numbers are looked up without regard to ASCII case. The index is no unique one: an
     // earlier build may have stored numbers that differ only in case, and the save's own check
     // keeps new ones apart.

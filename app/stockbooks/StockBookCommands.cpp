@@ -6,6 +6,7 @@
 #include "common/Session.h"
 #include "common/stockbooks/StockRebuild.h"
 #include "common/mdlMain.h"
+#include "common/windows/WriteOutcome.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/PromptService.h"
 #include "platform/ui/StatusPanels.h"
@@ -44,8 +45,11 @@ void movePeriod(frmMain& main, const QString& question, const QString& done, con
             ui::BusyCursor busy;
             refusal = step(*db, current);
         } catch (const db::DbError& e) {
-            tell(failure + QStringLiteral("\n") + e.message(), ui::Icon::Warning);
-            return;
+            const QString what = forward ? QStringLiteral("结账") : QStringLiteral("反结账");
+            if (const QString text = WriteOutcome::afterFailure(&main, *db, e, what, failure); !text.isEmpty()) {
+                tell(text, ui::Icon::Warning);
+                return;
+            }
         }
     }
     if (!refusal.isEmpty()) {
@@ -81,8 +85,12 @@ bool updateStock(QWidget* parent)
         });
     } catch (const db::DbError& e) {
         progress.reset();
-        tell(QStringLiteral("调整即时库存失败，即时库存保持原样。\n") + e.message(), ui::Icon::Critical);
-        return false;
+        const QString text = WriteOutcome::afterFailure(parent, *db, e, QStringLiteral("调整即时库存"),
+                                                        QStringLiteral("调整即时库存失败，即时库存保持原样。"));
+        if (!text.isEmpty()) {
+            tell(text, ui::Icon::Critical);
+            return false;
+        }
     }
     progress.setValue(2);
     return true;

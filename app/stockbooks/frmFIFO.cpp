@@ -5,6 +5,7 @@
 #include "common/stockbooks/FifoRun.h"
 #include "common/Session.h"
 #include "common/mdlMain.h"
+#include "common/windows/WriteOutcome.h"
 #include "platform/db/AccountSetLock.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/CellFormat.h"
@@ -245,7 +246,13 @@ frmFIFO::Tally frmFIFO::costTicked(const QList<int>& ticked)
         }
         run.finish();
     } catch (const db::DbError& e) {
-        m_runError = QStringLiteral("核算未能完成：尚未保存的物料保持原样，最后一次核算日期未变，请重新核算。\n") + e.message();
+        m_runError = WriteOutcome::afterFailure(
+            this, *db, e, QStringLiteral("核算"), QStringLiteral("核算未能完成：尚未保存的物料保持原样，最后一次核算日期未变，请重新核算。"));
+        // Its last commit's answer was lost, yet it is in the set.
+        if (m_runError.isEmpty()) {
+            m_runError = QStringLiteral("核算中与数据库服务器的连接中断过：标为“完成”的物料已经保存，其余的请重新核算。");
+            return tally;
+        }
         for (int row : std::as_const(unsaved))
             showOutcome(row, QStringLiteral("失败"), QStringLiteral("未能保存，单据保持原样，请重新核算。"));
         tally.priced -= int(unsaved.size());

@@ -5,6 +5,7 @@
 #include "common/Session.h"
 #include "common/stockbooks/WeightedAverage.h"
 #include "common/mdlMain.h"
+#include "common/windows/WriteOutcome.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/CellFormat.h"
 #include "platform/ui/PromptService.h"
@@ -223,7 +224,13 @@ bool frmHSOutPrice::calcWeightedAverage()
         ui::BusyCursor busy;
         m_result = WeightedAverage::run(*db, from, to, session().intZeroNumber);
     } catch (const db::DbError& e) {
-        tell(QStringLiteral("核算失败，单据单价与即时库存保持原样。\n") + e.message(), ui::Icon::Critical);
+        const QString text = WriteOutcome::afterFailure(this, *db, e, QStringLiteral("核算"),
+                                                        QStringLiteral("核算失败，单据单价与即时库存保持原样。"));
+        if (text.isEmpty())
+            tell(QStringLiteral("核算已经完成。与数据库服务器的连接中断过，没有收到核算结果的明细；要查看明细，可以再核算一次。"),
+                 ui::Icon::Information);
+        else
+            tell(text, ui::Icon::Critical);
         return false;
     }
     m_range = from.isValid() ? QStringLiteral("%1至%2").arg(from.toString(Qt::ISODate), to.toString(Qt::ISODate))

@@ -19,7 +19,6 @@
 #include "common/Session.h"
 #include "common/mdlMain.h"
 #include "platform/db/DbError.h"
-#include "platform/db/SetName.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/EnterMovesFocus.h"
 #include "platform/ui/GridLink.h"
@@ -574,15 +573,20 @@ bool frmMainBill::saveChangedBill()
 
 bool frmMainBill::writeBill(const BillData& bill, bool newBill)
 {
-    // Whatever stops the save stores nothing of it (or, where that cannot be known, says so);
-    // the bill stays on screen as typed, to be saved once what stopped it is mended.
-    if (m_saveUnsettled && !resaveConfirmed())
-        return false;
+    // Whatever stops the save stores nothing of it; the bill stays on screen as typed, to be
+    // saved once what stopped it is mended. A save whose answer was lost is never made twice:
+    // whether it is in the set is learned first.
     const QString set = session().stockFile();
     QString whyNot;
     mdlMain::DbScope scope(whyNot);
     if (!scope)
         return refuseSave(SaveRefusal::notOpened(set, whyNot));
+    if (m_unsettled) {
+        SaveResult lost = *m_unsettled;
+        const WriteOutcome::Found found = learnOutcome(*scope, lost);
+        if (found != WriteOutcome::Found::NotStored)
+            return found == WriteOutcome::Found::Stored && showSaved(bill, lost);
+    }
     SaveContext context;
     context.kind = m_state.gBillKind;
     context.userId = m_state.gLoginUserId.toLongLong();
@@ -601,19 +605,29 @@ bool frmMainBill::writeBill(const BillData& bill, bool newBill)
             [&](const SaveContext& c) { return newBill ? saver.insertBill(bill, c) : saver.updateBill(m_billId, bill, c); },
             context);
     } catch (const db::DbError& e) {
-        m_saveUnsettled = e.kind() == db::DbError::Kind::OutcomeUnknown;
         return refuseSave(SaveRefusal::failed(set, e));
     } catch (const std::exception& e) {
         return refuseSave(SaveRefusal::failed(QString::fromUtf8(e.what())));
+    }
+    if (result.unsettled) {
+        const WriteOutcome::Found found = learnOutcome(*scope, result);
+        if (found == WriteOutcome::Found::NotStored)
+            return refuseSave(SaveRefusal::failed(set, db::DbError(db::DbError::Kind::Disconnected, 0, result.unsettled->why)));
+        return found == WriteOutcome::Found::Stored && showSaved(bill, result);
     }
     if (!result.shortages.isEmpty())
         frmTip::refuse(m_state, result.shortages, QStringLiteral("保存"));
     if (refuse(result.refusal))
         return false;
+    return showSaved(bill, result);
+}
+
+bool frmMainBill::showSaved(const BillData& bill, const SaveResult& result)
+{
     m_billId = result.billId;
     m_serial = result.serial;
     txtBillNo->setText(result.billNo);
-    for (int i = 0; i < bill.lines.size(); ++i)
+    for (int i = 0; i < bill.lines.size() && i < result.entryIds.size(); ++i)
         fps1->setId(bill.lines.at(i).gridRow, 0, QString::number(result.entryIds.at(i)));
     return true;
 }
@@ -624,17 +638,22 @@ bool frmMainBill::refuseSave(const QString& text)
     return false;
 }
 
-bool frmMainBill::resaveConfirmed()
+WriteOutcome::Found frmMainBill::learnOutcome(db::Connection& connection, SaveResult& lost)
 {
-    // The last save of this bill may have been kept: saved again blindly it would be there twice.
-    const QString what = db::SetName::isServer(session().stockFile()) ? QStringLiteral("与数据库服务器的连接断开了")
-                                                                      : QStringLiteral("账套文件被移动、改名或删除了");
-    const ui::Answer answer = ui::prompts().message(
-        QStringLiteral("上次保存这张单据时%1，无法得知它是否已经保存。请先在单据查询中查找这张单据："
-                       "已经保存的，再保存就会多出一张。\n确实没有保存，要再保存吗？").arg(what),
-        m_state.msgTitle, ui::Icon::Question, ui::Buttons::YesNoDefaultNo);
-    m_saveUnsettled = answer != ui::Answer::Yes;
-    return !m_saveUnsettled;
+    const QString what = QStringLiteral("保存");
+    const WriteOutcome::Found found = WriteOutcome::learn(this, connection, lost.unsettled->key, what);
+    m_unsettled.reset();
+    try {
+        if (found == WriteOutcome::Found::Stored)
+            BillSaver::findSaved(connection, lost.unsettled->key, lost);
+    } catch (const db::DbError&) {
+        // Saved all the same; the editor learns its id when the bill is opened again.
+    }
+    if (found == WriteOutcome::Found::Unknown) {
+        m_unsettled = lost;
+        refuseSave(WriteOutcome::unknownText(what, connection.isServer()));
+    }
+    return found;
 }
 
 // ---- loading and browsing --------------------------------------------------------------
@@ -726,7 +745,7 @@ void frmMainBill::showBillState(const StoredBill& bill)
     }
     setSumCell(fps1->activeRow(), fps1->activeCol());
     m_isChanged = false;
-    m_saveUnsettled = false;
+    m_unsettled.reset();
     updateTotals();
 }
 

@@ -3,6 +3,8 @@
 #include "billframe/editor/EditorOpening.h"
 #include "billframe/store/BillLayout.h"
 #include "billframe/store/BillRefusal.h"
+#include "billframe/store/SaveResult.h"
+#include "common/windows/WriteOutcome.h"
 
 #include <QDialog>
 #include <QHash>
@@ -212,10 +214,14 @@ private:
     bool refuse(const std::optional<BillRefusal>& refusal);
     bool checkRequiredCells();
     bool writeBill(const BillData& bill, bool newBill);
+    // Shows `bill` as saved by `result`; true.
+    bool showSaved(const BillData& bill, const SaveResult& result);
     // Tells why a save did not go through; false.
     bool refuseSave(const QString& text);
-    // Whether the operator, asked, says the bill's last save did not go through.
-    bool resaveConfirmed();
+    // The answer to the save that gave `lost` was lost: learns whether the bill is in the set,
+    // and then its id and numbers where `lost` lacks them. Where that cannot be learned yet,
+    // says so and keeps `lost` to learn it at the next save.
+    WriteOutcome::Found learnOutcome(db::Connection& connection, SaveResult& lost);
     void newBill();
     void copyBill();
     void showBill(const StoredBill& bill);
@@ -237,7 +243,8 @@ private:
     std::unique_ptr<clsOtherBase> m_otherBase;
     bool m_isChanged = false;
     bool m_saveSucceeded = false;
-    bool m_saveUnsettled = false;   // the last save was cut off and may have been kept
+    // The last save, whose answer was lost, and which may be in the set.
+    std::optional<SaveResult> m_unsettled;
     bool m_filling = false;
     bool m_shown = false;
     int m_boxHeight = 0;            // pixels, of every box in the head

@@ -203,7 +203,7 @@ void frmMainBill::newBill()
     fps1->setActiveCell(1, 1, ui::Notify::No);
     initNewBill();
     m_isChanged = false;
-    m_saveUnsettled = false;
+    m_unsettled.reset();
     focusFirstField();
 }
 

@@ -14,6 +14,8 @@
 #include "common/listwindow/ListWindowParts.h"
 #include "common/Session.h"
 #include "common/mdlMain.h"
+#include "common/windows/WriteOutcome.h"
+#include "platform/db/DbError.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/KeyedToolBar.h"
 #include "platform/ui/PromptService.h"
@@ -304,6 +306,8 @@ void frmMainBillResult::runAction(BillAction action)
         const auto negativeStock =
             m_state.gYXFKC == 1 ? BillActions::NegativeStock::Refused : BillActions::NegativeStock::Allowed;
         result = BillActions(*scope, m_state.profile.billKind(), session().loginUserId(), negativeStock).run(action, bills);
+        if (!result.unsettledKey.isEmpty())
+            result = settled(*scope, result, QString::fromUtf8(command.verb));
     }
     if (!result.shortages.isEmpty()) {
         frmTip::refuse(m_state, result.shortages, QString::fromUtf8(command.verb));
@@ -315,6 +319,21 @@ void frmMainBillResult::runAction(BillAction action)
     }
     ui::prompts().message(QString::fromUtf8(command.success), m_state.msgTitle, ui::Icon::Information);
     refresh();
+}
+
+ActionResult frmMainBillResult::settled(db::Connection& connection, ActionResult lost, const QString& verb)
+{
+    switch (WriteOutcome::learn(this, connection, lost.unsettledKey, verb)) {
+    case WriteOutcome::Found::Stored:
+        return ActionResult::success();
+    case WriteOutcome::Found::NotStored:
+        lost.message = db::DbError::advice(db::DbError::Kind::Disconnected);
+        break;
+    case WriteOutcome::Found::Unknown:
+        lost.message = WriteOutcome::unknownText(verb, connection.isServer());
+        break;
+    }
+    return lost;
 }
 
 void frmMainBillResult::choose(BillSelection::Use use)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "billframe/store/ActionResult.h"
 #include "billframe/store/BillAction.h"
 #include "billframe/editor/EditorOpening.h"
 #include "billframe/journal/BillSelection.h"
@@ -10,6 +11,8 @@
 #include <QDialog>
 #include <QHash>
 #include <optional>
+
+namespace db { class Connection; }
 
 class QAction;
 class QLabel;
@@ -73,6 +76,8 @@ private:
     void showCaption(const JournalData& data, qint64 elapsedMs);
     QList<BillSelection::Line> selectedLines() const;
     void choose(BillSelection::Use use);
+    // The answer to an action's commit was lost: what became of it, learned from the set.
+    ActionResult settled(db::Connection& connection, ActionResult lost, const QString& verb);
     // The current row's bill opened for changing; no mode when the row holds no bill.
     std::optional<EditorOpening> currentBill() const;
     void openEditor(EditorOpening opening);

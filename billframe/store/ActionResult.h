@@ -12,6 +12,9 @@ struct ActionResult {
     QString message;
     MessageKind kind = MessageKind::None;
     QList<StockPosting::Shortage> shortages;
+    // The answer to the action's commit was lost: the write key it stored (db::Connection::
+    // writeKey), by which the caller learns whether it is in the set.
+    QString unsettledKey{};
 
     static ActionResult success() { return {true, QString(), MessageKind::None, {}}; }
     static ActionResult failure(const QString& text, MessageKind kind) { return {false, text, kind, {}}; }

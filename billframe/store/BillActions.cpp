@@ -76,6 +76,11 @@ ActionResult BillActions::run(BillAction action, const QList<qint64>& billIds)
 {
     try {
         return db::rerunOnConflict(m_connection, [&] { return runOnce(action, billIds); });
+    } catch (const db::DbError& e) {
+        ActionResult failed = ActionResult::failure(e.message(), MessageKind::Critical);
+        if (e.kind() == db::DbError::Kind::OutcomeUnknown)
+            failed.unsettledKey = m_connection.writeKey();
+        return failed;
     } catch (const std::exception& e) {
         return ActionResult::failure(QString::fromUtf8(e.what()), MessageKind::Critical);
     }

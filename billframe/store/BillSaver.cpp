@@ -21,6 +21,9 @@ constexpr int kLinesPerInsert = 64;
 // How many saves of other programs a new bill's save may let take their numbers before its
 // turn and still draw its own without a further look at the stored bills.
 constexpr int kNumberWindow = 32;
+// The bills' id counter, and its value in the save's own transaction.
+const QString kIdCounterRead = QStringLiteral("SELECT fmaxnum FROM tblMaxNum WHERE ftablename = 'ICStockBill'");
+const QString kIdCounter = QLatin1Char('(') + kIdCounterRead + QLatin1Char(')');
 
 int groupSize(qsizetype remaining)
 {
@@ -35,6 +38,21 @@ QString checkedName(const QStringList& columns, const QString& table, const QStr
     if (!columns.contains(name, Qt::CaseInsensitive))
         throw db::DbError(QStringLiteral("%1 中没有字段 %2").arg(table, name));
     return db::Connection::quoteName(name);
+}
+
+// A statement that fails where `shortages` finds an item: the exchange it goes in is undone.
+db::Connection::Statement refusalOfShortage(const db::Connection::Statement& shortages)
+{
+    return {QStringLiteral("SELECT CAST(CASE WHEN EXISTS (%1) THEN 'short' ELSE '0' END AS INTEGER)").arg(shortages.sql),
+            shortages.params};
+}
+
+QStringList firstColumn(const db::Recordset& rows)
+{
+    QStringList values;
+    for (const QVariantList& row : rows.rows())
+        values << row.at(0).toString();
+    return values;
 }
 
 QString placeholders(int count)
@@ -85,19 +103,35 @@ QVariant lookupValue(const QString& shown, const QString& id)
 BillSaver::BillSaver(db::Connection& connection, const BillLayout& layout)
     : m_db(connection), m_layout(layout), m_stored(layout.storedColumns())
 {
-    const QList<QStringList> columns = m_db.columnsOfEach({QStringLiteral("icstockbill"), QStringLiteral("icstockbillentry")});
-    const QStringList& billColumns = columns.at(0);
+}
+
+QList<BillSaver::Statement> BillSaver::columnReads() const
+{
+    if (!m_lineColumns.isEmpty())
+        return {};
+    return {m_db.columnsRead(QStringLiteral("icstockbill")), m_db.columnsRead(QStringLiteral("icstockbillentry"))};
+}
+
+void BillSaver::takeColumns(const QStringList& billColumns, const QStringList& lineColumns)
+{
     for (const QList<HeaderField>* fields : {&m_layout.lookupFields, &m_layout.textFields})
         for (const HeaderField& field : *fields)
             if (!field.fieldName.isEmpty())
                 m_headNames << checkedName(billColumns, QStringLiteral("icstockbill"), field.fieldName);
 
-    const QStringList& lineColumns = columns.at(1);
     QStringList names = {QStringLiteral("finterid"), QStringLiteral("forderid"), QStringLiteral("fentryid")};
     for (const BillColumn& column : m_stored)
         names << checkedName(lineColumns, QStringLiteral("icstockbillentry"), column.fieldName);
     m_lineColumns = names.join(QLatin1Char(','));
     m_lineMarks = QLatin1Char('(') + placeholders(int(names.size())) + QLatin1Char(')');
+}
+
+void BillSaver::readColumns()
+{
+    if (!m_lineColumns.isEmpty())
+        return;
+    const QList<QStringList> columns = m_db.columnsOfEach({QStringLiteral("icstockbill"), QStringLiteral("icstockbillentry")});
+    takeColumns(columns.at(0), columns.at(1));
 }
 
 QVariantList BillSaver::headValues(const BillData& bill) const
@@ -170,11 +204,119 @@ QList<int> BillSaver::insertLines(qint64 billId, const BillData& bill, int nextE
 
 SaveResult BillSaver::insertBill(const BillData& bill, const SaveContext& context)
 {
-    return db::rerunOnConflict(m_db, [&] { return insertOnce(bill, context); });
+    return db::rerunOnConflict(m_db, [&] {
+        if (std::optional<SaveResult> saved = insertAtOnce(bill, context))
+            return *saved;
+        return insertOnce(bill, context);
+    });
+}
+
+std::optional<SaveResult> BillSaver::insertAtOnce(const BillData& bill, const SaveContext& context)
+{
+    // A file has no network to spare. A typed number, a freed number waiting, the context's check
+    // and the warehouses' quantities (which read the head's warehouse) each need a look between
+    // the steps.
+    if (!m_db.isServer() || context.typedNumbers || context.check || context.defaultStock != 0)
+        return std::nullopt;
+    // The reads go inside the transaction, under a save's time limit; it holds nothing but its
+    // share of the writers' lock between the two exchanges.
+    db::Transaction tx(m_db, db::Connection::Writing::Alongside);
+    const QList<db::Recordset> read = m_db.queryAll(QList<Statement>{billnumbering::rowQuery(context.kind),
+                                                                    billnumbering::freedQuery(context.kind), {kIdCounterRead, {}}}
+                                                    + columnReads());
+    if (read.size() > 3)
+        takeColumns(firstColumn(read.at(3)), firstColumn(read.at(4)));
+    const std::optional<billnumbering::NumberingRow> row = billnumbering::rowFrom(read.at(0));
+    if (!row || read.at(1).recordCount() > 0 || read.at(2).recordCount() == 0)
+        return std::nullopt;
+    const NumberWindow window(*row, bill.date, kNumberWindow);
+    if (window.isEmpty())
+        return std::nullopt;
+
+    // Everything else goes in one exchange: the lines under an id of their own, their stock, the
+    // turn, the bill's id and number, its head, and the commit. Where the number the counter
+    // gives is taken, or the stock would go below zero where the set forbids it, a statement of
+    // the exchange fails, undoing it, and the save is made the long way, which says why.
+    const qint64 unnumbered = -1 - m_db.sessionNumber();
+    SaveResult result;
+    Writes writes;
+    result.entryIds = insertLines(unnumbered, bill, 1, false, writes);
+    writes << StockPosting::posting(unnumbered, context.stockSign) << StockPosting::emptiedRowsRemoval(unnumbered);
+    QStringList refusals;
+    if (context.forbidsNegativeStock) {
+        writes << refusalOfShortage(StockPosting::loweredBelowZero(m_db, {unnumbered}, context.stockSign, {}));
+        refusals << writes.constLast().sql;
+    }
+    writes << m_db.turnTaking()
+           << Statement{QStringLiteral("UPDATE tblMaxNum SET fmaxnum = fmaxnum + 1 WHERE ftablename = 'ICStockBill'"), {}}
+           << Statement{QStringLiteral("UPDATE tblMaxBillNo SET fbillno = fbillno + 1 WHERE fTypeId = ?"), {context.kind}}
+           << window.refusalOfTaken(context.kind);
+    refusals << writes.constLast().sql;
+    const qsizetype headAt = writes.size();
+    writes << headInsert(bill, context, takenAtTurn(window, context.kind))
+           << Statement{QStringLiteral("UPDATE icstockbillentry SET finterid = %1 WHERE finterid = ?").arg(kIdCounter), {unnumbered}}
+           << Statement{QStringLiteral("DELETE FROM tblBillNoAdd WHERE ftypeid = ? AND finterid = "
+                                       "(SELECT fbillno FROM tblMaxBillNo WHERE fTypeId = ?)"),
+                        {context.kind, context.kind}};
+    if (!m_db.writeKey().isEmpty())
+        writes << Statement{QStringLiteral("UPDATE tblWriteKey SET fbill = %1 WHERE fkey = ?").arg(kIdCounter), {m_db.writeKey()}};
+    QList<db::Recordset> sent;
+    try {
+        sent = tx.commitAfter(writes);
+    } catch (const db::DbError& e) {
+        if (refusals.contains(e.sql()))
+            return std::nullopt;
+        if (e.kind() != db::DbError::Kind::OutcomeUnknown)
+            throw;
+        result.unsettled = SaveResult::Unsettled{m_db.writeKey(), e.message()};
+        return result;
+    }
+    // Kept, but its answer was lost: the bill is found by the save's key.
+    if (sent.isEmpty()) {
+        findSaved(m_db, m_db.writeKey(), result);
+        return result;
+    }
+    takeHead(sent.at(headAt), result);
+    return result;
+}
+
+BillSaver::Taken BillSaver::takenAtTurn(const NumberWindow& window, int kind)
+{
+    Taken taken{Statement{kIdCounter, {}}};
+    for (const bool serial : {true, false}) {
+        Statement picked;
+        const QString counter = serial ? window.serialAt(QStringLiteral("fbillno"), picked.params)
+                                       : window.numberAt(QStringLiteral("fbillno"), picked.params);
+        picked.sql = QStringLiteral("(SELECT %1 FROM tblMaxBillNo WHERE fTypeId = ?)").arg(counter);
+        picked.params << kind;
+        taken << picked;
+    }
+    return taken;
+}
+
+void BillSaver::takeHead(const db::Recordset& head, SaveResult& result)
+{
+    if (head.recordCount() == 0)
+        return;
+    const QVariantList& row = head.rows().first();
+    result.billId = row.at(0).toLongLong();
+    result.serial = row.at(1).toString();
+    result.billNo = row.at(2).toString();
+}
+
+void BillSaver::findSaved(db::Connection& connection, const QString& key, SaveResult& result)
+{
+    if (result.billId != 0 || key.isEmpty())
+        return;
+    takeHead(connection.query(QStringLiteral("SELECT finterid, fBillNumber, fbillno FROM icstockbill WHERE finterid = "
+                                             "(SELECT fbill FROM tblWriteKey WHERE fkey = ?)"),
+                              {key}),
+             result);
 }
 
 SaveResult BillSaver::insertOnce(const BillData& bill, const SaveContext& context)
 {
+    readColumns();
     // A typed number must differ from every kind's numbers, so such a save has the set alone.
     // Any other writes its lines beside other programs' saves and takes its turn only for its id
     // and number, which are thus taken last.
@@ -215,26 +357,41 @@ SaveResult BillSaver::insertOnce(const BillData& bill, const SaveContext& contex
                                           .arg(number.billNo)}};
     result.serial = number.serial;
     result.billNo = number.billNo;
-    writes << headInsert(result, bill, context)
+    writes << headInsert(bill, context, {Statement{QStringLiteral("?"), {result.billId}}, Statement{QStringLiteral("?"), {result.serial}},
+                                         Statement{QStringLiteral("?"), {result.billNo}}})
            << Statement{QStringLiteral("UPDATE icstockbillentry SET finterid = ? WHERE finterid = ?"), {result.billId, unnumbered}};
     if (context.defaultStock != 0)
         writes << WarehouseStock::posting(result.billId, 1, context.defaultStock);
-    tx.commitAfter(writes);
+    return committed(tx, writes, std::move(result));
+}
+
+SaveResult BillSaver::committed(db::Transaction& tx, const Writes& writes, SaveResult result)
+{
+    try {
+        tx.commitAfter(writes);
+    } catch (const db::DbError& e) {
+        if (e.kind() != db::DbError::Kind::OutcomeUnknown)
+            throw;
+        result.unsettled = SaveResult::Unsettled{m_db.writeKey(), e.message()};
+    }
     return result;
 }
 
-BillSaver::Statement BillSaver::headInsert(const SaveResult& result, const BillData& bill, const SaveContext& context) const
+BillSaver::Statement BillSaver::headInsert(const BillData& bill, const SaveContext& context, const Taken& taken) const
 {
     QStringList columns = {QStringLiteral("finterid"), QStringLiteral("fstatus"), QStringLiteral("fcancellation")};
     columns << m_headNames;
     columns << QStringList{QStringLiteral("fdate"), QStringLiteral("fOperator"), QStringLiteral("ftrantype"),
                            QStringLiteral("fyear"), QStringLiteral("fperiod"), QStringLiteral("frob"),
                            QStringLiteral("fBillNumber"), QStringLiteral("fbillno")};
-    QVariantList values = {result.billId, 0, 0};
-    values << headValues(bill);
-    values << QVariantList{bill.date.toString(Qt::ISODate), context.userId, context.kind, context.year,
-                           context.period, bill.red ? 1 : 0, result.serial, result.billNo};
-    return {QStringLiteral("INSERT INTO icstockbill (%1) VALUES (%2)").arg(columns.join(QLatin1Char(',')), placeholders(int(columns.size()))),
+    QVariantList values = taken.at(0).params;
+    values << 0 << 0 << headValues(bill);
+    values << QVariantList{bill.date.toString(Qt::ISODate), context.userId, context.kind, context.year, context.period,
+                           bill.red ? 1 : 0};
+    values << taken.at(1).params << taken.at(2).params;
+    const qsizetype plain = columns.size() - 3;
+    return {QStringLiteral("INSERT INTO icstockbill (%1) VALUES (%2,%3,%4,%5) RETURNING finterid, fBillNumber, fbillno")
+                .arg(columns.join(QLatin1Char(',')), taken.at(0).sql, placeholders(int(plain)), taken.at(1).sql, taken.at(2).sql),
             values};
 }
 
@@ -314,6 +471,7 @@ SaveResult BillSaver::updateBill(qint64 billId, const BillData& bill, const Save
 
 SaveResult BillSaver::updateOnce(qint64 billId, const BillData& bill, const SaveContext& context)
 {
+    readColumns();
     db::Transaction tx(m_db);
     if (std::optional<BillRefusal> refusal = refuseChange(billId, bill, context))
         return SaveResult{refusal};
@@ -346,6 +504,5 @@ SaveResult BillSaver::updateOnce(qint64 billId, const BillData& bill, const Save
         writes << WarehouseStock::posting(billId, 1, context.defaultStock);
     if (std::optional<SaveResult> refused = refusedAfter(writes, billId, context, givenBack))
         return *refused;
-    tx.commitAfter(writes);
-    return result;
+    return committed(tx, writes, std::move(result));
 }

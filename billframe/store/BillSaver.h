@@ -17,10 +17,12 @@ struct BillData;
 // leaves every counter as it was and two saves at once get distinct ids and numbers. On a
 // server, new bills are written beside one another and take their id and number in turn, last.
 // Refusals come back in the result; database and conversion errors are thrown after the
-// rollback. A save the server undid where it met another program's is run again unseen.
+// rollback. A save the server undid where it met another program's is run again unseen; one
+// whose commit's answer was lost and could not be settled comes back unsettled, with its key.
 class BillSaver {
 public:
-    // Throws db::DbError when a field name of the layout is not a column of the bill tables.
+    // Its first save throws db::DbError when a field name of the layout is not a column of the
+    // bill tables.
     BillSaver(db::Connection& connection, const BillLayout& layout);
 
     SaveResult insertBill(const BillData& bill, const SaveContext& context);
@@ -29,15 +31,36 @@ public:
     // Runs `save` with the context's check; when the check asks something, asks it after the
     // rollback and, on yes, runs `save` again without the check.
     static SaveResult confirmed(const std::function<SaveResult(const SaveContext&)>& save, SaveContext context);
+    // A new bill whose save's answer was lost though the server kept it: its id and numbers,
+    // found in `connection` by the save's key, where `result` lacks them.
+    static void findSaved(db::Connection& connection, const QString& key, SaveResult& result);
 
 private:
+    // A save reads what it must first, then sends its writes together.
+    using Statement = db::Connection::Statement;
+    using Writes = QList<Statement>;
+    // The id, running number and number of a new bill: SQL expressions with what they bind.
+    using Taken = QList<Statement>;
+
+    // The reads of the bill tables' columns, where they are still to be read, and taking them.
+    QList<Statement> columnReads() const;
+    void takeColumns(const QStringList& billColumns, const QStringList& lineColumns);
+    void readColumns();
+    // A new bill in two exchanges with the server: what it reads first, then everything else
+    // with the commit. Nothing where such a save does not fit the bill or the set as they stand,
+    // or the number or the stock turned out otherwise at the turn: nothing was stored then.
+    std::optional<SaveResult> insertAtOnce(const BillData& bill, const SaveContext& context);
+    // The id, running number and number that the counters moved at the turn stand for.
+    static Taken takenAtTurn(const NumberWindow& window, int kind);
+    // The id and numbers the head's INSERT returned.
+    static void takeHead(const db::Recordset& head, SaveResult& result);
     // One attempt each, in a transaction of its own.
     SaveResult insertOnce(const BillData& bill, const SaveContext& context);
     SaveResult updateOnce(qint64 billId, const BillData& bill, const SaveContext& context);
     QVariantList headValues(const BillData& bill) const;
-    // A save reads what it must first, then sends its writes together.
-    using Statement = db::Connection::Statement;
-    using Writes = QList<Statement>;
+    // Commits after `writes`; a commit whose answer was lost and could not be settled leaves
+    // `result` unsettled.
+    SaveResult committed(db::Transaction& tx, const Writes& writes, SaveResult result);
     // The bill id the UPDATE of the id counter returned, or the first one.
     qint64 billIdFrom(const db::Recordset& taken);
     // The number drawn from `row`, or `next` where the window read before the turn gives it, and
@@ -48,7 +71,7 @@ private:
     QList<int> insertLines(qint64 billId, const BillData& bill, int nextEntryId, bool keepIds, Writes& writes) const;
     // The numbers a new bill may take, read before its turn; nothing where its turn must draw as usual.
     std::optional<NumberWindow> numberWindow(const BillData& bill, const SaveContext& context);
-    Statement headInsert(const SaveResult& result, const BillData& bill, const SaveContext& context) const;
+    Statement headInsert(const BillData& bill, const SaveContext& context, const Taken& taken) const;
     // Where the negative-stock rule or the context's check has something to look at, sends the
     // writes and returns the refusal or question about bill `billId`, whose rollback is left to
     // the caller; otherwise leaves the writes to go with the next statements. `givenBack` is what

@@ -47,3 +47,48 @@ std::optional<billnumbering::Drawn> NumberWindow::drawn(const billnumbering::Num
     }
     return std::nullopt;
 }
+
+namespace {
+
+// The counter of a kind as it stands in the save's own transaction.
+const QString kCounter = QStringLiteral("(SELECT fbillno FROM tblMaxBillNo WHERE fTypeId = ?)");
+
+QString picked(const QString& counter, qint64 first, const QStringList& texts, QVariantList& values)
+{
+    QString cases;
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        cases += QStringLiteral(" WHEN ? THEN ?");
+        values << first + i << texts.at(i);
+    }
+    return QStringLiteral("(CASE %1%2 END)").arg(counter, cases);
+}
+
+} // namespace
+
+QString NumberWindow::numberAt(const QString& counter, QVariantList& values) const
+{
+    return picked(counter, m_first, m_numbers, values);
+}
+
+QString NumberWindow::serialAt(const QString& counter, QVariantList& values) const
+{
+    QStringList serials;
+    for (qsizetype i = 0; i < m_numbers.size(); ++i)
+        serials << billnumbering::padSerial(m_first + i, m_width);
+    return picked(counter, m_first, serials, values);
+}
+
+db::Connection::Statement NumberWindow::refusalOfTaken(int kind) const
+{
+    // Compared as sameNumber compares, or more widely: a wider match only sends more saves the
+    // long way.
+    const db::Connection::Statement stored = query(kind);
+    QVariantList values = stored.params;
+    values << kind;
+    const QString number = numberAt(kCounter, values);
+    return {QStringLiteral("SELECT CAST(CASE WHEN n IS NOT NULL AND NOT EXISTS (SELECT 1 FROM (%1) AS w "
+                           "WHERE upper(regexp_replace(w.fbillno, '^\\s+|\\s+$', '', 'g')) = upper(n)) "
+                           "THEN '0' ELSE 'taken' END AS INTEGER) FROM (SELECT %2 AS n) AS picked")
+                .arg(stored.sql, number),
+            values};
+}

@@ -23,6 +23,15 @@ public:
     // The number drawNumber gives from `row` without freed numbers, where it lies in the window.
     std::optional<billnumbering::Drawn> drawn(const billnumbering::NumberingRow& row) const;
 
+    // For a save sent to the server in one exchange, which moves the counter of `kind` on by one
+    // at its turn: the number and the running number the counter `counter` (an SQL expression)
+    // then stands for, as SQL expressions, appending what they bind.
+    QString numberAt(const QString& counter, QVariantList& values) const;
+    QString serialAt(const QString& counter, QVariantList& values) const;
+    // A statement that fails, undoing the exchange, where that number lies outside the window or
+    // a stored bill of `kind` carries it: the save is then made the long way.
+    db::Connection::Statement refusalOfTaken(int kind) const;
+
 private:
     int m_width = 0;
     qint64 m_first = 0;             // the running number of the first number

@@ -17,6 +17,14 @@ struct SaveResult {
     QList<int> entryIds{};       // line ids, in the order of the bill's lines
     SaveQuestion question{};     // what the check asks; the save was rolled back
     QList<StockPosting::Shortage> shortages{};   // why negative stock refused it; rolled back
+    // The answer to the save's commit was lost, and whether the server kept it could not be
+    // learned yet: the write key the save stored with it (db::Connection::writeKey), and why.
+    // The other fields tell what the bill is if it was kept.
+    struct Unsettled {
+        QString key;
+        QString why;
+    };
+    std::optional<Unsettled> unsettled{};
 
-    bool saved() const { return !refusal; }
+    bool saved() const { return !refusal && !unsettled; }
 };

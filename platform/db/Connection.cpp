@@ -101,8 +101,10 @@ void Connection::executeInOrder(const QList<Statement>& statements)
 
 void Connection::begin(Writing writing)
 {
-    if (m_txDepth == 0)
+    if (m_txDepth == 0) {
+        m_writeKeys.begin(*this);
         beginOutermost(writing);
+    }
     else
         execute(QStringLiteral("SAVEPOINT sp%1").arg(m_txDepth));
     ++m_txDepth;
@@ -120,28 +122,32 @@ void Connection::commit()
 {
     if (m_txDepth == 0)
         throw DbError(QStringLiteral("没有进行中的事务"));
-    if (m_txDepth == 1)
+    if (m_txDepth == 1) {
         commitOutermost();
-    else
+        m_writeKeys.answered();
+    } else
         execute(QStringLiteral("RELEASE sp%1").arg(m_txDepth - 1));
     --m_txDepth;
 }
 
-void Connection::commitAfter(const QList<Statement>& statements)
+QList<Recordset> Connection::commitAfter(const QList<Statement>& statements)
 {
     if (m_txDepth != 1) {
-        executeInOrder(statements);
+        QList<Recordset> read = queryAll(statements);
         commit();
-        return;
+        return read;
     }
-    commitOutermostAfter(statements);
+    QList<Recordset> read = commitOutermostAfter(statements);
+    m_writeKeys.answered();
     m_txDepth = 0;
+    return read;
 }
 
-void Connection::commitOutermostAfter(const QList<Statement>& statements)
+QList<Recordset> Connection::commitOutermostAfter(const QList<Statement>& statements)
 {
-    executeInOrder(statements);
+    QList<Recordset> read = queryAll(statements);
     commitOutermost();
+    return read;
 }
 
 void Connection::rollback()
@@ -194,10 +200,11 @@ void Transaction::commit()
     m_done = true;
 }
 
-void Transaction::commitAfter(const QList<Connection::Statement>& statements)
+QList<Recordset> Transaction::commitAfter(const QList<Connection::Statement>& statements)
 {
-    m_connection.commitAfter(statements);
+    QList<Recordset> read = m_connection.commitAfter(statements);
     m_done = true;
+    return read;
 }
 
 Snapshot::~Snapshot()

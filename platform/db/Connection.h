@@ -2,6 +2,7 @@
 
 #include "platform/db/Recordset.h"
 #include "platform/db/RowView.h"
+#include "platform/db/WriteKeys.h"
 
 #include <QString>
 #include <QVariant>
@@ -105,10 +106,20 @@ public:
     // 2^31 - 2: a file lets one writer in at a time.
     virtual qint64 sessionNumber() const { return 0; }
     void commit();
-    // Runs the statements as executeAll does, then commits; a server gets both in one exchange.
-    void commitAfter(const QList<Statement>& statements);
+    // Runs the statements as queryAll does, then commits, and returns each one's rows; a server
+    // gets both in one exchange.
+    QList<Recordset> commitAfter(const QList<Statement>& statements);
     void rollback();
     int transactionDepth() const { return m_txDepth; }
+    // The key the write transaction begun last stored with its rows (WriteKeys); empty where
+    // the set has no place for keys yet.
+    QString writeKey() const { return m_writeKeys.current(); }
+    // Whether the write transaction that stored `key` is in the set. A server first waits for
+    // such a transaction still ending (its answer may have been lost while it committed).
+    // Throws DbError when the set cannot be reached.
+    virtual bool holdsWrite(const QString& key) { return WriteKeys::stored(*this, key); }
+    // The set has just gained its place for keys.
+    void lookForWriteKeys() { m_writeKeys.lookAgain(); }
     // Begins a read-only transaction that sees the whole set as of one moment while others go
     // on writing; rollback() ends it. Only outside any transaction.
     void beginSnapshot();
@@ -179,12 +190,16 @@ protected:
     virtual void beginOutermost(Writing writing) = 0;
     virtual void beginSnapshotOutermost() = 0;
     virtual void commitOutermost() = 0;
-    virtual void commitOutermostAfter(const QList<Statement>& statements);
+    virtual QList<Recordset> commitOutermostAfter(const QList<Statement>& statements);
     // Rolls back the outermost transaction, unless a failure has already ended it.
     virtual void rollbackOutermost() = 0;
+    // The statements that store the key of the write transaction now beginning; the engine
+    // sends them with its opening.
+    QStringList writeKeyRecords() const { return m_writeKeys.records(); }
 
 private:
     QString m_name;
+    WriteKeys m_writeKeys;
     int m_txDepth = 0;
 };
 
@@ -240,7 +255,7 @@ public:
     }
     ~Transaction();
     void commit();
-    void commitAfter(const QList<Connection::Statement>& statements);
+    QList<Recordset> commitAfter(const QList<Connection::Statement>& statements);
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
 

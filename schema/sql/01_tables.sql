@@ -133,6 +133,15 @@ CREATE TABLE tblFifoRestart (
     fenddate   TEXT    NOT NULL
 );
 
+-- One key a connection made for a write of its own, stored in the write's transaction: where
+-- the answer to its commit is lost, the program learns from it whether the write is in the set,
+-- and which new bill a save stored (fbill). A connection drops its key once the next write of
+-- its own commits.
+CREATE TABLE tblWriteKey (
+    fkey  TEXT    NOT NULL PRIMARY KEY,
+    fbill INTEGER
+);
+
 -- Numbering and counters -------------------------------------------------------------------
 
 CREATE TABLE tblMaxBillNo (

@@ -111,6 +111,19 @@ TEST_F(LoginTest, SetWrittenBeforeFifoRestartsGainsTheirTableAtLogIn)
     EXPECT_EQ(FifoRestart::read(db()).size(), 1) << "a second log-in keeps what is recorded";
 }
 
+// A set written before writes stored their keys gains the table at log-in, and the writes
+// after it store theirs.
+TEST_F(LoginTest, SetWrittenBeforeWriteKeysGainsTheirTableAtLogIn)
+{
+    db().execute(QStringLiteral("DROP TABLE tblWriteKey"));
+    ASSERT_TRUE(login(QStringLiteral("管理员"), QString()).ok);
+    ASSERT_TRUE(db().tableExists(QStringLiteral("tblWriteKey")));
+    db::Transaction tx(db());
+    db().execute(QStringLiteral("DELETE FROM tblFifoRestart"));
+    tx.commit();
+    EXPECT_TRUE(db().holdsWrite(db().writeKey()));
+}
+
 // Another program is in the middle of a save: its transaction has written to the bills and to
 // the stock. A log-in meanwhile neither waits for it nor holds up the saves after it.
 TEST_F(LoginTest, LogInGoesThroughWhileAnotherProgramIsSaving)

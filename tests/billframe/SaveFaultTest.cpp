@@ -9,7 +9,10 @@
 #include "tests/support/OwnServer.h"
 
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
 #include <functional>
 #include <thread>
 #include <unistd.h>
@@ -281,36 +284,95 @@ TEST_P(CommitFaultTest, ASaveWhoseSessionEndsWhileTheServerCommitsItAndUndoesItS
     expectUndoneThenSavedOnce([] {});
 }
 
-TEST_P(CommitFaultTest, ASaveWhoseServerStopsAfterItCommittedIsNotSavedAgainUnlessTheOperatorSaysItWasNot)
+// The window the editor waits in for the server after a save's answer was lost, while it shows:
+// it says so and offers 取消; `onShown` runs once, with its 取消 button.
+void watchWaitWindow(frmMainBill& editor, QString& shownText, const std::function<void(QPushButton*)>& onShown = {})
+{
+    auto* poll = new QTimer(&editor);
+    QObject::connect(poll, &QTimer::timeout, &editor, [&editor, &shownText, onShown, poll] {
+        auto* dialog = editor.findChild<QDialog*>(QStringLiteral("WaitDialog"));
+        if (!dialog || !dialog->isVisible())
+            return;
+        for (const QLabel* label : dialog->findChildren<QLabel*>())
+            shownText += label->text();
+        QPushButton* cancel = nullptr;
+        for (QPushButton* button : dialog->findChildren<QPushButton*>())
+            if (button->text() == QStringLiteral("取消"))
+                cancel = button;
+        EXPECT_TRUE(cancel);
+        poll->stop();
+        if (onShown)
+            onShown(cancel);
+    });
+    poll->start(50);
+}
+
+// Where the server goes away once it has committed the save, and comes back after a while, the
+// editor waits for it, learns that the bill is in and says it is saved: nobody is asked, and
+// the bill is stored once.
+TEST_P(CommitFaultTest, ASaveWhoseServerStopsAfterItCommittedIsFoundSavedOnceTheServerIsBackWithoutAsking)
 {
     const Books before = Books::of(own());
     frmMainBill editor(state);
+    QString waiting;
+    watchWaitWindow(editor, waiting);
+    std::thread back;
+    const QString number = saveHeld(editor, [&] {
+        forgetStandby();
+        server->halt();
+        back = std::thread([&] {
+            std::this_thread::sleep_for(std::chrono::seconds(3));
+            server->resume();
+        });
+    });
+    back.join();
+    expectReportedSaved(editor);
+    EXPECT_EQ(prompts.log().size(), 1) << "nobody is asked anything";
+    EXPECT_TRUE(waiting.contains(QStringLiteral("正在等待服务器恢复"))) << waiting.toStdString();
+    expectStoredOnce(editor.billId(), number, before);
+}
+
+// The same after a crash of the server's process in the middle of the commit: the editor waits
+// through the server's recovery and finds the bill in.
+TEST_P(CommitFaultTest, ASaveWhoseServerCrashesWhileItCommitsIsFoundSavedAfterTheRecovery)
+{
+    const Books before = Books::of(own());
+    frmMainBill editor(state);
+    const QString number = saveHeld(editor, [&] {
+        forgetStandby();
+        server->crash();
+        server->resume();
+    });
+    expectReportedSaved(editor);
+    EXPECT_EQ(prompts.log().size(), 1) << "nobody is asked anything";
+    expectStoredOnce(editor.billId(), number, before);
+}
+
+// A clerk who stops the wait is told that it is not known yet; the bill stays. The next 保存,
+// once the server is back, learns first that the bill is in, and stores nothing again.
+TEST_P(CommitFaultTest, AWaitStoppedByTheClerkLeavesTheBillToTheNextSaveWhichFindsItIn)
+{
+    const Books before = Books::of(own());
+    frmMainBill editor(state);
+    QString waiting;
+    watchWaitWindow(editor, waiting, [](QPushButton* cancel) { cancel->click(); });
     const QString number = saveHeld(editor, [&] {
         forgetStandby();
         server->halt();
     });
     ASSERT_EQ(prompts.messages().size(), 1) << prompts.messages().join(QLatin1Char('\n')).toStdString();
     const QString unknown = prompts.messages().first();
-    EXPECT_TRUE(unknown.startsWith(db::DbError::advice(db::DbError::Kind::OutcomeUnknown))) << unknown.toStdString();
-    EXPECT_TRUE(unknown.contains(QStringLiteral("无法得知刚才的内容是否已经保存")));
-    EXPECT_TRUE(unknown.endsWith(QStringLiteral("单据仍留在窗口中。"))) << unknown.toStdString();
+    EXPECT_TRUE(unknown.contains(QStringLiteral("还无法查明刚才的保存是否已经完成"))) << unknown.toStdString();
+    EXPECT_TRUE(unknown.contains(QStringLiteral("已经完成的不会再做一次"))) << unknown.toStdString();
+    EXPECT_FALSE(editor.saveSucceeded());
     expectKept(editor, number);
 
-    // Saved again without looking, the bill is not saved twice: the operator is asked first.
     server->resume();
     prompts.clear();
-    prompts.answer(ui::Answer::No);
     editor.MenuSave_Click();
-    ASSERT_EQ(prompts.log().size(), 1);
-    EXPECT_EQ(prompts.log().first().icon, ui::Icon::Question);
-    EXPECT_EQ(prompts.log().first().buttons, ui::Buttons::YesNoDefaultNo);
-    const QString question = prompts.log().first().text;
-    EXPECT_TRUE(question.contains(QStringLiteral("无法得知它是否已经保存"))) << question.toStdString();
-    expectKept(editor, number);
-    // The shut-down server wrote the commit away first: the bill is there, once.
-    const QVariant kept = own().scalar(QStringLiteral("SELECT finterid FROM icstockbill WHERE fbillno = ?"), {number});
-    ASSERT_TRUE(kept.isValid());
-    expectStoredOnce(kept.toLongLong(), number, before);
+    expectReportedSaved(editor);
+    EXPECT_EQ(prompts.log().size(), 1) << "nobody is asked anything";
+    expectStoredOnce(editor.billId(), number, before);
 }
 
 // The editor's session reaches the set over TCP, through a network of the test's own that the

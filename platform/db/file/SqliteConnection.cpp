@@ -502,6 +502,13 @@ void SqliteConnection::beginOutermost(Writing)
         passTurn();
         throw;
     }
+    try {
+        for (const QString& record : writeKeyRecords())
+            execute(record);
+    } catch (...) {
+        rollbackOutermost();
+        throw;
+    }
 }
 
 void SqliteConnection::beginSnapshotOutermost()

@@ -3,6 +3,7 @@
 #include "platform/db/ConflictRetry.h"
 #include "platform/db/DbError.h"
 #include "platform/db/server/ConnectRefusal.h"
+#include "platform/db/server/LostCommit.h"
 #include "platform/db/server/PgRowView.h"
 #include "platform/db/server/ServerCalls.h"
 #include "platform/db/server/ServerCanceller.h"
@@ -442,6 +443,8 @@ QByteArrayList PgConnection::takeOpening()
         // After the turn is taken: work that replaces the set takes it alone.
         if (!claimCheck.isEmpty())
             texts << claimCheck;
+        for (const QString& record : writeKeyRecords())
+            texts << record.toLatin1();
     }
     return texts;
 }
@@ -571,9 +574,9 @@ std::vector<PgConnection::Queued> PgConnection::queuedWithOpening(const QList<St
             name = "s" + QByteArray::number(++m_nextName);
             // sendQueued takes it back if the server does not prepare it.
             m_prepared.insert(key, name);
-            queued.push_back({name, &bound, ServerDialect::translate(statement.sql).toUtf8(), statement.sql, false, key});
+            queued.push_back({name, &bound, ServerDialect::translate(statement.sql).toUtf8(), statement.sql, key});
         }
-        statementsRun.push_back({name, &bound, QByteArray(), statement.sql, false, QString()});
+        statementsRun.push_back({name, &bound, QByteArray(), statement.sql, QString()});
     }
     queued.insert(queued.end(), statementsRun.begin(), statementsRun.end());
     return queued;
@@ -834,63 +837,53 @@ void PgConnection::commitOutermost()
     // Nothing was sent: there is nothing to commit.
     if (std::exchange(m_openingPending, false))
         return;
-    // The transaction's number is known here before COMMIT is sent: an answer lost on the way
-    // back is then settled by asking the server what became of it.
-    const Result assigned = runPlain(QByteArrayLiteral("SELECT pg_current_xact_id_if_assigned()"), QString());
-    const QByteArray xid = PQgetvalue(assigned.get(), 0, 0);
+    // A session the server has ended since the last exchange took its transaction with it.
+    if (closedByServer())
+        fail(nullptr, QString());
     const ServerLimits::Committing committing(m_limits);
-    if (xid.isEmpty()) {
-        runPlain(QByteArrayLiteral("COMMIT"), QString());
-        return;
-    }
     try {
         runPlain(QByteArrayLiteral("COMMIT"), QString());
         waitForDisk();
     } catch (const DbError& e) {
         if (e.kind() != DbError::Kind::Disconnected)
             throw;
-        settleLostCommit(xid, e);
+        settleLostCommit(e);
     }
 }
 
-void PgConnection::commitOutermostAfter(const QList<Statement>& statements)
+QList<Recordset> PgConnection::commitOutermostAfter(const QList<Statement>& statements)
 {
-    if (m_streaming) {
-        Connection::commitOutermostAfter(statements);
-        return;
-    }
+    if (m_streaming)
+        return Connection::commitOutermostAfter(statements);
     renewIfLost();
     // A session the server has ended since the last exchange took its transaction with it.
     if (!m_openingPending && closedByServer())
         fail(nullptr, QString());
     std::vector<Bound> bounds;
     std::vector<Queued> queued = queuedWithOpening(statements, bounds);
-    // The transaction's number comes back before COMMIT runs, so an answer lost after it can be
-    // settled as commitOutermost settles it.
-    const size_t numberAt = queued.size();
-    queued.push_back(Queued::plain(QByteArrayLiteral("SELECT pg_current_xact_id_if_assigned()")));
+    // The statements' answers come back before COMMIT runs, whose answer is waited for a moment.
     queued.push_back(Queued::flushRequest());
+    const size_t commitAt = queued.size();
     queued.push_back(Queued::plain(QByteArrayLiteral("COMMIT")));
     // The wait for the disk goes in the same exchange, as a transaction of its own after the
     // commit (waitForDisk).
     queued.push_back(Queued::plain(kDiskWait));
-    Sent sent = sendQueued(queued);
-    const PGresult* number = sent.results[numberAt].get();
-    const QByteArray xid = number ? QByteArray(PQgetvalue(number, 0, 0)) : QByteArray();
+    const Sent sent = sendQueued(queued);
     try {
         failIfFailed(sent, queued);
     } catch (const DbError& e) {
-        // A transaction that wrote nothing and was committed has nothing to wait for.
-        if (number && xid.isEmpty() && sent.results[numberAt + 2].get())
-            return;
-        // The server refused a statement before COMMIT, or the transaction wrote nothing.
-        const bool undone = sent.failed >= 0 && size_t(sent.failed) < numberAt + 2;
-        if (e.kind() != DbError::Kind::Disconnected || undone || (number && xid.isEmpty()))
+        // The server refused a statement before COMMIT: the transaction is undone.
+        const bool undone = sent.failed >= 0 && size_t(sent.failed) < commitAt;
+        if (e.kind() != DbError::Kind::Disconnected || undone)
             throw;
-        if (!number)
-            throw DbError(DbError::Kind::OutcomeUnknown, 0, e.engineText(), e.sql());
-        settleLostCommit(xid, e);
+        // Kept after all, its rows are lost with the answer.
+        settleLostCommit(e);
+        return {};
     }
+    QList<Recordset> read;
+    for (size_t i = commitAt - 1 - size_t(statements.size()); i < commitAt - 1; ++i)
+        read << recordsetOf(sent.results[i].get());
+    return read;
 }
 
 void PgConnection::waitForDisk()
@@ -902,28 +895,35 @@ void PgConnection::waitForDisk()
     runPlain(kDiskWait, QString());
 }
 
-void PgConnection::settleLostCommit(const QByteArray& xid, const DbError& lost)
+void PgConnection::settleLostCommit(const DbError& lost)
 {
     const ServerLimits::Committing committing(m_limits);
-    QByteArray status;
+    LostCommit::Outcome outcome = LostCommit::Outcome::Unknown;
     try {
         reconnect(ServerLimits::kReconnectSeconds);
-        // A transaction still ending on the server holds the writer lock: once it is free, the
-        // transaction has committed or been undone.
-        const std::vector<Result> results = runEach("BEGIN; " + lockText("pg_advisory_xact_lock", kWriterLock)
-                                                    + "; SELECT pg_xact_status('" + xid + "'::xid8); ROLLBACK");
-        status = PQgetvalue(results.at(2).get(), 0, 0);
-        if (status == "committed") {
-            waitForDisk();
-            return;
-        }
+        outcome = settled(writeKey());
     } catch (const DbError& e) {
         throw DbError(DbError::Kind::OutcomeUnknown, 0, lost.engineText() + QLatin1Char(' ') + e.engineText(), lost.sql());
     }
-    if (status == "aborted")
+    if (outcome == LostCommit::Outcome::Undone)
         throw lost;
-    // Too old to be known, or left prepared by an administrator.
-    throw DbError(DbError::Kind::OutcomeUnknown, 0, lost.engineText(), lost.sql());
+    if (outcome == LostCommit::Outcome::Unknown)
+        throw DbError(DbError::Kind::OutcomeUnknown, 0, lost.engineText(), lost.sql());
+}
+
+LostCommit::Outcome PgConnection::settled(const QString& key)
+{
+    const std::vector<Result> results = runEach(LostCommit::question(key, kWriterLock));
+    const LostCommit::Outcome outcome = LostCommit::outcome(PQgetvalue(results.at(2).get(), 0, 0));
+    // What the server kept may not be on its disk yet: the work counts as done only after.
+    if (outcome == LostCommit::Outcome::Committed)
+        waitForDisk();
+    return outcome;
+}
+
+bool PgConnection::holdsWrite(const QString& key)
+{
+    return settled(key) == LostCommit::Outcome::Committed;
 }
 
 void PgConnection::rollbackOutermost()

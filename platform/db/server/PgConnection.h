@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/Connection.h"
+#include "platform/db/server/LostCommit.h"
 #include "platform/db/server/ServerLimits.h"
 
 #include <QByteArrayList>
@@ -60,6 +61,7 @@ public:
     QueryShape shapeOf(const QString& sql) override;
     Recordset queryReadOnly(const QString& sql) override;
     std::function<void()> canceller() override;
+    bool holdsWrite(const QString& key) override;
 
     // Makes or drops a database of this server under a name the operator typed: libpq quotes
     // it as a name, so it is taken exactly as written and never read as SQL. Only outside any
@@ -72,7 +74,7 @@ protected:
     void beginOutermost(Writing writing) override;
     void beginSnapshotOutermost() override;
     void commitOutermost() override;
-    void commitOutermostAfter(const QList<Statement>& statements) override;
+    QList<Recordset> commitOutermostAfter(const QList<Statement>& statements) override;
     void rollbackOutermost() override;
 
 private:
@@ -97,9 +99,13 @@ private:
     void reconnect(int seconds);
     // Waits until what this session committed is on the server's disk.
     void waitForDisk();
-    // The connection was `lost` after COMMIT of transaction `xid` was sent: returns when the
-    // server kept it, throws `lost` when it did not, and OutcomeUnknown when that cannot be learned.
-    void settleLostCommit(const QByteArray& xid, const DbError& lost);
+    // The connection was `lost` after COMMIT of the write transaction was sent: returns when
+    // the server kept it, throws `lost` when it did not, and OutcomeUnknown when that cannot be
+    // learned now (LostCommit).
+    void settleLostCommit(const DbError& lost);
+    // What became of the write transaction that stored `key`; a committed one is waited for
+    // until it is on the disk.
+    LostCommit::Outcome settled(const QString& key);
     // Runs one prepared statement of the program's SQL with `params`; on its own, again where
     // it met a conflict.
     Result run(const QString& sql, const QVariantList& params);

@@ -1,6 +1,6 @@
 // An operator's session on a server set, counted on the wire: the log-in, the main window, the
 // inbound editor and its saves all work over the connection the program keeps, a save sends
-// its statements in a few exchanges, and so does opening the inbound journal.
+// its statements in two exchanges, and opening the inbound journal in a few.
 #include "app/login/Startup.h"
 #include "app/login/frmLogin.h"
 #include "app/mainwindow/HomePage.h"
@@ -141,9 +141,10 @@ TEST_F(ServerSessionTest, TheSessionOpensNoConnectionAfterItsLogIn)
     EXPECT_EQ(clerk->relay().connections(), atLogIn);
 }
 
-// A new ten-line bill, saved from the editor once the editor has saved one already: what the
-// save sends goes in a few exchanges, not one a statement.
-TEST_F(ServerSessionTest, ATenLineBillIsSavedInAFewRoundTrips)
+// A new ten-line bill, saved from the editor once the editor has saved one already: the save
+// reads what it needs in one exchange and sends everything else, its commit included, in one
+// more.
+TEST_F(ServerSessionTest, ATenLineBillIsSavedInTwoRoundTrips)
 {
     logIn();
     const QStringList codes = {QStringLiteral("0101"), QStringLiteral("0102"), QStringLiteral("0103"), QStringLiteral("0104"),
@@ -161,7 +162,7 @@ TEST_F(ServerSessionTest, ATenLineBillIsSavedInAFewRoundTrips)
         EXPECT_TRUE(editor.saveSucceeded()) << prompts.messages().join(u'|').toStdString();
     });
     EXPECT_GT(roundTrips, 0);
-    EXPECT_LE(roundTrips, 6);
+    EXPECT_LE(roundTrips, 2);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM icstockbillentry WHERE finterid = (SELECT max(finterid) FROM icstockbill)"))
                   .toInt(),
               10);

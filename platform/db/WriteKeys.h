@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace db {
+
+class Connection;
+
+// Each outermost write transaction of a connection stores a key of its own, made by the
+// program, in the set's tblWriteKey, in the same transaction as its rows. Where the answer to
+// its commit is lost (a cut network, a server that crashed or restarted), the program then
+// learns by itself whether the work is in the set: it is exactly when its key is. A
+// connection keeps one key in the table at most once its commits are answered: the next write
+// drops the last answered one. A set made by an earlier build has no such table until its
+// owner logs in; its writes carry no key meanwhile.
+class WriteKeys {
+public:
+    static QString table() { return QStringLiteral("tblWriteKey"); }
+    // The statement that makes the table, in the program's SQL.
+    static QString tableDefinition();
+    // Whether the write that carried `key` is in the set, read as it stands.
+    static bool stored(Connection& connection, const QString& key);
+    // The read of stored(), to go with other statements (one row, one column: 1 or 0).
+    static QString storedRead(const QString& key);
+
+    // A write transaction begins on `connection`, which is outside any transaction: makes its
+    // key, and looks for the table once.
+    void begin(Connection& connection);
+    // Its statements, with the key written out (it holds only letters, digits and dashes):
+    // store this transaction's key and drop the last answered one. None without the table.
+    QStringList records() const;
+    // The key of the write transaction begun last; empty without the table.
+    QString current() const { return m_current; }
+    // Its commit was answered.
+    void answered();
+    // The set gained its table meanwhile: looked for again at the next write.
+    void lookAgain() { m_present.reset(); }
+
+private:
+    std::optional<bool> m_present;
+    QString m_current;
+    QString m_answered;
+};
+
+} // namespace db

@@ -56,6 +56,7 @@ struct CountingRelay::Pair {
     Held toServer;
     Held toProgram;
     bool asked = false;   // the program has sent something since the server last did
+    int index = 0;        // the how-manieth connection made through the relay
 
     ~Pair()
     {
@@ -133,7 +134,7 @@ void CountingRelay::run()
                 Pair& p = pairs.emplace_back();
                 p.program = program;
                 p.server = server;
-                ++m_connections;
+                p.index = m_connections++;
             } else {
                 ::close(program);
                 ::close(server);
@@ -158,6 +159,8 @@ void CountingRelay::run()
                 } else if (p.asked) {
                     p.asked = false;
                     ++m_roundTrips;
+                    if (p.index < Tracked)
+                        ++m_roundTripsOn[size_t(p.index)];
                 }
                 (fromProgram ? p.toServer : p.toProgram).chunks.emplace_back(now + delay, QByteArray(buffer, n));
             }

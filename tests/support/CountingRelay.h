@@ -3,6 +3,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <array>
 #include <atomic>
 #include <thread>
 
@@ -27,6 +28,9 @@ public:
     QString set() const { return m_set; }
     int connections() const { return m_connections; }
     int roundTrips() const { return m_roundTrips; }
+    // The round trips on the connection made `index`-th through the relay, from 0 (the first
+    // few dozen only; later ones count in roundTrips() alone).
+    int roundTripsOn(int index) const { return index >= 0 && index < Tracked ? m_roundTripsOn[size_t(index)].load() : 0; }
 
 private:
     struct Pair;
@@ -41,6 +45,8 @@ private:
     int m_stop[2] = {-1, -1};
     std::atomic<int> m_connections{0};
     std::atomic<int> m_roundTrips{0};
+    static constexpr int Tracked = 64;
+    std::array<std::atomic<int>, Tracked> m_roundTripsOn{};
     std::thread m_thread;
 };
 

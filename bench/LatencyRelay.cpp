@@ -51,6 +51,7 @@ struct LatencyRelay::Pair {
     Direction up;     // program to server
     Direction down;   // server to program
     bool serverSpokeLast = true;   // the program's first words are a round trip of their own
+    long index = 0;                // the how-manieth connection made through the relay
 
     ~Pair()
     {
@@ -139,8 +140,8 @@ void LatencyRelay::serve()
                 auto pair = std::make_unique<Pair>();
                 pair->up.from = pair->down.to = program;
                 pair->down.from = pair->up.to = server;
+                pair->index = m_connections++;
                 pairs.push_back(std::move(pair));
-                ++m_connections;
             } else if (program >= 0) {
                 ::close(program);
             }
@@ -159,9 +160,11 @@ void LatencyRelay::serve()
             words.bytes.resize(std::size_t(size));
             d->held.push_back(std::move(words));
             for (const auto& pair : pairs)
-                if (d == &pair->up && std::exchange(pair->serverSpokeLast, false))
+                if (d == &pair->up && std::exchange(pair->serverSpokeLast, false)) {
                     ++m_roundTrips;
-                else if (d == &pair->down)
+                    if (pair->index < kTracked)
+                        ++m_roundTripsOn[std::size_t(pair->index)];
+                } else if (d == &pair->down)
                     pair->serverSpokeLast = true;
         }
         // Pass on what is due; a side that has hung up is told once all before it has gone.

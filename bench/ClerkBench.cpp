@@ -1,21 +1,26 @@
 // clerk: a clerk's morning through the program's own windows, as the keyboard and the mouse drive
 // them: the log-in to the main window, the inbound editor opened, a ten-line bill typed, saved
 // and the next one begun, three times, the inbound journal's first page, and 收发存汇总表 for one
-// month. It runs on a file set and, where PELVAN_BENCH_SERVER names a server (the URI of its
-// "postgres" database, as `scripts/pg-scratch start-durable` prints it), on a copy of that set
-// on the server: directly, and through a relay on the loopback that holds back each direction
-// by PELVAN_BENCH_DELAY_MS (25 by default), as a link to a branch across town does. For each
-// step it prints the median time, and through the relay the round trips and new connections
-// the step took. The reference is a ten-line bill's writes in bare SQL on one held connection,
-// in as few round trips as the engine allows; the ratio is the save through the relay over it.
-// Goals over a 50 ms round trip: a save under 400 ms in at most 6 round trips, the log-in
-// under 2.5 s, the editor under 1 s, the journal's first rows under 1 s, no new connection
-// after the log-in; on the loopback a save within 1.5 times the file's.
+// month. The first bill's goods codes are typed at a person's pace of 8 keys a second, the
+// second's at a quick typist's 40, the third's at once. It runs on a file set and, where
+// PELVAN_BENCH_SERVER names a server (the URI of its "postgres" database, as
+// `scripts/pg-scratch start-durable` prints it), on a copy of that set on the server: directly,
+// and through a relay on the loopback that holds back each direction by 25, 50 and 100 ms (or
+// by PELVAN_BENCH_DELAY_MS alone), as links to branches across town and further do. For each
+// step it prints the median time, and through the relay the round trips, those the window's
+// thread waited for (the others go on while the keys do), and the new connections the step
+// took. The reference is a ten-line bill's writes in bare SQL on one held connection, in as
+// few round trips as the engine allows; the ratio is the save through the first relay over it.
+// Goals at 25 ms each way: a save in at most 2 round trips, no round trip the window waits for
+// while codes are typed, the log-in in at most 10 round trips and 700 ms, the editor, the
+// journal and the report in at most 3 round trips each; on the loopback a save within 1.5
+// times the file's.
 #include "BenchCommand.h"
 #include "BenchSet.h"
 #include "InboundBills.h"
 #include "LatencyRelay.h"
 #include "RawSaver.h"
+#include "RelayedSet.h"
 
 #include "app/login/Startup.h"
 #include "app/login/frmLogin.h"
@@ -51,21 +56,26 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <vector>
 
 namespace {
 
 constexpr int kRounds = 5;
-constexpr int kBillsPerRound = 3;
+// The keys a second the goods codes of each bill of a round are typed at; 0: at once.
+constexpr int kPaces[] = {8, 40, 0};
+constexpr int kBillsPerRound = int(std::size(kPaces));
 constexpr int kLines = 10;
 constexpr int kCode = 1, kQty = 6, kPrice = 7;
 const QDate kMonth(2024, 5, 1);
 
-// What one step cost: its time, and through a relay its round trips and new connections.
+// What one step cost: its time, and through a relay its round trips, those the window's thread
+// waited for, and its new connections.
 struct Cost {
     double ms = 0;
     long roundTrips = 0;
+    long windowWaits = 0;
     long connections = 0;
 };
 
@@ -78,21 +88,27 @@ public:
     struct Mark {
         qint64 ns;
         long roundTrips;
+        long apartTrips;   // on the connections of the work done beside the window
         long connections;
     };
     Mark mark() const
     {
-        return {m_clock.nsecsElapsed(), m_relay ? m_relay->roundTrips() : 0, m_relay ? m_relay->connections() : 0};
+        return {m_clock.nsecsElapsed(), m_relay ? m_relay->roundTrips() : 0, apartTrips(),
+                m_relay ? m_relay->connections() : 0};
     }
 
-    // One taking of the step `name`, from `since` until now.
-    void record(const std::string& name, const Mark& since)
+    // One taking of the step `name`, from `since` until now; connections it opened are for work
+    // done beside the window when `apart`.
+    void record(const std::string& name, const Mark& since, bool apart = false)
     {
+        for (long c = since.connections; apart && m_relay && c < m_relay->connections(); ++c)
+            m_apart.insert(c);
         const Mark now = mark();
         if (!m_costs.count(name))
             m_order.push_back(name);
-        m_costs[name].push_back(
-            Cost{double(now.ns - since.ns) / 1e6, now.roundTrips - since.roundTrips, now.connections - since.connections});
+        const long trips = now.roundTrips - since.roundTrips;
+        m_costs[name].push_back(Cost{double(now.ns - since.ns) / 1e6, trips, trips - (now.apartTrips - since.apartTrips),
+                                     now.connections - since.connections});
     }
 
     // Runs `body` as one taking of the step `name`.
@@ -110,8 +126,9 @@ public:
         for (const std::string& name : m_order) {
             std::printf("  %-8s %-14s median %8.1f ms", path, name.c_str(), medianMs(name));
             if (m_relay)
-                std::printf(", %5.1f round trips, %4.1f new connections",
+                std::printf(", %5.1f round trips (%5.1f the window waited for), %4.1f new connections",
                             median(name, [](const Cost& c) { return double(c.roundTrips); }),
+                            median(name, [](const Cost& c) { return double(c.windowWaits); }),
                             median(name, [](const Cost& c) { return double(c.connections); }));
             std::printf("  (%zu times)\n", m_costs.at(name).size());
         }
@@ -119,6 +136,14 @@ public:
     }
 
 private:
+    long apartTrips() const
+    {
+        long trips = 0;
+        for (const long c : m_apart)
+            trips += m_relay->roundTripsOn(c);
+        return trips;
+    }
+
     double median(const std::string& name, const std::function<double(const Cost&)>& of) const
     {
         std::vector<double> values;
@@ -129,6 +154,7 @@ private:
     }
 
     const LatencyRelay* m_relay;
+    std::set<long> m_apart;
     QElapsedTimer m_clock;
     std::vector<std::string> m_order;
     std::map<std::string, std::vector<Cost>> m_costs;
@@ -202,8 +228,8 @@ private:
             settle(editor);
             m_steps.record("editor", m_launched);
             opened = true;
-            for (int bill = 0; bill < kBillsPerRound; ++bill)
-                enterBill(editor);
+            for (const int keysPerSecond : kPaces)
+                enterBill(editor, keysPerSecond);
             return int(QDialog::Rejected);
         });
         m_launched = m_steps.mark();
@@ -268,18 +294,37 @@ private:
         QTest::keyClick(editor.fps1->view(), Qt::Key_Return);
     }
 
-    // Types a bill as a clerk does, saves it, and begins the next.
-    void enterBill(frmMainBill& editor)
+    // The goods code typed a key at a time at `keysPerSecond`, and the cell left with Enter
+    // after the same pause; at once where `keysPerSecond` is 0.
+    void typeCode(frmMainBill& editor, int row, const QString& code, int keysPerSecond)
     {
-        m_steps.take("fill 10 lines", [&] {
-            editor.td[1]->lineEdit()->setFocus();
-            QTest::keyClicks(editor.td[1]->lineEdit(), m_supplier);
-            for (int line = 1; line <= kLines; ++line) {
-                typeInCell(editor, line, kCode, m_goods.at(m_nextGoods++ % m_goods.size()));
-                typeInCell(editor, line, kQty, QString::number(line * 3));
-                typeInCell(editor, line, kPrice, QStringLiteral("%1.25").arg(line));
-            }
-        });
+        if (keysPerSecond == 0) {
+            typeInCell(editor, row, kCode, code);
+            return;
+        }
+        editor.fps1->setActiveCell(row, kCode);
+        for (const QChar key : code) {
+            QTest::keyClicks(editor.fps1->view(), QString(key));
+            QTest::qWait(1000 / keysPerSecond);
+        }
+        QTest::keyClick(editor.fps1->view(), Qt::Key_Return);
+    }
+
+    // Types a bill as a clerk does, its codes at `keysPerSecond` (0: at once), saves it, and
+    // begins the next.
+    void enterBill(frmMainBill& editor, int keysPerSecond)
+    {
+        const std::string fill = keysPerSecond == 0 ? std::string("fill 10 lines")
+                                                    : "type at " + std::to_string(keysPerSecond) + "/s";
+        const Steps::Mark since = m_steps.mark();
+        editor.td[1]->lineEdit()->setFocus();
+        QTest::keyClicks(editor.td[1]->lineEdit(), m_supplier);
+        for (int line = 1; line <= kLines; ++line) {
+            typeCode(editor, line, m_goods.at(m_nextGoods++ % m_goods.size()), keysPerSecond);
+            typeInCell(editor, line, kQty, QString::number(line * 3));
+            typeInCell(editor, line, kPrice, QStringLiteral("%1.25").arg(line));
+        }
+        m_steps.record(fill, since, true);
         m_prompts.clear();
         m_steps.take("save", [&] { editor.MenuSave_Click(); });
         if (!editor.saveSucceeded() || !m_prompts.messages().contains(QStringLiteral("数据保存成功！")))
@@ -445,15 +490,22 @@ int runClerk()
         const double serverSave = runPath("server", set, file.folder(), nullptr);
         const double serverReference = referenceSaveMs(set);
         std::printf("  server   reference save median %.1f ms\n", serverReference);
-        const int delay = qEnvironmentVariableIsSet("PELVAN_BENCH_DELAY_MS") ? qEnvironmentVariableIntValue("PELVAN_BENCH_DELAY_MS") : 25;
-        const LatencyRelay relay(server, delay);
-        const QString far = relay.route(set);
-        std::printf("through a relay holding back each direction %d ms:\n", delay);
-        const double farSave = runPath("relayed", far, file.folder(), &relay);
-        const double farReference = referenceSaveMs(far);
-        std::printf("  relayed  reference save median %.1f ms\n", farReference);
+        const std::vector<int> delays = qEnvironmentVariableIsSet("PELVAN_BENCH_DELAY_MS")
+                                            ? std::vector<int>{qEnvironmentVariableIntValue("PELVAN_BENCH_DELAY_MS")}
+                                            : std::vector<int>{25, 50, 100};
+        double ratio = 0;
+        for (const int delay : delays) {
+            const RelayedSet far(set, delay);
+            std::printf("through a relay holding back each direction %d ms (the limit of a save: one round trip "
+                        "of %d ms and one flush):\n", delay, 2 * delay);
+            const double farSave = runPath("relayed", far.name(), file.folder(), &far.relay());
+            const double farReference = referenceSaveMs(far.name());
+            std::printf("  relayed  reference save median %.1f ms\n", farReference);
+            if (ratio == 0)
+                ratio = farSave / farReference;
+        }
         std::printf("save on the loopback %.2f times the file's (goal: at most 1.5)\n", serverSave / fileSave);
-        std::printf("ratio %.3f\n", farSave / farReference);
+        std::printf("ratio %.3f\n", ratio);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

@@ -1,23 +1,29 @@
 // clients: ten-line inbound bills saved as the editor saves them from 1, 2, 4 and 8 programs at
 // once, each a process of its own reaching the set as the program does, on a copy of the 10 k
 // goods / 100 k bill set (on a server, run it on one with the server's default durability:
-// `scripts/pg-scratch start-durable`). Every round saves the same number of bills, shared out among its programs, so each lasts
-// several seconds; prints the bills and lines saved, the bills saved a second together and the
-// 50th and 99th percentile of one save's time. Goals: together at least as many bills a second as one program alone, the 99th
-// percentile under 1 s; afterwards no bill missing, no bill number twice, and the current stock
-// what its rebuild makes of the bills.
+// `scripts/pg-scratch start-durable`). A server is reached through a relay on the loopback that
+// holds back each direction by PELVAN_BENCH_DELAY_MS (25 by default), as branches across town
+// reach it. Every round saves the same number of bills, shared out among its programs, so each
+// lasts several seconds; prints the bills and lines saved, the bills saved a second together
+// and the 50th and 99th percentile of one save's time. Goals: together at least as many bills a
+// second as one program alone, and through the relay eight programs at least six times as many
+// as one; afterwards no bill missing, no bill number twice, and the current stock what its
+// rebuild makes of the bills.
 #include "BenchCommand.h"
 #include "BenchSet.h"
 #include "InboundBills.h"
+#include "RelayedSet.h"
 
 #include "bench/gen/AccountSetGenerator.h"
 #include "billframe/store/StockPosting.h"
 #include "platform/db/AccountSetLock.h"
+#include "platform/db/SetName.h"
 
 #include <algorithm>
 #include <cmath>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,8 +31,10 @@
 
 namespace {
 
-// Divisible by every round's number of programs.
+// Divisible by every round's number of programs; through the relay, where a save lasts round
+// trips of tens of milliseconds, fewer.
 constexpr int kBillsPerRound = 2400;
+constexpr int kRelayedBillsPerRound = 240;
 
 using Clock = std::chrono::steady_clock;
 
@@ -103,15 +111,16 @@ void check(const QString& setName, qint64 expectedBills)
         throw std::runtime_error("the saves from several programs lost or broke something");
 }
 
-// One round of `clients` programs at once; returns the bills saved a second together.
-double runRound(const QString& setName, const QList<qint64>& goods, int clients, unsigned seed)
+// One round of `clients` programs at once saving `billsPerRound` together; returns the bills
+// saved a second together.
+double runRound(const QString& setName, const QList<qint64>& goods, int clients, int billsPerRound, unsigned seed)
 {
     Pipes pipes;
     if (::pipe(pipes.ready) != 0 || ::pipe(pipes.go) != 0 || ::pipe(pipes.times) != 0)
         throw std::runtime_error("no pipe");
     std::vector<pid_t> pids;
     for (int c = 0; c < clients; ++c)
-        pids.push_back(startClient(setName, InboundBills::random(goods, kBillsPerRound / clients, seed + unsigned(c)), pipes));
+        pids.push_back(startClient(setName, InboundBills::random(goods, billsPerRound / clients, seed + unsigned(c)), pipes));
     ::close(pipes.ready[1]);
     ::close(pipes.go[0]);
     ::close(pipes.times[1]);
@@ -134,7 +143,7 @@ double runRound(const QString& setName, const QList<qint64>& goods, int clients,
     }
     ::close(pipes.ready[0]);
     ::close(pipes.times[0]);
-    if (failed || times.size() != std::size_t(kBillsPerRound))
+    if (failed || times.size() != std::size_t(billsPerRound))
         throw std::runtime_error("a saving program failed");
     const double perSecond = double(times.size()) / elapsed;
     std::printf("clients %d: %zu bills of %d lines in %.0f ms, %.0f bills/s, save p50 %.1f ms, p99 %.1f ms\n", clients,
@@ -153,16 +162,27 @@ int runClients()
         const QList<qint64> goods = InboundBills::goodsOf(set.name());
         // No connection of this program is open while the others run: they share none.
         qint64 expected = count(*db::Connection::open(set.name()), QStringLiteral("SELECT count(*) FROM icstockbill"));
+        std::unique_ptr<RelayedSet> relayed;
+        if (db::SetName::isServer(set.name())) {
+            const int delay = qEnvironmentVariableIsSet("PELVAN_BENCH_DELAY_MS") ? qEnvironmentVariableIntValue("PELVAN_BENCH_DELAY_MS") : 25;
+            relayed = std::make_unique<RelayedSet>(set.name(), delay);
+            std::printf("through a relay holding back each direction %d ms\n", delay);
+        }
+        const QString saving = relayed ? relayed->name() : set.name();
+        const int billsPerRound = relayed ? kRelayedBillsPerRound : kBillsPerRound;
         double alone = 0;
         double slowest = 0;
+        double eight = 0;
         for (const int clients : {1, 2, 4, 8}) {
-            const double perSecond = runRound(set.name(), goods, clients, unsigned(100 * clients));
-            expected += kBillsPerRound;
+            const double perSecond = runRound(saving, goods, clients, billsPerRound, unsigned(100 * clients));
+            expected += billsPerRound;
             check(set.name(), expected);
             if (clients == 1)
                 alone = perSecond;
+            eight = perSecond / alone;
             slowest = slowest == 0 ? perSecond / alone : std::min(slowest, perSecond / alone);
         }
+        std::printf("8 programs save %.2f times as many bills a second as one\n", eight);
         std::printf("ratio %.3f\n", slowest);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());

@@ -69,6 +69,7 @@ struct LatencyRelay::Pair {
     Direction down;   // server to program
     bool asked = false;   // the program has said something since the server last did
     bool broken = false;  // one side is gone while words were still due to it
+    long index = 0;       // the how-manieth connection made through the relay
 
     ~Pair()
     {
@@ -183,8 +184,11 @@ void LatencyRelay::serve()
             }
             if (d == &pair->up)
                 pair->asked = true;
-            else if (std::exchange(pair->asked, false))
+            else if (std::exchange(pair->asked, false)) {
                 ++m_roundTrips;
+                if (pair->index < kTracked)
+                    ++m_roundTripsOn[std::size_t(pair->index)];
+            }
             d->held.push_back({now + std::chrono::milliseconds(m_delayMs), std::vector<char>(buffer.data(), buffer.data() + size)});
         }
         if (watched[1].revents & POLLIN) {
@@ -195,8 +199,8 @@ void LatencyRelay::serve()
                 auto pair = std::make_unique<Pair>();
                 pair->up.from = pair->down.to = program;
                 pair->down.from = pair->up.to = server;
+                pair->index = m_connections++;
                 pairs.push_back(std::move(pair));
-                ++m_connections;
             } else if (program >= 0) {
                 ::close(program);
             }

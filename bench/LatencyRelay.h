@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <array>
 #include <atomic>
 #include <thread>
 
@@ -27,6 +28,12 @@ public:
     int delayMs() const { return m_delayMs; }
     long connections() const { return m_connections; }
     long roundTrips() const { return m_roundTrips; }
+    // The round trips on the connection made `index`-th through the relay, from 0 (the first
+    // few dozen only).
+    long roundTripsOn(long index) const
+    {
+        return index >= 0 && index < kTracked ? m_roundTripsOn[std::size_t(index)].load() : 0;
+    }
     // `setUri`, a set on the relayed server, reached through the relay.
     QString route(const QString& setUri) const;
 
@@ -43,5 +50,7 @@ private:
     int m_wake[2] = {-1, -1};
     std::atomic<long> m_connections{0};
     std::atomic<long> m_roundTrips{0};
+    static constexpr long kTracked = 64;
+    std::array<std::atomic<long>, kTracked> m_roundTripsOn{};
     std::thread m_thread;
 };

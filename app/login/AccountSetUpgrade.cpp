@@ -7,25 +7,79 @@
 #include "platform/db/SetMark.h"
 #include "platform/db/WriteKeys.h"
 
+#include <QSet>
+
 namespace AccountSetUpgrade {
 
 namespace {
 
+const QString kSetMark = QStringLiteral("tblSetMark");
+const QString kFifoRestart = QStringLiteral("tblFifoRestart");
+const QString kOldBillNoIndex = QStringLiteral("ix_icstockbill_fbillno");
+const QString kBillNoIndex = QStringLiteral("ix_icstockbill_fbillno_nocase");
+const QString kEmptyStockIndex = QStringLiteral("ix_tblTimeStock_empty");
+
+const QString kUnmarkedFunctions = QStringLiteral(
+    "SELECT p.oid::regprocedure::text, p.prokind FROM pg_proc AS p "
+    "WHERE p.pronamespace = current_schema()::regnamespace AND p.proparallel <> 's' "
+    "AND p.proname IN ('ifnull', 'isnull', 'year', 'month', 'day', 'julianday', 'round', 'total', "
+    "'pragma_table_info', 'iif', 'hex', 'json_each', 'group_concat_step') AND pg_has_role(p.proowner, 'USAGE')");
+
+// What the set already has of what an upgrade adds, read in one exchange: a set that has it all
+// costs the log-in no more.
+struct Found {
+    bool billNoPosition = false;
+    QSet<QString> relations;   // of the tables and indexes asked for, lower case
+    bool mayCreate = true;     // on a server: the role may make tables
+    QList<QVariantList> unmarkedFunctions;
+
+    bool has(const QString& relation) const { return relations.contains(relation.toLower()); }
+};
+
+db::Connection::Statement relationRead(const db::Connection& connection, const QString& name)
+{
+    if (connection.isServer())
+        return {QStringLiteral("SELECT CASE WHEN to_regclass(?) IS NULL THEN 0 ELSE 1 END"),
+                {db::Connection::quoteName(name.toLower())}};
+    return {QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type IN ('table', 'view', 'index') AND name = ? "
+                           "COLLATE NOCASE"),
+            {name}};
+}
+
+Found readFound(db::Connection& connection)
+{
+    const QStringList relations = {kFifoRestart, kOldBillNoIndex, kBillNoIndex, kEmptyStockIndex, kSetMark};
+    QList<db::Connection::Statement> reads{connection.columnsRead(QStringLiteral("tblBillNoAdd"))};
+    for (const QString& relation : relations)
+        reads << relationRead(connection, relation);
+    if (connection.isServer())
+        reads << db::Connection::Statement{QStringLiteral("SELECT CASE WHEN has_schema_privilege(current_schema(), 'CREATE') "
+                                                          "THEN 1 ELSE 0 END"), {}}
+              << db::Connection::Statement{kUnmarkedFunctions, {}};
+    const QList<db::Recordset> answers = connection.queryAll(reads);
+    Found found;
+    for (const QVariantList& row : answers.at(0).rows())
+        found.billNoPosition = found.billNoPosition || row.value(0).toString().compare(QLatin1String("fposition"), Qt::CaseInsensitive) == 0;
+    for (qsizetype i = 0; i < relations.size(); ++i)
+        if (answers.at(i + 1).rows().value(0).value(0).toInt() > 0)
+            found.relations.insert(relations.at(i).toLower());
+    if (connection.isServer()) {
+        found.mayCreate = answers.at(relations.size() + 1).rows().value(0).value(0).toInt() > 0;
+        found.unmarkedFunctions = answers.at(relations.size() + 2).rows();
+    }
+    return found;
+}
+
 // A server set made before its own functions were marked safe for the server's parallel workers
 // gains the marks, so that its reports may share their work out. Only their owner may mark them;
 // a log-in under another role leaves them as they are.
-void markServerFunctionsParallelSafe(db::Connection& connection)
+void markServerFunctionsParallelSafe(db::Connection& connection, const QList<QVariantList>& unmarked)
 {
-    const db::Recordset unmarked = connection.query(QStringLiteral(
-        "SELECT p.oid::regprocedure::text, p.prokind FROM pg_proc AS p "
-        "WHERE p.pronamespace = current_schema()::regnamespace AND p.proparallel <> 's' "
-        "AND p.proname IN ('ifnull', 'isnull', 'year', 'month', 'day', 'julianday', 'round', 'total', "
-        "'pragma_table_info', 'iif', 'hex', 'json_each', 'group_concat_step') AND pg_has_role(p.proowner, 'USAGE')"));
-    if (unmarked.rows().isEmpty())
+    if (unmarked.isEmpty())
         return;
     // The set alone: a second program logging in meanwhile then finds nothing left to mark.
     db::Transaction tx(connection);
-    for (const QVariantList& row : unmarked.rows()) {
+    for (const QVariantList& row : unmarked) {
         if (row.at(1).toString() == QLatin1String("a"))
             connection.execute(QStringLiteral(
                 "CREATE OR REPLACE AGGREGATE total(double precision) (sfunc = float8pl, stype = double precision, "
@@ -39,35 +93,36 @@ void markServerFunctionsParallelSafe(db::Connection& connection)
 // A set made before it carried a mark gains the table, with the same mark 0 that its absence
 // stood for, so no program logged in meanwhile finds its writes refused. On a server, a role
 // that may not make tables leaves it to the set's owner; the set then reads as mark 0 still.
-void addSetMarkWherePossible(db::Connection& connection)
+void addSetMarkWherePossible(db::Connection& connection, const Found& found)
 {
-    const QString table = QStringLiteral("tblSetMark");
-    if (connection.tableExists(table)
-        || (connection.isServer()
-            && !connection.scalar(QStringLiteral("SELECT has_schema_privilege(current_schema(), 'CREATE')")).toBool()))
+    if (found.has(kSetMark) || !found.mayCreate)
         return;
     // The set alone: a second program logging in meanwhile then finds it made.
     db::Transaction tx(connection);
-    if (!connection.tableExists(table))
+    if (!connection.tableExists(kSetMark))
         db::SetMark::addTable(connection);
     tx.commit();
 }
 
-void addIndexWhereMissing(db::Connection& connection, const QString& name, const QString& on)
+void addIndexWhereMissing(db::Connection& connection, const Found& found, const QString& name, const QString& on)
 {
-    if (!connection.indexExists(name))
-        connection.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2").arg(name, on));
+    if (found.has(name))
+        return;
+    // An index added to a large set's bills takes a while.
+    const db::LongWork indexing(connection);
+    connection.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2").arg(name, on));
 }
 
 void addWhatIsMissing(db::Connection& connection)
 {
+    const Found found = readFound(connection);
     // Each change is made only where it is missing: on a server even an index that exists
     // already would wait for every save under way, and hold up every save after it meanwhile.
     // The place of a freed number in the reuse order the administrator sets (empty: the number).
-    if (!connection.columnExists(QStringLiteral("tblBillNoAdd"), QStringLiteral("fposition")))
+    if (!found.billNoPosition)
         connection.execute(QStringLiteral("ALTER TABLE tblBillNoAdd ADD COLUMN fposition INTEGER"));
     // What first-in-first-out runs that refused an item left unpriced.
-    if (!connection.tableExists(QStringLiteral("tblFifoRestart")))
+    if (!found.has(kFifoRestart))
         connection.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS tblFifoRestart "
                                           "(fitemid INTEGER PRIMARY KEY, fbegindate TEXT NOT NULL, fenddate TEXT NOT NULL)"));
     // Where a write's answer is lost, its key tells whether it is in the set.
@@ -78,16 +133,14 @@ void addWhatIsMissing(db::Connection& connection)
     // Bill numbers are looked up without regard to ASCII case. The index is no unique one: an
     // earlier build may have stored numbers that differ only in case, and the save's own check
     // keeps new ones apart.
-    if (connection.indexExists(QStringLiteral("ix_icstockbill_fbillno")))
+    if (found.has(kOldBillNoIndex))
         connection.execute(QStringLiteral("DROP INDEX IF EXISTS ix_icstockbill_fbillno"));
-    addIndexWhereMissing(connection, QStringLiteral("ix_icstockbill_fbillno_nocase"),
-                         QStringLiteral("icstockbill (fbillno COLLATE NOCASE)"));
+    addIndexWhereMissing(connection, found, kBillNoIndex, QStringLiteral("icstockbill (fbillno COLLATE NOCASE)"));
     // Each save looks for the stock rows left empty through this.
-    addIndexWhereMissing(connection, QStringLiteral("ix_tblTimeStock_empty"),
+    addIndexWhereMissing(connection, found, kEmptyStockIndex,
                          QStringLiteral("tblTimeStock (fitemid) WHERE fqty = 0 AND famount = 0"));
-    addSetMarkWherePossible(connection);
-    if (connection.isServer())
-        markServerFunctionsParallelSafe(connection);
+    addSetMarkWherePossible(connection, found);
+    markServerFunctionsParallelSafe(connection, found.unmarkedFunctions);
 }
 
 } // namespace
@@ -95,8 +148,6 @@ void addWhatIsMissing(db::Connection& connection)
 void run(db::Connection& connection)
 {
     try {
-        // An index added to a large set's bills takes a while.
-        const db::LongWork upgrading(connection);
         addWhatIsMissing(connection);
     } catch (const db::DbError& e) {
         // On a server only the owner of the set's database may add to its structure.

@@ -45,13 +45,23 @@ void loadParameter(Session& s, int id, const QString& value, int* demoFlag)
     }
 }
 
-QString loadRights(db::Connection& c, int userId)
+// What the log-in reads of the set, in one exchange: the operators of the name typed (the first
+// is the one logging in), the rights of that first one, and the parameter rows.
+QList<db::Recordset> readForLogIn(db::Connection& c, const QString& userName)
 {
-    const db::Recordset rs = c.query(
-        QStringLiteral("SELECT p.fnumber FROM tblUserPrivillenge u "
-                       "JOIN tblSystemPrivillenge p ON p.fitemid = u.fPrivillengeid "
-                       "WHERE u.fuserid = ? AND p.fisdetail = 1 ORDER BY p.fnumber"),
-        {userId});
+    const QString firstUser = QStringLiteral("SELECT fuserid FROM tblUser WHERE fusername = ? ORDER BY fuserid LIMIT 1");
+    return c.queryAll(
+        {{QStringLiteral("SELECT fuserid, fusername, fpassword, fusertype FROM tblUser WHERE fusername = ? ORDER BY fuserid"),
+          {userName}},
+         {QStringLiteral("SELECT p.fnumber FROM tblUserPrivillenge u "
+                         "JOIN tblSystemPrivillenge p ON p.fitemid = u.fPrivillengeid "
+                         "WHERE u.fuserid = (") + firstUser + QStringLiteral(") AND p.fisdetail = 1 ORDER BY p.fnumber"),
+          {userName}},
+         {QStringLiteral("SELECT ftypeid, fvalue FROM tblSystemInfo ORDER BY ftypeid"), {}}});
+}
+
+QString rightsOf(const db::Recordset& rs)
+{
     QString rights = QStringLiteral(",");
     for (const QVariantList& row : rs.rows())
         rights += row.at(0).toString() + QLatin1Char(',');
@@ -109,10 +119,8 @@ LoginCheck::Outcome LoginCheck::run(const QString& filePath, const QString& user
             out.icon = ui::Icon::Critical;
             return out;
         }
-        const db::Recordset user =
-            c->query(QStringLiteral("SELECT fuserid, fusername, fpassword, fusertype FROM tblUser "
-                                    "WHERE fusername = ? ORDER BY fuserid"),
-                     {userName});
+        const QList<db::Recordset> read = readForLogIn(*c, userName);
+        const db::Recordset& user = read.at(0);
         if (user.recordCount() == 0) {
             out.message = shownName(userName) + QStringLiteral("用户名不存在！");
             out.focus = Focus::UserName;
@@ -134,12 +142,10 @@ LoginCheck::Outcome LoginCheck::run(const QString& filePath, const QString& user
         s.gLoginUserId = user.text(QStringLiteral("fuserid"));
         s.gLoginUserName = user.text(QStringLiteral("fusername"));
         s.gUserType = int(user.integer(QStringLiteral("fusertype")));
-        s.rights = s.isAdmin() ? QString() : loadRights(*c, s.loginUserId());
+        s.rights = s.isAdmin() ? QString() : rightsOf(read.at(1));
 
         int demoFlag = 0;
-        const db::Recordset params =
-            c->query(QStringLiteral("SELECT ftypeid, fvalue FROM tblSystemInfo ORDER BY ftypeid"));
-        for (const QVariantList& row : params.rows())
+        for (const QVariantList& row : read.at(2).rows())
             loadParameter(s, row.at(0).toInt(), row.at(1).toString(), &demoFlag);
         if (demoFlag == 1)
             DemoRefresh::run(*c, today);

@@ -11,9 +11,10 @@ const QString kFrom = QStringLiteral(" FROM icitem AS a LEFT JOIN tblTimeStock A
 
 QList<qint64> stockAlertIds(db::Connection& connection)
 {
-    // NULL limits compare as unknown, so they never select an item.
+    // NULL limits compare as unknown, so they never select an item. The ids come in one answer:
+    // a server's cursor would cost an exchange for each of its steps.
     QList<qint64> ids;
-    connection.forEachRow(QStringLiteral("SELECT a.fitemid") + kFrom
+    connection.forEachRowAtOnce(QStringLiteral("SELECT a.fitemid") + kFrom
                               + QStringLiteral(" WHERE ifnull(b.fqty, 0) > a.fMaxQty OR ifnull(b.fqty, 0) < a.fMinQty"
                                                " ORDER BY a.fitemid"),
                           {}, [&ids](const db::RowView& row) { ids << row.integer(0); });
@@ -24,7 +25,8 @@ QHash<qint64, StockAlertRow> loadStockAlert(db::Connection& connection, const QL
 {
     QHash<qint64, StockAlertRow> rows;
     const db::IdMatch match = db::matchAny(connection, ids);
-    connection.forEachRow(
+    // A page of rows comes in one answer.
+    connection.forEachRowAtOnce(
         QStringLiteral("SELECT a.fitemid, a.fnumber, a.fname, a.fmodel, a.funit, a.fMinQty, a.fMaxQty, ifnull(b.fqty, 0)")
             + kFrom + QStringLiteral(" WHERE a.fitemid ") + match.condition,
         {match.value}, [&rows](const db::RowView& r) {

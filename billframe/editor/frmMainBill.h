@@ -1,6 +1,7 @@
 #pragma once
 
 #include "billframe/editor/EditorOpening.h"
+#include "billframe/editor/LookupSearch.h"
 #include "billframe/store/BillLayout.h"
 #include "billframe/store/BillRefusal.h"
 #include "billframe/store/SaveResult.h"
@@ -186,9 +187,13 @@ private:
     void setButtonEnabled(int position, bool enabled);
     bool isLookupColumn(int col) const;
     QString typedText(int row, int col) const;
-    void fillItemPopup(int col, int row, int linkKind, int classId, const QString& text);
+    bool typingInto(int row, int col) const;
+    LookupSearch::Request typedRequest(int row, int col) const;
+    void showItemPopup(int col, int row, int linkKind, int classId, const QList<QStringList>& rows);
     void refreshPopup();
+    void showTypedList(const LookupSearch::Request& request, const QList<QStringList>& rows);
     bool dropPopupRefresh(int row, int col);
+    void stopPopupRefresh();
     void cmbEntry_ItemChosen(int row);
     void pickBatch();
     void fillPickedRow(int row, const PickedGood& good);
@@ -255,6 +260,7 @@ private:
     // a list was being fetched cost one list, not one each.
     QTimer* m_popupRefresh = nullptr;
     int m_refreshRow = 0, m_refreshCol = 0;
+    LookupSearch* m_search = nullptr;
     // A lookup cell left before its list came: the code the list would have put in, looked up
     // with it in one exchange.
     std::optional<CheckedCode> m_checked;

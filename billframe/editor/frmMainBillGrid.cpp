@@ -7,6 +7,7 @@
 #include "billframe/editor/BillGrids.h"
 #include "billframe/editor/HeadLookup.h"
 #include "billframe/editor/LookupLists.h"
+#include "billframe/editor/LookupSearch.h"
 #include "billframe/editor/PickedGoods.h"
 #include "billframe/store/BillData.h"
 #include "common/Session.h"
@@ -40,6 +41,10 @@ void frmMainBill::connectGrid()
     m_popupRefresh->setSingleShot(true);
     m_popupRefresh->setInterval(0);
     connect(m_popupRefresh, &QTimer::timeout, this, &frmMainBill::refreshPopup);
+    m_search = new LookupSearch(this);
+    connect(m_search, &LookupSearch::answered, this, &frmMainBill::showTypedList);
+    connect(m_search, &LookupSearch::failed, this,
+            [this](const QString& message) { ui::prompts().message(message, m_state.msgTitle, ui::Icon::Critical); });
     connect(fps1, &ui::SpreadGrid::leavingCell, this, &frmMainBill::fps1_LeaveCell);
     connect(fps1, &ui::SpreadGrid::editing, this, &frmMainBill::fps1_EditChange);
     connect(fps1, &ui::SpreadGrid::edited, this, &frmMainBill::fps1_Change);
@@ -285,22 +290,47 @@ void frmMainBill::fps1_EditChange(int row, int col)
     m_popupRefresh->start();
 }
 
-void frmMainBill::refreshPopup()
+// A cell no longer being typed into wants no list.
+bool frmMainBill::typingInto(int row, int col) const
 {
-    // A cell no longer being typed into wants no list.
-    if (!fps1->isEditing() || fps1->activeRow() != m_refreshRow || fps1->activeCol() != m_refreshCol)
-        return;
-    const BillColumn column = m_layout.columns.value(m_refreshCol);
-    fillItemPopup(m_refreshCol, m_refreshRow, column.linkKind.toInt(), column.lookupClass,
-                  typedText(m_refreshRow, m_refreshCol));
+    return fps1->isEditing() && fps1->activeRow() == row && fps1->activeCol() == col;
 }
 
-// Forgets a list not fetched yet; whether one was waiting for the cell.
+// The list of what the cell holds as typed so far.
+LookupSearch::Request frmMainBill::typedRequest(int row, int col) const
+{
+    const BillColumn column = m_layout.columns.value(col);
+    return {row, col, column.linkKind.toInt(), column.lookupClass, typedText(row, col), m_state.intZeroNumber,
+            m_state.intPriceNumber};
+}
+
+void frmMainBill::refreshPopup()
+{
+    if (typingInto(m_refreshRow, m_refreshCol))
+        m_search->ask(typedRequest(m_refreshRow, m_refreshCol));
+}
+
+// A list that comes back for what the cell no longer holds is passed over: the one for the
+// newest typing is on its way.
+void frmMainBill::showTypedList(const LookupSearch::Request& request, const QList<QStringList>& rows)
+{
+    if (typingInto(request.row, request.col) && typedText(request.row, request.col) == request.text)
+        showItemPopup(request.col, request.row, request.linkKind, request.classId, rows);
+}
+
+// Forgets a list not shown yet; whether one was waiting for the cell.
 bool frmMainBill::dropPopupRefresh(int row, int col)
 {
-    const bool pending = m_popupRefresh->isActive() && m_refreshRow == row && m_refreshCol == col;
-    m_popupRefresh->stop();
+    const bool pending = (m_popupRefresh->isActive() && m_refreshRow == row && m_refreshCol == col)
+        || m_search->outstanding(row, col);
+    stopPopupRefresh();
     return pending;
+}
+
+void frmMainBill::stopPopupRefresh()
+{
+    m_popupRefresh->stop();
+    m_search->forget();
 }
 
 void frmMainBill::fps1_Change(int row, int col)
@@ -346,7 +376,7 @@ void frmMainBill::fps1_LostFocus(QWidget* newFocus)
 {
     paintRow(fps1->activeRow(), false);
     if (!newFocus || !cmbEntry->isAncestorOf(newFocus)) {
-        m_popupRefresh->stop();
+        stopPopupRefresh();
         cmbEntry->hide();
     }
 }
@@ -356,15 +386,13 @@ void frmMainBill::fps1_LostFocus(QWidget* newFocus)
 void frmMainBill::fps1_KeyDown(int key, bool* handled)
 {
     const bool listKey = key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp || key == Qt::Key_PageDown;
-    // The list keys move in the list of what is typed so far.
-    if (listKey && m_popupRefresh->isActive()) {
-        m_popupRefresh->stop();
-        refreshPopup();
-    }
+    // The list keys move in the list of what is typed so far, fetched now if it is not in.
+    if (listKey && dropPopupRefresh(fps1->activeRow(), fps1->activeCol()))
+        m_search->answerNow(typedRequest(fps1->activeRow(), fps1->activeCol()));
     if (listKey && cmbEntry->isVisible())
         *handled = cmbEntry->handleKey(key);
     if (key == Qt::Key_Escape) {
-        m_popupRefresh->stop();
+        stopPopupRefresh();
         cmbEntry->hide();
     }
     if (key != Qt::Key_F7)
@@ -466,18 +494,8 @@ void frmMainBill::MenuLockCols_Click()
 
 // ---- popup item list and pickers -------------------------------------------------------
 
-void frmMainBill::fillItemPopup(int col, int row, int linkKind, int classId, const QString& text)
+void frmMainBill::showItemPopup(int col, int row, int linkKind, int classId, const QList<QStringList>& rows)
 {
-    mdlMain::DbScope scope(false);
-    if (!scope)
-        return;
-    QList<QStringList> rows;
-    try {
-        rows = lookuplists::popupRows(*scope, linkKind, classId, text, m_state.intZeroNumber, m_state.intPriceNumber);
-    } catch (const std::exception& e) {
-        ui::prompts().message(QString::fromUtf8(e.what()), m_state.msgTitle, ui::Icon::Critical);
-        return;
-    }
     cmbEntry->setHeadings(lookuplists::popupHeadings(linkKind, classId));
     cmbEntry->setRows(rows);
     const bool goods = linkKind == 1 && classId == mdlStock::GoodsClass;
@@ -531,7 +549,7 @@ void frmMainBill::pickGridValue(int col)
     if (col <= 0 || fps1->isReadOnly())
         return;
     fps1->commitEdit();
-    m_popupRefresh->stop();
+    stopPopupRefresh();
     cmbEntry->hide();   // the picker takes over the search the list was showing
     if (col == m_layout.roles.batch) {
         pickBatch();

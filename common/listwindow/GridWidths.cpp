@@ -1,10 +1,13 @@
 #include "common/listwindow/GridWidths.h"
 
+#include "common/Session.h"
 #include "common/mdlMain.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/ColumnWidths.h"
 #include "platform/ui/PromptService.h"
 
+#include <QHash>
+#include <QList>
 #include <exception>
 
 namespace gridwidths {
@@ -16,9 +19,31 @@ void showPlain(const std::exception& e)
     ui::prompts().message(QString::fromUtf8(e.what()), ui::prompts().defaultTitle(), ui::Icon::None);
 }
 
+QList<int> widthsOf(const ui::ColumnWidths& grid)
+{
+    QList<int> widths;
+    for (int col = 0; col < grid.columnCount(); ++col)
+        widths << grid.columnWidthTwips(col);
+    return widths;
+}
+
+// The widths this program last read or wrote for a set, key and type, so that a window closed
+// as it was shown writes nothing.
+QHash<QString, QList<int>>& known()
+{
+    static QHash<QString, QList<int>> widths;
+    return widths;
+}
+
+QString knownKey(const QString& setName, const QString& key, int type)
+{
+    return setName + QLatin1Char('\n') + key + QLatin1Char('\n') + QString::number(type);
+}
+
 } // namespace
 
-// A server gets every row in one exchange, not one each.
+// A server gets every row in one exchange, not one each, and holds up no other program's work
+// for them.
 void store(db::Connection& connection, const QString& key, const ui::ColumnWidths& grid, int type)
 {
     QList<db::Connection::Statement> writes;
@@ -28,7 +53,9 @@ void store(db::Connection& connection, const QString& key, const ui::ColumnWidth
         writes.append({QStringLiteral("INSERT INTO t_GS_tableInfo (ftablename, fwidth, fsequence, ftype) "
                                       "VALUES (?, ?, ?, ?)"),
                         {key, grid.columnWidthTwips(col), col, type}});
-    connection.executeAll(writes);
+    db::Transaction widths(connection, db::Connection::Writing::Aside);
+    widths.commitAfter(writes);
+    known().insert(knownKey(connection.filePath(), key, type), widthsOf(grid));
 }
 
 bool apply(db::Connection& connection, const QString& key, ui::ColumnWidths& grid, int type)
@@ -47,11 +74,15 @@ bool apply(db::Connection& connection, const QString& key, ui::ColumnWidths& gri
         if (col >= 0 && col < grid.columnCount())
             grid.setColumnWidthTwips(col, rs.row(i).at(1).toInt());
     }
+    known().insert(knownKey(connection.filePath(), key, type), widthsOf(grid));
     return true;
 }
 
 bool saveWidth(const QString& key, const ui::ColumnWidths& grid, int type)
 {
+    const auto stored = known().constFind(knownKey(session().stockFile(), key, type));
+    if (stored != known().cend() && *stored == widthsOf(grid))
+        return true;
     mdlMain::DbScope scope(false);
     if (!scope)
         return false;

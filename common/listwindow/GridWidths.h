@@ -10,13 +10,15 @@ namespace ui { class ColumnWidths; }
 // the first time widths were asked for.
 namespace gridwidths {
 
-// Replaces the stored widths of `key` and `type` by the grid's current ones, in one transaction.
+// Replaces the stored widths of `key` and `type` by the grid's current ones, in one transaction
+// that takes no writer turn of the set: they are the operator's own.
 void store(db::Connection& connection, const QString& key, const ui::ColumnWidths& grid, int type);
 // Applies the stored widths; without any, records the grid's widths as presets (type 0) and
 // returns false.
 bool apply(db::Connection& connection, const QString& key, ui::ColumnWidths& grid, int type);
 
 // The same on the session's account set; an error shows a plain message and returns false.
+// Widths as this program last read or wrote them are not written again.
 bool saveWidth(const QString& key, const ui::ColumnWidths& grid, int type);
 bool getWidth(const QString& key, ui::ColumnWidths& grid, int type);
 

@@ -93,8 +93,11 @@ public:
     // How the outermost write transaction shares the set. Alone: this program is the set's one
     // writer at once. Alongside: for work that only adds rows of its own (a new bill), which a
     // server lets several programs write side by side, all holding off every writer that works
-    // alone, until each takes its turn (turnTaking). A file has one writer at a time either way.
-    enum class Writing { Alone, Alongside };
+    // alone, until each takes its turn (turnTaking). Aside: for the operator's own settings kept
+    // in the set (a list's column widths), which no other work reads: a server takes no writer
+    // turn for it, so it holds up no other program's work. A file has one writer at a time
+    // either way.
+    enum class Writing { Alone, Alongside, Aside };
     // Transactions nest: the outermost begin opens the write transaction, inner ones are
     // savepoints, so an inner rollback undoes only its own part.
     void begin(Writing writing = Writing::Alone);

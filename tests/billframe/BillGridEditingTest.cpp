@@ -168,8 +168,8 @@ TEST_F(BillGridEditingTest, TypingACodeListsMatchesUnderTheCell)
     showEditor(editor);
     ASSERT_TRUE(editor.fps1->setActiveCell(1, Code));
     QTest::keyClicks(editor.fps1->view(), QStringLiteral("010"));
-    QCoreApplication::processEvents();   // the list comes once the keys typed are read
-    ASSERT_TRUE(editor.cmbEntry->isVisible());
+    // The list comes once the keys typed are read; from a server, once its answer is in.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor.cmbEntry->isVisible(); }, 5000));
     EXPECT_EQ(editor.cmbEntry->cell(0, 0), QStringLiteral("0101"));
     const QRect cell = editor.fps1->cellRect(1, Code, &editor);
     EXPECT_EQ(editor.cmbEntry->geometry().top(), cell.bottom() + 1);
@@ -183,16 +183,16 @@ TEST_F(BillGridEditingTest, TypingACodeListsMatchesUnderTheCell)
     // Esc drops the typing and its list together.
     ASSERT_TRUE(editor.fps1->setActiveCell(2, Code));
     QTest::keyClicks(editor.fps1->view(), QStringLiteral("020"));
-    QCoreApplication::processEvents();   // the list comes once the keys typed are read
-    ASSERT_TRUE(editor.cmbEntry->isVisible());
+    // The list comes once the keys typed are read; from a server, once its answer is in.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor.cmbEntry->isVisible(); }, 5000));
     QTest::keyClick(editor.fps1->view(), Qt::Key_Escape);
     EXPECT_FALSE(editor.cmbEntry->isVisible());
     EXPECT_TRUE(editor.fps1->text(2, Code).isEmpty());
 
     // F7 hands the typing to the picker, and the list does not stay up behind it.
     QTest::keyClicks(editor.fps1->view(), QStringLiteral("020"));
-    QCoreApplication::processEvents();   // the list comes once the keys typed are read
-    ASSERT_TRUE(editor.cmbEntry->isVisible());
+    // The list comes once the keys typed are read; from a server, once its answer is in.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor.cmbEntry->isVisible(); }, 5000));
     bool listUnderPicker = true;
     prompts.onDialog(QStringLiteral("frmItemList"), [&](QDialog&) {
         listUnderPicker = editor.cmbEntry->isVisible();

@@ -1,15 +1,19 @@
 // Lines typed into the editor on a server set, counted on the wire: the clerk waits for the
 // server once a line, when the goods code is looked up, and keys typed before a list could be
-// shown cost no list of their own.
+// shown cost no list of their own; a list is fetched while the keys go on.
 #include "billframe/editor/HeadLookup.h"
 #include "tests/billframe/BillFixture.h"
 #include "tests/support/RelayedClerk.h"
+#include "platform/ui/ListPopup.h"
 
+#include <QTest>
 #include <memory>
 
 namespace {
 
 constexpr int Code = 1, Name = 2, Qty = 6, Price = 7, Amount = 8;
+// The connection the editor's window works on: the first one made through the relay.
+constexpr int WindowConnection = 0;
 
 class TypingRoundTripsTest : public BillFixture {
 protected:
@@ -54,6 +58,43 @@ TEST_F(TypingRoundTripsTest, ATypedLineWaitsForTheServerOnce)
         EXPECT_EQ(editor.fps1->number(row, Amount), row * 2 * 1.5) << row;
     }
     EXPECT_EQ(editor.fps1->text(1, Name), QStringLiteral("贴片电阻"));
+}
+
+// A person types ten codes at eight keys a second: the window's connection says nothing while
+// the keys come, the lists come on a connection of their own and show once they match what is
+// typed, and leaving each cell looks its code up in the one exchange it always took.
+TEST_F(TypingRoundTripsTest, KeysTypedAtAPersonsPaceWaitForNoList)
+{
+    frmMainBill editor(state);
+    showEditor(editor);
+    editor.headLookup(1)->setEntry(QStringLiteral("43"), QStringLiteral("01"), QStringLiteral("深圳华强电子有限公司"));
+    const QStringList codes = db().texts(QStringLiteral("SELECT fnumber FROM icitem ORDER BY fnumber LIMIT 3"));
+    ASSERT_EQ(codes.size(), 3);
+    constexpr int Lines = 10;
+    // The supplier is checked as the focus leaves the head for the lines.
+    editor.fps1->view()->setFocus();
+    QTest::qWait(50);
+    int windowWaits = 0, listsShown = 0;
+    for (int row = 1; row <= Lines; ++row) {
+        const QString code = codes.at(row % codes.size());
+        ASSERT_TRUE(editor.fps1->setActiveCell(row, Code));
+        const int before = clerk->relay().roundTripsOn(WindowConnection);
+        for (const QChar key : code) {
+            QTest::keyClicks(editor.fps1->view(), QString(key));
+            QTest::qWait(125);
+        }
+        windowWaits += clerk->relay().roundTripsOn(WindowConnection) - before;
+        // The last key's list comes while the person reaches for Enter.
+        if (QTest::qWaitFor([&] { return editor.cmbEntry->isVisible() && editor.cmbEntry->cell(0, 0) == code; }, 5000))
+            ++listsShown;
+        const int leaving = clerk->relay().roundTripsOn(WindowConnection);
+        QTest::keyClick(editor.fps1->view(), Qt::Key_Return);
+        EXPECT_EQ(clerk->relay().roundTripsOn(WindowConnection) - leaving, 1) << row;
+        EXPECT_EQ(editor.fps1->text(row, Code), code) << row;
+        EXPECT_FALSE(editor.fps1->text(row, Name).isEmpty()) << row;
+    }
+    EXPECT_EQ(windowWaits, 0);
+    EXPECT_EQ(listsShown, Lines);
 }
 
 } // namespace

@@ -433,9 +433,10 @@ QByteArrayList PgConnection::takeOpening()
     if (std::exchange(m_openingPending, false)) {
         // The commit lets go of the writer lock without waiting for the disk; commitOutermost
         // waits for it after, so the next writer's work overlaps this one's flush.
-        texts << QByteArrayLiteral("BEGIN") << "SET LOCAL statement_timeout = " + limitText(statementLimit())
-              << lockText(m_alongside ? "pg_advisory_xact_lock_shared" : "pg_advisory_xact_lock", kWriterLock)
-              << QByteArrayLiteral("SET LOCAL synchronous_commit = off");
+        texts << QByteArrayLiteral("BEGIN") << "SET LOCAL statement_timeout = " + limitText(statementLimit());
+        if (!m_aside)
+            texts << lockText(m_alongside ? "pg_advisory_xact_lock_shared" : "pg_advisory_xact_lock", kWriterLock);
+        texts << QByteArrayLiteral("SET LOCAL synchronous_commit = off");
         // Work alongside finds its rows by key, and planning each statement afresh, part of
         // it within the turn, would cost more than a plan made for its values could gain.
         if (m_alongside)
@@ -804,6 +805,7 @@ void PgConnection::beginOutermost(Writing writing)
 {
     m_snapshot = false;
     m_alongside = writing == Writing::Alongside && !m_streaming;
+    m_aside = writing == Writing::Aside && !m_streaming;
     if (!m_streaming) {
         // Put off until the first statement, which carries it: one exchange with the server
         // fewer while this program is the set's one writer.

@@ -167,6 +167,8 @@ private:
     bool m_openingPending = false;
     // It was begun alongside others.
     bool m_alongside = false;
+    // It takes no writer turn at all (Writing::Aside).
+    bool m_aside = false;
     // The outermost transaction only reads, as of one moment.
     bool m_snapshot = false;
     ServerLimits m_limits;

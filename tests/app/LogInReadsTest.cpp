@@ -1,0 +1,68 @@
+// What the log-in reads of a server set, counted on the wire as a clerk reads it: a set that
+// needs no upgrade is found so in one exchange, and the goods outside their stock limits come
+// in one answer, not a cursor's several.
+#include "app/login/AccountSetUpgrade.h"
+#include "app/mainwindow/StockAlert.h"
+#include "platform/db/server/SharedConnections.h"
+#include "tests/support/AccountSetFixture.h"
+#include "tests/support/CountingRelay.h"
+#include "tests/support/ServerRole.h"
+
+#include <memory>
+
+namespace {
+
+class LogInReadsTest : public testing_support::AccountSetFixture {
+protected:
+    void SetUp() override
+    {
+        AccountSetFixture::SetUp();
+        if (!onServer())
+            GTEST_SKIP() << "counts the exchanges with a server";
+        clerk = std::make_unique<testing_support::ServerRole>();
+        clerk->letInto(setPath());
+        relay = std::make_unique<testing_support::CountingRelay>(clerk->uriFor(setPath()));
+        ASSERT_TRUE(relay->whyNot().isEmpty()) << relay->whyNot().toStdString();
+        QString error;
+        connection = db::Connection::open(relay->set(), &error);
+        ASSERT_TRUE(connection) << error.toStdString();
+        connection->scalar(QStringLiteral("SELECT 1"));
+    }
+
+    void TearDown() override
+    {
+        connection.reset();
+        db::SharedConnections::closeAll();
+        clerk.reset();
+        AccountSetFixture::TearDown();
+        relay.reset();
+    }
+
+    std::unique_ptr<testing_support::ServerRole> clerk;
+    std::unique_ptr<testing_support::CountingRelay> relay;
+    db::ConnectionPtr connection;
+};
+
+TEST_F(LogInReadsTest, ASetThatNeedsNoUpgradeIsFoundSoInOneExchange)
+{
+    const int before = relay->roundTrips();
+    AccountSetUpgrade::run(*connection);
+    // What is missing, then whether the clerks lack rights the owner would give them.
+    EXPECT_EQ(relay->roundTrips() - before, 2);
+}
+
+TEST_F(LogInReadsTest, TheGoodsOutsideTheirLimitsComeInOneAnswer)
+{
+    // Every item under its minimum.
+    db().execute(QStringLiteral("UPDATE icitem SET fMinQty = 1000000, fMaxQty = NULL"));
+    const qint64 items = db().scalar(QStringLiteral("SELECT count(*) FROM icitem")).toLongLong();
+    const int before = relay->roundTrips();
+    const QList<qint64> ids = stockAlertIds(*connection);
+    EXPECT_EQ(relay->roundTrips() - before, 1);
+    ASSERT_EQ(ids.size(), items);
+    const int shown = relay->roundTrips();
+    EXPECT_EQ(loadStockAlert(*connection, ids).size(), ids.size());
+    EXPECT_EQ(relay->roundTrips() - shown, 1);
+}
+
+} // namespace

@@ -3,10 +3,8 @@
 // in one answer, not a cursor's several.
 #include "app/login/AccountSetUpgrade.h"
 #include "app/mainwindow/StockAlert.h"
-#include "platform/db/server/SharedConnections.h"
 #include "tests/support/AccountSetFixture.h"
-#include "tests/support/CountingRelay.h"
-#include "tests/support/ServerRole.h"
+#include "tests/support/RelayedClerk.h"
 
 #include <memory>
 
@@ -19,12 +17,9 @@ protected:
         AccountSetFixture::SetUp();
         if (!onServer())
             GTEST_SKIP() << "counts the exchanges with a server";
-        clerk = std::make_unique<testing_support::ServerRole>();
-        clerk->letInto(setPath());
-        relay = std::make_unique<testing_support::CountingRelay>(clerk->uriFor(setPath()));
-        ASSERT_TRUE(relay->whyNot().isEmpty()) << relay->whyNot().toStdString();
+        clerk = std::make_unique<testing_support::RelayedClerk>(setPath());
         QString error;
-        connection = db::Connection::open(relay->set(), &error);
+        connection = db::Connection::open(clerk->set(), &error);
         ASSERT_TRUE(connection) << error.toStdString();
         connection->scalar(QStringLiteral("SELECT 1"));
     }
@@ -32,23 +27,20 @@ protected:
     void TearDown() override
     {
         connection.reset();
-        db::SharedConnections::closeAll();
         clerk.reset();
         AccountSetFixture::TearDown();
-        relay.reset();
     }
 
-    std::unique_ptr<testing_support::ServerRole> clerk;
-    std::unique_ptr<testing_support::CountingRelay> relay;
+    std::unique_ptr<testing_support::RelayedClerk> clerk;
     db::ConnectionPtr connection;
 };
 
 TEST_F(LogInReadsTest, ASetThatNeedsNoUpgradeIsFoundSoInOneExchange)
 {
-    const int before = relay->roundTrips();
+    const int before = clerk->relay().roundTrips();
     AccountSetUpgrade::run(*connection);
     // What is missing, then whether the clerks lack rights the owner would give them.
-    EXPECT_EQ(relay->roundTrips() - before, 2);
+    EXPECT_EQ(clerk->relay().roundTrips() - before, 2);
 }
 
 TEST_F(LogInReadsTest, TheGoodsOutsideTheirLimitsComeInOneAnswer)
@@ -56,13 +48,13 @@ TEST_F(LogInReadsTest, TheGoodsOutsideTheirLimitsComeInOneAnswer)
     // Every item under its minimum.
     db().execute(QStringLiteral("UPDATE icitem SET fMinQty = 1000000, fMaxQty = NULL"));
     const qint64 items = db().scalar(QStringLiteral("SELECT count(*) FROM icitem")).toLongLong();
-    const int before = relay->roundTrips();
+    const int before = clerk->relay().roundTrips();
     const QList<qint64> ids = stockAlertIds(*connection);
-    EXPECT_EQ(relay->roundTrips() - before, 1);
+    EXPECT_EQ(clerk->relay().roundTrips() - before, 1);
     ASSERT_EQ(ids.size(), items);
-    const int shown = relay->roundTrips();
+    const int shown = clerk->relay().roundTrips();
     EXPECT_EQ(loadStockAlert(*connection, ids).size(), ids.size());
-    EXPECT_EQ(relay->roundTrips() - shown, 1);
+    EXPECT_EQ(clerk->relay().roundTrips() - shown, 1);
 }
 
 } // namespace

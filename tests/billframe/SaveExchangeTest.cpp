@@ -4,7 +4,7 @@
 #include "billframe/store/BillSaver.h"
 #include "platform/db/DbError.h"
 #include "tests/billframe/BillFixture.h"
-#include "tests/support/CountingRelay.h"
+#include "bench/LatencyRelay.h"
 #include "tests/support/OtherProgram.h"
 #include "tests/support/ServerRole.h"
 
@@ -53,8 +53,8 @@ TEST_F(SaveExchangeTest, AnotherProgramSavesWhileTheFirstOnesAnswerIsOnTheWay)
     const QString set = clerk->uriFor(setPath());
     // The first program's network, slow, in a process of its own that the test stops.
     OtherProgram network([set](const OtherProgram::Say& say) {
-        static testing_support::CountingRelay relay(set, 300);
-        say(relay.whyNot().isEmpty() ? relay.set().toUtf8() : QByteArray());
+        static const LatencyRelay relay(set, 300);
+        say(relay.route(set).toUtf8());
     });
     const QString through = QString::fromUtf8(network.next());
     ASSERT_FALSE(through.isEmpty());

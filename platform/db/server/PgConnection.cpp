@@ -575,9 +575,9 @@ std::vector<PgConnection::Queued> PgConnection::queuedWithOpening(const QList<St
             name = "s" + QByteArray::number(++m_nextName);
             // sendQueued takes it back if the server does not prepare it.
             m_prepared.insert(key, name);
-            queued.push_back({name, &bound, ServerDialect::translate(statement.sql).toUtf8(), statement.sql, key});
+            queued.push_back({name, &bound, ServerDialect::translate(statement.sql).toUtf8(), statement.sql, false, key});
         }
-        statementsRun.push_back({name, &bound, QByteArray(), statement.sql, QString()});
+        statementsRun.push_back({name, &bound, QByteArray(), statement.sql, false, QString()});
     }
     queued.insert(queued.end(), statementsRun.begin(), statementsRun.end());
     return queued;

@@ -236,13 +236,11 @@ TEST_F(LostClaimsTest, AClerkInASetWithoutItsMarkWorksAndIsToldWhoCanAddIt)
 TEST_F(LostClaimsTest, ASetMadeAnewFromADumpRefusesTheSavesOfThoseLoggedInBefore)
 {
     open(set)->executeScript(QStringLiteral("DROP TABLE tblSetMark"));
-    logInBoth();
+    clerks->logInBoth();
     db::SetMark::addTable(*open(set));
-    EXPECT_EQ(first->save(), "saved");
-    EXPECT_EQ(second->standing(), "held");
-    first.reset();
-    second.reset();
-    logInBoth();
+    EXPECT_EQ(clerks->first().save(), "saved");
+    EXPECT_EQ(clerks->second().standing(), "held");
+    clerks->logInBoth();
 
     const QTemporaryDir dir;
     const QString dump = QDir(dir.path()).filePath(QStringLiteral("faults.dump"));
@@ -255,18 +253,18 @@ TEST_F(LostClaimsTest, ASetMadeAnewFromADumpRefusesTheSavesOfThoseLoggedInBefore
     };
     ASSERT_EQ(tool(QStringLiteral("pg_dump"), {QStringLiteral("-Fc"), QStringLiteral("-f"), dump, QStringLiteral("-d"), set}), "");
     // Saved after the dump: the restore takes it away.
-    ASSERT_EQ(second->save(), "saved");
+    ASSERT_EQ(clerks->second().save(), "saved");
     ASSERT_EQ(tool(QStringLiteral("pg_restore"), {QStringLiteral("--clean"), QStringLiteral("--if-exists"), QStringLiteral("-d"), set, dump}), "");
     EXPECT_EQ(probeRows(), 5);
-    for (SavingProgram* program : {first.get(), second.get()}) {
+    for (SavingProgram* program : {&clerks->first(), &clerks->second()}) {
         const QString refused = QString::fromUtf8(program->save());
         EXPECT_TRUE(refused.startsWith(QStringLiteral("这次的操作没有保存"))) << refused.toStdString();
         EXPECT_TRUE(refused.contains(QStringLiteral("数据库管理员用服务器的工具替换了它的数据表"))) << refused.toStdString();
         EXPECT_TRUE(refused.contains(QStringLiteral("请重新登录"))) << refused.toStdString();
     }
     EXPECT_EQ(probeRows(), 5);
-    EXPECT_EQ(first->logInAgain(), "in");
-    EXPECT_EQ(first->save(), "saved");
+    EXPECT_EQ(clerks->first().logInAgain(), "in");
+    EXPECT_EQ(clerks->first().save(), "saved");
     EXPECT_EQ(probeRows(), 6);
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/db/DbError.h"
 #include "platform/db/file/StaleLog.h"
+#include "platform/db/server/SharedConnections.h"
 
 #include <QFileInfo>
 
@@ -10,6 +11,9 @@ AccountSetAlone::AccountSetAlone(const QString& path)
     m_claim = db::StaleLog::claimName(path);
     if (!QFileInfo::exists(path))
         return;
+    // The connections this program keeps to the set would hold it too: they open again when next
+    // borrowed, onto whatever file then has the set's name.
+    db::SharedConnections::closeAll();
     QString refusal;
     m_hold = db::Connection::open(path, &refusal);
     if (!m_hold)

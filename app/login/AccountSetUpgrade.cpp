@@ -48,7 +48,7 @@ db::Connection::Statement relationRead(const db::Connection& connection, const Q
 
 Found readFound(db::Connection& connection)
 {
-    const QStringList relations = {kFifoRestart, kOldBillNoIndex, kBillNoIndex, kEmptyStockIndex, kSetMark};
+    const QStringList relations = {kFifoRestart, kOldBillNoIndex, kBillNoIndex, kEmptyStockIndex, kSetMark, db::WriteKeys::table()};
     QList<db::Connection::Statement> reads{connection.columnsRead(QStringLiteral("tblBillNoAdd"))};
     for (const QString& relation : relations)
         reads << relationRead(connection, relation);
@@ -126,7 +126,7 @@ void addWhatIsMissing(db::Connection& connection)
         connection.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS tblFifoRestart "
                                           "(fitemid INTEGER PRIMARY KEY, fbegindate TEXT NOT NULL, fenddate TEXT NOT NULL)"));
     // Where a write's answer is lost, its key tells whether it is in the set.
-    if (!connection.tableExists(db::WriteKeys::table())) {
+    if (!found.has(db::WriteKeys::table())) {
         connection.execute(db::WriteKeys::tableDefinition());
         connection.lookForWriteKeys();
     }

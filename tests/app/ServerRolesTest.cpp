@@ -12,6 +12,7 @@
 #include "billframe/store/BillSaver.h"
 #include "basedata/ClassSetup.h"
 #include "basedata/Refusal.h"
+#include "common/PasswordHash.h"
 #include "common/Session.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
@@ -339,6 +340,9 @@ TEST_F(ServerRolesTest, TheClerksWorkAtOnceInASetTheOwnerMadeRestoredOrCopied)
             const AccountSetFiles::Result made = work.make(uri);
             EXPECT_TRUE(made.ok) << made.message.toStdString();
             EXPECT_TRUE(made.message.startsWith(QString::fromUtf8(work.done))) << made.message.toStdString();
+            // A server set lets no one in with no password.
+            db::Connection::open(uri)->execute(QStringLiteral("UPDATE tblUser SET fpassword = ? WHERE fusertype = 1"),
+                                               {password::hash(adminPassword)});
             if (clerks == Clerks::Absent) {
                 group = std::make_unique<testing_support::ServerRole>(role);
                 group->hasRightsIn(uri);

@@ -18,8 +18,6 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QUrl>
-#include <QUrlQuery>
 #include <QFileInfo>
 #include <algorithm>
 #include <unistd.h>
@@ -183,13 +181,13 @@ TEST_F(ServerSetCopyTest, RestoreAndCompactionWaitForTheSetToThemselvesButABacku
 TEST_F(ServerSetCopyTest, TheRestoreDialogNamesTheServerSetAndAsksBeforeReplacingItsContents)
 {
     const QString file = fileSetWithExtras();
-    const QUrlQuery query(QUrl(setPath()).query());
+    const db::SetName::ServerParts server = db::SetName::partsOf(setPath());
     prompts.onDialog(QStringLiteral("frmServerSet"), [&](QDialog& d) {
         auto& dialog = static_cast<frmServerSet&>(d);
-        dialog.field(0)->setText(query.queryItemValue(QStringLiteral("host")));
-        dialog.field(1)->setText(query.queryItemValue(QStringLiteral("port")));
-        dialog.field(2)->setText(db::SetName::databaseOf(setPath()));
-        dialog.field(3)->setText(query.queryItemValue(QStringLiteral("user")));
+        dialog.field(0)->setText(server.host);
+        dialog.field(1)->setText(server.port);
+        dialog.field(2)->setText(server.database);
+        dialog.field(3)->setText(server.role);
         dialog.accept();
         return dialog.result();
     });

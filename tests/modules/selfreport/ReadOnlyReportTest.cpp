@@ -2,6 +2,7 @@
 
 #include "modules/selfreport/frmReportFind.h"
 #include "modules/selfreport/frmReportPro.h"
+#include "platform/db/WriteKeys.h"
 #include "platform/report/DefaultTemplates.h"
 #include "platform/report/Report.h"
 #include "platform/report/TemplateIo.h"
@@ -38,7 +39,9 @@ protected:
             "SELECT type, name, ifnull(sql, '') FROM sqlite_master ORDER BY type, name"));
         for (const QVariantList& object : objects.rows()) {
             out << object.at(0).toString() + QLatin1Char(' ') + object.at(1).toString() + QLatin1Char(' ') + object.at(2).toString();
-            if (object.at(0).toString() != QLatin1String("table"))
+            // The test's own writes leave their keys behind, whatever the report did.
+            if (object.at(0).toString() != QLatin1String("table")
+                || object.at(1).toString().compare(db::WriteKeys::table(), Qt::CaseInsensitive) == 0)
                 continue;
             QStringList lines;
             const db::Recordset rows = db().query(QStringLiteral("SELECT * FROM %1").arg(db::Connection::quoteName(object.at(1).toString())));

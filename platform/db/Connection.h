@@ -220,32 +220,28 @@ private:
     Connection& m_connection;
 };
 
-// Costing, closing, and copying, restoring or compacting a whole set: while it lasts, each
-// statement of the connection may run long.
-class LongWork {
+// Sets one of the connection's ways of working (`Set`) for as long as it lasts; they count, so
+// scopes nest.
+template <void (Connection::*Set)(bool)>
+class WorkScope {
 public:
-    explicit LongWork(Connection& connection) : m_connection(connection) { m_connection.setLongWork(true); }
-    ~LongWork() { m_connection.setLongWork(false); }
-    LongWork(const LongWork&) = delete;
-    LongWork& operator=(const LongWork&) = delete;
+    explicit WorkScope(Connection& connection) : m_connection(connection) { (m_connection.*Set)(true); }
+    ~WorkScope() { (m_connection.*Set)(false); }
+    WorkScope(const WorkScope&) = delete;
+    WorkScope& operator=(const WorkScope&) = delete;
 
 private:
     Connection& m_connection;
 };
+
+// Costing, closing, and copying, restoring or compacting a whole set: while it lasts, each
+// statement of the connection may run long.
+using LongWork = WorkScope<&Connection::setLongWork>;
 
 // Reads a clerk's window waits on that a server answers in a moment (the next bill number, the
 // layout's columns): while it lasts, a server that stays silent is given up on within seconds,
 // not after a report's ten minutes. Writes keep their own limits.
-class ShortWait {
-public:
-    explicit ShortWait(Connection& connection) : m_connection(connection) { m_connection.setShortWait(true); }
-    ~ShortWait() { m_connection.setShortWait(false); }
-    ShortWait(const ShortWait&) = delete;
-    ShortWait& operator=(const ShortWait&) = delete;
-
-private:
-    Connection& m_connection;
-};
+using ShortWait = WorkScope<&Connection::setShortWait>;
 
 // Begins a transaction (or a savepoint inside one) and rolls it back on destruction unless
 // commit() was called.

@@ -79,12 +79,16 @@ bool isRefusal(const QByteArray& state)
     return state == kRefusalState;
 }
 
+QString replacedText()
+{
+    return QStringLiteral("本程序登录此账套之后，另一个程序恢复、整理压缩或结转了此账套，"
+                          "或者数据库管理员用服务器的工具替换了它的数据表。本次登录不能再使用此账套，请重新登录。");
+}
+
 DbError refusal()
 {
     AccountSetLock::tellLost();
-    return DbError(DbError::Kind::SessionLost,
-                   QStringLiteral("这次的操作没有保存：本程序登录此账套之后，另一个程序恢复、整理压缩或结转了此账套，"
-                                  "或者数据库管理员用服务器的工具替换了它的数据表。本次登录不能再使用此账套，请重新登录。"));
+    return DbError(DbError::Kind::SessionLost, QStringLiteral("这次的操作没有保存：") + replacedText());
 }
 
 } // namespace db::SetMark

@@ -44,6 +44,8 @@ void change(Connection& set);
 QByteArray check(const Carried& claimed);
 // Whether the server's error `state` is that statement's refusal.
 bool isRefusal(const QByteArray& state);
+// What the operator is told of a set replaced since the log-in, and what to do.
+QString replacedText();
 // The refusal of a write by that statement, the log-in offered again.
 DbError refusal();
 

@@ -24,8 +24,6 @@ constexpr qint64 kCosting = 0x4669666f;
 constexpr std::chrono::seconds kWatchInterval{1};
 
 const QString kNotSaved = QStringLiteral("这次的操作没有保存。");
-const QString kReplaced = QStringLiteral("与数据库服务器的连接曾经中断，其间另一个程序恢复、整理压缩或结转了此账套。"
-                                         "本次登录不能再使用此账套，请重新登录。");
 
 qint64 keyOf(AccountSetLock::Kind kind)
 {
@@ -85,7 +83,7 @@ public:
             return std::nullopt;
         // Claims held through a replacement of the set stand for nothing: a new log-in starts afresh.
         if (holdsAny() && replacedMeanwhile()) {
-            endEpoch(kReplaced);
+            endEpoch(SetMark::replacedText());
             if (!lock(kind))
                 return std::nullopt;
         }
@@ -130,7 +128,7 @@ public:
         const std::lock_guard<std::recursive_mutex> guard(m_mutex);
         renewConnection();
         if (epoch == m_epoch && replacedMeanwhile())
-            endEpoch(kReplaced);
+            endEpoch(SetMark::replacedText());
         return epoch == m_epoch ? QString() : m_loss;
     }
 

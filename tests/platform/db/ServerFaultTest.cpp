@@ -256,6 +256,11 @@ TEST_F(LostClaimsTest, ASetMadeAnewFromADumpRefusesTheSavesOfThoseLoggedInBefore
     ASSERT_EQ(clerks->second().save(), "saved");
     ASSERT_EQ(tool(QStringLiteral("pg_restore"), {QStringLiteral("--clean"), QStringLiteral("--if-exists"), QStringLiteral("-d"), set, dump}), "");
     EXPECT_EQ(probeRows(), 5);
+    // Asked how its claim stands, a program is told the set was replaced, not that its
+    // connection was cut.
+    const QString standing = QString::fromUtf8(clerks->second().standing());
+    EXPECT_TRUE(standing.contains(QStringLiteral("数据库管理员用服务器的工具替换了它的数据表"))) << standing.toStdString();
+    EXPECT_FALSE(standing.contains(QStringLiteral("中断"))) << standing.toStdString();
     for (SavingProgram* program : {&clerks->first(), &clerks->second()}) {
         const QString refused = QString::fromUtf8(program->save());
         EXPECT_TRUE(refused.startsWith(QStringLiteral("这次的操作没有保存"))) << refused.toStdString();

@@ -1,5 +1,6 @@
 #include "app/login/Startup.h"
 #include "platform/ui/QtTranslation.h"
+#include "platform/ui/WaitDialogWatcher.h"
 
 #include <QApplication>
 
@@ -8,6 +9,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pelvan"));
     ui::installQtTranslation(app);
+    ui::WaitDialogWatcher::watchTheWindowThread();
     if (!mdlMain::Main())
         return 0;
     return QApplication::exec();

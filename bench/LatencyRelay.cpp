@@ -23,6 +23,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+constexpr int kHeldLookMs = 20;
+
 // What one side said, to be passed on at `due`.
 struct Held {
     Clock::time_point due;
@@ -168,6 +170,10 @@ void LatencyRelay::serve()
         int timeout = -1;
         if (next != Clock::time_point::max())
             timeout = int(std::max<long>(0, std::chrono::ceil<std::chrono::milliseconds>(next - Clock::now()).count()));
+        // Held, it looks now and then whether it is let go.
+        const bool held = m_held;
+        if (held)
+            timeout = kHeldLookMs;
         if (::poll(watched.data(), nfds_t(watched.size()), timeout) < 0 && errno != EINTR)
             return;
         if (watched[0].revents)
@@ -205,6 +211,8 @@ void LatencyRelay::serve()
                 ::close(program);
             }
         }
+        if (held)
+            continue;
         for (const auto& pair : pairs)
             pair->broken = !pair->up.pass(Clock::now()) || !pair->down.pass(Clock::now());
         std::erase_if(pairs, [](const std::unique_ptr<Pair>& pair) { return pair->done(); });

@@ -34,6 +34,9 @@ public:
     {
         return index >= 0 && index < kTracked ? m_roundTripsOn[std::size_t(index)].load() : 0;
     }
+    // While held, nothing crosses the relay either way, its connections staying open: a
+    // network that stalls. Let go, what was said meanwhile goes on at once.
+    void hold(bool held) { m_held = held; }
     // `setUri`, a set on the relayed server, reached through the relay.
     QString route(const QString& setUri) const;
 
@@ -48,6 +51,7 @@ private:
     int m_listener = -1;
     int m_port = 0;
     int m_wake[2] = {-1, -1};
+    std::atomic<bool> m_held{false};
     std::atomic<long> m_connections{0};
     std::atomic<long> m_roundTrips{0};
     static constexpr long kTracked = 64;

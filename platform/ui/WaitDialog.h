@@ -27,6 +27,7 @@ Q_SIGNALS:
     void cancelRequested();
 
 private:
+    friend class WaitDialogWatcher;
     WaitDialog(QWidget* parent, const QString& text);
 
     QLabel* m_text;

@@ -19,6 +19,7 @@ public:
     // The set's URI as the clerk, through the relay.
     QString set() const { return m_set; }
     const LatencyRelay& relay() const { return m_relay; }
+    LatencyRelay& relay() { return m_relay; }
 
 private:
     ServerRole m_role;

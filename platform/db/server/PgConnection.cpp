@@ -14,7 +14,7 @@
 #include "platform/db/server/ServerReconnect.h"
 #include "platform/db/SetMark.h"
 #include "platform/db/SetName.h"
-#include "platform/db/server/WaitLimit.h"
+#include "platform/db/server/AnswerWait.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -311,9 +311,9 @@ int PgConnection::statementLimit() const
     return m_limits.statementSeconds(writing());
 }
 
-WaitLimit PgConnection::answerLimit() const
+AnswerWait PgConnection::answerWait()
 {
-    return WaitLimit(PQsocket(m_conn), m_limits.answerSeconds(writing()));
+    return AnswerWait(m_conn, m_limits.answerSeconds(writing()), m_answerStopped);
 }
 
 void PgConnection::setShortWait(bool on)
@@ -363,10 +363,12 @@ bool PgConnection::closed()
 
 void PgConnection::reconnect(int seconds)
 {
-    const bool opened = ServerReconnect::within(m_conn, seconds);
+    const bool opened = ServerReconnect::within(m_conn, seconds, m_answerStopped);
     m_cancel->renew(m_conn);
     m_prepared.clear();
     if (!opened || PQstatus(m_conn) != CONNECTION_OK) {
+        if (m_answerStopped)
+            throw DbError(DbError::Kind::Disconnected, AnswerWait::stoppedText());
         QString text = serverText(m_conn);
         if (text.isEmpty())
             text = QStringLiteral("timeout expired");
@@ -395,6 +397,8 @@ void PgConnection::fail(PGresult* result, const QString& sql) const
     if (SetMark::isRefusal(state))
         throw SetMark::refusal();
     const bool lost = PQstatus(m_conn) != CONNECTION_OK;
+    if (lost && m_answerStopped)
+        throw DbError(DbError::Kind::Disconnected, AnswerWait::stoppedText());
     // A statement prepared before a table or view it reads was made anew, here or by another
     // program, returns other columns now, which the server refuses: every statement is prepared
     // afresh, and the work runs again as after a conflict, with nothing of it kept.
@@ -421,8 +425,8 @@ PgConnection::Result PgConnection::runPlain(const QByteArray& text, const QStrin
     // Several statements in one text stop at the first failure, whose result is the one returned.
     QByteArrayList texts = takeOpening();
     texts << text;
-    const WaitLimit waiting = answerLimit();
-    return checked(PQexec(m_conn, texts.join("; ").constData()), sql);
+    AnswerWait waiting = answerWait();
+    return checked(waiting.answer(PQsendQuery(m_conn, texts.join("; ").constData()) == 1), sql);
 }
 
 QByteArrayList PgConnection::takeOpening()
@@ -498,9 +502,10 @@ PgConnection::Result PgConnection::runOnce(const QString& sql, const QVariantLis
     if (!m_openingPending) {
         const Bound bound(params);
         if (const QByteArray name = knownName(keyOf(sql, bound)); !name.isEmpty()) {
-            const WaitLimit waiting = answerLimit();
-            return checked(PQexecPrepared(m_conn, name.constData(), int(bound.values.size()), bound.pointers.data(),
-                                          bound.lengths.data(), bound.formats.data(), 0),
+            AnswerWait waiting = answerWait();
+            return checked(waiting.answer(PQsendQueryPrepared(m_conn, name.constData(), int(bound.values.size()),
+                                                              bound.pointers.data(), bound.lengths.data(),
+                                                              bound.formats.data(), 0) == 1),
                            sql);
         }
     }
@@ -600,8 +605,7 @@ PgConnection::Sent PgConnection::sendQueued(const std::vector<Queued>& queued)
 {
     if (PQenterPipelineMode(m_conn) != 1)
         fail(nullptr, QString());
-    std::optional<WaitLimit> waiting;
-    waiting.emplace(PQsocket(m_conn), m_limits.answerSeconds(writing()));
+    AnswerWait waiting = answerWait();
     bool sent = true;
     for (size_t i = 0; i < queued.size() && sent; ++i) {
         const Queued& q = queued[i];
@@ -628,11 +632,10 @@ PgConnection::Sent PgConnection::sendQueued(const std::vector<Queued>& queued)
     for (size_t i = 0; i < queued.size() && PQstatus(m_conn) == CONNECTION_OK; ++i) {
         // What follows a flush request is the commit, which the server answers in a moment.
         if (queued[i].flush) {
-            waiting.reset();
-            waiting.emplace(PQsocket(m_conn), ServerLimits::kShortAnswerSeconds);
+            waiting.limitTo(ServerLimits::kShortAnswerSeconds);
             continue;
         }
-        while (PGresult* raw = PQgetResult(m_conn)) {
+        while (PGresult* raw = waiting.next()) {
             ResultPtr one(raw, PQclear);
             if (PQresultStatus(raw) == PGRES_FATAL_ERROR && result.failed < 0) {
                 result.failure.result = std::move(one);
@@ -643,7 +646,7 @@ PgConnection::Sent PgConnection::sendQueued(const std::vector<Queued>& queued)
         }
     }
     while (PQstatus(m_conn) == CONNECTION_OK) {
-        const ResultPtr sync(PQgetResult(m_conn), PQclear);
+        const ResultPtr sync(waiting.next(), PQclear);
         if (!sync || PQresultStatus(sync.get()) == PGRES_PIPELINE_SYNC)
             break;
     }
@@ -658,11 +661,11 @@ std::vector<PgConnection::Result> PgConnection::runEach(const QByteArray& text)
 {
     renewIfLost();
     sendOpening();
-    const WaitLimit waiting = answerLimit();
+    AnswerWait waiting = answerWait();
     if (PQsendQuery(m_conn, text.constData()) != 1)
         fail(nullptr, QString());
     std::vector<Result> results;
-    while (PGresult* raw = PQgetResult(m_conn)) {
+    while (PGresult* raw = waiting.next()) {
         results.emplace_back();
         results.back().result.reset(raw);
     }
@@ -768,9 +771,10 @@ qint64 PgConnection::forEachRow(const QString& sql, const QVariantList& params,
     try {
         const Bound bound(params);
         const QByteArray text = "DECLARE " + cursor + " NO SCROLL CURSOR FOR " + ServerDialect::translate(sql).toUtf8();
-        const WaitLimit waiting = answerLimit();
-        checked(PQexecParams(m_conn, text.constData(), int(bound.values.size()), bound.types.data(),
-                             bound.pointers.data(), bound.lengths.data(), bound.formats.data(), 0),
+        AnswerWait waiting = answerWait();
+        checked(waiting.answer(PQsendQueryParams(m_conn, text.constData(), int(bound.values.size()), bound.types.data(),
+                                                 bound.pointers.data(), bound.lengths.data(), bound.formats.data(), 0)
+                               == 1),
                 sql);
         const QByteArray fetch = "FETCH " + QByteArray::number(kFetchRows) + " FROM " + cursor;
         QStringList columns;
@@ -1049,9 +1053,9 @@ Connection::QueryShape PgConnection::shapeOf(const QString& sql)
     }
     renewIfLost();
     const QByteArray text = ServerDialect::translate(statements.first()).toUtf8();
-    const WaitLimit waiting = answerLimit();
-    checked(PQprepare(m_conn, "", text.constData(), 0, nullptr), sql);
-    const Result described = checked(PQdescribePrepared(m_conn, ""), sql);
+    AnswerWait waiting = answerWait();
+    checked(waiting.answer(PQsendPrepare(m_conn, "", text.constData(), 0, nullptr) == 1), sql);
+    const Result described = checked(waiting.answer(PQsendDescribePrepared(m_conn, "") == 1), sql);
     if (PQnfields(described.get()) == 0) {
         shape.fault = QueryShape::Fault::NotAQuery;
         return shape;
@@ -1133,8 +1137,9 @@ Recordset PgConnection::queryReadOnly(const QString& sql)
     try {
         QElapsedTimer running;
         running.start();
-        const WaitLimit waiting = answerLimit();
-        ResultPtr rows(PQexecParams(m_conn, text.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0), PQclear);
+        AnswerWait waiting = answerWait();
+        ResultPtr rows(waiting.answer(PQsendQueryParams(m_conn, text.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1),
+                       PQclear);
         if (rows && QByteArray(PQresultErrorField(rows.get(), PG_DIAG_SQLSTATE)) == "57014")
             throw DbError(stoppedReportText(running.elapsed(), QString::fromUtf8(PQresultErrorMessage(rows.get())).trimmed()));
         Recordset rs = recordsetOf(checked(rows.release(), sql).get());

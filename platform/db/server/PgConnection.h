@@ -16,7 +16,7 @@ namespace db {
 
 class DbError;
 class ServerCanceller;
-class WaitLimit;
+class AnswerWait;
 
 // A connection to an account set kept in a PostgreSQL database, over libpq's C API. The SQL
 // the program writes is rewritten once per text (ServerDialect) and kept as a prepared
@@ -91,8 +91,8 @@ private:
     bool writing() const;
     int statementLimit() const;
     // The wait for the server's answer to the statement now due, given up when it outlasts
-    // the statement's limit.
-    WaitLimit answerLimit() const;
+    // the statement's limit or a person stops it.
+    AnswerWait answerWait();
     // Whether the server has closed the connection while it stood idle.
     bool closedByServer();
     // Opens the connection again, giving up after `seconds`.
@@ -172,6 +172,8 @@ private:
     // The outermost transaction only reads, as of one moment.
     bool m_snapshot = false;
     ServerLimits m_limits;
+    // A person stopped the wait for the last exchange's answer, or for the connection.
+    bool m_answerStopped = false;
 };
 
 } // namespace db

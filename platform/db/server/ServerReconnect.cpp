@@ -1,5 +1,7 @@
 #include "platform/db/server/ServerReconnect.h"
 
+#include "platform/db/WatchedWait.h"
+
 #include <libpq-fe.h>
 
 #include <chrono>
@@ -7,8 +9,10 @@
 
 namespace db::ServerReconnect {
 
-bool within(PGconn* conn, int seconds)
+bool within(PGconn* conn, int seconds, bool& stopped)
 {
+    stopped = false;
+    WatchedWait watched;
     using Clock = std::chrono::steady_clock;
     const Clock::time_point until = Clock::now() + std::chrono::seconds(seconds);
     if (PQresetStart(conn) != 1)
@@ -22,9 +26,12 @@ bool within(PGconn* conn, int seconds)
         if (left <= 0)
             return false;
         // libpq may move to another socket (another address of the host) between two steps.
-        pollfd ready{PQsocket(conn), short(status == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
-        if (::poll(&ready, 1, int(left)) == 0)
+        const WatchedWait::End end =
+            watched.forSocket(PQsocket(conn), short(status == PGRES_POLLING_READING ? POLLIN : POLLOUT), int(left));
+        if (end != WatchedWait::End::Ready) {
+            stopped = end == WatchedWait::End::Stopped;
             return false;
+        }
         status = PQresetPoll(conn);
     }
     return true;

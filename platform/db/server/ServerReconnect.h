@@ -7,7 +7,8 @@ namespace db::ServerReconnect {
 // Opens `conn` again as libpq's PQreset does, with the same settings, but gives up once
 // `seconds` have passed, whatever the connection's own connect_timeout: a reconnect in the middle
 // of a clerk's step gets what is left of the step's time. False when it could not, the
-// connection then standing lost.
-bool within(pg_conn* conn, int seconds);
+// connection then standing lost. A person watching the thread may stop the wait (WatchedWait):
+// `stopped` then says so.
+bool within(pg_conn* conn, int seconds, bool& stopped);
 
 } // namespace db::ServerReconnect

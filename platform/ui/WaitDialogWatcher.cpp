@@ -1,0 +1,60 @@
+#include "platform/ui/WaitDialogWatcher.h"
+
+#include "platform/ui/WaitDialog.h"
+
+#include <QApplication>
+#include <QThread>
+
+namespace ui {
+
+namespace {
+
+constexpr int kShowAfterMs = 1000;
+// Events are handled between two looks at the server's socket, for at most this long.
+constexpr int kEventsMs = 20;
+
+// A wait that starts while another is shown (from an event the shown one let through) is not
+// shown again.
+bool g_showing = false;
+
+} // namespace
+
+void WaitDialogWatcher::watchTheWindowThread()
+{
+    db::WatchedWait::watchWith([]() -> std::unique_ptr<db::WatchedWait::Watcher> {
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance()) || g_showing
+            || QThread::currentThread() != QCoreApplication::instance()->thread())
+            return nullptr;
+        return std::make_unique<WaitDialogWatcher>();
+    });
+}
+
+WaitDialogWatcher::WaitDialogWatcher()
+{
+    g_showing = true;
+    m_waited.start();
+}
+
+WaitDialogWatcher::~WaitDialogWatcher()
+{
+    delete m_dialog;
+    g_showing = false;
+}
+
+bool WaitDialogWatcher::stillWanted()
+{
+    if (m_waited.elapsed() < kShowAfterMs)
+        return true;
+    if (!m_dialog) {
+        m_dialog = new WaitDialog(QApplication::activeWindow(),
+                                  QStringLiteral("正在等待数据库服务器的回答……\n网络或数据库服务器可能很慢，也可能出了故障。"
+                                                 "可以按“取消”不再等待，这一步就不做了。"));
+        m_dialog->setWindowModality(Qt::ApplicationModal);
+        QObject::connect(m_dialog, &WaitDialog::cancelRequested, m_dialog, [this] { m_stopAsked = true; });
+        m_dialog->show();
+    }
+    QCoreApplication::processEvents(QEventLoop::AllEvents, kEventsMs);
+    return !m_stopAsked;
+}
+
+} // namespace ui

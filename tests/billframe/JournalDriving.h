@@ -54,4 +54,17 @@ inline void pushDown(ui::ScriptedPrompts& prompts, std::function<bool(qint64)> w
     });
 }
 
+// The next journal runs `step` once shown, and is closed after it.
+inline void inJournal(ui::ScriptedPrompts& prompts, std::function<void(frmMainBillResult&)> step)
+{
+    prompts.onDialog(QStringLiteral("frmMainBillResult"), [step = std::move(step)](QDialog& d) {
+        auto& journal = static_cast<frmMainBillResult&>(d);
+        journal.show();
+        step(journal);
+        if (journal.isVisible())
+            journal.reject();
+        return journal.result();
+    });
+}
+
 } // namespace journaldriving

@@ -3,7 +3,10 @@
 #include "common/mdlMain.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/SearchCombo.h"
+#include "billframe/journal/BillQuery.h"
 #include "tests/billframe/BillFixture.h"
+#include "tests/billframe/JournalDriving.h"
+#include "tests/support/HeldCommits.h"
 #include "tests/support/OtherProgram.h"
 #include "tests/support/OwnNetwork.h"
 #include "tests/support/OwnServer.h"
@@ -164,26 +167,8 @@ protected:
         EXPECT_EQ(own().scalar(QStringLiteral("SELECT finterid FROM icstockbill WHERE fbillno = ?"), {number}).toLongLong(),
                   billId);
     }
-    // From the server's next start on, a commit that waits for the disk (as the program's last
-    // step of a write does) waits as well for a standby server that never comes: held there
-    // until the test lets it go or ends its session.
-    void holdDiskWaits()
-    {
-        server->administer(QStringLiteral("ALTER DATABASE faults SET synchronous_commit = on"));
-        server->administer(QStringLiteral("ALTER SYSTEM SET synchronous_standby_names = 'nobody'"));
-        server->halt();
-        server->resume();
-    }
-    // Returns once a session is held in such a wait; fails when none comes.
-    void awaitHeldCommit()
-    {
-        server->administer(QStringLiteral(
-            "DO 'BEGIN FOR attempt IN 1..6000 LOOP PERFORM pg_stat_clear_snapshot(); "
-            "IF EXISTS (SELECT FROM pg_stat_activity WHERE wait_event = ''SyncRep'') THEN RETURN; END IF; "
-            "PERFORM pg_sleep(0.01); END LOOP; RAISE EXCEPTION ''no commit waited for the disk''; END'"));
-    }
-    // The standby is no longer waited for once the server reads its settings again (or restarts).
-    void forgetStandby() { server->administer(QStringLiteral("ALTER SYSTEM RESET synchronous_standby_names")); }
+    // Holds back the answers to the commits the server makes from now on.
+    void holdDiskWaits() { held = std::make_unique<testing_support::HeldCommits>(*server, QStringLiteral("faults")); }
     // Saves a typed bill with the last step of its commit held back; `whileHeld` runs on a thread
     // of its own once it is held. Returns the number the bill was typed with.
     QString saveHeld(frmMainBill& editor, const std::function<void()>& whileHeld)
@@ -194,7 +179,7 @@ protected:
         std::string failure;
         std::thread fault([&] {
             try {
-                awaitHeldCommit();
+                held->awaitHeld();
                 whileHeld();
             } catch (const std::exception& e) {
                 failure = e.what();
@@ -207,6 +192,7 @@ protected:
     }
 
     std::unique_ptr<testing_support::OwnServer> server;
+    std::unique_ptr<testing_support::HeldCommits> held;
     QString ownSet;
     db::ConnectionPtr ownConnection;
 };
@@ -264,7 +250,7 @@ TEST_P(CommitFaultTest, ASaveWhoseSessionEndsAfterTheServerCommittedItIsReported
     const QString number = saveHeld(editor, [&] {
         server->administer(QStringLiteral("SELECT pg_terminate_backend(pid, 10000) FROM pg_stat_activity "
                                           "WHERE wait_event = 'SyncRep'"));
-        forgetStandby();
+        held->forget();
         server->administer(QStringLiteral("SELECT pg_reload_conf()"));
     });
     expectReportedSaved(editor);
@@ -318,7 +304,7 @@ TEST_P(CommitFaultTest, ASaveWhoseServerStopsAfterItCommittedIsFoundSavedOnceThe
     watchWaitWindow(editor, waiting);
     std::thread back;
     const QString number = saveHeld(editor, [&] {
-        forgetStandby();
+        held->forget();
         server->halt();
         back = std::thread([&] {
             std::this_thread::sleep_for(std::chrono::seconds(3));
@@ -339,7 +325,7 @@ TEST_P(CommitFaultTest, ASaveWhoseServerCrashesWhileItCommitsIsFoundSavedAfterTh
     const Books before = Books::of(own());
     frmMainBill editor(state);
     const QString number = saveHeld(editor, [&] {
-        forgetStandby();
+        held->forget();
         server->crash();
         server->resume();
     });
@@ -357,7 +343,7 @@ TEST_P(CommitFaultTest, AWaitStoppedByTheClerkLeavesTheBillToTheNextSaveWhichFin
     QString waiting;
     watchWaitWindow(editor, waiting, [](QPushButton* cancel) { cancel->click(); });
     const QString number = saveHeld(editor, [&] {
-        forgetStandby();
+        held->forget();
         server->halt();
     });
     ASSERT_EQ(prompts.messages().size(), 1) << prompts.messages().join(QLatin1Char('\n')).toStdString();
@@ -373,6 +359,90 @@ TEST_P(CommitFaultTest, AWaitStoppedByTheClerkLeavesTheBillToTheNextSaveWhichFin
     expectReportedSaved(editor);
     EXPECT_EQ(prompts.log().size(), 1) << "nobody is asked anything";
     expectStoredOnce(editor.billId(), number, before);
+}
+
+// 审核, 作废 and 删除 in the journal, each with the stock check on and off, whose server stops
+// once it has committed them and is back a few seconds later.
+class ActionCommitFaultTest : public ServerSaveFaultTest,
+                              public testing::WithParamInterface<std::tuple<BillAction, int>> {
+protected:
+    void SetUp() override
+    {
+        ServerSaveFaultTest::SetUp();
+        if (!IsSkipped())
+            setSession([forbidden = std::get<1>(GetParam())](Session& s) { s.gYXFKC = forbidden; });
+    }
+    // An inbound bill of May, neither checked nor cancelled, whose goods are in stock enough
+    // for it to go.
+    qint64 billToAct()
+    {
+        return own().scalar(QStringLiteral(
+            "SELECT min(b.finterid) FROM icstockbill b WHERE b.ftrantype = 1 AND b.frob = 0 AND b.fstatus = 0 "
+            "AND b.fcancellation = 0 AND b.fdate BETWEEN '2024-05-01' AND '2024-05-31' AND NOT EXISTS ("
+            "SELECT 1 FROM icstockbillentry e LEFT JOIN tblTimeStock t ON t.fitemid = e.fitemid "
+            "WHERE e.finterid = b.finterid AND coalesce(t.fqty, 0) < e.fqty)")).toLongLong();
+    }
+    // Each item's quantity on `bill`.
+    QMap<qint64, double> quantities(qint64 bill)
+    {
+        QMap<qint64, double> qty;
+        for (const QVariantList& line :
+             own().query(QStringLiteral("SELECT fitemid, fqty FROM icstockbillentry WHERE finterid = ?"), {bill}).rows())
+            qty[line.at(0).toLongLong()] += line.at(1).toDouble();
+        return qty;
+    }
+    // The stock of `bill`'s goods went down by its quantities `times` times.
+    static void expectTakenOut(const QMap<qint64, double>& quantities, const Books& before, const Books& after, int times)
+    {
+        for (auto it = quantities.cbegin(); it != quantities.cend(); ++it)
+            EXPECT_NEAR(after.stock.value(it.key()).qty, before.stock.value(it.key()).qty - times * it.value(), 1e-6)
+                << "item " << it.key();
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Actions, ActionCommitFaultTest,
+    testing::Combine(testing::Values(BillAction::Check, BillAction::Cancel, BillAction::Delete), testing::Values(1, 0)),
+    [](const testing::TestParamInfo<std::tuple<BillAction, int>>& info) {
+        const BillAction action = std::get<0>(info.param);
+        const char* name = action == BillAction::Check ? "Check" : action == BillAction::Cancel ? "Cancel" : "Delete";
+        return std::string(name) + (std::get<1>(info.param) == 1 ? "Checked" : "Unchecked");
+    });
+
+TEST_P(ActionCommitFaultTest, AnActionWhoseServerStopsAfterItCommittedIsFoundDoneOnceWithoutAsking)
+{
+    const BillAction action = std::get<0>(GetParam());
+    const qint64 bill = billToAct();
+    ASSERT_GT(bill, 0);
+    const Books before = Books::of(own());
+    const QMap<qint64, double> taken = quantities(bill);
+    ASSERT_FALSE(taken.isEmpty());
+    journaldriving::answerQuery(prompts, QDate(2024, 5, 1), QDate(2024, 5, 31));
+    journaldriving::inJournal(prompts, [&](frmMainBillResult& journal) {
+        const QList<int> rows = journaldriving::rowsOf(journal, [bill](qint64 id) { return id == bill; });
+        ASSERT_FALSE(rows.isEmpty());
+        journal.vsf1->setCurrentRow(rows.first());
+        for (int r : rows)
+            journal.vsf1->selectRow(r, true);
+        if (action == BillAction::Delete)
+            prompts.answer(ui::Answer::Yes);
+        holdDiskWaits();
+        EXPECT_EQ(held->loseAnswerOf([&] { journal.runAction(action); }, 3000), "");
+    });
+    openBillQuery(state, 0);
+
+    QStringList told = prompts.messages();
+    if (action == BillAction::Delete)
+        EXPECT_EQ(told.takeFirst(), QStringLiteral("确定要删除所选定的单据吗?"));
+    const char* done = action == BillAction::Check ? "审核成功!" : action == BillAction::Cancel ? "作废成功!" : "删除成功!";
+    EXPECT_EQ(told, QStringList{QString::fromUtf8(done)}) << "nobody is asked anything";
+    const Books after = Books::of(own());
+    const QString stored = own().texts(QStringLiteral("SELECT fstatus || '/' || fcancellation FROM icstockbill "
+                                                     "WHERE finterid = ?"), {bill}).join(QLatin1Char(' '));
+    const QString expected = action == BillAction::Check ? QStringLiteral("1/0") : action == BillAction::Cancel ? QStringLiteral("0/1") : QString();
+    EXPECT_EQ(stored, expected);
+    EXPECT_EQ(after.bills, before.bills - (action == BillAction::Delete ? 1 : 0));
+    expectTakenOut(taken, before, after, action == BillAction::Check ? 0 : 1);
 }
 
 // The editor's session reaches the set over TCP, through a network of the test's own that the

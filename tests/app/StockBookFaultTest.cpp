@@ -1,0 +1,107 @@
+// 调整即时库存, 结账, 反结账 and the weighted-average costing on a server that stops once it has committed
+// their write, and is back a few seconds later: the program learns by itself that the work is
+// done, tells so without asking anybody, and it is done once. With negative stock allowed and not.
+#include "app/mainwindow/frmMain.h"
+#include "app/stockbooks/frmHSOutPrice.h"
+#include "billframe/store/StockPosting.h"
+#include "common/Session.h"
+#include "common/stockbooks/LastCostDate.h"
+#include "tests/app/MainWindowFixture.h"
+#include "tests/support/HeldCommits.h"
+#include "tests/support/OwnServer.h"
+
+#include <functional>
+
+namespace {
+
+class StockBookFaultTest : public MainWindowFixture, public testing::WithParamInterface<std::tuple<int, int>> {
+protected:
+    void SetUp() override
+    {
+        if (!testing_support::OwnServer::serverPass())
+            GTEST_SKIP() << "runs in the server pass";
+        server = std::make_unique<testing_support::OwnServer>(QStringLiteral("books"));
+        MainWindowFixture::SetUp();
+        Session s = session();
+        s.connection.filePath = server->set();
+        s.gYXFKC = std::get<1>(GetParam());
+        publishSession(s);
+        own = db::Connection::open(server->set());
+        ASSERT_TRUE(own);
+    }
+
+    // Runs `work` with its commit's answer lost; what the operator was told.
+    QStringList lostAnswer(const std::function<void()>& work)
+    {
+        testing_support::HeldCommits held(*server, QStringLiteral("books"));
+        prompts.clear();
+        EXPECT_EQ(held.loseAnswerOf(work, 3000), "");
+        return prompts.messages();
+    }
+    // A main-window command answered 是.
+    std::function<void()> command(const QString& name)
+    {
+        return [this, name] {
+            prompts.answer(ui::Answer::Yes);
+            mainWindow().run(name);
+        };
+    }
+    void checkEveryBill() { own->execute(QStringLiteral("UPDATE icstockbill SET fstatus = 1")); }
+    qint64 count(const QString& sql) { return own->scalar(sql).toLongLong(); }
+
+    std::unique_ptr<testing_support::OwnServer> server;
+    db::ConnectionPtr own;
+};
+
+const char* const kWorkNames[] = {"AdjustStock", "Close", "Reopen", "WeightedAverage"};
+
+INSTANTIATE_TEST_SUITE_P(Work, StockBookFaultTest, testing::Combine(testing::Range(0, 4), testing::Values(1, 0)),
+                         [](const testing::TestParamInfo<std::tuple<int, int>>& info) {
+                             return std::string(kWorkNames[std::get<0>(info.param)])
+                                 + (std::get<1>(info.param) == 1 ? "Checked" : "Unchecked");
+                         });
+
+TEST_P(StockBookFaultTest, WorkWhoseServerStopsAfterItCommittedIsFoundDoneOnceWithoutAsking)
+{
+    switch (std::get<0>(GetParam())) {
+    case 0: {
+        own->execute(QStringLiteral("DELETE FROM tblTimeStock"));
+        const QMap<qint64, StockPosting::Level> rebuilt = StockPosting::rebuild(*own);
+        EXPECT_EQ(lostAnswer(command(QStringLiteral("MenuAdjustTimeStock"))),
+                  (QStringList{QStringLiteral("确定要调整即时库存吗？"), QStringLiteral("调整成功！")}));
+        EXPECT_EQ(StockPosting::current(*own).keys(), rebuilt.keys());
+        break;
+    }
+    case 1:
+        checkEveryBill();
+        EXPECT_EQ(lostAnswer(command(QStringLiteral("MenuCloseStock"))),
+                  (QStringList{QStringLiteral("确定要结账吗？"), QStringLiteral("结账成功！")}));
+        EXPECT_EQ(session().gCurrentPeriod, 6);
+        EXPECT_GT(count(QStringLiteral("SELECT count(*) FROM tblStockBal WHERE fyear = 2024 AND fperiod = 6 AND ftypeid = 1")), 0);
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblStockBal WHERE fyear = 2024 AND fperiod = 6 AND ftypeid = 1")),
+                  count(QStringLiteral("SELECT count(*) FROM tblStockBal WHERE fyear = 2024 AND fperiod = 5 AND ftypeid = 2")));
+        break;
+    case 2:
+        checkEveryBill();
+        command(QStringLiteral("MenuCloseStock"))();
+        ASSERT_EQ(session().gCurrentPeriod, 6);
+        EXPECT_EQ(lostAnswer(command(QStringLiteral("MenuUnCloseStock"))),
+                  (QStringList{QStringLiteral("确定要反结账吗？"), QStringLiteral("反结账成功！")}));
+        EXPECT_EQ(session().gCurrentPeriod, 5);
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblStockBal")), 0);
+        break;
+    default: {
+        frmHSOutPrice dialog;
+        const QStringList told = lostAnswer([&] {
+            prompts.answer(ui::Answer::Yes);
+            dialog.cmdXPOK_Click();
+        });
+        ASSERT_EQ(told.size(), 2) << told.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(told.last().startsWith(QStringLiteral("核算已经完成"))) << told.last().toStdString();
+        EXPECT_EQ(LastCostDate::read(*own), QDate::currentDate());
+        break;
+    }
+    }
+}
+
+} // namespace

@@ -127,8 +127,11 @@ void DialogKeys::enterFirstBox()
     QWidget* first = typed != all.end() ? *typed : all.value(0);
     if (!first)
         return;
-    if (!m_entered)
+    if (!m_entered) {
         first->setFocus(Qt::TabFocusReason);
+        if (auto* grid = qobject_cast<SpreadView*>(first))
+            grid->enterEntryCell();
+    }
     if (m_dialog->focusWidget() == first)
         selectText(first);
 }

@@ -77,6 +77,14 @@ bool SpreadView::atLastEntryCell() const
     return true;
 }
 
+void SpreadView::enterEntryCell()
+{
+    if (isEditable(m_row, m_col))
+        return;
+    const auto [row, col] = nextEntryCell(false);
+    requestMove(row, col, false);
+}
+
 bool SpreadView::isEditing() const
 {
     return m_delegate->editor() != nullptr && state() == EditingState;

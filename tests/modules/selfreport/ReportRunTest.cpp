@@ -94,6 +94,23 @@ TEST_F(ReportRunTest, TheValuesAreTypedAsTheWindowOpensAndEnterInTheLastRunsTheR
     EXPECT_TRUE(prompts.messages().isEmpty()) << prompts.messages().join(QLatin1Char('\n')).toStdString();
 }
 
+// A report that asks for nothing runs on the Enter the clerk presses as its window opens.
+TEST_F(ReportRunTest, AReportWithoutValuesRunsOnEnter)
+{
+    userReport(QStringLiteral("select fnumber as 货品代码 from tblItem where fitemclassid = 3"));
+    frmReportFind window;
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    bool shown = false;
+    prompts.onDialog(QStringLiteral("rkPreviewDialog"), [&](QDialog&) {
+        shown = true;
+        return int(QDialog::Rejected);
+    });
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(shown);
+}
+
 TEST_F(ReportRunTest, ADemoReportPreviewsTheRowsOfItsSqlRunByHand)
 {
     userReport(QString::fromUtf8(kMovementSql));

@@ -94,6 +94,7 @@ void frmStockInfo::buildSheet()
     };
     for (const auto& l : labels)
         m_sheet->setText(l.label.row, l.label.col, QString::fromUtf8(l.text));
+    m_sheet->fitColumnsToContents({2, 4});   // the captions show whole in any font
     for (int row = 4; row <= 10; ++row)
         m_sheet->setCellLocked(row, 4, true);
     const ui::CellFormat decimals = ui::CellFormat::number(0, 0, 6);

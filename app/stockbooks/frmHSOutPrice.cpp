@@ -8,6 +8,7 @@
 #include "common/windows/WriteOutcome.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/CellFormat.h"
+#include "platform/ui/DialogKeys.h"
 #include "platform/ui/PromptService.h"
 #include "platform/ui/SpreadGrid.h"
 #include "platform/ui/SpreadView.h"
@@ -75,6 +76,7 @@ frmHSOutPrice::frmHSOutPrice(QWidget* parent) : QDialog(parent)
     layout->addWidget(SSTab1);
     layout->addLayout(buttons);
     resize(460, 220);
+    ui::DialogKeys::install(this, cmdXPOK);
 
     showLastCostDate();
 }

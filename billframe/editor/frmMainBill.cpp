@@ -348,8 +348,10 @@ void frmMainBill::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     Form_Activate();
-    if (!m_shown && m_mode == EditorOpening::New)
-        focusFirstField();
+    // A saved bill opens in its lines, so that its head shows every entry by name, as it
+    // showed when it was saved; a head field with the focus would show its code.
+    if (!m_shown)
+        m_mode == EditorOpening::New ? focusFirstField() : fps1->setFocus(Qt::OtherFocusReason);
     m_shown = true;
 }
 

@@ -8,7 +8,7 @@
 #include "modules/currentstock/TimeStockModule.h"
 #include "modules/currentstock/TimeStockQuery.h"
 #include "platform/ui/FlexGrid.h"
-#include "platform/ui/FocusChain.h"
+#include "platform/ui/DialogKeys.h"
 #include "platform/ui/KeyedTree.h"
 #include "platform/ui/PromptService.h"
 #include "platform/ui/StatusPanels.h"
@@ -124,6 +124,7 @@ QWidget* frmTimeStock2::buildTopRow()
     connect(cmdClear, &QPushButton::clicked, this, &frmTimeStock2::cmdClear_Click);
     connect(cmdPreview, &QPushButton::clicked, this, [this] { m_printer->preview(); });
     connect(cmdCLose, &QPushButton::clicked, this, &QDialog::reject);
+    ui::DialogKeys::install(this, cmdFind);
     return row;
 }
 
@@ -234,10 +235,6 @@ bool frmTimeStock2::eventFilter(QObject* watched, QEvent* event)
         if (key == Qt::Key_F7) {
             getBasicInfoB(box);
             txt[box]->selectAll();
-            return true;
-        }
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            ui::FocusChain::next(txt[box]);
             return true;
         }
     }

@@ -4,6 +4,7 @@
 #include "common/Session.h"
 #include "common/mdlMain.h"
 #include "modules/currentstock/frmTimeStockResult.h"
+#include "platform/ui/DialogKeys.h"
 #include "platform/ui/PromptService.h"
 
 #include <QHBoxLayout>
@@ -49,6 +50,7 @@ frmTimeStockFind::frmTimeStockFind(frmTimeStockResult& result, QWidget* parent)
     connect(cmdClearSeek, &QPushButton::clicked, fps1, &ConditionGrid::clearConditions);
     connect(cmdXPOK, &QPushButton::clicked, this, &frmTimeStockFind::cmdXPOK_Click);
     connect(cmdXPClose, &QPushButton::clicked, this, &QDialog::reject);
+    ui::DialogKeys::install(this, cmdXPOK);
 
     loadFields();
     sortByStock = option(QStringLiteral("F05"));

@@ -13,6 +13,7 @@
 #include "platform/db/CancellableQuery.h"
 #include "platform/db/DbError.h"
 #include "platform/report/Report.h"
+#include "platform/ui/DialogKeys.h"
 #include "platform/ui/SpreadGrid.h"
 #include "platform/ui/WaitDialog.h"
 
@@ -87,6 +88,7 @@ frmReportFind::frmReportFind(QWidget* parent)
     layout->addWidget(tabs, 1);
     layout->addLayout(buttons);
     resize(560, 360);
+    ui::DialogKeys::install(this, cmdXPOK);
 
     for (int col : {Key, ClassId, Source, ValueType, TakeCodeOrName})
         fps1->setColumnHidden(col, true);

@@ -1,6 +1,7 @@
 #include "platform/ui/DialogKeys.h"
 
 #include "platform/ui/DatePicker.h"
+#include "platform/ui/SpreadView.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -17,13 +18,30 @@ namespace ui {
 
 namespace {
 
+// A grid the operator types into; a list only shows.
+const SpreadView* entryGrid(const QObject* w)
+{
+    const auto* grid = qobject_cast<const SpreadView*>(w);
+    return grid && !grid->isReadOnly() ? grid : nullptr;
+}
+
+// The editor a grid opens in a cell is part of the grid.
+bool insideGrid(const QWidget* w)
+{
+    for (const QWidget* up = w->parentWidget(); up; up = up->parentWidget())
+        if (qobject_cast<const SpreadView*>(up))
+            return true;
+    return false;
+}
+
 // A box the operator fills; the line edit inside a spin box or a combo box is part of its owner.
 bool isBox(const QWidget* w)
 {
-    if (qobject_cast<const QAbstractSpinBox*>(w->parentWidget()) || qobject_cast<const QComboBox*>(w->parentWidget()))
+    if (qobject_cast<const QAbstractSpinBox*>(w->parentWidget()) || qobject_cast<const QComboBox*>(w->parentWidget())
+        || insideGrid(w))
         return false;
     return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QComboBox*>(w)
-           || qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w);
+           || qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w) || entryGrid(w);
 }
 
 bool takesInput(const QWidget* w)
@@ -31,12 +49,17 @@ bool takesInput(const QWidget* w)
     return w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus);
 }
 
+bool isPlainEnter(int key, Qt::KeyboardModifiers modifiers)
+{
+    return (key == Qt::Key_Return || key == Qt::Key_Enter) && !(modifiers & ~Qt::KeypadModifier);
+}
+
 bool isPlainEnter(const QEvent* event)
 {
     if (event->type() != QEvent::KeyPress)
         return false;
     const auto* key = static_cast<const QKeyEvent*>(event);
-    return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !(key->modifiers() & ~Qt::KeypadModifier);
+    return isPlainEnter(key->key(), key->modifiers());
 }
 
 // A box typed into, where the dialog opens; a check box is ticked, not typed into.
@@ -73,11 +96,25 @@ QList<QWidget*> DialogKeys::boxes() const
     return found;
 }
 
+// A grid moves from cell to cell on Enter itself; Enter in its last cell confirms.
 void DialogKeys::watchBoxes()
 {
-    for (QWidget* w : m_dialog->findChildren<QWidget*>())
-        if (isBox(w) || qobject_cast<QToolButton*>(w))
+    for (QWidget* w : m_dialog->findChildren<QWidget*>()) {
+        if (auto* grid = qobject_cast<SpreadView*>(w))
+            connect(grid, &SpreadView::keyPressed, this, &DialogKeys::gridKeyPressed, Qt::UniqueConnection);
+        else if (isBox(w) || qobject_cast<QToolButton*>(w))
             w->installEventFilter(this);
+    }
+}
+
+void DialogKeys::gridKeyPressed(int key, Qt::KeyboardModifiers modifiers, bool* handled)
+{
+    auto* grid = qobject_cast<SpreadView*>(sender());
+    if (*handled || !m_confirm || !isPlainEnter(key, modifiers) || !entryGrid(grid) || !grid->atLastEntryCell())
+        return;
+    *handled = true;
+    if (!grid->isEditing() || grid->commitEdit())   // a cell that refuses what was typed keeps the focus
+        m_confirm->click();
 }
 
 // The dialog opens in its first box that takes text.
@@ -90,8 +127,11 @@ void DialogKeys::enterFirstBox()
     QWidget* first = typed != all.end() ? *typed : all.value(0);
     if (!first)
         return;
-    if (!m_entered)
+    if (!m_entered) {
         first->setFocus(Qt::TabFocusReason);
+        if (auto* grid = qobject_cast<SpreadView*>(first))
+            grid->enterEntryCell();
+    }
     if (m_dialog->focusWidget() == first)
         selectText(first);
 }

@@ -8,11 +8,14 @@ class QWidget;
 
 namespace ui {
 
+class SpreadView;
+
 // The keyboard of a query dialog. It opens with the keyboard in its first box that takes text,
 // that text selected so that what is typed replaces it. Enter moves from box to box as Tab
 // does, passing over the "…" buttons beside them; Enter in the last box confirms with
 // `confirm`, and Enter on a "…" button presses it. A date typed is judged before the focus
-// leaves it.
+// leaves it. A grid the operator types into is a box: it opens in the cell the dialog made
+// active, Enter goes from cell to cell as the grid leads, and Enter in its last cell confirms.
 class DialogKeys : public QObject {
     Q_OBJECT
 public:
@@ -29,6 +32,7 @@ private:
     void watchBoxes();
     void enterFirstBox();
     bool enterPressed(QWidget* watched);
+    void gridKeyPressed(int key, Qt::KeyboardModifiers modifiers, bool* handled);
 
     QDialog* m_dialog;
     QAbstractButton* m_confirm;

@@ -63,6 +63,30 @@ bool SpreadView::isEditable(int row, int col) const
     return !m_readOnly && !m_model->isLocked(row, col);
 }
 
+bool SpreadView::atLastEntryCell() const
+{
+    if (m_row >= m_model->gridRows())   // a grid without rows has no cell to type into
+        return true;
+    const std::pair<int, int> active{m_row, m_col};
+    for (std::pair<int, int> cell = stepCell(m_row, m_col, false); cell != active;) {
+        if (isEditable(cell.first, cell.second))
+            return false;
+        const std::pair<int, int> after = stepCell(cell.first, cell.second, false);
+        if (after == cell)
+            break;
+        cell = after;
+    }
+    return true;
+}
+
+void SpreadView::enterEntryCell()
+{
+    if (isEditable(m_row, m_col))
+        return;
+    const auto [row, col] = nextEntryCell(false);
+    requestMove(row, col, false);
+}
+
 bool SpreadView::isEditing() const
 {
     return m_delegate->editor() != nullptr && state() == EditingState;

@@ -32,6 +32,10 @@ public:
     void setReadOnly(bool readOnly);
     bool isReadOnly() const { return m_readOnly; }
     bool isEditable(int row, int col) const;
+    // No cell the operator can type into comes after the active one, in reading order.
+    bool atLastEntryCell() const;
+    // From a cell the operator cannot type into, on to the next one he can.
+    void enterEntryCell();
     QRect gridCellRect(int row, int col) const;   // in viewport coordinates
     // The least height that shows a line of text of the grid's font in a cell, as unsized rows have.
     int textRowHeight() const;

@@ -407,10 +407,29 @@ TEST_F(CostingWindowsTest, TheWeightedAverageWindowIsWorkedByKeyboard)
         EXPECT_EQ(dialog.SSTab1->currentIndex(), step.tab) << int(step.key) << " " << int(step.modifiers);
     }
     ASSERT_TRUE(dialog.fps1->isAncestorOf(QApplication::focusWidget()));
+    ASSERT_TRUE(dialog.fps1->setActiveCell(1, 2, ui::Notify::No));   // the last run's date, shown only
     key(Qt::Key_Tab);
     EXPECT_EQ(std::pair(dialog.fps1->activeRow(), dialog.fps1->activeCol()), std::pair(2, 2)) << "the start";
     key(Qt::Key_Tab);
     EXPECT_EQ(std::pair(dialog.fps1->activeRow(), dialog.fps1->activeCol()), std::pair(3, 2)) << "the end";
+}
+
+// The costing dialog opens in its start date; Enter goes on to the end, and Enter in the end
+// asks whether to cost.
+TEST_F(CostingWindowsTest, TheWeightedAverageDialogIsFilledAndConfirmedByEnter)
+{
+    frmHSOutPrice dialog;
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    ASSERT_TRUE(dialog.fps1->isAncestorOf(QApplication::focusWidget())) << "the dialog opens in its dates";
+    EXPECT_EQ(std::pair(dialog.fps1->activeRow(), dialog.fps1->activeCol()), std::pair(2, 2)) << "the start";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(std::pair(dialog.fps1->activeRow(), dialog.fps1->activeCol()), std::pair(3, 2)) << "the end";
+    EXPECT_TRUE(prompts.messages().isEmpty());
+    prompts.answer(ui::Answer::No);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(prompts.messages(), QStringList{QStringLiteral("确定要核算吗？")});
 }
 
 // Cents that goods sent back leave with no units are priced around, and told beside the item:

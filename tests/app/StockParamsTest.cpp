@@ -4,10 +4,16 @@
 #include "app/admin/frmStockInfo.h"
 #include "common/mdlMain.h"
 #include "platform/ui/SpreadGrid.h"
+#include "platform/ui/SpreadView.h"
 #include "tests/support/InjectedFault.h"
 
+#include <QApplication>
+#include <QFontMetrics>
+#include <QScopeGuard>
+#include <QTabWidget>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -110,6 +116,33 @@ TEST_F(StockParamsTest, ALongOrganisationNameShowsItsStart)
     w.show();
     EXPECT_EQ(w.txt(0)->text(), name);
     EXPECT_EQ(w.txt(0)->cursorPosition(), 0);
+}
+
+// Every caption of the parameters sheet shows whole in its cell, the longest option's too, in
+// the font a desktop with Chinese fonts gives the program.
+TEST_F(StockParamsTest, EveryParameterCaptionShowsWhole)
+{
+    const QFont before = QApplication::font();
+    QApplication::setFont(QFont(QStringLiteral("Noto Sans CJK SC"), 10));
+    const auto restore = qScopeGuard([&] { QApplication::setFont(before); });
+    frmStockInfo w;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    auto* tabs = w.findChild<QTabWidget*>();
+    ASSERT_TRUE(tabs);
+    tabs->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    ui::SpreadGrid& sheet = *w.fps1();
+    const QFontMetrics metrics(sheet.view()->font());
+    for (int col : {1, 3}) {
+        for (int row = 1; row < sheet.rowCount(); ++row) {
+            const QString caption = sheet.text(row, col);
+            if (caption.isEmpty())
+                continue;
+            EXPECT_LE(metrics.horizontalAdvance(caption) + 6, sheet.view()->gridCellRect(row, col).width())
+                << caption.toStdString();
+        }
+    }
 }
 
 TEST_F(StockParamsTest, AnUnreadableSetLeavesNothingToSave)

@@ -77,6 +77,34 @@ TEST_F(BillEditorOpeningTest, ANewBillNeverBrowsesAndTheMarkOfARedBillIsRed)
     editor.close();
 }
 
+// A saved bill opens as it showed when it was saved: each head entry by its name, the first
+// one too, and each goods line by its code. Kinds 1, 3 and 5 have different head entries.
+TEST_F(BillEditorOpeningTest, AReopenedBillShowsItsHeadEntriesByName)
+{
+    const struct {
+        int kind;
+        qint64 billId;
+        QStringList heads;
+    } bills[] = {
+        {1, 1, {QStringLiteral("深圳华强电子有限公司"), QStringLiteral("原料仓")}},
+        {3, 3, {QStringLiteral("生产部"), QStringLiteral("张伟"), QStringLiteral("原料仓")}},
+        {5, 14, {QStringLiteral("原料仓"), QStringLiteral("陈静")}},
+    };
+    for (const auto& b : bills) {
+        SCOPED_TRACE(b.kind);
+        BillModuleState kindState{BillProfile{.kind = b.kind}};
+        kindState.start();
+        frmMainBill editor(kindState, fromJournal(b.billId, {QString::number(b.billId)}));
+        showEditor(editor);
+        QStringList shown;
+        for (int i = 1; i <= b.heads.size(); ++i)
+            shown << editor.td[i]->text();
+        EXPECT_EQ(shown, b.heads);
+        EXPECT_EQ(editor.fps1->text(1, Code), QStringLiteral("0101"));
+        editor.close();
+    }
+}
+
 // New, copy, browse and save in random order: the stored bills grow by exactly the saves of
 // new bills, and the stock always equals a rebuild.
 class BillEditorRandomTest : public BillEditorOpeningTest, public ::testing::WithParamInterface<unsigned> {

@@ -1,3 +1,4 @@
+#include "basedata/frmItemList.h"
 #include "platform/ui/ListPopup.h"
 #include "platform/ui/SpreadModel.h"
 #include "tests/billframe/BillFixture.h"
@@ -137,6 +138,49 @@ TEST_F(BillGridEditingTest, PickedGoodsBecomeLinesUnderTheActiveRowAndMarkTheBil
     prompts.answer(ui::Answer::No);
     editor.close();
     EXPECT_EQ(prompts.messages(), QStringList{QStringLiteral("单据已经改变，是否保存？")});
+}
+
+// Goods picked with F7 come in at the price the same goods typed by code come in at: the
+// purchase price where the set's option gives it, else the stock unit cost where the kind
+// prices its lines so (33.33 for 10 in stock).
+TEST_F(BillGridEditingTest, PickedGoodsArePricedAsGoodsTypedByCode)
+{
+    db().execute(QStringLiteral("DELETE FROM tblTimeStock WHERE fitemid = 13"));
+    db().execute(QStringLiteral("INSERT INTO tblTimeStock (fitemid, fqty, famount) VALUES (13, 10, 33.33)"));
+    using LinePrice = BillProfile::LinePrice;
+    const struct {
+        int kind;
+        LinePrice rule;
+        int purchasePrice;
+        double expected;
+    } cases[] = {
+        {1, LinePrice::PurchasePrice, 1, 0.02},
+        {1, LinePrice::PurchasePrice, 0, 0},
+        {3, LinePrice::StockCostWhenEmpty, 1, 3.333},
+        {5, LinePrice::StockCostAlways, 0, 3.333},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << ", purchase price " << c.purchasePrice);
+        setSession([&](Session& s) { s.gFPrice1 = c.purchasePrice; });
+        BillModuleState kindState{BillProfile{.kind = c.kind, .linePrice = c.rule}};
+        kindState.start();
+        frmMainBill editor(kindState);
+        showEditor(editor);
+        typeInCell(editor, 1, Code, QStringLiteral("0101"));
+        ASSERT_TRUE(editor.fps1->setActiveCell(2, Code));
+        prompts.onDialog(QStringLiteral("frmItemList"), [](QDialog& d) {
+            auto& list = static_cast<basedata::frmItemList&>(d);
+            list.choose(list.rowOf(13));
+            list.confirm();
+            return d.result();
+        });
+        QTest::keyClick(editor.fps1->view(), Qt::Key_F7);
+        ASSERT_EQ(editor.fps1->text(2, Code), QStringLiteral("0101"));
+        EXPECT_NEAR(editor.fps1->number(1, Price), c.expected, 1e-9) << "typed";
+        EXPECT_NEAR(editor.fps1->number(2, Price), c.expected, 1e-9) << "picked";
+        prompts.answer(ui::Answer::No);
+        editor.close();
+    }
 }
 
 // Lines the picker adds get the editor's small row height; their text must still show whole,

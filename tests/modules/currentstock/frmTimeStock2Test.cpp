@@ -7,6 +7,7 @@
 #include "platform/ui/StatusPanels.h"
 #include "tests/modules/currentstock/TimeStockFixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QImage>
 #include <QLineEdit>
@@ -66,6 +67,27 @@ TEST_F(frmTimeStock2Test, TheListFollowsTheTreeByKeyboard)
     EXPECT_EQ(codes(window), shown) << "as a click lists it";
     QTest::keyClick(window.tv1, Qt::Key_Up);
     EXPECT_EQ(codes(window), all);
+}
+
+// The window opens in its code box with the text selected, so a code typed replaces it; Enter
+// goes from box to box and in the last one finds.
+TEST_F(frmTimeStock2Test, TheWindowOpensInTheCodeBoxAndEnterInTheLastBoxFinds)
+{
+    frmTimeStock2 window;
+    window.txt[0]->setText(QStringLiteral("01"));
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_EQ(QApplication::focusWidget(), window.txt[0]);
+    QTest::keyClicks(window.txt[0], QStringLiteral("0201"));
+    EXPECT_EQ(window.txt[0]->text(), QStringLiteral("0201"));
+    for (int box = 1; box < int(window.txt.size()); ++box) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget(), window.txt[box]);
+        EXPECT_EQ(codes(window).size(), 5) << "nothing is found before the last box";
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(codes(window), (QStringList{"0201", "合计"}));
 }
 
 TEST_F(frmTimeStock2Test, ANodeClickListsItsCategoryAndFindUsesTheBoxesTogether)

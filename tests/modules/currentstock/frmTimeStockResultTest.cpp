@@ -78,6 +78,19 @@ TEST_F(frmTimeStockResultTest, OkListsTheStockThatMeetsTheConditionsAndRefreshRe
     EXPECT_EQ(codes(list).size(), 5);
 }
 
+// The query opens with the keyboard in its first condition, and Alt+Q runs it from there.
+TEST_F(frmTimeStockResultTest, TheQueryOpensInItsFirstCondition)
+{
+    frmTimeStockResult list(Mode::Query);
+    frmTimeStockFind& find = list.findDialog();
+    find.show();
+    find.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&find));
+    EXPECT_TRUE(find.fps1->isAncestorOf(QApplication::focusWidget()));
+    EXPECT_EQ(std::pair(find.fps1->activeRow(), find.fps1->activeCol()), std::pair(1, int(Col::Title)));
+    find.hide();
+}
+
 TEST_F(frmTimeStockResultTest, EveryQueryFieldIsOfferedBeyondFifty)
 {
     for (int n = 9; n <= 51; ++n)

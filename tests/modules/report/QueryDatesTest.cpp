@@ -37,26 +37,51 @@ Opener finding(Args... args)
     };
 }
 
+// Every report's query dialog: whether it has an end date to compare the start with, the
+// boxes Enter leads through from its first date (the date boxes, then the box after the last),
+// and whether Enter in its last box runs it (the stock ledger by item asks for its item first).
+struct QueryDialog {
+    const char* name;
+    Opener open;
+    bool range;
+    QStringList enterChain;
+    bool runsByEnter;
+};
+
+const QList<QueryDialog>& queryDialogs()
+{
+    static const QList<QueryDialog> dialogs = {
+        {"frmGoodsInOutDetailFind", finding<frmGoodsInOutDetailResult>(frmGoodsInOutDetailResult::Caller::Own), true,
+         {"dtp0", "dtp1", "txt0"}, true},
+        {"frmGoodsDetailByItemFind", finding<frmGoodsDetailByItemResult>(), true, {"DTPicker1", "DTPicker2", "txt0"}, false},
+        {"frmGoodsBillSumFind", finding<frmGoodsBillSumResult>(), true, {"dtp0", "dtp1", "txt0"}, true},
+        {"InOutBalanceFind daily", finding<InOutBalanceResult>(InOutBalanceResult::Kind::Daily), false,
+         {"DTPicker1", "Te0"}, true},
+        {"InOutBalanceFind by period", finding<InOutBalanceResult>(InOutBalanceResult::Kind::Period), true,
+         {"DTPicker1", "DTPicker2", "Te0"}, true},
+        {"ItemInOutDateFind", finding<ItemInOutDateResult>(), true, {"DTPicker1", "DTPicker2", "txt0"}, true},
+        {"frmInOutSumReportFind", finding<frmInOutSumReportResult>(), false, {"DTPicker1", "Te0"}, true},
+        {"frmSummaryFind inbound", finding<frmSummaryResult>(summary::Kind::Inbound), true,
+         {"DTPicker1", "DTPicker2", "txt0"}, true},
+        {"frmSummaryFind outbound", finding<frmSummaryResult>(summary::Kind::Outbound), true, {}, true},
+        {"frmSummaryFind by supplier", finding<frmSummaryResult>(summary::Kind::SupplierPurchase), true, {}, true},
+    };
+    return dialogs;
+}
+
+void showActive(QDialog& find)
+{
+    find.show();
+    find.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&find));
+}
+
 // A start typed and 确定's Alt key pressed at once, the focus still in the start: a start after
 // the end is refused as the dialog refuses it, and a start that does not exist as the date box
 // refuses it; the dialog stays open either way.
 TEST_F(QueryDatesTest, EveryQueryDialogJudgesTheStartTypedBeforeItsAltKey)
 {
-    const struct {
-        const char* dialog;
-        Opener open;
-        bool range;   // with an end to compare the start with
-    } dialogs[] = {
-        {"frmGoodsInOutDetailFind", finding<frmGoodsInOutDetailResult>(frmGoodsInOutDetailResult::Caller::Own), true},
-        {"frmGoodsDetailByItemFind", finding<frmGoodsDetailByItemResult>(), true},
-        {"frmGoodsBillSumFind", finding<frmGoodsBillSumResult>(), true},
-        {"InOutBalanceFind daily", finding<InOutBalanceResult>(InOutBalanceResult::Kind::Daily), false},
-        {"InOutBalanceFind by period", finding<InOutBalanceResult>(InOutBalanceResult::Kind::Period), true},
-        {"ItemInOutDateFind", finding<ItemInOutDateResult>(), true},
-        {"frmInOutSumReportFind", finding<frmInOutSumReportResult>(), false},
-        {"frmSummaryFind", finding<frmSummaryResult>(summary::Kind::Inbound), true},
-    };
-    for (const auto& d : dialogs) {
+    for (const QueryDialog& d : queryDialogs()) {
         const QList<std::pair<QString, QString>> typings = {
             {QStringLiteral("2024-02-30"), QStringLiteral("日期“2024-02-30”不存在，请重新输入。")},
             {QStringLiteral("2099-01-01"), d.range ? QStringLiteral("起始日期应小于或等于截止日期!") : QString()},
@@ -64,15 +89,13 @@ TEST_F(QueryDatesTest, EveryQueryDialogJudgesTheStartTypedBeforeItsAltKey)
         for (const auto& [typed, told] : typings) {
             if (told.isEmpty())
                 continue;
-            SCOPED_TRACE(std::string(d.dialog) + " " + typed.toStdString());
+            SCOPED_TRACE(std::string(d.name) + " " + typed.toStdString());
             prompts.clear();
             d.open([&](QDialog& find) {
                 auto* start = find.findChildren<ui::DatePicker*>().value(0);
                 ASSERT_TRUE(start);
                 const QDate before = start->date();
-                find.show();
-                find.activateWindow();
-                ASSERT_TRUE(QTest::qWaitForWindowActive(&find));
+                showActive(find);
                 start->setFocus(Qt::TabFocusReason);
                 typeText(start, typed);
                 pressAltKey(Qt::Key_Q);
@@ -91,44 +114,28 @@ TEST_F(QueryDatesTest, EveryQueryDialogJudgesTheStartTypedBeforeItsAltKey)
 // boxes; nothing is run yet.
 TEST_F(QueryDatesTest, EnterAfterATypedDateMovesOnToTheNextBox)
 {
-    const struct {
-        const char* dialog;
-        Opener open;
-        QStringList boxes;   // the date boxes in order, then the box Enter leads to from the last
-    } dialogs[] = {
-        {"frmGoodsInOutDetailFind", finding<frmGoodsInOutDetailResult>(frmGoodsInOutDetailResult::Caller::Own),
-         {"dtp0", "dtp1", "txt0"}},
-        {"frmGoodsDetailByItemFind", finding<frmGoodsDetailByItemResult>(), {"DTPicker1", "DTPicker2", "txt0"}},
-        {"frmGoodsBillSumFind", finding<frmGoodsBillSumResult>(), {"dtp0", "dtp1", "txt0"}},
-        {"InOutBalanceFind daily", finding<InOutBalanceResult>(InOutBalanceResult::Kind::Daily), {"DTPicker1", "Te0"}},
-        {"InOutBalanceFind by period", finding<InOutBalanceResult>(InOutBalanceResult::Kind::Period),
-         {"DTPicker1", "DTPicker2", "Te0"}},
-        {"ItemInOutDateFind", finding<ItemInOutDateResult>(), {"DTPicker1", "DTPicker2", "txt0"}},
-        {"frmInOutSumReportFind", finding<frmInOutSumReportResult>(), {"DTPicker1", "Te0"}},
-        {"frmSummaryFind", finding<frmSummaryResult>(summary::Kind::Inbound), {"DTPicker1", "DTPicker2", "txt0"}},
-    };
     const QStringList typed = {QStringLiteral("20240305"), QStringLiteral("20240406")};
-    for (const auto& d : dialogs) {
-        SCOPED_TRACE(d.dialog);
+    for (const QueryDialog& d : queryDialogs()) {
+        if (d.enterChain.isEmpty())
+            continue;
+        SCOPED_TRACE(d.name);
         prompts.clear();
         d.open([&](QDialog& find) {
-            find.show();
-            find.activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(&find));
-            const qsizetype dates = d.boxes.size() - 1;
-            auto* first = find.findChild<ui::DatePicker*>(d.boxes.first());
+            showActive(find);
+            const qsizetype dates = d.enterChain.size() - 1;
+            auto* first = find.findChild<ui::DatePicker*>(d.enterChain.first());
             ASSERT_TRUE(first);
             first->setFocus(Qt::TabFocusReason);
             for (qsizetype i = 0; i < dates; ++i) {
-                auto* date = find.findChild<ui::DatePicker*>(d.boxes.at(i));
+                auto* date = find.findChild<ui::DatePicker*>(d.enterChain.at(i));
                 ASSERT_TRUE(date);
-                ASSERT_EQ(QApplication::focusWidget(), date) << "Enter did not lead to " << d.boxes.at(i).toStdString();
+                ASSERT_EQ(QApplication::focusWidget(), date) << "Enter did not lead to " << d.enterChain.at(i).toStdString();
                 typeText(date, typed.at(i));
                 QTest::keyClick(date, Qt::Key_Return);
                 EXPECT_EQ(date->date(), QDate::fromString(typed.at(i), QStringLiteral("yyyyMMdd")));
             }
             const QWidget* now = QApplication::focusWidget();
-            EXPECT_EQ(now ? now->objectName() : QString(), d.boxes.last());
+            EXPECT_EQ(now ? now->objectName() : QString(), d.enterChain.last());
             EXPECT_TRUE(find.isVisible()) << "Enter in a date box does not run the query";
             EXPECT_TRUE(prompts.messages().isEmpty()) << prompts.messages().join(QLatin1Char('\n')).toStdString();
             find.hide();
@@ -138,30 +145,16 @@ TEST_F(QueryDatesTest, EnterAfterATypedDateMovesOnToTheNextBox)
 
 // A clerk opens a query dialog and types a date at once: it lands in the first date box. Enter
 // from box to box passes over the "…" buttons, and Enter in the last box runs the query with
-// the date typed. (The stock ledger by item asks for its item first, so it is not run here.)
+// the date typed.
 TEST_F(QueryDatesTest, EveryQueryDialogTakesADateTypedAsItOpensAndEnterInItsLastBoxRunsIt)
 {
-    const struct {
-        const char* dialog;
-        Opener open;
-    } dialogs[] = {
-        {"frmGoodsInOutDetailFind", finding<frmGoodsInOutDetailResult>(frmGoodsInOutDetailResult::Caller::Own)},
-        {"frmGoodsBillSumFind", finding<frmGoodsBillSumResult>()},
-        {"InOutBalanceFind daily", finding<InOutBalanceResult>(InOutBalanceResult::Kind::Daily)},
-        {"InOutBalanceFind by period", finding<InOutBalanceResult>(InOutBalanceResult::Kind::Period)},
-        {"ItemInOutDateFind", finding<ItemInOutDateResult>()},
-        {"frmInOutSumReportFind", finding<frmInOutSumReportResult>()},
-        {"frmSummaryFind inbound", finding<frmSummaryResult>(summary::Kind::Inbound)},
-        {"frmSummaryFind outbound", finding<frmSummaryResult>(summary::Kind::Outbound)},
-        {"frmSummaryFind by supplier", finding<frmSummaryResult>(summary::Kind::SupplierPurchase)},
-    };
-    for (const auto& d : dialogs) {
-        SCOPED_TRACE(d.dialog);
+    for (const QueryDialog& d : queryDialogs()) {
+        if (!d.runsByEnter)
+            continue;
+        SCOPED_TRACE(d.name);
         prompts.clear();
         d.open([&](QDialog& find) {
-            find.show();
-            find.activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(&find));
+            showActive(find);
             auto* first = find.findChildren<ui::DatePicker*>().value(0);
             ASSERT_TRUE(first);
             ASSERT_EQ(QApplication::focusWidget(), first) << "the dialog opens in its first date";

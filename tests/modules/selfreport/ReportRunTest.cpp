@@ -8,7 +8,9 @@
 #include "platform/report/TemplateIo.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/SpreadGrid.h"
+#include "tests/support/TypeText.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
@@ -62,6 +64,52 @@ protected:
         return out;
     }
 };
+
+// A clerk fills the values by keyboard alone: the window opens in the first value, each
+// value typed replaces what the cell held, Enter goes on to the next, and Enter in the last
+// runs the report with what was typed.
+TEST_F(ReportRunTest, TheValuesAreTypedAsTheWindowOpensAndEnterInTheLastRunsTheReport)
+{
+    userReport(QString::fromUtf8(kMovementSql));
+    frmReportFind window;
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ui::SpreadGrid& grid = *window.grid();
+    ASSERT_TRUE(grid.isAncestorOf(QApplication::focusWidget())) << "the window opens in its values";
+    const QStringList typed = {QStringLiteral("2024-05-01"), QStringLiteral("2024-05-31"), QStringLiteral("0105")};
+    bool shown = false;
+    prompts.onDialog(QStringLiteral("rkPreviewDialog"), [&](QDialog&) {
+        shown = true;
+        return int(QDialog::Rejected);
+    });
+    for (int row = 1; row <= typed.size(); ++row) {
+        ASSERT_EQ(std::pair(grid.activeRow(), grid.activeCol()), std::pair(row, int(Col::Value)));
+        EXPECT_FALSE(shown);
+        typeText(QApplication::focusWidget(), typed.at(row - 1));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(grid.text(row, Col::Value), typed.at(row - 1));
+    }
+    EXPECT_TRUE(shown) << "Enter in the last value runs the report";
+    EXPECT_TRUE(prompts.messages().isEmpty()) << prompts.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+// A report that asks for nothing runs on the Enter the clerk presses as its window opens.
+TEST_F(ReportRunTest, AReportWithoutValuesRunsOnEnter)
+{
+    userReport(QStringLiteral("select fnumber as 货品代码 from tblItem where fitemclassid = 3"));
+    frmReportFind window;
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    bool shown = false;
+    prompts.onDialog(QStringLiteral("rkPreviewDialog"), [&](QDialog&) {
+        shown = true;
+        return int(QDialog::Rejected);
+    });
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(shown);
+}
 
 TEST_F(ReportRunTest, ADemoReportPreviewsTheRowsOfItsSqlRunByHand)
 {

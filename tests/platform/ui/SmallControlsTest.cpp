@@ -7,6 +7,8 @@
 #include "platform/ui/ProgressBar.h"
 #include "platform/ui/QtTranslation.h"
 #include "platform/ui/ScriptedPrompts.h"
+#include "platform/ui/SpreadGrid.h"
+#include "platform/ui/SpreadView.h"
 #include "platform/ui/StatusPanels.h"
 #include "ShownWindow.h"
 #include "tests/support/TypeText.h"
@@ -21,6 +23,7 @@
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QTranslator>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace {
@@ -448,6 +451,53 @@ TEST_F(SmallControlsTest, queryDialogShownAgainTheDialogOpensInItsFirstBoxAgain)
     dialog.hide();
     dialog.show();
     EXPECT_EQ(dialog.focusWidget(), dialog.date);
+}
+
+// A dialog whose fields are the value cells of a grid, the first of them shown only, as the
+// costing and report-parameter dialogs lay theirs out.
+class GridDialog : public QDialog {
+public:
+    GridDialog()
+    {
+        auto* column = new QVBoxLayout(this);
+        column->addWidget(grid);
+        column->addWidget(confirm);
+        grid->setColumnCount(3);
+        grid->setRowCount(4);
+        grid->setHeaderVisible(false);
+        grid->setRowHeaderVisible(false);
+        grid->setColumnLocked(1, true);
+        grid->setCellLocked(1, 2, true);
+        grid->setText(1, 2, QStringLiteral("shown"));
+        grid->setActiveCell(2, 2, ui::Notify::No);
+        confirm->setAutoDefault(false);
+        QObject::connect(confirm, &QPushButton::clicked, [this] { ++confirmClicks; });
+        ui::DialogKeys::install(this, confirm);
+    }
+
+    ui::SpreadGrid* grid = new ui::SpreadGrid;
+    QPushButton* confirm = new QPushButton(QStringLiteral("确定(&Q)"));
+    int confirmClicks = 0;
+};
+
+TEST_F(SmallControlsTest, queryDialogOfGridCellsOpensInItsActiveCellAndEnterInItsLastCellConfirms)
+{
+    GridDialog dialog;
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    ASSERT_TRUE(dialog.grid->isAncestorOf(QApplication::focusWidget())) << "the dialog opens in its grid";
+    typeText(QApplication::focusWidget(), QStringLiteral("2026-12-05"));
+    pressEnter();
+    EXPECT_EQ(dialog.grid->text(2, 2), QStringLiteral("2026-12-05"));
+    EXPECT_EQ(std::pair(dialog.grid->activeRow(), dialog.grid->activeCol()), std::pair(3, 2));
+    EXPECT_EQ(dialog.confirmClicks, 0);
+    typeText(QApplication::focusWidget(), QStringLiteral("0101"));
+    pressEnter();
+    EXPECT_EQ(dialog.grid->text(3, 2), QStringLiteral("0101")) << "what was typed is taken first";
+    EXPECT_EQ(dialog.confirmClicks, 1) << "Enter in the last cell confirms";
+    pressEnter();
+    EXPECT_EQ(dialog.confirmClicks, 2) << "and again, without typing";
 }
 
 } // namespace

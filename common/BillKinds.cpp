@@ -34,16 +34,16 @@ const QList<BillKind>& all()
     static const QList<BillKind> kinds{
         kind(0, "初始数据", "vInitData", "", 0),
         kind(1, "采购入库单", "vGIn", "A", 1, "采购/退货", "退货", "采购"),
-        byOption(kind(2, "完工入库单", "vGWGIn", "", 1)),
+        byOption(kind(2, "完工入库单", "vGWGIn", "D", 1, "", "红字", "蓝字")),
         kind(3, "生产领料单", "vGSCOut", "B", -1, "退库/出库", "退库", "出库"),
-        byOption(kind(4, "销售出库单", "vGProductOut", "", -1)),
+        byOption(kind(4, "销售出库单", "vGProductOut", "E", -1, "", "红字", "蓝字")),
         // Count lines carry their own sign: a loss is a negative line.
         kind(5, "盘点单", "vPD", "C", 1, "", "红字", "蓝字"),
         kind(6, "盘盈单", "vGMore", "", 1),
-        byOption(kind(7, "其它入库单", "vGOtherIn", "", 1)),
-        byOption(kind(8, "其它出库单", "vGOtherOut", "", -1)),
+        byOption(kind(7, "其它入库单", "vGOtherIn", "F", 1, "", "红字", "蓝字")),
+        byOption(kind(8, "其它出库单", "vGOtherOut", "G", -1, "", "红字", "蓝字")),
         // A transfer moves quantities between warehouses and nothing of the company's stock.
-        byOption(kind(9, "仓库调拨单", "vGMove", "", 0)),
+        byOption(kind(9, "仓库调拨单", "vGMove", "H", 0, "", "红字", "蓝字")),
     };
     return kinds;
 }

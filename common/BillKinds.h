@@ -18,8 +18,8 @@ struct BillKind {
     QString blueCaption;       // the blue direction
     bool byOption = false;     // issued only while the set keeps all its kinds (启用多仓库与全部单据)
 
-    // Only the kinds a module issues move the current stock.
-    bool issued() const { return !rightLetter.isEmpty(); }
+    // Only the kinds a module issues whatever the option moves the current stock.
+    bool issued() const { return !rightLetter.isEmpty() && !byOption; }
     bool namesDirection() const { return !directionCaption.isEmpty(); }
     // Whether the kind's bills count in the stock, with or without all kinds kept.
     bool counted(bool allKinds) const { return issued() || (allKinds && byOption); }

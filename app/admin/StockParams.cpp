@@ -1,6 +1,7 @@
 #include "app/admin/StockParams.h"
 
 #include "app/admin/AllKindsSwitch.h"
+#include "common/stockbooks/WarehouseStock.h"
 #include "platform/db/Connection.h"
 
 namespace {
@@ -41,8 +42,7 @@ StockParams StockParams::load(db::Connection& c)
         default: break;
         }
     }
-    c.forEachRow(QStringLiteral("SELECT fitemid, ifnull(fname, '') FROM tblStock ORDER BY fnumber, fitemid"), {},
-                 [&p](const db::RowView& row) { p.warehouses.append({row.integer(0), row.text(1)}); });
+    p.warehouses = WarehouseStock::warehouses(c);
     return p;
 }
 

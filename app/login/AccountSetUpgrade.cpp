@@ -18,6 +18,7 @@ const QString kFifoRestart = QStringLiteral("tblFifoRestart");
 const QString kOldBillNoIndex = QStringLiteral("ix_icstockbill_fbillno");
 const QString kBillNoIndex = QStringLiteral("ix_icstockbill_fbillno_nocase");
 const QString kEmptyStockIndex = QStringLiteral("ix_tblTimeStock_empty");
+const QString kWarehouseStock = QStringLiteral("tblWarehouseStock");
 
 const QString kUnmarkedFunctions = QStringLiteral(
     "SELECT p.oid::regprocedure::text, p.prokind FROM pg_proc AS p "
@@ -48,7 +49,8 @@ db::Connection::Statement relationRead(const db::Connection& connection, const Q
 
 Found readFound(db::Connection& connection)
 {
-    const QStringList relations = {kFifoRestart, kOldBillNoIndex, kBillNoIndex, kEmptyStockIndex, kSetMark, db::WriteKeys::table()};
+    const QStringList relations = {kFifoRestart,        kOldBillNoIndex, kBillNoIndex, kEmptyStockIndex, kSetMark,
+                                   db::WriteKeys::table(), kWarehouseStock};
     QList<db::Connection::Statement> reads{connection.columnsRead(QStringLiteral("tblBillNoAdd"))};
     for (const QString& relation : relations)
         reads << relationRead(connection, relation);
@@ -130,6 +132,10 @@ void addWhatIsMissing(db::Connection& connection)
         connection.execute(db::WriteKeys::tableDefinition());
         connection.lookForWriteKeys();
     }
+    // The quantities per warehouse, kept once the set keeps all its bill kinds; empty until then.
+    if (!found.has(kWarehouseStock))
+        connection.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS tblWarehouseStock (fitemid INTEGER NOT NULL, "
+                                          "fstockid INTEGER NOT NULL, fqty REAL NOT NULL DEFAULT 0, PRIMARY KEY (fitemid, fstockid))"));
     // Bill numbers are looked up without regard to ASCII case. The index is no unique one: an
     // earlier build may have stored numbers that differ only in case, and the save's own check
     // keeps new ones apart.

@@ -12,8 +12,10 @@
 #include "basedata/clsBaseItem.h"
 #include "basedata/clsBaseSetup.h"
 #include "basedata/clsOtherBase.h"
+#include "common/BillKinds.h"
 #include "common/Session.h"
 #include "common/interfaces/IclsCGIn.h"
+#include "common/interfaces/IclsKinds.h"
 #include "common/interfaces/IclsPD.h"
 #include "common/interfaces/IclsReport.h"
 #include "common/interfaces/IclsSCOut.h"
@@ -226,6 +228,30 @@ QList<MainCommand> systemMenu()
     };
 }
 
+// The entry and query of each kind a set issues with all its kinds kept, shown only then.
+QList<MainCommand> allKindsMenu()
+{
+    const auto kindModule = [](int kind, bool (IclsKinds::*member)(const QString&), const char* code) {
+        return module<IclsKinds>([=](IclsKinds& m) {
+            m.setKind(kind);
+            (m.*member)(QString::fromLatin1(code));
+        });
+    };
+    QList<MainCommand> commands;
+    for (int kind : {2, 7, 4, 8, 9}) {
+        const BillKind& k = billkinds::of(kind);
+        MainCommand edit = entry(kStock, QStringLiteral("MenuKind%1").arg(kind), k.name, k.rightLetter + QStringLiteral("01"),
+                                 kindModule(kind, &IclsKinds::newInfo, IclsKinds::NewInfoCode));
+        MainCommand find = entry(kStock, QStringLiteral("MenuKind%1Find").arg(kind), k.name + QStringLiteral("查询"),
+                                 k.rightLetter + QStringLiteral("20"), kindModule(kind, &IclsKinds::findInfo, IclsKinds::FindInfoCode));
+        for (MainCommand* c : {&edit, &find}) {
+            c->hidden = !session().allKinds();
+            commands << *c;
+        }
+    }
+    return commands;
+}
+
 QList<MainCommand> stockMenu()
 {
     // The inbound and stock-count classes are told the program folder first.
@@ -236,7 +262,7 @@ QList<MainCommand> stockMenu()
     const auto count = [](auto call) {
         return module<IclsPD>([call](IclsPD& m) { m.setStrAppPath(session().gAppPath); call(m); });
     };
-    return {
+    return QList<MainCommand>{
         entry(kStock, QStringLiteral("MenuStockIn"), QStringLiteral("入库单"), QStringLiteral("A01"),
               in([](IclsCGIn& m) { m.newInfo(QString::fromLatin1(IclsCGIn::NewInfoCode)); })),
         entry(kStock, QStringLiteral("MenuStockInFind"), QStringLiteral("入库单查询"), QStringLiteral("A20"),
@@ -249,7 +275,7 @@ QList<MainCommand> stockMenu()
               count([](IclsPD& m) { m.newInfo(QString::fromLatin1(IclsPD::NewInfoCode)); })),
         entry(kStock, QStringLiteral("MenuPKFind"), QStringLiteral("盘点单查询"), QStringLiteral("C20"),
               count([](IclsPD& m) { m.findInfo(QString::fromLatin1(IclsPD::FindInfoCode)); })),
-    };
+    } + allKindsMenu();
 }
 
 QList<MainCommand> reportMenu()

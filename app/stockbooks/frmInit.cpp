@@ -4,6 +4,7 @@
 #include "basedata/clsBaseItem.h"
 #include "common/Session.h"
 #include "common/mdlMain.h"
+#include "common/stockbooks/WarehouseStock.h"
 #include "platform/db/DbError.h"
 #include "platform/db/SqlFunctions.h"
 #include "platform/ui/CellFormat.h"
@@ -25,7 +26,7 @@
 
 namespace {
 
-enum Column { Code = 1, Name, Model, Unit, Qty, Price, Amount, Memo };
+enum Column { Code = 1, Name, Model, Unit, Qty, Price, Amount, Memo, Warehouse };
 constexpr double kMaxValue = basedata::FieldRules::LargestGoodsValue;
 
 void showError(const QString& text)
@@ -80,13 +81,13 @@ frmInit::frmInit(QWidget* parent) : QDialog(parent)
 
     fps1 = new ui::SpreadGrid(this);
     fps1->setObjectName(QStringLiteral("fps1"));
-    fps1->setColumnCount(Memo + 1);
+    fps1->setColumnCount(Warehouse + 1);
     fps1->setRowHeaderVisible(false);
     const QStringList titles = {QString(), s.gItemAllName + QStringLiteral("代码"), s.gItemAllName + QStringLiteral("名称"),
                                 QStringLiteral("规格型号"), QStringLiteral("计量单位"), QStringLiteral("数量"), QStringLiteral("单价"),
-                                QStringLiteral("金额"), QStringLiteral("备注")};
-    const double widths[] = {0, 15.83, 18.62, 9.5, 9.33, 11.33, 12.33, 11.83, 10.08};
-    for (int col = Code; col <= Memo; ++col) {
+                                QStringLiteral("金额"), QStringLiteral("备注"), QStringLiteral("仓库")};
+    const double widths[] = {0, 15.83, 18.62, 9.5, 9.33, 11.33, 12.33, 11.83, 10.08, 12};
+    for (int col = Code; col <= Warehouse; ++col) {
         fps1->setText(0, col, titles.at(col));
         fps1->setColumnWidth(col, widths[col]);
     }
@@ -98,6 +99,8 @@ frmInit::frmInit(QWidget* parent) : QDialog(parent)
     fps1->setColumnFormat(Price, ui::CellFormat::number(s.intPriceNumber, 0.0, kMaxValue));
     fps1->setColumnFormat(Amount, ui::CellFormat::number(2, 0.0, kMaxValue));
     fps1->setColumnFormat(Memo, ui::CellFormat::text());
+    // Only a set that keeps stock per warehouse places its initial stock.
+    fps1->setColumnHidden(Warehouse, !s.allKinds());
     connect(fps1, &ui::SpreadGrid::edited, this, &frmInit::onEdited);
 
     auto* layout = new QVBoxLayout(this);
@@ -119,6 +122,8 @@ bool frmInit::loadInitData(const QString& codePart)
     QList<InitialStock::Row> rows;
     try {
         rows = InitialStock::load(*db, codePart);
+        if (session().allKinds())
+            takeWarehouses(WarehouseStock::warehouses(*db));
     } catch (const db::DbError& e) {
         showError(QStringLiteral("读取初始数据失败。\n") + e.message());
         return false;
@@ -137,6 +142,7 @@ bool frmInit::loadInitData(const QString& codePart)
         fps1->setNumber(row, Price, r.price);
         fps1->setNumber(row, Amount, r.amount);
         fps1->setText(row, Memo, r.memo);
+        fps1->setText(row, Warehouse, warehouseName(r.warehouse));
     }
     m_loaded = rows;
     m_changed.clear();
@@ -151,7 +157,34 @@ InitialStock::Row frmInit::rowAt(int gridRow) const
     r.price = db::roundHalfEven(fps1->number(gridRow, Price), s.intPriceNumber);
     r.amount = db::roundHalfEven(fps1->number(gridRow, Amount), 2);
     r.memo = fps1->text(gridRow, Memo);
+    if (session().allKinds())
+        r.warehouse = warehouseId(fps1->text(gridRow, Warehouse));
     return r;
+}
+
+void frmInit::takeWarehouses(const QList<QPair<qint64, QString>>& warehouses)
+{
+    m_warehouses = warehouses;
+    QStringList names = {QString()};
+    for (const auto& w : warehouses)
+        names << w.second;
+    fps1->setColumnFormat(Warehouse, ui::CellFormat::list(names));
+}
+
+QString frmInit::warehouseName(qint64 id) const
+{
+    for (const auto& w : m_warehouses)
+        if (w.first == id)
+            return w.second;
+    return QString();
+}
+
+qint64 frmInit::warehouseId(const QString& name) const
+{
+    for (const auto& w : m_warehouses)
+        if (w.second == name)
+            return w.first;
+    return 0;
 }
 
 // The amount follows quantity x price only when one of them is edited; an edited amount sets

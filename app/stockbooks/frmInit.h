@@ -12,7 +12,8 @@ class QToolButton;
 namespace ui { class KeyedToolBar; class SpreadGrid; }
 
 // Initial stock data (货品初始数据): every goods item with its initial quantity, price,
-// amount and memo. Saving writes only the rows the operator changed.
+// amount and memo, and its warehouse where the set keeps stock per warehouse. Saving writes
+// only the rows the operator changed.
 class frmInit : public QDialog {
     Q_OBJECT
 public:
@@ -37,7 +38,12 @@ protected:
 private:
     void onEdited(int row, int col);
     InitialStock::Row rowAt(int gridRow) const;
+    // The warehouses to choose from; the first, empty, is none (the default warehouse).
+    void takeWarehouses(const QList<QPair<qint64, QString>>& warehouses);
+    QString warehouseName(qint64 id) const;
+    qint64 warehouseId(const QString& name) const;
 
     QList<InitialStock::Row> m_loaded;
     QSet<int> m_changed;   // grid rows the operator edited since the last load or save
+    QList<QPair<qint64, QString>> m_warehouses;
 };

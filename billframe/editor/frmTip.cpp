@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 frmTip::frmTip(const QList<StockPosting::Shortage>& items, const QString& refusal, int quantityDecimals, QWidget* parent)
     : QDialog(parent)
@@ -28,7 +29,7 @@ frmTip::frmTip(const QList<StockPosting::Shortage>& items, const QString& refusa
     fps1->setObjectName(QStringLiteral("fps1"));
     const QStringList headings = {QStringLiteral("货品代码"), QStringLiteral("货品名称"), QStringLiteral("规格型号"),
                                   QStringLiteral("计量单位"), QStringLiteral("出库数"), QStringLiteral("出库后库存"),
-                                  QStringLiteral("出库前库存")};
+                                  QStringLiteral("出库前库存"), QStringLiteral("仓库")};
     fps1->setColumnCount(int(headings.size()) + 1);
     fps1->setColumnHidden(0, true);
     fps1->setRowCount(1 + int(items.size()));
@@ -40,10 +41,16 @@ frmTip::frmTip(const QList<StockPosting::Shortage>& items, const QString& refusa
     for (int i = 0; i < int(items.size()); ++i) {
         const StockPosting::Shortage& item = items.at(i);
         const QStringList cells = {item.number, item.name, item.model, item.unit, number(item.billQty),
-                                   number(item.stockAfter), number(item.stockBefore())};
+                                   number(item.stockAfter), number(item.stockBefore()), item.warehouse};
         for (int col = 1; col <= int(cells.size()); ++col)
             fps1->setText(i + 1, col, cells.at(col - 1));
     }
+    // The warehouse's column shows where the set keeps stock per warehouse; an item's company-wide
+    // row leaves it empty.
+    fps1->setColumnHidden(int(headings.size()), std::none_of(items.cbegin(), items.cend(), [](const StockPosting::Shortage& s) {
+                              return !s.warehouse.isEmpty();
+                          }));
+    fps1->setColumnAlign(int(headings.size()), ui::Align::Left);
     layout->addWidget(fps1);
     auto* buttons = new QHBoxLayout;
     cmdContinue = new QPushButton(QStringLiteral("继续(&J)"), this);
@@ -71,12 +78,13 @@ void frmTip::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
-SaveQuestion frmTip::check(const BillModuleState& state, db::Connection& connection, qint64 billId)
+SaveQuestion frmTip::check(const BillModuleState& state, db::Connection& connection, qint64 billId,
+                           const QList<StockPosting::Shortage>& inWarehouses)
 {
     if (state.gYXFKC == 1)
         return {};
     const QList<StockPosting::Shortage> items =
-        StockPosting::belowZero(connection, StockPosting::taken(connection, {billId}, state.profile.stockSign()));
+        StockPosting::belowZero(connection, StockPosting::taken(connection, {billId}, state.profile.stockSign())) + inWarehouses;
     if (items.isEmpty())
         return {};
     return [items, decimals = state.intZeroNumber] {

@@ -25,7 +25,9 @@ public:
     // The save check of a module whose bills may take stock below zero: lists, inside the
     // save, the bill's items below zero; the question shows them and asks. Where negative
     // stock is forbidden the save refuses by itself and there is nothing to ask.
-    static SaveQuestion check(const BillModuleState& state, db::Connection& connection, qint64 billId);
+    // `inWarehouses` are the warehouses the save took below zero, listed after the items.
+    static SaveQuestion check(const BillModuleState& state, db::Connection& connection, qint64 billId,
+                              const QList<StockPosting::Shortage>& inWarehouses);
     // Shows that the bills were not saved, cancelled, ... (`undone`: 保存, 作废, ...) because
     // negative stock is forbidden, with the items.
     static void refuse(const BillModuleState& state, const QList<StockPosting::Shortage>& items, const QString& undone);

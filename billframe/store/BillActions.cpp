@@ -97,15 +97,19 @@ ActionResult BillActions::runOnce(BillAction action, const QList<qint64>& billId
     for (const Bill& bill : bills)
         found << bill.id;
     postWarehouses(bills, direction(action));
-    if (const int sign = direction(action) * m_kind.stockSign; sign != 0) {
+    const int sign = direction(action) * m_kind.stockSign;
+    if (sign != 0)
         postStock(bills, sign);
-        if (m_negativeStock == NegativeStock::Refused) {
-            ActionResult refused = ActionResult::failure(QString(), MessageKind::None);
+    if (m_negativeStock == NegativeStock::Refused) {
+        ActionResult refused = ActionResult::failure(QString(), MessageKind::None);
+        if (sign != 0) {
             const db::Connection::Statement check = StockPosting::loweredBelowZero(m_connection, found, sign, {});
             refused.shortages = StockPosting::shortagesFrom(m_connection.query(check.sql, check.params));
-            if (!refused.shortages.isEmpty())
-                return refused;   // the transaction rolls back as it goes
         }
+        if (const qint64 defaultStock = session().gDefaultStockId; defaultStock != 0 && direction(action) != 0)
+            refused.shortages << StockPosting::placesBelowZero(m_connection, found, direction(action), defaultStock);
+        if (!refused.shortages.isEmpty())
+            return refused;   // the transaction rolls back as it goes
     }
     write(action, bills, db::matchAny(m_connection, found));
     transaction.commit();

@@ -51,4 +51,21 @@ std::optional<BillRefusal> numberGiven(const BillData& bill, bool typedNumbers)
     return std::nullopt;
 }
 
+std::optional<BillRefusal> distinctWarehouses(const BillLayout& layout, const BillData& bill)
+{
+    const auto chosen = [&](const char* column) -> const HeaderField* {
+        for (const HeaderField& field : layout.lookupFields)
+            if (field.fieldName.compare(QLatin1String(column), Qt::CaseInsensitive) == 0
+                && !bill.lookupTexts.value(field.index - 1).trimmed().isEmpty())
+                return &field;
+        return nullptr;
+    };
+    const HeaderField* from = chosen("fstockid1");
+    const HeaderField* to = chosen("fstockid2");
+    if (!from || !to || bill.lookupIds.value(from->index - 1).trimmed() != bill.lookupIds.value(to->index - 1).trimmed())
+        return std::nullopt;
+    return BillRefusal{QStringLiteral("%1与%2不能是同一个仓库，请另选%2。").arg(from->shortCaption(), to->shortCaption()),
+                       MessageKind::Warning, BillRefusal::Focus::LookupField, to->index, 0, 0};
+}
+
 } // namespace billchecks

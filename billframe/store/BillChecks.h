@@ -17,5 +17,7 @@ std::optional<BillRefusal> requiredHeader(const BillLayout& layout, const BillDa
 std::optional<BillRefusal> hasLines(const BillData& bill);
 // With typed numbers the number box must not be empty.
 std::optional<BillRefusal> numberGiven(const BillData& bill, bool typedNumbers);
+// A transfer's head names two warehouses (fstockid1, fstockid2); they must differ.
+std::optional<BillRefusal> distinctWarehouses(const BillLayout& layout, const BillData& bill);
 
 } // namespace billchecks

@@ -1,5 +1,6 @@
 #include "billframe/store/BillSaver.h"
 
+#include "billframe/store/BillChecks.h"
 #include "billframe/store/BillData.h"
 #include "billframe/store/RateCells.h"
 #include "billframe/store/StockPosting.h"
@@ -204,6 +205,8 @@ QList<int> BillSaver::insertLines(qint64 billId, const BillData& bill, int nextE
 
 SaveResult BillSaver::insertBill(const BillData& bill, const SaveContext& context)
 {
+    if (std::optional<BillRefusal> refusal = billchecks::distinctWarehouses(m_layout, bill))
+        return SaveResult{refusal};
     return db::rerunOnConflict(m_db, [&] {
         if (std::optional<SaveResult> saved = insertAtOnce(bill, context))
             return *saved;
@@ -216,7 +219,7 @@ std::optional<SaveResult> BillSaver::insertAtOnce(const BillData& bill, const Sa
     // A file has no network to spare. A typed number, a freed number waiting, the context's check
     // and the warehouses' quantities (which read the head's warehouse) each need a look between
     // the steps.
-    if (!m_db.isServer() || context.typedNumbers || context.check || context.defaultStock != 0)
+    if (!m_db.isServer() || context.typedNumbers || context.check)
         return std::nullopt;
     // The reads go inside the transaction, under a save's time limit; it holds nothing but its
     // share of the writers' lock between the two exchanges.
@@ -242,10 +245,15 @@ std::optional<SaveResult> BillSaver::insertAtOnce(const BillData& bill, const Sa
     Writes writes;
     result.entryIds = insertLines(unnumbered, bill, 1, false, writes);
     writes << StockPosting::posting(unnumbered, context.stockSign) << StockPosting::emptiedRowsRemoval(unnumbered);
+    const std::optional<PlaceMoves> places = newPlaceMoves(unnumbered, bill, context, writes);
     QStringList refusals;
     if (context.forbidsNegativeStock) {
         writes << refusalOfShortage(StockPosting::loweredBelowZero(m_db, {unnumbered}, context.stockSign, {}));
         refusals << writes.constLast().sql;
+        if (places) {
+            writes << refusalOfShortage(StockPosting::placesLoweredBelowZero(places->sql, places->params, {}));
+            refusals << writes.constLast().sql;
+        }
     }
     writes << m_db.turnTaking()
            << Statement{QStringLiteral("UPDATE tblMaxNum SET fmaxnum = fmaxnum + 1 WHERE ftablename = 'ICStockBill'"), {}}
@@ -333,10 +341,11 @@ SaveResult BillSaver::insertOnce(const BillData& bill, const SaveContext& contex
     Writes writes;
     result.entryIds = insertLines(unnumbered, bill, 1, false, writes);
     writes << StockPosting::posting(unnumbered, context.stockSign) << StockPosting::emptiedRowsRemoval(unnumbered);
+    const std::optional<PlaceMoves> places = newPlaceMoves(unnumbered, bill, context, writes);
     if (window)
         writes << window->query(context.kind);
     QList<db::Recordset> sent;
-    if (std::optional<SaveResult> refused = sendChecked(std::exchange(writes, {}), sent, unnumbered, context))
+    if (std::optional<SaveResult> refused = sendChecked(std::exchange(writes, {}), sent, unnumbered, context, {}, places))
         return *refused;
     if (window)
         window->take(sent.constLast());
@@ -360,8 +369,6 @@ SaveResult BillSaver::insertOnce(const BillData& bill, const SaveContext& contex
     writes << headInsert(bill, context, {Statement{QStringLiteral("?"), {result.billId}}, Statement{QStringLiteral("?"), {result.serial}},
                                          Statement{QStringLiteral("?"), {result.billNo}}})
            << Statement{QStringLiteral("UPDATE icstockbillentry SET finterid = ? WHERE finterid = ?"), {result.billId, unnumbered}};
-    if (context.defaultStock != 0)
-        writes << WarehouseStock::posting(result.billId, 1, context.defaultStock);
     return committed(tx, writes, std::move(result));
 }
 
@@ -411,32 +418,64 @@ std::optional<NumberWindow> BillSaver::numberWindow(const BillData& bill, const 
 }
 
 std::optional<SaveResult> BillSaver::refusedAfter(Writes& writes, qint64 billId, const SaveContext& context,
-                                                  const StockPosting::Taken& givenBack)
+                                                  const StockPosting::Taken& givenBack, const std::optional<PlaceMoves>& places)
 {
     if (!context.forbidsNegativeStock && !context.check)
         return std::nullopt;
     QList<db::Recordset> sent;
-    return sendChecked(std::exchange(writes, {}), sent, billId, context, givenBack);
+    return sendChecked(std::exchange(writes, {}), sent, billId, context, givenBack, places);
 }
 
 std::optional<SaveResult> BillSaver::sendChecked(Writes writes, QList<db::Recordset>& sent, qint64 billId,
-                                                 const SaveContext& context, const StockPosting::Taken& givenBack)
+                                                 const SaveContext& context, const StockPosting::Taken& givenBack,
+                                                 const std::optional<PlaceMoves>& places)
 {
-    // A changed bill answers for what replacing its old lines by the new ones did. The check goes
-    // with the writes.
+    // A changed bill answers for what replacing its old lines by the new ones did. The checks go
+    // with the writes, the warehouses' last.
+    const bool placesChecked = places && (context.forbidsNegativeStock || context.check);
     if (context.forbidsNegativeStock)
         writes << StockPosting::loweredBelowZero(m_db, {billId}, context.stockSign, givenBack);
+    if (placesChecked)
+        writes << StockPosting::placesLoweredBelowZero(places->sql, places->params, places->givenBack);
     sent = m_db.queryAll(writes);
+    const QList<StockPosting::Shortage> inPlaces =
+        placesChecked ? StockPosting::shortagesFrom(sent.takeLast()) : QList<StockPosting::Shortage>();
     if (context.forbidsNegativeStock) {
-        if (QList<StockPosting::Shortage> items = StockPosting::shortagesFrom(sent.takeLast()); !items.isEmpty())
+        QList<StockPosting::Shortage> items = StockPosting::shortagesFrom(sent.takeLast()) + inPlaces;
+        if (!items.isEmpty())
             return SaveResult{.refusal = BillRefusal{QString(), MessageKind::None}, .shortages = std::move(items)};
     }
     if (context.check) {
         // The transaction rolls back as it goes; the question is asked outside it.
-        if (SaveQuestion question = context.check(m_db, billId))
+        if (SaveQuestion question = context.check(m_db, billId, inPlaces))
             return SaveResult{.refusal = BillRefusal{QString(), MessageKind::None}, .question = std::move(question)};
     }
     return std::nullopt;
+}
+
+WarehouseStock::BillPlaces BillSaver::placesOf(const BillData& bill, const SaveContext& context) const
+{
+    WarehouseStock::BillPlaces places{.kind = context.kind, .defaultStock = context.defaultStock};
+    for (const HeaderField& field : m_layout.lookupFields) {
+        const qint64 id = lookupValue(bill.lookupTexts.value(field.index - 1), bill.lookupIds.value(field.index - 1)).toLongLong();
+        if (field.fieldName.compare(QLatin1String("fstockid1"), Qt::CaseInsensitive) == 0)
+            places.from = id;
+        else if (field.fieldName.compare(QLatin1String("fstockid2"), Qt::CaseInsensitive) == 0)
+            places.to = id;
+    }
+    return places;
+}
+
+std::optional<BillSaver::PlaceMoves> BillSaver::newPlaceMoves(qint64 linesId, const BillData& bill, const SaveContext& context,
+                                                              Writes& writes) const
+{
+    if (context.defaultStock == 0)
+        return std::nullopt;
+    const WarehouseStock::BillPlaces places = placesOf(bill, context);
+    writes << WarehouseStock::linesPosting(linesId, places, 1);
+    PlaceMoves moves;
+    moves.sql = WarehouseStock::linesMovesSql(linesId, places, moves.params);
+    return moves;
 }
 
 SaveResult BillSaver::confirmed(const std::function<SaveResult(const SaveContext&)>& save, SaveContext context)
@@ -466,6 +505,8 @@ std::optional<BillRefusal> BillSaver::refuseChange(qint64 billId, const BillData
 
 SaveResult BillSaver::updateBill(qint64 billId, const BillData& bill, const SaveContext& context)
 {
+    if (std::optional<BillRefusal> refusal = billchecks::distinctWarehouses(m_layout, bill))
+        return SaveResult{refusal};
     return db::rerunOnConflict(m_db, [&] { return updateOnce(billId, bill, context); });
 }
 
@@ -478,6 +519,13 @@ SaveResult BillSaver::updateOnce(qint64 billId, const BillData& bill, const Save
 
     const StockPosting::Taken givenBack =
         context.forbidsNegativeStock ? StockPosting::taken(m_db, {billId}, -context.stockSign) : StockPosting::Taken();
+    // What returning the old lines takes out of each warehouse: what they had put in.
+    std::optional<PlaceMoves> places;
+    if (context.defaultStock != 0 && (context.forbidsNegativeStock || context.check)) {
+        places = PlaceMoves{};
+        places->givenBack = WarehouseStock::moved(m_db, billId, context.defaultStock);
+        places->sql = WarehouseStock::billMovesSql(billId, context.defaultStock, places->params);
+    }
     const int nextEntryId = int(m_db.scalar(QStringLiteral("SELECT ifnull(max(fentryid), 0) + 1 FROM icstockbillentry "
                                                            "WHERE finterid = ?"),
                                             {billId})
@@ -502,7 +550,7 @@ SaveResult BillSaver::updateOnce(qint64 billId, const BillData& bill, const Save
     writes << StockPosting::posting(billId, context.stockSign) << StockPosting::emptyRowsRemoval();
     if (context.defaultStock != 0)
         writes << WarehouseStock::posting(billId, 1, context.defaultStock);
-    if (std::optional<SaveResult> refused = refusedAfter(writes, billId, context, givenBack))
+    if (std::optional<SaveResult> refused = refusedAfter(writes, billId, context, givenBack, places))
         return *refused;
     return committed(tx, writes, std::move(result));
 }

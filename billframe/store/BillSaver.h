@@ -76,13 +76,28 @@ private:
     // writes and returns the refusal or question about bill `billId`, whose rollback is left to
     // the caller; otherwise leaves the writes to go with the next statements. `givenBack` is what
     // returning a changed bill's old lines took.
+    // What a save moved in the warehouses, for their check: a select of fitemid, fstockid, fqty
+    // with what it binds, and what returning a changed bill's old lines took out of each place.
+    struct PlaceMoves {
+        QString sql;
+        QVariantList params;
+        WarehouseStock::Quantities givenBack;
+    };
     std::optional<SaveResult> refusedAfter(Writes& writes, qint64 billId, const SaveContext& context,
-                                           const StockPosting::Taken& givenBack = {});
+                                           const StockPosting::Taken& givenBack = {},
+                                           const std::optional<PlaceMoves>& places = std::nullopt);
     // Sends the writes, with the negative-stock check where the set forbids negative stock, and
     // returns that refusal or the context's question, as refusedAfter does; `sent` gets the rows
     // of each write.
     std::optional<SaveResult> sendChecked(Writes writes, QList<db::Recordset>& sent, qint64 billId,
-                                          const SaveContext& context, const StockPosting::Taken& givenBack = {});
+                                          const SaveContext& context, const StockPosting::Taken& givenBack = {},
+                                          const std::optional<PlaceMoves>& places = std::nullopt);
+    // The warehouses the head of `bill` names.
+    WarehouseStock::BillPlaces placesOf(const BillData& bill, const SaveContext& context) const;
+    // Where the set keeps all its kinds, adds the posting of the new bill's lines, stored under
+    // `linesId`, to the warehouses and returns their moves; nothing otherwise.
+    std::optional<PlaceMoves> newPlaceMoves(qint64 linesId, const BillData& bill, const SaveContext& context,
+                                            Writes& writes) const;
     std::optional<BillRefusal> refuseChange(qint64 billId, const BillData& bill, const SaveContext& context);
 
     db::Connection& m_db;

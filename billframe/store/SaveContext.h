@@ -1,5 +1,8 @@
 #pragma once
 
+#include "billframe/store/StockShortage.h"
+
+#include <QList>
 #include <QString>
 #include <functional>
 
@@ -9,7 +12,8 @@ namespace db { class Connection; }
 // is rolled back, so no lock is held while a person decides; true saves the bill again in a
 // new transaction that accepts it. Empty when there is nothing to ask.
 using SaveQuestion = std::function<bool()>;
-using SaveCheck = std::function<SaveQuestion(db::Connection&, qint64 billId)>;
+// `inWarehouses` lists the warehouses the save took below zero, where the set keeps them.
+using SaveCheck = std::function<SaveQuestion(db::Connection&, qint64 billId, const QList<StockShortage>& inWarehouses)>;
 
 // Who saves a bill of which kind in which period, with the account set's numbering options.
 struct SaveContext {

@@ -142,12 +142,59 @@ db::Connection::Statement StockPosting::loweredBelowZero(const db::Connection& c
     return shortages(QStringLiteral("SELECT fitemid, total(qty) AS qty FROM (%1) AS u GROUP BY fitemid").arg(taken), values, true);
 }
 
+db::Connection::Statement StockPosting::placesLoweredBelowZero(const QString& moves, const QVariantList& moveParams,
+                                                               const WarehouseStock::Quantities& givenBack)
+{
+    constexpr int places = WarehouseStock::Places;
+    QVariantList params = {places};
+    params << moveParams;
+    QString taken = QStringLiteral("SELECT fitemid, fstockid, -fqty AS qty FROM (%1) AS m").arg(moves);
+    if (!givenBack.isEmpty()) {
+        QList<qint64> items, stocks;
+        QJsonArray quantities;
+        for (auto it = givenBack.cbegin(); it != givenBack.cend(); ++it) {
+            items << it.key().first;
+            stocks << it.key().second;
+            quantities.append(it.value());
+        }
+        taken += QStringLiteral(" UNION ALL SELECT CAST(i.value AS INTEGER), CAST(w.value AS INTEGER), q.value FROM json_each(?) AS i "
+                                "JOIN json_each(?) AS w ON w.key = i.key JOIN json_each(?) AS q ON q.key = i.key");
+        params << db::idArray(items) << db::idArray(stocks)
+               << QString::fromUtf8(QJsonDocument(quantities).toJson(QJsonDocument::Compact));
+    }
+    params << places << places;
+    return {QStringLiteral(
+                "SELECT p.fitemid, ifnull(c.fnumber, ''), ifnull(c.fname, ''), ifnull(c.fmodel, ''), ifnull(c.fUnit, ''),"
+                " round(t.qty, ?), p.fqty, ifnull(w.fname, '') FROM"
+                " (SELECT fitemid, fstockid, total(qty) AS qty FROM (%1) AS u GROUP BY fitemid, fstockid) AS t"
+                " JOIN tblWarehouseStock AS p ON p.fitemid = t.fitemid AND p.fstockid = t.fstockid"
+                " LEFT JOIN icitem AS c ON c.fitemid = p.fitemid LEFT JOIN tblStock AS w ON w.fitemid = p.fstockid"
+                " WHERE round(p.fqty, ?) < 0 AND round(t.qty, ?) > 0 ORDER BY c.fnumber, p.fitemid, w.fnumber")
+                .arg(taken),
+            params};
+}
+
+QList<StockPosting::Shortage> StockPosting::placesBelowZero(db::Connection& connection, const QList<qint64>& billIds,
+                                                           int sign, qint64 defaultStock)
+{
+    QList<Shortage> items;
+    for (qint64 billId : billIds) {
+        QVariantList params;
+        const QString moves = QStringLiteral("SELECT fitemid, fstockid, ? * fqty AS fqty FROM (%1) AS b")
+                                  .arg(WarehouseStock::billMovesSql(billId, defaultStock, params));
+        params.prepend(sign);
+        const db::Connection::Statement query = placesLoweredBelowZero(moves, params, {});
+        items << shortagesFrom(connection.query(query.sql, query.params));
+    }
+    return items;
+}
+
 QList<StockPosting::Shortage> StockPosting::shortagesFrom(const db::Recordset& rs)
 {
     QList<Shortage> items;
     for (const QVariantList& row : rs.rows())
         items << Shortage{row.at(0).toLongLong(), row.at(1).toString(), row.at(2).toString(), row.at(3).toString(),
-                          row.at(4).toString(), row.at(5).toDouble(), row.at(6).toDouble()};
+                          row.at(4).toString(), row.at(5).toDouble(), row.at(6).toDouble(), row.value(7).toString()};
     return items;
 }
 

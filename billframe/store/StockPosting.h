@@ -1,6 +1,8 @@
 #pragma once
 
+#include "billframe/store/StockShortage.h"
 #include "common/stockbooks/StockRebuild.h"
+#include "common/stockbooks/WarehouseStock.h"
 #include "platform/db/Connection.h"
 
 #include <QList>
@@ -39,17 +41,7 @@ public:
     // What posting the stored lines of the bills with `sign` takes out (+1 adds them to the stock).
     static Taken taken(db::Connection& connection, const QList<qint64>& billIds, int sign);
 
-    // An item whose stock is below 0 after some bills were posted.
-    struct Shortage {
-        qint64 itemId = 0;
-        QString number;
-        QString name;
-        QString model;
-        QString unit;
-        double billQty = 0;      // what the bills took out of the item's stock (negative: put in)
-        double stockAfter = 0;   // the stock now, with the bills
-        double stockBefore() const { return stockAfter + billQty; }
-    };
+    using Shortage = StockShortage;
     // The items of `taken` whose stock is now below 0, by item code.
     static QList<Shortage> belowZero(db::Connection& connection, const Taken& taken);
     // The query for those of them the posting lowered, where what was taken is what posting the
@@ -57,6 +49,15 @@ public:
     // and lost no more of, is not the posting's doing. One statement, to go with the writes.
     static db::Connection::Statement loweredBelowZero(const db::Connection& connection, const QList<qint64>& billIds,
                                                       int sign, const Taken& givenBack);
+    // The same for the warehouses: the places the moves `moves` (a select of fitemid, fstockid,
+    // fqty whose text binds `moveParams`) lowered below zero, where what was taken is what they
+    // took out plus `givenBack`.
+    static db::Connection::Statement placesLoweredBelowZero(const QString& moves, const QVariantList& moveParams,
+                                                            const WarehouseStock::Quantities& givenBack);
+    // The places the stored bills lowered below zero, each bill by all its lines.
+    static QList<Shortage> placesBelowZero(db::Connection& connection, const QList<qint64>& billIds, int sign,
+                                           qint64 defaultStock);
+    // Shortages as the queries above give them; the warehouse's column only where they list one.
     static QList<Shortage> shortagesFrom(const db::Recordset& rs);
     // What the stock should be by the opening rule (StockRebuild), empty items left out.
     static QMap<qint64, Level> rebuild(db::Connection& connection);

@@ -92,8 +92,44 @@ db::Connection::Statement added(const QString& moves, const QVariantList& movePa
 db::Connection::Statement posting(qint64 billId, int sign, qint64 defaultStock)
 {
     QVariantList params;
-    const QString lines = linesSql(QStringLiteral("h.finterid = ?"), {billId}, defaultStock, params);
+    const QString lines = billMovesSql(billId, defaultStock, params);
     return added(lines, params, sign);
+}
+
+QString billMovesSql(qint64 billId, qint64 defaultStock, QVariantList& params)
+{
+    return linesSql(QStringLiteral("h.finterid = ?"), {billId}, defaultStock, params);
+}
+
+QString linesMovesSql(qint64 linesId, const BillPlaces& places, QVariantList& params)
+{
+    const auto inPlace = [&places](qint64 stock) { return stock != 0 ? stock : places.defaultStock; };
+    const BillKind* kind = billkinds::find(places.kind);
+    const QString lines = QStringLiteral(" FROM icstockbillentry WHERE finterid = ?");
+    if (places.kind == Transfer) {
+        params << inPlace(places.from) << linesId << inPlace(places.to) << linesId;
+        return QStringLiteral("SELECT fitemid, ? AS fstockid, -fqty AS fqty") + lines
+            + QStringLiteral(" UNION ALL SELECT fitemid, ?, fqty") + lines;
+    }
+    const int sign = kind && kind->counted(true) ? kind->stockSign : 0;
+    params << inPlace(places.from) << sign << linesId;
+    return QStringLiteral("SELECT fitemid, ? AS fstockid, ? * fqty AS fqty") + lines;
+}
+
+db::Connection::Statement linesPosting(qint64 linesId, const BillPlaces& places, int sign)
+{
+    QVariantList params;
+    const QString lines = linesMovesSql(linesId, places, params);
+    return added(lines, params, sign);
+}
+
+Quantities moved(db::Connection& connection, qint64 billId, qint64 defaultStock)
+{
+    QVariantList params;
+    const QString lines = billMovesSql(billId, defaultStock, params);
+    return quantities(connection,
+                      QStringLiteral("SELECT fitemid, fstockid, total(fqty) FROM (%1) AS moves GROUP BY fitemid, fstockid").arg(lines),
+                      params);
 }
 
 db::Connection::Statement initialPosting(qint64 itemId, int sign, qint64 defaultStock)
@@ -107,6 +143,14 @@ Quantities current(db::Connection& connection)
 {
     return quantities(connection, QStringLiteral("SELECT fitemid, fstockid, round(fqty, ?) FROM tblWarehouseStock WHERE fqty <> 0"),
                       {Places});
+}
+
+QList<QPair<qint64, QString>> warehouses(db::Connection& connection)
+{
+    QList<QPair<qint64, QString>> result;
+    connection.forEachRow(QStringLiteral("SELECT fitemid, ifnull(fname, '') FROM tblStock ORDER BY fnumber, fitemid"), {},
+                          [&result](const db::RowView& row) { result.append({row.integer(0), row.text(1)}); });
+    return result;
 }
 
 Quantities rebuilt(db::Connection& connection, qint64 defaultStock)

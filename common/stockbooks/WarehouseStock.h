@@ -28,10 +28,31 @@ void rebuild(db::Connection& connection, qint64 defaultStock);
 // checking, deleting and cancelling alike. Rows left at 0 stay until the next rebuild.
 db::Connection::Statement posting(qint64 billId, int sign, qint64 defaultStock);
 
+// Where a bill moves quantities, as its head names them: its kind, its warehouse (fstockid1)
+// and a transfer's destination (fstockid2); 0 for none, which counts as the default warehouse.
+struct BillPlaces {
+    int kind = 0;
+    qint64 from = 0;
+    qint64 to = 0;
+    qint64 defaultStock = 0;
+};
+// A select of fitemid, fstockid, fqty: what the lines stored under `linesId` move in the
+// warehouses `places` names, before any head names them; nothing for a kind the set does not
+// count.
+QString linesMovesSql(qint64 linesId, const BillPlaces& places, QVariantList& params);
+// The same for the stored bill `billId`, as its head stands.
+QString billMovesSql(qint64 billId, qint64 defaultStock, QVariantList& params);
+// Adds `sign` times what the lines under `linesId` move in `places`.
+db::Connection::Statement linesPosting(qint64 linesId, const BillPlaces& places, int sign);
+// What the stored bill moves in each place.
+Quantities moved(db::Connection& connection, qint64 billId, qint64 defaultStock);
+
 // The same for the initial rows of item `itemId`, as they stand.
 db::Connection::Statement initialPosting(qint64 itemId, int sign, qint64 defaultStock);
 
 Quantities current(db::Connection& connection);
+// The set's warehouses, id and name, by code.
+QList<QPair<qint64, QString>> warehouses(db::Connection& connection);
 // What the table should hold by the rebuild, places left at 0 left out.
 Quantities rebuilt(db::Connection& connection, qint64 defaultStock);
 

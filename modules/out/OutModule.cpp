@@ -73,7 +73,9 @@ const BillProfile& profile()
 {
     static const BillProfile p{.kind = 3,
                                .linePrice = BillProfile::LinePrice::StockCostWhenEmpty,
-                               .saveCheck = [](db::Connection& c, qint64 billId) { return frmTip::check(state(), c, billId); },
+                               .saveCheck = [](db::Connection& c, qint64 billId, const QList<StockShortage>& inWarehouses) {
+                                   return frmTip::check(state(), c, billId, inWarehouses);
+                               },
                                .editCommands = {{QStringLiteral("MenuCGIn"), QStringLiteral("从采购入库单下推"), pushDownFromInbound}},
                                .journal = journal()};
     return p;

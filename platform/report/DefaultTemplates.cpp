@@ -223,6 +223,12 @@ const std::vector<BillRow>& billRows()
         {3, "生产领料单", "生产领料单.grf",
          {{"领料部门：", "fdeptidName"}, {"领料人：", "femperidName"}, {"仓库：", "fstockid1Name"}}},
         {5, "盘点单", "盘点单.grf", {{"仓库：", "fstockid1Name"}, {"盘点人：", "femperidName"}}},
+        // The kinds issued with all kinds kept.
+        {2, "完工入库单", "完工入库单.grf", {{"生产部门：", "fdeptidName"}, {"仓库：", "fstockid1Name"}}},
+        {4, "销售出库单", "销售出库单.grf", {{"客户：", "fcustomeridName"}, {"仓库：", "fstockid1Name"}}},
+        {7, "其它入库单", "其它入库单.grf", {{"仓库：", "fstockid1Name"}}},
+        {8, "其它出库单", "其它出库单.grf", {{"仓库：", "fstockid1Name"}}},
+        {9, "仓库调拨单", "仓库调拨单.grf", {{"调出仓库：", "fstockid1Name"}, {"调入仓库：", "fstockid2Name"}}},
     };
     return table;
 }

@@ -7,6 +7,8 @@
 #include "common/mdlMain.h"
 #include "common/Session.h"
 #include "common/stockbooks/FifoRestart.h"
+#include "common/stockbooks/StockRebuild.h"
+#include "common/stockbooks/WarehouseStock.h"
 #include "platform/db/AccountSetLock.h"
 #include "platform/db/file/ResolvedPath.h"
 #include "platform/db/SetName.h"
@@ -122,6 +124,19 @@ TEST_F(LoginTest, SetWrittenBeforeWriteKeysGainsTheirTableAtLogIn)
     db().execute(QStringLiteral("DELETE FROM tblFifoRestart"));
     tx.commit();
     EXPECT_TRUE(db().holdsWrite(db().writeKey()));
+}
+
+// A set written before stock was kept per warehouse gains the table at log-in, and the stock
+// rebuild of a set that keeps all its kinds fills it.
+TEST_F(LoginTest, SetWrittenBeforeStockPerWarehouseGainsItsTableAtLogIn)
+{
+    db().execute(QStringLiteral("DROP TABLE tblWarehouseStock"));
+    ASSERT_TRUE(login(QStringLiteral("管理员"), QString()).ok);
+    ASSERT_TRUE(db().tableExists(QStringLiteral("tblWarehouseStock")));
+    const qint64 warehouse = db().scalar(QStringLiteral("SELECT min(fitemid) FROM tblStock")).toLongLong();
+    StockRebuild::rebuild(db(), {}, warehouse);
+    EXPECT_FALSE(WarehouseStock::current(db()).isEmpty());
+    EXPECT_EQ(WarehouseStock::current(db()), WarehouseStock::rebuilt(db(), warehouse));
 }
 
 // Another program is in the middle of a save: its transaction has written to the bills and to

@@ -7,6 +7,7 @@
 #include "platform/settings/SettingsStore.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QDialog>
 #include <QDir>
 #include <QSet>
@@ -107,6 +108,11 @@ TEST_F(MainCommandTest, ModuleCommandsCallTheirMemberWithTheMatchingCode)
         {"MenuSCOutFind", {QStringLiteral("clsSCOut.findInfo")}},
         {"MenuPK", {countFolder, QStringLiteral("clsPD.newInfo")}},
         {"MenuPKFind", {countFolder, QStringLiteral("clsPD.findInfo")}},
+        {"MenuKind2", {QStringLiteral("clsKinds.setKind(2)"), QStringLiteral("clsKinds.newInfo")}},
+        {"MenuKind4Find", {QStringLiteral("clsKinds.setKind(4)"), QStringLiteral("clsKinds.findInfo")}},
+        {"MenuKind7", {QStringLiteral("clsKinds.setKind(7)"), QStringLiteral("clsKinds.newInfo")}},
+        {"MenuKind8Find", {QStringLiteral("clsKinds.setKind(8)"), QStringLiteral("clsKinds.findInfo")}},
+        {"MenuKind9", {QStringLiteral("clsKinds.setKind(9)"), QStringLiteral("clsKinds.newInfo")}},
         {"MenuInOutBillSum", {QStringLiteral("clsReport.goodsBillInOutSum")}},
         {"MenuGoodsNoticeFind", {QStringLiteral("clsReport.goodsNotice")}},
         {"MenuGoodsInOutDetail", {QStringLiteral("clsReport.goodsInOutDetail")}},
@@ -139,6 +145,33 @@ TEST_F(MainCommandTest, ModuleCommandsCallTheirMemberWithTheMatchingCode)
         EXPECT_EQ(run(QString::fromLatin1(k.command)), QStringList()) << k.command;
         EXPECT_EQ(standins::calls(), k.reached) << k.command;
     }
+}
+
+// The entries of the kinds a set issues with all its kinds kept are in 仓存管理, shown only then.
+TEST_F(MainCommandTest, TheKindsOfAllKindsKeptAreShownOnlyWithTheOption)
+{
+    const QStringList names = {QStringLiteral("MenuKind2"), QStringLiteral("MenuKind7"), QStringLiteral("MenuKind4"),
+                               QStringLiteral("MenuKind8"), QStringLiteral("MenuKind9Find")};
+    for (const QString& name : names) {
+        QAction* a = mainWindow().action(name);
+        ASSERT_NE(a, nullptr) << name.toStdString();
+        EXPECT_FALSE(a->isVisible()) << name.toStdString();
+    }
+}
+
+TEST_F(MainCommandTest, TheKindsOfAllKindsKeptShowWithTheOption)
+{
+    Session s = session();
+    s.gDefaultStockId = 52;
+    publishSession(s);
+    QStringList captions;
+    for (QAction* a : mainWindow().findChild<QMenu*>(QStringLiteral("MenuStockManage"))->actions())
+        if (a->isVisible())
+            captions << a->text();
+    EXPECT_EQ(captions.mid(6), (QStringList{QStringLiteral("完工入库单"), QStringLiteral("完工入库单查询"), QStringLiteral("其它入库单"),
+                                            QStringLiteral("其它入库单查询"), QStringLiteral("销售出库单"), QStringLiteral("销售出库单查询"),
+                                            QStringLiteral("其它出库单"), QStringLiteral("其它出库单查询"), QStringLiteral("仓库调拨单"),
+                                            QStringLiteral("仓库调拨单查询")}));
 }
 
 TEST_F(MainCommandTest, AWrongCallerCodeDoesNothing)

@@ -5,6 +5,7 @@
 
 #include "common/interfaces/CallerCode.h"
 #include "common/interfaces/IclsCGIn.h"
+#include "common/interfaces/IclsKinds.h"
 #include "common/interfaces/IclsPD.h"
 #include "common/interfaces/IclsReport.h"
 #include "common/interfaces/IclsSCOut.h"
@@ -63,6 +64,13 @@ public:
     void setStrAppPath(const QString& folder) override { calls() << QStringLiteral("clsPD.strAppPath(%1)").arg(folder); }
     bool newInfo(const QString& c) override { return reached(c, NewInfoCode, QStringLiteral("clsPD.newInfo")); }
     bool findInfo(const QString& c) override { return reached(c, FindInfoCode, QStringLiteral("clsPD.findInfo")); }
+};
+
+class AllKinds : public IclsKinds {
+public:
+    void setKind(int kind) override { calls() << QStringLiteral("clsKinds.setKind(%1)").arg(kind); }
+    bool newInfo(const QString& c) override { return reached(c, NewInfoCode, QStringLiteral("clsKinds.newInfo")); }
+    bool findInfo(const QString& c) override { return reached(c, FindInfoCode, QStringLiteral("clsKinds.findInfo")); }
 };
 
 class CurrentStock : public IclsTimeStock {
@@ -136,6 +144,7 @@ inline std::unique_ptr<component::Component> create(const QString& classId, QStr
     if (id == QLatin1String(IclsCGIn::ClassId)) return std::make_unique<Inbound>();
     if (id == QLatin1String(IclsSCOut::ClassId)) return std::make_unique<Outbound>();
     if (id == QLatin1String(IclsPD::ClassId)) return std::make_unique<StockCount>();
+    if (id == QLatin1String(IclsKinds::ClassId)) return std::make_unique<AllKinds>();
     if (id == QLatin1String(IclsTimeStock::ClassId)) return std::make_unique<CurrentStock>();
     if (id == QLatin1String(IclsReport::ClassId)) return std::make_unique<Reports>();
     if (id == QLatin1String(IclsSelfReport::ClassId)) return std::make_unique<SelfReport>();

@@ -1,5 +1,7 @@
 #include "app/stockbooks/frmInit.h"
 #include "common/Session.h"
+#include "common/stockbooks/StockRebuild.h"
+#include "common/stockbooks/WarehouseStock.h"
 #include "platform/ui/SpreadGrid.h"
 #include "platform/ui/SpreadView.h"
 #include "tests/support/LoggedInFixture.h"
@@ -7,6 +9,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTest>
 
 namespace {
@@ -103,6 +106,8 @@ TEST_F(frmInitTest, ColumnsShowTheirTextsWholeWhenTheWindowHasRoom)
     const QFontMetrics headings(view.horizontalHeader()->fontMetrics());
     int total = 0;
     for (int col = 1; col < w.fps1->columnCount(); ++col) {
+        if (w.fps1->isColumnHidden(col))
+            continue;
         int needed = headings.horizontalAdvance(w.fps1->text(0, col));
         for (int row = 0; row < view.model()->rowCount(); ++row)
             needed = std::max(needed, cells.horizontalAdvance(view.model()->index(row, col - 1).data().toString()));
@@ -110,6 +115,47 @@ TEST_F(frmInitTest, ColumnsShowTheirTextsWholeWhenTheWindowHasRoom)
         total += view.columnWidth(col - 1);
     }
     EXPECT_LE(total, view.viewport()->width());
+}
+
+// Where the set keeps stock per warehouse, each item's initial stock is placed in a warehouse
+// chosen in its row; none is the default warehouse. Otherwise the column is not there.
+TEST_F(frmInitTest, AnItemsInitialStockGoesInTheWarehouseChosenInItsRow)
+{
+    {
+        frmInit off;
+        EXPECT_TRUE(off.fps1->isColumnHidden(9));
+    }
+    constexpr qint64 A = 4001, B = 4002;
+    db().execute(QStringLiteral("INSERT INTO tblStock (fitemid, fnumber, fname) VALUES (?, 'A', '甲仓'), (?, 'B', '乙仓')"), {A, B});
+    Session s = session();
+    s.gDefaultStockId = A;
+    publishSession(s);
+    StockRebuild::rebuild(db(), {}, A);
+    const double inB = WarehouseStock::current(db()).value({24, B});
+    frmInit w;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    EXPECT_FALSE(w.fps1->isColumnHidden(9));
+    EXPECT_EQ(w.fps1->text(0, 9), QStringLiteral("仓库"));
+    const int row = rowOf(w, QStringLiteral("0204"));
+    ASSERT_GT(row, 0);
+    EXPECT_EQ(w.fps1->text(row, 9), QString());
+    ASSERT_TRUE(w.fps1->setActiveCell(row, 9));
+    QTest::keyClick(w.fps1->view(), Qt::Key_F4);
+    auto* list = qobject_cast<QListWidget*>(QApplication::activePopupWidget());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->item(0)->text(), QString());   // none: the default warehouse
+    for (int i = 0; i < list->count() && list->currentItem()->text() != QStringLiteral("乙仓"); ++i)
+        QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(w.fps1->text(row, 9), QStringLiteral("乙仓"));
+    EXPECT_EQ(w.saveInitData(), -1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT fstockid FROM tblStockBal WHERE fitemid = 24 AND fyear IS NULL")).toLongLong(), B);
+    EXPECT_DOUBLE_EQ(WarehouseStock::current(db()).value({24, B}), inB + 3);
+    EXPECT_EQ(WarehouseStock::current(db()), WarehouseStock::rebuilt(db(), A));
+
+    frmInit again;
+    EXPECT_EQ(again.fps1->text(rowOf(again, QStringLiteral("0204")), 9), QStringLiteral("乙仓"));
 }
 
 } // namespace

@@ -246,7 +246,7 @@ TEST_F(BillSaveRaceTest, ASaveHeldBeforeItsTurnKeepsNoOtherSaveWaiting)
     SaveContext held = context();
     OtherProgram other([set, held](const OtherProgram::Say& say) mutable {
         static const db::ConnectionPtr c = db::Connection::open(set);
-        held.check = [say](db::Connection&, qint64) -> SaveQuestion {
+        held.check = [say](db::Connection&, qint64, const QList<StockShortage>&) -> SaveQuestion {
             say("held");
             for (;;)
                 ::pause();

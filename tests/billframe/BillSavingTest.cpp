@@ -638,7 +638,7 @@ TEST_F(BillSavingSeamsTest, ACheckAfterPostingRollsBackAndAsksOutsideTheTransact
     QList<StockPosting::Shortage> seen;
     bool answer = false;
     int asked = 0;
-    outbound.check = [&](db::Connection& c, qint64 billId) -> SaveQuestion {
+    outbound.check = [&](db::Connection& c, qint64 billId, const QList<StockShortage>&) -> SaveQuestion {
         seen = StockPosting::belowZero(c, StockPosting::taken(c, {billId}, -1));
         if (seen.isEmpty())
             return {};

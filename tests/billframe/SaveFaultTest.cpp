@@ -58,7 +58,7 @@ TEST_F(KilledSaveTest, AProgramKilledInTheMiddleOfASaveLeavesNoTraceAndOthersCar
     OtherProgram other([set, inbound, halfway](const OtherProgram::Say& say) mutable {
         static const db::ConnectionPtr c = db::Connection::open(set);
         // Killed with its lines written and the stock moved.
-        halfway.check = [say](db::Connection& in, qint64 billId) -> SaveQuestion {
+        halfway.check = [say](db::Connection& in, qint64 billId, const QList<StockShortage>&) -> SaveQuestion {
             say(in.scalar(QStringLiteral("SELECT count(*) FROM icstockbillentry WHERE finterid = ?"), {billId}).toByteArray());
             for (;;)
                 ::pause();
@@ -114,7 +114,7 @@ protected:
     // The save check, which runs inside the save's transaction, brings `fault` on at the first save.
     void faultInFirstSave(bool& happened, const std::function<void()>& fault)
     {
-        state.profile.saveCheck = [&happened, fault](db::Connection&, qint64) {
+        state.profile.saveCheck = [&happened, fault](db::Connection&, qint64, const QList<StockShortage>&) {
             if (!std::exchange(happened, true))
                 fault();
             return SaveQuestion();

@@ -18,7 +18,15 @@ TEST_F(BillKindsTest, KindsMatchTheNumberingRowsAndJournalViews)
         const QVariant journalView = db().scalar(QStringLiteral("SELECT fView FROM tblFindInfo WHERE fTypeId = ?"), {k.kind});
         if (journalView.isValid())
             EXPECT_EQ(journalView.toString(), k.view) << k.kind;
-        EXPECT_EQ(journalView.isValid(), k.issued()) << k.kind;
+        EXPECT_EQ(journalView.isValid(), k.issued() || k.byOption) << k.kind;
+        EXPECT_EQ(k.rightLetter.isEmpty(), !journalView.isValid()) << k.kind;
+        QVariantList rights;
+        for (const char* act : {"01", "02", "03", "20"})
+            rights << QString(k.rightLetter + QLatin1String(act));
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM tblSystemPrivillenge WHERE fnumber IN (?, ?, ?, ?)"), rights)
+                      .toInt(),
+                  k.rightLetter.isEmpty() ? 0 : 4)
+            << k.kind;
     }
     EXPECT_EQ(billkinds::find(10), nullptr);
     EXPECT_EQ(billkinds::find(-1), nullptr);

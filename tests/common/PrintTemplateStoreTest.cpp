@@ -46,7 +46,8 @@ TEST_F(DesignTemplateStore, StoredContentIsTheRowsBytesAndNothingForAnEmptyOrMis
         {Table::Bill, 5, QStringLiteral("盘点单")},
         {Table::Report, 62, QStringLiteral("收发单据汇总表")},
         {Table::Report, 60, QStringLiteral("即时库存")},
-        {Table::Bill, 2, QString()},        // row without content
+        {Table::Bill, 4, QStringLiteral("销售出库单")},
+        {Table::Bill, 6, QString()},        // row without content
         {Table::Bill, 1000, QString()},
         {Table::Bill, 77, QString()},       // no row
         {Table::Report, 69, QString()},

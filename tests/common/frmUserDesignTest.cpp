@@ -386,7 +386,7 @@ TEST_F(UserDesignWindow, DesignOpensTheTargetsOwnTemplateOrItsDefault)
     struct Case { Edition edition; int target; QString title; };
     const Case cases[] = {
         {Edition::Bill, 3, QStringLiteral("生产领料单")},
-        {Edition::Bill, 2, rk::DefaultTemplates::bill(2).title},      // row without content
+        {Edition::Bill, 6, rk::DefaultTemplates::bill(6).title},      // row without content
         {Edition::Report, 62, QStringLiteral("收发单据汇总表")},      // row deleted below
         {Edition::Report, 63, QStringLiteral("收发存明细表")},
     };

@@ -172,7 +172,7 @@ TEST_F(TemplateSchema, CodesAndKeysCompareWithoutRegardToCase)
         {"SELECT count(*) FROM tblMaxNum WHERE ftablename = ?", "icstockbill", 1},
         {"SELECT count(*) FROM tblBillInfoEntry WHERE fFieldName = ?", "FQTY", 10},
         {"SELECT count(*) FROM tblBillInfo WHERE ffieldname = ?", "FSTOCKID1", 10},
-        {"SELECT count(*) FROM tblFindInfoEntry WHERE fFieldName = ?", "FAMOUNT", 3},
+        {"SELECT count(*) FROM tblFindInfoEntry WHERE fFieldName = ?", "FAMOUNT", 8},   // one a journal
     };
     for (const Lookup& l : lookups)
         EXPECT_EQ(db().scalar(QString::fromLatin1(l.sql), {QString::fromLatin1(l.value)}).toInt(), l.rows) << l.sql;

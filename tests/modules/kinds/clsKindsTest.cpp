@@ -1,0 +1,166 @@
+// The kinds a set issues with all its kinds kept, typed into their editors as a clerk does: a
+// sale to a customer priced at the unit cost with its selling amount kept, and a transfer between
+// two warehouses, refused from a warehouse to itself and listed by warehouse where it would take
+// one below zero.
+#include "billframe/editor/HeadLookup.h"
+#include "billframe/editor/frmTip.h"
+#include "common/stockbooks/InitialStock.h"
+#include "common/stockbooks/StockRebuild.h"
+#include "common/stockbooks/WarehouseStock.h"
+#include "modules/kinds/KindsModule.h"
+#include "modules/kinds/clsKinds.h"
+#include "platform/component/ComponentFactory.h"
+#include "platform/ui/FlexGrid.h"
+#include "tests/billframe/BillFixture.h"
+
+#include <QCoreApplication>
+#include <QPushButton>
+
+namespace {
+
+constexpr int Code = 1, Qty = 6, Price = 7, Amount = 8, SellingAmount = 10;
+constexpr qint64 X = 70, A = 4001, B = 4002;
+
+class clsKindsTest : public BillFixture {
+protected:
+    void adjustSession(Session& s) override
+    {
+        BillFixture::adjustSession(s);
+        s.gDefaultStockId = A;
+        s.gYXFKC = 1;   // negative stock forbidden
+    }
+
+    void SetUp() override
+    {
+        BillFixture::SetUp();
+        db().execute(QStringLiteral("INSERT INTO tblItem (fitemid, fnumber, fname, fitemclassid, fisdetail) VALUES (?, '0901', '扳手', 3, 1)"),
+                     {X});
+        db().execute(QStringLiteral("INSERT INTO icitem (fitemid, fnumber, fname, fUnit) VALUES (?, '0901', '扳手', '把')"), {X});
+        for (const auto& [id, code, name] : {std::tuple{A, "A", "甲仓"}, std::tuple{B, "B", "乙仓"}}) {
+            db().execute(QStringLiteral("INSERT INTO tblItem (fitemid, fnumber, fname, fitemclassid, fisdetail) VALUES (?, ?, ?, 4, 1)"),
+                         {id, QLatin1String(code), QString::fromUtf8(name)});
+            db().execute(QStringLiteral("INSERT INTO tblStock (fitemid, fnumber, fname) VALUES (?, ?, ?)"),
+                         {id, QLatin1String(code), QString::fromUtf8(name)});
+        }
+        StockRebuild::rebuild(db(), {}, A);
+        InitialStock::Row initial;
+        initial.itemId = X;
+        initial.qty = 10;
+        initial.price = 2;
+        initial.amount = 20;
+        initial.warehouse = A;
+        InitialStock::save(db(), {initial}, A);
+        clsKinds start;
+    }
+
+    // A new bill of `kind` typed in its editor: the head's lookups as (index, id, code, name),
+    // one line of X, saved.
+    struct Pick { int index; qint64 id; const char* code; const char* name; };
+    frmMainBill& typed(frmMainBill& editor, const QList<Pick>& head, const QString& qty)
+    {
+        showEditor(editor);
+        for (const Pick& p : head)
+            editor.headLookup(p.index)->setEntry(QString::number(p.id), QLatin1String(p.code), QString::fromUtf8(p.name));
+        typeInCell(editor, 1, Code, QStringLiteral("0901"));
+        typeInCell(editor, 1, Qty, qty);
+        return editor;
+    }
+
+    QVariantList storedLine(qint64 bill)
+    {
+        return db().query(QStringLiteral("SELECT fitemid, fqty, fPrice, famount, famountTax FROM icstockbillentry WHERE finterid = ?"),
+                          {bill}).rows().value(0);
+    }
+    qint64 customer() { return db().scalar(QStringLiteral("SELECT min(fitemid) FROM tblOrganization")).toLongLong(); }
+    // X's quantities per warehouse.
+    WarehouseStock::Quantities placesOfX()
+    {
+        WarehouseStock::Quantities x;
+        const WarehouseStock::Quantities all = WarehouseStock::current(db());
+        for (auto it = all.cbegin(); it != all.cend(); ++it)
+            if (it.key().first == X)
+                x.insert(it.key(), it.value());
+        return x;
+    }
+};
+
+TEST_F(clsKindsTest, TheMainWindowCreatesItAndItOpensTheNamedKindsEditor)
+{
+    QString error;
+    std::unique_ptr<IclsKinds> object =
+        component::createAs<IclsKinds>(QLatin1String(IclsKinds::ClassId), QCoreApplication::applicationDirPath(), &error);
+    ASSERT_TRUE(object) << error.toStdString();
+    object->setKind(3);   // not one of its kinds
+    object->newInfo(QString::fromLatin1(IclsKinds::NewInfoCode));
+    EXPECT_TRUE(prompts.log().isEmpty());
+    for (const auto& [kind, caption] : {std::pair{4, "新增销售出库单"}, std::pair{9, "新增仓库调拨单"}}) {
+        object->setKind(kind);
+        EXPECT_EQ(editortyping::captionAndRedMark(prompts, [&] { object->newInfo(QString::fromLatin1(IclsKinds::NewInfoCode)); }),
+                  (QStringList{QString::fromUtf8(caption), QStringLiteral("红字")}));
+    }
+}
+
+// A sale of 4 from A with the price left empty takes the unit cost 2; the selling amount typed
+// is stored as typed. The company stands at 6 / 12, A at 6.
+TEST_F(clsKindsTest, ASaleTakesTheUnitCostAndKeepsItsSellingAmount)
+{
+    frmMainBill editor(kindsmodule::state(4));
+    typed(editor, {{1, customer(), "01", "客户"}, {2, A, "A", "甲仓"}}, QStringLiteral("4"));
+    typeInCell(editor, 1, SellingAmount, QStringLiteral("30"));
+    EXPECT_DOUBLE_EQ(editor.fps1->number(1, Price), 2);
+    EXPECT_DOUBLE_EQ(editor.fps1->number(1, Amount), 8);
+    editor.MenuSave_Click();
+    ASSERT_TRUE(editor.saveSucceeded()) << prompts.messages().join(u'|').toStdString();
+    EXPECT_EQ(storedLine(editor.billId()), (QVariantList{X, 4.0, 2.0, 8.0, 30.0}));
+    EXPECT_EQ(StockPosting::current(db()).value(X), (StockPosting::Level{6, 12}));
+    EXPECT_EQ(placesOfX(), (WarehouseStock::Quantities{{{X, A}, 6}}));
+}
+
+// A transfer of 3 from A to B moves 3, keeps the company's 10 / 20; from B to B it is refused
+// with the warehouses named; 4 more from B lists X in 乙仓 and saves nothing.
+TEST_F(clsKindsTest, ATransferIsTypedRefusedToItselfAndListedByWarehouse)
+{
+    {
+        frmMainBill editor(kindsmodule::state(9));
+        typed(editor, {{1, A, "A", "甲仓"}, {2, B, "B", "乙仓"}}, QStringLiteral("3"));
+        editor.MenuSave_Click();
+        ASSERT_TRUE(editor.saveSucceeded()) << prompts.messages().join(u'|').toStdString();
+    }
+    EXPECT_EQ(StockPosting::current(db()).value(X), (StockPosting::Level{10, 20}));
+    EXPECT_EQ(placesOfX(), (WarehouseStock::Quantities{{{X, A}, 7}, {{X, B}, 3}}));
+    const qint64 bills = db().scalar(QStringLiteral("SELECT count(*) FROM icstockbill")).toLongLong();
+
+    frmMainBill same(kindsmodule::state(9));
+    typed(same, {{1, B, "B", "乙仓"}, {2, B, "B", "乙仓"}}, QStringLiteral("1"));
+    same.MenuSave_Click();
+    EXPECT_FALSE(same.saveSucceeded());
+    EXPECT_TRUE(prompts.messages().contains(QStringLiteral("调出仓库与调入仓库不能是同一个仓库，请另选调入仓库。")))
+        << prompts.messages().join(u'|').toStdString();
+    prompts.answer(ui::Answer::No);
+    same.close();
+
+    frmMainBill short4(kindsmodule::state(9));
+    typed(short4, {{1, B, "B", "乙仓"}, {2, A, "A", "甲仓"}}, QStringLiteral("4"));
+    QStringList row;
+    bool offered = true;
+    prompts.onDialog(QStringLiteral("frmTip"), [&](QDialog& d) {
+        auto& tip = static_cast<frmTip&>(d);
+        offered = tip.cmdContinue->isVisibleTo(&tip);
+        EXPECT_EQ(tip.fps1->text(0, 8), QStringLiteral("仓库"));
+        EXPECT_FALSE(tip.fps1->isColumnHidden(8));
+        for (int col = 1; col <= 8; ++col)
+            row << tip.fps1->text(1, col);
+        return int(QDialog::Rejected);
+    });
+    short4.MenuSave_Click();
+    EXPECT_FALSE(short4.saveSucceeded());
+    EXPECT_FALSE(offered);
+    EXPECT_EQ(row, (QStringList{QStringLiteral("0901"), QStringLiteral("扳手"), QString(), QStringLiteral("把"), QStringLiteral("4.00"),
+                                QStringLiteral("-1.00"), QStringLiteral("3.00"), QStringLiteral("乙仓")}));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM icstockbill")).toLongLong(), bills);
+    EXPECT_EQ(placesOfX(), (WarehouseStock::Quantities{{{X, A}, 7}, {{X, B}, 3}}));
+    prompts.answer(ui::Answer::No);
+    short4.close();
+}
+
+} // namespace

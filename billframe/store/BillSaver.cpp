@@ -216,9 +216,9 @@ SaveResult BillSaver::insertBill(const BillData& bill, const SaveContext& contex
 
 std::optional<SaveResult> BillSaver::insertAtOnce(const BillData& bill, const SaveContext& context)
 {
-    // A file has no network to spare. A typed number, a freed number waiting, the context's check
-    // and the warehouses' quantities (which read the head's warehouse) each need a look between
-    // the steps.
+    // A file has no network to spare. A typed number, a freed number waiting and the context's
+    // check each need a look between the steps. The quantities per warehouse take the head's
+    // warehouses from the bill on screen, so they go with the lines.
     if (!m_db.isServer() || context.typedNumbers || context.check)
         return std::nullopt;
     // The reads go inside the transaction, under a save's time limit; it holds nothing but its

@@ -29,6 +29,7 @@
 #include "app/mainwindow/frmMain.h"
 #include "app/mainwindow/mdiMain.h"
 #include "bench/gen/AccountSetGenerator.h"
+#include "common/PasswordHash.h"
 #include "billframe/editor/frmMainBill.h"
 #include "billframe/journal/frmMainBillFind.h"
 #include "billframe/journal/frmMainBillResult.h"
@@ -68,6 +69,8 @@ constexpr int kPaces[] = {8, 40, 0};
 constexpr int kBillsPerRound = int(std::size(kPaces));
 constexpr int kLines = 10;
 constexpr int kCode = 1, kQty = 6, kPrice = 7;
+// A server set lets no one in with no password; the books get this one for their administrator.
+const QString kPassword = QStringLiteral("clerk-bench");
 const QDate kMonth(2024, 5, 1);
 
 // What one step cost: its time, and through a relay its round trips, those the window's thread
@@ -253,7 +256,7 @@ private:
             auto& login = static_cast<frmLogin&>(d);
             login.txt(0)->setText(m_set);
             login.txt(1)->setText(QStringLiteral("管理员"));
-            login.txt(2)->clear();
+            login.txt(2)->setText(kPassword);
             login.cmdXPOK_Click();
             return login.result();
         });
@@ -421,6 +424,11 @@ double runPath(const char* label, const QString& setName, const QString& folder,
     return path.steps().medianMs("save");
 }
 
+void giveAdministratorPassword(db::Connection& c)
+{
+    c.execute(QStringLiteral("UPDATE tblUser SET fpassword = ? WHERE fusertype = 1"), {password::hash(kPassword)});
+}
+
 // The books on a server as a shop keeps them: a database of their own owned by the owner's role,
 // which generates them, and the clerks' role, which works in them (the log-in refuses a
 // superuser). The database and the roles are dropped with the object.
@@ -438,7 +446,9 @@ public:
         QString error;
         if (!AccountSetGenerator::generate(ownerSet, books, &error))
             throw std::runtime_error(error.toStdString());
-        db::ServerRoles::letClerksIn(*db::Connection::open(ownerSet));
+        const db::ConnectionPtr owner = db::Connection::open(ownerSet);
+        db::ServerRoles::letClerksIn(*owner);
+        giveAdministratorPassword(*owner);
         m_clerkSet = db::SetName::withRole(ownerSet, m_clerk);
     }
     ~ServerShop()
@@ -471,6 +481,7 @@ int runClerk()
     if (file.name().isEmpty())
         return 1;
     linkModules(file.folder());
+    giveAdministratorPassword(*db::Connection::open(file.name()));
     try {
         std::printf("%d rounds: log-in, the inbound editor with %d bills of %d lines typed and saved, the journal, "
                     "收发存汇总表 for one month\n", kRounds, kBillsPerRound, kLines);

@@ -2,6 +2,7 @@
 
 #include "app/login/AccountSetUpgrade.h"
 #include "app/login/DemoRefresh.h"
+#include "app/login/StartInfo.h"
 #include "common/PasswordHash.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
@@ -145,8 +146,12 @@ LoginCheck::Outcome LoginCheck::run(const QString& filePath, const QString& user
         s.rights = s.isAdmin() ? QString() : rightsOf(read.at(1));
 
         int demoFlag = 0;
-        for (const QVariantList& row : read.at(2).rows())
-            loadParameter(s, row.at(0).toInt(), row.at(1).toString(), &demoFlag);
+        QList<int> typeIds;
+        for (const QVariantList& row : read.at(2).rows()) {
+            typeIds << row.at(0).toInt();
+            loadParameter(s, typeIds.last(), row.at(1).toString(), &demoFlag);
+        }
+        out.startInfoMissing = StartInfo::missingAmong(typeIds);
         if (demoFlag == 1)
             DemoRefresh::run(*c, today);
         if (s.gSetDataVersion == QLatin1String(Session::ProgramDataVersion))

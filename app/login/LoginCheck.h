@@ -20,6 +20,8 @@ public:
         Session session;
         // The administrator of a server set logged in with no password and must set one now.
         bool needsFirstPassword = false;
+        // The set lacks its start-up rows (StartInfo), as the log-in read them.
+        bool startInfoMissing = false;
     };
 
     // `base` carries the values a new session starts from (title, application folder).

@@ -2,13 +2,31 @@
 
 #include "platform/db/Connection.h"
 
+#include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <algorithm>
 
 namespace StartInfo {
 
+namespace {
+
+const QList<int> kRows = {1, 2, 3, 4, 5, 15};
+
+} // namespace
+
 bool missing(db::Connection& c)
 {
-    return c.scalar(QStringLiteral("SELECT count(*) FROM tblSystemInfo WHERE ftypeid IN (1,2,3,4,5,15)")).toInt() == 0;
+    QStringList ids;
+    for (const int id : kRows)
+        ids << QString::number(id);
+    return c.scalar(QStringLiteral("SELECT count(*) FROM tblSystemInfo WHERE ftypeid IN (%1)").arg(ids.join(u','))).toInt() == 0;
+}
+
+bool missingAmong(const QList<int>& typeIds)
+{
+    return std::none_of(kRows.begin(), kRows.end(), [&typeIds](int id) { return typeIds.contains(id); });
 }
 
 void write(db::Connection& c, int year, int month, const QString& name)

@@ -205,7 +205,7 @@ void frmLogin::cmdXPOK_Click()
     if (!checkLogin(m_txt[1]->text().trimmed(), m_txt[2]->text().trimmed()))
         return;
     // A new set first gets its name and start month; the operator then logs in again.
-    if (frmStockStartInfo::askWhenMissing(m_txt[0]->text(), m_session.isAdmin(), this))
+    if (m_startInfoMissing && frmStockStartInfo::askWhenMissing(m_txt[0]->text(), m_session.isAdmin(), this))
         return;
     m_loggedIn = true;
     accept();
@@ -251,6 +251,7 @@ bool frmLogin::checkLogin(const QString& userName, const QString& password)
     presence->nameHolder(outcome.session.loginUserId());
     db::FileWriterTurn::nameWriter(outcome.session.loginUserId());
     m_session = outcome.session;
+    m_startInfoMissing = outcome.startInfoMissing;
     m_presence = std::move(presence);
     return true;
 }

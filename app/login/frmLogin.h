@@ -54,6 +54,7 @@ private:
     QPushButton* m_cmdXPClose = nullptr;
     QPushButton* m_cmdNewStock = nullptr;
     bool m_loggedIn = false;
+    bool m_startInfoMissing = false;   // as the log-in check read the set
     Session m_session;
     std::unique_ptr<db::AccountSetLock> m_presence;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/IdMatch.h"
+#include "platform/db/Recordset.h"
 
 namespace {
 
@@ -9,16 +10,28 @@ const QString kFrom = QStringLiteral(" FROM icitem AS a LEFT JOIN tblTimeStock A
 
 } // namespace
 
+db::Connection::Statement stockAlertIdsRead()
+{
+    // NULL limits compare as unknown, so they never select an item.
+    return {QStringLiteral("SELECT a.fitemid") + kFrom
+                + QStringLiteral(" WHERE ifnull(b.fqty, 0) > a.fMaxQty OR ifnull(b.fqty, 0) < a.fMinQty ORDER BY a.fitemid"),
+            {}};
+}
+
+QList<qint64> stockAlertIdsFrom(const db::Recordset& rows)
+{
+    QList<qint64> ids;
+    ids.reserve(rows.recordCount());
+    for (const QVariantList& row : rows.rows())
+        ids << row.at(0).toLongLong();
+    return ids;
+}
+
 QList<qint64> stockAlertIds(db::Connection& connection)
 {
-    // NULL limits compare as unknown, so they never select an item. The ids come in one answer:
-    // a server's cursor would cost an exchange for each of its steps.
-    QList<qint64> ids;
-    connection.forEachRowAtOnce(QStringLiteral("SELECT a.fitemid") + kFrom
-                              + QStringLiteral(" WHERE ifnull(b.fqty, 0) > a.fMaxQty OR ifnull(b.fqty, 0) < a.fMinQty"
-                                               " ORDER BY a.fitemid"),
-                          {}, [&ids](const db::RowView& row) { ids << row.integer(0); });
-    return ids;
+    // The ids come in one answer: a server's cursor would cost an exchange for each of its steps.
+    const db::Connection::Statement read = stockAlertIdsRead();
+    return stockAlertIdsFrom(connection.query(read.sql, read.params));
 }
 
 QHash<qint64, StockAlertRow> loadStockAlert(db::Connection& connection, const QList<qint64>& ids)

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "platform/db/Connection.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <optional>
-
-namespace db { class Connection; }
 
 // One goods item whose current stock lies outside its minimum or maximum quantity.
 struct StockAlertRow {
@@ -24,5 +24,8 @@ struct StockAlertRow {
 // shown. A missing limit never lists an item on that side; a quantity equal to a limit is
 // within it.
 QList<qint64> stockAlertIds(db::Connection& connection);
+// The same read, to send among others, and the ids in its rows.
+db::Connection::Statement stockAlertIdsRead();
+QList<qint64> stockAlertIdsFrom(const db::Recordset& rows);
 // The rows of the items `ids` by id; an item that is gone has none.
 QHash<qint64, StockAlertRow> loadStockAlert(db::Connection& connection, const QList<qint64>& ids);

@@ -10,6 +10,7 @@
 #include "common/mdlMain.h"
 #include "platform/component/ComponentFactory.h"
 #include "platform/db/DbError.h"
+#include "platform/db/Recordset.h"
 #include "platform/ui/PromptService.h"
 #include "platform/ui/StatusPanels.h"
 
@@ -127,8 +128,10 @@ bool frmMain::getTitleCaption()
     if (!db)
         return false;
     try {
-        const QList<ItemClassEntry> classes = loadExtraItemClasses(*db);
-        const QList<qint64> alert = stockAlertIds(*db);
+        // What the window opens with comes in one exchange.
+        const QList<db::Recordset> read = db->queryAll({extraItemClassesRead(), stockAlertIdsRead()});
+        const QList<ItemClassEntry> classes = extraItemClassesFrom(read.at(0));
+        const QList<qint64> alert = stockAlertIdsFrom(read.at(1));
         QAction* anchor = action(extraClassAnchor());
         for (int i = 0; i < classes.size(); ++i) {
             addCommand(extraClassCommand(classes.at(i), i), anchor);

@@ -3,9 +3,7 @@
 #include "basedata/clsBaseItem.h"
 #include "basedata/clsOtherBase.h"
 #include "billframe/BillModuleState.h"
-#include "billframe/editor/LookupLists.h"
 #include "common/Session.h"
-#include "common/mdlMain.h"
 #include "common/mdlStock.h"
 #include "platform/ui/FocusChain.h"
 #include "platform/ui/PromptService.h"
@@ -35,7 +33,7 @@ bool ignoredKey(int key)
 HeadLookup::HeadLookup(ui::SearchCombo* box, const HeaderField& field, BillModuleState& state,
                        clsBaseItem& baseItem, clsOtherBase& otherBase, QObject* parent)
     : QObject(parent), m_box(box), m_field(field), m_state(state), m_baseItem(baseItem),
-      m_otherBase(otherBase)
+      m_otherBase(otherBase), m_search(new LookupSearch(this))
 {
     m_box->setHeadings({QString(), QStringLiteral("代码"), QStringLiteral("名称")});
     m_box->setListColumnHidden(0, true);   // the typed text the rows are kept under
@@ -49,6 +47,9 @@ HeadLookup::HeadLookup(ui::SearchCombo* box, const HeaderField& field, BillModul
     connect(m_box, &ui::SearchCombo::focusEntered, this, &HeadLookup::gotFocus);
     connect(m_box, &ui::SearchCombo::focusLeft, this, &HeadLookup::lostFocus);
     connect(m_box->lineEdit(), &QLineEdit::textEdited, this, &HeadLookup::edited);
+    connect(m_search, &LookupSearch::answered, this, &HeadLookup::showList);
+    connect(m_search, &LookupSearch::failed, this,
+            [this](const QString& message) { ui::prompts().message(message, m_state.msgTitle, ui::Icon::Critical); });
 }
 
 void HeadLookup::setEntry(const QString& id, const QString& number, const QString& name)
@@ -76,6 +77,7 @@ void HeadLookup::gotFocus()
 
 void HeadLookup::lostFocus()
 {
+    m_search->forget();
     if (!m_id.isEmpty())
         m_box->setText(m_name);
     Q_EMIT left();
@@ -86,44 +88,51 @@ void HeadLookup::keyUp(int key)
     if (ignoredKey(key))
         return;
     if (m_box->text().trimmed().isEmpty()) {
+        m_search->forget();
         m_box->clearRows();
         m_box->close();
         return;
     }
     m_searching = true;
-    if (m_box->isOpen()) {
-        fillHeaderComboList(m_box->text());
-        return;
-    }
-    m_box->setLook(ui::SearchCombo::Look::Search);
-    m_box->open();
+    fillHeaderComboList(m_box->text());
 }
 
 void HeadLookup::dropDown(bool* cancel)
 {
-    if (m_searching) {
-        fillHeaderComboList(m_box->text());
+    if (m_listing)
         return;
-    }
     *cancel = true;
-    pickHeaderValue();
+    if (m_searching)
+        fillHeaderComboList(m_box->text());
+    else
+        pickHeaderValue();
 }
 
 void HeadLookup::fillHeaderComboList(const QString& text)
 {
-    const QString typed = text.trimmed();
-    mdlMain::DbScope scope(false);
-    if (!scope)
+    LookupSearch::Request request;
+    request.list = LookupSearch::Request::List::Head;
+    request.linkKind = linkKind();
+    request.classId = classId();
+    request.text = text.trimmed();
+    m_search->ask(request);
+}
+
+// The list of what the box still holds, opened under it; a list of earlier typing is dropped.
+void HeadLookup::showList(const LookupSearch::Request& request, const QList<QStringList>& rows)
+{
+    if (request.text != m_box->text().trimmed())
         return;
-    try {
-        const QList<QStringList> rows = lookuplists::entries(*scope, linkKind(), classId(), typed);
-        m_box->clearRows();
-        for (int i = 0; i < rows.size(); ++i)
-            m_box->addRow({i % 2 == 0 ? typed : QLatin1Char(' ') + typed, rows.at(i).value(0), rows.at(i).value(1)});
-        m_searching = false;
-    } catch (const std::exception& e) {
-        ui::prompts().message(QString::fromUtf8(e.what()), m_state.msgTitle, ui::Icon::Critical);
-    }
+    m_box->clearRows();
+    for (int i = 0; i < rows.size(); ++i)
+        m_box->addRow({i % 2 == 0 ? request.text : QLatin1Char(' ') + request.text, rows.at(i).value(0), rows.at(i).value(1)});
+    m_searching = false;
+    if (m_box->isOpen())
+        return;
+    m_box->setLook(ui::SearchCombo::Look::Search);
+    m_listing = true;
+    m_box->open();
+    m_listing = false;
 }
 
 void HeadLookup::rowChosen(int row)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "billframe/editor/LookupSearch.h"
 #include "billframe/store/HeaderField.h"
 
 #include <QObject>
@@ -9,7 +10,8 @@ class clsOtherBase;
 struct BillModuleState;
 namespace ui { class SearchCombo; }
 
-// One head lookup field of the bill editor: lists matching entries while the operator types,
+// One head lookup field of the bill editor: lists matching entries while the operator types
+// (fetched beside the window on a server set, so that no key waits for it),
 // opens the basic-data picker on F7 or the drop button, and turns the number into the stored
 // entry (id, number, name) when the field is left.
 class HeadLookup : public QObject {
@@ -28,6 +30,7 @@ public:
     void clear();
 
     void pickHeaderValue();
+    // Asks for the list of the entries that match `text`; it shows when it comes.
     void fillHeaderComboList(const QString& text);
     // The check on leaving; false keeps the focus in the field.
     bool validate();
@@ -42,6 +45,7 @@ private:
     void keyDown(int key, bool* handled);
     void dropDown(bool* cancel);
     void rowChosen(int row);
+    void showList(const LookupSearch::Request& request, const QList<QStringList>& rows);
     void gotFocus();
     void lostFocus();
     int linkKind() const { return m_field.linkKindText.trimmed().toInt(); }
@@ -53,5 +57,7 @@ private:
     clsBaseItem& m_baseItem;
     clsOtherBase& m_otherBase;
     QString m_id, m_number, m_name;
+    LookupSearch* m_search;
     bool m_searching = false;   // typed text not yet listed: opening lists instead of picking
+    bool m_listing = false;     // the list that came is being opened
 };

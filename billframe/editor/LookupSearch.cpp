@@ -16,6 +16,8 @@ namespace {
 
 QList<QStringList> rowsFor(db::Connection& connection, const LookupSearch::Request& r)
 {
+    if (r.list == LookupSearch::Request::List::Head)
+        return lookuplists::entries(connection, r.linkKind, r.classId, r.text);
     return lookuplists::popupRows(connection, r.linkKind, r.classId, r.text, r.qtyDecimals, r.priceDecimals);
 }
 

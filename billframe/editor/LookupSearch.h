@@ -9,9 +9,9 @@
 
 class QThread;
 
-// The list a lookup cell of the bill editor shows while it is typed into. On a server set it is
-// fetched on a thread of its own, so that no key waits for the network: only the newest typing
-// is asked for (what was typed while a list was on its way is asked for when it comes back), and
+// The list a lookup cell or head box of the bill editor shows while it is typed into. On a
+// server set it is fetched on a thread of its own, so that no key waits for the network: only
+// the newest typing is asked for (what was typed while a list was on its way is asked for when it comes back), and
 // each answer is handed on as it comes. A file set answers at once, on the calling thread.
 class LookupSearch : public QObject {
     Q_OBJECT
@@ -24,6 +24,10 @@ public:
         QString text;
         int qtyDecimals = 0;
         int priceDecimals = 0;
+        // A grid cell's list carries the goods' quantities and prices; a head box's the
+        // entries' numbers and names.
+        enum class List { Cell, Head };
+        List list = List::Cell;
     };
 
     explicit LookupSearch(QObject* parent = nullptr);

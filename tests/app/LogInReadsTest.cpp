@@ -1,11 +1,17 @@
 // What the log-in reads of a server set, counted on the wire as a clerk reads it: a set that
-// needs no upgrade is found so in one exchange, and the goods outside their stock limits come
-// in one answer, not a cursor's several.
+// needs no upgrade is found so in one exchange, the goods outside their stock limits come in
+// one answer, not a cursor's several, and the main window reads what it opens with in one.
 #include "app/login/AccountSetUpgrade.h"
 #include "app/mainwindow/StockAlert.h"
+#include "app/login/frmLogin.h"
+#include "app/mainwindow/frmMain.h"
+#include "common/PasswordHash.h"
+#include "common/Session.h"
+#include "common/mdlMain.h"
 #include "tests/support/AccountSetFixture.h"
 #include "tests/support/RelayedClerk.h"
 
+#include <QLineEdit>
 #include <memory>
 
 namespace {
@@ -55,6 +61,52 @@ TEST_F(LogInReadsTest, TheGoodsOutsideTheirLimitsComeInOneAnswer)
     const int shown = clerk->relay().roundTrips();
     EXPECT_EQ(loadStockAlert(*connection, ids).size(), ids.size());
     EXPECT_EQ(clerk->relay().roundTrips() - shown, 1);
+}
+
+TEST_F(LogInReadsTest, TheMainWindowOpensInTwoExchanges)
+{
+    db().execute(QStringLiteral("UPDATE icitem SET fMinQty = 1000000, fMaxQty = NULL"));
+    Session s;
+    s.connection.filePath = clerk->set();
+    s.gLoginUserId = QStringLiteral("1");
+    s.gUserType = 1;
+    publishSession(s);
+    {
+        // The session's connection is open by the time the main window is made.
+        mdlMain::DbScope opened;
+        ASSERT_TRUE(opened);
+        opened->scalar(QStringLiteral("SELECT 1"));
+    }
+    const int before = clerk->relay().roundTrips();
+    {
+        frmMain main;
+        // Its menus and the stock alert's goods in one exchange, the alert's first rows in another.
+        EXPECT_EQ(clerk->relay().roundTrips() - before, 2);
+        EXPECT_FALSE(main.notice() == nullptr);
+    }
+    publishSession(Session());
+}
+
+// The log-in window as a clerk's program meets it, from nothing open to the operator checked:
+// the claim's connection and the work's, each with its handshake, the claim taken, and the
+// reads of the check.
+TEST_F(LogInReadsTest, ALogInThroughItsWindowTakesAFewExchanges)
+{
+    const QString password = QStringLiteral("s3cret");
+    db().execute(QStringLiteral("UPDATE tblUser SET fpassword = ? WHERE fusertype = 1"), {password::hash(password)});
+    // A shop's own books, not the demonstration's, whose dates the log-in moves on.
+    db().execute(QStringLiteral("DELETE FROM tblSystemInfo WHERE ftypeid = 100"));
+    const long before = clerk->relay().roundTrips();
+    frmLogin login;
+    login.txt(0)->setText(clerk->set());
+    login.txt(1)->setText(QStringLiteral("管理员"));
+    login.txt(2)->setText(password);
+    login.cmdXPOK_Click();
+    ASSERT_TRUE(login.loggedIn());
+    // Each connection's handshake; on the claim's, its name, the claim and the set's mark; on
+    // the work's, the set's and the role's checks, the operator, rights and parameters in one,
+    // and the upgrade's two. The start-up rows come with the parameters, not in a read of their own.
+    EXPECT_LE(clerk->relay().roundTrips() - before, 12);
 }
 
 } // namespace

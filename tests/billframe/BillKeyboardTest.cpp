@@ -38,7 +38,8 @@ TEST_F(BillKeyboardTest, WholeBillByEnterAndCtrlS)
     ASSERT_EQ(focused(), supplier) << "a new bill starts in its first head field";
 
     typeText(QStringLiteral("02"));
-    ASSERT_TRUE(editor.td[1]->isOpen());
+    // On a server the list comes while the keys go on.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor.td[1]->isOpen(); }, 5000));
     const QTableWidget* matches = editor.td[1]->list()->table();
     EXPECT_TRUE(matches->isColumnHidden(0)) << "the list shows code and name only";
     EXPECT_EQ(matches->item(0, 1)->text(), QStringLiteral("02"));

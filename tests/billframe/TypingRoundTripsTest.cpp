@@ -5,6 +5,9 @@
 #include "tests/billframe/BillFixture.h"
 #include "tests/support/RelayedClerk.h"
 #include "platform/ui/ListPopup.h"
+#include "platform/ui/SearchCombo.h"
+
+#include <QLineEdit>
 
 #include <QTest>
 #include <memory>
@@ -95,6 +98,33 @@ TEST_F(TypingRoundTripsTest, KeysTypedAtAPersonsPaceWaitForNoList)
     }
     EXPECT_EQ(windowWaits, 0);
     EXPECT_EQ(listsShown, Lines);
+}
+
+// A supplier's code typed into the head at a person's pace: the window's connection says
+// nothing while the keys come, the list of the suppliers that match comes on a connection of
+// its own once it matches what is typed, and leaving the box checks the code in one exchange.
+TEST_F(TypingRoundTripsTest, AHeadBoxTypedAtAPersonsPaceWaitsForNoList)
+{
+    frmMainBill editor(state);
+    showEditor(editor);
+    ui::SearchCombo* supplier = editor.headLookup(1)->box();
+    supplier->lineEdit()->setFocus();
+    QTest::qWait(50);
+    const QString code = QStringLiteral("01");
+    const int before = clerk->relay().roundTripsOn(WindowConnection);
+    for (const QChar key : code) {
+        QTest::keyClicks(supplier->lineEdit(), QString(key));
+        QTest::qWait(125);
+    }
+    EXPECT_EQ(clerk->relay().roundTripsOn(WindowConnection) - before, 0);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return supplier->isOpen() && supplier->rowCount() > 0 && supplier->cell(0, 0) == code; }, 5000));
+    EXPECT_EQ(supplier->cell(0, 1), code);
+    const int leaving = clerk->relay().roundTripsOn(WindowConnection);
+    QTest::keyClick(supplier->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(clerk->relay().roundTripsOn(WindowConnection) - leaving, 1);
+    EXPECT_EQ(editor.headLookup(1)->entryNumber(), code);
+    EXPECT_EQ(editor.headLookup(1)->entryName(), QStringLiteral("深圳华强电子有限公司"));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "billframe/store/BillData.h"
 #include "billframe/store/RateCells.h"
 #include "billframe/store/StockPosting.h"
+#include "common/stockbooks/PeriodClose.h"
 #include "common/stockbooks/WarehouseStock.h"
 #include "common/CellConversion.h"
 #include "platform/db/ConflictRetry.h"
@@ -336,7 +337,7 @@ SaveResult BillSaver::insertOnce(const BillData& bill, const SaveContext& contex
     if (window)
         writes << window->query(context.kind);
     QList<db::Recordset> sent;
-    if (std::optional<SaveResult> refused = sendChecked(std::exchange(writes, {}), sent, unnumbered, context))
+    if (std::optional<SaveResult> refused = sendChecked(std::exchange(writes, {}), sent, unnumbered, bill.date, context))
         return *refused;
     if (window)
         window->take(sent.constLast());
@@ -410,23 +411,30 @@ std::optional<NumberWindow> BillSaver::numberWindow(const BillData& bill, const 
     return window;
 }
 
-std::optional<SaveResult> BillSaver::refusedAfter(Writes& writes, qint64 billId, const SaveContext& context,
+std::optional<SaveResult> BillSaver::refusedAfter(Writes& writes, qint64 billId, QDate date, const SaveContext& context,
                                                   const StockPosting::Taken& givenBack)
 {
-    if (!context.forbidsNegativeStock && !context.check)
+    if (!context.forbidsNegativeStock && !context.check && context.defaultStock == 0)
         return std::nullopt;
     QList<db::Recordset> sent;
-    return sendChecked(std::exchange(writes, {}), sent, billId, context, givenBack);
+    return sendChecked(std::exchange(writes, {}), sent, billId, date, context, givenBack);
 }
 
-std::optional<SaveResult> BillSaver::sendChecked(Writes writes, QList<db::Recordset>& sent, qint64 billId,
+std::optional<SaveResult> BillSaver::sendChecked(Writes writes, QList<db::Recordset>& sent, qint64 billId, QDate date,
                                                  const SaveContext& context, const StockPosting::Taken& givenBack)
 {
     // A changed bill answers for what replacing its old lines by the new ones did. The check goes
-    // with the writes.
+    // with the writes, and so does the read of the periods a set that keeps all its kinds closes.
+    const bool closesPeriods = context.defaultStock != 0;
+    if (closesPeriods)
+        writes.prepend(PeriodClose::periodsQuery());
     if (context.forbidsNegativeStock)
         writes << StockPosting::loweredBelowZero(m_db, {billId}, context.stockSign, givenBack);
     sent = m_db.queryAll(writes);
+    if (closesPeriods) {
+        if (const QString closed = PeriodClose::billRefusal(sent.takeFirst(), date); !closed.isEmpty())
+            return SaveResult{BillRefusal{closed}};
+    }
     if (context.forbidsNegativeStock) {
         if (QList<StockPosting::Shortage> items = StockPosting::shortagesFrom(sent.takeLast()); !items.isEmpty())
             return SaveResult{.refusal = BillRefusal{QString(), MessageKind::None}, .shortages = std::move(items)};
@@ -502,7 +510,7 @@ SaveResult BillSaver::updateOnce(qint64 billId, const BillData& bill, const Save
     writes << StockPosting::posting(billId, context.stockSign) << StockPosting::emptyRowsRemoval();
     if (context.defaultStock != 0)
         writes << WarehouseStock::posting(billId, 1, context.defaultStock);
-    if (std::optional<SaveResult> refused = refusedAfter(writes, billId, context, givenBack))
+    if (std::optional<SaveResult> refused = refusedAfter(writes, billId, bill.date, context, givenBack))
         return *refused;
     return committed(tx, writes, std::move(result));
 }

@@ -31,6 +31,9 @@ db::Connection::Statement posting(qint64 billId, int sign, qint64 defaultStock);
 // The same for the initial rows of item `itemId`, as they stand.
 db::Connection::Statement initialPosting(qint64 itemId, int sign, qint64 defaultStock);
 
+// The warehouse the SQL `column` names, or `defaultStock` where it names none.
+QString placeOf(const QString& column, qint64 defaultStock);
+
 Quantities current(db::Connection& connection);
 // What the table should hold by the rebuild, places left at 0 left out.
 Quantities rebuilt(db::Connection& connection, qint64 defaultStock);

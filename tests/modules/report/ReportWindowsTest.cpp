@@ -36,6 +36,16 @@ using reporttest::Line;
 
 class ReportWindowsTest : public reporttest::ReportFixture {
 protected:
+    // 收发明细表 run from its dialog, which the test's prompt answers: the list it left open.
+    static frmGoodsInOutDetailResult* detailFromItsDialog(clsReport& reports)
+    {
+        EXPECT_FALSE(reports.goodsInOutDetail(QString::fromLatin1(IclsReport::GoodsInOutDetailCode)));
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("frmGoodsInOutDetailResult") && w->isVisible())
+                return static_cast<frmGoodsInOutDetailResult*>(w);
+        return nullptr;
+    }
+
     void movements()
     {
         addItem(1, QStringLiteral("01"), 1, 3);
@@ -390,11 +400,7 @@ TEST_F(ReportWindowsTest, MovementDetailRunsFromItsDialogAndStaysOpen)
         find.cmdXPOK_Click();
         return d.result();
     });
-    EXPECT_FALSE(reports.goodsInOutDetail(QString::fromLatin1(IclsReport::GoodsInOutDetailCode)));
-    frmGoodsInOutDetailResult* window = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String("frmGoodsInOutDetailResult") && w->isVisible())
-            window = static_cast<frmGoodsInOutDetailResult*>(w);
+    frmGoodsInOutDetailResult* window = detailFromItsDialog(reports);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->vsf1->rowCount(), 2 + 2 + 1) << "two receipt lines and the 合计 row; the issue is left out";
     EXPECT_EQ(window->reportId(), 63);
@@ -424,11 +430,7 @@ TEST_F(ReportWindowsTest, MovementDetailOffersTheKindsASetKeepingAllKindsHas)
         find.cmdXPOK_Click();
         return d.result();
     });
-    EXPECT_FALSE(reports.goodsInOutDetail(QString::fromLatin1(IclsReport::GoodsInOutDetailCode)));
-    frmGoodsInOutDetailResult* window = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String("frmGoodsInOutDetailResult") && w->isVisible())
-            window = static_cast<frmGoodsInOutDetailResult*>(w);
+    frmGoodsInOutDetailResult* window = detailFromItsDialog(reports);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->vsf1->rowCount(), 2 + 1 + 1) << "the sale and the 合计 row";
     window->close();

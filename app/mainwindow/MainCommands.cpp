@@ -183,6 +183,14 @@ MainCommand hidden(MainCommand c)
     return c;
 }
 
+// Kept out of the menus unless the set keeps all its bill kinds (启用多仓库与全部单据): a month
+// close, the customers and warehouses, and the reports that read them.
+MainCommand shownWithAllKinds(MainCommand c)
+{
+    c.hidden = !session().allKinds();
+    return c;
+}
+
 MainCommand withShortcut(MainCommand c, const QKeySequence& keys)
 {
     c.shortcut = keys;
@@ -289,10 +297,10 @@ QList<MainCommand> reportMenu()
               report(&IclsReport::goodsNotice, IclsReport::GoodsNoticeCode)),
         entry(kReport, QStringLiteral("MenuGoodsInOutDetail"), QStringLiteral("收发明细表"), r01,
               report(&IclsReport::goodsInOutDetail, IclsReport::GoodsInOutDetailCode)),
-        hidden(entry(kReport, QStringLiteral("MenuInOutDailyRerport"), QStringLiteral("收发存日报表"), r04,
-                     report(&IclsReport::inOutDaily, IclsReport::InOutDailyCode))),
-        hidden(entry(kReport, QStringLiteral("MenuInOutDateReport1"), QStringLiteral("收发存时间段报表"), r04,
-                     report(&IclsReport::inOutDateReport, IclsReport::InOutDateReportCode))),
+        shownWithAllKinds(entry(kReport, QStringLiteral("MenuInOutDailyRerport"), QStringLiteral("收发存日报表"), r04,
+                                report(&IclsReport::inOutDaily, IclsReport::InOutDailyCode))),
+        shownWithAllKinds(entry(kReport, QStringLiteral("MenuInOutDateReport1"), QStringLiteral("收发存时间段报表"), r04,
+                                report(&IclsReport::inOutDateReport, IclsReport::InOutDateReportCode))),
         entry(kReport, QStringLiteral("MenuInOutSumReport"), QStringLiteral("收发存汇总表"), r01,
               module<IclsReport>([](IclsReport& r) {
                   r.inOutSumDate(QDir(session().gAppPath).filePath(QStringLiteral("book.avi")),
@@ -306,10 +314,10 @@ QList<MainCommand> reportMenu()
               report(&IclsReport::report3, IclsReport::SummaryReportCode)),
         entry(kReport, QStringLiteral("MenuSCItemSum"), QStringLiteral("出库汇总表"), r01,
               report(&IclsReport::report5, IclsReport::SummaryReportCode)),
-        hidden(entry(kReport, QStringLiteral("MenuCustomerItemSum"), QStringLiteral("客户产品销售汇总表"), QStringLiteral("R17"),
-                     report(&IclsReport::report7, IclsReport::SummaryReportCode))),
-        hidden(entry(kReport, QStringLiteral("MenuProductSum"), QStringLiteral("产品销售汇总表"), QStringLiteral("R19"),
-                     report(&IclsReport::report9, IclsReport::SummaryReportCode))),
+        shownWithAllKinds(entry(kReport, QStringLiteral("MenuCustomerItemSum"), QStringLiteral("客户产品销售汇总表"), QStringLiteral("R17"),
+                                report(&IclsReport::report7, IclsReport::SummaryReportCode))),
+        shownWithAllKinds(entry(kReport, QStringLiteral("MenuProductSum"), QStringLiteral("产品销售汇总表"), QStringLiteral("R19"),
+                                report(&IclsReport::report9, IclsReport::SummaryReportCode))),
         entry(kReport, QStringLiteral("MenuTimeStock"), QStringLiteral("即时库存"), QStringLiteral("R02"),
               module<IclsTimeStock>([](IclsTimeStock& m) { m.timeStock3(QString::fromLatin1(IclsTimeStock::TimeStock3Code)); })),
         entry(kReport, QStringLiteral("MenuSelfReport"), QStringLiteral("自定义报表"), QStringLiteral("R03"),
@@ -326,9 +334,9 @@ QList<MainCommand> basicMenu(const QString& goodsWord)
     return {
         withShortcut(entry(kBasic, QStringLiteral("MenuItem"), goodsWord, y20, itemList(3)),
                      QKeySequence(Qt::CTRL | Qt::Key_W)),
-        hidden(entry(kBasic, QStringLiteral("MenuCustomer"), QStringLiteral("客户"), y20, itemList(1, true))),
+        shownWithAllKinds(entry(kBasic, QStringLiteral("MenuCustomer"), QStringLiteral("客户"), y20, itemList(1, true))),
         entry(kBasic, QStringLiteral("MenuSupply"), QStringLiteral("供应商"), y20, itemList(2)),
-        hidden(entry(kBasic, QStringLiteral("MenuStockPlace"), QStringLiteral("仓库"), y20, itemList(4, true))),
+        shownWithAllKinds(entry(kBasic, QStringLiteral("MenuStockPlace"), QStringLiteral("仓库"), y20, itemList(4, true))),
         entry(kBasic, QStringLiteral("MenuEmper"), QStringLiteral("职员"), y20, itemList(9)),
         entry(kBasic, QStringLiteral("MenuDepartment"), QStringLiteral("部门"), y20, itemList(5)),
         entry(kBasic, extraClassAnchor(), QStringLiteral("其它资料"), y20, manageLookupLists),
@@ -344,14 +352,14 @@ QList<MainCommand> setupMenu(const QString& goodsWord)
         hidden(entry(kSetup, QStringLiteral("MenuInitItemSeek"), QStringLiteral("初始数据查询"), QStringLiteral("k20"),
                      [](frmMain&) {})),
         entry(kSetup, QStringLiteral("MenuUserPrivillenge"), QStringLiteral("用户及权限管理"), {}, adminwindows::users),
-        hidden(afterPrecheck(entry(kSetup, QStringLiteral("MenuCloseStock"), QStringLiteral("期末结账"), QStringLiteral("W04"),
-                                   StockBookCommands::closeStock),
-                             initialisationFinished(QStringLiteral("系统尚未结束初始化！不能结账")))),
-        hidden(afterPrecheck(entry(kSetup, QStringLiteral("MenuUnCloseStock"), QStringLiteral("期末反结账"), QStringLiteral("W05"),
-                                   StockBookCommands::unCloseStock),
-                             initialisationFinished(QStringLiteral("系统尚未结束初始化！不能反结账")))),
-        hidden(entry(kSetup, QStringLiteral("MenuUnCheckBill"), QStringLiteral("本月未审核的单据"), QStringLiteral("W06"),
-                     StockBookCommands::showUncheckedBills)),
+        shownWithAllKinds(afterPrecheck(entry(kSetup, QStringLiteral("MenuCloseStock"), QStringLiteral("期末结账"), QStringLiteral("W04"),
+                                              StockBookCommands::closeStock),
+                                        initialisationFinished(QStringLiteral("系统尚未结束初始化！不能结账")))),
+        shownWithAllKinds(afterPrecheck(entry(kSetup, QStringLiteral("MenuUnCloseStock"), QStringLiteral("期末反结账"), QStringLiteral("W05"),
+                                              StockBookCommands::unCloseStock),
+                                        initialisationFinished(QStringLiteral("系统尚未结束初始化！不能反结账")))),
+        shownWithAllKinds(entry(kSetup, QStringLiteral("MenuUnCheckBill"), QStringLiteral("本月未审核的单据"), QStringLiteral("W06"),
+                                StockBookCommands::showUncheckedBills)),
         entry(kSetup, QStringLiteral("MenuBillModule"), QStringLiteral("单据打印格式设计"), QStringLiteral("W02"),
               adminwindows::billPrint),
         entry(kSetup, QStringLiteral("MenuBillNoManage"), QStringLiteral("单据编号名称管理"), QStringLiteral("W01"),

@@ -1,6 +1,7 @@
 #include "app/stockbooks/frmHSDate.h"
 
 #include "common/stockbooks/LastCostDate.h"
+#include "common/stockbooks/PeriodClose.h"
 #include "common/Session.h"
 #include "common/mdlMain.h"
 #include "platform/db/DbError.h"
@@ -72,7 +73,26 @@ void frmHSDate::cmdOK_Click()
         ui::prompts().message(QStringLiteral("核算起始日期不能大于截止日期!"), session().msgTitle, ui::Icon::Warning);
         return;
     }
+    if (session().allKinds() && startsInClosedPeriod())
+        return;
     accept();
+}
+
+// Told to the operator when it does.
+bool frmHSDate::startsInClosedPeriod()
+{
+    mdlMain::DbScope db;
+    if (!db)
+        return true;
+    try {
+        const QString refusal = PeriodClose::costingRefusal(*db, beginDate());
+        if (refusal.isEmpty())
+            return false;
+        ui::prompts().message(refusal, session().msgTitle, ui::Icon::Warning);
+    } catch (const db::DbError& e) {
+        ui::prompts().message(QStringLiteral("读取当前期间失败。\n") + e.message(), session().msgTitle, ui::Icon::Critical);
+    }
+    return true;
 }
 
 QDate frmHSDate::beginDate() const

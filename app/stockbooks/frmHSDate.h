@@ -7,7 +7,7 @@ class QPushButton;
 namespace ui { class DatePicker; }
 
 // The range of a first-in-first-out costing run (请选择核算日期). Accepted only with a start on
-// or before the end.
+// or before the end and, while the set keeps all its kinds, not in a closed period.
 class frmHSDate : public QDialog {
     Q_OBJECT
 public:
@@ -22,4 +22,7 @@ public:
     ui::DatePicker* dtp2 = nullptr;
     QPushButton* cmdOK = nullptr;
     QPushButton* cmdClose = nullptr;
+
+private:
+    bool startsInClosedPeriod();
 };

@@ -235,6 +235,10 @@ bool frmHSOutPrice::calcWeightedAverage()
             tell(text, ui::Icon::Critical);
         return false;
     }
+    if (!m_result.refusal.isEmpty()) {
+        tell(m_result.refusal, ui::Icon::Warning);
+        return false;
+    }
     m_range = from.isValid() ? QStringLiteral("%1至%2").arg(from.toString(Qt::ISODate), to.toString(Qt::ISODate))
                              : QStringLiteral("截至%1").arg(to.toString(Qt::ISODate));
     showLastDate(to);

@@ -3,12 +3,15 @@
 #include "billframe/store/StockPosting.h"
 #include "common/BillKinds.h"
 #include "common/Session.h"
+#include "common/stockbooks/PeriodClose.h"
 #include "common/stockbooks/WarehouseStock.h"
 #include "platform/db/ConflictRetry.h"
 #include "platform/db/Connection.h"
 #include "platform/db/IdMatch.h"
 
 #include <QStringList>
+
+#include <optional>
 
 namespace {
 
@@ -120,12 +123,21 @@ ActionResult BillActions::readAndTest(BillAction action, const db::IdMatch& ids,
 {
     const Rule& rule = ruleOf(action);
     const db::Recordset rs = m_connection.query(
-        QStringLiteral("SELECT finterid, fbillno, fstatus, fcancellation, fBillNumber FROM icstockbill") + whereBills(ids)
+        QStringLiteral("SELECT finterid, fbillno, fstatus, fcancellation, fBillNumber, fdate FROM icstockbill") + whereBills(ids)
             + QStringLiteral(" ORDER BY finterid"),
         {ids.value});
     if (rs.recordCount() == 0)
         return ActionResult::failure(QStringLiteral("数据读取错误！"), rule.nothingFound);
+    // A set that keeps all its kinds changes nothing of a closed period; checking changes no figure.
+    std::optional<db::Recordset> periods;
+    if (session().allKinds() && action != BillAction::Check) {
+        const db::Connection::Statement read = PeriodClose::periodsQuery();
+        periods = m_connection.query(read.sql, read.params);
+    }
     for (const QVariantList& row : rs.rows()) {
+        const QDate date = QDate::fromString(row.at(5).toString().left(10), Qt::ISODate);
+        if (const QString closed = periods ? PeriodClose::actionRefusal(*periods, date) : QString(); !closed.isEmpty())
+            return ActionResult::failure(QStringLiteral("编号为:%1的单据：%2").arg(row.at(1).toString(), closed), MessageKind::Warning);
         for (const StateTest& test : {rule.first, rule.second}) {
             if (meets(test, row))
                 return ActionResult::failure(QStringLiteral("编号为:") + row.at(1).toString() + QString::fromUtf8(test.reason),

@@ -4,6 +4,7 @@
 #include "billframe/store/BillData.h"
 #include "billframe/store/RateCells.h"
 #include "billframe/store/StockPosting.h"
+#include "common/stockbooks/PeriodClose.h"
 #include "common/stockbooks/WarehouseStock.h"
 #include "common/CellConversion.h"
 #include "platform/db/ConflictRetry.h"
@@ -260,6 +261,11 @@ std::optional<SaveResult> BillSaver::insertAtOnce(const BillData& bill, const Sa
            << Statement{QStringLiteral("UPDATE tblMaxBillNo SET fbillno = fbillno + 1 WHERE fTypeId = ?"), {context.kind}}
            << window.refusalOfTaken(context.kind);
     refusals << writes.constLast().sql;
+    // A close holds the writers' turn, so the periods read after it are the ones the bill meets.
+    if (context.defaultStock != 0) {
+        writes << PeriodClose::closedFailure(bill.date);
+        refusals << writes.constLast().sql;
+    }
     const qsizetype headAt = writes.size();
     writes << headInsert(bill, context, takenAtTurn(window, context.kind))
            << Statement{QStringLiteral("UPDATE icstockbillentry SET finterid = %1 WHERE finterid = ?").arg(kIdCounter), {unnumbered}}
@@ -345,7 +351,7 @@ SaveResult BillSaver::insertOnce(const BillData& bill, const SaveContext& contex
     if (window)
         writes << window->query(context.kind);
     QList<db::Recordset> sent;
-    if (std::optional<SaveResult> refused = sendChecked(std::exchange(writes, {}), sent, unnumbered, context, {}, places))
+    if (std::optional<SaveResult> refused = sendChecked(std::exchange(writes, {}), sent, unnumbered, bill.date, context, {}, places))
         return *refused;
     if (window)
         window->take(sent.constLast());
@@ -417,27 +423,35 @@ std::optional<NumberWindow> BillSaver::numberWindow(const BillData& bill, const 
     return window;
 }
 
-std::optional<SaveResult> BillSaver::refusedAfter(Writes& writes, qint64 billId, const SaveContext& context,
+std::optional<SaveResult> BillSaver::refusedAfter(Writes& writes, qint64 billId, QDate date, const SaveContext& context,
                                                   const StockPosting::Taken& givenBack, const std::optional<PlaceMoves>& places)
 {
-    if (!context.forbidsNegativeStock && !context.check)
+    if (!context.forbidsNegativeStock && !context.check && context.defaultStock == 0)
         return std::nullopt;
     QList<db::Recordset> sent;
-    return sendChecked(std::exchange(writes, {}), sent, billId, context, givenBack, places);
+    return sendChecked(std::exchange(writes, {}), sent, billId, date, context, givenBack, places);
 }
 
-std::optional<SaveResult> BillSaver::sendChecked(Writes writes, QList<db::Recordset>& sent, qint64 billId,
+std::optional<SaveResult> BillSaver::sendChecked(Writes writes, QList<db::Recordset>& sent, qint64 billId, QDate date,
                                                  const SaveContext& context, const StockPosting::Taken& givenBack,
                                                  const std::optional<PlaceMoves>& places)
 {
     // A changed bill answers for what replacing its old lines by the new ones did. The checks go
-    // with the writes, the warehouses' last.
+    // with the writes, the warehouses' last, and so does the read of the periods a set that keeps
+    // all its kinds closes, first.
     const bool placesChecked = places && (context.forbidsNegativeStock || context.check);
+    const bool closesPeriods = context.defaultStock != 0;
+    if (closesPeriods)
+        writes.prepend(PeriodClose::periodsQuery());
     if (context.forbidsNegativeStock)
         writes << StockPosting::loweredBelowZero(m_db, {billId}, context.stockSign, givenBack);
     if (placesChecked)
         writes << StockPosting::placesLoweredBelowZero(places->sql, places->params, places->givenBack);
     sent = m_db.queryAll(writes);
+    if (closesPeriods) {
+        if (const QString closed = PeriodClose::billRefusal(sent.takeFirst(), date); !closed.isEmpty())
+            return SaveResult{BillRefusal{closed}};
+    }
     const QList<StockPosting::Shortage> inPlaces =
         placesChecked ? StockPosting::shortagesFrom(sent.takeLast()) : QList<StockPosting::Shortage>();
     if (context.forbidsNegativeStock) {
@@ -550,7 +564,7 @@ SaveResult BillSaver::updateOnce(qint64 billId, const BillData& bill, const Save
     writes << StockPosting::posting(billId, context.stockSign) << StockPosting::emptyRowsRemoval();
     if (context.defaultStock != 0)
         writes << WarehouseStock::posting(billId, 1, context.defaultStock);
-    if (std::optional<SaveResult> refused = refusedAfter(writes, billId, context, givenBack, places))
+    if (std::optional<SaveResult> refused = refusedAfter(writes, billId, bill.date, context, givenBack, places))
         return *refused;
     return committed(tx, writes, std::move(result));
 }

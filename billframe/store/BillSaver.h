@@ -72,10 +72,6 @@ private:
     // The numbers a new bill may take, read before its turn; nothing where its turn must draw as usual.
     std::optional<NumberWindow> numberWindow(const BillData& bill, const SaveContext& context);
     Statement headInsert(const BillData& bill, const SaveContext& context, const Taken& taken) const;
-    // Where the negative-stock rule or the context's check has something to look at, sends the
-    // writes and returns the refusal or question about bill `billId`, whose rollback is left to
-    // the caller; otherwise leaves the writes to go with the next statements. `givenBack` is what
-    // returning a changed bill's old lines took.
     // What a save moved in the warehouses, for their check: a select of fitemid, fstockid, fqty
     // with what it binds, and what returning a changed bill's old lines took out of each place.
     struct PlaceMoves {
@@ -83,13 +79,18 @@ private:
         QVariantList params;
         WarehouseStock::Quantities givenBack;
     };
-    std::optional<SaveResult> refusedAfter(Writes& writes, qint64 billId, const SaveContext& context,
+    // Where the negative-stock rule, the closed periods or the context's check have something to
+    // look at, sends the writes and returns the refusal or question about bill `billId` dated
+    // `date`, whose rollback is left to the caller; otherwise leaves the writes to go with the next
+    // statements. `givenBack` is what returning a changed bill's old lines took.
+    std::optional<SaveResult> refusedAfter(Writes& writes, qint64 billId, QDate date, const SaveContext& context,
                                            const StockPosting::Taken& givenBack = {},
                                            const std::optional<PlaceMoves>& places = std::nullopt);
-    // Sends the writes, with the negative-stock check where the set forbids negative stock, and
-    // returns that refusal or the context's question, as refusedAfter does; `sent` gets the rows
-    // of each write.
-    std::optional<SaveResult> sendChecked(Writes writes, QList<db::Recordset>& sent, qint64 billId,
+    // Sends the writes, with the negative-stock check where the set forbids negative stock (for
+    // each warehouse too where `places` says what moved) and the read of the periods where the set
+    // closes them, and returns that refusal or the context's question, as refusedAfter does; `sent`
+    // gets the rows of each write.
+    std::optional<SaveResult> sendChecked(Writes writes, QList<db::Recordset>& sent, qint64 billId, QDate date,
                                           const SaveContext& context, const StockPosting::Taken& givenBack = {},
                                           const std::optional<PlaceMoves>& places = std::nullopt);
     // The warehouses the head of `bill` names.

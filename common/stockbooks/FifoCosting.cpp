@@ -1,14 +1,13 @@
 #include "common/stockbooks/FifoCosting.h"
 
+#include "common/stockbooks/CostingKinds.h"
 #include "common/stockbooks/FifoRun.h"
+#include "common/stockbooks/OpeningRule.h"
 #include "platform/db/Connection.h"
 
 namespace FifoCosting {
 
 namespace {
-
-constexpr int Issue = 3;
-constexpr int Count = 5;
 
 QString isoDay(QDate d)
 {
@@ -17,24 +16,25 @@ QString isoDay(QDate d)
 
 } // namespace
 
-QList<Item> issuedItems(db::Connection& connection, QDate from, QDate to)
+QList<Item> issuedItems(db::Connection& connection, QDate from, QDate to, bool allKinds)
 {
     const db::Recordset rs = connection.query(
         QStringLiteral("SELECT i.fitemid, coalesce(g.fnumber, ''), coalesce(g.fname, ''), coalesce(g.fmodel, '') FROM "
                        "(SELECT DISTINCT e.fitemid FROM icstockbill AS h JOIN icstockbillentry AS e ON e.finterid = h.finterid "
-                       " WHERE (h.ftrantype = ? OR (h.ftrantype = ? AND e.fqty < 0)) AND h.fcancellation = 0 "
+                       " WHERE (h.ftrantype IN (%1) OR (h.ftrantype = ? AND e.fqty < 0)) AND h.fcancellation = 0 "
                        " AND h.fdate >= ? AND h.fdate < ?) AS i "
-                       "LEFT JOIN icitem AS g ON g.fitemid = i.fitemid ORDER BY g.fnumber NULLS FIRST, i.fitemid"),
-        {Issue, Count, isoDay(from), isoDay(to.addDays(1))});
+                       "LEFT JOIN icitem AS g ON g.fitemid = i.fitemid ORDER BY g.fnumber NULLS FIRST, i.fitemid")
+            .arg(OpeningRule::kindList(CostingKinds(allKinds).issues)),
+        {int(CostingKinds::Count), isoDay(from), isoDay(to.addDays(1))});
     QList<Item> items;
     for (const QVariantList& row : rs.rows())
         items << Item{row.at(0).toLongLong(), row.at(1).toString(), row.at(2).toString(), row.at(3).toString()};
     return items;
 }
 
-bool costItem(db::Connection& connection, qint64 itemId, QDate from, QDate to)
+bool costItem(db::Connection& connection, qint64 itemId, QDate from, QDate to, bool allKinds)
 {
-    FifoRun run(connection, from, to, {itemId});
+    FifoRun run(connection, from, to, {itemId}, allKinds);
     const bool priced = run.cost(itemId).kind != FifoRun::Outcome::Refused;
     run.finish();
     return priced;

@@ -18,9 +18,7 @@
 
 namespace {
 
-constexpr int Receipt = 1;
-constexpr int Issue = 3;
-constexpr int Count = 5;
+constexpr int Issue = CostingKinds::Issue;
 
 using Refusal = FifoWalk::Refusal;
 
@@ -103,8 +101,8 @@ private:
 
 } // namespace
 
-FifoRun::FifoRun(db::Connection& connection, QDate from, QDate to, const QList<qint64>& itemIds)
-    : m_connection(connection), m_costing(connection), m_from(from), m_to(to), m_order(itemIds)
+FifoRun::FifoRun(db::Connection& connection, QDate from, QDate to, const QList<qint64>& itemIds, bool allKinds)
+    : m_connection(connection), m_costing(connection), m_from(from), m_to(to), m_kinds(allKinds), m_order(itemIds)
 {
     for (int i = 0; i < m_order.size(); ++i)
         m_place.insert(m_order.at(i), i);
@@ -155,10 +153,11 @@ void FifoRun::readLines(const QList<qint64>& itemIds)
     QList<ReadLine> read;
     BillDates dates(isoDay(m_to.addDays(1)));
     m_connection.forEachRow(
-        QStringLiteral("SELECT c.id, h.ftrantype, h.finterid, e.fentryid, e.fqty, e.famount, h.fdate "
+        QStringLiteral("SELECT c.id, %2, h.finterid, e.fentryid, e.fqty, e.famount, h.fdate "
                        "FROM %1 WHERE e.fitemid = c.id AND h.finterid = e.finterid "
-                       "AND h.fcancellation = 0 AND h.ftrantype IN (?, ?, ?)").arg(tables),
-        {Receipt, Issue, Count},
+                       "AND h.fcancellation = 0 AND h.ftrantype IN (%3)")
+            .arg(tables, m_kinds.roleSql(QStringLiteral("h")), OpeningRule::kindList(m_kinds.all())),
+        {},
         [&](const db::RowView& row) {
             const qint64 bill = row.integer(2);
             const int date = dates.of(bill, row, 6);
@@ -274,9 +273,9 @@ double FifoRun::firstPrice(qint64 itemId, Span span)
     }
     const db::Recordset rs = m_connection.query(
         QStringLiteral("SELECT e.fqty, e.famount FROM icstockbillentry AS e JOIN icstockbill AS h ON h.finterid = e.finterid "
-                       "WHERE e.fitemid = ? AND h.fcancellation = 0 AND h.ftrantype IN (?, ?) AND e.fqty > 0 AND h.fdate >= ? "
-                       "ORDER BY h.fdate, h.finterid, e.fentryid LIMIT 1"),
-        {itemId, Receipt, Count, isoDay(m_to.addDays(1))});
+                       "WHERE e.fitemid = ? AND h.fcancellation = 0 AND h.ftrantype IN (%1) AND e.fqty > 0 AND h.fdate >= ? "
+                       "ORDER BY h.fdate, h.finterid, e.fentryid LIMIT 1").arg(OpeningRule::kindList(m_kinds.inbound())),
+        {itemId, isoDay(m_to.addDays(1))});
     if (rs.rows().isEmpty())
         return 0;
     return std::max(0.0, rs.rows().at(0).at(1).toDouble() / rs.rows().at(0).at(0).toDouble());

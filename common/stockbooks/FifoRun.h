@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/Session.h"
+#include "common/stockbooks/CostingKinds.h"
 #include "common/stockbooks/FifoRestart.h"
 #include "common/stockbooks/FifoWalk.h"
 #include "platform/db/Connection.h"
@@ -14,7 +16,8 @@
 
 // A first-in-first-out costing run over chosen goods items. The constructor reads everything
 // the run needs in one pass (the items' counted balance rows and the lines of their inbound,
-// stock-count and outbound bills that are not cancelled, up to the end of the range); cost()
+// stock-count and outbound bills that are not cancelled, up to the end of the range, each kind
+// in the part CostingKinds gives it); cost()
 // then prices one item at a time in memory (FifoWalk) and writes its outbound and count-loss
 // lines of the range, and the item's current stock that follows from them, so that an item is
 // either priced whole or left as it was. Priced items are committed in batches; the last
@@ -43,7 +46,8 @@ public:
         int lines = 0;   // outbound and count-loss lines priced
     };
 
-    FifoRun(db::Connection& connection, QDate from, QDate to, const QList<qint64>& itemIds);
+    FifoRun(db::Connection& connection, QDate from, QDate to, const QList<qint64>& itemIds,
+            bool allKinds = session().allKinds());
     // Rolls back a batch that was not committed.
     ~FifoRun();
     FifoRun(const FifoRun&) = delete;
@@ -104,6 +108,7 @@ private:
     const db::LongWork m_costing;
     QDate m_from;
     QDate m_to;
+    const CostingKinds m_kinds;
     QList<FifoWalk::Line> m_lines;                       // by item, then date, bill and line
     QHash<qint64, Span> m_spans;                         // each item's lines in m_lines
     QHash<qint64, QList<FifoWalk::Balance>> m_balances;  // each item's counted balance rows, oldest first

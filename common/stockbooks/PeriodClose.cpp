@@ -1,14 +1,21 @@
 #include "common/stockbooks/PeriodClose.h"
 
 #include "common/stockbooks/OpeningRule.h"
+#include "common/stockbooks/WarehouseStock.h"
 #include "platform/db/Connection.h"
 
 #include <QDate>
+#include <QHash>
+
+#include <optional>
+#include <utility>
 
 namespace PeriodClose {
 
 namespace {
 
+constexpr int StartYearRow = 1;
+constexpr int StartPeriodRow = 2;
 constexpr int YearRow = 4;
 constexpr int PeriodRow = 5;
 
@@ -51,8 +58,13 @@ void setStoredPeriod(db::Connection& connection, Period p)
 // The period's closing balance per warehouse, item and unit: its opening plus its movements.
 // Stock-count lines enter as stored, as they do in the current stock; a transfer takes from
 // one warehouse exactly what it gives the other, so a red one moves its stock back.
-void writeClosingRows(db::Connection& connection, Period p)
+void writeClosingRows(db::Connection& connection, Period p, qint64 defaultStock)
 {
+    // A set that keeps all its kinds counts what names no warehouse in its default one.
+    const auto place = [defaultStock](const char* column) {
+        const QString named = QLatin1String(column);
+        return defaultStock != 0 ? WarehouseStock::placeOf(named, defaultStock) : named;
+    };
     // ?1, ?2: the period's first day and the next period's; ?3, ?4: its year and month.
     const QString inPeriod = QStringLiteral(" AND h.fdate >= ?1 AND h.fdate < ?2");
     const QString lines = QStringLiteral(" FROM icstockbill AS h JOIN icstockbillentry AS e ON e.finterid = h.finterid WHERE h.fcancellation = 0");
@@ -69,14 +81,15 @@ void writeClosingRows(db::Connection& connection, Period p)
             .arg(sign, leaving("coalesce(e.fqty, 0)"), leaving("e.famount"), leaving("e.famountTax"));
     };
     const QString movements =
-        QStringLiteral("SELECT h.fstockid1 AS fstockid, coalesce(e.fqty, 0) AS fqty, e.funitid, e.famount, e.famountTax, e.fitemid")
+        QStringLiteral("SELECT %1 AS fstockid, coalesce(e.fqty, 0) AS fqty, e.funitid, e.famount, e.famountTax, e.fitemid")
+            .arg(place("h.fstockid1"))
         + lines + QStringLiteral(" AND h.ftrantype IN (1, 2, 5, 6, 7)") + inPeriod
-        + QStringLiteral(" UNION ALL SELECT h.fstockid1, ") + figures(QString())
+        + QStringLiteral(" UNION ALL SELECT %1, ").arg(place("h.fstockid1")) + figures(QString())
         + lines + QStringLiteral(" AND h.ftrantype IN (3, 4, 8, 9)") + inPeriod
-        + QStringLiteral(" UNION ALL SELECT h.fstockid2, ") + figures(QStringLiteral("-"))
+        + QStringLiteral(" UNION ALL SELECT %1, ").arg(place("h.fstockid2")) + figures(QStringLiteral("-"))
         + lines + QStringLiteral(" AND h.ftrantype = 9") + inPeriod
-        + QStringLiteral(" UNION ALL SELECT bal.fstockid, coalesce(bal.fqty, 0), bal.funitid, bal.famount, bal.famounttax, bal.fitemid "
-                         "FROM tblStockBal AS bal WHERE ") + opening;
+        + QStringLiteral(" UNION ALL SELECT %1, coalesce(bal.fqty, 0), bal.funitid, bal.famount, bal.famounttax, bal.fitemid "
+                         "FROM tblStockBal AS bal WHERE ").arg(place("bal.fstockid")) + opening;
     const QString sql = QStringLiteral(
         "INSERT INTO tblStockBal (fyear, fperiod, fqty, famount, famounttax, funitid, ftypeid, fstockid, fitemid) "
         "SELECT ?3, ?4, total(m.fqty), total(m.famount), sum(m.famountTax), m.funitid, 2, m.fstockid, m.fitemid "
@@ -84,7 +97,75 @@ void writeClosingRows(db::Connection& connection, Period p)
     connection.execute(sql, {firstDay(p), firstDay(p.next()), p.year, p.month});
 }
 
+Period periodOf(QDate date)
+{
+    return Period{date.year(), date.month()};
+}
+
+bool before(Period a, Period b)
+{
+    return std::pair(a.year, a.month) < std::pair(b.year, b.month);
+}
+
+// The closed period `date` (invalid: the set's first day) lies in, if it does.
+std::optional<Period> closedPeriodOf(const db::Recordset& periods, QDate date)
+{
+    QHash<int, int> values;
+    for (const QVariantList& row : periods.rows())
+        values.insert(row.at(0).toInt(), row.at(1).toString().trimmed().toInt());
+    const Period start{values.value(StartYearRow), values.value(StartPeriodRow)};
+    const Period current{values.value(YearRow), values.value(PeriodRow)};
+    const Period dated = date.isValid() ? periodOf(date) : start;
+    if (current.year == 0 || before(dated, start) || !before(dated, current))
+        return std::nullopt;
+    return dated;
+}
+
 } // namespace
+
+db::Connection::Statement periodsQuery()
+{
+    return {QStringLiteral("SELECT ftypeid, fvalue FROM tblSystemInfo WHERE ftypeid IN (?, ?, ?, ?)"),
+            {StartYearRow, StartPeriodRow, YearRow, PeriodRow}};
+}
+
+QString billRefusal(const db::Recordset& periods, QDate date)
+{
+    const std::optional<Period> closed = closedPeriodOf(periods, date);
+    if (!closed)
+        return {};
+    return QStringLiteral("%1已经结账，不能保存日期在该期间的单据！\n请把单据日期改在以后的期间，或先反结账。").arg(periodText(*closed));
+}
+
+db::Connection::Statement closedFailure(QDate date)
+{
+    const auto value = [](int row) {
+        return QStringLiteral("coalesce((SELECT max(CAST(trim(fvalue) AS INTEGER)) FROM tblSystemInfo WHERE ftypeid = %1), 0)").arg(row);
+    };
+    const int dated = date.year() * 12 + date.month();
+    return {QStringLiteral("SELECT CAST(CASE WHEN t.y <> 0 AND ? >= t.sy * 12 + t.sp AND ? < t.y * 12 + t.p "
+                           "THEN 'closed' ELSE '0' END AS INTEGER) FROM (SELECT %1 AS y, %2 AS p, %3 AS sy, %4 AS sp) AS t")
+                .arg(value(YearRow), value(PeriodRow), value(StartYearRow), value(StartPeriodRow)),
+            {dated, dated}};
+}
+
+QString actionRefusal(const db::Recordset& periods, QDate date)
+{
+    const std::optional<Period> closed = closedPeriodOf(periods, date);
+    if (!closed)
+        return {};
+    return QStringLiteral("%1已经结账，该期间的单据不能反审核、作废、恢复或删除！\n如确需改动，请先反结账。").arg(periodText(*closed));
+}
+
+QString costingRefusal(db::Connection& connection, QDate from)
+{
+    const db::Connection::Statement read = periodsQuery();
+    const std::optional<Period> closed = closedPeriodOf(connection.query(read.sql, read.params), from);
+    if (!closed)
+        return {};
+    return QStringLiteral("%1已经结账，不能重新核算该期间的出库成本！\n请把核算的起始日期改在以后的期间，或先反结账。")
+        .arg(periodText(*closed));
+}
 
 QList<OpenBill> openBills(db::Connection& connection, Period period)
 {
@@ -101,7 +182,7 @@ QList<OpenBill> openBills(db::Connection& connection, Period period)
 
 // The checks run under the write lock, so no bill saved and no close run by another program
 // can come between them and the rows they allow.
-QString close(db::Connection& connection, Period current)
+QString close(db::Connection& connection, Period current, qint64 defaultStock)
 {
     const db::LongWork closing(connection);
     db::Transaction tx(connection);
@@ -113,7 +194,7 @@ QString close(db::Connection& connection, Period current)
     if (hasRows(connection, current, 2) || hasRows(connection, next, 1))
         return QStringLiteral("%1已经结账，不能重复结账!").arg(periodText(current));
 
-    writeClosingRows(connection, current);
+    writeClosingRows(connection, current, defaultStock);
     connection.execute(QStringLiteral("INSERT INTO tblStockBal (fyear, fperiod, fqty, famount, famounttax, funitid, ftypeid, fstockid, fitemid) "
                                       "SELECT ?, ?, fqty, famount, famounttax, funitid, 1, fstockid, fitemid FROM tblStockBal "
                                       "WHERE fyear = ? AND fperiod = ? AND ftypeid = 2"),

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "common/Session.h"
+#include "platform/db/Connection.h"
+
+#include <QDate>
 #include <QList>
 #include <QString>
-
-namespace db { class Connection; }
 
 // Closing and reopening an accounting period (one calendar month). A close writes, per
 // warehouse, item and unit, the period's closing balance as closing rows (kind 2) of the
@@ -34,8 +36,25 @@ QList<OpenBill> openBills(db::Connection& connection, Period period);
 // statement throws db::DbError after everything is rolled back.
 //
 // `current` is the session's period; the account set's own rows 4 and 5 must agree with it.
-QString close(db::Connection& connection, Period current);
+// With a default warehouse (the set keeps all its kinds) what names none closes in it.
+QString close(db::Connection& connection, Period current, qint64 defaultStock = session().gDefaultStockId);
 // `start` is the account set's first period, which cannot be reopened.
 QString reopen(db::Connection& connection, Period current, Period start);
+
+// While the set keeps all its kinds, the months from the set's first period up to its current
+// one are closed: no bill dated in them is saved and no costing run prices their lines.
+//
+// The read of the set's first and current periods, to go in a save's own exchange.
+db::Connection::Statement periodsQuery();
+// Why a bill dated `date` is refused, naming its closed period, or "" when it is not; `periods`
+// is the answer to periodsQuery().
+QString billRefusal(const db::Recordset& periods, QDate date);
+// A statement that fails where a bill dated `date` lies in a closed period, for a save that sends
+// its writes in one exchange; the save then goes the long way, which says why.
+db::Connection::Statement closedFailure(QDate date);
+// The same for unchecking, cancelling, uncancelling or deleting a bill dated `date`.
+QString actionRefusal(const db::Recordset& periods, QDate date);
+// Why a costing run starting on `from` (invalid: from the first bill) is refused, or "".
+QString costingRefusal(db::Connection& connection, QDate from);
 
 } // namespace PeriodClose

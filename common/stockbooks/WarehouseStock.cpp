@@ -139,6 +139,11 @@ db::Connection::Statement initialPosting(qint64 itemId, int sign, qint64 default
     return added(rows, {defaultStock, itemId}, sign);
 }
 
+QString placeOf(const QString& column, qint64 defaultStock)
+{
+    return warehouse(column).replace(QLatin1Char('?'), QString::number(defaultStock));
+}
+
 Quantities current(db::Connection& connection)
 {
     return quantities(connection, QStringLiteral("SELECT fitemid, fstockid, round(fqty, ?) FROM tblWarehouseStock WHERE fqty <> 0"),

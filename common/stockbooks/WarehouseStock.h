@@ -50,6 +50,9 @@ Quantities moved(db::Connection& connection, qint64 billId, qint64 defaultStock)
 // The same for the initial rows of item `itemId`, as they stand.
 db::Connection::Statement initialPosting(qint64 itemId, int sign, qint64 defaultStock);
 
+// The warehouse the SQL `column` names, or `defaultStock` where it names none.
+QString placeOf(const QString& column, qint64 defaultStock);
+
 Quantities current(db::Connection& connection);
 // The set's warehouses, id and name, by code.
 QList<QPair<qint64, QString>> warehouses(db::Connection& connection);

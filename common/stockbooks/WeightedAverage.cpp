@@ -1,7 +1,9 @@
 #include "common/stockbooks/WeightedAverage.h"
 
+#include "common/stockbooks/CostingKinds.h"
 #include "common/stockbooks/LastCostDate.h"
 #include "common/stockbooks/OpeningRule.h"
+#include "common/stockbooks/PeriodClose.h"
 #include "common/stockbooks/StockRebuild.h"
 #include "platform/db/Connection.h"
 #include "platform/db/RowView.h"
@@ -13,19 +15,20 @@ namespace {
 // The line of the averaged movements with the lowest value a unit, the outbound lines before the
 // range taken negated: a red receipt or count loss booked far above cost, or a receipt booked
 // below nothing.
-void findCulprit(db::Connection& connection, Unpriced& item, QDate from, QDate to)
+void findCulprit(db::Connection& connection, const CostingKinds& kinds, Unpriced& item, QDate from, QDate to)
 {
     const QString key = QStringLiteral("CASE WHEN q = 0 THEN iif(a < 0, -1e300, 1e300) ELSE a / abs(q) END");
     const db::Recordset rs = connection.query(
         QStringLiteral("SELECT billno, day FROM ("
                        " SELECT NULL AS billno, NULL AS day, bal.fqty AS q, bal.famount AS a, 0 AS n FROM tblStockBal AS bal"
                        "  WHERE bal.fitemid = ?1 AND %1"
-                       " UNION ALL SELECT h.fbillno, h.fdate, e.fqty, iif(h.ftrantype = 3, -1, 1) * e.famount, h.finterid"
+                       " UNION ALL SELECT h.fbillno, h.fdate, e.fqty, iif(h.ftrantype IN (%3), -1, 1) * e.famount, h.finterid"
                        "  FROM icstockbillentry AS e CROSS JOIN icstockbill AS h"
                        "  WHERE h.finterid = e.finterid AND e.fitemid = ?1 AND h.fcancellation = 0"
-                       "  AND ((h.ftrantype IN (1, 5) AND h.fdate < ?2) OR (h.ftrantype = 3 AND h.fdate < ?3))"
+                       "  AND ((h.ftrantype IN (%4) AND h.fdate < ?2) OR (h.ftrantype IN (%3) AND h.fdate < ?3))"
                        ") AS moves ORDER BY %2, day, n LIMIT 1")
-            .arg(OpeningRule::countedBalance(QStringLiteral("bal")), key),
+            .arg(OpeningRule::countedBalance(QStringLiteral("bal")), key, OpeningRule::kindList(kinds.issues),
+                 OpeningRule::kindList(kinds.inbound())),
         {item.id, to.addDays(1).toString(Qt::ISODate), from.isValid() ? from.toString(Qt::ISODate) : QString()});
     if (rs.rows().isEmpty())
         return;
@@ -35,18 +38,23 @@ void findCulprit(db::Connection& connection, Unpriced& item, QDate from, QDate t
 
 } // namespace
 
-Result run(db::Connection& connection, QDate from, QDate to, int qtyDecimals)
+Result run(db::Connection& connection, QDate from, QDate to, int qtyDecimals, qint64 defaultStock)
 {
     const db::LongWork costing(connection);
-    QList<OpeningRule::LineSource> sources = {OpeningRule::LineSource{{1, 5}, 1, {}, to}};
+    const bool allKinds = defaultStock != 0;
+    const CostingKinds kinds(allKinds);
+    QList<OpeningRule::LineSource> sources = {OpeningRule::LineSource{kinds.inbound(), 1, {}, to}};
     if (from.isValid())
-        sources << OpeningRule::LineSource{{3}, -1, {}, from.addDays(-1)};
+        sources << OpeningRule::LineSource{kinds.issues, -1, {}, from.addDays(-1)};
     // Sums are rounded as the current stock rounds them, so that decimals that cancel out leave no
     // stock to average; the lines of such items keep their price.
     QVariantList params{StockRebuild::Places, StockRebuild::Places};
     const QString movements = OpeningRule::movementsSql(sources, params);
 
     db::Transaction tx(connection);
+    Result result;
+    if (allKinds && !(result.refusal = PeriodClose::costingRefusal(connection, from)).isEmpty())
+        return result;
     connection.execute(QStringLiteral("DROP TABLE IF EXISTS temp.wa_cost"));
     connection.execute(QStringLiteral("CREATE TEMP TABLE wa_cost (fitemid INTEGER PRIMARY KEY, fqty REAL, famount REAL)"));
     connection.execute(QStringLiteral("INSERT INTO temp.wa_cost SELECT fitemid, round(total(fqty), ?), round(total(famount), ?) "
@@ -59,9 +67,9 @@ Result run(db::Connection& connection, QDate from, QDate to, int qtyDecimals)
         range << from.toString(Qt::ISODate);
     }
     const QString issuedInRange =
-        QStringLiteral("SELECT h.finterid FROM icstockbill AS h WHERE h.ftrantype = 3 AND h.fcancellation = 0 AND %1").arg(inRange);
+        QStringLiteral("SELECT h.finterid FROM icstockbill AS h WHERE h.ftrantype IN (%1) AND h.fcancellation = 0 AND %2")
+            .arg(OpeningRule::kindList(kinds.issues), inRange);
     // An average over no stock, or stock owed, is no cost of anything; nor is a value below zero.
-    Result result;
     QList<Unpriced>& unpriced = result.unpriced;
     connection.forEachRow(QStringLiteral("SELECT i.fitemid, coalesce(g.fnumber, ''), coalesce(g.fname, ''), coalesce(c.fqty, 0), "
                                          "coalesce(c.famount, 0) FROM "
@@ -74,7 +82,7 @@ Result run(db::Connection& connection, QDate from, QDate to, int qtyDecimals)
                           });
     for (Unpriced& item : unpriced)
         if (item.hasStock())
-            findCulprit(connection, item, from, to);
+            findCulprit(connection, kinds, item, from, to);
     result.pricedItems = connection.scalar(QStringLiteral("SELECT count(DISTINCT fitemid) FROM icstockbillentry WHERE finterid IN (%1)")
                                                .arg(issuedInRange), range).toInt() - int(unpriced.size());
     result.pricedLines = connection.execute(QStringLiteral("UPDATE icstockbillentry AS e SET fPrice = c.famount / c.fqty, famount = c.famount / c.fqty * e.fqty "
@@ -83,7 +91,7 @@ Result run(db::Connection& connection, QDate from, QDate to, int qtyDecimals)
                            .arg(issuedInRange),
                        range);
     connection.execute(QStringLiteral("DROP TABLE temp.wa_cost"));
-    StockRebuild::rebuild(connection);
+    StockRebuild::rebuild(connection, {}, defaultStock);
     connection.execute(QStringLiteral("DELETE FROM tblTimeStock WHERE round(fqty, ?) = 0"), {qtyDecimals});
     LastCostDate::write(connection, to);
     tx.commit();

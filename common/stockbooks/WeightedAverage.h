@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/Session.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -8,7 +10,8 @@ namespace db { class Connection; }
 
 // Weighted-average issue costing: every outbound line of a date range is priced at its item's
 // average cost, the stock on hand at the start of the range plus what came in up to its end
-// (receipts and stock-count lines) divided by the same quantities.
+// (receipts and stock-count lines) divided by the same quantities. The kinds are those the set
+// keeps (CostingKinds); transfers carry no value.
 namespace WeightedAverage {
 
 // An item issued in the range that cannot be priced: its opening plus receipts come to no more
@@ -28,6 +31,7 @@ struct Unpriced {
 };
 
 struct Result {
+    QString refusal;   // not empty: nothing was done, as it says
     int pricedItems = 0;
     int pricedLines = 0;
     QList<Unpriced> unpriced;
@@ -36,7 +40,9 @@ struct Result {
 // In one transaction: prices the outbound lines dated from `from` (invalid: from the first
 // bill) to `to`, rebuilds the current stock, drops the items whose quantity rounds to 0 at
 // `qtyDecimals`, and records `to` as the last costing date. The lines of the unpriced items
-// keep their prices; no line is priced below zero. Throws db::DbError after a rollback.
-Result run(db::Connection& connection, QDate from, QDate to, int qtyDecimals);
+// keep their prices; no line is priced below zero. With a default warehouse the set keeps all its
+// kinds: they are costed, the quantities per warehouse rebuilt too, and a range that starts in a
+// closed period is refused. Throws db::DbError after a rollback.
+Result run(db::Connection& connection, QDate from, QDate to, int qtyDecimals, qint64 defaultStock = session().gDefaultStockId);
 
 } // namespace WeightedAverage

@@ -1,6 +1,7 @@
 #include "modules/currentstock/TimeStockQuery.h"
 
 #include "billframe/journal/BillCondition.h"
+#include "common/Session.h"
 #include "platform/db/Connection.h"
 
 namespace TimeStockQuery {
@@ -15,15 +16,27 @@ const QString StockRows = QStringLiteral(
     "FROM tblTimeStock AS a LEFT JOIN icitem AS b ON a.fitemid = b.fitemid "
     "LEFT JOIN tblItem AS c ON b.fitemid = c.fitemid LEFT JOIN tblStock AS e ON e.fitemid = a.fstockid");
 
+// While the set keeps all its kinds: the quantity of each item in each warehouse, valued at the
+// item's unit cost in the current stock.
+const QString WarehouseRows = QStringLiteral(
+    "SELECT w.fqty * CASE WHEN a.fqty <> 0 THEN a.famount / a.fqty ELSE 0 END AS fAmount1, w.fitemid AS fitemid, "
+    "w.fqty AS fqty1, b.fname AS fItemName, b.fnumber AS fItemNumber, b.funit AS fUnit, b.fMinQty AS fMinQty, "
+    "b.fMaxQty AS fMaxQty, b.fmodel AS fmodel, ifnull(c.fNBNumber, '') AS fnbnumber, w.fstockid AS fstockid, "
+    "e.fname AS fStockName "
+    "FROM tblWarehouseStock AS w LEFT JOIN tblTimeStock AS a ON a.fitemid = w.fitemid "
+    "LEFT JOIN icitem AS b ON w.fitemid = b.fitemid "
+    "LEFT JOIN tblItem AS c ON b.fitemid = c.fitemid LEFT JOIN tblStock AS e ON e.fitemid = w.fstockid");
+
 QList<TimeStockRow> run(db::Connection& connection, const SqlWhere& condition, bool perWarehouse)
 {
+    const QString& source = perWarehouse && session().allKinds() ? WarehouseRows : StockRows;
     const QString stock = perWarehouse ? QStringLiteral("fStockName") : QStringLiteral("NULL");
     const QString groups = perWarehouse ? QStringLiteral(", fstockid, fStockName") : QString();
     const QString sql = QStringLiteral("SELECT %1, fItemNumber, fItemName, fmodel, fUnit, sum(fqty1), sum(fAmount1), "
                                        "fMinQty, fMaxQty, fitemid FROM (%2) AS stock WHERE 1 = 1%3 "
                                        "GROUP BY fitemid, fItemNumber, fItemName, fmodel, fUnit, fMinQty, fMaxQty%4 "
                                        "HAVING sum(fqty1) <> 0 ORDER BY fItemNumber NULLS FIRST%5")
-                            .arg(stock, StockRows, condition.text, groups,
+                            .arg(stock, source, condition.text, groups,
                                  perWarehouse ? QStringLiteral(", fStockName NULLS FIRST") : QString());
     const db::Recordset rs = connection.query(sql, condition.params);
     QList<TimeStockRow> rows;

@@ -18,7 +18,9 @@ QStringList conditionColumns();
 
 // One row per goods item, in code order (stock without a goods record first).
 QList<TimeStockRow> perItem(db::Connection& connection, const SqlWhere& condition = {});
-// One row per warehouse and item, in code and then warehouse order.
+// One row per warehouse and item, in code and then warehouse order. While the set keeps all its
+// kinds the quantities are those kept per warehouse, and the amounts those quantities at the
+// item's unit cost.
 QList<TimeStockRow> perWarehouse(db::Connection& connection, const SqlWhere& condition = {});
 
 // The items of a goods category and of every category below it; all items when the id names

@@ -90,6 +90,11 @@ QWidget* frmTimeStock2::buildTopRow()
     chkType = new QCheckBox(QStringLiteral("显示货品分类"), row);
     chkType->setChecked(true);
     h->addWidget(chkType);
+    chkWarehouse = new QCheckBox(QStringLiteral("按仓库显示"), row);
+    chkWarehouse->setObjectName(QStringLiteral("chkWarehouse"));
+    chkWarehouse->setVisible(session().allKinds());
+    h->addWidget(chkWarehouse);
+    connect(chkWarehouse, &QCheckBox::toggled, this, [this] { cFind(m_condition, m_categoryId); });
     const char* labels[] = {"货品代码：", "货品名称：", "规格型号："};
     for (int i = 0; i < int(txt.size()); ++i) {
         h->addSpacing(8);
@@ -178,9 +183,15 @@ bool frmTimeStock2::cFind(const SqlWhere& condition, qint64 categoryId)
         if (!scope)
             return false;
         const SqlWhere where = categoryId != 0 ? TimeStockQuery::categoryCondition(*scope, categoryId) : condition;
-        const QList<TimeStockRow> rows = TimeStockQuery::perItem(*scope, where);
-        TimeStockGrid::show(*vsf1, TimeStockGrid::Layout::PerItem, rows, timestock::gridOptions());
-        stb1->setPanelText(2, QStringLiteral("共%1种%2").arg(rows.size()).arg(session().gItemAllName));
+        const bool perItem = !chkWarehouse->isChecked();
+        const QList<TimeStockRow> rows =
+            perItem ? TimeStockQuery::perItem(*scope, where) : TimeStockQuery::perWarehouse(*scope, where);
+        TimeStockGrid::show(*vsf1, perItem ? TimeStockGrid::Layout::PerItem : TimeStockGrid::Layout::PerWarehouse, rows,
+                            timestock::gridOptions(perItem));
+        stb1->setPanelText(2, perItem ? QStringLiteral("共%1种%2").arg(rows.size()).arg(session().gItemAllName)
+                                      : QStringLiteral("共%1行").arg(rows.size()));
+        m_condition = condition;
+        m_categoryId = categoryId;
         return true;
     } catch (const std::exception& e) {
         timestock::showQueryError(e);

@@ -20,7 +20,8 @@ class StatusPanels;
 }
 
 // The current-stock window (即时库存): the stock of every goods item, narrowed by a category
-// of the tree (with the categories below it) or by the code, name and model boxes.
+// of the tree (with the categories below it) or by the code, name and model boxes. While the set
+// keeps all its kinds, 按仓库显示 lists it per warehouse.
 class frmTimeStock2 : public QDialog {
     Q_OBJECT
 public:
@@ -42,6 +43,7 @@ public:
     ListPrinter& printer() { return *m_printer; }
 
     QCheckBox* chkType = nullptr;
+    QCheckBox* chkWarehouse = nullptr;   // shown only while the set keeps all its kinds
     std::array<QLineEdit*, 3> txt{};
     std::array<QToolButton*, 2> ImgSeek{};
     QPushButton* cmdFind = nullptr;
@@ -65,4 +67,6 @@ private:
     std::unique_ptr<clsBaseItem> m_picker;
     std::unique_ptr<listwindow::SavedWidths> m_widths;
     std::unique_ptr<ListPrinter> m_printer;
+    SqlWhere m_condition;   // of the list shown
+    qint64 m_categoryId = 0;
 };

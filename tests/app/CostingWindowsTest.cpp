@@ -179,6 +179,41 @@ TEST_F(CostingWindowsTest, TheDateDialogIsFilledAndConfirmedByEnter)
     }
 }
 
+// While the set keeps all its kinds, a FIFO range may not start in a closed month: with the set
+// started in January and now in March, the last day of February is refused, naming it, and the
+// first of March is taken. Kept out, the option leaves the range as it was.
+TEST_F(CostingWindowsTest, TheDateDialogRefusesAStartInAClosedMonthWhileAllKindsAreKept)
+{
+    for (const auto& [row, value] : {std::pair{1, 2024}, {2, 1}, {4, 2024}, {5, 3}})
+        db().execute(QStringLiteral("UPDATE tblSystemInfo SET fvalue = ? WHERE ftypeid = ?"), {QString::number(value), row});
+    const struct {
+        qint64 defaultStock;
+        QDate begin;
+        bool accepted;
+    } cases[] = {
+        {1, QDate(2024, 2, 29), false},
+        {1, QDate(2024, 3, 1), true},
+        {0, QDate(2024, 2, 29), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.begin.toString(Qt::ISODate).toStdString());
+        Session s = session();
+        s.gDefaultStockId = c.defaultStock;
+        publishSession(s);
+        prompts.clear();
+        frmHSDate dates;
+        dates.dtp1->setDate(c.begin);
+        dates.dtp2->setDate(QDate(2024, 3, 31));
+        dates.cmdOK_Click();
+        EXPECT_EQ(dates.result(), c.accepted ? QDialog::Accepted : QDialog::Rejected);
+        if (c.accepted)
+            EXPECT_TRUE(prompts.messages().isEmpty());
+        else
+            EXPECT_EQ(prompts.messages(), QStringList{QStringLiteral("2024年第2期已经结账，不能重新核算该期间的出库成本！\n"
+                                                                    "请把核算的起始日期改在以后的期间，或先反结账。")});
+    }
+}
+
 // The dialog opens with the year of its start selected, and a clerk types year, month and day
 // one after the other. The date is judged when the typing ends: one that does not exist is
 // refused, the start keeps its date and the dialog stays open.

@@ -107,6 +107,20 @@ TEST_F(MainWindowTest, MenuTreeCaptionsShortcutsAndHiddenEntries)
                            QStringLiteral("MenuHSXMSelf"), QStringLiteral("MenuJCZLSelf"), QStringLiteral("MenuBasicItemSelf")}));
 }
 
+// A set that keeps all its bill kinds shows its month close, customers, warehouses and the
+// reports that read them; the other hidden commands stay hidden.
+TEST_F(MainWindowTest, AllKindsKeptShowTheMonthCloseTheCustomersTheWarehousesAndTheirReports)
+{
+    Session s = session();
+    s.gDefaultStockId = 1;
+    publishSession(s);
+    for (const char* name : {"MenuInOutDailyRerport", "MenuInOutDateReport1", "MenuCustomerItemSum", "MenuProductSum",
+                             "MenuCustomer", "MenuStockPlace", "MenuCloseStock", "MenuUnCloseStock", "MenuUnCheckBill"})
+        EXPECT_TRUE(mainWindow().action(QString::fromLatin1(name))->isVisible()) << name;
+    for (const char* name : {"MenuStockRestore", "MenuExportData", "MenuInitItemSeek", "MenuJCZLSelf"})
+        EXPECT_FALSE(mainWindow().action(QString::fromLatin1(name))->isVisible()) << name;
+}
+
 // 账套恢复 stays out of the menus but opens with its keys.
 TEST_F(MainWindowTest, AHiddenCommandStillAnswersItsShortcut)
 {

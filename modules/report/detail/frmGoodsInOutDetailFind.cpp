@@ -1,6 +1,9 @@
 #include "modules/report/detail/frmGoodsInOutDetailFind.h"
 
+#include "common/BillKinds.h"
+#include "common/Session.h"
 #include "common/mdlMain.h"
+#include "common/stockbooks/OpeningRule.h"
 #include "modules/report/CodeBox.h"
 #include "modules/report/detail/MovementDetail.h"
 #include "modules/report/ReportModule.h"
@@ -18,6 +21,12 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+namespace {
+
+constexpr int TransferKind = 9;
+
+} // namespace
 
 frmGoodsInOutDetailFind::frmGoodsInOutDetailFind(frmGoodsInOutDetailResult& result) : QDialog(&result), m_result(result)
 {
@@ -41,7 +50,11 @@ frmGoodsInOutDetailFind::frmGoodsInOutDetailFind(frmGoodsInOutDetailResult& resu
     chkIn = new QCheckBox(QStringLiteral("入库单"), frame);
     chkOut = new QCheckBox(QStringLiteral("出库单"), frame);
     chkCount = new QCheckBox(QStringLiteral("盘点单"), frame);
-    for (QCheckBox* box : {chkIn, chkOut, chkCount}) {
+    if (session().allKinds()) {
+        for (int kind : billkinds::optionKinds())
+            chkKinds.insert(kind, new QCheckBox(billkinds::of(kind).name, frame));
+    }
+    for (QCheckBox* box : QList<QCheckBox*>{chkIn, chkOut, chkCount} + chkKinds.values()) {
         box->setChecked(true);
         kinds->addWidget(box);
     }
@@ -70,10 +83,15 @@ void frmGoodsInOutDetailFind::loadBillTypeCaptions()
         mdlMain::DbScope scope;
         if (!scope)
             return;
-        scope->forEachRow(QStringLiteral("SELECT fTypeId, fNewBillName FROM tblMaxBillNo WHERE fTypeId IN (1, 3, 5)"), {},
-                          [this](const db::RowView& row) {
-                              QCheckBox* box = row.integer(0) == 1 ? chkIn : row.integer(0) == 3 ? chkOut : chkCount;
-                              box->setText(row.text(1));
+        QMap<int, QCheckBox*> boxes = chkKinds;
+        boxes.insert(1, chkIn);
+        boxes.insert(3, chkOut);
+        boxes.insert(5, chkCount);
+        scope->forEachRow(QStringLiteral("SELECT fTypeId, fNewBillName FROM tblMaxBillNo WHERE fTypeId IN (%1)")
+                              .arg(OpeningRule::kindList(boxes.keys())),
+                          {}, [&boxes](const db::RowView& row) {
+                              if (!row.text(1).trimmed().isEmpty())
+                                  boxes.value(int(row.integer(0)))->setText(row.text(1));
                           });
     } catch (const db::DbError& e) {
         ui::prompts().message(e.message(), reportModule().msgTitle, ui::Icon::Critical);
@@ -95,6 +113,14 @@ void frmGoodsInOutDetailFind::cmdXPOK_Click()
         kinds << 5;
     if (chkOut->isChecked())
         kinds << 3;
+    for (auto box = chkKinds.cbegin(); box != chkKinds.cend(); ++box)
+        if (box.value()->isChecked())
+            kinds << box.key();
+    // A transfer is a receipt of the warehouse it goes to and an issue of the one it leaves.
+    if (kinds.contains(TransferKind)) {
+        query.receiptKinds << TransferKind;
+        query.issueKinds << TransferKind;
+    }
     query.kinds = kinds;
     if (PC->currentCell(1) == QLatin1String("1"))
         query.bills.status = 1;

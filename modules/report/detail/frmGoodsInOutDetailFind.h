@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QMap>
 
 class CodeBox;
 class QCheckBox;
@@ -11,7 +12,8 @@ class DatePicker;
 }
 
 // The query dialog of 收发明细表: dates, goods codes, the bill kinds (inbound, outbound and
-// stock-count bills, named as the account set names them) and the check state.
+// stock-count bills, and the kinds a set that keeps all its kinds adds, named as the account
+// set names them) and the check state.
 class frmGoodsInOutDetailFind : public QDialog {
     Q_OBJECT
 public:
@@ -24,6 +26,7 @@ public:
     QCheckBox* chkIn = nullptr;      // kind 1
     QCheckBox* chkOut = nullptr;     // kind 3
     QCheckBox* chkCount = nullptr;   // kind 5
+    QMap<int, QCheckBox*> chkKinds;  // the kinds only a set that keeps all its kinds has, by kind
     ui::CodeCombo* PC = nullptr;
 
 private:

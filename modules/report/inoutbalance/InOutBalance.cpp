@@ -3,6 +3,7 @@
 #include "common/BillKinds.h"
 #include "common/Session.h"
 #include "common/stockbooks/OpeningRule.h"
+#include "common/stockbooks/WarehouseStock.h"
 #include "modules/report/ReportGrid.h"
 #include "platform/db/Connection.h"
 #include "platform/db/SqlFunctions.h"
@@ -19,15 +20,22 @@ constexpr int IssueType = 3;
 constexpr int TransferKind = 9;
 constexpr int CountKind = 5;
 
+// The warehouse of a bill or balance column: a set that keeps all its kinds counts what names
+// none in its default warehouse.
+QString warehouse(const QString& column)
+{
+    return session().allKinds() ? WarehouseStock::placeOf(column, session().gDefaultStockId) : column;
+}
+
 // Lines of bills of `kinds` as (fitemid, fstockid, funitid, fqty, ftype); `before` takes the
 // bills before the range, else those within it.
 QString lines(const QString& stockColumn, const QString& sign, int type, const QList<int>& kinds, bool before,
               const Query& query, QVariantList& params)
 {
     QString sql = QStringLiteral(
-        "SELECT e.fitemid, h.%1, e.funitid, %2e.fqty, %3 FROM icstockbill AS h JOIN icstockbillentry AS e "
+        "SELECT e.fitemid, %1, e.funitid, %2e.fqty, %3 FROM icstockbill AS h JOIN icstockbillentry AS e "
         "ON e.finterid = h.finterid WHERE h.fcancellation = 0 AND h.ftrantype IN (%4)")
-        .arg(stockColumn, sign).arg(type).arg(OpeningRule::kindList(kinds));
+        .arg(warehouse(QStringLiteral("h.") + stockColumn), sign).arg(type).arg(OpeningRule::kindList(kinds));
     if (before) {
         sql += QStringLiteral(" AND h.fdate < ?");
         params << query.begin.toString(Qt::ISODate);
@@ -47,8 +55,9 @@ QString movements(const Query& query, QVariantList& params)
     // The opening is the stock at the start, stock counts included whether or not the range
     // lists them.
     QStringList parts{
-        QStringLiteral("SELECT bal.fitemid AS fitemid, bal.fstockid AS fstockid, bal.funitid AS funitid, bal.fqty AS fqty, "
-                       "%1 AS ftype FROM tblStockBal AS bal WHERE ")
+        QStringLiteral("SELECT bal.fitemid AS fitemid, %1 AS fstockid, bal.funitid AS funitid, bal.fqty AS fqty, "
+                       "%2 AS ftype FROM tblStockBal AS bal WHERE ")
+            .arg(warehouse(QStringLiteral("bal.fstockid")))
             .arg(OpeningType) + OpeningRule::countedBalance(QStringLiteral("bal")),
     };
     for (const OpeningRule::LineSource& source : OpeningRule::currentStockSources(session().allKinds()))
@@ -93,7 +102,7 @@ int columnCount(bool byWarehouse)
 
 QList<int> receiptKinds(bool includeCounts)
 {
-    QList<int> kinds = billkinds::issuedKinds(1);
+    QList<int> kinds = billkinds::countedKinds(1, session().allKinds());
     if (!includeCounts)
         kinds.removeAll(CountKind);
     return kinds;
@@ -101,7 +110,7 @@ QList<int> receiptKinds(bool includeCounts)
 
 QList<int> issueKinds()
 {
-    return billkinds::issuedKinds(-1);
+    return billkinds::countedKinds(-1, session().allKinds());
 }
 
 movementdetail::Query drillLines(const Query& query, const QString& stockKey)

@@ -1,6 +1,7 @@
 #include "modules/report/inoutbalance/InOutSummary.h"
 
 #include "common/BillKinds.h"
+#include "common/Session.h"
 #include "common/stockbooks/OpeningRule.h"
 #include "modules/report/ReportGrid.h"
 #include "platform/db/Connection.h"
@@ -81,8 +82,8 @@ QString rangeLines(const QList<int>& in, const QList<int>& out, const Query& que
 
 QString itemsSql(const Query& query, QVariantList& params)
 {
-    const QList<int> in = billkinds::issuedKinds(1);
-    const QList<int> out = billkinds::issuedKinds(-1);
+    const QList<int> in = billkinds::countedKinds(1, session().allKinds());
+    const QList<int> out = billkinds::countedKinds(-1, session().allKinds());
     const QDate before = query.begin.addDays(-1);
     const QString opening = OpeningRule::movementsSql(
         {OpeningRule::LineSource{in, 1, {}, before}, OpeningRule::LineSource{out, -1, {}, before}}, params);
@@ -254,8 +255,8 @@ movementdetail::Query drillLines(const Query& query)
     movementdetail::Query lines;
     lines.beginDate = query.begin.toString(Qt::ISODate);
     lines.endDate = query.end.toString(Qt::ISODate);
-    lines.receiptKinds = billkinds::issuedKinds(1);
-    lines.issueKinds = billkinds::issuedKinds(-1);
+    lines.receiptKinds = billkinds::countedKinds(1, session().allKinds());
+    lines.issueKinds = billkinds::countedKinds(-1, session().allKinds());
     if (query.status != AllStates)
         lines.bills.status = query.status == Checked ? 1 : 0;
     lines.kinds = lines.receiptKinds + lines.issueKinds;

@@ -49,6 +49,36 @@ TEST_F(frmTimeStock2Test, OpensWithEveryItemInStockTheCategoryTreeAndTotals)
     EXPECT_TRUE(prompts.messages().isEmpty());
 }
 
+// While the set keeps all its kinds, 按仓库显示 lists each warehouse's quantity of an item at
+// the item's unit cost: 6 at 12 lying 3 in each of two warehouses is 3 at 6 in each; 3 at 10
+// lying in one is 3 at 10 there.
+TEST_F(frmTimeStock2Test, AllKindsKeptListTheStockPerWarehouseAtTheItemsUnitCost)
+{
+    {
+        frmTimeStock2 window;
+        EXPECT_TRUE(window.chkWarehouse->isHidden());
+    }
+    Session s = session();
+    s.gDefaultStockId = 801;
+    publishSession(s);
+    setStock({{13, 6, 12}, {14, 3, 10}});
+    db().execute(QStringLiteral("DELETE FROM tblStock"));
+    db().execute(QStringLiteral("INSERT INTO tblStock (fitemid, fnumber, fname) VALUES (801, 'A', '甲仓'), (802, 'B', '乙仓')"));
+    db().execute(QStringLiteral("DELETE FROM tblWarehouseStock"));
+    db().execute(QStringLiteral("INSERT INTO tblWarehouseStock (fitemid, fstockid, fqty) VALUES (13, 801, 3), (13, 802, 3), (14, 801, 3)"));
+    frmTimeStock2 window;
+    EXPECT_FALSE(window.chkWarehouse->isHidden());
+    window.chkWarehouse->setChecked(true);
+    QStringList rows;
+    for (int r = 1; r < window.vsf1->rowCount(); ++r)
+        rows << QStringList{window.vsf1->text(r, 1), window.vsf1->text(r, 2), window.vsf1->text(r, 6), window.vsf1->text(r, 9)}
+                    .join(QLatin1Char(' '));
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("乙仓 0101 3 6"), QStringLiteral("甲仓 0101 3 6"), QStringLiteral("甲仓 0102 3 10"),
+                                 QStringLiteral("合计  9 22")}));
+    window.chkWarehouse->setChecked(false);
+    EXPECT_EQ(codes(window), (QStringList{"0101", "0102", "合计"}));
+}
+
 // The arrow keys in the tree list a category's stock as a click on it does.
 TEST_F(frmTimeStock2Test, TheListFollowsTheTreeByKeyboard)
 {

@@ -4,6 +4,7 @@
 #include "modules/report/clsReport.h"
 #include "modules/report/frmGoodsBillSumFind.h"
 #include "modules/report/frmGoodsBillSumResult.h"
+#include "common/Session.h"
 #include "modules/report/detail/frmGoodsInOutDetailFind.h"
 #include "modules/report/detail/frmGoodsInOutDetailResult.h"
 #include "modules/report/frmNoticeFind.h"
@@ -35,6 +36,16 @@ using reporttest::Line;
 
 class ReportWindowsTest : public reporttest::ReportFixture {
 protected:
+    // 收发明细表 run from its dialog, which the test's prompt answers: the list it left open.
+    static frmGoodsInOutDetailResult* detailFromItsDialog(clsReport& reports)
+    {
+        EXPECT_FALSE(reports.goodsInOutDetail(QString::fromLatin1(IclsReport::GoodsInOutDetailCode)));
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("frmGoodsInOutDetailResult") && w->isVisible())
+                return static_cast<frmGoodsInOutDetailResult*>(w);
+        return nullptr;
+    }
+
     void movements()
     {
         addItem(1, QStringLiteral("01"), 1, 3);
@@ -389,16 +400,39 @@ TEST_F(ReportWindowsTest, MovementDetailRunsFromItsDialogAndStaysOpen)
         find.cmdXPOK_Click();
         return d.result();
     });
-    EXPECT_FALSE(reports.goodsInOutDetail(QString::fromLatin1(IclsReport::GoodsInOutDetailCode)));
-    frmGoodsInOutDetailResult* window = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String("frmGoodsInOutDetailResult") && w->isVisible())
-            window = static_cast<frmGoodsInOutDetailResult*>(w);
+    frmGoodsInOutDetailResult* window = detailFromItsDialog(reports);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->vsf1->rowCount(), 2 + 2 + 1) << "two receipt lines and the 合计 row; the issue is left out";
     EXPECT_EQ(window->reportId(), 63);
     EXPECT_TRUE(window->menu(QStringLiteral("MenuPrint"))->isVisible());
     EXPECT_TRUE(window->lblTip->text().startsWith(QStringLiteral("起始日期: 2026-01-01  截止日期: 2026-02-28")));
+    window->close();
+}
+
+// A set that keeps all its kinds offers them in the dialog too: a sale is listed alone once the
+// modules' kinds are left out.
+TEST_F(ReportWindowsTest, MovementDetailOffersTheKindsASetKeepingAllKindsHas)
+{
+    movements();
+    addBill(3, 4, QStringLiteral("2026-02-12"), {{1, 1, 2.5, 2.5}});
+    Session s = session();
+    s.gDefaultStockId = 1;
+    publishSession(s);
+    clsReport reports;
+    prompts.onDialog(QStringLiteral("frmGoodsInOutDetailFind"), [](QDialog& d) {
+        auto& find = static_cast<frmGoodsInOutDetailFind&>(d);
+        EXPECT_EQ(find.chkKinds.keys(), (QList<int>{2, 4, 7, 8, 9}));
+        EXPECT_EQ(find.chkKinds.value(4)->text(), QStringLiteral("销售出库单"));
+        find.dtp1[0]->setIsoText(QStringLiteral("2026-01-01"));
+        find.dtp1[1]->setIsoText(QStringLiteral("2026-02-28"));
+        for (QCheckBox* box : {find.chkIn, find.chkOut, find.chkCount})
+            box->setChecked(false);
+        find.cmdXPOK_Click();
+        return d.result();
+    });
+    frmGoodsInOutDetailResult* window = detailFromItsDialog(reports);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->vsf1->rowCount(), 2 + 1 + 1) << "the sale and the 合计 row";
     window->close();
 }
 

@@ -1,3 +1,4 @@
+#include "common/Session.h"
 #include "common/stockbooks/StockRebuild.h"
 #include "modules/report/inoutbalance/InOutBalance.h"
 #include "modules/report/inoutbalance/InOutSummary.h"
@@ -93,6 +94,31 @@ TEST_F(InOutEnginesTest, HandWorkedBookThroughDailyAndByPeriod)
     codes.goods = CodeRange(QString(), QStringLiteral("A01"));
     codes.warehouses = CodeRange(QStringLiteral("02"), QString());
     EXPECT_EQ(balances(codes), QStringList{"二号库 A01: 0 9 0 9"}) << "a warehouse range leaves out rows without a warehouse";
+}
+
+// Sales, other receipts and issues count while the set keeps all its kinds, and whatever names no
+// warehouse counts in the default one (一号库): the initial balances and an other receipt. Kept
+// out, those bills count nowhere. On top of the book: 4 of A02 in to 二号库 in January; in
+// February a sale of 3 A01 from 二号库, 2 A02 in with no warehouse, 1 A02 out of 一号库 on the
+// last day; 100 A02 out on 1 March.
+TEST_F(InOutEnginesTest, AllKindsKeptCountSalesAndOtherBillsAndTheDefaultWarehouse)
+{
+    handWorkedBook();
+    addStockBill(20, 7, QStringLiteral("2026-01-25"), 202, {{2, 4, 10, 40}});
+    addStockBill(21, 4, QStringLiteral("2026-02-22"), 202, {{1, 3, 10, 30}});
+    addStockBill(22, 7, QStringLiteral("2026-02-25"), 0, {{2, 2, 10, 20}});
+    addStockBill(23, 8, QStringLiteral("2026-02-28"), 201, {{2, 1, 10, 10}});
+    addStockBill(24, 8, QStringLiteral("2026-03-01"), 201, {{2, 100, 10, 1000}});
+    const inoutbalance::Query february = query("2026-02-01", "2026-02-28", true, true, true);
+    EXPECT_EQ(balances(february), (QStringList{"A01: 10 0 0 10", "A02: 5 0 0 5", "一号库 A01: 12 1 4 9", "一号库 A02: 10 -1 6 3",
+                                              "二号库 A01: 0 9 0 9"}));
+
+    Session s = session();
+    s.gDefaultStockId = 201;
+    publishSession(s);
+    EXPECT_EQ(balances(february), (QStringList{"一号库 A01: 22 1 4 19", "一号库 A02: 15 1 7 9", "二号库 A01: 0 9 3 6",
+                                              "二号库 A02: 4 0 0 4"}));
+    EXPECT_EQ(balances(query("2026-02-01", "2026-02-28", true, true, false)), (QStringList{"A01: 22 10 7 25", "A02: 19 1 7 13"}));
 }
 
 // The opening is the stock at the start date: counts before the range are in it whether or

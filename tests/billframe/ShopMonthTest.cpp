@@ -1,0 +1,204 @@
+// A shop's month with every bill kind kept, saved through the bill saver as the program saves
+// (on a server as the set's clerks' role), with negative stock allowed and not: the sales and
+// other issues are costed, the month is closed, and a bill into the closed month is refused.
+#include "billframe/store/BillActions.h"
+#include "billframe/store/BillSaver.h"
+#include "common/stockbooks/PeriodClose.h"
+#include "common/stockbooks/StockRebuild.h"
+#include "common/stockbooks/WarehouseStock.h"
+#include "common/stockbooks/WeightedAverage.h"
+#include "tests/billframe/BillFixture.h"
+#include "tests/support/SetClerks.h"
+
+namespace {
+
+constexpr qint64 A = 801;
+constexpr qint64 B = 802;
+constexpr int Sale = 4, OtherIn = 7, OtherOut = 8, Transfer = 9;
+const PeriodClose::Period May{2024, 5};
+
+QDate may(int day) { return QDate(2024, 5, day); }
+
+class ShopMonthTest : public BillFixture, public ::testing::WithParamInterface<bool> {
+protected:
+    void adjustSession(Session& s) override
+    {
+        BillFixture::adjustSession(s);
+        s.gDefaultStockId = A;
+    }
+
+    // Warehouses A (the default) and B, item X opening with 10 at 2 in no warehouse (so in A), the
+    // set started in May.
+    void SetUp() override
+    {
+        BillFixture::SetUp();
+        db().execute(QStringLiteral("DELETE FROM tblStock"));
+        db().execute(QStringLiteral("INSERT INTO tblStock (fitemid, fnumber, fname) VALUES (801, 'A', '甲仓'), (802, 'B', '乙仓')"));
+        for (const char* table : {"icstockbillentry", "icstockbill", "tblStockBal"})
+            db().execute(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+        X = db().scalar(QStringLiteral("SELECT min(fitemid) FROM icitem")).toLongLong();
+        db().execute(QStringLiteral("INSERT INTO tblStockBal (fitemid, fqty, fprice, famount, fmemory) VALUES (?, 10, 2, 20, '')"), {X});
+        for (const auto& [row, value] : {std::pair{1, 2024}, {2, 5}, {4, 2024}, {5, 5}, {47, int(A)}}) {
+            db().execute(QStringLiteral("DELETE FROM tblSystemInfo WHERE ftypeid = ?"), {row});
+            db().execute(QStringLiteral("INSERT INTO tblSystemInfo (ftypeid, fname, fvalue) VALUES (?, '', ?)"), {row, QString::number(value)});
+        }
+        StockRebuild::rebuild(db(), {}, A);
+        if (onServer()) {
+            clerks = std::make_unique<testing_support::SetClerks>(setPath());
+            QString error;
+            clerkConnection = db::Connection::open(clerks->set(), &error);
+            ASSERT_TRUE(clerkConnection) << error.toStdString();
+        }
+    }
+
+    void TearDown() override
+    {
+        clerkConnection.reset();
+        BillFixture::TearDown();
+    }
+
+    // The clerk's connection on a server; the set's own in a file.
+    db::Connection& clerk() { return clerkConnection ? *clerkConnection : db(); }
+
+    // A bill of the kind's layout from `from` (to `to` for a transfer), one line of X.
+    BillData billOf(const BillLayout& layout, QDate date, qint64 from, qint64 to, double qty, double price, double sold)
+    {
+        BillData b;
+        for (const HeaderField& field : layout.lookupFields) {
+            const qint64 id = field.fieldName == QLatin1String("fstockid1") ? from
+                            : field.fieldName == QLatin1String("fstockid2") ? to
+                                                                           : lookupIdOf(field.classId);
+            b.lookupIds << (id ? QString::number(id) : QString());
+            b.lookupTexts << (id ? QStringLiteral("选中") : QString());
+        }
+        for (qsizetype i = 0; i < layout.textFields.size(); ++i)
+            b.fieldTexts << QString();
+        b.date = date;
+        BillLine line;
+        line.gridRow = 1;
+        line.cells.insert(1, LineCell{QStringLiteral("X"), QString::number(X), 0});
+        line.cells.insert(6, LineCell{QString::number(qty), QString(), qty});
+        if (price != 0) {
+            line.cells.insert(7, LineCell{QString::number(price), QString(), price});
+            line.cells.insert(8, LineCell{QString::number(qty * price), QString(), qty * price});
+        }
+        if (sold != 0)
+            line.cells.insert(10, LineCell{QString::number(sold), QString(), sold});
+        b.lines << line;
+        return b;
+    }
+
+    qint64 lookupIdOf(int classId)
+    {
+        const char* table = classId == 1 ? "tblOrganization" : classId == 2 ? "tblSupply" : classId == 5 ? "tblDepartment" : nullptr;
+        return table ? db().scalar(QStringLiteral("SELECT min(fitemid) FROM %1").arg(QLatin1String(table))).toLongLong() : 0;
+    }
+
+    SaveResult save(int kind, QDate date, qint64 from, double qty, double price = 0, qint64 to = 0, double sold = 0)
+    {
+        SaveContext c;
+        c.kind = kind;
+        c.userId = 1;
+        c.year = date.year();
+        c.period = date.month();
+        c.stockSign = billkinds::of(kind).stockSign;
+        c.defaultStock = A;
+        c.forbidsNegativeStock = !GetParam();
+        const BillLayout layout = BillLayout::read(clerk(), kind);
+        return BillSaver(clerk(), layout).insertBill(billOf(layout, date, from, to, qty, price, sold), c);
+    }
+
+    qint64 saved(int kind, QDate date, qint64 from, double qty, double price = 0, qint64 to = 0, double sold = 0)
+    {
+        const SaveResult r = save(kind, date, from, qty, price, to, sold);
+        EXPECT_TRUE(r.saved()) << (r.refusal ? r.refusal->text.toStdString() : std::string());
+        return r.billId;
+    }
+
+    double line(const char* column, qint64 bill)
+    {
+        return db().scalar(QStringLiteral("SELECT %1 FROM icstockbillentry WHERE finterid = ?").arg(QLatin1String(column)), {bill}).toDouble();
+    }
+
+    // Both stock tables, as rows of text.
+    QStringList stockTables()
+    {
+        QStringList rows;
+        for (const QVariantList& r : db().query(QStringLiteral("SELECT fitemid, round(fqty, 6), round(famount, 6) FROM tblTimeStock ORDER BY fitemid")).rows())
+            rows << QStringLiteral("%1 %2 %3").arg(r.at(0).toString(), r.at(1).toString(), r.at(2).toString());
+        const WarehouseStock::Quantities byWarehouse = WarehouseStock::current(db());
+        for (auto it = byWarehouse.cbegin(); it != byWarehouse.cend(); ++it)
+            rows << QStringLiteral("%1@%2 %3").arg(it.key().first).arg(it.key().second).arg(it.value());
+        return rows;
+    }
+
+    qint64 X = 0;
+    std::unique_ptr<testing_support::SetClerks> clerks;
+    db::ConnectionPtr clerkConnection;
+};
+
+TEST_P(ShopMonthTest, SalesAndOtherIssuesCostAtTheCompanysAverageAndTheClosedMonthTakesNoBill)
+{
+    // A sale of 4 from A with no price but a selling amount of 40; 10 at 4 into B; 1 out of B; 3
+    // moved from A to B at a booked 9 each.
+    const qint64 sale = saved(Sale, may(10), A, 4, 0, 0, 40);
+    const qint64 otherIn = saved(OtherIn, may(12), B, 10, 4);
+    const qint64 otherOut = saved(OtherOut, may(14), B, 1);
+    const qint64 transfer = saved(Transfer, may(31), A, 3, 9, B);
+    const ActionResult checked = BillActions(clerk(), billkinds::of(Sale), 1).run(BillAction::Check, {sale, otherIn, otherOut, transfer});
+    ASSERT_TRUE(checked.done) << checked.message.toStdString();
+
+    // (10 x 2 + 10 x 4) / 20 = 3: the sale costs 12, the other issue 3; the transfer keeps its 27.
+    const WeightedAverage::Result costed = WeightedAverage::run(clerk(), may(1), may(31), 2, A);
+    ASSERT_TRUE(costed.refusal.isEmpty()) << costed.refusal.toStdString();
+    EXPECT_DOUBLE_EQ(line("fPrice", sale), 3);
+    EXPECT_DOUBLE_EQ(line("famount", sale), 12);
+    EXPECT_DOUBLE_EQ(line("famountTax", sale), 40);
+    EXPECT_DOUBLE_EQ(line("famount", otherOut), 3);
+    EXPECT_DOUBLE_EQ(line("famount", transfer), 27);
+    const QStringList before = stockTables();
+    const QStringList expected{QStringLiteral("%1 15 45").arg(X), QStringLiteral("%1@%2 3").arg(X).arg(A),
+                               QStringLiteral("%1@%2 12").arg(X).arg(B)};
+    EXPECT_EQ(before, expected);
+
+    ASSERT_EQ(PeriodClose::close(clerk(), May), QString());
+    // The closing rows of A and B add up to the company's 15 at 45.
+    const db::Recordset closing = db().query(QStringLiteral("SELECT fstockid, fqty, famount FROM tblStockBal WHERE ftypeid = 2 "
+                                                            "AND fyear = 2024 AND fperiod = 5 ORDER BY fstockid"));
+    ASSERT_EQ(closing.rows().size(), 2);
+    EXPECT_EQ(closing.rows().at(0).at(0).toLongLong(), A);
+    EXPECT_DOUBLE_EQ(closing.rows().at(0).at(1).toDouble(), 3);
+    EXPECT_DOUBLE_EQ(closing.rows().at(1).at(1).toDouble(), 12);
+    EXPECT_NEAR(closing.rows().at(0).at(2).toDouble() + closing.rows().at(1).at(2).toDouble(), 45, 1e-9);
+    EXPECT_EQ(stockTables(), before);
+
+    // The last day of the closed month is refused, naming it; the first of the next is not.
+    const SaveResult refused = save(OtherOut, may(31), B, 1);
+    ASSERT_FALSE(refused.saved());
+    ASSERT_TRUE(refused.refusal);
+    EXPECT_TRUE(refused.refusal->text.startsWith(QStringLiteral("2024年第5期已经结账"))) << refused.refusal->text.toStdString();
+    EXPECT_EQ(stockTables(), before);
+    const WeightedAverage::Result recosted = WeightedAverage::run(clerk(), may(31), QDate(2024, 6, 30), 2, A);
+    EXPECT_TRUE(recosted.refusal.startsWith(QStringLiteral("2024年第5期已经结账"))) << recosted.refusal.toStdString();
+    EXPECT_DOUBLE_EQ(line("famount", sale), 12);
+    EXPECT_TRUE(WeightedAverage::run(clerk(), QDate(2024, 6, 1), QDate(2024, 6, 30), 2, A).refusal.isEmpty());
+    // Nor is a bill of the closed month unchecked, cancelled or deleted.
+    for (const BillAction action : {BillAction::Uncheck, BillAction::Cancel, BillAction::Delete}) {
+        const ActionResult changed = BillActions(clerk(), billkinds::of(OtherOut), 1).run(action, {otherOut});
+        EXPECT_FALSE(changed.done);
+        EXPECT_TRUE(changed.message.contains(QStringLiteral("2024年第5期已经结账"))) << changed.message.toStdString();
+    }
+    EXPECT_EQ(stockTables(), before);
+
+    ASSERT_EQ(PeriodClose::reopen(clerk(), May.next(), May), QString());
+    EXPECT_EQ(stockTables(), before);
+    const qint64 late = saved(OtherOut, may(31), B, 1);
+    ASSERT_TRUE(BillActions(clerk(), billkinds::of(OtherOut), 1).run(BillAction::Check, {late}).done);
+    ASSERT_EQ(PeriodClose::close(clerk(), May), QString());
+    EXPECT_TRUE(save(OtherOut, QDate(2024, 6, 1), B, 1).saved());
+}
+
+INSTANTIATE_TEST_SUITE_P(NegativeStock, ShopMonthTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Allowed" : "Refused"; });
+
+} // namespace

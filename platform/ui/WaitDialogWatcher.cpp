@@ -47,7 +47,7 @@ bool WaitDialogWatcher::stillWanted()
         return true;
     if (!m_dialog) {
         m_dialog = new WaitDialog(QApplication::activeWindow(),
-                                  QStringLiteral("正在等待数据库服务器的回答……\n网络或数据库服务器可能很慢，也可能出了故障。"
+                                  QStringLiteral("正在等待数据库服务器的回答……\n网络或数据库服务器可能很慢，也可能出了故障。\n"
                                                  "可以按“取消”不再等待，这一步就不做了。"));
         m_dialog->setWindowModality(Qt::ApplicationModal);
         QObject::connect(m_dialog, &WaitDialog::cancelRequested, m_dialog, [this] { m_stopAsked = true; });

@@ -1,5 +1,7 @@
 #include "modules/setup/SetupLists.h"
 
+#include "common/BillKinds.h"
+#include "common/Session.h"
 #include "platform/db/Connection.h"
 
 namespace setuplists {
@@ -13,8 +15,12 @@ QList<SetupListEntry> read(db::Connection& connection, SetupListSource source)
                 : QStringLiteral("SELECT fTypeId + ?, fView, fBillName FROM tblFindInfo ORDER BY fTypeId"),
         {classes ? ClassTypeOffset : 0});
     QList<SetupListEntry> out;
-    for (const QVariantList& row : rs.rows())
+    for (const QVariantList& row : rs.rows()) {
+        // The kinds the set keeps only with all its kinds on are set up only then.
+        if (!classes && !session().allKinds() && billkinds::optionKinds().contains(row.at(0).toInt()))
+            continue;
         out.append({row.at(0).toInt(), row.at(1).toString(), row.at(2).toString()});
+    }
     return out;
 }
 

@@ -79,7 +79,8 @@ TEST_F(RightsMatrixTest, AGroupSaveTouchesOnlyTheShownRights)
     db().execute(QStringLiteral("INSERT INTO tblUserPrivillenge (fuserid, fPrivillengeid) VALUES (?, 11), (?, 42), (?, 999)"),
                  {id, id, id});
     frmPrivillenge w(id);
-    EXPECT_EQ(w.fps1()->rowCount() - 1, db().scalar(QStringLiteral("SELECT count(*) FROM tblSystemPrivillenge WHERE fisdetail = 1")).toInt());
+    EXPECT_EQ(w.fps1()->rowCount() - 1, db().scalar(QStringLiteral("SELECT count(*) FROM tblSystemPrivillenge WHERE fisdetail = 1 "
+                                                                        "AND substr(fnumber, 1, 1) NOT IN ('D', 'E', 'F', 'G', 'H')")).toInt());
     EXPECT_TRUE(w.tv1()->contains(QStringLiteral("D1")));
     w.tv1_NodeClick(QStringLiteral("D1"));
     ASSERT_EQ(w.fps1()->rowCount() - 1, 4);
@@ -121,6 +122,29 @@ TEST_F(RightsMatrixTest, TheRightsFollowTheGroupTreeByKeyboard)
     EXPECT_EQ(w.fps1()->rowCount() - 1, 4) << "the four rights of the first group";
     QTest::keyClick(w.tv1(), Qt::Key_Up);
     EXPECT_EQ(w.fps1()->rowCount(), all);
+}
+
+TEST_F(RightsMatrixTest, TheNewKindsRightsAreOfferedOnlyWhileTheSetKeepsAllItsKinds)
+{
+    const auto codes = [this] {
+        QStringList shown;
+        for (const RightsStore::Group& g : RightsStore::groups(db()))
+            shown << g.label.mid(1, 1);
+        for (const RightsStore::Right& r : RightsStore::rights(db(), 0, 1))
+            shown << r.label.mid(1, 1);
+        shown.removeDuplicates();
+        shown.sort();
+        return shown.join(QString());
+    };
+    const QString off = codes();
+    EXPECT_FALSE(off.contains(QLatin1Char('D')) || off.contains(QLatin1Char('H'))) << off.toStdString();
+    Session allKinds = session();
+    allKinds.gDefaultStockId = 1;
+    publishSession(allKinds);
+    const QString on = codes();
+    for (const QChar letter : QStringLiteral("DEFGH"))
+        EXPECT_TRUE(on.contains(letter)) << on.toStdString();
+    EXPECT_EQ(on.size(), off.size() + 5);
 }
 
 } // namespace

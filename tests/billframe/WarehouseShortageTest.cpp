@@ -4,10 +4,10 @@
 // moves quantities between two warehouses and nothing of the company's stock. The saves are a
 // clerk's; on a server, the set's clerks' role, and a new bill still goes in two exchanges.
 #include "billframe/store/BillSaver.h"
-#include "common/stockbooks/InitialStock.h"
 #include "common/stockbooks/StockRebuild.h"
 #include "common/stockbooks/WarehouseStock.h"
 #include "tests/billframe/BillFixture.h"
+#include "tests/billframe/TwoWarehouses.h"
 #include "tests/support/RelayedClerk.h"
 #include "tests/support/SetClerks.h"
 
@@ -29,24 +29,13 @@ protected:
     void SetUp() override
     {
         BillFixture::SetUp();
-        db().execute(QStringLiteral("INSERT INTO tblItem (fitemid, fnumber, fname, fitemclassid, fisdetail) VALUES (?, '0901', '扳手', 3, 1)"),
-                     {X});
-        db().execute(QStringLiteral("INSERT INTO icitem (fitemid, fnumber, fname) VALUES (?, '0901', '扳手')"), {X});
-        db().execute(QStringLiteral("INSERT INTO tblStock (fitemid, fnumber, fname) VALUES (?, 'A', '甲仓'), (?, 'B', '乙仓')"), {A, B});
-        StockRebuild::rebuild(db(), {}, A);
-        // 10 @ 2 in A to start with, then a sale of 4 from A at the unit cost: 6 / 12, all in A.
-        InitialStock::Row initial;
-        initial.itemId = X;
-        initial.qty = 10;
-        initial.price = 2;
-        initial.amount = 20;
-        initial.warehouse = A;
-        InitialStock::save(db(), {initial}, A);
+        openTwoWarehouses(db(), X, A, B);
         if (onServer()) {
             clerks = std::make_unique<testing_support::SetClerks>(setPath());
             clerkConnection = db::Connection::open(clerks->set());
             ASSERT_TRUE(clerkConnection);
         }
+        // 10 @ 2 in A to start with, then a sale of 4 from A at the unit cost: 6 / 12, all in A.
         ASSERT_TRUE(save(Sale, A, 0, 4, allowed()).saved());
         ASSERT_EQ(company(), (StockPosting::Level{6, 12}));
         ASSERT_EQ(places(), (WarehouseStock::Quantities{{{X, A}, 6}}));

@@ -4,14 +4,13 @@
 // one below zero.
 #include "billframe/editor/HeadLookup.h"
 #include "billframe/editor/frmTip.h"
-#include "common/stockbooks/InitialStock.h"
-#include "common/stockbooks/StockRebuild.h"
 #include "common/stockbooks/WarehouseStock.h"
 #include "modules/kinds/KindsModule.h"
 #include "modules/kinds/clsKinds.h"
 #include "platform/component/ComponentFactory.h"
 #include "platform/ui/FlexGrid.h"
 #include "tests/billframe/BillFixture.h"
+#include "tests/billframe/TwoWarehouses.h"
 
 #include <QCoreApplication>
 #include <QPushButton>
@@ -33,23 +32,7 @@ protected:
     void SetUp() override
     {
         BillFixture::SetUp();
-        db().execute(QStringLiteral("INSERT INTO tblItem (fitemid, fnumber, fname, fitemclassid, fisdetail) VALUES (?, '0901', '扳手', 3, 1)"),
-                     {X});
-        db().execute(QStringLiteral("INSERT INTO icitem (fitemid, fnumber, fname, fUnit) VALUES (?, '0901', '扳手', '把')"), {X});
-        for (const auto& [id, code, name] : {std::tuple{A, "A", "甲仓"}, std::tuple{B, "B", "乙仓"}}) {
-            db().execute(QStringLiteral("INSERT INTO tblItem (fitemid, fnumber, fname, fitemclassid, fisdetail) VALUES (?, ?, ?, 4, 1)"),
-                         {id, QLatin1String(code), QString::fromUtf8(name)});
-            db().execute(QStringLiteral("INSERT INTO tblStock (fitemid, fnumber, fname) VALUES (?, ?, ?)"),
-                         {id, QLatin1String(code), QString::fromUtf8(name)});
-        }
-        StockRebuild::rebuild(db(), {}, A);
-        InitialStock::Row initial;
-        initial.itemId = X;
-        initial.qty = 10;
-        initial.price = 2;
-        initial.amount = 20;
-        initial.warehouse = A;
-        InitialStock::save(db(), {initial}, A);
+        openTwoWarehouses(db(), X, A, B);
         clsKinds start;
     }
 

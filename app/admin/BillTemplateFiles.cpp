@@ -1,6 +1,8 @@
 #include "app/admin/BillTemplateFiles.h"
 
+#include "common/BillKinds.h"
 #include "common/PrintTemplateStore.h"
+#include "common/Session.h"
 #include "platform/db/Connection.h"
 #include "platform/os/SystemReason.h"
 #include "platform/os/WholeFile.h"
@@ -26,6 +28,9 @@ QList<Entry> list(db::Connection& c)
     QList<Entry> entries;
     for (const QVariantList& row : rs.rows()) {
         Entry e{row.at(0).toInt(), row.at(1).toString(), row.at(2).toString()};
+        // The kinds issued only with all kinds kept have their templates set up only then.
+        if (!session().allKinds() && billkinds::optionKinds().contains(e.kind))
+            continue;
         if (e.kind == kLedgerKind)
             e.billName = e.fileName = QStringLiteral("库存台账");
         entries << e;

@@ -39,6 +39,20 @@ protected:
     }
 };
 
+TEST_F(BillPrintTest, TheNewKindsTemplatesAreOfferedOnlyWhileTheSetKeepsAllItsKinds)
+{
+    {
+        frmBillPrint off;
+        EXPECT_GT(rowOfKind(off, 1), 0);
+        EXPECT_EQ(rowOfKind(off, 4), -1);
+    }
+    Session allKinds = session();
+    allKinds.gDefaultStockId = 1;
+    publishSession(allKinds);
+    frmBillPrint on;
+    EXPECT_GT(rowOfKind(on, 4), 0);
+}
+
 TEST_F(BillPrintTest, ExportReplaceAndRefusalOfAFileTheKitCannotLoad)
 {
     db().execute(QStringLiteral("INSERT INTO tblBillPrint (ftypeid, fFileName, fViewName, fcontent) "

@@ -67,7 +67,8 @@ TEST_F(SharedConnectionsTest, ASetsConnectionOutlivesEachPieceOfWork)
     }).join();
     EXPECT_NE(elsewhere, again.get());
 
-    // Work kept apart runs on a connection of its own, kept from one thread's run to the next's.
+    // Work kept apart runs on a connection of its own, kept from one thread's run to the next's on
+    // a server; a file opens one for each run, whose address may or may not come round again.
     db::Connection* apart[2] = {};
     for (db::Connection*& seen : apart)
         std::thread([&] {
@@ -76,7 +77,8 @@ TEST_F(SharedConnectionsTest, ASetsConnectionOutlivesEachPieceOfWork)
             EXPECT_EQ(c->scalar(QStringLiteral("SELECT count(*) FROM shared_rows")).toInt(), 0);
         }).join();
     EXPECT_NE(apart[0], again.get());
-    EXPECT_EQ(apart[0], apart[1]);
+    if (onServer())
+        EXPECT_EQ(apart[0], apart[1]);
 
     db::SharedConnections::closeAll();
     EXPECT_EQ(db::SharedConnections::kept(), 0);

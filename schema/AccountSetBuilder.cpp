@@ -31,19 +31,26 @@ QByteArray readResource(const QString& path)
     return file.readAll();
 }
 
+enum class Templates { All, MissingBills };
+
 // Print templates ship as files named bill-<kind>.json and report-<id>.json; their bytes go
-// into the template rows that the start data created.
-void loadTemplates(db::Connection& c)
+// into the template rows that the start data created. A set that had rows added later takes
+// only the bill templates it has none of, and keeps those its administrator chose.
+void loadTemplates(db::Connection& c, Templates which = Templates::All)
 {
     static const QRegularExpression name(QStringLiteral("^(bill|report)-(\\d+)\\.json$"));
+    const QString onlyMissing = which == Templates::MissingBills ? QStringLiteral(" AND fcontent IS NULL") : QString();
     for (const QString& path : resourceFiles(QStringLiteral(":/schema/templates"), QStringLiteral("*.json"))) {
         const auto m = name.match(QFileInfo(path).fileName());
         if (!m.hasMatch())
             continue;
+        const bool bill = m.captured(1) == QLatin1String("bill");
+        if (!bill && which == Templates::MissingBills)
+            continue;
         const QByteArray bytes = readResource(path);
         const int id = m.captured(2).toInt();
-        if (m.captured(1) == QLatin1String("bill"))
-            c.execute(QStringLiteral("UPDATE tblBillPrint SET fcontent = ? WHERE ftypeid = ?"), {bytes, id});
+        if (bill)
+            c.execute(QStringLiteral("UPDATE tblBillPrint SET fcontent = ? WHERE ftypeid = ?") + onlyMissing, {bytes, id});
         else
             c.execute(QStringLiteral("UPDATE tblReportPrint SET fcontent = ? WHERE finterid = ?"), {bytes, id});
     }
@@ -68,6 +75,12 @@ void fillAccountSet(db::Connection& c)
     billview::recreateBillKindViews(c);
     loadTemplates(c);
     tx.commit();
+}
+
+void addAllKindsRows(db::Connection& c)
+{
+    c.executeScript(QString::fromUtf8(readResource(QStringLiteral(":/schema/sql/04_all_kinds.sql"))));
+    loadTemplates(c, Templates::MissingBills);
 }
 
 void emptyServerSet(db::Connection& c)

@@ -17,6 +17,9 @@ bool buildAccountSet(const QString& setName, QString* error = nullptr);
 // Makes the set's tables, views, start rows and templates on `c`, which holds none yet, in one
 // transaction (a savepoint inside the caller's). Throws db::DbError.
 void fillAccountSet(db::Connection& c);
+// Adds the start rows of the kinds a set issues with 启用多仓库与全部单据 (rights, journals, print
+// templates) that a set made before them lacks, in the caller's transaction. Throws db::DbError.
+void addAllKindsRows(db::Connection& c);
 // Drops everything a server set holds of its own, in the caller's transaction. Throws
 // db::DbError.
 void emptyServerSet(db::Connection& c);

@@ -5,6 +5,7 @@
 #include "common/stockbooks/StockRebuild.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "schema/AccountSetBuilder.h"
 
 #include <QStringList>
 
@@ -34,6 +35,7 @@ void turn(db::Connection& connection, qint64 defaultStock)
     connection.execute(QStringLiteral("INSERT INTO tblSystemInfo (ftypeid, fname, fvalue, fdescription) VALUES (?, ?, ?, ?)"),
                        {Row, QStringLiteral("启用多仓库与全部单据"), QString::number(defaultStock),
                         QStringLiteral("启用多仓库与全部单据:默认仓库")});
+    schema::addAllKindsRows(connection);
     if (was != defaultStock)
         StockRebuild::rebuild(connection, {}, defaultStock);
 }

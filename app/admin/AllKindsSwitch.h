@@ -5,7 +5,8 @@
 namespace db { class Connection; }
 
 // 启用多仓库与全部单据, the tblSystemInfo row 47 whose value is the default warehouse. Turning it
-// on rebuilds the current stock and the stock per warehouse with every kind counted; turning it
+// on gives a set made before the kinds it brings their rights, journals and print templates,
+// and rebuilds the current stock and the stock per warehouse with every kind counted; turning it
 // off is refused while bills of the kinds it brings are kept and not cancelled, since the
 // stock would lose them.
 namespace AllKindsSwitch {

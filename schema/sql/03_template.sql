@@ -42,11 +42,6 @@ INSERT INTO tblSystemPrivillenge (fitemid, fnumber, fname, fparentid, fisdetail)
     (4,  'R',   '报表',                         0, 0),
     (5,  'W',   '系统设置',                     0, 0),
     (6,  'Y',   '基础资料',                     0, 0),
-    (7,  'D',   '完工入库单',                   0, 0),
-    (8,  'E',   '销售出库单',                   0, 0),
-    (9,  'F',   '其它入库单',                   0, 0),
-    (10, 'G',   '其它出库单',                   0, 0),
-    (15, 'H',   '仓库调拨单',                   0, 0),
     (11, 'A01', '入库单新增、修改、删除、作废', 1, 1),
     (12, 'A02', '入库单审核',                   1, 1),
     (13, 'A03', '入库单打印',                   1, 1),
@@ -74,17 +69,6 @@ INSERT INTO tblSystemPrivillenge (fitemid, fnumber, fname, fparentid, fisdetail)
     (57, 'W11', '账套恢复',                     5, 1),
     (58, 'k20', '初始数据查询',                 5, 1),
     (61, 'Y20', '基础资料',                     6, 1);
-
--- The kinds a set issues with 启用多仓库与全部单据: new, check, print and query, as above.
-WITH kind(parent, letter, name) AS (VALUES
-    (7, 'D', '完工入库单'), (8, 'E', '销售出库单'), (9, 'F', '其它入库单'),
-    (10, 'G', '其它出库单'), (15, 'H', '仓库调拨单')),
-act(n, code, what) AS (VALUES
-    (1, '01', '新增、修改、删除、作废'), (2, '02', '审核'), (3, '03', '打印'), (4, '20', '查询'))
-INSERT INTO tblSystemPrivillenge (fitemid, fnumber, fname, fparentid, fisdetail)
-SELECT 100 + 10 * kind.parent + act.n, kind.letter || act.code, kind.name || act.what, kind.parent, 1
-FROM kind CROSS JOIN act
-ORDER BY kind.parent, act.n;
 
 -- Bill numbering ---------------------------------------------------------------------------
 
@@ -232,15 +216,10 @@ VALUES (4, 10, '销售金额', 'famountTax', 2, 0, 0, 1, 1, 1, 2, 0, 1400, 0, ''
 INSERT INTO tblFindInfo (fTypeId, fView, fBillName) VALUES
     (1, 'vGIn',    '采购入库单'),
     (3, 'vGSCOut', '生产领料单'),
-    (5, 'vPD',     '盘点单'),
-    (2, 'vGWGIn',       '完工入库单'),
-    (4, 'vGProductOut', '销售出库单'),
-    (7, 'vGOtherIn',    '其它入库单'),
-    (8, 'vGOtherOut',   '其它出库单'),
-    (9, 'vGMove',       '仓库调拨单');
+    (5, 'vPD',     '盘点单');
 
 -- Journal columns: bill-level ones first (shown once per bill), then the line columns.
-WITH kind(k) AS (VALUES (1), (2), (3), (4), (5), (7), (8), (9)),
+WITH kind(k) AS (VALUES (1), (3), (5)),
 shared(pos, fFieldName, fTitleName, isNumber) AS (VALUES
     (1,  'fbillno',           '单据编号', 0),
     (2,  'fdate',             '单据日期', 0),
@@ -266,20 +245,7 @@ own(k, pos, fFieldName, fTitleName) AS (VALUES
     (3, 5, 'frobname',      '退库/出库'),
     (5, 3, 'fstockid1Name', '仓库'),
     (5, 4, 'femperidName',  '盘点人'),
-    (5, 5, 'fnote',         '备注'),
-    (2, 3, 'fdeptidName',   '生产部门'),
-    (2, 4, 'fstockid1Name', '仓库'),
-    (2, 5, 'fnote',         '备注'),
-    (4, 3, 'fcustomeridName', '客户'),
-    (4, 4, 'fstockid1Name', '仓库'),
-    (4, 5, 'fnote',         '备注'),
-    (7, 3, 'fstockid1Name', '仓库'),
-    (7, 5, 'fnote',         '备注'),
-    (8, 3, 'fstockid1Name', '仓库'),
-    (8, 5, 'fnote',         '备注'),
-    (9, 3, 'fstockid1Name', '调出仓库'),
-    (9, 4, 'fstockid2Name', '调入仓库'),
-    (9, 5, 'fnote',         '备注')),
+    (5, 5, 'fnote',         '备注')),
 entry AS (
     SELECT kind.k, s.pos, s.fFieldName, s.fTitleName, s.isNumber FROM kind CROSS JOIN shared AS s
     UNION ALL
@@ -292,7 +258,7 @@ FROM entry
 ORDER BY k, pos;
 
 -- Query fields: the kind's own fields follow the date, the shared line fields come last.
-WITH kind(k) AS (VALUES (1), (2), (3), (4), (5), (7), (8), (9)),
+WITH kind(k) AS (VALUES (1), (3), (5)),
 shared(pos, fFieldName, fTitlename, fNumType, class, byName) AS (VALUES
     (1,  'fbillno',       '单据编号', 2, 0, 0),
     (2,  'fdate',         '单据日期', 3, 0, 0),
@@ -312,16 +278,6 @@ own(k, pos, fFieldName, fTitlename, fNumType, class, byName) AS (VALUES
     (3, 5, 'femperidName',    '领料人',       2, 9, 1),
     (5, 3, 'fstockid1Name',   '仓库',         2, 4, 1),
     (5, 4, 'femperidName',    '盘点人',       2, 9, 1),
-    (2, 3, 'fdeptidNumber',   '生产部门代码', 2, 5, 0),
-    (2, 4, 'fdeptidName',     '生产部门名称', 2, 5, 1),
-    (2, 5, 'fstockid1Name',   '仓库',         2, 4, 1),
-    (4, 3, 'fcustomeridNumber', '客户代码',   2, 1, 0),
-    (4, 4, 'fcustomeridName', '客户名称',     2, 1, 1),
-    (4, 5, 'fstockid1Name',   '仓库',         2, 4, 1),
-    (7, 3, 'fstockid1Name',   '仓库',         2, 4, 1),
-    (8, 3, 'fstockid1Name',   '仓库',         2, 4, 1),
-    (9, 3, 'fstockid1Name',   '调出仓库',     2, 4, 1),
-    (9, 4, 'fstockid2Name',   '调入仓库',     2, 4, 1),
     (3000, 1, 'fItemNumber',  '货品代码',     2, 3, 0),
     (3000, 2, 'fItemName',    '货品名称',     2, 3, 1),
     (3000, 3, 'fmodel',       '规格型号',     2, 0, 0),
@@ -360,14 +316,9 @@ FROM tblItemClass WHERE fitemtype = '0' ORDER BY fitemclassid;
 INSERT INTO tblBillPrint (ftypeid, fFileName, fViewName) VALUES
     (0,    '初始数据.grf',   'vInitData'),
     (1,    '采购入库单.grf', 'vGIn'),
-    (2,    '完工入库单.grf', 'vGWGIn'),
     (3,    '生产领料单.grf', 'vGSCOut'),
-    (4,    '销售出库单.grf', 'vGProductOut'),
     (5,    '盘点单.grf',     'vPD'),
     (6,    '盘盈单.grf',     'vGMore'),
-    (7,    '其它入库单.grf', 'vGOtherIn'),
-    (8,    '其它出库单.grf', 'vGOtherOut'),
-    (9,    '仓库调拨单.grf', 'vGMove'),
     (1000, '库存台账.grf',   '');
 
 WITH report(id, name) AS (VALUES

@@ -88,6 +88,58 @@ TEST_F(AllKindsOptionTest, TurningOnNeedsAWarehouseAndRebuildsTheStockWithEveryK
     EXPECT_EQ(again.fps1()->text(WarehouseRow, WarehouseCol), m_warehouseName);
 }
 
+// A set made before the new kinds has their layouts and numbering, but none of their rights,
+// journals or print templates. Turning the option on gives it exactly the rows a new set has,
+// and keeps a template its administrator chose.
+TEST_F(AllKindsOptionTest, TurningOnGivesAnEarlierSetTheNewKindsRightsJournalsAndTemplates)
+{
+    const QStringList reads = {
+        QStringLiteral("SELECT fitemid, fnumber, fname, fparentid, fisdetail FROM tblSystemPrivillenge "
+                       "WHERE fitemid IN (7, 8, 9, 10, 15) OR fparentid IN (7, 8, 9, 10, 15) ORDER BY fitemid"),
+        QStringLiteral("SELECT fTypeId, fView, fBillName FROM tblFindInfo WHERE fTypeId IN (2, 4, 7, 8, 9) ORDER BY fTypeId"),
+        QStringLiteral("SELECT ftypeid, fEntryId, fFieldName, fTitleName, fAlign, fDataFormat, fIsShow, fIsSum, fIsMerge, "
+                       "fIsDefault, fWidth FROM tblFindInfoEntry WHERE ftypeid IN (2, 4, 7, 8, 9) ORDER BY ftypeid, fEntryId"),
+        QStringLiteral("SELECT ftypeid, fEntryId, fFieldName, fTitlename, fNumType, fItemclassid, fNumberName, fIsDefault "
+                       "FROM tblFindInfoEntry2 WHERE ftypeid IN (2, 4, 7, 8, 9) ORDER BY ftypeid, fEntryId"),
+        QStringLiteral("SELECT ftypeid, fFileName, fViewName, fcontent FROM tblBillPrint WHERE ftypeid IN (2, 7, 8, 9) ORDER BY ftypeid")};
+    const auto rowsOf = [this](const QString& sql) {
+        QStringList rows;
+        for (const QVariantList& row : db().query(sql).rows()) {
+            QStringList fields;
+            for (const QVariant& field : row)
+                fields << field.toString();
+            rows << fields.join(QLatin1Char('|'));
+        }
+        return rows;
+    };
+    QList<QStringList> newSet;
+    for (const QString& read : reads)
+        newSet << rowsOf(read);
+    ASSERT_EQ(newSet.at(0).size(), 25);
+    ASSERT_EQ(newSet.at(1).size(), 5);
+    ASSERT_FALSE(newSet.at(2).isEmpty());
+    ASSERT_FALSE(newSet.at(3).isEmpty());
+    ASSERT_EQ(newSet.at(4).size(), 4);
+
+    db().execute(QStringLiteral("DELETE FROM tblSystemPrivillenge WHERE fitemid IN (7, 8, 9, 10, 15) OR fparentid IN (7, 8, 9, 10, 15)"));
+    for (const QString table : {QStringLiteral("tblFindInfo"), QStringLiteral("tblFindInfoEntry"), QStringLiteral("tblFindInfoEntry2")})
+        db().execute(QStringLiteral("DELETE FROM %1 WHERE ftypeid IN (2, 4, 7, 8, 9)").arg(table));
+    db().execute(QStringLiteral("UPDATE tblBillPrint SET fcontent = NULL WHERE ftypeid IN (2, 7, 8, 9)"));
+    db().execute(QStringLiteral("UPDATE tblBillPrint SET fcontent = ? WHERE ftypeid = 4"), {QByteArray("{\"mine\": 1}")});
+
+    ASSERT_TRUE(saveWith(true, m_warehouseName)) << prompts.lastMessage().toStdString();
+    for (qsizetype i = 0; i < reads.size(); ++i)
+        EXPECT_EQ(rowsOf(reads.at(i)), newSet.at(i)) << reads.at(i).toStdString();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT fcontent FROM tblBillPrint WHERE ftypeid = 4")).toByteArray(),
+              QByteArray("{\"mine\": 1}"));
+
+    // Turned off and on again, the set keeps one of each.
+    ASSERT_TRUE(saveWith(false, m_warehouseName)) << prompts.lastMessage().toStdString();
+    ASSERT_TRUE(saveWith(true, m_warehouseName)) << prompts.lastMessage().toStdString();
+    for (qsizetype i = 0; i < reads.size(); ++i)
+        EXPECT_EQ(rowsOf(reads.at(i)), newSet.at(i)) << reads.at(i).toStdString();
+}
+
 TEST_F(AllKindsOptionTest, TurningOffIsRefusedWhileItsBillsStandAndNamesThem)
 {
     ASSERT_TRUE(saveWith(true, m_warehouseName));

@@ -39,6 +39,7 @@
 #include <QMenuBar>
 #include <QScopedValueRollback>
 #include <QVBoxLayout>
+#include <utility>
 #include <algorithm>
 #include <cstdlib>
 
@@ -192,13 +193,28 @@ void frmMainBill::buildBillForm()
     if (!scope)
         return;
     try {
-        m_layout = BillLayout::read(*scope, m_state.gBillKind);
+        readLayout(*scope);
     } catch (const std::exception& e) {
         ui::prompts().message(QString::fromUtf8(e.what()), m_state.msgTitle, ui::Icon::Critical);
         m_layout = BillLayout();
     }
     buildHeadFields();
     buildGridColumns();
+}
+
+// A new bill's numbering is read with the layout, in the one exchange the editor waits for.
+void frmMainBill::readLayout(db::Connection& connection)
+{
+    const int kind = m_state.gBillKind;
+    const bool numbering = m_mode == EditorOpening::New;
+    QList<db::Connection::Statement> reads = BillLayout::statements(kind);
+    if (numbering)
+        reads << billnumbering::numberingQueries(kind);
+    const db::ShortWait moment(connection);
+    QList<db::Recordset> answers = connection.queryAll(reads);
+    m_layout = BillLayout::fromRows(answers[0], answers[1], answers[2]);
+    if (numbering)
+        m_openingNumbers = billnumbering::numberingFrom(answers[3], answers[4]);
 }
 
 void frmMainBill::buildHeadFields()
@@ -408,7 +424,10 @@ void frmMainBill::dateToday()
     m_filling = true;
     thdate->setDate(QDate::currentDate());
     m_filling = false;
-    txtBillNo->setText(billnumbering::getBillNo(m_state, m_state.gBillKind, thdate->date(), 0, m_serial));
+    // What the opening read serves its first number only: a later one reads afresh.
+    const std::optional<billnumbering::NumberingReads> read = std::exchange(m_openingNumbers, std::nullopt);
+    txtBillNo->setText(read ? billnumbering::newBillNo(m_state, *read, thdate->date(), m_serial)
+                            : billnumbering::getBillNo(m_state, m_state.gBillKind, thdate->date(), 0, m_serial));
 }
 
 void frmMainBill::initModifyBill()

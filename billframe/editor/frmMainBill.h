@@ -3,6 +3,7 @@
 #include "billframe/editor/EditorOpening.h"
 #include "billframe/editor/LookupSearch.h"
 #include "billframe/store/BillLayout.h"
+#include "billframe/store/BillNumbering.h"
 #include "billframe/store/BillRefusal.h"
 #include "billframe/store/SaveResult.h"
 #include "common/windows/WriteOutcome.h"
@@ -141,6 +142,7 @@ private:
     QAction* addMenuItem(QMenu* menu, const QString& name, const QString& caption);
     void setupBillForm();
     void buildBillForm();
+    void readLayout(db::Connection& connection);
     void buildHeadFields();
     void setHeadTabOrder();
     void setBillNoEditable(bool editable);
@@ -241,6 +243,7 @@ private:
     bool m_red = false;
     QString m_serial;               // the running number of the bill on screen
     BillLayout m_layout;
+    std::optional<billnumbering::NumberingReads> m_openingNumbers;   // read with the layout
     BillHeadPanel* m_head = nullptr;
     ui::GridLink* m_link = nullptr;
     QHash<QString, QAction*> m_menus;

@@ -31,14 +31,24 @@ QString startingWidthsKey(int kind)
 
 BillLayout BillLayout::read(db::Connection& connection, int kind)
 {
+    QList<db::Recordset> answers = connection.queryAll(statements(kind));
+    return fromRows(answers[0], answers[1], answers[2]);
+}
+
+// The head rows, the grid rows and the starting widths.
+QList<db::Connection::Statement> BillLayout::statements(int kind)
+{
+    return {{QStringLiteral("SELECT * FROM tblBillInfo WHERE ftypeid = ? ORDER BY findex"), {kind}},
+            {QStringLiteral("SELECT * FROM tblBillInfoEntry WHERE ftypeid = ? ORDER BY fcol"), {kind}},
+            {QStringLiteral("SELECT fsequence, fwidth FROM t_GS_tableInfo WHERE ftablename = ? AND ftype = 0"),
+             {startingWidthsKey(kind)}}};
+}
+
+BillLayout BillLayout::fromRows(db::Recordset& head, db::Recordset& grid, const db::Recordset& startingWidths)
+{
     BillLayout layout;
-    db::Recordset head = connection.query(
-        QStringLiteral("SELECT * FROM tblBillInfo WHERE ftypeid = ? ORDER BY findex"), {kind});
     for (head.moveFirst(); !head.eof(); head.moveNext())
         layout.addHeadRow(head);
-
-    db::Recordset grid = connection.query(
-        QStringLiteral("SELECT * FROM tblBillInfoEntry WHERE ftypeid = ? ORDER BY fcol"), {kind});
     layout.layoutColumns = grid.recordCount();
     for (grid.moveFirst(); !grid.eof(); grid.moveNext())
         layout.addGridRow(grid);
@@ -46,7 +56,7 @@ BillLayout BillLayout::read(db::Connection& connection, int kind)
     const QString amount = layout.amountFormula();
     if (layout.roles.amount != 0 && layout.columns.contains(layout.roles.amount))
         layout.columns[layout.roles.amount].formula = amount;
-    layout.markChosenWidths(connection, kind);
+    layout.markChosenWidths(startingWidths);
     return layout;
 }
 
@@ -64,11 +74,8 @@ void BillLayout::keepStartingWidths(db::Connection& connection, int kind)
 // Without starting widths kept, every width counts as one the layout came with. With them, a
 // width that differs from its column's starting width (for a column added since, from the
 // width the designer gives it) was set in the designer.
-void BillLayout::markChosenWidths(db::Connection& connection, int kind)
+void BillLayout::markChosenWidths(const db::Recordset& rs)
 {
-    const db::Recordset rs = connection.query(
-        QStringLiteral("SELECT fsequence, fwidth FROM t_GS_tableInfo WHERE ftablename = ? AND ftype = 0"),
-        {startingWidthsKey(kind)});
     if (rs.recordCount() == 0)
         return;
     QHash<int, int> starting;

@@ -3,11 +3,11 @@
 #include "billframe/store/BillColumn.h"
 #include "billframe/store/ColumnRoles.h"
 #include "billframe/store/HeaderField.h"
+#include "platform/db/Connection.h"
 
 #include <QList>
 #include <QMap>
 
-namespace db { class Connection; class Recordset; }
 
 // The head fields and grid columns of one bill kind, read from its layout rows.
 class BillLayout {
@@ -16,6 +16,9 @@ public:
 
     // Throws db::DbError when the rows cannot be read or a column number lies outside the grid.
     static BillLayout read(db::Connection& connection, int kind);
+    // The reads of `read`, to send among others, and the layout made from their answers.
+    static QList<db::Connection::Statement> statements(int kind);
+    static BillLayout fromRows(db::Recordset& head, db::Recordset& grid, const db::Recordset& startingWidths);
     // Keeps the kind's column widths as they are before the layout designer first saves the
     // kind, so that widths set there can be told from those the layout came with. Once kept,
     // they stay.
@@ -38,5 +41,5 @@ public:
 private:
     void addHeadRow(const db::Recordset& rs);
     void addGridRow(const db::Recordset& rs);
-    void markChosenWidths(db::Connection& connection, int kind);
+    void markChosenWidths(const db::Recordset& startingWidths);
 };

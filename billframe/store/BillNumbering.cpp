@@ -60,14 +60,32 @@ db::Connection::Statement freedQuery(int kind)
             {kind}};
 }
 
-QList<qint64> freedNumbers(db::Connection& connection, int kind)
+namespace {
+
+QList<qint64> freedFrom(const db::Recordset& rs)
 {
-    const db::Connection::Statement read = freedQuery(kind);
-    const db::Recordset rs = connection.query(read.sql, read.params);
     QList<qint64> numbers;
     for (const QVariantList& r : rs.rows())
         numbers << r.at(0).toLongLong();
     return numbers;
+}
+
+} // namespace
+
+QList<qint64> freedNumbers(db::Connection& connection, int kind)
+{
+    const db::Connection::Statement read = freedQuery(kind);
+    return freedFrom(connection.query(read.sql, read.params));
+}
+
+QList<db::Connection::Statement> numberingQueries(int kind)
+{
+    return {rowQuery(kind), freedQuery(kind)};
+}
+
+NumberingReads numberingFrom(const db::Recordset& row, const db::Recordset& freed)
+{
+    return {rowFrom(row), freedFrom(freed)};
 }
 
 namespace {
@@ -175,9 +193,15 @@ bool sameNumber(const QString& a, const QString& b)
 
 Drawn drawNumber(db::Connection& connection, int kind, const NumberingRow& row, const QDate& date, bool reuseFreed)
 {
+    return drawNumber(connection, kind, row, date, reuseFreed ? freedNumbers(connection, kind) : QList<qint64>());
+}
+
+Drawn drawNumber(db::Connection& connection, int kind, const NumberingRow& row, const QDate& date,
+                 const QList<qint64>& freedToReuse)
+{
     const QString dated = applyDate(row.pattern, date, row.yearDigits);
     QList<qint64> freedInUse;
-    for (qint64 freed : reuseFreed ? freedNumbers(connection, kind) : QList<qint64>()) {
+    for (qint64 freed : freedToReuse) {
         Drawn drawn = withSerial(dated, row, freed);
         if (inUse(connection, drawn.billNo, kind)) {
             freedInUse << freed;
@@ -214,12 +238,20 @@ Drawn typedNumber(db::Connection& connection, int kind, const NumberingRow& row,
 QString getBillNo(db::Connection& connection, int kind, const QDate& date, int keepSerial, bool reuseFreed,
                   QString& serial)
 {
-    const std::optional<NumberingRow> row = readRow(connection, kind);
-    if (!row)
+    if (keepSerial != 0) {
+        const std::optional<NumberingRow> row = readRow(connection, kind);
+        return row ? applySerial(applyDate(row->pattern, date, row->yearDigits), serial) : QString();
+    }
+    const QList<db::Recordset> read = connection.queryAll(numberingQueries(kind));
+    return newBillNo(connection, kind, date, numberingFrom(read[0], read[1]), reuseFreed, serial);
+}
+
+QString newBillNo(db::Connection& connection, int kind, const QDate& date, const NumberingReads& reads, bool reuseFreed,
+                  QString& serial)
+{
+    if (!reads.row)
         return QString();
-    if (keepSerial != 0)
-        return applySerial(applyDate(row->pattern, date, row->yearDigits), serial);
-    const Drawn drawn = drawNumber(connection, kind, *row, date, reuseFreed);
+    const Drawn drawn = drawNumber(connection, kind, *reads.row, date, reuseFreed ? reads.freed : QList<qint64>());
     serial = drawn.serial;
     return drawn.billNo;
 }

@@ -34,6 +34,14 @@ inline constexpr const char* FreedOrder = "ifnull(fposition, finterid), finterid
 QList<qint64> freedNumbers(db::Connection& connection, int kind);
 // The query freedNumbers runs, to send with others.
 db::Connection::Statement freedQuery(int kind);
+// What a new bill's number is drawn from: the kind's row and its freed numbers.
+struct NumberingReads {
+    std::optional<NumberingRow> row;
+    QList<qint64> freed;
+};
+// The reads of NumberingReads, to send with others, and what they read.
+QList<db::Connection::Statement> numberingQueries(int kind);
+NumberingReads numberingFrom(const db::Recordset& row, const db::Recordset& freed);
 // Whether two bill numbers are one: equal without regard to ASCII case, as the set's codes and
 // names are, so HB05 and hb05 are one number.
 bool sameNumber(const QString& a, const QString& b);
@@ -59,6 +67,9 @@ struct Drawn {
 // The first freed number when `reuseFreed`, else the counter's next, passing over every number
 // that a stored bill of the kind carries on `date`. Only reads.
 Drawn drawNumber(db::Connection& connection, int kind, const NumberingRow& row, const QDate& date, bool reuseFreed);
+// The same from the freed numbers given, none where they are not reused.
+Drawn drawNumber(db::Connection& connection, int kind, const NumberingRow& row, const QDate& date,
+                 const QList<qint64>& freed);
 // The running number of a bill whose number `typed` the operator gave, and that number as typed
 // without spaces at either end: the freed number whose number on `date` it is (sameNumber),
 // else the counter's next that no stored bill carries and no freed entry waits for. Only reads.
@@ -68,6 +79,10 @@ Drawn typedNumber(db::Connection& connection, int kind, const NumberingRow& row,
 // (as drawNumber does) into `serial`; any other value keeps `serial`. Only reads. "" when the
 // kind has no numbering row; throws db::DbError when the row cannot be used.
 QString getBillNo(db::Connection& connection, int kind, const QDate& date, int keepSerial, bool reuseFreed,
+                  QString& serial);
+// The number a new bill of `kind` dated `date` gets from what was read for it, its running
+// number into `serial`; "" without a numbering row.
+QString newBillNo(db::Connection& connection, int kind, const QDate& date, const NumberingReads& reads, bool reuseFreed,
                   QString& serial);
 
 } // namespace billnumbering

@@ -2,15 +2,13 @@
 // server once a line, when the goods code is looked up, and keys typed before a list could be
 // shown cost no list of their own; a list is fetched while the keys go on.
 #include "billframe/editor/HeadLookup.h"
-#include "tests/billframe/BillFixture.h"
-#include "tests/support/RelayedClerk.h"
+#include "tests/billframe/RelayedBillFixture.h"
 #include "platform/ui/ListPopup.h"
 #include "platform/ui/SearchCombo.h"
 
 #include <QLineEdit>
 
 #include <QTest>
-#include <memory>
 
 namespace {
 
@@ -18,25 +16,7 @@ constexpr int Code = 1, Name = 2, Qty = 6, Price = 7, Amount = 8;
 // The connection the editor's window works on: the first one made through the relay.
 constexpr int WindowConnection = 0;
 
-class TypingRoundTripsTest : public BillFixture {
-protected:
-    void SetUp() override
-    {
-        BillFixture::SetUp();
-        if (!onServer())
-            GTEST_SKIP() << "counts the exchanges with a server";
-        clerk = std::make_unique<testing_support::RelayedClerk>(setPath());
-        setSession([&](Session& s) { s.connection.filePath = clerk->set(); });
-    }
-
-    void TearDown() override
-    {
-        clerk.reset();
-        BillFixture::TearDown();
-    }
-
-    std::unique_ptr<testing_support::RelayedClerk> clerk;
-};
+using TypingRoundTripsTest = RelayedBillFixture;
 
 TEST_F(TypingRoundTripsTest, ATypedLineWaitsForTheServerOnce)
 {

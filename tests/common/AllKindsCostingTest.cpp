@@ -81,7 +81,7 @@ TEST_F(AllKindsCostingTest, WeightedAverageTakesEveryReceiptKindAndPricesSalesAn
     EXPECT_DOUBLE_EQ(stockAmount(X), 1042);
 }
 
-TEST_F(AllKindsCostingTest, WithoutAllKindsTheirBillsPlayNoPartInEitherRun)
+TEST_F(AllKindsCostingTest, WithoutAllKindsTheirBillsAreLeftOutOfEitherRun)
 {
     addInitial(X, 10, 20);
     add(OtherIn, jan(3), 10, 1000, B);

@@ -75,6 +75,21 @@ QList<int> countedKinds(int stockSign, bool allKinds)
     return kinds;
 }
 
+bool offered(int kind, bool allKinds)
+{
+    return allKinds || !optionKinds().contains(kind);
+}
+
+bool rightOffered(const QString& rightNumber, bool allKinds)
+{
+    if (allKinds)
+        return true;
+    for (const BillKind& k : all())
+        if (k.byOption && rightNumber.startsWith(k.rightLetter))
+            return false;
+    return true;
+}
+
 QList<int> optionKinds()
 {
     QList<int> kinds;

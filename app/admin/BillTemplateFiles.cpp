@@ -29,7 +29,7 @@ QList<Entry> list(db::Connection& c)
     for (const QVariantList& row : rs.rows()) {
         Entry e{row.at(0).toInt(), row.at(1).toString(), row.at(2).toString()};
         // The kinds issued only with all kinds kept have their templates set up only then.
-        if (!session().allKinds() && billkinds::optionKinds().contains(e.kind))
+        if (!billkinds::offered(e.kind, session().allKinds()))
             continue;
         if (e.kind == kLedgerKind)
             e.billName = e.fileName = QStringLiteral("库存台账");

@@ -13,18 +13,6 @@ QString label(const QVariant& code, const QVariant& name)
     return QLatin1Char('(') + code.toString() + QLatin1Char(')') + name.toString();
 }
 
-// The rights of the kinds a set issues only while it keeps all its kinds are offered only then.
-bool offered(const QVariant& code)
-{
-    if (session().allKinds())
-        return true;
-    const QString number = code.toString();
-    for (const int kind : billkinds::optionKinds())
-        if (number.startsWith(billkinds::of(kind).rightLetter))
-            return false;
-    return true;
-}
-
 } // namespace
 
 QList<Group> groups(db::Connection& c)
@@ -33,7 +21,7 @@ QList<Group> groups(db::Connection& c)
     const db::Recordset rs =
         c.query(QStringLiteral("SELECT fitemid, fnumber, fname FROM tblSystemPrivillenge WHERE fisdetail = 0 ORDER BY fnumber"));
     for (const QVariantList& row : rs.rows())
-        if (offered(row.at(1)))
+        if (billkinds::rightOffered(row.at(1).toString(), session().allKinds()))
             list << Group{row.at(0).toInt(), label(row.at(1), row.at(2))};
     return list;
 }
@@ -47,7 +35,7 @@ QList<Right> rights(db::Connection& c, int groupId, int userId)
         {userId, groupId, groupId});
     QList<Right> list;
     for (const QVariantList& row : rs.rows())
-        if (offered(row.at(2)))
+        if (billkinds::rightOffered(row.at(2).toString(), session().allKinds()))
             list << Right{row.at(0).toInt(), row.at(1).toInt() != 0, label(row.at(2), row.at(3))};
     return list;
 }

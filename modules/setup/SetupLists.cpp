@@ -17,7 +17,7 @@ QList<SetupListEntry> read(db::Connection& connection, SetupListSource source)
     QList<SetupListEntry> out;
     for (const QVariantList& row : rs.rows()) {
         // The kinds the set keeps only with all its kinds on are set up only then.
-        if (!classes && !session().allKinds() && billkinds::optionKinds().contains(row.at(0).toInt()))
+        if (!classes && !billkinds::offered(row.at(0).toInt(), session().allKinds()))
             continue;
         out.append({row.at(0).toInt(), row.at(1).toString(), row.at(2).toString()});
     }

@@ -14,7 +14,7 @@ constexpr int kShowAfterMs = 1000;
 constexpr int kEventsMs = 20;
 
 // A wait that starts while another is shown (from an event the shown one let through) is not
-// shown again.
+// shown again. Read and written on the window thread only.
 bool g_showing = false;
 
 } // namespace
@@ -22,8 +22,9 @@ bool g_showing = false;
 void WaitDialogWatcher::watchTheWindowThread()
 {
     db::WatchedWait::watchWith([]() -> std::unique_ptr<db::WatchedWait::Watcher> {
-        if (!qobject_cast<QApplication*>(QCoreApplication::instance()) || g_showing
-            || QThread::currentThread() != QCoreApplication::instance()->thread())
+        // Only the window thread touches what shows: another thread's wait is nobody's to watch.
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance())
+            || QThread::currentThread() != QCoreApplication::instance()->thread() || g_showing)
             return nullptr;
         return std::make_unique<WaitDialogWatcher>();
     });

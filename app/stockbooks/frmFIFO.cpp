@@ -225,6 +225,7 @@ frmFIFO::Tally frmFIFO::costTicked(const QList<int>& ticked)
         showOutcome(row, QString(), QString());
     m_runError.clear();
     QList<int> unsaved;   // rows priced in the batch not yet committed
+    bool finishing = false;   // every ticked row was gone through: only the last commit is left
     try {
         ui::BusyCursor busy;
         ui::prompts().pumpEvents();
@@ -244,13 +245,16 @@ frmFIFO::Tally frmFIFO::costTicked(const QList<int>& ticked)
                 unsaved.clear();
             ui::prompts().pumpEvents();
         }
+        finishing = true;
         run.finish();
     } catch (const db::DbError& e) {
         m_runError = WriteOutcome::afterFailure(
             this, *db, e, QStringLiteral("核算"), QStringLiteral("核算未能完成：尚未保存的物料保持原样，最后一次核算日期未变，请重新核算。"));
         // Its last commit's answer was lost, yet it is in the set.
         if (m_runError.isEmpty()) {
-            m_runError = QStringLiteral("核算中与数据库服务器的连接中断过：标为“完成”的物料已经保存，其余的请重新核算。");
+            m_runError = finishing
+                ? QStringLiteral("核算已经完成。与数据库服务器的连接中断过，程序已查明核算的结果都已保存，不必重新核算。")
+                : QStringLiteral("核算中与数据库服务器的连接中断过：标为“完成”的物料已经保存，其余的请重新核算。");
             return tally;
         }
         for (int row : std::as_const(unsaved))

@@ -3,6 +3,7 @@
 #include "common/Session.h"
 #include "common/mdlMain.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
 #include "platform/ui/ColumnWidths.h"
 #include "platform/ui/PromptService.h"
 
@@ -40,6 +41,19 @@ QString knownKey(const QString& setName, const QString& key, int type)
     return setName + QLatin1Char('\n') + key + QLatin1Char('\n') + QString::number(type);
 }
 
+// The presets are recorded the first time a grid's widths are asked for and replace whatever is
+// kept: where the answer to their write was lost, the next look finds them in or writes them
+// again, so the operator has nothing to do and is told nothing.
+void storePresets(db::Connection& connection, const QString& key, const ui::ColumnWidths& grid)
+{
+    try {
+        store(connection, key, grid, 0);
+    } catch (const db::DbError& e) {
+        if (e.kind() != db::DbError::Kind::OutcomeUnknown)
+            throw;
+    }
+}
+
 } // namespace
 
 // A server gets every row in one exchange, not one each, and holds up no other program's work
@@ -65,7 +79,7 @@ bool apply(db::Connection& connection, const QString& key, ui::ColumnWidths& gri
                        "ORDER BY fsequence"),
         {key, type});
     if (rs.recordCount() == 0) {
-        store(connection, key, grid, 0);
+        storePresets(connection, key, grid);
         return false;
     }
     const int usable = std::min(rs.recordCount(), grid.columnCount());

@@ -7,6 +7,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/IdArray.h"
+#include "platform/db/IdMatch.h"
 #include "platform/db/RowView.h"
 #include "platform/db/SqlFunctions.h"
 
@@ -137,34 +138,51 @@ void FifoRun::readBalances(const QList<qint64>& itemIds)
         });
 }
 
-// The lines come unordered, as the engine finds them fastest, and are put in the run's order
-// here: an engine sorts a million lines far slower than memory does.
-void FifoRun::readLines(const QList<qint64>& itemIds)
+// The chosen items' lines, joined to their bills, as a FROM and WHERE text and what it binds.
+// On a file the items are a temporary table, through which the order of the loops is fixed: few
+// items lead, through the item index; for more, one pass over the lines as they are stored,
+// each finding its bill by its key. A server plans a bound array well and keeps no table in
+// the session: a session that ends holding one writes to drop it, and with that waits again for
+// the server's disk, so a server stopped while a commit of the run waits could not stop.
+QString FifoRun::chosenLines(const QList<qint64>& itemIds, QVariantList& params)
 {
+    const QString kept = QStringLiteral("h.finterid = e.finterid AND h.fcancellation = 0 AND h.ftrantype IN (%1)")
+                             .arg(OpeningRule::kindList(m_kinds.all()));
+    if (m_connection.isServer()) {
+        const db::IdMatch chosen = db::matchAny(m_connection, itemIds);
+        params << chosen.value;
+        return QStringLiteral("icstockbillentry AS e JOIN icstockbill AS h ON %1 WHERE e.fitemid %2").arg(kept, chosen.condition);
+    }
     m_connection.execute(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS fifo_items (id INTEGER PRIMARY KEY)"));
     m_connection.execute(QStringLiteral("DELETE FROM temp.fifo_items"));
     m_connection.execute(QStringLiteral("INSERT INTO temp.fifo_items (id) SELECT DISTINCT CAST(value AS INTEGER) FROM json_each(?)"),
                          {db::idArray(itemIds)});
-    // CROSS JOIN fixes the order of the loops: few items lead, through the item index; for more,
-    // one pass over the lines as they are stored, each finding its bill by its key.
     const QString tables = itemIds.size() <= kIndexedItems
         ? QStringLiteral("temp.fifo_items AS c CROSS JOIN icstockbillentry AS e CROSS JOIN icstockbill AS h")
         : QStringLiteral("icstockbillentry AS e CROSS JOIN icstockbill AS h CROSS JOIN temp.fifo_items AS c");
+    return QStringLiteral("%1 WHERE e.fitemid = c.id AND %2").arg(tables, kept);
+}
+
+// The lines come unordered, as the engine finds them fastest, and are put in the run's order
+// here: an engine sorts a million lines far slower than memory does.
+void FifoRun::readLines(const QList<qint64>& itemIds)
+{
+    QVariantList params;
+    const QString lines = chosenLines(itemIds, params);
     QList<ReadLine> read;
     BillDates dates(isoDay(m_to.addDays(1)));
     m_connection.forEachRow(
-        QStringLiteral("SELECT c.id, %2, h.finterid, e.fentryid, e.fqty, e.famount, h.fdate "
-                       "FROM %1 WHERE e.fitemid = c.id AND h.finterid = e.finterid "
-                       "AND h.fcancellation = 0 AND h.ftrantype IN (%3)")
-            .arg(tables, m_kinds.roleSql(QStringLiteral("h")), OpeningRule::kindList(m_kinds.all())),
-        {},
+        QStringLiteral("SELECT e.fitemid, %1, h.finterid, e.fentryid, e.fqty, e.famount, h.fdate FROM %2")
+            .arg(m_kinds.roleSql(QStringLiteral("h")), lines),
+        params,
         [&](const db::RowView& row) {
             const qint64 bill = row.integer(2);
             const int date = dates.of(bill, row, 6);
             read << ReadLine{row.integer(0), date, dates.inRange(date),
                              FifoWalk::Line{bill, int(row.integer(3)), int(row.integer(1)), dates.day(date), row.number(4), row.number(5)}};
         });
-    m_connection.execute(QStringLiteral("DELETE FROM temp.fifo_items"));
+    if (!m_connection.isServer())
+        m_connection.execute(QStringLiteral("DELETE FROM temp.fifo_items"));
     const QList<int> rank = dates.ranks();
     std::sort(read.begin(), read.end(), [&rank](const ReadLine& a, const ReadLine& b) {
         return std::tie(a.item, rank[a.date], a.line.billId, a.line.entryId)

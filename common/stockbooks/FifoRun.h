@@ -84,6 +84,7 @@ private:
     };
 
     void readBalances(const QList<qint64>& itemIds);
+    QString chosenLines(const QList<qint64>& itemIds, QVariantList& params);
     void readLines(const QList<qint64>& itemIds);
     void keepLines(const QList<ReadLine>& read);
     double firstPrice(qint64 itemId, Span span);

@@ -1,14 +1,18 @@
-// 调整即时库存, 结账, 反结账 and the weighted-average costing on a server that stops once it has committed
+// 调整即时库存, 结账, 反结账 and the weighted-average and first-in-first-out costings on a server that stops once it has committed
 // their write, and is back a few seconds later: the program learns by itself that the work is
 // done, tells so without asking anybody, and it is done once. With negative stock allowed and not.
 #include "app/mainwindow/frmMain.h"
+#include "app/stockbooks/frmFIFO.h"
 #include "app/stockbooks/frmHSOutPrice.h"
 #include "billframe/store/StockPosting.h"
 #include "common/Session.h"
 #include "common/stockbooks/LastCostDate.h"
+#include "platform/ui/SpreadGrid.h"
 #include "tests/app/MainWindowFixture.h"
 #include "tests/support/HeldCommits.h"
 #include "tests/support/OwnServer.h"
+
+#include <QPushButton>
 
 #include <functional>
 
@@ -48,14 +52,19 @@ protected:
     }
     void checkEveryBill() { own->execute(QStringLiteral("UPDATE icstockbill SET fstatus = 1")); }
     qint64 count(const QString& sql) { return own->scalar(sql).toLongLong(); }
+    QDate billDate(const char* pick)
+    {
+        return QDate::fromString(own->scalar(QStringLiteral("SELECT %1(fdate) FROM icstockbill").arg(QLatin1String(pick))).toString().left(10),
+                                 Qt::ISODate);
+    }
 
     std::unique_ptr<testing_support::OwnServer> server;
     db::ConnectionPtr own;
 };
 
-const char* const kWorkNames[] = {"AdjustStock", "Close", "Reopen", "WeightedAverage"};
+const char* const kWorkNames[] = {"AdjustStock", "Close", "Reopen", "WeightedAverage", "Fifo"};
 
-INSTANTIATE_TEST_SUITE_P(Work, StockBookFaultTest, testing::Combine(testing::Range(0, 4), testing::Values(1, 0)),
+INSTANTIATE_TEST_SUITE_P(Work, StockBookFaultTest, testing::Combine(testing::Range(0, 5), testing::Values(1, 0)),
                          [](const testing::TestParamInfo<std::tuple<int, int>>& info) {
                              return std::string(kWorkNames[std::get<0>(info.param)])
                                  + (std::get<1>(info.param) == 1 ? "Checked" : "Unchecked");
@@ -90,7 +99,7 @@ TEST_P(StockBookFaultTest, WorkWhoseServerStopsAfterItCommittedIsFoundDoneOnceWi
         EXPECT_EQ(session().gCurrentPeriod, 5);
         EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblStockBal")), 0);
         break;
-    default: {
+    case 3: {
         frmHSOutPrice dialog;
         const QStringList told = lostAnswer([&] {
             prompts.answer(ui::Answer::Yes);
@@ -99,6 +108,20 @@ TEST_P(StockBookFaultTest, WorkWhoseServerStopsAfterItCommittedIsFoundDoneOnceWi
         ASSERT_EQ(told.size(), 2) << told.join(QLatin1Char('\n')).toStdString();
         EXPECT_TRUE(told.last().startsWith(QStringLiteral("核算已经完成"))) << told.last().toStdString();
         EXPECT_EQ(LastCostDate::read(*own), QDate::currentDate());
+        break;
+    }
+    default: {
+        const QDate to = billDate("max");
+        frmFIFO window(billDate("min"), to);
+        const int items = window.fps1->rowCount() - 1;
+        ASSERT_GT(items, 1);
+        window.Command2->click();
+        const QStringList told = lostAnswer([&] { window.cmdHS_Click(); });
+        ASSERT_EQ(told.size(), 1) << told.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(told.first().startsWith(QStringLiteral("核算已经完成"))) << told.first().toStdString();
+        for (int row = 1; row <= items; ++row)
+            EXPECT_EQ(window.fps1->text(row, 2), QStringLiteral("完成")) << row;
+        EXPECT_EQ(LastCostDate::read(*own), to);
         break;
     }
     }

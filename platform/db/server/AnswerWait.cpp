@@ -7,8 +7,10 @@
 
 namespace db {
 
-AnswerWait::AnswerWait(PGconn* conn, int seconds, bool& stopped) : m_conn(conn), m_stopped(stopped)
+AnswerWait::AnswerWait(PGconn* conn, int seconds, bool& stopped, ExchangeGuard& guard)
+    : m_conn(conn), m_guard(guard), m_stopped(stopped)
 {
+    m_guard.refuseNested();
     m_stopped = false;
     limitTo(seconds);
 }
@@ -21,6 +23,7 @@ void AnswerWait::limitTo(int seconds)
 
 PGresult* AnswerWait::next()
 {
+    const ExchangeGuard::Waiting waiting(m_guard);
     while (PQisBusy(m_conn)) {
         if (m_watched.forSocket(PQsocket(m_conn), POLLIN) == WatchedWait::End::Stopped) {
             m_stopped = true;

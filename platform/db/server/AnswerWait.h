@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/WatchedWait.h"
+#include "platform/db/server/ExchangeGuard.h"
 #include "platform/db/server/WaitLimit.h"
 
 #include <QString>
@@ -14,11 +15,13 @@ namespace db {
 // The wait for the server's answers to one exchange of a connection. Its limit (WaitLimit) shuts
 // a connection that stays silent too long; a person watching the thread (WatchedWait) may stop
 // the wait, which shuts the connection as well. Either way the exchange then fails as a lost
-// connection does. Results are read through it, so no wait blocks inside libpq.
+// connection does. Results are read through it, so no wait blocks inside libpq. Other work on the
+// same connection is refused while it waits (ExchangeGuard).
 class AnswerWait {
 public:
     // Gives up after `seconds`; `stopped` tells, until the next exchange, whether a person stopped it.
-    AnswerWait(pg_conn* conn, int seconds, bool& stopped);
+    // Throws DbError, changing nothing, while `guard`'s connection waits for another exchange.
+    AnswerWait(pg_conn* conn, int seconds, bool& stopped, ExchangeGuard& guard);
     AnswerWait(const AnswerWait&) = delete;
     AnswerWait& operator=(const AnswerWait&) = delete;
 
@@ -36,6 +39,7 @@ public:
 
 private:
     pg_conn* m_conn;
+    ExchangeGuard& m_guard;
     std::optional<WaitLimit> m_limit;
     WatchedWait m_watched;
     bool& m_stopped;

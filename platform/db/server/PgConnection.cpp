@@ -313,7 +313,7 @@ int PgConnection::statementLimit() const
 
 AnswerWait PgConnection::answerWait()
 {
-    return AnswerWait(m_conn, m_limits.answerSeconds(writing()), m_answerStopped);
+    return AnswerWait(m_conn, m_limits.answerSeconds(writing()), m_answerStopped, m_exchange);
 }
 
 void PgConnection::setShortWait(bool on)
@@ -347,6 +347,7 @@ bool PgConnection::closedByServer()
 
 void PgConnection::renewIfLost()
 {
+    m_exchange.refuseNested();
     // Inside a transaction the loss fails the statement instead: the work it held is gone. One
     // whose opening is still to be sent holds nothing yet.
     if (m_renewing || (transactionDepth() > 0 && !m_openingPending) || m_streaming)
@@ -363,7 +364,7 @@ bool PgConnection::closed()
 
 void PgConnection::reconnect(int seconds)
 {
-    const bool opened = ServerReconnect::within(m_conn, seconds, m_answerStopped);
+    const bool opened = ServerReconnect::within(m_conn, seconds, m_answerStopped, m_exchange);
     m_cancel->renew(m_conn);
     m_prepared.clear();
     if (!opened || PQstatus(m_conn) != CONNECTION_OK) {
@@ -807,6 +808,7 @@ qint64 PgConnection::forEachRow(const QString& sql, const QVariantList& params,
 
 void PgConnection::beginOutermost(Writing writing)
 {
+    m_exchange.refuseNested();
     m_snapshot = false;
     m_alongside = writing == Writing::Alongside && !m_streaming;
     m_aside = writing == Writing::Aside && !m_streaming;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/Connection.h"
+#include "platform/db/server/ExchangeGuard.h"
 #include "platform/db/server/LostCommit.h"
 #include "platform/db/server/ServerLimits.h"
 
@@ -174,6 +175,7 @@ private:
     ServerLimits m_limits;
     // A person stopped the wait for the last exchange's answer, or for the connection.
     bool m_answerStopped = false;
+    ExchangeGuard m_exchange;
 };
 
 } // namespace db

@@ -1,6 +1,7 @@
 #include "platform/db/server/ServerReconnect.h"
 
 #include "platform/db/WatchedWait.h"
+#include "platform/db/server/ExchangeGuard.h"
 
 #include <libpq-fe.h>
 
@@ -9,8 +10,9 @@
 
 namespace db::ServerReconnect {
 
-bool within(PGconn* conn, int seconds, bool& stopped)
+bool within(PGconn* conn, int seconds, bool& stopped, ExchangeGuard& guard)
 {
+    const ExchangeGuard::Waiting waiting(guard);
     stopped = false;
     WatchedWait watched;
     using Clock = std::chrono::steady_clock;

@@ -2,13 +2,17 @@
 
 struct pg_conn;
 
+namespace db {
+class ExchangeGuard;
+}
+
 namespace db::ServerReconnect {
 
 // Opens `conn` again as libpq's PQreset does, with the same settings, but gives up once
 // `seconds` have passed, whatever the connection's own connect_timeout: a reconnect in the middle
 // of a clerk's step gets what is left of the step's time. False when it could not, the
 // connection then standing lost. A person watching the thread may stop the wait (WatchedWait):
-// `stopped` then says so.
-bool within(pg_conn* conn, int seconds, bool& stopped);
+// `stopped` then says so. Other work on the connection is refused meanwhile (`guard`).
+bool within(pg_conn* conn, int seconds, bool& stopped, ExchangeGuard& guard);
 
 } // namespace db::ServerReconnect

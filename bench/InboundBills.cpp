@@ -56,10 +56,11 @@ InboundBills::InboundBills(const QString& setName)
     Session s;
     s.connection.filePath = setName;
     publishSession(s);
-    const db::ConnectionPtr connection = db::Connection::open(setName);
-    if (!connection)
+    // The session's connection, kept for the saves as a logged-in program keeps it.
+    const mdlMain::DbScope scope(false);
+    if (!scope)
         throw std::runtime_error("cannot open the set");
-    m_layout = BillLayout::read(*connection, 1);
+    m_layout = BillLayout::read(*scope, 1);
     m_context.kind = 1;
     m_context.userId = 1;
     m_context.year = 2024;

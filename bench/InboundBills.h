@@ -25,7 +25,8 @@ public:
     static QList<Bill> random(const QList<qint64>& goods, int count, unsigned seed);
     static BillData billData(const Bill& lines);
 
-    // Publishes a session on the set for the saves to reach it through.
+    // Publishes a session on the set for the saves to reach it through, and opens the
+    // connection the program keeps to it.
     explicit InboundBills(const QString& setName);
     void save(const Bill& lines);
 

@@ -2,6 +2,8 @@
 
 #include <libpq-fe.h>
 
+#include <QLocale>
+
 #include <cmath>
 #include <limits>
 
@@ -100,9 +102,16 @@ QString PgRowView::text(int index) const
     check(index);
     if (PQgetisnull(m_result, m_row, index))
         return QString();
+    // The server's own text where it is what the value reads as, without the round through a
+    // QVariant: a report turns every cell of its lines into text.
+    const char* text = PQgetvalue(m_result, m_row, index);
     switch (m_kinds.at(index)) {
     case PgValueKind::Text:
-        return QString::fromUtf8(PQgetvalue(m_result, m_row, index), PQgetlength(m_result, m_row, index));
+        return QString::fromUtf8(text, PQgetlength(m_result, m_row, index));
+    case PgValueKind::Integer:
+        return QString::fromLatin1(text, PQgetlength(m_result, m_row, index));
+    case PgValueKind::Real:
+        return QString::number(realOf(text), 'g', QLocale::FloatingPointShortest);
     default:
         return value(index).toString();
     }

@@ -2,6 +2,7 @@
 #include "modules/report/detail/MovementDetail.h"
 #include "modules/report/NoticeReport.h"
 #include "tests/modules/report/ReportFixture.h"
+#include "tests/support/RelayedClerk.h"
 
 namespace {
 
@@ -140,6 +141,38 @@ TEST_F(ReportQueriesTest, MovementDetailOverMonthsKeepsTheDateOrderToBothEndsOfT
     EXPECT_EQ(codes(rows, movementdetail::BillNo), (QStringList{"B0012", "B0013", "B0014", "B0018", "B0015", "B0016"}));
     ASSERT_EQ(rows.rows.size(), 7);
     EXPECT_EQ(rows.rows.at(6).mid(8), (QStringList{"", "26", "1", "26", "", "1", "1", "1"}));
+}
+
+// A year and a half of lines: on both sides of the new year and at both ends of the range, in
+// date order. A server is asked once a year of the range, since each statement scans every
+// line of the set; a file a month at a time.
+TEST_F(ReportQueriesTest, MovementDetailOverAYearsEndKeepsTheDateOrderAndAsksAServerOnceAYear)
+{
+    addItem(1, QStringLiteral("01"));
+    addBill(21, 1, QStringLiteral("2025-07-14"), {{1, 1, 1, 1}});
+    addBill(22, 1, QStringLiteral("2025-07-15"), {{1, 2, 1, 2}});
+    addBill(23, 3, QStringLiteral("2025-12-31 23:59"), {{1, 1, 1, 1}});
+    addBill(24, 1, QStringLiteral("2026-01-01"), {{1, 4, 1, 4}});
+    addBill(25, 1, QStringLiteral("2026-06-30"), {{1, 5, 1, 5}});
+    addBill(26, 1, QStringLiteral("2025-11-02"), {{1, 6, 1, 6}});
+    addBill(27, 1, QStringLiteral("2026-12-31"), {{1, 7, 1, 7}});
+    addBill(28, 1, QStringLiteral("2027-01-02"), {{1, 8, 1, 8}});
+    const movementdetail::Query query{.beginDate = QStringLiteral("2025-07-15"), .endDate = QStringLiteral("2027-01-01")};
+    const ReportRows rows = movementdetail::read(db(), query);
+    EXPECT_EQ(codes(rows, movementdetail::BillNo), (QStringList{"B0022", "B0026", "B0023", "B0024", "B0025", "B0027"}));
+    ASSERT_EQ(rows.rows.size(), 7);
+    // In: 2 + 6 + 4 + 5 + 7 = 24 for 24; out: 1 for 1.
+    EXPECT_EQ(rows.rows.at(6).mid(8), (QStringList{"", "24", "1", "24", "", "1", "1", "1"}));
+    if (!onServer())
+        return;
+    testing_support::RelayedClerk far(setPath());
+    const db::ConnectionPtr c = db::Connection::open(far.set());
+    ASSERT_TRUE(c);
+    movementdetail::read(*c, query);
+    const long before = far.relay().roundTrips();
+    EXPECT_EQ(movementdetail::read(*c, query).rows, rows.rows);
+    // 2025 from July, 2026, and the first day of 2027.
+    EXPECT_EQ(far.relay().roundTrips() - before, 3);
 }
 
 TEST_F(ReportQueriesTest, MovementDetailListsTheChosenKindsAndCheckState)

@@ -2,8 +2,10 @@
 
 #include "app/admin/frmStockInfo.h"
 #include "app/login/LoginCheck.h"
+#include "common/BillKindView.h"
 #include "platform/ui/SpreadGrid.h"
 
+#include <QFile>
 #include <QPushButton>
 
 namespace {
@@ -138,6 +140,40 @@ TEST_F(AllKindsOptionTest, TurningOnGivesAnEarlierSetTheNewKindsRightsJournalsAn
     ASSERT_TRUE(saveWith(true, m_warehouseName)) << prompts.lastMessage().toStdString();
     for (qsizetype i = 0; i < reads.size(); ++i)
         EXPECT_EQ(rowsOf(reads.at(i)), newSet.at(i)) << reads.at(i).toStdString();
+}
+
+// An earlier build put a 销售出库单 template into sets that printed the cost to the customer,
+// and a view without the selling price. Turning the option on renews the template where it
+// stands as shipped and gives the view its selling price; a template the administrator chose
+// stays.
+TEST_F(AllKindsOptionTest, TurningOnRenewsTheSaleTemplateAnEarlierBuildShippedAndKeepsAChosenOne)
+{
+    const QString read = QStringLiteral("SELECT fcontent FROM tblBillPrint WHERE ftypeid = 4");
+    const QByteArray today = db().scalar(read).toByteArray();
+    QFile earlierFile(QStringLiteral(PELVAN_EARLIER_TEMPLATES_DIR "/bill-4.json"));
+    ASSERT_TRUE(earlierFile.open(QIODevice::ReadOnly));
+    const QByteArray earlier = earlierFile.readAll();
+    ASSERT_FALSE(today.contains("\"fPrice\"")) << "today's delivery note prints no cost";
+    ASSERT_TRUE(earlier.contains("\"fPrice\""));
+
+    const QString sale = billview::viewNameOfKind(4);
+    const auto viewHasSellingPrice = [&] { return db().columnsOf(sale).contains(QStringLiteral("fSalePrice"), Qt::CaseInsensitive); };
+    ASSERT_TRUE(viewHasSellingPrice());
+    db().execute(QStringLiteral("UPDATE tblBillPrint SET fcontent = ? WHERE ftypeid = 4"), {earlier});
+    db().executeScript(QStringLiteral("DROP VIEW %1").arg(sale));
+    db().executeScript(QStringLiteral("CREATE VIEW %1 AS SELECT finterid FROM icstockbill WHERE ftrantype = 4").arg(sale));
+    ASSERT_TRUE(saveWith(true, m_warehouseName)) << prompts.lastMessage().toStdString();
+    EXPECT_EQ(db().scalar(read).toByteArray(), today);
+    EXPECT_TRUE(viewHasSellingPrice());
+
+    // Changed by a single byte, the template is the administrator's.
+    ASSERT_TRUE(saveWith(false, m_warehouseName)) << prompts.lastMessage().toStdString();
+    QByteArray changed = earlier;
+    changed.replace("\"size\": 16", "\"size\": 18");
+    ASSERT_NE(changed, earlier);
+    db().execute(QStringLiteral("UPDATE tblBillPrint SET fcontent = ? WHERE ftypeid = 4"), {changed});
+    ASSERT_TRUE(saveWith(true, m_warehouseName)) << prompts.lastMessage().toStdString();
+    EXPECT_EQ(db().scalar(read).toByteArray(), changed);
 }
 
 TEST_F(AllKindsOptionTest, TurningOffIsRefusedWhileItsBillsStandAndNamesThem)

@@ -8,6 +8,7 @@
 #include "modules/kinds/KindsModule.h"
 #include "modules/kinds/clsKinds.h"
 #include "platform/component/ComponentFactory.h"
+#include "platform/report/Report.h"
 #include "platform/ui/FlexGrid.h"
 #include "tests/billframe/BillFixture.h"
 #include "tests/billframe/TwoWarehouses.h"
@@ -97,6 +98,28 @@ TEST_F(clsKindsTest, ASaleTakesTheUnitCostAndKeepsItsSellingAmount)
     EXPECT_EQ(storedLine(editor.billId()), (QVariantList{X, 4.0, 2.0, 8.0, 30.0}));
     EXPECT_EQ(StockPosting::current(db()).value(X), (StockPosting::Level{6, 12}));
     EXPECT_EQ(placesOfX(), (WarehouseStock::Quantities{{{X, A}, 6}}));
+}
+
+// The delivery note a customer gets names the customer and prints the selling price and amount:
+// 3 sold for 20 print at 6.67, and the cost of 2 (6 for the line) is nowhere on it.
+TEST_F(clsKindsTest, TheDeliveryNotePrintsTheCustomerAndTheSellingPricesNotTheCost)
+{
+    frmMainBill editor(kindsmodule::state(4));
+    typed(editor, {{1, customer(), "01", "客户"}, {2, A, "A", "甲仓"}}, QStringLiteral("3"));
+    typeInCell(editor, 1, SellingAmount, QStringLiteral("20"));
+    editor.MenuSave_Click();
+    ASSERT_TRUE(editor.saveSucceeded()) << prompts.messages().join(u'|').toStdString();
+    std::unique_ptr<rk::Report> report = editor.initReport();
+    ASSERT_TRUE(report);
+    report->generate();
+    const QStringList texts = report->pageTexts(1);
+    const QString customerName = db().scalar(QStringLiteral("SELECT fname FROM tblOrganization WHERE fitemid = ?"), {customer()}).toString();
+    for (const QString& shown : {QStringLiteral("销售单价"), QStringLiteral("销售金额"), QStringLiteral("6.67"), QStringLiteral("20.00"),
+                                 QStringLiteral("3.00")})
+        EXPECT_TRUE(texts.contains(shown)) << shown.toStdString() << " in " << texts.join(u'|').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("客户：") + customerName) || texts.contains(customerName)) << texts.join(u'|').toStdString();
+    for (const QString& cost : {QStringLiteral("单价"), QStringLiteral("金额"), QStringLiteral("2.00"), QStringLiteral("6.00")})
+        EXPECT_FALSE(texts.contains(cost)) << cost.toStdString();
 }
 
 // A transfer of 3 from A to B moves 3, keeps the company's 10 / 20; from B to B it is refused

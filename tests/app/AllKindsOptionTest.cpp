@@ -92,7 +92,7 @@ TEST_F(AllKindsOptionTest, TurningOnNeedsAWarehouseAndRebuildsTheStockWithEveryK
 
 // A set made before the new kinds has their layouts and numbering, but none of their rights,
 // journals or print templates. Turning the option on gives it exactly the rows a new set has,
-// and keeps a template its administrator chose.
+// lays the transfer's head out as a new set has it, and keeps a template its administrator chose.
 TEST_F(AllKindsOptionTest, TurningOnGivesAnEarlierSetTheNewKindsRightsJournalsAndTemplates)
 {
     const QStringList reads = {
@@ -103,7 +103,8 @@ TEST_F(AllKindsOptionTest, TurningOnGivesAnEarlierSetTheNewKindsRightsJournalsAn
                        "fIsDefault, fWidth FROM tblFindInfoEntry WHERE ftypeid IN (2, 4, 7, 8, 9) ORDER BY ftypeid, fEntryId"),
         QStringLiteral("SELECT ftypeid, fEntryId, fFieldName, fTitlename, fNumType, fItemclassid, fNumberName, fIsDefault "
                        "FROM tblFindInfoEntry2 WHERE ftypeid IN (2, 4, 7, 8, 9) ORDER BY ftypeid, fEntryId"),
-        QStringLiteral("SELECT ftypeid, fFileName, fViewName, fcontent FROM tblBillPrint WHERE ftypeid IN (2, 7, 8, 9) ORDER BY ftypeid")};
+        QStringLiteral("SELECT ftypeid, fFileName, fViewName, fcontent FROM tblBillPrint WHERE ftypeid IN (2, 7, 8, 9) ORDER BY ftypeid"),
+        QStringLiteral("SELECT ffieldname, fleft, ftop, fwidth, ftabindex FROM tblBillInfo WHERE ftypeid = 9 ORDER BY findex")};
     const auto rowsOf = [this](const QString& sql) {
         QStringList rows;
         for (const QVariantList& row : db().query(sql).rows()) {
@@ -128,6 +129,11 @@ TEST_F(AllKindsOptionTest, TurningOnGivesAnEarlierSetTheNewKindsRightsJournalsAn
         db().execute(QStringLiteral("DELETE FROM %1 WHERE ftypeid IN (2, 4, 7, 8, 9)").arg(table));
     db().execute(QStringLiteral("UPDATE tblBillPrint SET fcontent = NULL WHERE ftypeid IN (2, 7, 8, 9)"));
     db().execute(QStringLiteral("UPDATE tblBillPrint SET fcontent = ? WHERE ftypeid = 4"), {QByteArray("{\"mine\": 1}")});
+    // The transfer's head as an earlier build laid it out: the date between the warehouses.
+    db().executeScript(QStringLiteral(
+        "UPDATE tblBillInfo SET fleft = 200, ftop = 1260, fwidth = 2400 WHERE ftypeid = 9 AND ffieldname = 'fstockid1';"
+        "UPDATE tblBillInfo SET fleft = 7600, ftop = 1260, fwidth = 2400 WHERE ftypeid = 9 AND ffieldname = 'fstockid2';"
+        "UPDATE tblBillInfo SET fleft = 4200, ftop = 1680, fwidth = 4200 WHERE ftypeid = 9 AND ffieldname = 'fnote';"));
 
     ASSERT_TRUE(saveWith(true, m_warehouseName)) << prompts.lastMessage().toStdString();
     for (qsizetype i = 0; i < reads.size(); ++i)

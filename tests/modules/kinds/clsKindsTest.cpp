@@ -9,11 +9,15 @@
 #include "modules/kinds/clsKinds.h"
 #include "platform/component/ComponentFactory.h"
 #include "platform/report/Report.h"
+#include "platform/ui/DatePicker.h"
 #include "platform/ui/FlexGrid.h"
 #include "tests/billframe/BillFixture.h"
 #include "tests/billframe/TwoWarehouses.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QLineEdit>
+#include <QTest>
 #include <QPushButton>
 
 namespace {
@@ -98,6 +102,26 @@ TEST_F(clsKindsTest, ASaleTakesTheUnitCostAndKeepsItsSellingAmount)
     EXPECT_EQ(storedLine(editor.billId()), (QVariantList{X, 4.0, 2.0, 8.0, 30.0}));
     EXPECT_EQ(StockPosting::current(db()).value(X), (StockPosting::Level{6, 12}));
     EXPECT_EQ(placesOfX(), (WarehouseStock::Quantities{{{X, A}, 6}}));
+}
+
+// A transfer's head is typed as it reads: from 调出仓库 Enter goes to 调入仓库, then to 备注 and
+// into the lines; the date, above them, is passed by and Shift+Tab reaches it.
+TEST_F(clsKindsTest, EnterGoesFromOneWarehouseOfATransferToTheOther)
+{
+    frmMainBill editor(kindsmodule::state(9));
+    showEditor(editor);
+    const auto name = [&](QWidget* w) {
+        return editor.thdate->isAncestorOf(w) ? QStringLiteral("thdate") : w ? w->objectName() : QStringLiteral("none");
+    };
+    const QList<QWidget*> order{editor.td[1]->lineEdit(), editor.td[2]->lineEdit(), editor.teB[1], editor.fps1->view()};
+    ASSERT_EQ(name(QApplication::focusWidget()), name(order.first())) << "a new transfer starts in 调出仓库";
+    for (int i = 1; i < order.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(name(QApplication::focusWidget()), name(order.at(i))) << "step " << i;
+    }
+    editor.td[1]->lineEdit()->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(name(QApplication::focusWidget()), QStringLiteral("thdate"));
 }
 
 // The delivery note a customer gets names the customer and prints the selling price and amount:

@@ -209,8 +209,13 @@ QString createViewSql(const KindLayout& layout)
 {
     ViewParts parts;
     parts.columns = fixedColumns(layout.kind);
-    for (const LayoutField& field : layout.lineColumns)
+    for (const LayoutField& field : layout.lineColumns) {
         parts.add(field, QLatin1Char('b'));
+        // The selling price a delivery note prints: the line's selling amount over its quantity.
+        if (field.fieldName.compare(QLatin1String("famountTax"), Qt::CaseInsensitive) == 0)
+            parts.columns << QStringLiteral("CASE WHEN ifnull(b.fqty, 0) = 0 THEN 0 ELSE ifnull(b.famountTax, 0) / b.fqty END "
+                                            "AS fSalePrice");
+    }
     for (const LayoutField& field : layout.headFields) {
         checkHeadField(field);
         parts.add(field, QLatin1Char('a'));

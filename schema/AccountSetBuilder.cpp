@@ -5,6 +5,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/SetName.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -77,10 +78,37 @@ void fillAccountSet(db::Connection& c)
     tx.commit();
 }
 
+namespace {
+
+constexpr int SaleKind = 4;
+
+// The 销售出库单 template an earlier build put into sets printed the cost to the customer. A set
+// that still holds it as shipped takes today's; one its administrator changed or chose is kept.
+void renewShippedSaleTemplate(db::Connection& c)
+{
+    static const QByteArray costPrinting("c3d6fe8bc00520229003863a32da213478f647996188de0bd2d2cdc41a48f4fc");
+    const QByteArray stored = c.scalar(QStringLiteral("SELECT fcontent FROM tblBillPrint WHERE ftypeid = ?"), {SaleKind}).toByteArray();
+    if (QCryptographicHash::hash(stored, QCryptographicHash::Sha256).toHex() != costPrinting)
+        return;
+    c.execute(QStringLiteral("UPDATE tblBillPrint SET fcontent = ? WHERE ftypeid = ?"),
+              {readResource(QStringLiteral(":/schema/templates/bill-%1.json").arg(SaleKind)), SaleKind});
+}
+
+// A view made by an earlier build lacks the selling price the delivery note prints.
+void addSellingPriceToSaleView(db::Connection& c)
+{
+    if (!c.columnsOf(billview::viewNameOfKind(SaleKind)).contains(QStringLiteral("fSalePrice"), Qt::CaseInsensitive))
+        billview::recreateBillKindView(c, SaleKind);
+}
+
+} // namespace
+
 void addAllKindsRows(db::Connection& c)
 {
     c.executeScript(QString::fromUtf8(readResource(QStringLiteral(":/schema/sql/04_all_kinds.sql"))));
     loadTemplates(c, Templates::MissingBills);
+    renewShippedSaleTemplate(c);
+    addSellingPriceToSaleView(c);
 }
 
 void emptyServerSet(db::Connection& c)

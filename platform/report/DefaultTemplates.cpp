@@ -1,5 +1,6 @@
 #include "platform/report/DefaultTemplates.h"
 
+#include <iterator>
 #include <numeric>
 
 namespace rk {
@@ -214,6 +215,7 @@ struct BillRow {
     const char* title;
     const char* file;
     std::vector<std::pair<const char*, const char*>> partners;   // label, field: partners and warehouse
+    bool sale = false;   // a delivery note: the customer sees selling prices, never the cost
 };
 
 const std::vector<BillRow>& billRows()
@@ -225,7 +227,7 @@ const std::vector<BillRow>& billRows()
         {5, "盘点单", "盘点单.grf", {{"仓库：", "fstockid1Name"}, {"盘点人：", "femperidName"}}},
         // The kinds issued with all kinds kept.
         {2, "完工入库单", "完工入库单.grf", {{"生产部门：", "fdeptidName"}, {"仓库：", "fstockid1Name"}}},
-        {4, "销售出库单", "销售出库单.grf", {{"客户：", "fcustomeridName"}, {"仓库：", "fstockid1Name"}}},
+        {4, "销售出库单", "销售出库单.grf", {{"客户：", "fcustomeridName"}, {"仓库：", "fstockid1Name"}}, true},
         {7, "其它入库单", "其它入库单.grf", {{"仓库：", "fstockid1Name"}}},
         {8, "其它出库单", "其它出库单.grf", {{"仓库：", "fstockid1Name"}}},
         {9, "仓库调拨单", "仓库调拨单.grf", {{"调出仓库：", "fstockid1Name"}, {"调入仓库：", "fstockid2Name"}}},
@@ -303,12 +305,17 @@ Template DefaultTemplates::bill(int kind)
 
     // Widths fit the longest goods texts of the demonstration set (规格型号 "PCB-A01 100x80mm").
     // Quantities, prices and amounts print with the two decimals of the shipped bill layouts.
+    // A delivery note prints the selling price and amount in place of the cost.
     struct Col { const char* title; const char* field; bool numeric; bool sum; double weight; };
-    static const Col cols[] = {{"行号", "#row", false, false, 0.5},         {"货品代码", "fitemIdNumber", false, false, 1.0},
-                               {"货品名称", "fItemIdname", false, false, 1.6}, {"规格型号", "fmodel", false, false, 1.8},
-                               {"单位", "fUnit", false, false, 0.6},          {"批号", "fbatchno", false, false, 1.0},
-                               {"数量", "fqty", true, true, 1.0},             {"单价", "fPrice", true, false, 0.9},
-                               {"金额", "famount", true, true, 1.1}};
+    static const Col goods[] = {{"行号", "#row", false, false, 0.5},         {"货品代码", "fitemIdNumber", false, false, 1.0},
+                                {"货品名称", "fItemIdname", false, false, 1.6}, {"规格型号", "fmodel", false, false, 1.8},
+                                {"单位", "fUnit", false, false, 0.6},          {"批号", "fbatchno", false, false, 1.0},
+                                {"数量", "fqty", true, true, 1.0}};
+    static const Col cost[] = {{"单价", "fPrice", true, false, 0.9}, {"金额", "famount", true, true, 1.1}};
+    static const Col selling[] = {{"销售单价", "fSalePrice", true, false, 0.9}, {"销售金额", "famountTax", true, true, 1.1}};
+    std::vector<Col> cols(std::begin(goods), std::end(goods));
+    const bool sale = entry && entry->sale;
+    cols.insert(cols.end(), std::begin(sale ? selling : cost), std::end(sale ? selling : cost));
     std::vector<double> weights;
     for (const Col& c : cols) {
         const QString title = QString::fromUtf8(c.title);

@@ -167,12 +167,15 @@ WITH head(kind, findex, fcaption, ffieldname, class, fCanNull, place) AS (VALUES
     (7, 2, '备注：',     'fnote',       0, 1, 'S4'),
     (8, 1, '仓库：',     'fstockid1',   4, 1, 'S1'),
     (8, 2, '备注：',     'fnote',       0, 1, 'S4'),
-    (9, 1, '调出仓库：', 'fstockid1',   4, 0, 'S1'),
-    (9, 2, '调入仓库：', 'fstockid2',   4, 0, 'S2'),
-    (9, 3, '备注：',     'fnote',       0, 1, 'S4')),
+    (9, 1, '调出仓库：', 'fstockid1',   4, 0, 'S3'),
+    (9, 2, '调入仓库：', 'fstockid2',   4, 0, 'T4'),
+    (9, 3, '备注：',     'fnote',       0, 1, 'T5')),
+-- A transfer's two warehouses stand side by side below the date, so that Enter goes from one
+-- to the other.
 place(code, fleft, ftop, fwidth) AS (VALUES
     ('S1', 200, 1260, 2400), ('S2', 7600, 1260, 2400),
-    ('S3', 200, 1680, 2400), ('S4', 4200, 1680, 4200))
+    ('S3', 200, 1680, 2400), ('S4', 4200, 1680, 4200),
+    ('T4', 4200, 1680, 2400), ('T5', 7600, 1680, 2400))
 INSERT INTO tblBillInfo (ftypeid, findex, fcaption, ffieldname, fCanNull, fFieldType, fitemclassid,
                          fleft, ftop, fwidth, ftabindex, fsystemtype, fisinsert, fisvisible)
 SELECT h.kind, h.findex, h.fcaption, h.ffieldname, h.fCanNull, iif(h.class <> 0, 1, 0), h.class,

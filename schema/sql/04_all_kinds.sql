@@ -95,3 +95,16 @@ SELECT f.fTypeId, f.fBillName || '.grf', f.fView FROM tblFindInfo AS f
 WHERE f.fTypeId IN (2, 4, 7, 8, 9)
   AND NOT EXISTS (SELECT 1 FROM tblBillPrint AS b WHERE b.ftypeid = f.fTypeId)
 ORDER BY f.fTypeId;
+
+-- A transfer laid out by an earlier build had the date between its two warehouses; where its
+-- head still stands as shipped, the warehouses go side by side below the date.
+UPDATE tblBillInfo
+SET fleft = CASE ffieldname WHEN 'fstockid1' THEN 200 WHEN 'fstockid2' THEN 4200 ELSE 7600 END,
+    ftop = 1680,
+    fwidth = 2400
+WHERE ftypeid = 9
+  AND 3 = (SELECT count(*) FROM tblBillInfo AS b WHERE b.ftypeid = 9)
+  AND 3 = (SELECT count(*) FROM tblBillInfo AS b
+           WHERE b.ftypeid = 9 AND ((b.ffieldname = 'fstockid1' AND b.fleft = 200 AND b.ftop = 1260 AND b.fwidth = 2400)
+                                 OR (b.ffieldname = 'fstockid2' AND b.fleft = 7600 AND b.ftop = 1260 AND b.fwidth = 2400)
+                                 OR (b.ffieldname = 'fnote' AND b.fleft = 4200 AND b.ftop = 1680 AND b.fwidth = 4200)));

@@ -2,8 +2,10 @@
 
 #include "app/admin/frmStockInfo.h"
 #include "app/login/LoginCheck.h"
+#include "common/BillKindView.h"
 #include "platform/ui/SpreadGrid.h"
 
+#include <QFile>
 #include <QPushButton>
 
 namespace {
@@ -90,7 +92,7 @@ TEST_F(AllKindsOptionTest, TurningOnNeedsAWarehouseAndRebuildsTheStockWithEveryK
 
 // A set made before the new kinds has their layouts and numbering, but none of their rights,
 // journals or print templates. Turning the option on gives it exactly the rows a new set has,
-// and keeps a template its administrator chose.
+// lays the transfer's head out as a new set has it, and keeps a template its administrator chose.
 TEST_F(AllKindsOptionTest, TurningOnGivesAnEarlierSetTheNewKindsRightsJournalsAndTemplates)
 {
     const QStringList reads = {
@@ -101,7 +103,8 @@ TEST_F(AllKindsOptionTest, TurningOnGivesAnEarlierSetTheNewKindsRightsJournalsAn
                        "fIsDefault, fWidth FROM tblFindInfoEntry WHERE ftypeid IN (2, 4, 7, 8, 9) ORDER BY ftypeid, fEntryId"),
         QStringLiteral("SELECT ftypeid, fEntryId, fFieldName, fTitlename, fNumType, fItemclassid, fNumberName, fIsDefault "
                        "FROM tblFindInfoEntry2 WHERE ftypeid IN (2, 4, 7, 8, 9) ORDER BY ftypeid, fEntryId"),
-        QStringLiteral("SELECT ftypeid, fFileName, fViewName, fcontent FROM tblBillPrint WHERE ftypeid IN (2, 7, 8, 9) ORDER BY ftypeid")};
+        QStringLiteral("SELECT ftypeid, fFileName, fViewName, fcontent FROM tblBillPrint WHERE ftypeid IN (2, 7, 8, 9) ORDER BY ftypeid"),
+        QStringLiteral("SELECT ffieldname, fleft, ftop, fwidth, ftabindex FROM tblBillInfo WHERE ftypeid = 9 ORDER BY findex")};
     const auto rowsOf = [this](const QString& sql) {
         QStringList rows;
         for (const QVariantList& row : db().query(sql).rows()) {
@@ -126,6 +129,11 @@ TEST_F(AllKindsOptionTest, TurningOnGivesAnEarlierSetTheNewKindsRightsJournalsAn
         db().execute(QStringLiteral("DELETE FROM %1 WHERE ftypeid IN (2, 4, 7, 8, 9)").arg(table));
     db().execute(QStringLiteral("UPDATE tblBillPrint SET fcontent = NULL WHERE ftypeid IN (2, 7, 8, 9)"));
     db().execute(QStringLiteral("UPDATE tblBillPrint SET fcontent = ? WHERE ftypeid = 4"), {QByteArray("{\"mine\": 1}")});
+    // The transfer's head as an earlier build laid it out: the date between the warehouses.
+    db().executeScript(QStringLiteral(
+        "UPDATE tblBillInfo SET fleft = 200, ftop = 1260, fwidth = 2400 WHERE ftypeid = 9 AND ffieldname = 'fstockid1';"
+        "UPDATE tblBillInfo SET fleft = 7600, ftop = 1260, fwidth = 2400 WHERE ftypeid = 9 AND ffieldname = 'fstockid2';"
+        "UPDATE tblBillInfo SET fleft = 4200, ftop = 1680, fwidth = 4200 WHERE ftypeid = 9 AND ffieldname = 'fnote';"));
 
     ASSERT_TRUE(saveWith(true, m_warehouseName)) << prompts.lastMessage().toStdString();
     for (qsizetype i = 0; i < reads.size(); ++i)
@@ -138,6 +146,40 @@ TEST_F(AllKindsOptionTest, TurningOnGivesAnEarlierSetTheNewKindsRightsJournalsAn
     ASSERT_TRUE(saveWith(true, m_warehouseName)) << prompts.lastMessage().toStdString();
     for (qsizetype i = 0; i < reads.size(); ++i)
         EXPECT_EQ(rowsOf(reads.at(i)), newSet.at(i)) << reads.at(i).toStdString();
+}
+
+// An earlier build put a 销售出库单 template into sets that printed the cost to the customer,
+// and a view without the selling price. Turning the option on renews the template where it
+// stands as shipped and gives the view its selling price; a template the administrator chose
+// stays.
+TEST_F(AllKindsOptionTest, TurningOnRenewsTheSaleTemplateAnEarlierBuildShippedAndKeepsAChosenOne)
+{
+    const QString read = QStringLiteral("SELECT fcontent FROM tblBillPrint WHERE ftypeid = 4");
+    const QByteArray today = db().scalar(read).toByteArray();
+    QFile earlierFile(QStringLiteral(PELVAN_EARLIER_TEMPLATES_DIR "/bill-4.json"));
+    ASSERT_TRUE(earlierFile.open(QIODevice::ReadOnly));
+    const QByteArray earlier = earlierFile.readAll();
+    ASSERT_FALSE(today.contains("\"fPrice\"")) << "today's delivery note prints no cost";
+    ASSERT_TRUE(earlier.contains("\"fPrice\""));
+
+    const QString sale = billview::viewNameOfKind(4);
+    const auto viewHasSellingPrice = [&] { return db().columnsOf(sale).contains(QStringLiteral("fSalePrice"), Qt::CaseInsensitive); };
+    ASSERT_TRUE(viewHasSellingPrice());
+    db().execute(QStringLiteral("UPDATE tblBillPrint SET fcontent = ? WHERE ftypeid = 4"), {earlier});
+    db().executeScript(QStringLiteral("DROP VIEW %1").arg(sale));
+    db().executeScript(QStringLiteral("CREATE VIEW %1 AS SELECT finterid FROM icstockbill WHERE ftrantype = 4").arg(sale));
+    ASSERT_TRUE(saveWith(true, m_warehouseName)) << prompts.lastMessage().toStdString();
+    EXPECT_EQ(db().scalar(read).toByteArray(), today);
+    EXPECT_TRUE(viewHasSellingPrice());
+
+    // Changed by a single byte, the template is the administrator's.
+    ASSERT_TRUE(saveWith(false, m_warehouseName)) << prompts.lastMessage().toStdString();
+    QByteArray changed = earlier;
+    changed.replace("\"size\": 16", "\"size\": 18");
+    ASSERT_NE(changed, earlier);
+    db().execute(QStringLiteral("UPDATE tblBillPrint SET fcontent = ? WHERE ftypeid = 4"), {changed});
+    ASSERT_TRUE(saveWith(true, m_warehouseName)) << prompts.lastMessage().toStdString();
+    EXPECT_EQ(db().scalar(read).toByteArray(), changed);
 }
 
 TEST_F(AllKindsOptionTest, TurningOffIsRefusedWhileItsBillsStandAndNamesThem)

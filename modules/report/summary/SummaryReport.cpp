@@ -1,5 +1,6 @@
 #include "modules/report/summary/SummaryReport.h"
 
+#include "common/BillKinds.h"
 #include "modules/report/ReportGrid.h"
 #include "platform/db/Connection.h"
 #include "platform/db/SqlFunctions.h"
@@ -10,26 +11,65 @@ namespace summary {
 
 namespace {
 
-struct Source {
+// A kind read and the columns of its view that name the row's partner; a kind with no such
+// partner has empty names and counts with the lines that have none.
+struct KindView {
     int kind;
     QString view;
     QString partnerNumber;
     QString partnerName;
 };
 
-Source source(Kind kind)
+KindView kindView(int kind)
 {
     switch (kind) {
-    case Kind::SupplierPurchase:
-    case Kind::Inbound:
-        return {1, QStringLiteral("vGIn"), QStringLiteral("fsupplyidNumber"), QStringLiteral("fsupplyidName")};
-    case Kind::Outbound:
-        return {3, QStringLiteral("vGSCOut"), QStringLiteral("fdeptidNumber"), QStringLiteral("fdeptidName")};
+    case 1: return {1, QStringLiteral("vGIn"), QStringLiteral("fsupplyidNumber"), QStringLiteral("fsupplyidName")};
+    case 3: return {3, QStringLiteral("vGSCOut"), QStringLiteral("fdeptidNumber"), QStringLiteral("fdeptidName")};
+    case 4: return {4, QStringLiteral("vGProductOut"), QStringLiteral("fcustomeridNumber"), QStringLiteral("fcustomeridName")};
+    }
+    return {kind, billkinds::of(kind).view, {}, {}};
+}
+
+// The kinds a summary reads: purchases, receipts, issues or sales. With all kinds kept the
+// inbound summary reads the other receipts too and the outbound one the other issues; the
+// sales have summaries of their own, and stock counts are neither.
+QList<int> kindsRead(Kind kind, bool allKinds)
+{
+    switch (kind) {
+    case Kind::SupplierPurchase: return {1};
+    case Kind::Inbound: return allKinds ? QList<int>{1, 2, 7} : QList<int>{1};
+    case Kind::Outbound: return allKinds ? QList<int>{3, 8} : QList<int>{3};
     case Kind::CustomerSales:
     case Kind::ProductSales:
         break;
     }
-    return {4, QStringLiteral("vGProductOut"), QStringLiteral("fcustomeridNumber"), QStringLiteral("fcustomeridName")};
+    return {4};
+}
+
+// What a summary reads from: the view of its one kind, or the lines of its kinds' views laid
+// one after another under the first kind's partner names.
+struct Source {
+    QString view;
+    QString partnerNumber;
+    QString partnerName;
+};
+
+Source source(const Query& query, const QStringList& lineColumns)
+{
+    const QList<int> kinds = kindsRead(query.kind, query.allKinds);
+    const KindView first = kindView(kinds.first());
+    if (kinds.size() == 1)
+        return {first.view, first.partnerNumber, first.partnerName};
+    QStringList parts;
+    for (int kind : kinds) {
+        const KindView k = kindView(kind);
+        const QString number = k.partnerNumber.isEmpty() ? QStringLiteral("''") : k.partnerNumber;
+        const QString name = k.partnerName.isEmpty() ? QStringLiteral("''") : k.partnerName;
+        parts << QStringLiteral("SELECT %1, %2 AS %3, %4 AS %5 FROM %6")
+                     .arg(lineColumns.join(QLatin1String(", ")), number, first.partnerNumber, name, first.partnerName, k.view);
+    }
+    return {QStringLiteral("(%1) AS lines").arg(parts.join(QLatin1String(" UNION ALL "))), first.partnerNumber,
+            first.partnerName};
 }
 
 bool partnered(const Query& query)
@@ -95,12 +135,17 @@ struct Record {
     Sums sums;
 };
 
-QString buildSql(const Query& query, const Source& from, bool withUnit, bool withSales, QVariantList& params)
+QString buildSql(const Query& query, bool withUnit, bool withSales, QVariantList& params)
 {
     const bool perPartner = partnered(query);
     QStringList groups{QStringLiteral("fitemidNumber"), QStringLiteral("fitemidName"), QStringLiteral("fmodel")};
     if (withUnit)
         groups << QStringLiteral("fUnit");
+    QStringList lineColumns = groups + QStringList{QStringLiteral("fqty"), QStringLiteral("famount"), QStringLiteral("fcancellation"),
+                                                   QStringLiteral("fdate"), QStringLiteral("fstatus")};
+    if (withSales)
+        lineColumns << QStringLiteral("famountTax");
+    const Source from = source(query, lineColumns);
     QStringList partner;
     if (perPartner)
         partner << from.partnerNumber << from.partnerName;
@@ -209,9 +254,9 @@ bool hasSubtotals(Kind kind)
     return kind == Kind::SupplierPurchase || kind == Kind::Outbound || kind == Kind::CustomerSales;
 }
 
-int billKind(Kind kind)
+QList<int> billKinds(const Query& query)
 {
-    return source(kind).kind;
+    return kindsRead(query.kind, query.allKinds);
 }
 
 BillFilter rowBills(const Query& query, const QString& partnerNumber)
@@ -219,7 +264,7 @@ BillFilter rowBills(const Query& query, const QString& partnerNumber)
     BillFilter bills;
     if (query.checkedOnly)
         bills.status = 1;
-    const Source from = source(query.kind);
+    const Source from = source(query, {QStringLiteral("finterid")});
     BillFilter::Partner partner{from.view, from.partnerNumber, std::nullopt, query.partners};
     if (partnered(query))
         partner.number = partnerNumber;
@@ -233,7 +278,7 @@ ReportRows read(db::Connection& connection, const Query& query)
     const QList<Role> columns = roles(query.kind);
     const bool withUnit = columns.contains(Role::Unit);
     QVariantList params;
-    const QString sql = buildSql(query, source(query.kind), withUnit, columns.contains(Role::SalesAmount), params);
+    const QString sql = buildSql(query, withUnit, columns.contains(Role::SalesAmount), params);
     RowBuilder builder(query);
     connection.forEachRowAtOnce(sql, params, [&](const db::RowView& row) {
         Record r;

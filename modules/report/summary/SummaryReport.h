@@ -10,7 +10,8 @@ namespace db { class Connection; }
 
 // The purchase, issue and sales summaries: quantity, amount and, for sales, the sales amount
 // of the lines of non-cancelled bills of a date range, summed per item and partner (supplier,
-// department or customer), with unit prices, gross profit and a 合计 row.
+// department or customer), with unit prices, gross profit and a 合计 row. A kind whose bills
+// name no such partner counts with the lines that have none.
 namespace summary {
 
 enum class Kind { SupplierPurchase, Inbound, Outbound, CustomerSales, ProductSales };
@@ -29,6 +30,7 @@ struct Query {
     bool checkedOnly = false;
     bool byPartner = true;   // the inbound and product sales summaries may sum per item only
     int priceDecimals = 2;
+    bool allKinds = false;   // the set keeps all its bill kinds: every receipt or issue is read
 };
 
 QList<Role> roles(Kind kind);
@@ -36,8 +38,8 @@ QList<Role> roles(Kind kind);
 // a group of their own; otherwise ordered by item with an item's texts on its first row only.
 bool hasSubtotals(Kind kind);
 
-// The bill kind a summary reads.
-int billKind(Kind kind);
+// The bill kinds a summary reads.
+QList<int> billKinds(const Query& query);
 // The bills behind a data row of `query`'s run: its check state, its partner range and, when
 // the rows are per partner, the row's partner.
 BillFilter rowBills(const Query& query, const QString& partnerNumber);

@@ -1,5 +1,7 @@
 #include "modules/report/summary/frmSummaryFind.h"
 
+#include "common/Session.h"
+
 #include "modules/report/CodeBox.h"
 #include "modules/report/CodeRange.h"
 #include "modules/report/ReportModule.h"
@@ -155,6 +157,7 @@ void frmSummaryFind::cmdXPOK_Click()
     query.checkedOnly = PC1->currentData().toInt() == 1;
     query.byPartner = !Check1 || Check1->isChecked();
     query.priceDecimals = reportModule().intPriceNumber;
+    query.allKinds = session().allKinds();
     if (m_result.run(query, buildRangeText()))
         accept();
 }

@@ -130,7 +130,7 @@ void frmSummaryResult::relationReport()
     query.beginDate = texts().beginDate;
     query.endDate = texts().endDate;
     query.exactCode = code;
-    query.kinds = QList<int>{summary::billKind(m_settings.kind)};
+    query.kinds = summary::billKinds(m_query);
     query.bills = bills;
     query.priceDecimals = m.intPriceNumber;
     frmGoodsInOutDetailResult::drillDown(*this, [&query](db::Connection& c) { return movementdetail::read(c, query); });

@@ -8,11 +8,16 @@
 #include "modules/kinds/KindsModule.h"
 #include "modules/kinds/clsKinds.h"
 #include "platform/component/ComponentFactory.h"
+#include "platform/report/Report.h"
+#include "platform/ui/DatePicker.h"
 #include "platform/ui/FlexGrid.h"
 #include "tests/billframe/BillFixture.h"
 #include "tests/billframe/TwoWarehouses.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QLineEdit>
+#include <QTest>
 #include <QPushButton>
 
 namespace {
@@ -97,6 +102,48 @@ TEST_F(clsKindsTest, ASaleTakesTheUnitCostAndKeepsItsSellingAmount)
     EXPECT_EQ(storedLine(editor.billId()), (QVariantList{X, 4.0, 2.0, 8.0, 30.0}));
     EXPECT_EQ(StockPosting::current(db()).value(X), (StockPosting::Level{6, 12}));
     EXPECT_EQ(placesOfX(), (WarehouseStock::Quantities{{{X, A}, 6}}));
+}
+
+// A transfer's head is typed as it reads: from 调出仓库 Enter goes to 调入仓库, then to 备注 and
+// into the lines; the date, above them, is passed by and Shift+Tab reaches it.
+TEST_F(clsKindsTest, EnterGoesFromOneWarehouseOfATransferToTheOther)
+{
+    frmMainBill editor(kindsmodule::state(9));
+    showEditor(editor);
+    const auto name = [&](QWidget* w) {
+        return editor.thdate->isAncestorOf(w) ? QStringLiteral("thdate") : w ? w->objectName() : QStringLiteral("none");
+    };
+    const QList<QWidget*> order{editor.td[1]->lineEdit(), editor.td[2]->lineEdit(), editor.teB[1], editor.fps1->view()};
+    ASSERT_EQ(name(QApplication::focusWidget()), name(order.first())) << "a new transfer starts in 调出仓库";
+    for (int i = 1; i < order.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(name(QApplication::focusWidget()), name(order.at(i))) << "step " << i;
+    }
+    editor.td[1]->lineEdit()->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(name(QApplication::focusWidget()), QStringLiteral("thdate"));
+}
+
+// The delivery note a customer gets names the customer and prints the selling price and amount:
+// 3 sold for 20 print at 6.67, and the cost of 2 (6 for the line) is nowhere on it.
+TEST_F(clsKindsTest, TheDeliveryNotePrintsTheCustomerAndTheSellingPricesNotTheCost)
+{
+    frmMainBill editor(kindsmodule::state(4));
+    typed(editor, {{1, customer(), "01", "客户"}, {2, A, "A", "甲仓"}}, QStringLiteral("3"));
+    typeInCell(editor, 1, SellingAmount, QStringLiteral("20"));
+    editor.MenuSave_Click();
+    ASSERT_TRUE(editor.saveSucceeded()) << prompts.messages().join(u'|').toStdString();
+    std::unique_ptr<rk::Report> report = editor.initReport();
+    ASSERT_TRUE(report);
+    report->generate();
+    const QStringList texts = report->pageTexts(1);
+    const QString customerName = db().scalar(QStringLiteral("SELECT fname FROM tblOrganization WHERE fitemid = ?"), {customer()}).toString();
+    for (const QString& shown : {QStringLiteral("销售单价"), QStringLiteral("销售金额"), QStringLiteral("6.67"), QStringLiteral("20.00"),
+                                 QStringLiteral("3.00")})
+        EXPECT_TRUE(texts.contains(shown)) << shown.toStdString() << " in " << texts.join(u'|').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("客户：") + customerName) || texts.contains(customerName)) << texts.join(u'|').toStdString();
+    for (const QString& cost : {QStringLiteral("单价"), QStringLiteral("金额"), QStringLiteral("2.00"), QStringLiteral("6.00")})
+        EXPECT_FALSE(texts.contains(cost)) << cost.toStdString();
 }
 
 // A transfer of 3 from A to B moves 3, keeps the company's 10 / 20; from B to B it is refused

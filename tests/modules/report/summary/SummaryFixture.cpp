@@ -14,7 +14,9 @@ void SummaryFixture::SetUp()
 void SummaryFixture::bill(int id, int kind, const QString& date, int partnerId, const QList<Sale>& lines, int status,
                           int cancelled)
 {
-    const QString partner = kind == 1 ? QStringLiteral("fsupplyid") : kind == 3 ? QStringLiteral("fdeptid") : QStringLiteral("fcustomerid");
+    const QString partner = kind == 1                ? QStringLiteral("fsupplyid")
+                            : kind == 2 || kind == 3 ? QStringLiteral("fdeptid")
+                                                     : QStringLiteral("fcustomerid");
     db().execute(QStringLiteral("INSERT INTO icstockbill (finterid, fbillno, fdate, ftrantype, fstatus, fcancellation, %1) "
                                 "VALUES (?, ?, ?, ?, ?, ?, ?)")
                      .arg(partner),

@@ -18,7 +18,8 @@ class SummaryFixture : public reporttest::ReportFixture {
 protected:
     void SetUp() override;
 
-    // A bill of `kind` whose partner column (fsupplyid, fdeptid or fcustomerid) holds `partnerId`.
+    // A bill of `kind` whose partner column (fsupplyid, fdeptid or fcustomerid) holds `partnerId`;
+    // the kinds with no partner of their own take it as a customer, which no summary reads.
     void bill(int id, int kind, const QString& date, int partnerId, const QList<Sale>& lines, int status = 1,
               int cancelled = 0);
     void january();

@@ -38,7 +38,7 @@ protected:
                   lines.beginDate = q.beginDate;
                   lines.endDate = q.endDate;
                   lines.exactCode = code;
-                  lines.kinds = QList<int>{summary::billKind(q.kind)};
+                  lines.kinds = summary::billKinds(q);
                   lines.bills = summary::rowBills(q, partner);
                   return lines;
               }());
@@ -186,6 +186,68 @@ TEST_F(SummaryQueriesTest, ADrillDownListsTheLinesOfItsRowOnly)
     };
     for (const auto& c : cases)
         EXPECT_EQ(drilled(c.query, QLatin1String(c.code), QLatin1String(c.partner)), c.expected) << c.what;
+}
+
+// With all kinds kept the inbound summary reads the other receipts too (完工入库单 2, 其它入库单 7)
+// and the outbound one the other issues (其它出库单 8); none of them names a supplier or a
+// requisitioning department, so their lines count with those that have none. Counts (5),
+// transfers (9) and sales (4) stay out, and so does a receipt dated after the range. With the
+// option off the new kinds' bills are ignored.
+TEST_F(SummaryQueriesTest, WithAllKindsTheInboundAndOutboundSummariesReadEveryReceiptAndIssue)
+{
+    january();
+    const auto withAll = [](Kind kind, bool allKinds) {
+        summary::Query q = query(kind);
+        q.allKinds = allKinds;
+        return q;
+    };
+    const QStringList inboundBefore = lines(summary::read(db(), withAll(Kind::Inbound, false)));
+    const QStringList outboundBefore = lines(summary::read(db(), withAll(Kind::Outbound, false)));
+    bill(30, 2, QStringLiteral("2026-01-09"), 9201, {{1, 2, 5}});
+    bill(31, 7, QStringLiteral("2026-01-20"), 0, {{2, 1, 4}});
+    bill(32, 8, QStringLiteral("2026-01-21"), 0, {{1, 3, 6}});
+    bill(33, 5, QStringLiteral("2026-01-22"), 0, {{1, 7, 14}});
+    bill(34, 9, QStringLiteral("2026-01-23"), 0, {{1, 4, 8}});
+    bill(35, 7, QStringLiteral("2026-02-01"), 0, {{1, 9, 9}});
+    bill(36, 7, QStringLiteral("2026-01-31"), 0, {{3, 1, 2}});
+    const struct {
+        const char* name;
+        summary::Query query;
+        QStringList expected;
+    } cases[] = {
+        {"inbound, all kinds", withAll(Kind::Inbound, true),
+         {
+             "A1|A1|物料A1|M-A1||个|2|2.5|5",
+             "A1||||供应商甲|个|6|1.67|10",
+             "A1||||供应商乙|个|1|3|3",
+             "A10|A10|物料A10|M-A10|供应商乙|个|2|1|2",
+             "A2|A2|物料A2|M-A2||个|1|4|4",
+             "A2||||供应商甲|个|3|3|9",
+             "B1|B1|物料B1|M-B1||个|6|3.67|22",
+             "*|合计|||||21||55",
+         }},
+        {"outbound, all kinds", withAll(Kind::Outbound, true),
+         {
+             "A1||A1|物料A1|M-A1|个|3|2|6",
+             "A2||A2|物料A2|M-A2|个|8|0.12|1",
+             "*|(小计)|||||11|0.64|7",
+             "A1|生产部|A1|物料A1|M-A1|个|1|2.5|2.5",
+             "*|生产部(小计)|||||1|2.5|2.5",
+             "*|合计|||||12||9.5",
+         }},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(lines(summary::read(db(), c.query)), c.expected) << c.name;
+    EXPECT_EQ(lines(summary::read(db(), withAll(Kind::Inbound, false))), inboundBefore);
+    EXPECT_EQ(lines(summary::read(db(), withAll(Kind::Outbound, false))), outboundBefore);
+
+    // The row of A1 without a supplier lists the 完工入库单 alone; the suppliers' ranges keep
+    // the kinds without one out.
+    summary::Query ofS1 = withAll(Kind::Inbound, true);
+    ofS1.partners = CodeRange(QStringLiteral("S1"), QStringLiteral("S1"));
+    EXPECT_EQ(drilled(withAll(Kind::Inbound, true), QStringLiteral("A1"), QString()), QStringList{QStringLiteral("B0030 2")});
+    EXPECT_EQ(lines(summary::read(db(), ofS1)),
+              (QStringList{"A1|A1|物料A1|M-A1|供应商甲|个|6|1.67|10", "A2|A2|物料A2|M-A2|供应商甲|个|3|3|9", "*|合计|||||9||19"}));
 }
 
 TEST_F(SummaryQueriesTest, NoLinesGiveNoRowsAndQuotesInCodesMatchLiterally)

@@ -28,7 +28,7 @@ frmBackupRestore::frmBackupRestore(QWidget* parent) : QDialog(parent)
         request.confirmOverwrite = false;
         return AccountSetFiles::withExtension(ui::prompts().saveExport(request), QStringLiteral("qvb"));
     }, this, FilePathRow::Typing::Allowed);
-    m_target->box()->setText(QDir::toNativeSeparators(proposedName()));
+    proposeName();
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("账套文件："), m_target);
     DialogButtons buttons(this);
@@ -40,6 +40,18 @@ frmBackupRestore::frmBackupRestore(QWidget* parent) : QDialog(parent)
     layout->setSizeConstraint(QLayout::SetFixedSize);
     connect(backup, &QPushButton::clicked, this, &frmBackupRestore::cmdXPClose_Click);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+// The dialog opens in the path with the proposed name selected: a name typed replaces it and
+// keeps the folder and the extension.
+void frmBackupRestore::proposeName()
+{
+    const QString path = QDir::toNativeSeparators(proposedName());
+    QLineEdit* box = m_target->box();
+    box->setText(path);
+    const qsizetype name = path.lastIndexOf(QDir::separator()) + 1;
+    box->setSelection(int(name), int(QFileInfo(path).completeBaseName().size()));
+    box->setFocus();
 }
 
 // The set's name and today's date, beside the set (a server set's backup beside the program).

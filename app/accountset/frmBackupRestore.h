@@ -12,10 +12,12 @@ public:
     explicit frmBackupRestore(QWidget* parent = nullptr);
 
     FilePathRow* txt0() const { return m_target; }
-    // The name the browse dialog proposes: backup<YYYYMMDD>.qvb.
+    // The name the box and the browse dialog propose: the set's name and today's date, .qvb.
     static QString proposedName();
     void cmdXPClose_Click();
 
 private:
+    void proposeName();
+
     FilePathRow* m_target;
 };

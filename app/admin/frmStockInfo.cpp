@@ -2,6 +2,7 @@
 
 #include "app/stockbooks/AccountSetWork.h"
 #include "app/widgets/DialogButtons.h"
+#include "platform/ui/DialogKeys.h"
 #include "platform/ui/SpreadGrid.h"
 
 #include <QFormLayout>
@@ -68,6 +69,7 @@ frmStockInfo::frmStockInfo(QWidget* parent)
     resize(640, 420);
     connect(m_ok, &QPushButton::clicked, this, &frmStockInfo::cmdXPOK_Click);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    ui::DialogKeys::install(this, m_ok);
 
     // A dialog that could not be filled completely must not write its gaps back.
     m_ok->setEnabled(loadParams());

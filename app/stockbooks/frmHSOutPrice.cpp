@@ -127,6 +127,7 @@ bool frmHSOutPrice::showLastCostDate()
         tell(QStringLiteral("读取最后一次核算日期失败。\n") + e.message(), ui::Icon::Critical);
         return false;
     }
+    fps1->setCellFormat(StartDate, Value, ui::CellFormat::date());
     fps1->setCellFormat(EndDate, Value, ui::CellFormat::date());
     showLastDate(last);
     fps1->setText(EndDate, Value, QDate::currentDate().toString(Qt::ISODate));
@@ -142,13 +143,14 @@ void frmHSOutPrice::showLastDate(QDate last)
     }
     fps1->setText(LastDate, Caption, QStringLiteral("最近一次核算日期："));
     fps1->setCellFormat(LastDate, Value, ui::CellFormat::date());
-    fps1->setCellFormat(StartDate, Value, ui::CellFormat::date());
     fps1->setText(LastDate, Value, last.toString(Qt::ISODate));
     fps1->setText(StartDate, Value, last.toString(Qt::ISODate));
 }
 
 bool frmHSOutPrice::cmdXPOK_Click()
 {
+    if (fps1->isEditing() && !fps1->commitEdit())   // a date typed that does not exist is refused first
+        return false;
     if (ui::prompts().message(QStringLiteral("确定要核算吗？"), session().msgTitle, ui::Icon::Question, ui::Buttons::YesNo)
         != ui::Answer::Yes)
         return false;

@@ -6,6 +6,7 @@
 #include "modules/currentstock/frmTimeStockResult.h"
 #include "platform/ui/DialogKeys.h"
 #include "platform/ui/PromptService.h"
+#include "platform/ui/SpreadView.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -50,6 +51,7 @@ frmTimeStockFind::frmTimeStockFind(frmTimeStockResult& result, QWidget* parent)
     connect(cmdClearSeek, &QPushButton::clicked, fps1, &ConditionGrid::clearConditions);
     connect(cmdXPOK, &QPushButton::clicked, this, &frmTimeStockFind::cmdXPOK_Click);
     connect(cmdXPClose, &QPushButton::clicked, this, &QDialog::reject);
+    fps1->view()->setEntryEnd([this](int row, int col) { return conditionsEndAt(row, col); });
     ui::DialogKeys::install(this, cmdXPOK);
 
     loadFields();
@@ -75,6 +77,20 @@ void frmTimeStockFind::loadFields()
         ui::prompts().message(QStringLiteral("读取查询字段失败，暂时不能选择查询条件。\n") + QString::fromUtf8(e.what()),
                               session().msgTitle, ui::Icon::Critical);
     }
+}
+
+// The conditions end in the value of the last one chosen, where Enter runs the query; Tab goes
+// on to the next row for another. Before any is chosen, Enter runs it for all stock, unless a
+// field is being typed.
+bool frmTimeStockFind::conditionsEndAt(int row, int col) const
+{
+    int last = 0;
+    for (int r = 1; r <= ConditionGrid::ConditionRows; ++r)
+        if (!fps1->text(r, ConditionGrid::Field).trimmed().isEmpty())
+            last = r;
+    if (last == 0)
+        return !fps1->isEditing();
+    return row == last && col == ConditionGrid::Value;
 }
 
 void frmTimeStockFind::cmdXPOK_Click()

@@ -33,6 +33,7 @@ public:
 
 private:
     void loadFields();
+    bool conditionsEndAt(int row, int col) const;
 
     frmTimeStockResult& m_result;
 };

@@ -8,6 +8,7 @@
 #include "modules/report/frmGoodsBillSumFind.h"
 #include "modules/report/detail/frmGoodsInOutDetailResult.h"
 #include "platform/ui/DatePicker.h"
+#include "platform/ui/DialogKeys.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/PromptService.h"
@@ -70,6 +71,7 @@ frmGoodsBillSumResult::frmGoodsBillSumResult(QWidget* parent) : ReportResultWind
     cmdXPClose = reportquery::addButton(*filterBar(), bar, QStringLiteral("cmdXPClose"), QStringLiteral("关闭(&C)"));
     connect(cmdXPOK, &QPushButton::clicked, this, [this] { findInfo(); });
     connect(cmdXPClose, &QPushButton::clicked, this, &QDialog::reject);
+    ui::DialogKeys::install(this, cmdXPOK);   // the bar is worked as a query dialog is
     // The range of the last run travels to the drill-down window; this window shows it in its bar.
     lblTip->setVisible(false);
     reportgrid::layout(*vsf1, billSumColumns(), reportgrid::Widths::Set);

@@ -7,6 +7,7 @@
 #include "modules/report/ReportQuery.h"
 #include "modules/report/frmNoticeFind.h"
 #include "platform/db/Connection.h"
+#include "platform/ui/DialogKeys.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/PromptService.h"
 
@@ -73,6 +74,7 @@ frmNoticeResult::frmNoticeResult(QWidget* parent) : ReportResultWindow(noticeSet
     cmdXPClose = reportquery::addButton(*filterBar(), this, QStringLiteral("cmdXPClose"), QStringLiteral("关闭(&C)"));
     connect(cmdXPOK, &QPushButton::clicked, this, [this] { findInfo(); });
     connect(cmdXPClose, &QPushButton::clicked, this, &QDialog::reject);
+    ui::DialogKeys::install(this, cmdXPOK);   // the bar is worked as a query dialog is
     vsf1->setRowHeightTwips(0, 410);
     reportgrid::layout(*vsf1, noticeColumns(false), reportgrid::Widths::Set);
 }

@@ -68,10 +68,11 @@ bool takesText(const QWidget* w)
     return !qobject_cast<const QAbstractButton*>(w);
 }
 
+// The text selected from its end back to its start, so that a long text shows its start.
 void selectText(QWidget* box)
 {
     if (auto* edit = qobject_cast<QLineEdit*>(box))
-        edit->selectAll();
+        edit->setSelection(int(edit->text().size()), -int(edit->text().size()));
     else if (auto* spin = qobject_cast<QAbstractSpinBox*>(box))
         spin->selectAll();
     else if (auto* combo = qobject_cast<QComboBox*>(box); combo && combo->lineEdit())

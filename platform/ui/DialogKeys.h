@@ -15,7 +15,8 @@ class SpreadView;
 // does, passing over the "…" buttons beside them; Enter in the last box confirms with
 // `confirm`, and Enter on a "…" button presses it. A date typed is judged before the focus
 // leaves it. A grid the operator types into is a box: it opens in the cell the dialog made
-// active, Enter goes from cell to cell as the grid leads, and Enter in its last cell confirms.
+// active, Enter goes from cell to cell as the grid leads, and Enter where its entry ends (its
+// last cell, or the cell its owner names) confirms.
 class DialogKeys : public QObject {
     Q_OBJECT
 public:

@@ -67,6 +67,8 @@ bool SpreadView::atLastEntryCell() const
 {
     if (m_row >= m_model->gridRows())   // a grid without rows has no cell to type into
         return true;
+    if (m_entryEnd && m_entryEnd(m_row, m_col))
+        return true;
     const std::pair<int, int> active{m_row, m_col};
     for (std::pair<int, int> cell = stepCell(m_row, m_col, false); cell != active;) {
         if (isEditable(cell.first, cell.second))

@@ -3,6 +3,7 @@
 #include "platform/ui/GridViewBase.h"
 
 #include <QPointer>
+#include <functional>
 
 class QTimer;
 
@@ -32,8 +33,11 @@ public:
     void setReadOnly(bool readOnly);
     bool isReadOnly() const { return m_readOnly; }
     bool isEditable(int row, int col) const;
-    // No cell the operator can type into comes after the active one, in reading order.
+    // The operator's entry ends in the active cell: no cell he can type into comes after it, in
+    // reading order, or the grid's owner says the entry ends there.
     bool atLastEntryCell() const;
+    // Where, besides the last cell, an entry ends: a grid of conditions ends after the last one.
+    void setEntryEnd(std::function<bool(int row, int col)> endsAt) { m_entryEnd = std::move(endsAt); }
     // From a cell the operator cannot type into, on to the next one he can.
     void enterEntryCell();
     QRect gridCellRect(int row, int col) const;   // in viewport coordinates
@@ -99,6 +103,7 @@ private:
     int m_row = 1;
     int m_col = 1;
     QString m_textBeforeEdit;
+    std::function<bool(int row, int col)> m_entryEnd;
     bool m_readOnly = false;
     bool m_tipsEnabled = false;
     bool m_moving = false;

@@ -309,6 +309,38 @@ TEST_F(CostingWindowsTest, TheCostingDialogsRunOnTheStartTypedBeforeTheirAltKey)
     }
 }
 
+// A start that does not exist, typed into the costing dialog, is refused where it is typed, on
+// Enter as on 核算's Alt key, before the dialog asks whether to cost: with no run before it and
+// after one. The start keeps what it showed.
+TEST_F(CostingWindowsTest, TheWeightedAverageDialogRefusesADayThatDoesNotExistAsItIsTyped)
+{
+    const QDate lastRun(2026, 11, 30);
+    for (const bool ranBefore : {false, true}) {
+        for (const bool byEnter : {true, false}) {
+            SCOPED_TRACE(std::string(ranBefore ? "after a run" : "no run before") + (byEnter ? ", Enter" : ", Alt+H"));
+            if (ranBefore)
+                LastCostDate::write(db(), lastRun);
+            prompts.clear();
+            frmHSOutPrice dialog;
+            dialog.show();
+            dialog.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+            const QString before = dialog.fps1->text(2, 2);
+            EXPECT_EQ(before, ranBefore ? lastRun.toString(Qt::ISODate) : QString());
+            ASSERT_EQ(std::pair(dialog.fps1->activeRow(), dialog.fps1->activeCol()), std::pair(2, 2));
+            typeText(QApplication::focusWidget(), QStringLiteral("2024-02-30"));
+            if (byEnter)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            else
+                pressAltKey(Qt::Key_H);
+            EXPECT_EQ(prompts.messages(), QStringList{QStringLiteral("日期“2024-02-30”不存在，请重新输入。")});
+            EXPECT_EQ(std::pair(dialog.fps1->activeRow(), dialog.fps1->activeCol()), std::pair(2, 2)) << "it stays";
+            dialog.fps1->view()->cancelEdit();
+            EXPECT_EQ(dialog.fps1->text(2, 2), before);
+        }
+    }
+}
+
 TEST_F(CostingWindowsTest, WithoutBillsTheDateDialogStartsOnThePeriodStart)
 {
     db().execute(QStringLiteral("DELETE FROM icstockbillentry"));

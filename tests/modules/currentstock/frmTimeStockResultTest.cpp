@@ -91,6 +91,65 @@ TEST_F(frmTimeStockResultTest, TheQueryOpensInItsFirstCondition)
     find.hide();
 }
 
+// Enter runs the query from the value of the last condition chosen, or at once while none is;
+// elsewhere it goes from cell to cell as the grid leads, and Tab on to another condition.
+// Quantities over 10 are those of 0101, 0201 and 0401; under 1000 too, only 0401's; with no
+// condition, all but the goods out of stock.
+TEST_F(frmTimeStockResultTest, EnterRunsTheQueryFromTheValueOfItsLastCondition)
+{
+    const struct {
+        const char* name;
+        int conditions;
+        Col col;
+        int row;
+        QStringList listed;   // empty: Enter moved on and the query did not run
+    } cases[] = {
+        {"no condition", 0, Col::Title, 1, {"0101", "0102", "0201", "0401", "0402", "合计"}},
+        {"the operator of the only one", 1, Col::Operator, 1, {}},
+        {"the value of the only one", 1, Col::Value, 1, {"0101", "0201", "0401", "合计"}},
+        {"the value of the first of two", 2, Col::Value, 1, {}},
+        {"the value of the second of two", 2, Col::Value, 2, {"0401", "合计"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        frmTimeStockResult list(Mode::Query);
+        frmTimeStockFind& find = list.findDialog();
+        if (c.conditions >= 1) {
+            chooseField(find, 1, QStringLiteral("数量"));
+            find.fps1->setText(1, Col::Operator, QStringLiteral("大于"));
+            find.fps1->setText(1, Col::Value, QStringLiteral("10"));
+        }
+        if (c.conditions == 2) {
+            find.fps1->setText(2, Col::Conjunction, QStringLiteral("与"));
+            chooseField(find, 2, QStringLiteral("数量"));
+            find.fps1->setText(2, Col::Operator, QStringLiteral("小于"));
+            find.fps1->setText(2, Col::Value, QStringLiteral("1000"));
+        }
+        find.show();
+        find.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&find));
+        ASSERT_TRUE(find.fps1->setActiveCell(c.row, c.col));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(find.result() == QDialog::Accepted, !c.listed.isEmpty());
+        if (c.listed.isEmpty()) {
+            EXPECT_TRUE(find.isVisible());
+            EXPECT_NE(std::pair(find.fps1->activeRow(), find.fps1->activeCol()), std::pair(c.row, int(c.col)))
+                << "Enter moves on";
+        } else {
+            EXPECT_EQ(codes(list), c.listed);
+        }
+        if (c.conditions == 1 && c.col == Col::Value) {   // Tab goes on to the next condition instead
+            find.show();
+            find.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&find));
+            ASSERT_TRUE(find.fps1->setActiveCell(1, Col::Value));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            EXPECT_EQ(find.fps1->activeRow(), 2);
+        }
+        find.hide();
+    }
+}
+
 TEST_F(frmTimeStockResultTest, EveryQueryFieldIsOfferedBeyondFifty)
 {
     for (int n = 9; n <= 51; ++n)

@@ -1,9 +1,11 @@
+#include "modules/report/CodeBox.h"
 #include "modules/report/detail/frmGoodsDetailByItemFind.h"
 #include "modules/report/detail/frmGoodsDetailByItemResult.h"
 #include "modules/report/detail/frmGoodsInOutDetailFind.h"
 #include "modules/report/detail/frmGoodsInOutDetailResult.h"
 #include "modules/report/frmGoodsBillSumFind.h"
 #include "modules/report/frmGoodsBillSumResult.h"
+#include "modules/report/frmNoticeResult.h"
 #include "modules/report/inoutbalance/InOutBalanceFind.h"
 #include "modules/report/inoutbalance/InOutBalanceResult.h"
 #include "modules/report/inoutbalance/ItemInOutDateFind.h"
@@ -13,11 +15,15 @@
 #include "modules/report/summary/frmSummaryFind.h"
 #include "modules/report/summary/frmSummaryResult.h"
 #include "platform/ui/DatePicker.h"
+#include "platform/ui/FlexGrid.h"
 #include "tests/modules/report/ReportFixture.h"
 #include "tests/support/PressAltKey.h"
 #include "tests/support/TypeText.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QToolButton>
 #include <functional>
 
@@ -169,6 +175,38 @@ TEST_F(QueryDatesTest, EveryQueryDialogTakesADateTypedAsItOpensAndEnterInItsLast
             EXPECT_EQ(find.result(), QDialog::Accepted) << "Enter in the last box runs the query";
             find.hide();
         });
+    }
+}
+
+// The two reports whose window carries its own bar of boxes open with the keyboard in the bar's
+// first box; the stock-level report, which has no date, takes a code typed as it opens. Enter
+// goes from box to box and runs the report from the last.
+TEST_F(QueryDatesTest, AReportWindowWithItsOwnBarOpensInItsFirstBox)
+{
+    {
+        SCOPED_TRACE("frmGoodsBillSumResult");
+        frmGoodsBillSumResult report;
+        showActive(report);
+        ASSERT_EQ(QApplication::focusWidget(), report.dtp[0]);
+        typeText(report.dtp[0], QStringLiteral("2026-12-05"));
+        for (QWidget* box : {static_cast<QWidget*>(report.dtp[0]), static_cast<QWidget*>(report.dtp[1]),
+                             static_cast<QWidget*>(report.txt[0]), static_cast<QWidget*>(report.txt[1])}) {
+            ASSERT_EQ(QApplication::focusWidget(), box);
+            QTest::keyClick(box, Qt::Key_Return);
+        }
+        EXPECT_EQ(report.texts().beginDate, QStringLiteral("2026-12-05")) << "Enter in the last box runs it";
+    }
+    {
+        SCOPED_TRACE("frmNoticeResult");
+        frmNoticeResult report;
+        const QSignalSpy ran(report.cmdXPOK, &QPushButton::clicked);
+        showActive(report);
+        ASSERT_EQ(QApplication::focusWidget(), report.txt[0]);
+        for (int presses = 0; ran.isEmpty() && presses < 6; ++presses) {
+            EXPECT_FALSE(qobject_cast<QToolButton*>(QApplication::focusWidget())) << "Enter led to a … button";
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        }
+        EXPECT_EQ(ran.size(), 1) << "Enter in the last box runs it";
     }
 }
 

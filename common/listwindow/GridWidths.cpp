@@ -58,24 +58,33 @@ void store(db::Connection& connection, const QString& key, const ui::ColumnWidth
     known().insert(knownKey(connection.filePath(), key, type), widthsOf(grid));
 }
 
+db::Connection::Statement reading(const QString& key, int type)
+{
+    return {QStringLiteral("SELECT fsequence, fwidth FROM t_GS_tableInfo WHERE ftablename = ? AND ftype = ? ORDER BY fsequence"),
+            {key, type}};
+}
+
 bool apply(db::Connection& connection, const QString& key, ui::ColumnWidths& grid, int type)
 {
-    const db::Recordset rs = connection.query(
-        QStringLiteral("SELECT fsequence, fwidth FROM t_GS_tableInfo WHERE ftablename = ? AND ftype = ? "
-                       "ORDER BY fsequence"),
-        {key, type});
+    const db::Connection::Statement read = reading(key, type);
+    const db::Recordset rs = connection.query(read.sql, read.params);
     if (rs.recordCount() == 0) {
         store(connection, key, grid, 0);
         return false;
     }
+    applyStored(connection.filePath(), key, grid, type, rs);
+    return true;
+}
+
+void applyStored(const QString& setName, const QString& key, ui::ColumnWidths& grid, int type, const db::Recordset& rs)
+{
     const int usable = std::min(rs.recordCount(), grid.columnCount());
     for (int i = 0; i < usable; ++i) {
         const int col = rs.row(i).at(0).toInt();
         if (col >= 0 && col < grid.columnCount())
             grid.setColumnWidthTwips(col, rs.row(i).at(1).toInt());
     }
-    known().insert(knownKey(connection.filePath(), key, type), widthsOf(grid));
-    return true;
+    known().insert(knownKey(setName, key, type), widthsOf(grid));
 }
 
 bool saveWidth(const QString& key, const ui::ColumnWidths& grid, int type)
@@ -93,6 +102,14 @@ bool saveWidth(const QString& key, const ui::ColumnWidths& grid, int type)
         showPlain(e);
         return false;
     }
+}
+
+bool getWidth(const QString& key, ui::ColumnWidths& grid, int type, const db::Recordset& stored)
+{
+    if (stored.recordCount() == 0)
+        return getWidth(key, grid, type);
+    applyStored(session().stockFile(), key, grid, type, stored);
+    return true;
 }
 
 bool getWidth(const QString& key, ui::ColumnWidths& grid, int type)

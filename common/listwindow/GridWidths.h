@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QString>
+#include "platform/db/Connection.h"
 
-namespace db { class Connection; }
+#include <QString>
 namespace ui { class ColumnWidths; }
 
 // Saved column widths of list grids in t_GS_tableInfo, one row per column and kind of width:
@@ -16,10 +16,16 @@ void store(db::Connection& connection, const QString& key, const ui::ColumnWidth
 // Applies the stored widths; without any, records the grid's widths as presets (type 0) and
 // returns false.
 bool apply(db::Connection& connection, const QString& key, ui::ColumnWidths& grid, int type);
+// The read of the stored widths, to send among others (queryAll), and the widths its answer
+// `stored` holds applied, on the set `setName`.
+db::Connection::Statement reading(const QString& key, int type);
+void applyStored(const QString& setName, const QString& key, ui::ColumnWidths& grid, int type, const db::Recordset& stored);
 
 // The same on the session's account set; an error shows a plain message and returns false.
 // Widths as this program last read or wrote them are not written again.
 bool saveWidth(const QString& key, const ui::ColumnWidths& grid, int type);
 bool getWidth(const QString& key, ui::ColumnWidths& grid, int type);
+// The same with the widths read already; where `stored` holds none, as getWidth.
+bool getWidth(const QString& key, ui::ColumnWidths& grid, int type, const db::Recordset& stored);
 
 } // namespace gridwidths

@@ -16,6 +16,19 @@ void ListLayout::restore(const QString& widthKey, ui::FlexGrid& grid)
     m_restored = true;
     if (!gridwidths::getWidth(widthKey, grid, 1))
         grid.fitColumnsToContents();
+    restoreFrozen(grid);
+}
+
+void ListLayout::restore(const QString& widthKey, ui::FlexGrid& grid, const db::Recordset& storedWidths)
+{
+    m_restored = true;
+    if (!gridwidths::getWidth(widthKey, grid, 1, storedWidths))
+        grid.fitColumnsToContents();
+    restoreFrozen(grid);
+}
+
+void ListLayout::restoreFrozen(ui::FlexGrid& grid)
+{
     m_frozen = mdlMain::GetIniS(LockSection, m_lockKey, QStringLiteral("0"));
     const std::optional<int> n = frozencolumns::count(m_frozen);
     if (n && *n > 0 && fits(*n, grid))

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+namespace db { class Recordset; }
 namespace ui { class FlexGrid; }
 
 // The column widths and frozen columns an operator leaves on a list window, kept between
@@ -15,6 +16,8 @@ public:
     // On first show: the saved widths (without any, widths fitted to the texts) and the saved
     // frozen columns.
     void restore(const QString& widthKey, ui::FlexGrid& grid);
+    // The same with the stored widths read already (gridwidths::reading).
+    void restore(const QString& widthKey, ui::FlexGrid& grid, const db::Recordset& storedWidths);
     // On close, once restored: keeps the widths and the frozen count for the next opening.
     void save(const QString& widthKey, const ui::FlexGrid& grid) const;
     // Asks for the count of frozen columns and freezes them; a count the grid cannot take
@@ -26,6 +29,7 @@ public:
 
 private:
     bool fits(int count, const ui::FlexGrid& grid) const;
+    void restoreFrozen(ui::FlexGrid& grid);
 
     QString m_lockKey;
     int m_fixedColumns;

@@ -15,6 +15,7 @@ JournalSetup JournalSetup::read(db::Connection& connection, int kind, const QStr
     for (const QVariantList& row : read.at(1).rows())
         setup.viewColumns << row.at(0).toString();
     setup.layoutRows = read.at(2);
-    setup.widths = read.value(3);
+    if (!widthKey.isEmpty())
+        setup.widths = read.at(3);
     return setup;
 }

@@ -4,6 +4,7 @@
 #include "platform/db/Recordset.h"
 
 #include <QStringList>
+#include <optional>
 
 namespace db { class Connection; }
 
@@ -14,7 +15,7 @@ struct JournalSetup {
     QList<QueryField> fields;
     QStringList viewColumns;
     db::Recordset layoutRows;   // checked against the view when the journal is filled
-    db::Recordset widths;       // gridwidths' rows of the journal's list
+    std::optional<db::Recordset> widths;   // gridwidths' rows of the journal's list, where read
 
     static JournalSetup read(db::Connection& connection, int kind, const QString& view,
                              const QString& widthKey = QString());

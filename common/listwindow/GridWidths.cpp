@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QList>
+#include <algorithm>
 #include <exception>
 
 namespace gridwidths {
@@ -60,7 +61,9 @@ void store(db::Connection& connection, const QString& key, const ui::ColumnWidth
 
 db::Connection::Statement reading(const QString& key, int type)
 {
-    return {QStringLiteral("SELECT fsequence, fwidth FROM t_GS_tableInfo WHERE ftablename = ? AND ftype = ? ORDER BY fsequence"),
+    // The presets come too: they are recorded only where there are none yet.
+    return {QStringLiteral("SELECT ftype, fsequence, fwidth FROM t_GS_tableInfo WHERE ftablename = ? AND ftype IN (?, 0) "
+                           "ORDER BY ftype, fsequence"),
             {key, type}};
 }
 
@@ -68,23 +71,35 @@ bool apply(db::Connection& connection, const QString& key, ui::ColumnWidths& gri
 {
     const db::Connection::Statement read = reading(key, type);
     const db::Recordset rs = connection.query(read.sql, read.params);
-    if (rs.recordCount() == 0) {
+    if (applyStored(connection.filePath(), key, grid, type, rs))
+        return true;
+    if (!holdsPresets(rs))
         store(connection, key, grid, 0);
+    return false;
+}
+
+bool applyStored(const QString& setName, const QString& key, ui::ColumnWidths& grid, int type, const db::Recordset& stored)
+{
+    QList<QVariantList> rows;
+    for (const QVariantList& row : stored.rows())
+        if (row.at(0).toInt() == type)
+            rows << row;
+    if (rows.isEmpty())
         return false;
+    const int usable = std::min(int(rows.size()), grid.columnCount());
+    for (int i = 0; i < usable; ++i) {
+        const int col = rows.at(i).at(1).toInt();
+        if (col >= 0 && col < grid.columnCount())
+            grid.setColumnWidthTwips(col, rows.at(i).at(2).toInt());
     }
-    applyStored(connection.filePath(), key, grid, type, rs);
+    known().insert(knownKey(setName, key, type), widthsOf(grid));
     return true;
 }
 
-void applyStored(const QString& setName, const QString& key, ui::ColumnWidths& grid, int type, const db::Recordset& rs)
+bool holdsPresets(const db::Recordset& stored)
 {
-    const int usable = std::min(rs.recordCount(), grid.columnCount());
-    for (int i = 0; i < usable; ++i) {
-        const int col = rs.row(i).at(0).toInt();
-        if (col >= 0 && col < grid.columnCount())
-            grid.setColumnWidthTwips(col, rs.row(i).at(1).toInt());
-    }
-    known().insert(knownKey(setName, key, type), widthsOf(grid));
+    const QList<QVariantList>& rows = stored.rows();
+    return std::any_of(rows.cbegin(), rows.cend(), [](const QVariantList& row) { return row.at(0).toInt() == 0; });
 }
 
 bool saveWidth(const QString& key, const ui::ColumnWidths& grid, int type)
@@ -106,10 +121,19 @@ bool saveWidth(const QString& key, const ui::ColumnWidths& grid, int type)
 
 bool getWidth(const QString& key, ui::ColumnWidths& grid, int type, const db::Recordset& stored)
 {
-    if (stored.recordCount() == 0)
-        return getWidth(key, grid, type);
-    applyStored(session().stockFile(), key, grid, type, stored);
-    return true;
+    if (applyStored(session().stockFile(), key, grid, type, stored))
+        return true;
+    if (holdsPresets(stored))
+        return false;
+    mdlMain::DbScope scope(false);
+    if (!scope)
+        return false;
+    try {
+        store(*scope, key, grid, 0);
+    } catch (const std::exception& e) {
+        showPlain(e);
+    }
+    return false;
 }
 
 bool getWidth(const QString& key, ui::ColumnWidths& grid, int type)

@@ -11,24 +11,13 @@ const QString LockSection = QStringLiteral("LockCols");
 
 } // namespace
 
-void ListLayout::restore(const QString& widthKey, ui::FlexGrid& grid)
+void ListLayout::restore(const QString& widthKey, ui::FlexGrid& grid, const std::optional<db::Recordset>& storedWidths)
 {
     m_restored = true;
-    if (!gridwidths::getWidth(widthKey, grid, 1))
+    const bool restored = storedWidths ? gridwidths::getWidth(widthKey, grid, 1, *storedWidths)
+                                       : gridwidths::getWidth(widthKey, grid, 1);
+    if (!restored)
         grid.fitColumnsToContents();
-    restoreFrozen(grid);
-}
-
-void ListLayout::restore(const QString& widthKey, ui::FlexGrid& grid, const db::Recordset& storedWidths)
-{
-    m_restored = true;
-    if (!gridwidths::getWidth(widthKey, grid, 1, storedWidths))
-        grid.fitColumnsToContents();
-    restoreFrozen(grid);
-}
-
-void ListLayout::restoreFrozen(ui::FlexGrid& grid)
-{
     m_frozen = mdlMain::GetIniS(LockSection, m_lockKey, QStringLiteral("0"));
     const std::optional<int> n = frozencolumns::count(m_frozen);
     if (n && *n > 0 && fits(*n, grid))

@@ -1,8 +1,10 @@
 #pragma once
 
-#include <QString>
+#include "platform/db/Recordset.h"
 
-namespace db { class Recordset; }
+#include <QString>
+#include <optional>
+
 namespace ui { class FlexGrid; }
 
 // The column widths and frozen columns an operator leaves on a list window, kept between
@@ -14,10 +16,9 @@ public:
     ListLayout(QString lockKey, int fixedColumns) : m_lockKey(std::move(lockKey)), m_fixedColumns(fixedColumns) {}
 
     // On first show: the saved widths (without any, widths fitted to the texts) and the saved
-    // frozen columns.
-    void restore(const QString& widthKey, ui::FlexGrid& grid);
-    // The same with the stored widths read already (gridwidths::reading).
-    void restore(const QString& widthKey, ui::FlexGrid& grid, const db::Recordset& storedWidths);
+    // frozen columns; the saved widths read already where `storedWidths` holds their read's
+    // answer (gridwidths::reading).
+    void restore(const QString& widthKey, ui::FlexGrid& grid, const std::optional<db::Recordset>& storedWidths = {});
     // On close, once restored: keeps the widths and the frozen count for the next opening.
     void save(const QString& widthKey, const ui::FlexGrid& grid) const;
     // Asks for the count of frozen columns and freezes them; a count the grid cannot take
@@ -29,7 +30,6 @@ public:
 
 private:
     bool fits(int count, const ui::FlexGrid& grid) const;
-    void restoreFrozen(ui::FlexGrid& grid);
 
     QString m_lockKey;
     int m_fixedColumns;

@@ -122,5 +122,5 @@ private:
     QMenu* m_relationMenu = nullptr;
     QHBoxLayout* m_filterBar = nullptr;
     ListLayout m_layout{m_setup.lockKey, 0};
-    db::Recordset m_storedWidths;
+    std::optional<db::Recordset> m_storedWidths;
 };

@@ -133,7 +133,7 @@ bool ItemInOutDateResult::run(const inoutsummary::Query& query, const ReportText
         backgroundquery::run([&, key = widthKey()](db::Connection& connection) {
             rows = inoutsummary::read(connection, query, {gridwidths::reading(key, 1)}, widths);
         });
-        setStoredWidths(widths.value(0));
+        setStoredWidths(widths.at(0));
     } catch (const db::DbError& e) {
         m_running = false;
         status.close();

@@ -33,6 +33,7 @@ struct Found {
     QSet<QString> relations;   // of the tables and indexes asked for, lower case
     bool mayCreate = true;     // on a server: the role may make tables
     QList<QVariantList> unmarkedFunctions;
+    db::Recordset clerksLacking;   // on a server: the clerks' role, where it lacks rights
 
     bool has(const QString& relation) const { return relations.contains(relation.toLower()); }
 };
@@ -47,27 +48,22 @@ db::Connection::Statement relationRead(const db::Connection& connection, const Q
             {name}};
 }
 
-Found readFound(db::Connection& connection)
+const QStringList kRelations = {kFifoRestart,        kOldBillNoIndex, kBillNoIndex, kEmptyStockIndex, kSetMark,
+                                db::WriteKeys::table(), kWarehouseStock};
+
+Found foundIn(const db::Connection& connection, const QList<db::Recordset>& answers)
 {
-    const QStringList relations = {kFifoRestart,        kOldBillNoIndex, kBillNoIndex, kEmptyStockIndex, kSetMark,
-                                   db::WriteKeys::table(), kWarehouseStock};
-    QList<db::Connection::Statement> reads{connection.columnsRead(QStringLiteral("tblBillNoAdd"))};
-    for (const QString& relation : relations)
-        reads << relationRead(connection, relation);
-    if (connection.isServer())
-        reads << db::Connection::Statement{QStringLiteral("SELECT CASE WHEN has_schema_privilege(current_schema(), 'CREATE') "
-                                                          "THEN 1 ELSE 0 END"), {}}
-              << db::Connection::Statement{kUnmarkedFunctions, {}};
-    const QList<db::Recordset> answers = connection.queryAll(reads);
     Found found;
     for (const QVariantList& row : answers.at(0).rows())
         found.billNoPosition = found.billNoPosition || row.value(0).toString().compare(QLatin1String("fposition"), Qt::CaseInsensitive) == 0;
-    for (qsizetype i = 0; i < relations.size(); ++i)
+    for (qsizetype i = 0; i < kRelations.size(); ++i)
         if (answers.at(i + 1).rows().value(0).value(0).toInt() > 0)
-            found.relations.insert(relations.at(i).toLower());
+            found.relations.insert(kRelations.at(i).toLower());
     if (connection.isServer()) {
-        found.mayCreate = answers.at(relations.size() + 1).rows().value(0).value(0).toInt() > 0;
-        found.unmarkedFunctions = answers.at(relations.size() + 2).rows();
+        const qsizetype after = kRelations.size();
+        found.mayCreate = answers.at(after + 1).rows().value(0).value(0).toInt() > 0;
+        found.unmarkedFunctions = answers.at(after + 2).rows();
+        found.clerksLacking = answers.at(after + 3);
     }
     return found;
 }
@@ -115,9 +111,8 @@ void addIndexWhereMissing(db::Connection& connection, const Found& found, const 
     connection.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2").arg(name, on));
 }
 
-void addWhatIsMissing(db::Connection& connection)
+void addWhatIsMissing(db::Connection& connection, const Found& found)
 {
-    const Found found = readFound(connection);
     // Each change is made only where it is missing: on a server even an index that exists
     // already would wait for every save under way, and hold up every save after it meanwhile.
     // The place of a freed number in the reuse order the administrator sets (empty: the number).
@@ -151,10 +146,28 @@ void addWhatIsMissing(db::Connection& connection)
 
 } // namespace
 
+QList<db::Connection::Statement> reads(const db::Connection& connection)
+{
+    QList<db::Connection::Statement> reads{connection.columnsRead(QStringLiteral("tblBillNoAdd"))};
+    for (const QString& relation : kRelations)
+        reads << relationRead(connection, relation);
+    if (connection.isServer())
+        reads << db::Connection::Statement{QStringLiteral("SELECT CASE WHEN has_schema_privilege(current_schema(), 'CREATE') "
+                                                          "THEN 1 ELSE 0 END"), {}}
+              << db::Connection::Statement{kUnmarkedFunctions, {}} << db::ServerRoles::clerksLackingRightsRead();
+    return reads;
+}
+
 void run(db::Connection& connection)
 {
+    run(connection, connection.queryAll(reads(connection)));
+}
+
+void run(db::Connection& connection, const QList<db::Recordset>& answers)
+{
+    const Found found = foundIn(connection, answers);
     try {
-        addWhatIsMissing(connection);
+        addWhatIsMissing(connection, found);
     } catch (const db::DbError& e) {
         // On a server only the owner of the set's database may add to its structure.
         const QString refused = e.kind() == db::DbError::Kind::Denied
@@ -164,7 +177,10 @@ void run(db::Connection& connection)
             throw;
         throw db::DbError(QStringLiteral("此账套是较早的程序写成的，登陆前要先升级。") + refused);
     }
-    db::ServerRoles::letClerksIn(connection);
+    // What the upgrade made the clerks reach by the owner's default rights, which the read
+    // found in place or else found the clerks lacking.
+    if (connection.isServer())
+        db::ServerRoles::letClerksIn(connection, found.clerksLacking);
 }
 
 } // namespace AccountSetUpgrade

@@ -47,18 +47,41 @@ void loadParameter(Session& s, int id, const QString& value, int* demoFlag)
 }
 
 // What the log-in reads of the set, in one exchange: the operators of the name typed (the first
-// is the one logging in), the rights of that first one, and the parameter rows.
-QList<db::Recordset> readForLogIn(db::Connection& c, const QString& userName)
+// is the one logging in), the rights of that first one, the parameter rows, what the upgrade
+// starts from, and on a server first the role's own standing.
+struct LogInRead {
+    QString roleRefusal;
+    db::Recordset users;
+    db::Recordset rights;
+    db::Recordset parameters;
+    QList<db::Recordset> upgrade;
+};
+
+LogInRead readForLogIn(db::Connection& c, const QString& userName)
 {
     const QString firstUser = QStringLiteral("SELECT fuserid FROM tblUser WHERE fusername = ? ORDER BY fuserid LIMIT 1");
-    return c.queryAll(
-        {{QStringLiteral("SELECT fuserid, fusername, fpassword, fusertype FROM tblUser WHERE fusername = ? ORDER BY fuserid"),
-          {userName}},
-         {QStringLiteral("SELECT p.fnumber FROM tblUserPrivillenge u "
-                         "JOIN tblSystemPrivillenge p ON p.fitemid = u.fPrivillengeid "
-                         "WHERE u.fuserid = (") + firstUser + QStringLiteral(") AND p.fisdetail = 1 ORDER BY p.fnumber"),
-          {userName}},
-         {QStringLiteral("SELECT ftypeid, fvalue FROM tblSystemInfo ORDER BY ftypeid"), {}}});
+    QList<db::Connection::Statement> reads;
+    if (c.isServer())
+        reads << db::ServerRoles::loginRoleRead();
+    reads << db::Connection::Statement{
+        QStringLiteral("SELECT fuserid, fusername, fpassword, fusertype FROM tblUser WHERE fusername = ? ORDER BY fuserid"),
+        {userName}}
+          << db::Connection::Statement{QStringLiteral("SELECT p.fnumber FROM tblUserPrivillenge u "
+                                                      "JOIN tblSystemPrivillenge p ON p.fitemid = u.fPrivillengeid "
+                                                      "WHERE u.fuserid = (") + firstUser
+                                           + QStringLiteral(") AND p.fisdetail = 1 ORDER BY p.fnumber"),
+                                       {userName}}
+          << db::Connection::Statement{QStringLiteral("SELECT ftypeid, fvalue FROM tblSystemInfo ORDER BY ftypeid"), {}}
+          << AccountSetUpgrade::reads(c);
+    QList<db::Recordset> answers = c.queryAll(reads);
+    LogInRead read;
+    if (c.isServer())
+        read.roleRefusal = db::ServerRoles::loginRefusalFrom(answers.takeFirst());
+    read.users = answers.takeFirst();
+    read.rights = answers.takeFirst();
+    read.parameters = answers.takeFirst();
+    read.upgrade = answers;
+    return read;
 }
 
 QString rightsOf(const db::Recordset& rs)
@@ -99,6 +122,11 @@ QString emptyPasswordRefusal(db::Connection& c, const QString& userName, bool ad
 
 } // namespace
 
+db::ConnectionPtr LoginCheck::openSet(const QString& filePath, QString* error)
+{
+    return db::SharedConnections::borrow(filePath, error, QStringLiteral("tblSystemInfo"));
+}
+
 LoginCheck::Outcome LoginCheck::run(const QString& filePath, const QString& userName,
                                     const QString& password, const Session& base, const QDate& today)
 {
@@ -108,20 +136,20 @@ LoginCheck::Outcome LoginCheck::run(const QString& filePath, const QString& user
     s.connection.filePath = filePath;
 
     QString openError;
-    db::ConnectionPtr c = db::SharedConnections::borrow(filePath, &openError, QStringLiteral("tblSystemInfo"));
+    db::ConnectionPtr c = openSet(filePath, &openError);
     if (!c) {
         out.message = openError;
         out.icon = ui::Icon::Critical;
         return out;
     }
     try {
-        if (const QString refused = db::ServerRoles::loginRefusal(*c); !refused.isEmpty()) {
-            out.message = refused;
+        const LogInRead read = readForLogIn(*c, userName);
+        if (!read.roleRefusal.isEmpty()) {
+            out.message = read.roleRefusal;
             out.icon = ui::Icon::Critical;
             return out;
         }
-        const QList<db::Recordset> read = readForLogIn(*c, userName);
-        const db::Recordset& user = read.at(0);
+        const db::Recordset& user = read.users;
         if (user.recordCount() == 0) {
             out.message = shownName(userName) + QStringLiteral("用户名不存在！");
             out.focus = Focus::UserName;
@@ -143,11 +171,11 @@ LoginCheck::Outcome LoginCheck::run(const QString& filePath, const QString& user
         s.gLoginUserId = user.text(QStringLiteral("fuserid"));
         s.gLoginUserName = user.text(QStringLiteral("fusername"));
         s.gUserType = int(user.integer(QStringLiteral("fusertype")));
-        s.rights = s.isAdmin() ? QString() : rightsOf(read.at(1));
+        s.rights = s.isAdmin() ? QString() : rightsOf(read.rights);
 
         int demoFlag = 0;
         QList<int> typeIds;
-        for (const QVariantList& row : read.at(2).rows()) {
+        for (const QVariantList& row : read.parameters.rows()) {
             typeIds << row.at(0).toInt();
             loadParameter(s, typeIds.last(), row.at(1).toString(), &demoFlag);
         }
@@ -155,7 +183,7 @@ LoginCheck::Outcome LoginCheck::run(const QString& filePath, const QString& user
         if (demoFlag == 1)
             DemoRefresh::run(*c, today);
         if (s.gSetDataVersion == QLatin1String(Session::ProgramDataVersion))
-            AccountSetUpgrade::run(*c);
+            AccountSetUpgrade::run(*c, read.upgrade);
     } catch (const db::DbError& e) {
         out.message = e.message();
         out.icon = ui::Icon::Critical;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Session.h"
+#include "platform/db/Connection.h"
 #include "platform/ui/PromptService.h"
 
 #include <QDate>
@@ -25,6 +26,9 @@ public:
     };
 
     // `base` carries the values a new session starts from (title, application folder).
+    // The check's connection to the set, kept by the thread (SharedConnections) once open;
+    // none, with `error` told, where it does not open or is no account set.
+    static db::ConnectionPtr openSet(const QString& filePath, QString* error = nullptr);
     static Outcome run(const QString& filePath, const QString& userName, const QString& password,
                        const Session& base, const QDate& today);
 };

@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <future>
 
 namespace {
 
@@ -225,10 +226,16 @@ bool frmLogin::checkLogin(const QString& userName, const QString& password)
     if (QFileInfo::exists(file) && !claim(file, presence))
         return false;
     // A server set too, where it can be claimed: the check's writes then go in under the claim,
-    // checked against the mark the claim found. Where it cannot, the check tells why.
+    // checked against the mark the claim found. Where it cannot, the check tells why. The
+    // check's connection opens beside the claim's, and is kept for the check.
     const auto claimServerSet = [&] {
-        if (!presence && db::SetName::isServer(file))
-            presence = db::AccountSetLock::take(file, db::AccountSetLock::Kind::Shared);
+        if (presence || !db::SetName::isServer(file))
+            return;
+        std::future<std::unique_ptr<db::AccountSetLock>> claiming = std::async(std::launch::async, [file] {
+            return db::AccountSetLock::take(file, db::AccountSetLock::Kind::Shared);
+        });
+        LoginCheck::openSet(file);
+        presence = claiming.get();
     };
     claimServerSet();
     LoginCheck::Outcome outcome = LoginCheck::run(file, userName, password, base, QDate::currentDate());

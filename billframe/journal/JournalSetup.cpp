@@ -1,16 +1,21 @@
 #include "billframe/journal/JournalSetup.h"
 
 #include "billframe/journal/JournalLayout.h"
+#include "common/listwindow/GridWidths.h"
 #include "platform/db/Connection.h"
 
-JournalSetup JournalSetup::read(db::Connection& connection, int kind, const QString& view)
+JournalSetup JournalSetup::read(db::Connection& connection, int kind, const QString& view, const QString& widthKey)
 {
-    const QList<db::Recordset> read =
-        connection.queryAll({QueryField::statement(kind), connection.columnsRead(view), JournalLayout::statement(kind)});
+    QList<db::Connection::Statement> reads{QueryField::statement(kind), connection.columnsRead(view), JournalLayout::statement(kind)};
+    if (!widthKey.isEmpty())
+        reads << gridwidths::reading(widthKey, 1);
+    const QList<db::Recordset> read = connection.queryAll(reads);
     JournalSetup setup;
     setup.fields = QueryField::fromRows(read.at(0));
     for (const QVariantList& row : read.at(1).rows())
         setup.viewColumns << row.at(0).toString();
     setup.layoutRows = read.at(2);
+    if (!widthKey.isEmpty())
+        setup.widths = read.at(3);
     return setup;
 }

@@ -149,7 +149,7 @@ void frmMainBillFind::loadConditionGrid()
     try {
         mdlMain::DbScope scope;
         if (scope) {
-            m_setup = JournalSetup::read(*scope, m_state.gBillKind, m_state.gBillView);
+            m_setup = JournalSetup::read(*scope, m_state.gBillKind, m_state.gBillView, m_profile.widthKey(m_state.gBillKind));
             fps1->setFields(m_setup.fields);
         }
     } catch (const std::exception& e) {

@@ -191,8 +191,9 @@ QString frmMainBillResult::widthKey() const
 void frmMainBillResult::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    // The widths came with the query dialog's setup, where it read one.
     if (!m_layout.restored())
-        m_layout.restore(widthKey(), *vsf1);
+        m_layout.restore(widthKey(), *vsf1, m_find.setup().widths);
 }
 
 void frmMainBillResult::done(int result)

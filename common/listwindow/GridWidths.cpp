@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QList>
+#include <algorithm>
 #include <exception>
 
 namespace gridwidths {
@@ -72,24 +73,47 @@ void store(db::Connection& connection, const QString& key, const ui::ColumnWidth
     known().insert(knownKey(connection.filePath(), key, type), widthsOf(grid));
 }
 
+db::Connection::Statement reading(const QString& key, int type)
+{
+    // The presets come too: they are recorded only where there are none yet.
+    return {QStringLiteral("SELECT ftype, fsequence, fwidth FROM t_GS_tableInfo WHERE ftablename = ? AND ftype IN (?, 0) "
+                           "ORDER BY ftype, fsequence"),
+            {key, type}};
+}
+
 bool apply(db::Connection& connection, const QString& key, ui::ColumnWidths& grid, int type)
 {
-    const db::Recordset rs = connection.query(
-        QStringLiteral("SELECT fsequence, fwidth FROM t_GS_tableInfo WHERE ftablename = ? AND ftype = ? "
-                       "ORDER BY fsequence"),
-        {key, type});
-    if (rs.recordCount() == 0) {
+    const db::Connection::Statement read = reading(key, type);
+    const db::Recordset rs = connection.query(read.sql, read.params);
+    if (applyStored(connection.filePath(), key, grid, type, rs))
+        return true;
+    if (!holdsPresets(rs))
         storePresets(connection, key, grid);
+    return false;
+}
+
+bool applyStored(const QString& setName, const QString& key, ui::ColumnWidths& grid, int type, const db::Recordset& stored)
+{
+    QList<QVariantList> rows;
+    for (const QVariantList& row : stored.rows())
+        if (row.at(0).toInt() == type)
+            rows << row;
+    if (rows.isEmpty())
         return false;
-    }
-    const int usable = std::min(rs.recordCount(), grid.columnCount());
+    const int usable = std::min(int(rows.size()), grid.columnCount());
     for (int i = 0; i < usable; ++i) {
-        const int col = rs.row(i).at(0).toInt();
+        const int col = rows.at(i).at(1).toInt();
         if (col >= 0 && col < grid.columnCount())
-            grid.setColumnWidthTwips(col, rs.row(i).at(1).toInt());
+            grid.setColumnWidthTwips(col, rows.at(i).at(2).toInt());
     }
-    known().insert(knownKey(connection.filePath(), key, type), widthsOf(grid));
+    known().insert(knownKey(setName, key, type), widthsOf(grid));
     return true;
+}
+
+bool holdsPresets(const db::Recordset& stored)
+{
+    const QList<QVariantList>& rows = stored.rows();
+    return std::any_of(rows.cbegin(), rows.cend(), [](const QVariantList& row) { return row.at(0).toInt() == 0; });
 }
 
 bool saveWidth(const QString& key, const ui::ColumnWidths& grid, int type)
@@ -107,6 +131,23 @@ bool saveWidth(const QString& key, const ui::ColumnWidths& grid, int type)
         showPlain(e);
         return false;
     }
+}
+
+bool getWidth(const QString& key, ui::ColumnWidths& grid, int type, const db::Recordset& stored)
+{
+    if (applyStored(session().stockFile(), key, grid, type, stored))
+        return true;
+    if (holdsPresets(stored))
+        return false;
+    mdlMain::DbScope scope(false);
+    if (!scope)
+        return false;
+    try {
+        storePresets(*scope, key, grid);
+    } catch (const std::exception& e) {
+        showPlain(e);
+    }
+    return false;
 }
 
 bool getWidth(const QString& key, ui::ColumnWidths& grid, int type)

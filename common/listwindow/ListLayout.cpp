@@ -11,10 +11,12 @@ const QString LockSection = QStringLiteral("LockCols");
 
 } // namespace
 
-void ListLayout::restore(const QString& widthKey, ui::FlexGrid& grid)
+void ListLayout::restore(const QString& widthKey, ui::FlexGrid& grid, const std::optional<db::Recordset>& storedWidths)
 {
     m_restored = true;
-    if (!gridwidths::getWidth(widthKey, grid, 1))
+    const bool restored = storedWidths ? gridwidths::getWidth(widthKey, grid, 1, *storedWidths)
+                                       : gridwidths::getWidth(widthKey, grid, 1);
+    if (!restored)
         grid.fitColumnsToContents();
     m_frozen = mdlMain::GetIniS(LockSection, m_lockKey, QStringLiteral("0"));
     const std::optional<int> n = frozencolumns::count(m_frozen);

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/db/Recordset.h"
+
 #include <QString>
+#include <optional>
 
 namespace ui { class FlexGrid; }
 
@@ -13,8 +16,9 @@ public:
     ListLayout(QString lockKey, int fixedColumns) : m_lockKey(std::move(lockKey)), m_fixedColumns(fixedColumns) {}
 
     // On first show: the saved widths (without any, widths fitted to the texts) and the saved
-    // frozen columns.
-    void restore(const QString& widthKey, ui::FlexGrid& grid);
+    // frozen columns; the saved widths read already where `storedWidths` holds their read's
+    // answer (gridwidths::reading).
+    void restore(const QString& widthKey, ui::FlexGrid& grid, const std::optional<db::Recordset>& storedWidths = {});
     // On close, once restored: keeps the widths and the frozen count for the next opening.
     void save(const QString& widthKey, const ui::FlexGrid& grid) const;
     // Asks for the count of frozen columns and freezes them; a count the grid cannot take

@@ -205,7 +205,7 @@ void ReportResultWindow::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     if (!m_layout.restored())
-        m_layout.restore(widthKey(), *vsf1);
+        m_layout.restore(widthKey(), *vsf1, m_storedWidths);
 }
 
 void ReportResultWindow::done(int result)

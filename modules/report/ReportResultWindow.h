@@ -2,6 +2,7 @@
 
 #include "common/listwindow/ListLayout.h"
 #include "modules/report/ReportTexts.h"
+#include "platform/db/Recordset.h"
 #include "platform/report/GridFeed.h"
 
 #include <QDialog>
@@ -101,6 +102,9 @@ protected:
     virtual void filter() {}
     virtual void relationReport() {}
     void showEvent(QShowEvent* event) override;
+    // The widths the operator left on the grid (gridwidths::reading of widthKey(), type 1),
+    // read along with the report's rows, for the first show to apply.
+    void setStoredWidths(const db::Recordset& stored) { m_storedWidths = stored; }
     // The commands every report's tool bar has: Exit, Filter, Preview, Print.
     void onToolbar(const QString& key);
 
@@ -118,4 +122,5 @@ private:
     QMenu* m_relationMenu = nullptr;
     QHBoxLayout* m_filterBar = nullptr;
     ListLayout m_layout{m_setup.lockKey, 0};
+    std::optional<db::Recordset> m_storedWidths;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/db/AccountSetLock.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Recordset.h"
 
 #include <QRandomGenerator>
 
@@ -17,12 +18,26 @@ const QString kTable = QStringLiteral("tblSetMark");
 
 Carried read(Connection& set)
 {
+    if (set.isServer())
+        return carriedBy(set.query(serverRead()));
     if (!set.tableExists(kTable))
         return {};
-    if (!set.isServer())
-        return {set.scalar(QStringLiteral("SELECT coalesce(max(fmark), 0) FROM tblSetMark")).toLongLong(), 0};
-    const QVariantList row =
-        set.query(QStringLiteral("SELECT coalesce(max(fmark), 0), 'tblsetmark'::regclass::oid::bigint FROM tblSetMark")).rows().value(0);
+    return {set.scalar(QStringLiteral("SELECT coalesce(max(fmark), 0) FROM tblSetMark")).toLongLong(), 0};
+}
+
+QString serverRead()
+{
+    // The table is read only where it is, through a query of its own that the server plans
+    // only then: naming a missing table would fail the read, and the exchange it goes in.
+    return QStringLiteral(
+        "SELECT CASE WHEN t.oid IS NULL THEN 0 ELSE (xpath('/row/m/text()', query_to_xml("
+        "'SELECT coalesce(max(fmark), 0) AS m FROM tblsetmark', false, true, '')))[1]::text::bigint END, "
+        "coalesce(t.oid::bigint, 0) FROM (SELECT to_regclass('tblsetmark')::oid AS oid) AS t");
+}
+
+Carried carriedBy(const Recordset& answer)
+{
+    const QVariantList row = answer.rows().value(0);
     return {row.value(0).toLongLong(), row.value(1).toLongLong()};
 }
 

@@ -8,6 +8,7 @@
 namespace db {
 
 class Connection;
+class Recordset;
 
 // The mark a set carries (table tblSetMark, one row; only a server set's ever changes): a number that work replacing or
 // rewriting the set under the exclusive claim changes. A program keeps the mark it found when it
@@ -30,6 +31,10 @@ struct Carried {
 
 // What `set` carries now.
 Carried read(Connection& set);
+// On a server, the one read that tells what the set carries, to send among others (queryAll):
+// it reads a set without the table as mark 0 too. `carriedBy` takes its answer.
+QString serverRead();
+Carried carriedBy(const Recordset& answer);
 // Whether a set that carries `now` is still the one a program claimed carrying `claimed`. Where
 // the program found no mark table, one made since (by the owner's log-in) is no replacement.
 bool stillCarries(const Carried& now, const Carried& claimed);

@@ -45,8 +45,8 @@ TEST_F(LogInReadsTest, ASetThatNeedsNoUpgradeIsFoundSoInOneExchange)
 {
     const int before = clerk->relay().roundTrips();
     AccountSetUpgrade::run(*connection);
-    // What is missing, then whether the clerks lack rights the owner would give them.
-    EXPECT_EQ(clerk->relay().roundTrips() - before, 2);
+    // What is missing, and whether the clerks lack rights the owner would give them.
+    EXPECT_EQ(clerk->relay().roundTrips() - before, 1);
 }
 
 TEST_F(LogInReadsTest, TheGoodsOutsideTheirLimitsComeInOneAnswer)
@@ -103,10 +103,11 @@ TEST_F(LogInReadsTest, ALogInThroughItsWindowTakesAFewExchanges)
     login.txt(2)->setText(password);
     login.cmdXPOK_Click();
     ASSERT_TRUE(login.loggedIn());
-    // Each connection's handshake; on the claim's, its name, the claim and the set's mark; on
-    // the work's, the set's and the role's checks, the operator, rights and parameters in one,
-    // and the upgrade's two. The start-up rows come with the parameters, not in a read of their own.
-    EXPECT_LE(clerk->relay().roundTrips() - before, 12);
+    // Each connection's handshake, side by side; on the claim's, its name, the claim and the
+    // set's mark in one, and the operator's name once checked; on the work's, whether it holds
+    // a set, then the role's check, the operator, rights, parameters and what an upgrade would
+    // add in one. The start-up rows come with the parameters, not in a read of their own.
+    EXPECT_LE(clerk->relay().roundTrips() - before, 6);
 }
 
 } // namespace

@@ -105,14 +105,16 @@ QString itemsSql(const Query& query, QVariantList& params)
     return sql;
 }
 
-QHash<QString, Category> goodsCategories(db::Connection& connection)
+const db::Connection::Statement kCategoriesRead{
+    QStringLiteral("SELECT fNBNumber, fnumber, fname, fdepth FROM tblItem WHERE fitemclassid = 3 "
+                   "AND fisdetail = 0 AND coalesce(fNBNumber, '') <> ''"),
+    {}};
+
+QHash<QString, Category> goodsCategories(const db::Recordset& rows)
 {
     QHash<QString, Category> categories;
-    connection.forEachRow(QStringLiteral("SELECT fNBNumber, fnumber, fname, fdepth FROM tblItem WHERE fitemclassid = 3 "
-                                         "AND fisdetail = 0 AND coalesce(fNBNumber, '') <> ''"),
-                          {}, [&](const db::RowView& row) {
-                              categories.insert(row.text(0), Category{row.text(1), row.text(2), int(row.integer(3))});
-                          });
+    for (const QVariantList& row : rows.rows())
+        categories.insert(row.at(0).toString(), Category{row.at(1).toString(), row.at(2).toString(), row.at(3).toInt()});
     return categories;
 }
 
@@ -265,7 +267,16 @@ movementdetail::Query drillLines(const Query& query)
 
 QList<Row> read(db::Connection& connection, const Query& query)
 {
-    QHash<QString, Category> categories = goodsCategories(connection);
+    QList<db::Recordset> none;
+    return read(connection, query, {}, none);
+}
+
+QList<Row> read(db::Connection& connection, const Query& query, const QList<db::Connection::Statement>& alongside,
+                QList<db::Recordset>& answers)
+{
+    // The categories come whole, in one answer rather than a cursor's several.
+    answers = connection.queryAll(QList<db::Connection::Statement>{kCategoriesRead} + alongside);
+    QHash<QString, Category> categories = goodsCategories(answers.takeFirst());
     QVariantList params;
     const QString sql = itemsSql(query, params);
     QList<ItemRecord> items;

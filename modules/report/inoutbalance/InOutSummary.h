@@ -2,12 +2,11 @@
 
 #include "modules/report/CodeRange.h"
 #include "modules/report/detail/MovementDetail.h"
+#include "platform/db/Connection.h"
 
 #include <QDate>
 #include <QList>
 #include <QStringList>
-
-namespace db { class Connection; }
 
 // 收发存汇总表: per goods item the opening, receipts, issues and closing of a date range in
 // quantity, unit price and amount, with a subtotal row under every goods category and a 合计 row.
@@ -52,6 +51,10 @@ struct Row {
 // goods tree, each category's subtotal after its last row; 级次 is the row's depth in the tree.
 // Throws db::DbError.
 QList<Row> read(db::Connection& connection, const Query& query);
+// The same, with `alongside` read in the exchange of the goods' categories; their answers, in
+// order, in `answers`.
+QList<Row> read(db::Connection& connection, const Query& query, const QList<db::Connection::Statement>& alongside,
+                QList<db::Recordset>& answers);
 
 // The lines behind an item row of `query`'s run, for the movement detail: its dates, kinds and
 // check state.

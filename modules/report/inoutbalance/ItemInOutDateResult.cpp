@@ -1,6 +1,7 @@
 #include "modules/report/inoutbalance/ItemInOutDateResult.h"
 
 #include "common/Session.h"
+#include "common/listwindow/GridWidths.h"
 #include "common/mdlMain.h"
 #include "modules/report/ReportGrid.h"
 #include "modules/report/ReportModule.h"
@@ -127,7 +128,12 @@ bool ItemInOutDateResult::run(const inoutsummary::Query& query, const ReportText
     m_running = true;
     QList<inoutsummary::Row> rows;
     try {
-        backgroundquery::run([&](db::Connection& connection) { rows = inoutsummary::read(connection, query); });
+        // The widths the operator left come with the goods' categories.
+        QList<db::Recordset> widths;
+        backgroundquery::run([&, key = widthKey()](db::Connection& connection) {
+            rows = inoutsummary::read(connection, query, {gridwidths::reading(key, 1)}, widths);
+        });
+        setStoredWidths(widths.at(0));
     } catch (const db::DbError& e) {
         m_running = false;
         status.close();

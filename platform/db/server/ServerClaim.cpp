@@ -63,7 +63,6 @@ public:
             return nullptr;
         claims = std::make_shared<Claims>(std::move(connection));
         watch(claims);
-        claims->nameHolder(0);
         table().insert(uri, claims);
         return claims;
     }
@@ -79,23 +78,20 @@ public:
     std::optional<int> take(Kind kind)
     {
         const std::lock_guard<std::recursive_mutex> guard(m_mutex);
-        if (!lock(kind))
+        std::optional<SetMark::Carried> now = lockReadingMark(kind);
+        if (!now)
             return std::nullopt;
         // Claims held through a replacement of the set stand for nothing: a new log-in starts afresh.
-        if (holdsAny() && replacedMeanwhile()) {
+        if (holdsAny() && m_exclusive == 0 && !SetMark::stillCarries(*now, m_mark)) {
             endEpoch(SetMark::replacedText());
-            if (!lock(kind))
+            now = lockReadingMark(kind);
+            if (!now)
                 return std::nullopt;
         }
         if (!holdsAny()) {
-            // The set is not being replaced while a claim is held: the mark read now is the one
-            // the program's writes are checked against.
-            try {
-                m_mark = SetMark::read(*m_connection);
-            } catch (const DbError&) {
-                unlock(kind);
-                throw;
-            }
+            // The set is not being replaced while a claim is held: the mark read with the claim
+            // is the one the program's writes are checked against.
+            m_mark = *now;
             m_loss.clear();
         }
         ++count(kind);
@@ -148,9 +144,10 @@ public:
     {
         const std::lock_guard<std::recursive_mutex> guard(m_mutex);
         m_operatorId = operatorId;
+        m_named = true;
         try {
-            m_connection->query(QStringLiteral("SELECT set_config('application_name', ?, false)"),
-                                {ClaimHolder::record(operatorId)});
+            const Connection::Statement statement = naming(operatorId);
+            m_connection->query(statement.sql, statement.params);
         } catch (const DbError&) {
             // A lost connection holds no claim to name.
         }
@@ -196,15 +193,51 @@ private:
         return claims && claims->m_owner == ::getpid() ? claims : nullptr;
     }
 
+    static Connection::Statement naming(int operatorId)
+    {
+        return {QStringLiteral("SELECT set_config('application_name', ?, false)"), {ClaimHolder::record(operatorId)}};
+    }
+
     int& count(Kind kind) { return kind == Kind::Exclusive ? m_exclusive : kind == Kind::Costing ? m_costing : m_shared; }
     bool holdsAny() const { return m_shared + m_exclusive + m_costing > 0; }
 
     // Statements of their own, never a write: a claim neither waits for a writer nor holds one up.
+    static Connection::Statement locking(Kind kind)
+    {
+        return {kind == Kind::Shared ? QStringLiteral("SELECT pg_try_advisory_lock_shared(?)")
+                                     : QStringLiteral("SELECT pg_try_advisory_lock(?)"),
+                {keyOf(kind)}};
+    }
+
     bool lock(Kind kind)
     {
-        return m_connection->scalar(kind == Kind::Shared ? QStringLiteral("SELECT pg_try_advisory_lock_shared(?)")
-                                                         : QStringLiteral("SELECT pg_try_advisory_lock(?)"),
-                                    {keyOf(kind)}).toInt() != 0;
+        const Connection::Statement statement = locking(kind);
+        return m_connection->scalar(statement.sql, statement.params).toInt() != 0;
+    }
+
+    // Takes the claim of `kind` where it is free, and reads the mark the set carries now in
+    // the same exchange, naming the holder there too while the connection is unnamed; none
+    // when another program holds the set.
+    std::optional<SetMark::Carried> lockReadingMark(Kind kind)
+    {
+        QList<Connection::Statement> statements;
+        if (!m_named)
+            statements << naming(m_operatorId);
+        statements << locking(kind) << Connection::Statement{SetMark::serverRead(), {}};
+        QList<Recordset> answers;
+        try {
+            answers = m_connection->queryAll(statements);
+        } catch (const DbError&) {
+            // Where nothing else is held, a claim the exchange took is let go again; a lost
+            // connection holds none.
+            if (!holdsAny() && !m_connection->closed())
+                unlock(kind);
+            throw;
+        }
+        m_named = true;
+        if (answers.at(answers.size() - 2).rows().value(0).value(0).toInt() == 0)
+            return std::nullopt;
+        return SetMark::carriedBy(answers.last());
     }
 
     void unlock(Kind kind)
@@ -319,6 +352,7 @@ private:
     int m_exclusive = 0;
     int m_costing = 0;
     int m_operatorId = 0;
+    bool m_named = false;   // the connection carries m_operatorId as its application name
     int m_epoch = 0;
     SetMark::Carried m_mark;
     QString m_loss;   // why the claims of the epochs before were lost

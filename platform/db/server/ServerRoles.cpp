@@ -50,13 +50,24 @@ QString loginRefusal(Connection& c)
 {
     if (!c.isServer())
         return {};
+    const Connection::Statement read = loginRoleRead();
+    return loginRefusalFrom(c.query(read.sql, read.params));
+}
+
+Connection::Statement loginRoleRead()
+{
     // Membership reached through other roles counts, whether or not it passes on its rights:
     // such a member may take the role with SET ROLE.
-    const Recordset role = c.query(QStringLiteral(
-        "SELECT current_user, current_database(), CASE WHEN rolsuper THEN 1 ELSE 0 END, CASE WHEN rolcreaterole THEN 1 ELSE 0 END, "
-        "(SELECT string_agg(g.rolname, ', ' ORDER BY g.rolname) FROM pg_roles AS g "
-        "WHERE g.rolname IN ('pg_read_server_files', 'pg_write_server_files', 'pg_execute_server_program') "
-        "AND pg_has_role(current_user, g.oid, 'MEMBER')) FROM pg_roles WHERE rolname = current_user"));
+    return {QStringLiteral(
+                "SELECT current_user, current_database(), CASE WHEN rolsuper THEN 1 ELSE 0 END, CASE WHEN rolcreaterole THEN 1 ELSE 0 END, "
+                "(SELECT string_agg(g.rolname, ', ' ORDER BY g.rolname) FROM pg_roles AS g "
+                "WHERE g.rolname IN ('pg_read_server_files', 'pg_write_server_files', 'pg_execute_server_program') "
+                "AND pg_has_role(current_user, g.oid, 'MEMBER')) FROM pg_roles WHERE rolname = current_user"),
+            {}};
+}
+
+QString loginRefusalFrom(const Recordset& role)
+{
     const QVariantList row = role.rows().value(0);
     if (row.isEmpty())
         return {};
@@ -92,9 +103,18 @@ QString clerkRole(const QString& database)
 
 void letClerksIn(Connection& c)
 {
-    if (!c.isServer())
-        return;
-    const QString clerks = c.scalar(kClerksLackingRights).toString();
+    if (c.isServer())
+        letClerksIn(c, c.query(kClerksLackingRights));
+}
+
+Connection::Statement clerksLackingRightsRead()
+{
+    return {kClerksLackingRights, {}};
+}
+
+void letClerksIn(Connection& c, const Recordset& lacking)
+{
+    const QString clerks = lacking.rows().value(0).value(0).toString();
     if (clerks.isEmpty())
         return;
     // Tables, sequences and functions the owner makes later (a new class, an upgrade, a

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "platform/db/Connection.h"
+
 #include <QString>
 
 namespace db {
-
-class Connection;
 
 // The roles a server set is worked in. The role that owns the set's database alone changes the
 // set's structure (makes, restores, compacts, carries forward and upgrades it); the clerks'
@@ -27,6 +27,10 @@ QString ownerRefusal(Connection& c, const QString& command);
 // runs its programs; any of them can take the owner's rights or the server's. The refusal says
 // which roles to make instead. Empty on a file set and for any other role.
 QString loginRefusal(Connection& c);
+// The same in two halves, so that the read goes among others (queryAll): the read of the
+// role, on a server only, and the refusal its answer gives.
+Connection::Statement loginRoleRead();
+QString loginRefusalFrom(const Recordset& role);
 // The clerks' role of the database `database`.
 QString clerkRole(const QString& database);
 // Where the role of `c` owns the set's database and the clerks' role exists: gives the clerks'
@@ -34,6 +38,11 @@ QString clerkRole(const QString& database);
 // set's functions) on all the set holds, and on all the owner adds to it later. Does nothing
 // where they have it already. Throws DbError.
 void letClerksIn(Connection& c);
+// The same in two halves: the read of whether the clerks lack any right, on a server only, and
+// the grants its answer calls for, where the role of `c` has made nothing since the read but
+// what its default rights reach.
+Connection::Statement clerksLackingRightsRead();
+void letClerksIn(Connection& c, const Recordset& lacking);
 
 } // namespace ServerRoles
 

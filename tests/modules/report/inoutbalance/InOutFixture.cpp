@@ -1,8 +1,18 @@
 #include "tests/modules/report/inoutbalance/InOutFixture.h"
 
 #include "common/stockbooks/PeriodClose.h"
+#include "platform/ui/FlexGrid.h"
 
 namespace reporttest {
+
+QString InOutFixture::rowText(const ui::FlexGrid& grid, int row)
+{
+    QStringList cells;
+    for (int c = 0; c < grid.columnCount(); ++c)
+        if (!grid.isColumnHidden(c))
+            cells << grid.text(row, c);
+    return cells.join(QLatin1Char('|'));
+}
 
 void InOutFixture::SetUp()
 {

@@ -2,6 +2,11 @@
 
 #include "tests/modules/report/ReportFixture.h"
 
+#include <QApplication>
+#include <QWidget>
+
+namespace ui { class FlexGrid; }
+
 namespace reporttest {
 
 // A small book worked by hand. Goods A01 (category 钢材 under 原料) and A02 (directly under
@@ -23,6 +28,18 @@ protected:
     void addStockBill(int id, int kind, const QString& date, int stock1, const QList<Line>& lines, int checked = 1,
                       int stock2 = 0, int red = 0);
     void handWorkedBook();
+
+    // The report window `name` that is showing; null when none is.
+    template <typename Window>
+    static Window* openWindow(const QString& name)
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == name && w->isVisible())
+                return static_cast<Window*>(w);
+        return nullptr;
+    }
+    // The shown cells of `row`, joined by "|".
+    static QString rowText(const ui::FlexGrid& grid, int row);
 };
 
 } // namespace reporttest

@@ -26,14 +26,6 @@ namespace {
 
 class InOutWindowsTest : public reporttest::InOutFixture {
 protected:
-    template <typename Window>
-    static Window* openWindow(const QString& name)
-    {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == name && w->isVisible())
-                return static_cast<Window*>(w);
-        return nullptr;
-    }
     static int rowOf(const ui::FlexGrid& grid, int column, const QString& text)
     {
         for (int r = grid.fixedRows(); r < grid.rowCount(); ++r)
@@ -85,14 +77,6 @@ protected:
         });
         w.MenuRelationReport_Click();
         return listed;
-    }
-    static QString rowText(const ui::FlexGrid& grid, int row)
-    {
-        QStringList cells;
-        for (int c = 0; c < grid.columnCount(); ++c)
-            if (!grid.isColumnHidden(c))
-                cells << grid.text(row, c);
-        return cells.join(QLatin1Char('|'));
     }
 };
 

@@ -39,7 +39,11 @@ void open(frmMain& main)
 
 void changePassword(frmMain& main) { open<frmChangePassword>(main); }
 void users(frmMain& main) { open<frmUser>(main); }
-void stockInfo(frmMain& main) { open<frmStockInfo>(main); }
+void stockInfo(frmMain& main)
+{
+    open<frmStockInfo>(main);
+    main.showKindsOfSession();
+}
 void billNumbering(frmMain& main) { open<frmBillNoManage>(main); }
 void lostNumbers(frmMain& main) { open<frmLossBillNo>(main); }
 void billPrint(frmMain& main) { open<frmBillPrint>(main); }

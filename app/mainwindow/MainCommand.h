@@ -15,6 +15,7 @@ struct MainCommand {
     QKeySequence shortcut;
     QString right;                   // right code; empty: no right check
     bool hidden = false;             // built, never shown
+    bool withAllKinds = false;       // shown while the set keeps all its bill kinds
     bool adminOnly = false;
     bool leavesSession = false;      // runs whatever became of the session's claim (log out, exit)
     std::function<bool()> precheck;  // false ends the command before the right check

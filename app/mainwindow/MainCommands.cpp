@@ -187,7 +187,7 @@ MainCommand hidden(MainCommand c)
 // close, the customers and warehouses, and the reports that read them.
 MainCommand shownWithAllKinds(MainCommand c)
 {
-    c.hidden = !session().allKinds();
+    c.withAllKinds = true;
     return c;
 }
 
@@ -248,14 +248,11 @@ QList<MainCommand> allKindsMenu()
     QList<MainCommand> commands;
     for (int kind : {2, 7, 4, 8, 9}) {
         const BillKind& k = billkinds::of(kind);
-        MainCommand edit = entry(kStock, QStringLiteral("MenuKind%1").arg(kind), k.name, k.rightLetter + QStringLiteral("01"),
-                                 kindModule(kind, &IclsKinds::newInfo, IclsKinds::NewInfoCode));
-        MainCommand find = entry(kStock, QStringLiteral("MenuKind%1Find").arg(kind), k.name + QStringLiteral("查询"),
-                                 k.rightLetter + QStringLiteral("20"), kindModule(kind, &IclsKinds::findInfo, IclsKinds::FindInfoCode));
-        for (MainCommand* c : {&edit, &find}) {
-            c->hidden = !session().allKinds();
-            commands << *c;
-        }
+        commands << shownWithAllKinds(entry(kStock, QStringLiteral("MenuKind%1").arg(kind), k.name, k.rightLetter + QStringLiteral("01"),
+                                            kindModule(kind, &IclsKinds::newInfo, IclsKinds::NewInfoCode)))
+                 << shownWithAllKinds(entry(kStock, QStringLiteral("MenuKind%1Find").arg(kind), k.name + QStringLiteral("查询"),
+                                            k.rightLetter + QStringLiteral("20"),
+                                            kindModule(kind, &IclsKinds::findInfo, IclsKinds::FindInfoCode)));
     }
     return commands;
 }

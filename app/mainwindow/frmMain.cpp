@@ -72,7 +72,7 @@ QAction* frmMain::addCommand(const MainCommand& command, QAction* before)
     auto* a = new QAction(command.caption, menu);
     a->setObjectName(command.name);
     a->setShortcut(command.shortcut);
-    a->setVisible(!command.hidden);
+    a->setVisible(shown(command));
     menu->insertAction(before, a);
     m_commands << command;
     const QString name = command.name;
@@ -81,6 +81,18 @@ QAction* frmMain::addCommand(const MainCommand& command, QAction* before)
     if (command.hidden && !command.shortcut.isEmpty())
         connect(new QShortcut(command.shortcut, this), &QShortcut::activated, this, [this, name] { run(name); });
     return a;
+}
+
+bool frmMain::shown(const MainCommand& command)
+{
+    return !command.hidden && (!command.withAllKinds || session().allKinds());
+}
+
+void frmMain::showKindsOfSession()
+{
+    for (const MainCommand& c : std::as_const(m_commands))
+        if (c.withAllKinds)
+            action(c.name)->setVisible(shown(c));
 }
 
 QAction* frmMain::action(const QString& name) const

@@ -32,6 +32,9 @@ public:
     // Runs a command as its menu entry or launch label does: checks first, then the command.
     void run(const QString& name);
     const QList<MainCommand>& commands() const { return m_commands; }
+    // Shows or hides the commands of the kinds the session's set keeps, as after 账套参数设置
+    // turns 启用多仓库与全部单据 on or off.
+    void showKindsOfSession();
 
     // Item classes behind the further 基础资料 entries, in menu order.
     const QList<int>& extraClassIds() const { return m_extraClassIds; }
@@ -53,6 +56,7 @@ public:
 private:
     void buildMenus();
     QAction* addCommand(const MainCommand& command, QAction* before = nullptr);
+    static bool shown(const MainCommand& command);
     void runCommand(const MainCommand& command);
     void loadStatusBar();
     bool getTitleCaption();

@@ -6,7 +6,6 @@
 
 #include <QDate>
 #include <QLabel>
-#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -92,7 +91,7 @@ void frmUnCheckBill::fill(const QList<PeriodClose::OpenBill>& bills)
         const QDate date = QDate::fromString(bill.date.left(10), Qt::ISODate);
         const int row = vsf1->appendRow(QStringList{QString::number(bill.id), QStringLiteral("1"), QString::number(bill.kind),
                                                     bill.kindName, bill.number,
-                                                    date.isValid() ? QLocale().toString(date, QLocale::ShortFormat) : bill.date}
+                                                    date.isValid() ? date.toString(Qt::ISODate) : bill.date}
                                             .join(QLatin1Char('\t')));
         vsf1->setRowBackground(row, QColor(255, 255, 240));
         vsf1->setRowBorder(row, ui::RowBorder{QColor(162, 162, 162), true, true, true, true});

@@ -3,12 +3,15 @@
 #include "billframe/BillModuleState.h"
 #include "platform/ui/Align.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/FlexView.h"
 #include "platform/ui/PromptService.h"
 
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -64,7 +67,12 @@ frmTip::frmTip(const QList<StockPosting::Shortage>& items, const QString& refusa
     layout->addLayout(buttons);
     connect(cmdContinue, &QPushButton::clicked, this, &QDialog::accept);
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
-    resize(750, 370);
+    // Wide enough for every column, the warehouse's too, and a scroll bar for a long list.
+    const QTableView* list = fps1->view();
+    const int listWidth = list->horizontalHeader()->length() + 2 * list->frameWidth() +
+                          list->verticalScrollBar()->sizeHint().width();
+    const QMargins margins = layout->contentsMargins();
+    resize(std::max(750, listWidth + margins.left() + margins.right()), 370);
     cmdClose->setFocus();
 }
 

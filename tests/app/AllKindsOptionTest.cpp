@@ -46,11 +46,23 @@ protected:
     bool saveWith(bool on, const QString& warehouse)
     {
         frmStockInfo w;
+        return saveIn(w, on, warehouse) == int(QDialog::Accepted);
+    }
+    static int saveIn(frmStockInfo& w, bool on, const QString& warehouse)
+    {
         EXPECT_TRUE(w.cmdXPOK()->isEnabled());
         w.fps1()->setText(OptionRow, OptionCol, on ? QStringLiteral("1") : QStringLiteral("0"));
         w.fps1()->setText(WarehouseRow, WarehouseCol, warehouse);
         w.cmdXPOK_Click();
-        return w.result() == int(QDialog::Accepted);
+        return w.result();
+    }
+    // The option saved through the main window's 账套参数设置, as an operator sets it.
+    void saveFromMenu(bool on)
+    {
+        prompts.onDialog(QStringLiteral("frmStockInfo"),
+                         [=, this](QDialog& d) { return saveIn(static_cast<frmStockInfo&>(d), on, m_warehouseName); });
+        mainWindow().run(QStringLiteral("MenuStockInfo"));
+        ASSERT_EQ(session().allKinds(), on) << prompts.lastMessage().toStdString();
     }
 
     qint64 m_warehouse = 0;
@@ -202,6 +214,22 @@ TEST_F(AllKindsOptionTest, TurningOffIsRefusedWhileItsBillsStandAndNamesThem)
     ASSERT_TRUE(saveWith(false, m_warehouseName)) << prompts.lastMessage().toStdString();
     EXPECT_FALSE(stored().isValid());
     EXPECT_FALSE(session().allKinds());
+}
+
+// The menus follow the option as soon as it is saved, with no new log-in; the commands hidden
+// for good stay hidden.
+TEST_F(AllKindsOptionTest, SavingTheOptionShowsOrHidesItsMenusAtOnce)
+{
+    const QStringList withKinds = {QStringLiteral("MenuKind4"), QStringLiteral("MenuKind9Find"), QStringLiteral("MenuCustomer"),
+                                   QStringLiteral("MenuCloseStock"), QStringLiteral("MenuUnCheckBill"), QStringLiteral("MenuProductSum")};
+    const auto shown = [this](const QString& name) { return mainWindow().action(name)->isVisible(); };
+    for (bool on : {true, false, true}) {
+        saveFromMenu(on);
+        for (const QString& name : withKinds)
+            EXPECT_EQ(shown(name), on) << name.toStdString() << " on " << on;
+        EXPECT_FALSE(shown(QStringLiteral("MenuStockRestore")));
+        EXPECT_TRUE(shown(QStringLiteral("MenuStockIn")));
+    }
 }
 
 TEST_F(AllKindsOptionTest, EveryLogInReadsTheOption)

@@ -4,6 +4,7 @@
 #include "tests/app/MainWindowFixture.h"
 
 #include <QApplication>
+#include <QLocale>
 
 namespace {
 
@@ -43,6 +44,22 @@ TEST_F(frmUnCheckBillTest, ListsThePeriodsOpenBillsOnceHoweverOftenItRuns)
     }
     listWindow()->close();
     flushDeletes();
+}
+
+// Dates read as everywhere else in the program, whatever the engine hands back and whatever
+// the computer's locale; a value that is no date stands as stored.
+TEST_F(frmUnCheckBillTest, DatesShowAsYearMonthDay)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    frmUnCheckBill w;
+    w.fill({{1, QStringLiteral("QTRK001"), QStringLiteral("2026-12-15"), 7, QStringLiteral("其他入库单")},
+            {2, QStringLiteral("XSCK001"), QStringLiteral("2026-01-05T00:00:00"), 4, QStringLiteral("销售出库单")},
+            {3, QStringLiteral("XSCK002"), QStringLiteral("未填"), 4, QStringLiteral("销售出库单")}});
+    QLocale::setDefault(before);
+    EXPECT_EQ(w.vsf1->text(1, 5), QStringLiteral("2026-12-15"));
+    EXPECT_EQ(w.vsf1->text(2, 5), QStringLiteral("2026-01-05"));
+    EXPECT_EQ(w.vsf1->text(3, 5), QStringLiteral("未填"));
 }
 
 TEST_F(frmUnCheckBillTest, TheHeaderRowAndAnEmptyListOpenNothing)

@@ -10,7 +10,9 @@
 #include "platform/ui/FlexView.h"
 #include "tests/billframe/BillFixture.h"
 
+#include <QCoreApplication>
 #include <QLabel>
+#include <QHeaderView>
 #include <QPushButton>
 
 namespace {
@@ -159,6 +161,20 @@ TEST_F(NegativeStockTest, TheListShowsTheItemsTheSaveLoweredWithItsNetEffect)
     const SaveResult out = BillSaver(db(), outLayout).insertBill(bill({{Item, 0.5, 2}}), contextOf(3, true));
     ASSERT_EQ(out.shortages.size(), 1);
     EXPECT_DOUBLE_EQ(out.shortages.first().stockAfter, -3.5);
+}
+
+// Every column of the list shows whole, the warehouse's too, with no sideways scrolling.
+TEST_F(NegativeStockTest, TheListShowsEveryColumnWithoutScrollingSideways)
+{
+    for (const QString& warehouse : {QString(), QStringLiteral("辅料仓")}) {
+        const StockPosting::Shortage item{Item, QStringLiteral("0101"), QStringLiteral("贴片电阻"), QStringLiteral("1KΩ 0805"),
+                                          QStringLiteral("个"), 10, -10, warehouse};
+        frmTip tip({item}, QStringLiteral("单据未保存：保存后下列货品的库存将小于零，本账套不允许负库存。"), 2);
+        tip.show();
+        QCoreApplication::processEvents();
+        const QTableView& list = *tip.fps1->view();
+        EXPECT_LE(list.horizontalHeader()->length(), list.viewport()->width()) << warehouse.toStdString();
+    }
 }
 
 // Through the editor: the refusal window says why in a sentence, offers no way on, and Esc

@@ -11,23 +11,25 @@ namespace summary {
 
 namespace {
 
-// A kind read and the columns of its view that name the row's partner; a kind with no such
-// partner has empty names and counts with the lines that have none.
-struct KindView {
-    int kind;
+// What a summary reads from: a view, or the lines of several laid one after another, and its
+// columns that name the row's partner.
+struct Source {
     QString view;
     QString partnerNumber;
     QString partnerName;
 };
 
-KindView kindView(int kind)
+// The view of a kind read; a kind with no partner has empty names and counts with the lines
+// that have none.
+Source kindView(int kind)
 {
+    const QString view = billkinds::of(kind).view;
     switch (kind) {
-    case 1: return {1, QStringLiteral("vGIn"), QStringLiteral("fsupplyidNumber"), QStringLiteral("fsupplyidName")};
-    case 3: return {3, QStringLiteral("vGSCOut"), QStringLiteral("fdeptidNumber"), QStringLiteral("fdeptidName")};
-    case 4: return {4, QStringLiteral("vGProductOut"), QStringLiteral("fcustomeridNumber"), QStringLiteral("fcustomeridName")};
+    case 1: return {view, QStringLiteral("fsupplyidNumber"), QStringLiteral("fsupplyidName")};
+    case 3: return {view, QStringLiteral("fdeptidNumber"), QStringLiteral("fdeptidName")};
+    case 4: return {view, QStringLiteral("fcustomeridNumber"), QStringLiteral("fcustomeridName")};
     }
-    return {kind, billkinds::of(kind).view, {}, {}};
+    return {view, {}, {}};
 }
 
 // The kinds a summary reads: purchases, receipts, issues or sales. With all kinds kept the
@@ -46,23 +48,17 @@ QList<int> kindsRead(Kind kind, bool allKinds)
     return {4};
 }
 
-// What a summary reads from: the view of its one kind, or the lines of its kinds' views laid
-// one after another under the first kind's partner names.
-struct Source {
-    QString view;
-    QString partnerNumber;
-    QString partnerName;
-};
-
+// The view of a summary's one kind, or the lines of its kinds' views under the first kind's
+// partner names.
 Source source(const Query& query, const QStringList& lineColumns)
 {
     const QList<int> kinds = kindsRead(query.kind, query.allKinds);
-    const KindView first = kindView(kinds.first());
+    const Source first = kindView(kinds.first());
     if (kinds.size() == 1)
-        return {first.view, first.partnerNumber, first.partnerName};
+        return first;
     QStringList parts;
     for (int kind : kinds) {
-        const KindView k = kindView(kind);
+        const Source k = kindView(kind);
         const QString number = k.partnerNumber.isEmpty() ? QStringLiteral("''") : k.partnerNumber;
         const QString name = k.partnerName.isEmpty() ? QStringLiteral("''") : k.partnerName;
         parts << QStringLiteral("SELECT %1, %2 AS %3, %4 AS %5 FROM %6")

@@ -256,7 +256,8 @@ std::optional<SaveResult> BillSaver::insertAtOnce(const BillData& bill, const Sa
             refusals << writes.constLast().sql;
         }
     }
-    writes << m_db.turnTaking()
+    // What the number needs from the stored bills is read before the turn, which reads only counters.
+    writes << window.takenNoting(context.kind) << m_db.turnTaking()
            << Statement{QStringLiteral("UPDATE tblMaxNum SET fmaxnum = fmaxnum + 1 WHERE ftablename = 'ICStockBill'"), {}}
            << Statement{QStringLiteral("UPDATE tblMaxBillNo SET fbillno = fbillno + 1 WHERE fTypeId = ?"), {context.kind}}
            << window.refusalOfTaken(context.kind);

@@ -52,6 +52,8 @@ namespace {
 
 // The counter of a kind as it stands in the save's own transaction.
 const QString kCounter = QStringLiteral("(SELECT fbillno FROM tblMaxBillNo WHERE fTypeId = ?)");
+// The running numbers of the window that stored bills carry, noted in the save's transaction.
+const QString kTakenSetting = QStringLiteral("pelvan.window_taken");
 
 QString picked(const QString& counter, qint64 first, const QStringList& texts, QVariantList& values)
 {
@@ -78,17 +80,31 @@ QString NumberWindow::serialAt(const QString& counter, QVariantList& values) con
     return picked(counter, m_first, serials, values);
 }
 
-db::Connection::Statement NumberWindow::refusalOfTaken(int kind) const
+db::Connection::Statement NumberWindow::takenNoting(int kind) const
 {
     // Compared as sameNumber compares, or more widely: a wider match only sends more saves the
     // long way.
     const db::Connection::Statement stored = query(kind);
     QVariantList values = stored.params;
-    values << kind;
+    QStringList window;
+    for (qsizetype i = 0; i < m_numbers.size(); ++i) {
+        window << QStringLiteral("(CAST(? AS INTEGER), CAST(? AS TEXT))");
+        values << m_first + i << m_numbers.at(i);
+    }
+    return {QStringLiteral("SELECT set_config('%1', coalesce(string_agg(CAST(win.serial AS TEXT), ','), ''), true) "
+                           "FROM (%2) AS w JOIN (VALUES %3) AS win (serial, number) "
+                           "ON upper(regexp_replace(w.fbillno, '^\\s+|\\s+$', '', 'g')) = upper(win.number)")
+                .arg(kTakenSetting, stored.sql, window.join(QLatin1Char(','))),
+            values};
+}
+
+db::Connection::Statement NumberWindow::refusalOfTaken(int kind) const
+{
+    QVariantList values = {kind, kind};
     const QString number = numberAt(kCounter, values);
-    return {QStringLiteral("SELECT CAST(CASE WHEN n IS NOT NULL AND NOT EXISTS (SELECT 1 FROM (%1) AS w "
-                           "WHERE upper(regexp_replace(w.fbillno, '^\\s+|\\s+$', '', 'g')) = upper(n)) "
-                           "THEN '0' ELSE 'taken' END AS INTEGER) FROM (SELECT %2 AS n) AS picked")
-                .arg(stored.sql, number),
+    return {QStringLiteral("SELECT CAST(CASE WHEN n IS NOT NULL AND strpos(',' || current_setting('%1') || ',', "
+                           "',' || CAST(c AS TEXT) || ',') = 0 THEN '0' ELSE 'taken' END AS INTEGER) "
+                           "FROM (SELECT %2 AS c, %3 AS n) AS picked")
+                .arg(kTakenSetting, kCounter, number),
             values};
 }

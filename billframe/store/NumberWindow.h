@@ -28,8 +28,12 @@ public:
     // then stands for, as SQL expressions, appending what they bind.
     QString numberAt(const QString& counter, QVariantList& values) const;
     QString serialAt(const QString& counter, QVariantList& values) const;
-    // A statement that fails, undoing the exchange, where that number lies outside the window or
-    // a stored bill of `kind` carries it: the save is then made the long way.
+    // Before the turn: notes in the transaction which numbers of the window stored bills of `kind`
+    // carry. Those others store meanwhile are below the counter the turn finds.
+    db::Connection::Statement takenNoting(int kind) const;
+    // At the turn: a statement that fails, undoing the exchange, where that number lies outside
+    // the window or was noted as carried: the save is then made the long way. It reads the
+    // counter alone, so the turn is not held while the bills are looked through.
     db::Connection::Statement refusalOfTaken(int kind) const;
 
 private:

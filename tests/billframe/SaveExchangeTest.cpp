@@ -16,6 +16,10 @@ namespace {
 
 using testing_support::OtherProgram;
 
+// The program's advisory locks on a server: its writers' lock and the turn new bills take their
+// ids and numbers in (the low halves of their keys).
+constexpr qint64 kWriterLock = 1819697518, kTurnLock = 1819697519;
+
 class SaveExchangeTest : public BillFixture {
 protected:
     void SetUp() override
@@ -32,63 +36,79 @@ protected:
         clerk.reset();
     }
 
-    // Whether a save holds the turn its id and number are taken in (an advisory lock of the
-    // program's), or a bill has come into the set since there were `bills`.
-    bool turnHeldOrBillIn(qint64 bills)
+    // Whether a session holds the program's advisory lock `objid` (its writers' lock, or the turn
+    // its ids and numbers are taken in).
+    bool lockHeld(qint64 objid)
     {
-        return db().scalar(QStringLiteral("SELECT (SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND granted "
-                                          "AND classid = 20581 AND objid = 1819697519 "
-                                          "AND database = (SELECT oid FROM pg_database WHERE datname = current_database())) + "
-                                          "(SELECT count(*) FROM icstockbill) - ?"),
-                           {bills})
+        return db().scalar(QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND granted "
+                                          "AND classid = 20581 AND objid = CAST(? AS oid) "
+                                          "AND database = (SELECT oid FROM pg_database WHERE datname = current_database())"),
+                           {objid})
                    .toLongLong()
                > 0;
     }
 
+    qint64 bills() { return db().scalar(QStringLiteral("SELECT count(*) FROM icstockbill")).toLongLong(); }
+
     std::unique_ptr<testing_support::ServerRole> clerk;
 };
 
+// The first program's network stops between its two exchanges, with its answer on the way back
+// and its share of the writers' lock held; or after its second has reached the turn, or gone
+// through it. Either way the second program saves at once, and the first one's save goes
+// through once the network comes back.
 TEST_F(SaveExchangeTest, AnotherProgramSavesWhileTheFirstOnesAnswerIsOnTheWay)
 {
-    const QString set = clerk->uriFor(setPath());
-    // The first program's network, slow, in a process of its own that the test stops.
-    OtherProgram network([set](const OtherProgram::Say& say) {
-        static const LatencyRelay relay(set, 300);
-        say(relay.route(set).toUtf8());
-    });
-    const QString through = QString::fromUtf8(network.next());
-    ASSERT_FALSE(through.isEmpty());
-    const qint64 bills = db().scalar(QStringLiteral("SELECT count(*) FROM icstockbill")).toLongLong();
-    const SaveContext saving = context();
-    const BillData first = bill({{13, 100, 0.5}});
-    OtherProgram far([through, first, saving](const OtherProgram::Say& say) {
-        static const db::ConnectionPtr c = db::Connection::open(through);
-        try {
-            const SaveResult r = BillSaver(*c, BillLayout::read(*c, 1)).insertBill(first, saving);
-            say(r.saved() ? r.billNo.toUtf8() : QByteArray("refused"));
-        } catch (const db::DbError& e) {
-            say("failed " + e.message().toUtf8());
-        }
-    });
+    enum class Moment { BetweenExchanges, AtTheTurn };
+    for (const Moment moment : {Moment::BetweenExchanges, Moment::AtTheTurn}) {
+        SCOPED_TRACE(moment == Moment::BetweenExchanges ? "between the exchanges" : "at the turn");
+        const QString set = clerk->uriFor(setPath());
+        // The first program's network, slow, in a process of its own that the test stops.
+        OtherProgram network([set](const OtherProgram::Say& say) {
+            static const LatencyRelay relay(set, 300);
+            say(relay.route(set).toUtf8());
+        });
+        const QString through = QString::fromUtf8(network.next());
+        ASSERT_FALSE(through.isEmpty());
+        const qint64 before = bills();
+        const SaveContext saving = context();
+        const BillData first = bill({{13, 100, 0.5}});
+        OtherProgram far([through, first, saving](const OtherProgram::Say& say) {
+            static const db::ConnectionPtr c = db::Connection::open(through);
+            try {
+                const SaveResult r = BillSaver(*c, BillLayout::read(*c, 1)).insertBill(first, saving);
+                say(r.saved() ? r.billNo.toUtf8() : QByteArray("refused"));
+            } catch (const db::DbError& e) {
+                say("failed " + e.message().toUtf8());
+            }
+        });
 
-    // Once its save has reached the turn, or gone through it, its answer is on the way back:
-    // the network stops there.
-    const QDeadlineTimer deadline(60000);
-    while (!turnHeldOrBillIn(bills) && !deadline.hasExpired())
-        QThread::msleep(5);
-    network.stop();
+        const QDeadlineTimer deadline(60000);
+        const auto reached = [&] {
+            // Its share of the writers' lock is held from its first exchange to the end of its
+            // second, whose work on the server lasts a moment of the 600 ms between the two.
+            if (moment == Moment::BetweenExchanges)
+                return lockHeld(kWriterLock) && !lockHeld(kTurnLock);
+            return lockHeld(kTurnLock) || bills() > before;
+        };
+        while (!reached() && !deadline.hasExpired())
+            QThread::msleep(5);
+        ASSERT_FALSE(deadline.hasExpired());
+        network.stop();
 
-    const db::ConnectionPtr near = db::Connection::open(set);
-    SaveResult second;
-    EXPECT_NO_THROW(second = BillSaver(*near, BillLayout::read(*near, 1)).insertBill(bill({{21, 20, 1.25}}), context()));
-    EXPECT_TRUE(second.saved());
+        const db::ConnectionPtr near = db::Connection::open(set);
+        SaveResult second;
+        EXPECT_NO_THROW(second = BillSaver(*near, BillLayout::read(*near, 1)).insertBill(bill({{21, 20, 1.25}}), context()));
+        // Held up, it would have waited for its turn until it said the set was busy.
+        EXPECT_TRUE(second.saved());
 
-    network.resume();
-    const QByteArray farNumber = far.next();
-    EXPECT_FALSE(farNumber.isEmpty());
-    EXPECT_FALSE(farNumber.startsWith("failed") || farNumber == "refused") << farNumber.toStdString();
-    EXPECT_NE(QString::fromUtf8(farNumber), second.billNo);
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM icstockbill")).toLongLong(), bills + 2);
+        network.resume();
+        const QByteArray farNumber = far.next();
+        EXPECT_FALSE(farNumber.isEmpty());
+        EXPECT_FALSE(farNumber.startsWith("failed") || farNumber == "refused") << farNumber.toStdString();
+        EXPECT_NE(QString::fromUtf8(farNumber), second.billNo);
+        EXPECT_EQ(bills(), before + 2);
+    }
 }
 
 } // namespace

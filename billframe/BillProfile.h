@@ -38,6 +38,7 @@ struct BillProfile {
     bool refusesEmptyQuantity = true;    // a line with no quantity stops the save
     bool loadKeepsSigns = false;         // loaded lines show their stored sign
     SaveCheck saveCheck{};               // after posting, inside the save; see SaveContext
+    bool saveCheckOnShortagesOnly = false;   // the check asks only about stock taken below zero
     QList<EditCommand> editCommands{};
     JournalProfile journal{};            // query dialog and journal, with their settings keys
 

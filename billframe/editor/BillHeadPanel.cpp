@@ -125,14 +125,15 @@ void BillHeadPanel::setLabelsBesideFields(bool on)
 
 void BillHeadPanel::alignPair(const Pair& pair) const
 {
-    if (!m_labelsBesideFields)
-        return;
     const QRect label = pair.label->geometry();
     QRect field = pair.field->geometry();
+    // A field that leads widens towards its label as the head widens: the label always moves.
     if (pair.lead == Lead::Field) {
         pair.label->move(field.left() - label.width() - px(kLabelGap), label.top());
         return;
     }
+    if (!m_labelsBesideFields)
+        return;
     const double scale = double(width()) / px(DesignWidth);
     field.setLeft(label.left() + label.width() + px(kLabelGap));
     field.setWidth(std::max(int(px(pair.width) * scale) - label.width(), px(300)));

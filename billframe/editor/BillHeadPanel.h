@@ -31,8 +31,9 @@ public:
     void lineUpColumns();
     // After every resize each pair is re-aligned at 50 twips between label and field: a field
     // led by its label starts after it and is as much narrower than its scaled width as the
-    // label is wide; a label led by its field ends 50 twips before it. Widths are taken afresh
-    // from the design each time, so they do not shrink over several resizes.
+    // label is wide. Widths are taken afresh from the design each time, so they do not shrink
+    // over several resizes. A label led by its field ends 50 twips before it whether this is on
+    // or not.
     void setLabelsBesideFields(bool on);
     // Makes the head tall enough for its lowest shown box, with a margin above the lines.
     void fitHeight();

@@ -618,6 +618,7 @@ bool frmMainBill::writeBill(const BillData& bill, bool newBill)
     context.stockSign = m_state.profile.stockSign();
     context.defaultStock = session().gDefaultStockId;
     context.check = m_state.profile.saveCheck;
+    context.checksShortagesOnly = m_state.profile.saveCheckOnShortagesOnly;
     context.forbidsNegativeStock = m_state.gYXFKC == 1;
     SaveResult result;
     try {

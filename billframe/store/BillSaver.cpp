@@ -217,10 +217,11 @@ SaveResult BillSaver::insertBill(const BillData& bill, const SaveContext& contex
 
 std::optional<SaveResult> BillSaver::insertAtOnce(const BillData& bill, const SaveContext& context)
 {
-    // A file has no network to spare. A typed number, a freed number waiting and the context's
-    // check each need a look between the steps. The quantities per warehouse take the head's
-    // warehouses from the bill on screen, so they go with the lines.
-    if (!m_db.isServer() || context.typedNumbers || context.check)
+    // A file has no network to spare. A typed number, a freed number waiting and a check that
+    // looks at more than the stock taken below zero each need a look between the steps. The
+    // quantities per warehouse take the head's warehouses from the bill on screen, so they go
+    // with the lines.
+    if (!m_db.isServer() || context.typedNumbers || (context.check && !context.checksShortagesOnly))
         return std::nullopt;
     // The reads go inside the transaction, under a save's time limit; it holds nothing but its
     // share of the writers' lock between the two exchanges.
@@ -239,8 +240,9 @@ std::optional<SaveResult> BillSaver::insertAtOnce(const BillData& bill, const Sa
 
     // Everything else goes in one exchange: the lines under an id of their own, their stock, the
     // turn, the bill's id and number, its head, and the commit. Where the number the counter
-    // gives is taken, or the stock would go below zero where the set forbids it, a statement of
-    // the exchange fails, undoing it, and the save is made the long way, which says why.
+    // gives is taken, or the stock would go below zero where the set forbids it or the context's
+    // check asks about it, a statement of the exchange fails, undoing it, and the save is made
+    // the long way, which says why or asks.
     const qint64 unnumbered = -1 - m_db.sessionNumber();
     SaveResult result;
     Writes writes;
@@ -248,7 +250,7 @@ std::optional<SaveResult> BillSaver::insertAtOnce(const BillData& bill, const Sa
     writes << StockPosting::posting(unnumbered, context.stockSign) << StockPosting::emptiedRowsRemoval(unnumbered);
     const std::optional<PlaceMoves> places = newPlaceMoves(unnumbered, bill, context, writes);
     QStringList refusals;
-    if (context.forbidsNegativeStock) {
+    if (context.forbidsNegativeStock || context.check) {
         writes << refusalOfShortage(StockPosting::loweredBelowZero(m_db, {unnumbered}, context.stockSign, {}));
         refusals << writes.constLast().sql;
         if (places) {

@@ -31,4 +31,7 @@ struct SaveContext {
     bool forbidsNegativeStock = false;
     // Runs after the stock is posted, inside the transaction; a question rolls the save back.
     SaveCheck check;
+    // The check asks only about stock the save takes below zero: on a server a new bill that
+    // takes none is saved at once, without it.
+    bool checksShortagesOnly = false;
 };

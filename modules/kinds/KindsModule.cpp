@@ -55,6 +55,7 @@ BillProfile made(int kind)
         p.saveCheck = [kind](db::Connection& c, qint64 billId, const QList<StockShortage>& inWarehouses) {
             return frmTip::check(state(kind), c, billId, inWarehouses);
         };
+        p.saveCheckOnShortagesOnly = true;
     }
     return p;
 }

@@ -1,9 +1,14 @@
 #include "app/stockbooks/frmUnCheckBill.h"
+#include "billframe/editor/frmMainBill1.h"
 #include "common/Session.h"
+#include "platform/ui/DatePicker.h"
 #include "platform/ui/FlexGrid.h"
 #include "tests/app/MainWindowFixture.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 
 namespace {
@@ -60,6 +65,42 @@ TEST_F(frmUnCheckBillTest, DatesShowAsYearMonthDay)
     EXPECT_EQ(w.vsf1->text(1, 5), QStringLiteral("2026-12-15"));
     EXPECT_EQ(w.vsf1->text(2, 5), QStringLiteral("2026-01-05"));
     EXPECT_EQ(w.vsf1->text(3, 5), QStringLiteral("未填"));
+}
+
+// A bill opened from the list shows every head label clear of its box, the number's too, at
+// the design's width and as the window is widened or maximised.
+TEST_F(frmUnCheckBillTest, TheBillShownHasNoLabelOverItsBox)
+{
+    const qint64 bill = db().scalar(QStringLiteral("SELECT min(finterid) FROM icstockbill WHERE ftrantype = 1")).toLongLong();
+    frmUnCheckBill w;
+    w.fill({{bill, QStringLiteral("?"), QStringLiteral("2024-05-02"), 1, QStringLiteral("采购入库单")}});
+    QStringList overlaps;
+    int shown = 0;
+    prompts.onDialog(QStringLiteral("frmMainBill1"), [&](QDialog& d) {
+        auto& viewer = static_cast<frmMainBill1&>(d);
+        QList<std::pair<QString, QWidget*>> pairs{{QStringLiteral("Label4"), viewer.txtBillNo}, {QStringLiteral("Label3"), viewer.thdate}};
+        for (QComboBox* box : viewer.td)
+            pairs.append({QStringLiteral("lblA") + box->objectName().mid(2), box});
+        for (QLineEdit* box : viewer.teB)
+            pairs.append({QStringLiteral("lblB") + box->objectName().mid(3), box});
+        d.show();
+        for (int width : {800, 1000, 1400, 1920}) {
+            d.resize(width, 700);
+            QApplication::processEvents();
+            for (const auto& [name, field] : pairs) {
+                const auto* label = d.findChild<QLabel*>(name);
+                if (!label || label->isHidden() || field->isHidden())
+                    continue;
+                ++shown;
+                if (label->geometry().intersects(field->geometry()))
+                    overlaps << QStringLiteral("%1 at %2").arg(name).arg(width);
+            }
+        }
+        return int(QDialog::Rejected);
+    });
+    w.showCurrentBill();
+    EXPECT_GE(shown, 8);
+    EXPECT_TRUE(overlaps.isEmpty()) << overlaps.join(QStringLiteral(", ")).toStdString();
 }
 
 TEST_F(frmUnCheckBillTest, TheHeaderRowAndAnEmptyListOpenNothing)

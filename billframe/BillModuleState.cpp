@@ -3,6 +3,7 @@
 #include "common/Session.h"
 #include "common/mdlMain.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
 #include "platform/ui/PromptService.h"
 
 void BillModuleState::start()
@@ -50,6 +51,9 @@ void BillModuleState::readBillName()
         if (name.isValid())
             gBillName = name.toString();
     } catch (const std::exception& e) {
+        // A set replaced since the log-in ends the module's start, for its caller to tell.
+        if (const auto* refused = dynamic_cast<const db::DbError*>(&e); refused && refused->kind() == db::DbError::Kind::SessionLost)
+            throw;
         ui::prompts().message(QString::fromUtf8(e.what()), msgTitle, ui::Icon::Critical);
     }
 }

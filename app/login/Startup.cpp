@@ -125,12 +125,12 @@ bool Main(bool offerNewAccountSet)
     return true;
 }
 
-bool sessionStands()
+bool sessionStands(bool beforeCommand)
 {
     if (!g_presence)
         return true;
     QString why;
-    switch (g_presence->renew(&why)) {
+    switch (beforeCommand ? g_presence->renewBeforeWork(&why) : g_presence->renew(&why)) {
     case db::AccountSetLock::Standing::Held:
         return true;
     case db::AccountSetLock::Standing::Unreachable:

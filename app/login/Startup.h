@@ -17,8 +17,9 @@ enum class LoginMode { FirstStart = 0, Running = 1, ChangeOperator = 2 };
 bool Main(bool offerNewAccountSet = true);
 // Whether the session may go on working in its account set: on a server whose connection was
 // lost its claim is taken again. Otherwise tells why; when the claim is lost for good, offers
-// the log-in again.
-bool sessionStands();
+// the log-in again. Before a command (`beforeCommand`) whether the set was replaced meanwhile
+// is asked in the command's first exchange with the set, which is refused where it was.
+bool sessionStands(bool beforeCommand = false);
 // Lets go of the session's claim on its account set: the session is over.
 void endSession();
 // Re-runs Main() for a change of operator; the running session stays if it is cancelled.

@@ -18,6 +18,9 @@ struct MainCommand {
     bool withAllKinds = false;       // shown while the set keeps all its bill kinds
     bool adminOnly = false;
     bool leavesSession = false;      // runs whatever became of the session's claim (log out, exit)
+    // The module's first exchange asks whether the set still stands, and a set replaced meanwhile
+    // ends the command there: no round trip of its own before the command.
+    bool standingInFirstExchange = false;
     std::function<bool()> precheck;  // false ends the command before the right check
     std::function<void(frmMain&)> run;
 };

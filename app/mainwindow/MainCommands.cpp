@@ -22,6 +22,7 @@
 #include "common/interfaces/IclsSelfReport.h"
 #include "common/interfaces/IclsTAVOSetup.h"
 #include "common/interfaces/IclsTimeStock.h"
+#include "platform/db/DbError.h"
 #include "platform/ui/PromptService.h"
 
 #include <QCoreApplication>
@@ -47,21 +48,27 @@ void warn(const QString& text, ui::Icon icon = ui::Icon::Warning)
 
 // Creates the module's class for this one command, calls one entry member and releases it.
 // A missing library or a failing member ends the command with a message, never the program.
+// A set replaced since the log-in, found by the module's first exchange, ends the command: the
+// operator is told so and offered the log-in again.
 template <typename Interface, typename Call>
 void callModule(frmMain& main, Call call)
 {
-    QString error;
-    const QString classId = QString::fromLatin1(Interface::ClassId);
-    std::unique_ptr<component::Component> object = main.createComponent(classId, &error);
-    auto* module = dynamic_cast<Interface*>(object.get());
-    if (!module) {
-        warn(object ? QStringLiteral("部件 %1 不支持所需的接口").arg(classId) : error);
-        return;
-    }
     try {
+        QString error;
+        const QString classId = QString::fromLatin1(Interface::ClassId);
+        std::unique_ptr<component::Component> object = main.createComponent(classId, &error);
+        auto* module = dynamic_cast<Interface*>(object.get());
+        if (!module) {
+            warn(object ? QStringLiteral("部件 %1 不支持所需的接口").arg(classId) : error);
+            return;
+        }
         call(*module);
     } catch (const std::exception& e) {
-        warn(QString::fromUtf8(e.what()), ui::Icon::Critical);
+        const auto* refused = dynamic_cast<const db::DbError*>(&e);
+        if (refused && refused->kind() == db::DbError::Kind::SessionLost)
+            mdlMain::sessionStands();
+        else
+            warn(QString::fromUtf8(e.what()), ui::Icon::Critical);
     }
 }
 
@@ -191,6 +198,14 @@ MainCommand shownWithAllKinds(MainCommand c)
     return c;
 }
 
+// For a module that starts with the bill module's start (BillModuleState), whose first read lets
+// a refusal for a replaced set end the module.
+MainCommand standingInFirstExchange(MainCommand c)
+{
+    c.standingInFirstExchange = true;
+    return c;
+}
+
 MainCommand withShortcut(MainCommand c, const QKeySequence& keys)
 {
     c.shortcut = keys;
@@ -268,18 +283,18 @@ QList<MainCommand> stockMenu()
         return module<IclsPD>([call](IclsPD& m) { m.setStrAppPath(session().gAppPath); call(m); });
     };
     return QList<MainCommand>{
-        entry(kStock, QStringLiteral("MenuStockIn"), QStringLiteral("入库单"), QStringLiteral("A01"),
-              in([](IclsCGIn& m) { m.newInfo(QString::fromLatin1(IclsCGIn::NewInfoCode)); })),
-        entry(kStock, QStringLiteral("MenuStockInFind"), QStringLiteral("入库单查询"), QStringLiteral("A20"),
-              in([](IclsCGIn& m) { m.findInfo(QString::fromLatin1(IclsCGIn::FindInfoCode)); })),
+        standingInFirstExchange(entry(kStock, QStringLiteral("MenuStockIn"), QStringLiteral("入库单"), QStringLiteral("A01"),
+                                      in([](IclsCGIn& m) { m.newInfo(QString::fromLatin1(IclsCGIn::NewInfoCode)); }))),
+        standingInFirstExchange(entry(kStock, QStringLiteral("MenuStockInFind"), QStringLiteral("入库单查询"), QStringLiteral("A20"),
+                                      in([](IclsCGIn& m) { m.findInfo(QString::fromLatin1(IclsCGIn::FindInfoCode)); }))),
         entry(kStock, QStringLiteral("MenuSCOut"), QStringLiteral("出库单"), QStringLiteral("B01"),
               out([](IclsSCOut& m) { m.newInfo(QString::fromLatin1(IclsSCOut::NewInfoCode)); })),
         entry(kStock, QStringLiteral("MenuSCOutFind"), QStringLiteral("出库单查询"), QStringLiteral("B20"),
               out([](IclsSCOut& m) { m.findInfo(QString::fromLatin1(IclsSCOut::FindInfoCode)); })),
-        entry(kStock, QStringLiteral("MenuPK"), QStringLiteral("盘点单"), QStringLiteral("C01"),
-              count([](IclsPD& m) { m.newInfo(QString::fromLatin1(IclsPD::NewInfoCode)); })),
-        entry(kStock, QStringLiteral("MenuPKFind"), QStringLiteral("盘点单查询"), QStringLiteral("C20"),
-              count([](IclsPD& m) { m.findInfo(QString::fromLatin1(IclsPD::FindInfoCode)); })),
+        standingInFirstExchange(entry(kStock, QStringLiteral("MenuPK"), QStringLiteral("盘点单"), QStringLiteral("C01"),
+                                      count([](IclsPD& m) { m.newInfo(QString::fromLatin1(IclsPD::NewInfoCode)); }))),
+        standingInFirstExchange(entry(kStock, QStringLiteral("MenuPKFind"), QStringLiteral("盘点单查询"), QStringLiteral("C20"),
+                                      count([](IclsPD& m) { m.findInfo(QString::fromLatin1(IclsPD::FindInfoCode)); }))),
     } + allKindsMenu();
 }
 

@@ -112,7 +112,7 @@ void frmMain::run(const QString& name)
 
 void frmMain::runCommand(const MainCommand& command)
 {
-    if (!command.leavesSession && !mdlMain::sessionStands())
+    if (!command.leavesSession && !mdlMain::sessionStands(command.standingInFirstExchange))
         return;
     if (command.adminOnly && !session().isAdmin()) {
         ui::prompts().message(QStringLiteral("您无此权限！请与系统管理员联系"), session().msgTitle, ui::Icon::Warning);

@@ -45,6 +45,12 @@ public:
     // reached now (Unreachable), or the claim is lost for good (Lost: another program took the
     // set alone meanwhile, replaced it, or the set is gone). A file's claim always stands.
     virtual Standing renew(QString* why) = 0;
+    // The same before work the calling thread begins, without a round trip of its own: what the
+    // program knows is told at once, and on a server the thread's connection to the set asks the
+    // rest (whether the set was replaced meanwhile) in front of its next exchange, which is
+    // refused (DbError SessionLost) where it was: the work that asked ends there and offers the
+    // log-in again.
+    virtual Standing renewBeforeWork(QString* why) { return renew(why); }
 
     // Records, for the refusals other programs meet, which operator holds the claims of this
     // program; they are told with the computer's name. On a file only a costing run tells.

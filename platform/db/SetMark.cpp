@@ -100,10 +100,13 @@ QString replacedText()
                           "或者数据库管理员用服务器的工具替换了它的数据表。本次登录不能再使用此账套，请重新登录。");
 }
 
-DbError refusal()
+DbError refusal(bool writing)
 {
-    AccountSetLock::tellLost();
-    return DbError(DbError::Kind::SessionLost, QStringLiteral("这次的操作没有保存：") + replacedText());
+    // A refused read ends the work that asked, which offers the log-in itself.
+    if (writing)
+        AccountSetLock::tellLost();
+    return DbError(DbError::Kind::SessionLost,
+                   (writing ? QStringLiteral("这次的操作没有保存：") : QStringLiteral("这次的操作没有完成：")) + replacedText());
 }
 
 } // namespace db::SetMark

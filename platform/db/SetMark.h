@@ -51,8 +51,8 @@ QByteArray check(const Carried& claimed);
 bool isRefusal(const QByteArray& state);
 // What the operator is told of a set replaced since the log-in, and what to do.
 QString replacedText();
-// The refusal of a write by that statement, the log-in offered again.
-DbError refusal();
+// The refusal by that statement of a write (`writing`), the log-in offered again, or of a read.
+DbError refusal(bool writing);
 
 } // namespace SetMark
 

@@ -396,7 +396,7 @@ void PgConnection::fail(PGresult* result, const QString& sql) const
     if (text.isEmpty())
         text = serverText(m_conn);
     if (SetMark::isRefusal(state))
-        throw SetMark::refusal();
+        throw SetMark::refusal(writing());
     const bool lost = PQstatus(m_conn) != CONNECTION_OK;
     if (lost && m_answerStopped)
         throw DbError(DbError::Kind::Disconnected, AnswerWait::stoppedText());
@@ -434,7 +434,10 @@ QByteArrayList PgConnection::takeOpening()
 {
     QByteArrayList texts;
     // The program's claims on the set, taken again first where they were lost; refused if they cannot be.
-    const QByteArray claimCheck = m_openingPending ? ServerClaim::beforeWrite(filePath()) : QByteArray();
+    const bool checkDue = std::exchange(m_claimsCheckDue, false) || m_openingPending;
+    const QByteArray claimCheck = checkDue ? ServerClaim::beforeWrite(filePath()) : QByteArray();
+    if (!m_openingPending && !claimCheck.isEmpty())
+        texts << claimCheck;
     if (std::exchange(m_openingPending, false)) {
         // The commit lets go of the writer lock without waiting for the disk; commitOutermost
         // waits for it after, so the next writer's work overlaps this one's flush.
@@ -457,7 +460,7 @@ QByteArrayList PgConnection::takeOpening()
 
 void PgConnection::sendOpening()
 {
-    if (m_openingPending)
+    if (m_openingPending || m_claimsCheckDue)
         runPlain(QByteArray(), QString());
 }
 
@@ -500,7 +503,7 @@ PgConnection::Result PgConnection::run(const QString& sql, const QVariantList& p
 PgConnection::Result PgConnection::runOnce(const QString& sql, const QVariantList& params)
 {
     renewIfLost();
-    if (!m_openingPending) {
+    if (!m_openingPending && !m_claimsCheckDue) {
         const Bound bound(params);
         if (const QByteArray name = knownName(keyOf(sql, bound)); !name.isEmpty()) {
             AnswerWait waiting = answerWait();

@@ -69,6 +69,10 @@ public:
     // transaction; a database is dropped only while nobody is connected to it.
     void createDatabase(const QString& name);
     void dropDatabase(const QString& name);
+    // The next exchange asks first, at no round trip of its own, whether the program's claims
+    // on the set still stand and the set is still the one it claimed (ServerClaim::beforeWrite),
+    // and is refused where not: work a command begins reads nothing of a set replaced meanwhile.
+    void checkClaimsInNextExchange() { m_claimsCheckDue = true; }
 
 protected:
     void executeInOrder(const QList<Statement>& statements) override;
@@ -123,9 +127,9 @@ private:
     // is still to be sent.
     std::vector<Queued> queuedWithOpening(const QList<Statement>& statements, std::vector<Bound>& bounds);
     // The statements that open the write transaction begin() put off, to go with its first
-    // statement; none once sent.
+    // statement, and the claims' check when due; none once sent.
     QByteArrayList takeOpening();
-    // Sends that opening now, for a statement that cannot carry it.
+    // Sends those now, for a statement that cannot carry them.
     void sendOpening();
     // Runs text the server reads as it stands (no parameters).
     Result runPlain(const QByteArray& text, const QString& sql);
@@ -166,6 +170,7 @@ private:
     bool m_streaming = false;
     // The outermost write transaction has begun here but not yet on the server.
     bool m_openingPending = false;
+    bool m_claimsCheckDue = false;
     // It was begun alongside others.
     bool m_alongside = false;
     // It takes no writer turn at all (Writing::Aside).

@@ -4,6 +4,8 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/SetMark.h"
+#include "platform/db/server/PgConnection.h"
+#include "platform/db/server/SharedConnections.h"
 
 #include <QHash>
 #include <QStringList>
@@ -127,6 +129,16 @@ public:
             endEpoch(SetMark::replacedText());
         return epoch == m_epoch ? QString() : m_loss;
     }
+
+    // The same as far as this program knows, without asking whether the set was replaced.
+    QString knownLossSince(int epoch)
+    {
+        const std::lock_guard<std::recursive_mutex> guard(m_mutex);
+        renewConnection();
+        return epoch == m_epoch ? QString() : m_loss;
+    }
+
+    const QString& uri() const { return m_uri; }
 
     QByteArray beforeWrite()
     {
@@ -402,15 +414,35 @@ std::unique_ptr<AccountSetLock> ServerClaim::take(const QString& uri, Kind kind,
     }
 }
 
-AccountSetLock::Standing ServerClaim::renew(QString* why)
+AccountSetLock::Standing ServerClaim::standing(QString* why, const std::function<QString()>& loss) const
 {
     try {
-        *why = m_claims->lossSince(m_epoch);
+        *why = loss();
     } catch (const DbError& e) {
         *why = e.message();
         return e.kind() == DbError::Kind::Disconnected ? Standing::Unreachable : Standing::Lost;
     }
     return why->isEmpty() ? Standing::Held : Standing::Lost;
+}
+
+AccountSetLock::Standing ServerClaim::renew(QString* why)
+{
+    return standing(why, [this] { return m_claims->lossSince(m_epoch); });
+}
+
+AccountSetLock::Standing ServerClaim::renewBeforeWork(QString* why)
+{
+    const Standing known = standing(why, [this] { return m_claims->knownLossSince(m_epoch); });
+    if (known != Standing::Held)
+        return known;
+    // Whether the set was replaced meanwhile goes with the work's first exchange. Where the
+    // work's connection does not open, the claim's asks now and tells why.
+    const ConnectionPtr work = SharedConnections::borrow(m_claims->uri());
+    auto* server = dynamic_cast<PgConnection*>(work.get());
+    if (!server)
+        return renew(why);
+    server->checkClaimsInNextExchange();
+    return Standing::Held;
 }
 
 void ServerClaim::nameHolder(int operatorId) const

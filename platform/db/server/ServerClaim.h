@@ -24,10 +24,12 @@ public:
     ~ServerClaim() override;
 
     Standing renew(QString* why) override;
+    Standing renewBeforeWork(QString* why) override;
     void nameHolder(int operatorId) const override;
     void markRewritten(Connection& set) const override;
 
-    // For a write transaction on the set `uri` as it opens: takes this program's claims on the
+    // For a write transaction on the set `uri` as it opens, or the first exchange of work begun
+    // after renewBeforeWork(): takes this program's claims on the
     // set again where their connection was lost, and gives the statement that checks the set's
     // mark within the transaction; empty where this program holds no claim on the set. Throws
     // DbError (SessionLost) when the claims are lost.
@@ -35,6 +37,8 @@ public:
 
 private:
     class Claims;
+    // How the claims stand, as `loss` (the claims' lossSince) tells.
+    Standing standing(QString* why, const std::function<QString()>& loss) const;
     ServerClaim(std::shared_ptr<Claims> claims, Kind kind, int epoch);
 
     std::shared_ptr<Claims> m_claims;

@@ -11,6 +11,9 @@
 #include "billframe/editor/frmMainBill.h"
 #include "common/PasswordHash.h"
 #include "common/Session.h"
+#include "modules/report/inoutbalance/ItemInOutDateFind.h"
+#include "platform/db/SetMark.h"
+#include "platform/ui/DatePicker.h"
 #include "tests/billframe/EditorTyping.h"
 #include "tests/billframe/JournalDriving.h"
 #include "tests/support/AccountSetFixture.h"
@@ -19,7 +22,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QApplication>
 #include <QLineEdit>
+#include <QTest>
 #include <memory>
 
 namespace {
@@ -40,9 +45,9 @@ protected:
         Session start;
         start.gAppPath = folder();
         publishSession(start);
-        // The main window finds the inbound module in the program folder.
-        ASSERT_TRUE(QFile::link(QCoreApplication::applicationDirPath() + QStringLiteral("/libPelvanIn.so"),
-                                QDir(folder()).filePath(QStringLiteral("libPelvanIn.so"))));
+        // The main window finds the inbound and report modules in the program folder.
+        for (const QString library : {QStringLiteral("libPelvanIn.so"), QStringLiteral("libPelvanReport.so")})
+            ASSERT_TRUE(QFile::link(QCoreApplication::applicationDirPath() + u'/' + library, QDir(folder()).filePath(library)));
     }
 
     void TearDown() override
@@ -118,7 +123,73 @@ protected:
 
     qint64 bills() { return db().scalar(QStringLiteral("SELECT count(*) FROM icstockbill")).toLongLong(); }
 
+    // The clerk's windows as the main window opens them, each closed once shown.
+    struct Opening {
+        const char* name;
+        void (ServerSessionTest::*open)();
+    };
+    static const Opening kOpenings[3];
+
+    // Runs `opening` and gives the round trips from its start until its window showed; -1 when
+    // none did.
+    int roundTripsUntilShown(const Opening& opening)
+    {
+        m_before = clerk->relay().roundTrips();
+        m_shown = -1;
+        (this->*opening.open)();
+        return m_shown;
+    }
+
+    void seen() { m_shown = clerk->relay().roundTrips() - m_before; }
+
+    void click(const QString& label)
+    {
+        auto* l = mdlMain::mainFrame()->mainWindow()->homePage()->findChild<LaunchLabel*>(label);
+        ASSERT_NE(l, nullptr) << label.toStdString();
+        l->click();
+    }
+
+    void openEditor()
+    {
+        prompts.onDialog(QStringLiteral("frmMainBill"), [this](QDialog& d) {
+            editortyping::showEditor(static_cast<frmMainBill&>(d));
+            seen();
+            return int(QDialog::Rejected);
+        });
+        click(QStringLiteral("lbl_1"));
+    }
+
+    void openInboundJournal()
+    {
+        journaldriving::answerQuery(prompts, QDate(2000, 1, 1), QDate(2099, 12, 31));
+        prompts.onDialog(QStringLiteral("frmMainBillResult"), [this](QDialog& d) {
+            d.show();
+            seen();
+            return int(QDialog::Rejected);
+        });
+        click(QStringLiteral("lblFind_0"));
+    }
+
+    void openInOutSummary()
+    {
+        prompts.onDialog(QStringLiteral("ItemInOutDateFind"), [](QDialog& d) {
+            auto& find = static_cast<ItemInOutDateFind&>(d);
+            find.DTPicker1->setDate(QDate::currentDate().addDays(1 - QDate::currentDate().day()));
+            find.DTPicker2->setDate(QDate::currentDate());
+            find.cmdXPOK_Click();
+            return d.result();
+        });
+        mdlMain::mainFrame()->mainWindow()->run(QStringLiteral("MenuInOutSumReport"));
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->inherits("ItemInOutDateResult")) {
+                seen();
+                w->close();
+            }
+    }
+
     std::unique_ptr<testing_support::RelayedClerk> clerk;
+    int m_before = 0;
+    int m_shown = -1;
 };
 
 // The claim's connection and one for the work: nothing more is opened after the log-in, however
@@ -187,6 +258,70 @@ TEST_F(ServerSessionTest, TheInboundJournalOpensInAFewRoundTrips)
     EXPECT_GT(roundTrips, 0);
     EXPECT_LE(roundTrips, 8) << roundTrips;
     EXPECT_TRUE(prompts.unexpected().isEmpty()) << prompts.unexpected().join(u'|').toStdString();
+}
+
+const ServerSessionTest::Opening ServerSessionTest::kOpenings[3] = {
+    {"the inbound editor", &ServerSessionTest::openEditor},
+    {"the inbound journal", &ServerSessionTest::openInboundJournal},
+    {"收发存汇总表", &ServerSessionTest::openInOutSummary},
+};
+
+// Each command of the main window makes sure first that the set still stands; that question
+// goes with the window's first exchange, so the editor, the journal and the report show in as
+// few round trips from the main window as on their own.
+TEST_F(ServerSessionTest, TheClerksWindowsOpenFromTheMainWindowInThreeRoundTripsEach)
+{
+    logIn();
+    for (const Opening& opening : kOpenings) {
+        SCOPED_TRACE(opening.name);
+        // The first time records what a window keeps for the next (the journal's preset widths,
+        // the report's connection of its own); the clerk meets the second every day.
+        ASSERT_GE(roundTripsUntilShown(opening), 0) << prompts.messages().join(u'|').toStdString();
+        const int trips = roundTripsUntilShown(opening);
+        EXPECT_GT(trips, 0);
+        EXPECT_LE(trips, 3);
+        EXPECT_EQ(prompts.pending(), 0);
+        EXPECT_TRUE(prompts.unexpected().isEmpty()) << prompts.unexpected().join(u'|').toStdString();
+        prompts.clear();
+    }
+}
+
+// Another program replaces the set while this one stands logged in: with a new mark, or with a
+// dump of it restored by the server's own tools, which carries the mark but makes its tables
+// anew. No window of the set shows; the clerk is told, and offered the log-in again.
+TEST_F(ServerSessionTest, ASetReplacedMeanwhileOpensNoWindowAndOffersTheLogInAgain)
+{
+    struct Replacement {
+        const char* name;
+        const char* sql;
+    };
+    const Replacement replacements[] = {
+        {"a new mark", "UPDATE tblSetMark SET fmark = fmark + 1"},
+        {"the mark table made anew",
+         "CREATE TABLE carried AS SELECT * FROM tblSetMark; DROP TABLE tblSetMark; "
+         "ALTER TABLE carried RENAME TO tblSetMark; GRANT SELECT ON tblSetMark TO PUBLIC"},
+    };
+    for (const Replacement& replacement : replacements)
+        for (const Opening& opening : kOpenings) {
+            SCOPED_TRACE(std::string(replacement.name) + ", " + opening.name);
+            if (db().scalar(QStringLiteral("SELECT count(*) FROM tblSetMark")).toInt() == 0)
+                db().execute(QStringLiteral("INSERT INTO tblSetMark (fmark) VALUES (1)"));
+            logIn();
+            ASSERT_GE(roundTripsUntilShown(opening), 0) << prompts.messages().join(u'|').toStdString();
+            prompts.clear();
+            db().executeScript(QString::fromUtf8(replacement.sql));
+            // Asked whether to log in again, the clerk says not now.
+            prompts.answer(ui::Answer::No);
+            EXPECT_EQ(roundTripsUntilShown(opening), -1);
+            const QString offer = QStringLiteral("现在重新登录吗？");
+            for (int i = 0; i < 40 && !prompts.messages().join(u'|').contains(offer); ++i)
+                QTest::qWait(50);
+            const QString told = prompts.messages().join(u'|');
+            EXPECT_EQ(prompts.messages().size(), 1) << told.toStdString();
+            EXPECT_TRUE(told.contains(db::SetMark::replacedText())) << told.toStdString();
+            EXPECT_TRUE(told.contains(offer)) << told.toStdString();
+            prompts.clear();
+        }
 }
 
 } // namespace

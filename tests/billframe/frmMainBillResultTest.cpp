@@ -14,6 +14,7 @@
 #include "tests/platform/sheet/UnwritableFolder.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
@@ -355,7 +356,8 @@ TEST_F(frmMainBillResultTest, FilterReopensTheDialogWithItsConditions)
 
 } // namespace
 
-// Enter on a row opens its bill as a double click does, and on the 合计 row opens nothing.
+// The journal opens with the keyboard in its list, where Enter on a row opens its bill as a
+// double click does, and on the 合计 row opens nothing.
 TEST_F(frmMainBillResultTest, EnterOnARowOpensItsBillAsADoubleClickDoes)
 {
     struct Case {
@@ -369,8 +371,13 @@ TEST_F(frmMainBillResultTest, EnterOnARowOpensItsBillAsADoubleClickDoes)
             return int(QDialog::Rejected);
         });
         query(0, [&](frmMainBillResult& journal) {
+            journal.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&journal));
+            EXPECT_EQ(QApplication::focusWidget(), journal.vsf1->view());
+            const int totals = journal.vsf1->rowCount() - 1;
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+            EXPECT_EQ(journal.vsf1->currentRow(), totals - 1) << "Up from the 合计 row reaches the last line";
             journal.vsf1->setCurrentRow(rowsOf(journal, 5).last());
-            journal.vsf1->view()->setFocus();
             QTest::keyClick(journal.vsf1->view(), c.key, c.modifiers);
             EXPECT_EQ(journal.vsf1->currentRow(), rowsOf(journal, 5).last()) << "the place is kept";
             journal.vsf1->setCurrentRow(journal.vsf1->rowCount() - 1);

@@ -1,5 +1,8 @@
 #include "app/login/frmServerPassword.h"
 
+#include "common/Session.h"
+#include "platform/ui/PromptService.h"
+
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,4 +35,15 @@ frmServerPassword::frmServerPassword(const QString& setName, bool refused, QWidg
 QString frmServerPassword::password() const
 {
     return m_password->text();
+}
+
+void frmServerPassword::accept()
+{
+    if (m_password->text().isEmpty()) {
+        ui::prompts().message(QStringLiteral("请输入数据库用户的密码。不输入密码就不能打开服务器上的账套；不打开请按“取消”。"),
+                              session().msgTitle, ui::Icon::Warning);
+        m_password->setFocus();
+        return;
+    }
+    QDialog::accept();
 }

@@ -16,6 +16,9 @@ public:
     QString password() const;
     QLineEdit* passwordBox() const { return m_password; }
 
+    // An empty password is not taken: 确定 or Enter on an empty box says so and waits for one.
+    void accept() override;
+
 private:
     QLineEdit* m_password = nullptr;
 };

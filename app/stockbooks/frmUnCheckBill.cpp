@@ -1,6 +1,7 @@
 #include "app/stockbooks/frmUnCheckBill.h"
 
 #include "billframe/editor/frmMainBill1.h"
+#include "platform/ui/EnterOpensRow.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/KeyedToolBar.h"
 
@@ -66,12 +67,7 @@ frmUnCheckBill::frmUnCheckBill(QWidget* parent) : QDialog(parent)
     vsf1->setRowHeightTwips(0, 410);
     vsf1->setFixedBackground(QColor(174, 198, 230));
     connect(vsf1, &ui::FlexGrid::doubleClicked, this, [this] { showCurrentBill(); });
-    connect(vsf1, &ui::FlexGrid::keyPressed, this, [this](int key, Qt::KeyboardModifiers, bool* handled) {
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            showCurrentBill();
-            *handled = true;
-        }
-    });
+    ui::enterOpensRow(*vsf1, this, [this] { showCurrentBill(); });
     connect(vsf1, &ui::FlexGrid::contextMenuRequested, this, [billMenu](QPoint at) { billMenu->exec(at); });
 
     auto* layout = new QVBoxLayout(this);

@@ -16,6 +16,7 @@
 #include "common/mdlMain.h"
 #include "common/windows/WriteOutcome.h"
 #include "platform/db/DbError.h"
+#include "platform/ui/EnterOpensRow.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/KeyedToolBar.h"
 #include "platform/ui/PromptService.h"
@@ -85,6 +86,7 @@ frmMainBillResult::frmMainBillResult(BillModuleState& state, const JournalProfil
     vsf1->setMultiSelect(true);
     layout->addWidget(vsf1, 1);
     connect(vsf1, &ui::FlexGrid::doubleClicked, this, [this] { vsf1_DblClick(); });
+    ui::enterOpensRow(*vsf1, this, [this] { vsf1_DblClick(); });
     connect(vsf1, &ui::FlexGrid::contextMenuRequested, this,
             [this](QPoint at) { (m_state.gSelecting == 0 ? MenuEdit : MenuEdit1)->popup(at); });
     applySelectionMode();

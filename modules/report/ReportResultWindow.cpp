@@ -12,6 +12,7 @@
 #include "platform/db/DbError.h"
 #include "platform/report/FlexGridSource.h"
 #include "platform/report/Report.h"
+#include "platform/ui/EnterOpensRow.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/KeyedToolBar.h"
 #include "platform/ui/PromptService.h"
@@ -65,12 +66,7 @@ ReportResultWindow::ReportResultWindow(const ReportWindowSetup& setup, QWidget* 
     layout->addWidget(stb1);
     if (setup.drillsDown) {
         connect(vsf1, &ui::FlexGrid::doubleClicked, this, [this] { relationReport(); });
-        connect(vsf1, &ui::FlexGrid::keyPressed, this, [this](int key, Qt::KeyboardModifiers, bool* handled) {
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                *handled = true;
-                relationReport();
-            }
-        });
+        ui::enterOpensRow(*vsf1, this, [this] { relationReport(); });
         connect(vsf1, &ui::FlexGrid::contextMenuRequested, this, [this](QPoint at) { m_relationMenu->popup(at); });
     }
     resize(1100, 700);

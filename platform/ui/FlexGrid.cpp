@@ -350,9 +350,20 @@ int FlexGrid::currentRow() const
     return current.isValid() ? current.row() + fixedRows() : -1;
 }
 
+// The cursor's column is a shown one: in a hidden column the arrow keys would find no cell to
+// move to, and a list set to its last row could not be stepped back from it.
+int FlexGrid::cursorColumn() const
+{
+    const int left = std::max(0, m_view->leftSection());
+    for (int col = left; col < columnCount(); ++col)
+        if (!isColumnHidden(col))
+            return col;
+    return left;
+}
+
 void FlexGrid::setCurrentRow(int row, bool select)
 {
-    const QModelIndex index = m_model->index(modelRow(row), std::max(0, m_view->leftSection()));
+    const QModelIndex index = m_model->index(modelRow(row), cursorColumn());
     if (!index.isValid())
         return;
     const auto flags = select ? QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows
@@ -369,7 +380,7 @@ int FlexGrid::topRow() const
 
 void FlexGrid::setTopRow(int row)
 {
-    const QModelIndex index = m_model->index(modelRow(row), std::max(0, m_view->leftSection()));
+    const QModelIndex index = m_model->index(modelRow(row), cursorColumn());
     if (index.isValid())
         m_view->scrollTo(index, QAbstractItemView::PositionAtTop);
 }

@@ -104,6 +104,7 @@ Q_SIGNALS:
 
 private:
     int modelRow(int row) const;
+    int cursorColumn() const;
     void applyHiddenRows();
     void operatorResized(int col, int oldPx, int px);
 

@@ -8,11 +8,13 @@
 #include "platform/ui/CodeCombo.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/FlexView.h"
 #include "platform/ui/KeyedToolBar.h"
 #include "tests/billframe/BillFixture.h"
 #include "tests/platform/sheet/UnwritableFolder.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
@@ -353,3 +355,36 @@ TEST_F(frmMainBillResultTest, FilterReopensTheDialogWithItsConditions)
 }
 
 } // namespace
+
+// The journal opens with the keyboard in its list, where Enter on a row opens its bill as a
+// double click does, and on the 合计 row opens nothing.
+TEST_F(frmMainBillResultTest, EnterOnARowOpensItsBillAsADoubleClickDoes)
+{
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    for (const Case& c : {Case{Qt::Key_Return, Qt::NoModifier}, Case{Qt::Key_Enter, Qt::KeypadModifier}}) {
+        QList<qint64> opened;
+        prompts.onDialog(QStringLiteral("frmMainBill"), [&](QDialog& d) {
+            opened << static_cast<frmMainBill&>(d).billId();
+            return int(QDialog::Rejected);
+        });
+        query(0, [&](frmMainBillResult& journal) {
+            journal.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&journal));
+            EXPECT_EQ(QApplication::focusWidget(), journal.vsf1->view());
+            const int totals = journal.vsf1->rowCount() - 1;
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+            EXPECT_EQ(journal.vsf1->currentRow(), totals - 1) << "Up from the 合计 row reaches the last line";
+            journal.vsf1->setCurrentRow(rowsOf(journal, 5).last());
+            QTest::keyClick(journal.vsf1->view(), c.key, c.modifiers);
+            EXPECT_EQ(journal.vsf1->currentRow(), rowsOf(journal, 5).last()) << "the place is kept";
+            journal.vsf1->setCurrentRow(journal.vsf1->rowCount() - 1);
+            QTest::keyClick(journal.vsf1->view(), c.key, c.modifiers);
+            EXPECT_TRUE(journal.isVisible()) << "Enter on the 合计 row neither opens nor closes";
+        });
+        EXPECT_EQ(opened, QList<qint64>{5}) << c.key;
+        prompts.clear();
+    }
+}

@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -361,6 +362,22 @@ TEST_F(FlexGridTest, windowHooksSeeKeysClicksAndMenus)
     Q_EMIT grid->view()->customContextMenuRequested(rowPoint(4));
     ASSERT_EQ(menu.count(), 1);
     EXPECT_EQ(menu.at(0).at(0).toPoint(), grid->view()->viewport()->mapToGlobal(rowPoint(4)));
+}
+
+// A list whose key columns are hidden, set to a row before it is shown, steps on from that
+// row by the arrow keys, up as well as down.
+TEST_F(FlexGridTest, arrowsStepFromARowSetWhileTheKeyColumnsAreHidden)
+{
+    for (int col : {0, 1})
+        grid->setColumnHidden(col, true);
+    for (const auto& [from, key, to] : {std::tuple{6, Qt::Key_Up, 5}, std::tuple{1, Qt::Key_Down, 2}}) {
+        grid->setCurrentRow(from);
+        ASSERT_TRUE(show());
+        grid->setFocus();
+        QTest::keyClick(grid->view(), key);
+        EXPECT_EQ(grid->currentRow(), to) << "from row " << from;
+        EXPECT_FALSE(grid->isColumnHidden(grid->view()->currentIndex().column()));
+    }
 }
 
 TEST_F(FlexGridTest, frozenColumnsCountAfterColumnZero)

@@ -1,7 +1,8 @@
 // detail: 收发明细表 of the whole of 2023 on a 10 k goods / 1 M line set (inbound, outbound and
 // stock-count bills, every check state, as the dialog starts), query and fill of its window;
 // the reference is the bare SQL of the same lines, every value read. Goal: a ratio of at most
-// 3 and a peak of the program's memory under 400 MB.
+// 2 and a peak of the program's memory under 400 MB. It prints the share of a core the window's
+// thread spends in the run: the lines are read on a thread of their own.
 #include "BareDb.h"
 #include "BenchCommand.h"
 #include "BenchSet.h"
@@ -11,10 +12,20 @@
 #include "modules/report/detail/frmGoodsInOutDetailResult.h"
 #include "platform/ui/FlexGrid.h"
 
+#include <QElapsedTimer>
 #include <cstdio>
+#include <ctime>
 #include <stdexcept>
 
 namespace {
+
+// CPU time of the calling thread so far, in ms.
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
 
 void fillOurs()
 {
@@ -26,8 +37,14 @@ void fillOurs()
     query.endDate = QStringLiteral("2023-12-31");
     query.kinds = QList<int>{1, 5, 3};
     query.priceDecimals = reportModule().intPriceNumber;
+    QElapsedTimer clock;
+    clock.start();
+    const double cpuBefore = threadCpuMs();
     if (!window.run(query) || window.vsf1->rowCount() < 100000)
         throw std::runtime_error("the detail did not fill");
+    const double cpu = threadCpuMs() - cpuBefore;
+    std::printf("window thread %.0f ms of CPU in %lld ms (%.0f %% of a core)\n", cpu, clock.elapsed(),
+                100.0 * cpu / double(std::max<qint64>(clock.elapsed(), 1)));
     window.vsf1->repaint();
     std::printf("peak memory %ld MB\n", peakMemoryMb());
 }

@@ -13,9 +13,14 @@ bool CancellableQuery::run(const std::function<void(Connection&)>& work)
     const ConnectionPtr connection = Connection::open(m_setName, &error);
     if (!connection)
         throw DbError(error);
+    return run(*connection, work);
+}
+
+bool CancellableQuery::run(Connection& connection, const std::function<void(Connection&)>& work)
+{
     {
         const std::lock_guard lock(m_mutex);
-        m_stop = connection->canceller();
+        m_stop = connection.canceller();
     }
     // Nobody may reach the connection through its canceller once it closes.
     const auto forget = qScopeGuard([this] {
@@ -25,7 +30,7 @@ bool CancellableQuery::run(const std::function<void(Connection&)>& work)
     if (m_cancelled)
         return false;
     try {
-        work(*connection);
+        work(connection);
     } catch (const DbError&) {
         if (m_cancelled)
             return false;

@@ -21,6 +21,9 @@ public:
     // Runs `work`; false when cancel() stopped it, whatever it failed with then. Throws DbError
     // when the set cannot be opened (its message says why) or the work fails otherwise.
     bool run(const std::function<void(Connection&)>& work);
+    // The same on `connection`, a connection to the set opened by the caller, who may keep it
+    // for later work.
+    bool run(Connection& connection, const std::function<void(Connection&)>& work);
     // From any thread, as often as wanted: stops the statement the work runs now, and the work
     // as soon as it comes back. A request that falls between two statements stops only the
     // work's end; asking again stops the next.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -28,6 +29,8 @@ public:
     virtual QString text(int index) const = 0;      // NULL reads as ""
     virtual double number(int index) const = 0;     // NULL or a text that is not a number reads as 0
     virtual qint64 integer(int index) const = 0;    // likewise
+    // Appends text(index) to `to` in UTF-8; the engines copy the text they hold as it is.
+    virtual void appendUtf8(int index, QByteArray& to) const { to += text(index).toUtf8(); }
 
 protected:
     void check(int index) const;

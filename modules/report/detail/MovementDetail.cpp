@@ -139,7 +139,7 @@ void read(db::Connection& connection, const Query& query, const RowSink& sink)
     const auto onRow = [&](const db::RowView& row) {
         common.clear();
         for (int c = FBillId; c <= FMemo; ++c) {
-            common += row.text(c).toUtf8();
+            row.appendUtf8(c, common);
             common += '\t';
         }
         const int kind = int(row.integer(FKind));
@@ -156,7 +156,7 @@ void read(db::Connection& connection, const Query& query, const RowSink& sink)
             return;
         group.clear();
         for (int c = FUnit; c <= FAmount; ++c) {
-            group += row.text(c).toUtf8();
+            row.appendUtf8(c, group);
             if (c != FAmount)
                 group += '\t';
         }

@@ -1,18 +1,24 @@
 #include "modules/report/detail/frmGoodsInOutDetailResult.h"
 
+#include "modules/report/BackgroundQuery.h"
 #include "modules/report/ReportGrid.h"
 #include "modules/report/ReportModule.h"
 #include "modules/report/detail/ReportBillViewer.h"
 #include "modules/report/detail/frmGoodsInOutDetailFind.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/KeyedToolBar.h"
 #include "platform/ui/PromptService.h"
 
 #include <QAction>
 #include <QLabel>
+#include <vector>
 
 namespace {
+
+const QString ReadingText = QStringLiteral("正在查询收发明细表，请稍候……\n查询的时间太长时，可以按“取消”停止它。");
+const QString CancelledText = QStringLiteral("已按“取消”，收发明细表的查询停止了，没有列出明细。可以缩小日期范围或代码范围后重新查询。");
 
 ReportWindowSetup detailSetup()
 {
@@ -34,20 +40,21 @@ QList<reportgrid::Column> detailColumns()
     const QString amount = reportgrid::AmountFormat;
     QList<reportgrid::Column> columns{
         {QString(), QString(), 900, Align::General, QString(), true},
-        // Wide enough for a whole date, number and kind name.
+        // Wide enough for a whole date, number (LL2612050001) and kind name.
         {QStringLiteral("日期"), QString(), 1150, Align::Center},
-        {QStringLiteral("单据编号"), QString(), 1400, Align::Left},
+        {QStringLiteral("单据编号"), QString(), 1600, Align::Left},
         {QStringLiteral("单据类型"), QString(), 1250, Align::Center},
         {m.gItemAllName + QStringLiteral("代码"), QString(), 1305, Align::Left},
         {m.gItemAllName + QStringLiteral("名称"), QString(), 1515, Align::Left},
         {QStringLiteral("规格型号"), QString(), 1590, Align::Left},
         {QStringLiteral("备注"), QString(), 900, Align::Left},
     };
+    // A 合计 of 12,345,678.90 at 12,345.68 shows whole.
     for (const QString& group : {QStringLiteral("入库"), QStringLiteral("出库")}) {
         columns << reportgrid::Column{group, QStringLiteral("计量单位"), 900, Align::Left}
-                << reportgrid::Column{group, QStringLiteral("数量"), 1100, Align::Right, qty}
-                << reportgrid::Column{group, QStringLiteral("单价"), 900, Align::Right, price}
-                << reportgrid::Column{group, QStringLiteral("金额"), 900, Align::Right, amount};
+                << reportgrid::Column{group, QStringLiteral("数量"), 1200, Align::Right, qty}
+                << reportgrid::Column{group, QStringLiteral("单价"), 1150, Align::Right, price}
+                << reportgrid::Column{group, QStringLiteral("金额"), 1500, Align::Right, amount};
     }
     return columns;
 }
@@ -73,11 +80,21 @@ frmGoodsInOutDetailResult::~frmGoodsInOutDetailResult() = default;
 bool frmGoodsInOutDetailResult::fill(const movementdetail::Query& query)
 {
     reportgrid::layout(*vsf1, detailColumns());
-    return streamRows([&query](db::Connection& connection, ui::FlexGrid& grid) {
+    // The lines are read on a thread and a connection of their own, the window painting
+    // meanwhile; the grid takes them once they are all in.
+    return streamRows([this, &query](db::Connection&, ui::FlexGrid& grid) {
+        std::vector<QByteArray> rows;
+        QStringList total;
         movementdetail::RowSink sink;
-        sink.dataRow = [&grid](QByteArray&& row) { reportgrid::appendDataRow(grid, std::move(row)); };
-        sink.totalRow = [&grid](const QStringList& total) { reportgrid::appendTotalRow(grid, total); };
-        movementdetail::read(connection, query, sink);
+        sink.dataRow = [&rows](QByteArray&& row) { rows.push_back(std::move(row)); };
+        sink.totalRow = [&total](const QStringList& cells) { total = cells; };
+        if (!backgroundquery::runCancellable(this, ReadingText,
+                                             [&](db::Connection& connection) { movementdetail::read(connection, query, sink); }))
+            throw db::DbError(CancelledText);
+        for (QByteArray& row : rows)
+            reportgrid::appendDataRow(grid, std::move(row));
+        if (!total.isEmpty())
+            reportgrid::appendTotalRow(grid, total);
     });
 }
 

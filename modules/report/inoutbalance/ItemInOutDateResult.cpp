@@ -7,7 +7,7 @@
 #include "modules/report/ReportModule.h"
 #include "modules/report/detail/frmGoodsInOutDetailResult.h"
 #include "modules/report/frmstatus.h"
-#include "modules/report/inoutbalance/BackgroundQuery.h"
+#include "modules/report/BackgroundQuery.h"
 #include "modules/report/inoutbalance/InOutSummary.h"
 #include "modules/report/inoutbalance/ItemInOutDateFind.h"
 #include "modules/report/inoutbalance/SaleOrderSum.h"

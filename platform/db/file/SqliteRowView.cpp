@@ -70,4 +70,21 @@ qint64 SqliteRowView::integer(int index) const
     return qint64(number(index));
 }
 
+void SqliteRowView::appendUtf8(int index, QByteArray& to) const
+{
+    check(index);
+    switch (sqlite3_column_type(m_stmt, index)) {
+    case SQLITE_NULL:
+        return;
+    case SQLITE_INTEGER:
+        to += QByteArray::number(sqlite3_column_int64(m_stmt, index));
+        return;
+    case SQLITE_TEXT:
+        to.append(reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, index)), sqlite3_column_bytes(m_stmt, index));
+        return;
+    default:
+        RowView::appendUtf8(index, to);
+    }
+}
+
 } // namespace db

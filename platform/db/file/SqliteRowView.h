@@ -16,6 +16,7 @@ public:
     QString text(int index) const override;
     double number(int index) const override;
     qint64 integer(int index) const override;
+    void appendUtf8(int index, QByteArray& to) const override;
 
 private:
     sqlite3_stmt* m_stmt;

@@ -146,4 +146,16 @@ qint64 PgRowView::integer(int index) const
     return qint64(number(index));
 }
 
+void PgRowView::appendUtf8(int index, QByteArray& to) const
+{
+    check(index);
+    if (PQgetisnull(m_result, m_row, index))
+        return;
+    const PgValueKind kind = m_kinds.at(index);
+    if (kind == PgValueKind::Text || kind == PgValueKind::Integer)
+        to.append(PQgetvalue(m_result, m_row, index), PQgetlength(m_result, m_row, index));
+    else
+        RowView::appendUtf8(index, to);
+}
+
 } // namespace db

@@ -24,6 +24,7 @@ public:
     QString text(int index) const override;
     double number(int index) const override;
     qint64 integer(int index) const override;
+    void appendUtf8(int index, QByteArray& to) const override;
 
     // The kind of value the server's type `oid` reads as.
     static PgValueKind kindOf(unsigned int oid);

@@ -9,6 +9,7 @@
 #include "platform/report/Report.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/FlexView.h"
 #include "platform/ui/GridUnits.h"
 #include "platform/ui/KeyedToolBar.h"
 #include "modules/report/CodeBox.h"
@@ -16,6 +17,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QTimer>
 #include <QComboBox>
 #include <QCheckBox>
 #include <QLabel>
@@ -49,6 +53,23 @@ protected:
         addBill(3, 1, QStringLiteral("2026-03-01"), {{903, 5, 1, 5}});
     }
 
+    // `count` receipts of goods 01 on 2026-04-01, a hundred lines a bill: enough that reading
+    // them keeps a thread busy for a while.
+    void addManyLines(int count)
+    {
+        const QString numbers = QStringLiteral("(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                               "SELECT i FROM n) AS n").arg(count);
+        db().execute(QStringLiteral("INSERT INTO icstockbill (finterid, fbillno, fdate, ftrantype, fcancellation) "
+                                    "SELECT 1000 + i, 'M' || i, '2026-04-01', 1, 0 FROM %1 WHERE i <= %2")
+                         .arg(numbers).arg(count / 100));
+        db().execute(QStringLiteral("INSERT INTO icstockbillentry (finterid, fentryid, forderid, fitemid, fqty, fPrice, famount) "
+                                    "SELECT 1001 + (i - 1) / 100, (i - 1) % 100 + 1, (i - 1) % 100 + 1, 901, 1, 2, 2 FROM %1")
+                         .arg(numbers));
+    }
+    static movementdetail::Query april()
+    {
+        return {.beginDate = QStringLiteral("2026-04-01"), .endDate = QStringLiteral("2026-04-30")};
+    }
     static QStringList listed(const ui::FlexGrid& grid, int codeColumn)
     {
         QStringList rows;
@@ -246,6 +267,93 @@ TEST_F(DetailWindowsTest, FirstPagesPrintWithTheDatesOfTheRun)
     ASSERT_GE(at, 0) << texts.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(texts.value(at + 1), ledger->vsf1->text(bill, stockledger::Date));
     ledger->close();
+}
+
+// The lines are read on a thread of their own: the window's thread goes on with its timers
+// (and its painting) all the while, and takes the lines once they are in.
+TEST_F(DetailWindowsTest, TheWindowsThreadStaysFreeWhileTheLinesAreRead)
+{
+    constexpr int Lines = 300000;
+    addManyLines(Lines);
+    frmGoodsInOutDetailResult detail(frmGoodsInOutDetailResult::Caller::Own);
+    detail.show();
+    QElapsedTimer sinceTick;
+    qint64 longestGap = 0;
+    QTimer ticking;
+    ticking.setInterval(20);
+    QObject::connect(&ticking, &QTimer::timeout, [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
+    QElapsedTimer clock;
+    clock.start();
+    sinceTick.start();
+    ticking.start();
+    ASSERT_TRUE(detail.run(april()));
+    longestGap = std::max(longestGap, sinceTick.elapsed());
+    const qint64 took = clock.elapsed();
+    ticking.stop();
+    ASSERT_GT(took, 500) << "too few lines to tell";
+    EXPECT_LT(longestGap, took / 2) << "the window's thread was held " << longestGap << " ms of " << took;
+    ASSERT_EQ(detail.vsf1->rowCount(), 2 + Lines + 1);
+    EXPECT_EQ(detail.vsf1->text(2, movementdetail::BillNo), QStringLiteral("M1"));
+    const int total = detail.vsf1->rowCount() - 1;
+    EXPECT_EQ(detail.vsf1->text(total, movementdetail::Date), QStringLiteral("合计"));
+    EXPECT_EQ(detail.vsf1->text(total, movementdetail::InQty), QStringLiteral("300000"));
+    EXPECT_EQ(detail.vsf1->text(total, movementdetail::InAmount), QStringLiteral("600000"));
+    EXPECT_EQ(detail.vsf1->text(total, movementdetail::InPrice), QStringLiteral("2"));
+    EXPECT_TRUE(prompts.messages().isEmpty()) << prompts.lastMessage().toStdString();
+}
+
+// 取消 in the window that shows after a moment stops the read: the grid keeps its header, the
+// window says so, and the next run lists the lines.
+TEST_F(DetailWindowsTest, CancelStopsTheReadAndTheNextRunListsTheLines)
+{
+    constexpr int Lines = 300000;
+    addManyLines(Lines);
+    frmGoodsInOutDetailResult detail(frmGoodsInOutDetailResult::Caller::Own);
+    detail.show();
+    bool cancelled = false;
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* dialog = detail.findChild<QDialog*>(QStringLiteral("WaitDialog"));
+        if (cancelled || !dialog || !dialog->isVisible())
+            return;
+        cancelled = true;
+        dialog->findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click();
+    });
+    watch.start();
+    const bool listed = detail.run(april());
+    watch.stop();
+    ASSERT_TRUE(cancelled) << "no window offered 取消";
+    EXPECT_FALSE(listed);
+    EXPECT_EQ(detail.vsf1->rowCount(), 2);
+    ASSERT_EQ(prompts.messages().size(), 1);
+    EXPECT_TRUE(prompts.lastMessage().startsWith(QStringLiteral("已按“取消”"))) << prompts.lastMessage().toStdString();
+
+    ASSERT_TRUE(detail.run(april()));
+    EXPECT_EQ(detail.vsf1->rowCount(), 2 + Lines + 1);
+}
+
+// At the window's first widths a bill number and a total in the ten millions show whole.
+TEST_F(DetailWindowsTest, BillNumbersAndLargeTotalsShowWholeAtTheFirstWidths)
+{
+    // 7,000,000 + 5,345,678.90 received and issued: 12,345,678.90 on 1,000 at 12,345.68.
+    addBill(10, 1, QStringLiteral("2026-05-03"), {{901, 600, 11666.67, 7000000}, {902, 400, 13364.197, 5345678.9}});
+    addBill(11, 3, QStringLiteral("2026-05-04"), {{901, 600, 11666.67, 7000000}, {902, 400, 13364.197, 5345678.9}});
+    db().execute(QStringLiteral("UPDATE icstockbill SET fbillno = 'LL2612050001' WHERE finterid = 10"));
+    frmGoodsInOutDetailResult detail(frmGoodsInOutDetailResult::Caller::Own);
+    detail.show();
+    ASSERT_TRUE(detail.run({.beginDate = QStringLiteral("2026-05-01"), .endDate = QStringLiteral("2026-05-31")}));
+    const ui::FlexGrid& grid = *detail.vsf1;
+    const int total = grid.rowCount() - 1;
+    ASSERT_EQ(grid.displayText(total, movementdetail::InAmount), QStringLiteral("12,345,678.9"));
+    ASSERT_EQ(grid.displayText(total, movementdetail::OutPrice), QStringLiteral("12,345.68"));
+    ASSERT_EQ(grid.displayText(2, movementdetail::BillNo), QStringLiteral("LL2612050001"));
+    const QFontMetrics cells(grid.view()->font());
+    constexpr int CellMargins = 6;
+    for (int r = grid.fixedRows(); r < grid.rowCount(); ++r)
+        for (int c = movementdetail::Date; c < movementdetail::ColumnCount; ++c)
+            EXPECT_GE(grid.view()->columnWidth(c), cells.horizontalAdvance(grid.displayText(r, c)) + CellMargins)
+                << "row " << r << " column " << c << ": " << grid.displayText(r, c).toStdString();
 }
 
 // The reports' edition of the bill viewer keeps every head label 50 twips before its field,

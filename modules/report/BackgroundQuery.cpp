@@ -1,0 +1,60 @@
+#include "modules/report/BackgroundQuery.h"
+
+#include "common/Session.h"
+#include "platform/db/CancellableQuery.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+#include "platform/db/server/SharedConnections.h"
+#include "platform/ui/WaitDialog.h"
+
+#include <QEventLoop>
+#include <QThread>
+#include <exception>
+#include <memory>
+
+namespace backgroundquery {
+
+namespace {
+
+// On the worker thread: the connection kept apart for the reports' background work.
+db::ConnectionPtr connectionApart()
+{
+    QString error;
+    db::ConnectionPtr connection = db::SharedConnections::borrowApart(QStringLiteral("background"), session().stockFile(), &error);
+    if (!connection)
+        throw db::DbError(error);
+    return connection;
+}
+
+} // namespace
+
+void run(const std::function<void(db::Connection&)>& work)
+{
+    std::exception_ptr failure;
+    std::unique_ptr<QThread> thread(QThread::create([&] {
+        try {
+            work(*connectionApart());
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }));
+    QEventLoop loop;
+    QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    thread->start();
+    // Input to the other windows waits until the result is in; painting goes on.
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    thread->wait();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+bool runCancellable(QWidget* parent, const QString& text, const std::function<void(db::Connection&)>& work)
+{
+    db::CancellableQuery query(session().stockFile());
+    bool finished = false;
+    ui::WaitDialog::run(
+        parent, text, [&] { finished = query.run(*connectionApart(), work); }, [&] { query.cancel(); });
+    return finished;
+}
+
+} // namespace backgroundquery

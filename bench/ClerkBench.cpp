@@ -21,6 +21,7 @@
 #include "LatencyRelay.h"
 #include "RawSaver.h"
 #include "RelayedSet.h"
+#include "ServerShop.h"
 
 #include "app/login/Startup.h"
 #include "app/login/frmLogin.h"
@@ -29,17 +30,12 @@
 #include "app/mainwindow/frmMain.h"
 #include "app/mainwindow/mdiMain.h"
 #include "bench/gen/AccountSetGenerator.h"
-#include "common/PasswordHash.h"
 #include "billframe/editor/frmMainBill.h"
 #include "billframe/journal/frmMainBillFind.h"
 #include "billframe/journal/frmMainBillResult.h"
 #include "common/Session.h"
 #include "modules/report/inoutbalance/ItemInOutDateFind.h"
 #include "platform/db/Connection.h"
-#include "platform/db/DbError.h"
-#include "platform/db/server/ServerRoles.h"
-#include "platform/db/SetName.h"
-#include "platform/db/server/SharedConnections.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/ScriptedPrompts.h"
@@ -424,56 +420,6 @@ double runPath(const char* label, const QString& setName, const QString& folder,
     return path.steps().medianMs("save");
 }
 
-void giveAdministratorPassword(db::Connection& c)
-{
-    c.execute(QStringLiteral("UPDATE tblUser SET fpassword = ? WHERE fusertype = 1"), {password::hash(kPassword)});
-}
-
-// The books on a server as a shop keeps them: a database of their own owned by the owner's role,
-// which generates them, and the clerks' role, which works in them (the log-in refuses a
-// superuser). The database and the roles are dropped with the object.
-class ServerShop {
-public:
-    ServerShop(const QString& server, const GenerateOptions& books)
-        : m_admin(db::Connection::open(server)), m_database(QStringLiteral("pelvan_clerk_%1").arg(QCoreApplication::applicationPid())),
-          m_owner(m_database + QStringLiteral("_owner")), m_clerk(db::ServerRoles::clerkRole(m_database))
-    {
-        if (!m_admin)
-            throw std::runtime_error("cannot reach the server");
-        m_admin->executeScript(QStringLiteral("CREATE ROLE %1 LOGIN; CREATE ROLE %2 LOGIN").arg(m_owner, m_clerk));
-        m_admin->executeScript(QStringLiteral("CREATE DATABASE %1 OWNER %2").arg(m_database, m_owner));
-        const QString ownerSet = db::SetName::withRole(db::SetName::withDatabase(server, m_database), m_owner);
-        QString error;
-        if (!AccountSetGenerator::generate(ownerSet, books, &error))
-            throw std::runtime_error(error.toStdString());
-        const db::ConnectionPtr owner = db::Connection::open(ownerSet);
-        db::ServerRoles::letClerksIn(*owner);
-        giveAdministratorPassword(*owner);
-        m_clerkSet = db::SetName::withRole(ownerSet, m_clerk);
-    }
-    ~ServerShop()
-    {
-        db::SharedConnections::closeAll();
-        try {
-            m_admin->executeScript(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_database));
-            m_admin->executeScript(QStringLiteral("DROP ROLE IF EXISTS %1; DROP ROLE IF EXISTS %2").arg(m_clerk, m_owner));
-        } catch (const db::DbError& e) {
-            std::fprintf(stderr, "cannot drop %s: %s\n", m_database.toUtf8().constData(), e.message().toUtf8().constData());
-        }
-    }
-    ServerShop(const ServerShop&) = delete;
-    ServerShop& operator=(const ServerShop&) = delete;
-
-    QString clerkSet() const { return m_clerkSet; }
-
-private:
-    db::ConnectionPtr m_admin;
-    QString m_database;
-    QString m_owner;
-    QString m_clerk;
-    QString m_clerkSet;
-};
-
 int runClerk()
 {
     const GenerateOptions books{2000, 10000, 10, 1};
@@ -481,7 +427,7 @@ int runClerk()
     if (file.name().isEmpty())
         return 1;
     linkModules(file.folder());
-    giveAdministratorPassword(*db::Connection::open(file.name()));
+    giveAdministratorPassword(*db::Connection::open(file.name()), kPassword);
     try {
         std::printf("%d rounds: log-in, the inbound editor with %d bills of %d lines typed and saved, the journal, "
                     "收发存汇总表 for one month\n", kRounds, kBillsPerRound, kLines);
@@ -496,7 +442,7 @@ int runClerk()
         }
         std::printf("generating the same books on the server ...\n");
         std::fflush(stdout);
-        const ServerShop shop(server, books);
+        const ServerShop shop(server, books, kPassword);
         const QString set = shop.clerkSet();
         const double serverSave = runPath("server", set, file.folder(), nullptr);
         const double serverReference = referenceSaveMs(set);

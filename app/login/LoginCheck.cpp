@@ -47,13 +47,14 @@ void loadParameter(Session& s, int id, const QString& value, int* demoFlag)
 }
 
 // What the log-in reads of the set, in one exchange: the operators of the name typed (the first
-// is the one logging in), the rights of that first one, the parameter rows, what the upgrade
-// starts from, and on a server first the role's own standing.
+// is the one logging in), the rights of that first one, the parameter rows, what the main window
+// opens with, what the upgrade starts from, and on a server first the role's own standing.
 struct LogInRead {
     QString roleRefusal;
     db::Recordset users;
     db::Recordset rights;
     db::Recordset parameters;
+    MainWindowOpening opening;
     QList<db::Recordset> upgrade;
 };
 
@@ -72,7 +73,7 @@ LogInRead readForLogIn(db::Connection& c, const QString& userName)
                                            + QStringLiteral(") AND p.fisdetail = 1 ORDER BY p.fnumber"),
                                        {userName}}
           << db::Connection::Statement{QStringLiteral("SELECT ftypeid, fvalue FROM tblSystemInfo ORDER BY ftypeid"), {}}
-          << AccountSetUpgrade::reads(c);
+          << MainWindowOpening::reads() << AccountSetUpgrade::reads(c);
     QList<db::Recordset> answers = c.queryAll(reads);
     LogInRead read;
     if (c.isServer())
@@ -80,7 +81,9 @@ LogInRead readForLogIn(db::Connection& c, const QString& userName)
     read.users = answers.takeFirst();
     read.rights = answers.takeFirst();
     read.parameters = answers.takeFirst();
-    read.upgrade = answers;
+    const qsizetype openingReads = MainWindowOpening::reads().size();
+    read.opening = MainWindowOpening::from(answers.mid(0, openingReads));
+    read.upgrade = answers.mid(openingReads);
     return read;
 }
 
@@ -184,6 +187,8 @@ LoginCheck::Outcome LoginCheck::run(const QString& filePath, const QString& user
             DemoRefresh::run(*c, today);
         if (s.gSetDataVersion == QLatin1String(Session::ProgramDataVersion))
             AccountSetUpgrade::run(*c, read.upgrade);
+        // Neither the demonstration's dates nor an upgrade touch the stock or the classes.
+        out.opening = read.opening;
     } catch (const db::DbError& e) {
         out.message = e.message();
         out.icon = ui::Icon::Critical;

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "app/mainwindow/MainWindowOpening.h"
 #include "common/Session.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/PromptService.h"
 
 #include <QDate>
+#include <optional>
 
 // The log-in check: opens the account set, finds the operator, verifies the password, loads
 // the parameter rows and the operator's rights into a new session, refreshes the dates of a
@@ -23,6 +25,8 @@ public:
         bool needsFirstPassword = false;
         // The set lacks its start-up rows (StartInfo), as the log-in read them.
         bool startInfoMissing = false;
+        // What the main window opens with, read with the log-in's own reads.
+        std::optional<MainWindowOpening> opening;
     };
 
     // `base` carries the values a new session starts from (title, application folder).

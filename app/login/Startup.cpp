@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
+#include <future>
 #include <utility>
 
 namespace mdlMain {
@@ -71,8 +72,10 @@ bool refuseSecondInstance()
 }
 
 // Shows the log-in window; the session's claim on the account set logged in to, or nullptr
-// when the window is closed.
-std::unique_ptr<db::AccountSetLock> logIn(bool offerNewAccountSet, Session& next)
+// when the window is closed. `next` and `opening` take the new session and what its main
+// window opens with.
+std::unique_ptr<db::AccountSetLock> logIn(bool offerNewAccountSet, Session& next,
+                                          std::optional<MainWindowOpening>& opening)
 {
     frmLogin login;
     login.cmdNewStock()->setVisible(offerNewAccountSet);
@@ -82,6 +85,7 @@ std::unique_ptr<db::AccountSetLock> logIn(bool offerNewAccountSet, Session& next
     if (!login.loggedIn())
         return nullptr;
     next = login.newSession();
+    opening = login.opening();
     return login.takePresence();
 }
 
@@ -105,18 +109,25 @@ bool Main(bool offerNewAccountSet)
     settings::SettingsStore::saveSetting(QStringLiteral("Kodumo"), QStringLiteral("SystemSetup"),
                                          QStringLiteral("msgTitle"), session().msgTitle);
     Session next;
-    std::unique_ptr<db::AccountSetLock> presence = logIn(offerNewAccountSet, next);
+    std::optional<MainWindowOpening> opening;
+    std::unique_ptr<db::AccountSetLock> presence = logIn(offerNewAccountSet, next, opening);
     if (!presence)
         return g_loginMode != LoginMode::FirstStart;
     publishSession(next);
     g_presence = std::move(presence);
+    // The claim takes the operator's name beside the making of the main window: on a server
+    // that is an exchange of its own.
+    std::future<void> naming = std::async(std::launch::async, [claim = g_presence.get(), id = next.loginUserId()] {
+        claim->nameHolder(id);
+    });
     db::SharedConnections::keepOnly(next.stockFile());
     AccountSetTemp::removeLeftovers(QFileInfo(db::resolvedPath(next.stockFile())).absolutePath());
     // The new frame shows before the old one closes, so the program never runs out of windows
     // and quits on the way.
     QPointer<mdiMain> previous = g_mainFrame;
-    g_mainFrame = new mdiMain;
+    g_mainFrame = new mdiMain(opening);
     g_mainFrame->showMaximized();
+    naming.get();
     if (g_loginMode == LoginMode::ChangeOperator && previous)
         previous->close();
     if (frmMain* main = g_mainFrame->mainWindow())

@@ -14,6 +14,7 @@
 #include "platform/db/server/SharedConnections.h"
 #include "platform/db/server/ServerPasswords.h"
 #include "platform/db/SetName.h"
+#include "platform/settings/IniFile.h"
 #include "platform/settings/SettingsStore.h"
 #include "platform/ui/EnterMovesFocus.h"
 #include "platform/ui/PromptService.h"
@@ -50,6 +51,15 @@ bool claim(const QString& file, std::unique_ptr<db::AccountSetLock>& presence)
     if (!presence)
         ui::prompts().message(refusal, session().msgTitle, ui::Icon::Warning);
     return presence != nullptr;
+}
+
+// Keeps `value` for the next log-in window. The settings file is written only when it changes:
+// each writing waits for the disk.
+void remember(const QString& key, const QString& value)
+{
+    const settings::IniFile file(mdlMain::AppProfileName());
+    if (file.read(kSection, key) != value)
+        file.write(kSection, key, value);
 }
 
 } // namespace
@@ -201,8 +211,8 @@ void frmLogin::cmdXPOK_Click()
     // A password written in a server set's name is kept for this run only: the name is written,
     // shown and told without it.
     m_txt[0]->setText(db::ServerPasswords::keptFrom(m_txt[0]->text()));
-    mdlMain::SetIniS(kSection, QStringLiteral("StockDBName"), m_txt[0]->text());
-    mdlMain::SetIniS(kSection, QStringLiteral("LoginUserName"), m_txt[1]->text());
+    remember(QStringLiteral("StockDBName"), m_txt[0]->text());
+    remember(QStringLiteral("LoginUserName"), m_txt[1]->text());
     if (!checkLogin(m_txt[1]->text().trimmed(), m_txt[2]->text().trimmed()))
         return;
     // A new set first gets its name and start month; the operator then logs in again.
@@ -255,9 +265,9 @@ bool frmLogin::checkLogin(const QString& userName, const QString& password)
         return false;
     if (!presence && !claim(file, presence))
         return false;
-    presence->nameHolder(outcome.session.loginUserId());
     db::FileWriterTurn::nameWriter(outcome.session.loginUserId());
     m_session = outcome.session;
+    m_opening = outcome.opening;
     m_startInfoMissing = outcome.startInfoMissing;
     m_presence = std::move(presence);
     return true;

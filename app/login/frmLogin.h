@@ -1,10 +1,12 @@
 #pragma once
 
+#include "app/mainwindow/MainWindowOpening.h"
 #include "common/Session.h"
 #include "platform/db/AccountSetLock.h"
 
 #include <QDialog>
 #include <memory>
+#include <optional>
 
 class QLineEdit;
 class QPushButton;
@@ -22,6 +24,8 @@ public:
     const Session& newSession() const { return m_session; }
     // The new session's claim on its account set, valid when loggedIn().
     std::unique_ptr<db::AccountSetLock> takePresence() { return std::move(m_presence); }
+    // What the main window opens with, as the log-in read it; valid when loggedIn().
+    const std::optional<MainWindowOpening>& opening() const { return m_opening; }
 
     QLineEdit* txt(int index) const { return m_txt[index]; }
     QPushButton* cmdNewStock() const { return m_cmdNewStock; }
@@ -56,5 +60,6 @@ private:
     bool m_loggedIn = false;
     bool m_startInfoMissing = false;   // as the log-in check read the set
     Session m_session;
+    std::optional<MainWindowOpening> m_opening;
     std::unique_ptr<db::AccountSetLock> m_presence;
 };

@@ -4,7 +4,6 @@
 #include "app/mainwindow/HomePage.h"
 #include "app/mainwindow/MainCommands.h"
 #include "app/login/Startup.h"
-#include "app/mainwindow/StockAlert.h"
 #include "app/mainwindow/frmNotice.h"
 #include "common/Session.h"
 #include "common/mdlMain.h"
@@ -21,7 +20,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-frmMain::frmMain(QWidget* parent) : QWidget(parent)
+frmMain::frmMain(const std::optional<MainWindowOpening>& opening, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(session().msgTitle);
@@ -40,7 +39,7 @@ frmMain::frmMain(QWidget* parent) : QWidget(parent)
 
     buildMenus();
     loadStatusBar();
-    getTitleCaption();
+    getTitleCaption(opening);
 }
 
 frmMain::~frmMain() = default;
@@ -134,26 +133,17 @@ void frmMain::loadStatusBar()
     m_stb1->setPanelText(2, QStringLiteral("账套文件：") + s.stockFile());
 }
 
-bool frmMain::getTitleCaption()
+bool frmMain::getTitleCaption(const std::optional<MainWindowOpening>& opening)
 {
+    if (opening) {
+        open(*opening);
+        return true;
+    }
     mdlMain::DbScope db;
     if (!db)
         return false;
     try {
-        // What the window opens with comes in one exchange.
-        const QList<db::Recordset> read = db->queryAll({extraItemClassesRead(), stockAlertIdsRead()});
-        const QList<ItemClassEntry> classes = extraItemClassesFrom(read.at(0));
-        const QList<qint64> alert = stockAlertIdsFrom(read.at(1));
-        QAction* anchor = action(extraClassAnchor());
-        for (int i = 0; i < classes.size(); ++i) {
-            addCommand(extraClassCommand(classes.at(i), i), anchor);
-            m_extraClassIds << classes.at(i).id;
-        }
-        m_noticeCount = int(alert.size());
-        if (!alert.isEmpty()) {
-            m_notice = new frmNotice(this);
-            m_notice->setItems(alert);
-        }
+        open(MainWindowOpening::read(*db));
         return true;
     } catch (const db::DbError& e) {
         ui::prompts().message(e.message(), session().msgTitle, ui::Icon::Critical);
@@ -161,8 +151,24 @@ bool frmMain::getTitleCaption()
     }
 }
 
-frmNotice* frmMain::notice() const
+void frmMain::open(const MainWindowOpening& opening)
 {
+    QAction* anchor = action(extraClassAnchor());
+    for (int i = 0; i < opening.classes.size(); ++i) {
+        addCommand(extraClassCommand(opening.classes.at(i), i), anchor);
+        m_extraClassIds << opening.classes.at(i).id;
+    }
+    m_noticeCount = int(opening.alert.size());
+    m_alert = opening.alert;
+}
+
+frmNotice* frmMain::notice()
+{
+    // Made when first wanted: an operator who has switched the alert off never waits for its rows.
+    if (!m_notice && !m_alert.isEmpty()) {
+        m_notice = new frmNotice(this);
+        m_notice->setItems(m_alert);
+    }
     return m_notice;
 }
 
@@ -170,7 +176,7 @@ bool frmMain::showNoticeAtStart()
 {
     if (mdlMain::GetIniS(QStringLiteral("Kodumo"), QStringLiteral("IsNoticeAA"), QStringLiteral("1")) != QLatin1String("1"))
         return false;
-    if (m_noticeCount <= 0 || !m_notice)
+    if (m_noticeCount <= 0 || !notice())
         return false;
     ui::prompts().exec(*m_notice);
     return true;

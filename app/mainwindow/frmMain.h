@@ -1,12 +1,14 @@
 #pragma once
 
 #include "app/mainwindow/MainCommand.h"
+#include "app/mainwindow/MainWindowOpening.h"
 
 #include <QList>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class HomePage;
 class QAction;
@@ -16,7 +18,8 @@ namespace component { class Component; }
 namespace ui { class StatusPanels; }
 
 // The main window: the menus of every command, the home page and the status bar. While it
-// loads it adds a 基础资料 entry for every further item class and fills the stock alert.
+// loads it adds a 基础资料 entry for every further item class and counts the goods of the stock
+// alert, whose window is filled when it is first shown.
 class frmMain : public QWidget {
     Q_OBJECT
 public:
@@ -24,7 +27,8 @@ public:
     using ComponentCreator =
         std::function<std::unique_ptr<component::Component>(const QString& classId, QString* error)>;
 
-    explicit frmMain(QWidget* parent = nullptr);
+    // Opens with `opening` where the log-in read it, else reads it now.
+    explicit frmMain(const std::optional<MainWindowOpening>& opening = std::nullopt, QWidget* parent = nullptr);
     ~frmMain() override;
 
     const QList<QMenu*>& menus() const { return m_menus; }
@@ -40,7 +44,8 @@ public:
     const QList<int>& extraClassIds() const { return m_extraClassIds; }
     // Goods rows of the stock alert, from the last load.
     int noticeCount() const { return m_noticeCount; }
-    frmNotice* notice() const;
+    // The stock alert's window, none when no goods are outside their limits.
+    frmNotice* notice();
     // Shows the stock alert when some goods are outside their limits and the operator has
     // not switched it off; returns whether it was shown.
     bool showNoticeAtStart();
@@ -59,12 +64,14 @@ private:
     static bool shown(const MainCommand& command);
     void runCommand(const MainCommand& command);
     void loadStatusBar();
-    bool getTitleCaption();
+    bool getTitleCaption(const std::optional<MainWindowOpening>& opening);
+    void open(const MainWindowOpening& opening);
 
     QList<MainCommand> m_commands;
     QList<QMenu*> m_menus;
     QList<int> m_extraClassIds;
     int m_noticeCount = 0;
+    QList<qint64> m_alert;   // the goods the stock alert lists
     QPointer<frmNotice> m_notice;
     ui::StatusPanels* m_stb1 = nullptr;
     HomePage* m_home = nullptr;

@@ -10,7 +10,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 
-mdiMain::mdiMain(QWidget* parent) : QMainWindow(parent)
+mdiMain::mdiMain(const std::optional<MainWindowOpening>& opening, QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("mdiMain"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -20,7 +20,7 @@ mdiMain::mdiMain(QWidget* parent) : QMainWindow(parent)
     setCentralWidget(m_area);
     resize(1024, 720);
     buildSystemMenu();
-    showMainWindow();
+    showMainWindow(opening);
 }
 
 mdiMain::~mdiMain()
@@ -42,9 +42,9 @@ void mdiMain::buildSystemMenu()
     connect(exit, &QAction::triggered, this, [] { QApplication::quit(); });
 }
 
-void mdiMain::showMainWindow()
+void mdiMain::showMainWindow(const std::optional<MainWindowOpening>& opening)
 {
-    m_main = new frmMain;
+    m_main = new frmMain(opening);
     QMdiSubWindow* sub = m_area->addSubWindow(m_main);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     connect(sub, &QObject::destroyed, this, [this] { useMenusOf(nullptr); });

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "app/mainwindow/MainWindowOpening.h"
+
 #include <QMainWindow>
 #include <QPointer>
+#include <optional>
 
 class QMdiArea;
 class QMdiSubWindow;
@@ -13,7 +16,8 @@ class frmMain;
 class mdiMain : public QMainWindow {
     Q_OBJECT
 public:
-    explicit mdiMain(QWidget* parent = nullptr);
+    // The main window opens with `opening` where the log-in read it.
+    explicit mdiMain(const std::optional<MainWindowOpening>& opening = std::nullopt, QWidget* parent = nullptr);
     ~mdiMain() override;
 
     // Null once the operator has closed the main window.
@@ -22,7 +26,7 @@ public:
 
 private:
     void buildSystemMenu();
-    void showMainWindow();
+    void showMainWindow(const std::optional<MainWindowOpening>& opening);
     void keepCommandKeys(QMdiSubWindow* sub);
     void useMenusOf(frmMain* child);
 

@@ -2,12 +2,16 @@
 // needs no upgrade is found so in one exchange, the goods outside their stock limits come in
 // one answer, not a cursor's several, and the main window reads what it opens with in one.
 #include "app/login/AccountSetUpgrade.h"
+#include "app/login/Startup.h"
 #include "app/mainwindow/StockAlert.h"
 #include "app/login/frmLogin.h"
 #include "app/mainwindow/frmMain.h"
+#include "app/mainwindow/frmNotice.h"
+#include "app/mainwindow/mdiMain.h"
 #include "common/PasswordHash.h"
 #include "common/Session.h"
 #include "common/mdlMain.h"
+#include "platform/db/server/SharedConnections.h"
 #include "tests/support/AccountSetFixture.h"
 #include "tests/support/RelayedClerk.h"
 
@@ -63,7 +67,7 @@ TEST_F(LogInReadsTest, TheGoodsOutsideTheirLimitsComeInOneAnswer)
     EXPECT_EQ(clerk->relay().roundTrips() - shown, 1);
 }
 
-TEST_F(LogInReadsTest, TheMainWindowOpensInTwoExchanges)
+TEST_F(LogInReadsTest, TheMainWindowOpensInOneExchangeAndTheAlertsRowsInAnother)
 {
     db().execute(QStringLiteral("UPDATE icitem SET fMinQty = 1000000, fMaxQty = NULL"));
     Session s;
@@ -80,9 +84,11 @@ TEST_F(LogInReadsTest, TheMainWindowOpensInTwoExchanges)
     const int before = clerk->relay().roundTrips();
     {
         frmMain main;
-        // Its menus and the stock alert's goods in one exchange, the alert's first rows in another.
-        EXPECT_EQ(clerk->relay().roundTrips() - before, 2);
+        // Its menus and the stock alert's goods in one exchange, the alert's first rows in
+        // another once its window is wanted.
+        EXPECT_EQ(clerk->relay().roundTrips() - before, 1);
         EXPECT_FALSE(main.notice() == nullptr);
+        EXPECT_EQ(clerk->relay().roundTrips() - before, 2);
     }
     publishSession(Session());
 }
@@ -108,6 +114,49 @@ TEST_F(LogInReadsTest, ALogInThroughItsWindowTakesAFewExchanges)
     // a set, then the role's check, the operator, rights, parameters and what an upgrade would
     // add in one. The start-up rows come with the parameters, not in a read of their own.
     EXPECT_LE(clerk->relay().roundTrips() - before, 6);
+}
+
+// From 确定 in the log-in window to the main window shown: the log-in window's exchanges, which
+// bring what the main window opens with too, the operator's name on the claim beside the main
+// window's making, then the stock alert's first rows where it is shown at the start. An
+// operator who has switched the alert off waits for none of its rows.
+TEST_F(LogInReadsTest, TheMainWindowShowsAfterTheLogInWindowsExchangesAndTheAlertsRows)
+{
+    const QString password = QStringLiteral("s3cret");
+    db().execute(QStringLiteral("UPDATE tblUser SET fpassword = ? WHERE fusertype = 1"), {password::hash(password)});
+    db().execute(QStringLiteral("DELETE FROM tblSystemInfo WHERE ftypeid = 100"));
+    db().execute(QStringLiteral("UPDATE icitem SET fMinQty = 1000000, fMaxQty = NULL"));
+    const struct {
+        const char* alertAtStart;
+        int roundTrips;
+    } cases[] = {{"1", 7}, {"0", 6}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.alertAtStart);
+        mdlMain::SetIniS(QStringLiteral("Kodumo"), QStringLiteral("IsNoticeAA"), QString::fromLatin1(k.alertAtStart));
+        db::SharedConnections::closeAll();
+        long before = 0;
+        prompts.onDialog(QStringLiteral("frmLogin"), [&](QDialog& d) {
+            auto& login = static_cast<frmLogin&>(d);
+            login.txt(0)->setText(clerk->set());
+            login.txt(1)->setText(QStringLiteral("管理员"));
+            login.txt(2)->setText(password);
+            before = clerk->relay().roundTrips();
+            login.cmdXPOK_Click();
+            return login.result();
+        });
+        const bool alertShown = QLatin1String(k.alertAtStart) == QLatin1String("1");
+        if (alertShown)
+            prompts.onDialog(QStringLiteral("frmNotice"), [](QDialog&) { return int(QDialog::Accepted); });
+        mdlMain::changeOperator(false);
+        const long taken = clerk->relay().roundTrips() - before;
+        ASSERT_NE(mdlMain::mainFrame(), nullptr) << prompts.lastMessage().toStdString();
+        EXPECT_EQ(prompts.pending(), 0);
+        EXPECT_EQ(mdlMain::mainFrame()->mainWindow()->findChild<frmNotice*>() != nullptr, alertShown);
+        EXPECT_LE(taken, k.roundTrips);
+        delete mdlMain::mainFrame();
+        mdlMain::endSession();
+        publishSession(Session());
+    }
 }
 
 } // namespace

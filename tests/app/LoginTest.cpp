@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -394,6 +395,35 @@ TEST_F(LoginWindowTest, TypedTextsAreTrimmedForTheCheckAndKeptInTheSettingsFile)
     QFile ini(folder() + QStringLiteral("/setupInfo.ini"));
     ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString::fromUtf8(ini.readAll()).contains(QStringLiteral("LoginUserName=  Wang ")));
+}
+
+// The log-in keeps the set's and the operator's names for the next time; the settings file is
+// written only when one of them changed, since each writing waits for the disk.
+TEST_F(LoginWindowTest, TheSettingsFileIsWrittenOnlyWhenTheNamesChanged)
+{
+    addUser(2, QStringLiteral("Wang"), password::hash(QStringLiteral("Secret")));
+    // The file is dated far back before each log-in: a writing dates it now.
+    const QString ini = folder() + QStringLiteral("/setupInfo.ini");
+    const QDateTime longAgo(QDate(2001, 1, 1), QTime(0, 0));
+    const auto backdate = [&ini, &longAgo] {
+        QFile file(ini);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(longAgo, QFileDevice::FileModificationTime));
+    };
+    const struct {
+        const char* typed;
+        bool written;
+    } cases[] = {{"Wang", true}, {"Wang", false}, {"Wang", false}, {" Wang", true}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.typed);
+        frmLogin w;
+        backdate();
+        press(w, setPath(), QString::fromLatin1(k.typed), QStringLiteral("Secret"));
+        ASSERT_TRUE(w.loggedIn()) << prompts.lastMessage().toStdString();
+        EXPECT_EQ(QFileInfo(ini).lastModified() != longAgo, k.written);
+        EXPECT_EQ(mdlMain::GetIniS(QStringLiteral("Kodumo"), QStringLiteral("LoginUserName"), QString()),
+                  QString::fromLatin1(k.typed).trimmed());
+    }
 }
 
 TEST_F(LoginWindowTest, NoRightsAdminFlagOrPasswordReachAnySettingsFile)

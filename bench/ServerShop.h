@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/db/Connection.h"
+
+#include <QString>
+
+struct GenerateOptions;
+
+// Gives the administrators of the set on `c` the password `password`: a server set lets no one
+// in with none.
+void giveAdministratorPassword(db::Connection& c, const QString& password);
+
+// The books on a server as a shop keeps them: a database of their own owned by the owner's role,
+// which generates them, and the clerks' role, which works in them (the log-in refuses a
+// superuser); the administrator's password is `password`. The database and the roles are
+// dropped with the object.
+class ServerShop {
+public:
+    ServerShop(const QString& server, const GenerateOptions& books, const QString& password);
+    ~ServerShop();
+    ServerShop(const ServerShop&) = delete;
+    ServerShop& operator=(const ServerShop&) = delete;
+
+    // The set's name as the clerks' role reaches it.
+    QString clerkSet() const { return m_clerkSet; }
+
+private:
+    db::ConnectionPtr m_admin;
+    QString m_database;
+    QString m_owner;
+    QString m_clerk;
+    QString m_clerkSet;
+};

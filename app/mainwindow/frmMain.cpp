@@ -158,7 +158,6 @@ void frmMain::open(const MainWindowOpening& opening)
         addCommand(extraClassCommand(opening.classes.at(i), i), anchor);
         m_extraClassIds << opening.classes.at(i).id;
     }
-    m_noticeCount = int(opening.alert.size());
     m_alert = opening.alert;
 }
 
@@ -176,7 +175,7 @@ bool frmMain::showNoticeAtStart()
 {
     if (mdlMain::GetIniS(QStringLiteral("Kodumo"), QStringLiteral("IsNoticeAA"), QStringLiteral("1")) != QLatin1String("1"))
         return false;
-    if (m_noticeCount <= 0 || !notice())
+    if (!notice())
         return false;
     ui::prompts().exec(*m_notice);
     return true;

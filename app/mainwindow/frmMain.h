@@ -43,7 +43,7 @@ public:
     // Item classes behind the further 基础资料 entries, in menu order.
     const QList<int>& extraClassIds() const { return m_extraClassIds; }
     // Goods rows of the stock alert, from the last load.
-    int noticeCount() const { return m_noticeCount; }
+    int noticeCount() const { return int(m_alert.size()); }
     // The stock alert's window, none when no goods are outside their limits.
     frmNotice* notice();
     // Shows the stock alert when some goods are outside their limits and the operator has
@@ -70,7 +70,6 @@ private:
     QList<MainCommand> m_commands;
     QList<QMenu*> m_menus;
     QList<int> m_extraClassIds;
-    int m_noticeCount = 0;
     QList<qint64> m_alert;   // the goods the stock alert lists
     QPointer<frmNotice> m_notice;
     ui::StatusPanels* m_stb1 = nullptr;

@@ -5,12 +5,11 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/server/SharedConnections.h"
+#include "platform/ui/BackgroundWork.h"
 #include "platform/ui/WaitDialog.h"
 
 #include <QEventLoop>
-#include <QThread>
 #include <exception>
-#include <memory>
 
 namespace backgroundquery {
 
@@ -31,19 +30,19 @@ db::ConnectionPtr connectionApart()
 void run(const std::function<void(db::Connection&)>& work)
 {
     std::exception_ptr failure;
-    std::unique_ptr<QThread> thread(QThread::create([&] {
+    ui::BackgroundWork thread([&] {
         try {
             work(*connectionApart());
         } catch (...) {
             failure = std::current_exception();
         }
-    }));
+    });
     QEventLoop loop;
-    QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
-    thread->start();
+    QObject::connect(&thread, &ui::BackgroundWork::finished, &loop, &QEventLoop::quit);
+    thread.start();
     // Input to the other windows waits until the result is in; painting goes on.
     loop.exec(QEventLoop::ExcludeUserInputEvents);
-    thread->wait();
+    thread.wait();
     if (failure)
         std::rethrow_exception(failure);
 }

@@ -4,11 +4,20 @@
 #include "platform/ui/DisplayFormat.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/FlexModel.h"
+#include "platform/ui/PackedRows.h"
 #include "platform/ui/RowBorder.h"
 
 namespace reportgrid {
 
 namespace {
+
+ui::RowBorder rowBorder()
+{
+    ui::RowBorder border;
+    border.color = QColor(162, 162, 162);
+    border.left = border.top = border.right = border.inner = true;
+    return border;
+}
 
 int styled(ui::FlexGrid& grid, int row, const QColor& background)
 {
@@ -78,10 +87,7 @@ QString priceFormat(int decimals)
 
 void drawRowBorder(ui::FlexGrid& grid, int row)
 {
-    ui::RowBorder border;
-    border.color = QColor(162, 162, 162);
-    border.left = border.top = border.right = border.inner = true;
-    grid.setRowBorder(row, border);
+    grid.setRowBorder(row, rowBorder());
 }
 
 int appendDataRow(ui::FlexGrid& grid, const QStringList& cells)
@@ -89,9 +95,9 @@ int appendDataRow(ui::FlexGrid& grid, const QStringList& cells)
     return appendStyled(grid, cells, DataBackground);
 }
 
-int appendDataRow(ui::FlexGrid& grid, QByteArray tabSeparated)
+void appendDataRows(ui::FlexGrid& grid, ui::PackedRows&& rows)
 {
-    return styled(grid, grid.model()->appendRowUtf8(std::move(tabSeparated)), DataBackground);
+    grid.model()->appendRows(std::move(rows), DataBackground, rowBorder());
 }
 
 int appendTotalRow(ui::FlexGrid& grid, const QStringList& cells)

@@ -8,7 +8,7 @@
 #include <QStringList>
 
 struct ReportRows;
-namespace ui { class FlexGrid; }
+namespace ui { class FlexGrid; class PackedRows; }
 
 // The look every report grid shares: header colour, the grey border and background of the
 // rows a query appends, and the display formats of quantities, prices and amounts.
@@ -54,8 +54,8 @@ QString priceFormat(int decimals);
 void drawRowBorder(ui::FlexGrid& grid, int row);
 // Appends a row of cells (column 0 first) styled as a data row or as the 合计 row.
 int appendDataRow(ui::FlexGrid& grid, const QStringList& cells);
-// The same from UTF-8 cells joined by tabs, for reports of very many rows.
-int appendDataRow(ui::FlexGrid& grid, QByteArray tabSeparated);
+// Appends rows made on a reading thread, all styled as data rows, for reports of very many rows.
+void appendDataRows(ui::FlexGrid& grid, ui::PackedRows&& rows);
 int appendTotalRow(ui::FlexGrid& grid, const QStringList& cells);
 
 // A number as a cell holds it: the shortest decimal text, never exponent form.

@@ -1,5 +1,7 @@
 #include "platform/ui/FlexModel.h"
 
+#include "platform/ui/PackedRows.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -82,18 +84,6 @@ QByteArrayView packedCell(const QByteArray& packed, int col)
     return QByteArrayView(begin, tab ? static_cast<const char*>(tab) : end);
 }
 
-// Keeps at most `cols` cells.
-void cutToColumns(QByteArray& packed, int cols)
-{
-    int seen = 0;
-    for (qsizetype i = 0; i < packed.size(); ++i) {
-        if (packed.at(i) == '\t' && ++seen == cols) {
-            packed.truncate(i);
-            return;
-        }
-    }
-}
-
 void setPackedCell(QByteArray& packed, int col, const QByteArray& cell)
 {
     int cells = packed.isEmpty() ? 1 : int(packed.count('\t')) + 1;
@@ -141,7 +131,7 @@ void FlexModel::readPage(int r)
         if (row.sourceRow < 0 || at < 0 || at >= count)
             continue;
         QByteArray packed = texts.value(at).toUtf8();
-        cutToColumns(packed, m_cols);
+        PackedRows::cut(packed, m_cols);
         packed.squeeze();
         row.packed = std::move(packed);
         row.sourceRow = -1;
@@ -206,14 +196,42 @@ int FlexModel::appendRow(QStringList cells)
     if (cells.size() > m_cols)
         cells.resize(m_cols);
     // Kept as given: the caller has made the texts already.
-    return pushRow(Row{QByteArray(), std::make_unique<QStringList>(std::move(cells)), 0});
+    return pushRow(Row{QByteArray(), std::make_unique<QStringList>(std::move(cells))});
 }
 
 int FlexModel::appendRowUtf8(QByteArray tabSeparated)
 {
-    cutToColumns(tabSeparated, m_cols);
+    PackedRows::cut(tabSeparated, m_cols);
     tabSeparated.squeeze();
-    return pushRow(Row{std::move(tabSeparated), nullptr, 0});
+    return pushRow(Row{std::move(tabSeparated)});
+}
+
+int FlexModel::appendRows(PackedRows&& rows, const QColor& background, const RowBorder& border)
+{
+    const int first = int(m_rows.size());
+    const int style = styleIndex(Style{background, border});
+    const bool cut = rows.columns() > m_cols;
+    std::vector<Row> added = rows.take();
+    if (added.empty())
+        return first + fixedRows();
+    if (m_bulk == 0)
+        beginInsertRows({}, first, first + int(added.size()) - 1);
+    for (Row& row : added) {
+        row.style = style;
+        if (cut) {
+            PackedRows::cut(row.packed, m_cols);
+            row.packed.squeeze();
+        }
+    }
+    // An empty grid takes the rows as they are: their memory was touched on the thread that
+    // made them.
+    if (m_rows.empty())
+        m_rows = std::move(added);
+    else
+        m_rows.insert(m_rows.end(), std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
+    if (m_bulk == 0)
+        endInsertRows();
+    return first + fixedRows();
 }
 
 int FlexModel::pushRow(Row&& row)

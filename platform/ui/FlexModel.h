@@ -2,6 +2,7 @@
 
 #include "platform/ui/Align.h"
 #include "platform/ui/DisplayFormat.h"
+#include "platform/ui/FlexRow.h"
 #include "platform/ui/RowBorder.h"
 #include "platform/ui/RowSource.h"
 
@@ -14,6 +15,8 @@
 #include <vector>
 
 namespace ui {
+
+class PackedRows;
 
 // Rows of a list grid. Grid rows 0 .. fixedRows-1 are header rows, kept apart and painted by
 // the header; grid row fixedRows is model row 0. Row tints and borders are indices into a
@@ -43,6 +46,9 @@ public:
     int appendRow(QStringList cells);
     // As appendRow, from UTF-8 text.
     int appendRowUtf8(QByteArray tabSeparated);
+    // Takes the rows whole, each with this background and border; returns the grid row of the
+    // first of them (rowCount() before, when there were none).
+    int appendRows(PackedRows&& rows, const QColor& background, const RowBorder& border);
     void removeGridRow(int row);
     // Replaces the data rows with the source's; emptying the grid lets the source go.
     void setRowSource(std::shared_ptr<RowSource> source);
@@ -84,14 +90,7 @@ private:
         Align align = Align::General;
         Align headerAlign = Align::Center;
     };
-    // The cells joined by tabs; a row appended as a list, or one of whose cells was given a tab,
-    // keeps a list instead.
-    struct Row {
-        QByteArray packed;
-        std::unique_ptr<QStringList> loose;
-        int style = 0;
-        int sourceRow = -1;   // the source's row not read yet; -1 once the texts are here
-    };
+    using Row = FlexRow;
 
     int pushRow(Row&& row);
     Row* rowAt(int row);

@@ -1,17 +1,16 @@
 #include "platform/ui/WaitDialog.h"
 
+#include "platform/ui/BackgroundWork.h"
 #include "platform/ui/ProgressBar.h"
 
 #include <QEventLoop>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <atomic>
 #include <exception>
-#include <memory>
 
 namespace ui {
 
@@ -62,15 +61,15 @@ void WaitDialog::run(QWidget* parent, const QString& text, const std::function<v
     QEventLoop loop;
     std::exception_ptr failure;
     std::atomic_bool done{false};
-    std::unique_ptr<QThread> thread(QThread::create([&] {
+    BackgroundWork thread([&] {
         try {
             work();
         } catch (...) {
             failure = std::current_exception();
         }
         done = true;
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    }));
+    });
+    connect(&thread, &BackgroundWork::finished, &loop, &QEventLoop::quit);
     WaitDialog dialog(parent, text);
     QTimer askAgain;
     askAgain.setInterval(kAskAgainMs);
@@ -82,7 +81,7 @@ void WaitDialog::run(QWidget* parent, const QString& text, const std::function<v
     QTimer showing;
     showing.setSingleShot(true);
     connect(&showing, &QTimer::timeout, &loop, &QEventLoop::quit);
-    thread->start();
+    thread.start();
     showing.start(kShowAfterMs);
     // Until the dialog shows, input waits (painting goes on): nothing starts the work twice.
     loop.exec(QEventLoop::ExcludeUserInputEvents);
@@ -91,7 +90,7 @@ void WaitDialog::run(QWidget* parent, const QString& text, const std::function<v
         dialog.show();
         loop.exec();
     }
-    thread->wait();
+    thread.wait();
     if (failure)
         std::rethrow_exception(failure);
 }

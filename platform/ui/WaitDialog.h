@@ -8,12 +8,12 @@ class QPushButton;
 
 namespace ui {
 
-// Long work the operator may stop: it runs on a thread of its own, the windows go on
+// Long work the operator may stop: it runs off the window's thread, the windows go on
 // painting, and a dialog says what runs and offers 取消.
 class WaitDialog : public QDialog {
     Q_OBJECT
 public:
-    // Runs `work` on a thread of its own and returns once it has ended, rethrowing what it
+    // Runs `work` on a worker thread and returns once it has ended, rethrowing what it
     // threw. Work that takes more than a moment shows this dialog over `parent`, saying
     // `text`; 取消 (also Esc, or closing the dialog) calls `cancel` on this thread, and again
     // every half second until the work has ended, as a request may fall between two of its steps.

@@ -30,6 +30,19 @@ void writeTotals(QStringList& cells, int qtyColumn, const Totals& t, int priceDe
         cells[qtyColumn + 1] = reportgrid::cellNumber(db::roundHalfEven(t.amount / t.qty, priceDecimals) + 0.0);
 }
 
+// The parts as one row, in a buffer of its size.
+QByteArray joined(std::initializer_list<QByteArrayView> parts)
+{
+    qsizetype size = 0;
+    for (const QByteArrayView part : parts)
+        size += part.size();
+    QByteArray row;
+    row.reserve(size);
+    for (const QByteArrayView part : parts)
+        row.append(part);
+    return row;
+}
+
 QString kindList(const QList<int>& kinds)
 {
     QStringList texts;
@@ -149,7 +162,7 @@ void read(db::Connection& connection, const Query& query, const RowSink& sink)
         const bool issue = issueKind && row.integer(FIssueSide) != 0;
         if (!receiptKind && !issueKind && row.integer(FIssueSide) != 0) {
             ++rows;
-            sink.dataRow(QByteArray(common));
+            sink.dataRow(joined({common}));
             return;
         }
         if (!receipt && !issue)
@@ -166,13 +179,13 @@ void read(db::Connection& connection, const Query& query, const RowSink& sink)
             in.qty += qty;
             in.amount += amount;
             ++rows;
-            sink.dataRow(common + group + emptyGroup);
+            sink.dataRow(joined({common, group, emptyGroup}));
         }
         if (issue) {
             out.qty += qty;
             out.amount += amount;
             ++rows;
-            sink.dataRow(common + emptyGroup + group);
+            sink.dataRow(joined({common, emptyGroup, group}));
         }
     };
     for (const auto& [from, until] : parts(query, connection.isServer())) {

@@ -9,11 +9,11 @@
 #include "platform/db/DbError.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/KeyedToolBar.h"
+#include "platform/ui/PackedRows.h"
 #include "platform/ui/PromptService.h"
 
 #include <QAction>
 #include <QLabel>
-#include <vector>
 
 namespace {
 
@@ -83,16 +83,16 @@ bool frmGoodsInOutDetailResult::fill(const movementdetail::Query& query)
     // The lines are read on a thread and a connection of their own, the window painting
     // meanwhile; the grid takes them once they are all in.
     return streamRows([this, &query](db::Connection&, ui::FlexGrid& grid) {
-        std::vector<QByteArray> rows;
+        // Made ready for the grid on the reading thread: the grid takes them whole.
+        ui::PackedRows rows(grid.columnCount());
         QStringList total;
         movementdetail::RowSink sink;
-        sink.dataRow = [&rows](QByteArray&& row) { rows.push_back(std::move(row)); };
+        sink.dataRow = [&rows](QByteArray&& row) { rows.append(std::move(row)); };
         sink.totalRow = [&total](const QStringList& cells) { total = cells; };
         if (!backgroundquery::runCancellable(this, ReadingText,
                                              [&](db::Connection& connection) { movementdetail::read(connection, query, sink); }))
             throw db::DbError(CancelledText);
-        for (QByteArray& row : rows)
-            reportgrid::appendDataRow(grid, std::move(row));
+        reportgrid::appendDataRows(grid, std::move(rows));
         if (!total.isEmpty())
             reportgrid::appendTotalRow(grid, total);
     });

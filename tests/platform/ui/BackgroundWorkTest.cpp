@@ -1,0 +1,82 @@
+#include "platform/ui/BackgroundWork.h"
+
+#include <QEventLoop>
+#include <QThread>
+#include <QTimer>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+// The system's number of the thread a piece of work ran on, once it has ended (a thread
+// object's address may be taken again by the next thread's).
+pid_t threadOfWork()
+{
+    pid_t ran = 0;
+    ui::BackgroundWork work([&ran] { ran = gettid(); });
+    work.start();
+    work.wait();
+    return ran;
+}
+
+TEST(BackgroundWorkTest, workRunsOffTheCallersThreadAndWorkAfterItOnTheSameThread)
+{
+    const pid_t first = threadOfWork();
+    ASSERT_NE(first, 0);
+    EXPECT_NE(first, gettid());
+    // A new thread for each piece of work would be given a heap of its own each time.
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(threadOfWork(), first) << i;
+}
+
+TEST(BackgroundWorkTest, workStartedWhileOtherWorkRunsRunsBesideIt)
+{
+    std::atomic_bool release{false};
+    std::atomic_bool secondRan{false};
+    ui::BackgroundWork first([&] {
+        while (!release)
+            QThread::msleep(5);
+    });
+    first.start();
+    ui::BackgroundWork second([&] { secondRan = true; });
+    second.start();
+    second.wait();
+    EXPECT_TRUE(secondRan) << "the second waited behind the first";
+    release = true;
+}
+
+TEST(BackgroundWorkTest, theEndIsSentToTheWindowsThreadAndWaitedForOnTheWayOut)
+{
+    std::atomic_bool ended{false};
+    QEventLoop loop;
+    auto work = std::make_unique<ui::BackgroundWork>([&] {
+        QThread::msleep(100);
+        ended = true;
+    });
+    bool seenEnded = false;
+    QObject::connect(work.get(), &ui::BackgroundWork::finished, &loop, [&] {
+        seenEnded = ended;
+        loop.quit();
+    });
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    work->start();
+    loop.exec();
+    EXPECT_TRUE(seenEnded);
+
+    std::atomic_bool slowEnded{false};
+    {
+        ui::BackgroundWork slow([&] {
+            QThread::msleep(200);
+            slowEnded = true;
+        });
+        slow.start();
+    }
+    EXPECT_TRUE(slowEnded) << "the work was left running when its owner went";
+
+    ui::BackgroundWork never([] {});
+    never.wait();   // returns at once
+}
+
+} // namespace

@@ -1,6 +1,6 @@
 #include "app/login/Startup.h"
-#include "platform/ui/QtTranslation.h"
-#include "platform/ui/WaitDialogWatcher.h"
+#include "platform/ui/widgets/QtTranslation.h"
+#include "platform/ui/prompts/WaitDialogWatcher.h"
 
 #include <QApplication>
 

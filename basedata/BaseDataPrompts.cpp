@@ -3,7 +3,7 @@
 #include "basedata/Refusal.h"
 #include "common/Session.h"
 #include "platform/db/DbError.h"
-#include "platform/ui/PromptService.h"
+#include "platform/ui/prompts/PromptService.h"
 
 namespace basedata {
 

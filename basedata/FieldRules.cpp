@@ -1,7 +1,7 @@
 #include "basedata/FieldRules.h"
 
 #include "basedata/Refusal.h"
-#include "platform/ui/NumberText.h"
+#include "platform/ui/input/NumberText.h"
 
 #include <QDate>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "basedata/ItemStore.h"
-#include "platform/ui/RowSource.h"
+#include "platform/ui/grid/RowSource.h"
 
 namespace basedata {
 

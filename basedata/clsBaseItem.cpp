@@ -4,7 +4,7 @@
 #include "basedata/BaseDataPrompts.h"
 #include "basedata/frmItemList.h"
 #include "common/Session.h"
-#include "platform/ui/PromptService.h"
+#include "platform/ui/prompts/PromptService.h"
 
 using basedata::BaseDataPrompts;
 using basedata::frmItemList;

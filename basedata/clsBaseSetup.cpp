@@ -2,7 +2,7 @@
 
 #include "basedata/AccountSetConnection.h"
 #include "basedata/frmBaseSetup.h"
-#include "platform/ui/PromptService.h"
+#include "platform/ui/prompts/PromptService.h"
 
 bool clsBaseSetup::ShowSetup(const QString& callerCode)
 {

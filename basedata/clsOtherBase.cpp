@@ -2,7 +2,7 @@
 
 #include "basedata/AccountSetConnection.h"
 #include "basedata/frmOtherBase.h"
-#include "platform/ui/PromptService.h"
+#include "platform/ui/prompts/PromptService.h"
 
 using basedata::frmOtherBase;
 

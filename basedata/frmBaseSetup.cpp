@@ -4,10 +4,10 @@
 #include "basedata/ClassSetup.h"
 #include "basedata/frmFieldEdit.h"
 #include "common/Session.h"
-#include "platform/ui/FlexGrid.h"
-#include "platform/ui/KeyedToolBar.h"
-#include "platform/ui/KeyedTree.h"
-#include "platform/ui/PromptService.h"
+#include "platform/ui/grid/FlexGrid.h"
+#include "platform/ui/widgets/KeyedToolBar.h"
+#include "platform/ui/widgets/KeyedTree.h"
+#include "platform/ui/prompts/PromptService.h"
 
 #include <QSignalBlocker>
 #include <QSplitter>

@@ -1,7 +1,7 @@
 #include "basedata/frmCodeNameEdit.h"
 
 #include "basedata/BaseDataPrompts.h"
-#include "platform/ui/EnterMovesFocus.h"
+#include "platform/ui/input/EnterMovesFocus.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>

@@ -3,7 +3,7 @@
 #include "basedata/BaseDataPrompts.h"
 #include "basedata/Refusal.h"
 #include "basedata/SubTypeStore.h"
-#include "platform/ui/EnterMovesFocus.h"
+#include "platform/ui/input/EnterMovesFocus.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

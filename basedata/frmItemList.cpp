@@ -4,13 +4,13 @@
 #include "basedata/ItemListSource.h"
 #include "basedata/frmItemEdit.h"
 #include "common/Session.h"
-#include "platform/ui/FlexGrid.h"
-#include "platform/ui/FlexModel.h"
-#include "platform/ui/KeyedToolBar.h"
-#include "platform/ui/KeyedTree.h"
-#include "platform/ui/PromptService.h"
-#include "platform/ui/SearchListKeys.h"
-#include "platform/ui/SpreadGrid.h"
+#include "platform/ui/grid/FlexGrid.h"
+#include "platform/ui/grid/FlexModel.h"
+#include "platform/ui/widgets/KeyedToolBar.h"
+#include "platform/ui/widgets/KeyedTree.h"
+#include "platform/ui/prompts/PromptService.h"
+#include "platform/ui/input/SearchListKeys.h"
+#include "platform/ui/grid/SpreadGrid.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

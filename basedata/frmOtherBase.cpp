@@ -4,11 +4,11 @@
 #include "basedata/ClassSetup.h"
 #include "basedata/frmCodeNameEdit.h"
 #include "common/Session.h"
-#include "platform/ui/FlexGrid.h"
-#include "platform/ui/KeyedToolBar.h"
-#include "platform/ui/KeyedTree.h"
-#include "platform/ui/PromptService.h"
-#include "platform/ui/SearchListKeys.h"
+#include "platform/ui/grid/FlexGrid.h"
+#include "platform/ui/widgets/KeyedToolBar.h"
+#include "platform/ui/widgets/KeyedTree.h"
+#include "platform/ui/prompts/PromptService.h"
+#include "platform/ui/input/SearchListKeys.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

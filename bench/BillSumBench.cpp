@@ -8,7 +8,7 @@
 #include "bench/gen/AccountSetGenerator.h"
 #include "modules/report/CodeRange.h"
 #include "modules/report/frmGoodsBillSumResult.h"
-#include "platform/ui/FlexGrid.h"
+#include "platform/ui/grid/FlexGrid.h"
 
 #include <stdexcept>
 

@@ -36,12 +36,12 @@
 #include "common/Session.h"
 #include "modules/report/inoutbalance/ItemInOutDateFind.h"
 #include "platform/db/Connection.h"
-#include "platform/ui/DatePicker.h"
-#include "platform/ui/FlexGrid.h"
-#include "platform/ui/ScriptedPrompts.h"
-#include "platform/ui/SearchCombo.h"
-#include "platform/ui/SpreadGrid.h"
-#include "platform/ui/SpreadView.h"
+#include "platform/ui/input/DatePicker.h"
+#include "platform/ui/grid/FlexGrid.h"
+#include "platform/ui/prompts/ScriptedPrompts.h"
+#include "platform/ui/input/SearchCombo.h"
+#include "platform/ui/grid/SpreadGrid.h"
+#include "platform/ui/grid/SpreadView.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -10,7 +10,7 @@
 #include "bench/gen/AccountSetGenerator.h"
 #include "modules/report/ReportModule.h"
 #include "modules/report/detail/frmGoodsInOutDetailResult.h"
-#include "platform/ui/FlexGrid.h"
+#include "platform/ui/grid/FlexGrid.h"
 
 #include <QElapsedTimer>
 #include <cstdio>

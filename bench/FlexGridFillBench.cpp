@@ -3,7 +3,7 @@
 #include "BenchCommand.h"
 #include "PlainTableModel.h"
 
-#include "platform/ui/FlexGrid.h"
+#include "platform/ui/grid/FlexGrid.h"
 
 #include <QTableView>
 #include <cstdio>

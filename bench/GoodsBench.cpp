@@ -17,8 +17,8 @@
 #include "basedata/frmItemList.h"
 #include "bench/gen/AccountSetGenerator.h"
 #include "common/Session.h"
-#include "platform/ui/FlexGrid.h"
-#include "platform/ui/ScriptedPrompts.h"
+#include "platform/ui/grid/FlexGrid.h"
+#include "platform/ui/prompts/ScriptedPrompts.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

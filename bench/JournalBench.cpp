@@ -10,7 +10,7 @@
 #include "billframe/journal/BillJournal.h"
 #include "billframe/journal/JournalGrid.h"
 #include "platform/db/Connection.h"
-#include "platform/ui/FlexGrid.h"
+#include "platform/ui/grid/FlexGrid.h"
 
 #include <cstdio>
 #include <stdexcept>

@@ -13,7 +13,7 @@
 #include "modules/report/detail/frmGoodsDetailByItemResult.h"
 #include "platform/db/Connection.h"
 #include "platform/db/SetName.h"
-#include "platform/ui/FlexGrid.h"
+#include "platform/ui/grid/FlexGrid.h"
 
 #include <cstdio>
 #include <stdexcept>

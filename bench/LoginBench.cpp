@@ -24,7 +24,7 @@
 #include "bench/gen/AccountSetGenerator.h"
 #include "common/PasswordHash.h"
 #include "common/Session.h"
-#include "platform/ui/ScriptedPrompts.h"
+#include "platform/ui/prompts/ScriptedPrompts.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

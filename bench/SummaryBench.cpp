@@ -10,7 +10,7 @@
 #include "bench/gen/AccountSetGenerator.h"
 #include "modules/report/inoutbalance/InOutSummary.h"
 #include "modules/report/inoutbalance/ItemInOutDateResult.h"
-#include "platform/ui/FlexGrid.h"
+#include "platform/ui/grid/FlexGrid.h"
 
 #include <stdexcept>
 

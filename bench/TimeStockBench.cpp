@@ -9,7 +9,7 @@
 #include "modules/currentstock/TimeStockGrid.h"
 #include "modules/currentstock/TimeStockQuery.h"
 #include "platform/db/Connection.h"
-#include "platform/ui/FlexGrid.h"
+#include "platform/ui/grid/FlexGrid.h"
 
 #include <cstdio>
 #include <stdexcept>

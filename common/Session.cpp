@@ -1,6 +1,6 @@
 #include "common/Session.h"
 
-#include "platform/ui/PromptService.h"
+#include "platform/ui/prompts/PromptService.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "platform/db/DbError.h"
 #include "platform/report/Report.h"
 #include "platform/settings/IniFile.h"
-#include "platform/ui/PromptService.h"
+#include "platform/ui/prompts/PromptService.h"
 
 #include <QDateTime>
 #include <QDir>

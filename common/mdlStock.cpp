@@ -4,7 +4,7 @@
 #include "common/mdlMain.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
-#include "platform/ui/PromptService.h"
+#include "platform/ui/prompts/PromptService.h"
 
 namespace mdlStock {
 

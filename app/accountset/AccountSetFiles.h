@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/db/Connection.h"
-#include "platform/ui/PromptService.h"
+#include "platform/ui/prompts/PromptService.h"
 
 #include <QString>
 #include <optional>

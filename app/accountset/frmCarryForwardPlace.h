@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/PromptService.h"
+#include "platform/ui/prompts/PromptService.h"
 
 #include <QDialog>
 

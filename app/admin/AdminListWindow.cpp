@@ -1,8 +1,8 @@
 #include "app/admin/AdminListWindow.h"
 
-#include "platform/ui/FlexGrid.h"
-#include "platform/ui/KeyedToolBar.h"
-#include "platform/ui/StatusPanels.h"
+#include "platform/ui/grid/FlexGrid.h"
+#include "platform/ui/widgets/KeyedToolBar.h"
+#include "platform/ui/widgets/StatusPanels.h"
 
 #include <QAction>
 #include <QLabel>

@@ -19,8 +19,8 @@
 #include "platform/db/AccountSetLock.h"
 #include "platform/db/server/ServerDatabase.h"
 #include "platform/db/SetName.h"
-#include "platform/ui/PromptService.h"
-#include "platform/ui/StatusPanels.h"
+#include "platform/ui/prompts/PromptService.h"
+#include "platform/ui/widgets/StatusPanels.h"
 
 #include <QFileInfo>
 

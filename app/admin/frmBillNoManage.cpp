@@ -3,7 +3,7 @@
 #include "app/stockbooks/AccountSetWork.h"
 #include "app/widgets/DialogButtons.h"
 #include "app/admin/NumberingAdmin.h"
-#include "platform/ui/SpreadGrid.h"
+#include "platform/ui/grid/SpreadGrid.h"
 
 #include <QAction>
 #include <QPushButton>

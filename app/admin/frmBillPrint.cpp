@@ -4,9 +4,9 @@
 #include "app/mainwindow/MenuItem.h"
 #include "app/admin/BillTemplateFiles.h"
 #include "common/windows/frmUserDesign.h"
-#include "platform/ui/FlexGrid.h"
-#include "platform/ui/KeyedToolBar.h"
-#include "platform/ui/StatusPanels.h"
+#include "platform/ui/grid/FlexGrid.h"
+#include "platform/ui/widgets/KeyedToolBar.h"
+#include "platform/ui/widgets/StatusPanels.h"
 
 #include <QMenu>
 

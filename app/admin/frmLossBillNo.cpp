@@ -4,8 +4,8 @@
 #include "app/widgets/DialogButtons.h"
 #include "app/mainwindow/MenuItem.h"
 #include "app/admin/NumberingAdmin.h"
-#include "platform/ui/SpreadGrid.h"
-#include "platform/ui/SpreadView.h"
+#include "platform/ui/grid/SpreadGrid.h"
+#include "platform/ui/grid/SpreadView.h"
 
 #include <QMenuBar>
 #include <QPushButton>

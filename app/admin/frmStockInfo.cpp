@@ -2,8 +2,8 @@
 
 #include "app/stockbooks/AccountSetWork.h"
 #include "app/widgets/DialogButtons.h"
-#include "platform/ui/DialogKeys.h"
-#include "platform/ui/SpreadGrid.h"
+#include "platform/ui/input/DialogKeys.h"
+#include "platform/ui/grid/SpreadGrid.h"
 
 #include <QFormLayout>
 #include <QLineEdit>

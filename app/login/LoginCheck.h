@@ -3,7 +3,7 @@
 #include "app/mainwindow/MainWindowOpening.h"
 #include "common/Session.h"
 #include "platform/db/Connection.h"
-#include "platform/ui/PromptService.h"
+#include "platform/ui/prompts/PromptService.h"
 
 #include <QDate>
 #include <optional>

@@ -11,7 +11,7 @@
 #include "platform/db/server/ServerPasswords.h"
 #include "platform/db/server/SharedConnections.h"
 #include "platform/settings/SettingsStore.h"
-#include "platform/ui/PromptService.h"
+#include "platform/ui/prompts/PromptService.h"
 
 #include <QApplication>
 #include <QDir>

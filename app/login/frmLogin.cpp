@@ -16,8 +16,8 @@
 #include "platform/db/SetName.h"
 #include "platform/settings/IniFile.h"
 #include "platform/settings/SettingsStore.h"
-#include "platform/ui/EnterMovesFocus.h"
-#include "platform/ui/PromptService.h"
+#include "platform/ui/input/EnterMovesFocus.h"
+#include "platform/ui/prompts/PromptService.h"
 
 #include <QDate>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "app/login/frmServerPassword.h"
 
 #include "common/Session.h"
-#include "platform/ui/PromptService.h"
+#include "platform/ui/prompts/PromptService.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>

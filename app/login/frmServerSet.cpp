@@ -2,7 +2,7 @@
 
 #include "common/Session.h"
 #include "platform/db/SetName.h"
-#include "platform/ui/PromptService.h"
+#include "platform/ui/prompts/PromptService.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>

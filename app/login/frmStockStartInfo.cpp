@@ -6,9 +6,9 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/server/SharedConnections.h"
-#include "platform/ui/DatePicker.h"
-#include "platform/ui/DialogKeys.h"
-#include "platform/ui/PromptService.h"
+#include "platform/ui/input/DatePicker.h"
+#include "platform/ui/input/DialogKeys.h"
+#include "platform/ui/prompts/PromptService.h"
 
 #include <QFormLayout>
 #include <QLineEdit>

@@ -23,7 +23,7 @@
 #include "common/interfaces/IclsTAVOSetup.h"
 #include "common/interfaces/IclsTimeStock.h"
 #include "platform/db/DbError.h"
-#include "platform/ui/PromptService.h"
+#include "platform/ui/prompts/PromptService.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>

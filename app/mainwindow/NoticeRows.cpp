@@ -3,8 +3,8 @@
 #include "common/Session.h"
 #include "common/mdlMain.h"
 #include "platform/db/DbError.h"
-#include "platform/ui/DisplayFormat.h"
-#include "platform/ui/PromptService.h"
+#include "platform/ui/grid/DisplayFormat.h"
+#include "platform/ui/prompts/PromptService.h"
 
 NoticeRows::NoticeRows(QList<qint64> itemIds, int decimals) : m_ids(std::move(itemIds)), m_decimals(decimals)
 {

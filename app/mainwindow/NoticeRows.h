@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/mainwindow/StockAlert.h"
-#include "platform/ui/RowSource.h"
+#include "platform/ui/grid/RowSource.h"
 
 // The rows of the stock alert's list, read from the session's account set a page at a time:
 // the row number, code, name, model, unit, then quantity, minimum, maximum, shortage and

@@ -10,8 +10,8 @@
 #include "platform/component/ComponentFactory.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Recordset.h"
-#include "platform/ui/PromptService.h"
-#include "platform/ui/StatusPanels.h"
+#include "platform/ui/prompts/PromptService.h"
+#include "platform/ui/widgets/StatusPanels.h"
 
 #include <QAction>
 #include <QMdiSubWindow>

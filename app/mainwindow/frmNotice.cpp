@@ -3,9 +3,9 @@
 #include "app/mainwindow/NoticeRows.h"
 #include "common/Session.h"
 #include "common/mdlMain.h"
-#include "platform/ui/FlexGrid.h"
-#include "platform/ui/FlexModel.h"
-#include "platform/ui/GridUnits.h"
+#include "platform/ui/grid/FlexGrid.h"
+#include "platform/ui/grid/FlexModel.h"
+#include "platform/ui/grid/GridUnits.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

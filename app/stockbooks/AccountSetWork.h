@@ -2,7 +2,7 @@
 
 #include "common/Session.h"
 #include "common/mdlMain.h"
-#include "platform/ui/PromptService.h"
+#include "platform/ui/prompts/PromptService.h"
 
 #include <exception>
 

@@ -8,8 +8,8 @@
 #include "common/mdlMain.h"
 #include "common/windows/WriteOutcome.h"
 #include "platform/db/DbError.h"
-#include "platform/ui/PromptService.h"
-#include "platform/ui/StatusPanels.h"
+#include "platform/ui/prompts/PromptService.h"
+#include "platform/ui/widgets/StatusPanels.h"
 
 #include <QPointer>
 #include <QProgressDialog>

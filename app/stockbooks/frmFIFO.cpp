@@ -8,11 +8,11 @@
 #include "common/windows/WriteOutcome.h"
 #include "platform/db/AccountSetLock.h"
 #include "platform/db/DbError.h"
-#include "platform/ui/CellFormat.h"
-#include "platform/ui/ProgressBar.h"
-#include "platform/ui/PromptService.h"
-#include "platform/ui/SpreadGrid.h"
-#include "platform/ui/SpreadView.h"
+#include "platform/ui/grid/CellFormat.h"
+#include "platform/ui/widgets/ProgressBar.h"
+#include "platform/ui/prompts/PromptService.h"
+#include "platform/ui/grid/SpreadGrid.h"
+#include "platform/ui/grid/SpreadView.h"
 
 #include <QCloseEvent>
 #include <QFrame>

@@ -5,9 +5,9 @@
 #include "common/Session.h"
 #include "common/mdlMain.h"
 #include "platform/db/DbError.h"
-#include "platform/ui/DatePicker.h"
-#include "platform/ui/DialogKeys.h"
-#include "platform/ui/PromptService.h"
+#include "platform/ui/input/DatePicker.h"
+#include "platform/ui/input/DialogKeys.h"
+#include "platform/ui/prompts/PromptService.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

@@ -7,12 +7,12 @@
 #include "common/mdlMain.h"
 #include "common/windows/WriteOutcome.h"
 #include "platform/db/DbError.h"
-#include "platform/ui/CellFormat.h"
-#include "platform/ui/DialogKeys.h"
-#include "platform/ui/PromptService.h"
-#include "platform/ui/SpreadGrid.h"
-#include "platform/ui/SpreadView.h"
-#include "platform/ui/TabKeys.h"
+#include "platform/ui/grid/CellFormat.h"
+#include "platform/ui/input/DialogKeys.h"
+#include "platform/ui/prompts/PromptService.h"
+#include "platform/ui/grid/SpreadGrid.h"
+#include "platform/ui/grid/SpreadView.h"
+#include "platform/ui/input/TabKeys.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

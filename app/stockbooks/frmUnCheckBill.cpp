@@ -1,9 +1,9 @@
 #include "app/stockbooks/frmUnCheckBill.h"
 
 #include "billframe/editor/frmMainBill1.h"
-#include "platform/ui/EnterOpensRow.h"
-#include "platform/ui/FlexGrid.h"
-#include "platform/ui/KeyedToolBar.h"
+#include "platform/ui/grid/EnterOpensRow.h"
+#include "platform/ui/grid/FlexGrid.h"
+#include "platform/ui/widgets/KeyedToolBar.h"
 
 #include <QDate>
 #include <QLabel>

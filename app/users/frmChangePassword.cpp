@@ -4,7 +4,7 @@
 #include "app/widgets/DialogButtons.h"
 #include "app/widgets/PasswordBoxes.h"
 #include "app/users/UserAdmin.h"
-#include "platform/ui/EnterMovesFocus.h"
+#include "platform/ui/input/EnterMovesFocus.h"
 
 #include <QFormLayout>
 #include <QLineEdit>

@@ -2,8 +2,8 @@
 
 #include "app/widgets/DialogButtons.h"
 #include "app/widgets/PasswordBoxes.h"
-#include "platform/ui/EnterMovesFocus.h"
-#include "platform/ui/PromptService.h"
+#include "platform/ui/input/EnterMovesFocus.h"
+#include "platform/ui/prompts/PromptService.h"
 
 #include <QFormLayout>
 #include <QLabel>

@@ -3,7 +3,7 @@
 #include "app/stockbooks/AccountSetWork.h"
 #include "app/widgets/DialogButtons.h"
 #include "app/users/UserAdmin.h"
-#include "platform/ui/EnterMovesFocus.h"
+#include "platform/ui/input/EnterMovesFocus.h"
 
 #include <QComboBox>
 #include <QFormLayout>

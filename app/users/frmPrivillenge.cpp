@@ -3,9 +3,9 @@
 #include "app/stockbooks/AccountSetWork.h"
 #include "app/mainwindow/MenuItem.h"
 #include "app/users/RightsStore.h"
-#include "platform/ui/KeyedToolBar.h"
-#include "platform/ui/KeyedTree.h"
-#include "platform/ui/SpreadGrid.h"
+#include "platform/ui/widgets/KeyedToolBar.h"
+#include "platform/ui/widgets/KeyedTree.h"
+#include "platform/ui/grid/SpreadGrid.h"
 
 #include <QHBoxLayout>
 #include <QMenuBar>

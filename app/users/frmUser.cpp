@@ -5,9 +5,9 @@
 #include "app/users/UserAdmin.h"
 #include "app/users/frmInsertUser.h"
 #include "app/users/frmPrivillenge.h"
-#include "platform/ui/FlexGrid.h"
-#include "platform/ui/KeyedToolBar.h"
-#include "platform/ui/StatusPanels.h"
+#include "platform/ui/grid/FlexGrid.h"
+#include "platform/ui/widgets/KeyedToolBar.h"
+#include "platform/ui/widgets/StatusPanels.h"
 
 #include <QMenu>
 

@@ -1,7 +1,7 @@
 #include "app/widgets/FilePathRow.h"
 
 #include "app/widgets/EnterPressesButton.h"
-#include "platform/ui/ReadOnlyLook.h"
+#include "platform/ui/input/ReadOnlyLook.h"
 
 #include <QDir>
 #include <QHBoxLayout>

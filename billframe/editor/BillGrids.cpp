@@ -3,9 +3,9 @@
 #include "billframe/editor/ColumnFormats.h"
 
 #include "billframe/store/BillLayout.h"
-#include "platform/ui/GridLink.h"
-#include "platform/ui/GridUnits.h"
-#include "platform/ui/SpreadGrid.h"
+#include "platform/ui/grid/GridLink.h"
+#include "platform/ui/grid/GridUnits.h"
+#include "platform/ui/grid/SpreadGrid.h"
 
 namespace BillGrids {
 

@@ -1,8 +1,8 @@
 #include "billframe/editor/BillHeadPanel.h"
 
-#include "platform/ui/DatePicker.h"
-#include "platform/ui/GridUnits.h"
-#include "platform/ui/SearchCombo.h"
+#include "platform/ui/input/DatePicker.h"
+#include "platform/ui/grid/GridUnits.h"
+#include "platform/ui/input/SearchCombo.h"
 
 #include <QLineEdit>
 #include <QResizeEvent>

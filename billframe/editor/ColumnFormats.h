@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/CellFormat.h"
+#include "platform/ui/grid/CellFormat.h"
 
 #include <optional>
 

@@ -3,7 +3,7 @@
 #include "billframe/BillModuleState.h"
 #include "billframe/store/BillNumbering.h"
 #include "common/mdlMain.h"
-#include "platform/ui/PromptService.h"
+#include "platform/ui/prompts/PromptService.h"
 
 #include <functional>
 

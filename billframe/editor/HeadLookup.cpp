@@ -5,9 +5,9 @@
 #include "billframe/BillModuleState.h"
 #include "common/Session.h"
 #include "common/mdlStock.h"
-#include "platform/ui/FocusChain.h"
-#include "platform/ui/PromptService.h"
-#include "platform/ui/SearchCombo.h"
+#include "platform/ui/input/FocusChain.h"
+#include "platform/ui/prompts/PromptService.h"
+#include "platform/ui/input/SearchCombo.h"
 
 #include <QLineEdit>
 

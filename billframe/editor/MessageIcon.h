@@ -1,7 +1,7 @@
 #pragma once
 
 #include "billframe/store/MessageKind.h"
-#include "platform/ui/PromptService.h"
+#include "platform/ui/prompts/PromptService.h"
 
 // The message-box icon of a message from the data work.
 inline ui::Icon iconOf(MessageKind kind)

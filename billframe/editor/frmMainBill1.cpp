@@ -7,10 +7,10 @@
 #include "common/mdlMain.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
-#include "platform/ui/DatePicker.h"
-#include "platform/ui/KeyedToolBar.h"
-#include "platform/ui/PromptService.h"
-#include "platform/ui/SpreadGrid.h"
+#include "platform/ui/input/DatePicker.h"
+#include "platform/ui/widgets/KeyedToolBar.h"
+#include "platform/ui/prompts/PromptService.h"
+#include "platform/ui/grid/SpreadGrid.h"
 
 #include <QComboBox>
 #include <QLabel>

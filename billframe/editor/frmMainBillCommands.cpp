@@ -6,11 +6,11 @@
 #include "billframe/editor/MessageIcon.h"
 #include "billframe/store/BillActions.h"
 #include "common/mdlMain.h"
-#include "platform/ui/DatePicker.h"
-#include "platform/ui/KeyedToolBar.h"
-#include "platform/ui/PromptService.h"
-#include "platform/ui/SearchCombo.h"
-#include "platform/ui/SpreadGrid.h"
+#include "platform/ui/input/DatePicker.h"
+#include "platform/ui/widgets/KeyedToolBar.h"
+#include "platform/ui/prompts/PromptService.h"
+#include "platform/ui/input/SearchCombo.h"
+#include "platform/ui/grid/SpreadGrid.h"
 
 #include <QAction>
 #include <QLabel>

@@ -14,11 +14,11 @@
 #include "common/windows/frmBatchno.h"
 #include "common/mdlMain.h"
 #include "common/mdlStock.h"
-#include "platform/ui/KeyedToolBar.h"
-#include "platform/ui/ListPopup.h"
-#include "platform/ui/PromptService.h"
-#include "platform/ui/SearchCombo.h"
-#include "platform/ui/SpreadGrid.h"
+#include "platform/ui/widgets/KeyedToolBar.h"
+#include "platform/ui/input/ListPopup.h"
+#include "platform/ui/prompts/PromptService.h"
+#include "platform/ui/input/SearchCombo.h"
+#include "platform/ui/grid/SpreadGrid.h"
 
 #include <QAction>
 #include <QApplication>

@@ -7,8 +7,8 @@
 #include "common/mdlMain.h"
 #include "platform/db/Connection.h"
 #include "platform/report/Report.h"
-#include "platform/ui/PromptService.h"
-#include "platform/ui/StatusPanels.h"
+#include "platform/ui/prompts/PromptService.h"
+#include "platform/ui/widgets/StatusPanels.h"
 
 #include <QAction>
 

@@ -1,10 +1,10 @@
 #include "billframe/editor/frmTip.h"
 
 #include "billframe/BillModuleState.h"
-#include "platform/ui/Align.h"
-#include "platform/ui/FlexGrid.h"
-#include "platform/ui/FlexView.h"
-#include "platform/ui/PromptService.h"
+#include "platform/ui/grid/Align.h"
+#include "platform/ui/grid/FlexGrid.h"
+#include "platform/ui/grid/FlexView.h"
+#include "platform/ui/prompts/PromptService.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

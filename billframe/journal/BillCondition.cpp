@@ -2,7 +2,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
-#include "platform/ui/NumberText.h"
+#include "platform/ui/input/NumberText.h"
 
 #include <stdexcept>
 

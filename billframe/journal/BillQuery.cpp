@@ -3,7 +3,7 @@
 #include "billframe/BillModuleState.h"
 #include "billframe/journal/frmMainBillFind.h"
 #include "billframe/journal/frmMainBillResult.h"
-#include "platform/ui/PromptService.h"
+#include "platform/ui/prompts/PromptService.h"
 
 BillSelection openBillQuery(BillModuleState& state, int selectionMode, const QString& extraWhere)
 {

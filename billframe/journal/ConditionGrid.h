@@ -2,7 +2,7 @@
 
 #include "billframe/journal/QueryConditions.h"
 #include "billframe/journal/QueryField.h"
-#include "platform/ui/SpreadGrid.h"
+#include "platform/ui/grid/SpreadGrid.h"
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 
 #include "billframe/journal/JournalData.h"
 #include "billframe/journal/JournalLayout.h"
-#include "platform/ui/FlexGrid.h"
+#include "platform/ui/grid/FlexGrid.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include "common/listwindow/ListWindowParts.h"
 #include "common/Session.h"
 #include "common/mdlMain.h"
-#include "platform/ui/CodeCombo.h"
-#include "platform/ui/DatePicker.h"
-#include "platform/ui/DialogKeys.h"
-#include "platform/ui/FocusChain.h"
-#include "platform/ui/PromptService.h"
+#include "platform/ui/input/CodeCombo.h"
+#include "platform/ui/input/DatePicker.h"
+#include "platform/ui/input/DialogKeys.h"
+#include "platform/ui/input/FocusChain.h"
+#include "platform/ui/prompts/PromptService.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -16,10 +16,10 @@
 #include "common/mdlMain.h"
 #include "common/windows/WriteOutcome.h"
 #include "platform/db/DbError.h"
-#include "platform/ui/EnterOpensRow.h"
-#include "platform/ui/FlexGrid.h"
-#include "platform/ui/KeyedToolBar.h"
-#include "platform/ui/PromptService.h"
+#include "platform/ui/grid/EnterOpensRow.h"
+#include "platform/ui/grid/FlexGrid.h"
+#include "platform/ui/widgets/KeyedToolBar.h"
+#include "platform/ui/prompts/PromptService.h"
 
 #include <QElapsedTimer>
 #include <QLabel>

@@ -2,7 +2,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
-#include "platform/ui/ColumnFormula.h"
+#include "platform/ui/grid/ColumnFormula.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "common/listwindow/FrozenColumns.h"
 
-#include "platform/ui/PromptService.h"
+#include "platform/ui/prompts/PromptService.h"
 
 #include <cmath>
 

@@ -4,8 +4,8 @@
 #include "common/mdlMain.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
-#include "platform/ui/ColumnWidths.h"
-#include "platform/ui/PromptService.h"
+#include "platform/ui/grid/ColumnWidths.h"
+#include "platform/ui/prompts/PromptService.h"
 
 #include <QHash>
 #include <QList>

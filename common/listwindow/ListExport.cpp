@@ -1,8 +1,8 @@
 #include "common/listwindow/ListExport.h"
 
 #include "platform/sheet/XlsxWriter.h"
-#include "platform/ui/PromptService.h"
-#include "platform/ui/TableText.h"
+#include "platform/ui/prompts/PromptService.h"
+#include "platform/ui/grid/TableText.h"
 
 namespace ListExport {
 

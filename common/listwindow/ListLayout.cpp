@@ -3,7 +3,7 @@
 #include "common/listwindow/FrozenColumns.h"
 #include "common/listwindow/GridWidths.h"
 #include "common/mdlMain.h"
-#include "platform/ui/FlexGrid.h"
+#include "platform/ui/grid/FlexGrid.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include "platform/report/GridFeed.h"
 #include "platform/report/GridSource.h"
 #include "platform/report/Report.h"
-#include "platform/ui/FlexGrid.h"
-#include "platform/ui/PromptService.h"
-#include "platform/ui/StatusPanels.h"
+#include "platform/ui/grid/FlexGrid.h"
+#include "platform/ui/prompts/PromptService.h"
+#include "platform/ui/widgets/StatusPanels.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "common/listwindow/ListWindowParts.h"
 
 #include "common/listwindow/GridWidths.h"
-#include "platform/ui/FlexGrid.h"
+#include "platform/ui/grid/FlexGrid.h"
 
 #include <QAction>
 #include <QBoxLayout>

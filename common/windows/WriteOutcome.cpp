@@ -2,7 +2,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
-#include "platform/ui/WaitDialog.h"
+#include "platform/ui/prompts/WaitDialog.h"
 
 #include <QDeadlineTimer>
 #include <QThread>

@@ -3,9 +3,9 @@
 #include "common/Session.h"
 #include "common/mdlMain.h"
 #include "platform/db/Connection.h"
-#include "platform/ui/FlexGrid.h"
-#include "platform/ui/FlexView.h"
-#include "platform/ui/PromptService.h"
+#include "platform/ui/grid/FlexGrid.h"
+#include "platform/ui/grid/FlexView.h"
+#include "platform/ui/prompts/PromptService.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "common/windows/frmFieldDescription.h"
 
-#include "platform/ui/FlexGrid.h"
+#include "platform/ui/grid/FlexGrid.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

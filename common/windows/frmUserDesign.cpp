@@ -11,8 +11,8 @@
 #include "platform/report/DesignerWidget.h"
 #include "platform/report/Report.h"
 #include "platform/report/TemplateIo.h"
-#include "platform/ui/KeyedToolBar.h"
-#include "platform/ui/PromptService.h"
+#include "platform/ui/widgets/KeyedToolBar.h"
+#include "platform/ui/prompts/PromptService.h"
 
 #include <QActionGroup>
 #include <QDir>

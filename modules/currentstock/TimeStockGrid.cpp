@@ -1,7 +1,7 @@
 #include "modules/currentstock/TimeStockGrid.h"
 
 #include "platform/report/ValueFormatter.h"
-#include "platform/ui/FlexGrid.h"
+#include "platform/ui/grid/FlexGrid.h"
 
 #include <cmath>
 #include <iterator>

@@ -1,7 +1,7 @@
 #include "modules/currentstock/TimeStockModule.h"
 
 #include "common/Session.h"
-#include "platform/ui/PromptService.h"
+#include "platform/ui/prompts/PromptService.h"
 
 namespace timestock {
 

@@ -4,7 +4,7 @@
 #include "modules/currentstock/frmTimeStock2.h"
 #include "modules/currentstock/frmTimeStockFind.h"
 #include "modules/currentstock/frmTimeStockResult.h"
-#include "platform/ui/PromptService.h"
+#include "platform/ui/prompts/PromptService.h"
 
 bool clsTimeStock::timeStock()
 {

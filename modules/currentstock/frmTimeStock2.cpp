@@ -7,11 +7,11 @@
 #include "common/mdlMain.h"
 #include "modules/currentstock/TimeStockModule.h"
 #include "modules/currentstock/TimeStockQuery.h"
-#include "platform/ui/FlexGrid.h"
-#include "platform/ui/DialogKeys.h"
-#include "platform/ui/KeyedTree.h"
-#include "platform/ui/PromptService.h"
-#include "platform/ui/StatusPanels.h"
+#include "platform/ui/grid/FlexGrid.h"
+#include "platform/ui/input/DialogKeys.h"
+#include "platform/ui/widgets/KeyedTree.h"
+#include "platform/ui/prompts/PromptService.h"
+#include "platform/ui/widgets/StatusPanels.h"
 
 #include <QApplication>
 #include <algorithm>

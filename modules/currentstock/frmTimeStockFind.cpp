@@ -4,9 +4,9 @@
 #include "common/Session.h"
 #include "common/mdlMain.h"
 #include "modules/currentstock/frmTimeStockResult.h"
-#include "platform/ui/DialogKeys.h"
-#include "platform/ui/PromptService.h"
-#include "platform/ui/SpreadView.h"
+#include "platform/ui/input/DialogKeys.h"
+#include "platform/ui/prompts/PromptService.h"
+#include "platform/ui/grid/SpreadView.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -10,11 +10,11 @@
 #include "modules/currentstock/TimeStockModule.h"
 #include "modules/currentstock/TimeStockQuery.h"
 #include "modules/currentstock/frmTimeStockFind.h"
-#include "platform/ui/FlexGrid.h"
-#include "platform/ui/FlexView.h"
-#include "platform/ui/KeyedToolBar.h"
-#include "platform/ui/PromptService.h"
-#include "platform/ui/StatusPanels.h"
+#include "platform/ui/grid/FlexGrid.h"
+#include "platform/ui/grid/FlexView.h"
+#include "platform/ui/widgets/KeyedToolBar.h"
+#include "platform/ui/prompts/PromptService.h"
+#include "platform/ui/widgets/StatusPanels.h"
 
 #include <QLabel>
 #include <QMouseEvent>

@@ -5,7 +5,7 @@
 #include "billframe/editor/frmMainBill.h"
 #include "common/interfaces/CallerCode.h"
 #include "modules/in/InModule.h"
-#include "platform/ui/PromptService.h"
+#include "platform/ui/prompts/PromptService.h"
 
 clsCGIn::clsCGIn()
 {

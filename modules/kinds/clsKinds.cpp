@@ -5,7 +5,7 @@
 #include "billframe/journal/BillQuery.h"
 #include "common/interfaces/CallerCode.h"
 #include "modules/kinds/KindsModule.h"
-#include "platform/ui/PromptService.h"
+#include "platform/ui/prompts/PromptService.h"
 
 clsKinds::clsKinds()
 {

@@ -8,7 +8,7 @@
 #include "common/mdlMain.h"
 #include "modules/out/InboundLines.h"
 #include "platform/component/ComponentFactory.h"
-#include "platform/ui/PromptService.h"
+#include "platform/ui/prompts/PromptService.h"
 
 #include <QCoreApplication>
 

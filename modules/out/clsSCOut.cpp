@@ -5,7 +5,7 @@
 #include "billframe/journal/BillQuery.h"
 #include "common/interfaces/CallerCode.h"
 #include "modules/out/OutModule.h"
-#include "platform/ui/PromptService.h"
+#include "platform/ui/prompts/PromptService.h"
 
 // The components this module calls get the stock-count rights text until the rights check
 // of a non-administrator replaces it with the operator's own list.

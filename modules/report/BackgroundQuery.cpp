@@ -5,8 +5,8 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/server/SharedConnections.h"
-#include "platform/ui/BackgroundWork.h"
-#include "platform/ui/WaitDialog.h"
+#include "platform/ui/prompts/BackgroundWork.h"
+#include "platform/ui/prompts/WaitDialog.h"
 
 #include <QEventLoop>
 #include <exception>

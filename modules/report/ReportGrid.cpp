@@ -1,11 +1,11 @@
 #include "modules/report/ReportGrid.h"
 
 #include "modules/report/ReportRows.h"
-#include "platform/ui/DisplayFormat.h"
-#include "platform/ui/FlexGrid.h"
-#include "platform/ui/FlexModel.h"
-#include "platform/ui/PackedRows.h"
-#include "platform/ui/RowBorder.h"
+#include "platform/ui/grid/DisplayFormat.h"
+#include "platform/ui/grid/FlexGrid.h"
+#include "platform/ui/grid/FlexModel.h"
+#include "platform/ui/grid/PackedRows.h"
+#include "platform/ui/grid/RowBorder.h"
 
 namespace reportgrid {
 

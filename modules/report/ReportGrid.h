@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/Align.h"
+#include "platform/ui/grid/Align.h"
 
 #include <QColor>
 #include <QList>

@@ -2,9 +2,9 @@
 
 #include "modules/report/CodeBox.h"
 #include "modules/report/ReportModule.h"
-#include "platform/ui/DatePicker.h"
-#include "platform/ui/DialogKeys.h"
-#include "platform/ui/PromptService.h"
+#include "platform/ui/input/DatePicker.h"
+#include "platform/ui/input/DialogKeys.h"
+#include "platform/ui/prompts/PromptService.h"
 
 #include <QDate>
 #include <QDialog>

@@ -12,11 +12,11 @@
 #include "platform/db/DbError.h"
 #include "platform/report/FlexGridSource.h"
 #include "platform/report/Report.h"
-#include "platform/ui/EnterOpensRow.h"
-#include "platform/ui/FlexGrid.h"
-#include "platform/ui/KeyedToolBar.h"
-#include "platform/ui/PromptService.h"
-#include "platform/ui/StatusPanels.h"
+#include "platform/ui/grid/EnterOpensRow.h"
+#include "platform/ui/grid/FlexGrid.h"
+#include "platform/ui/widgets/KeyedToolBar.h"
+#include "platform/ui/prompts/PromptService.h"
+#include "platform/ui/widgets/StatusPanels.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -16,7 +16,7 @@
 #include "modules/report/inoutbalance/frmGoodsSumFind.h"
 #include "modules/report/summary/frmSummaryFind.h"
 #include "modules/report/summary/frmSummaryResult.h"
-#include "platform/ui/PromptService.h"
+#include "platform/ui/prompts/PromptService.h"
 
 #include <QDialog>
 

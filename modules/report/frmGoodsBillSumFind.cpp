@@ -4,7 +4,7 @@
 #include "modules/report/CodeRange.h"
 #include "modules/report/ReportQuery.h"
 #include "modules/report/frmGoodsBillSumResult.h"
-#include "platform/ui/DatePicker.h"
+#include "platform/ui/input/DatePicker.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

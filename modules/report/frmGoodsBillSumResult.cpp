@@ -7,11 +7,11 @@
 #include "modules/report/ReportQuery.h"
 #include "modules/report/frmGoodsBillSumFind.h"
 #include "modules/report/detail/frmGoodsInOutDetailResult.h"
-#include "platform/ui/DatePicker.h"
-#include "platform/ui/DialogKeys.h"
+#include "platform/ui/input/DatePicker.h"
+#include "platform/ui/input/DialogKeys.h"
 #include "platform/db/Connection.h"
-#include "platform/ui/FlexGrid.h"
-#include "platform/ui/PromptService.h"
+#include "platform/ui/grid/FlexGrid.h"
+#include "platform/ui/prompts/PromptService.h"
 
 #include <QDate>
 #include <QHBoxLayout>

@@ -7,9 +7,9 @@
 #include "modules/report/ReportQuery.h"
 #include "modules/report/frmNoticeFind.h"
 #include "platform/db/Connection.h"
-#include "platform/ui/DialogKeys.h"
-#include "platform/ui/FlexGrid.h"
-#include "platform/ui/PromptService.h"
+#include "platform/ui/input/DialogKeys.h"
+#include "platform/ui/grid/FlexGrid.h"
+#include "platform/ui/prompts/PromptService.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -6,9 +6,9 @@
 #include "platform/report/GridDocument.h"
 #include "platform/report/GridSource.h"
 #include "platform/report/PageView.h"
-#include "platform/ui/FlexGrid.h"
-#include "platform/ui/KeyedToolBar.h"
-#include "platform/ui/PromptService.h"
+#include "platform/ui/grid/FlexGrid.h"
+#include "platform/ui/widgets/KeyedToolBar.h"
+#include "platform/ui/prompts/PromptService.h"
 
 #include <QAction>
 #include <QCloseEvent>

@@ -2,7 +2,7 @@
 
 #include "modules/selfreport/SelfReportModule.h"
 #include "platform/db/DbError.h"
-#include "platform/ui/FlexGrid.h"
+#include "platform/ui/grid/FlexGrid.h"
 
 namespace listrows {
 

@@ -1,6 +1,6 @@
 #include "modules/selfreport/ModuleWindow.h"
 
-#include "platform/ui/KeyedToolBar.h"
+#include "platform/ui/widgets/KeyedToolBar.h"
 
 #include <QDialog>
 #include <QMenuBar>

@@ -2,7 +2,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionString.h"
-#include "platform/ui/PromptService.h"
+#include "platform/ui/prompts/PromptService.h"
 
 #include <QString>
 

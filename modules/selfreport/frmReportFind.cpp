@@ -13,9 +13,9 @@
 #include "platform/db/CancellableQuery.h"
 #include "platform/db/DbError.h"
 #include "platform/report/Report.h"
-#include "platform/ui/DialogKeys.h"
-#include "platform/ui/SpreadGrid.h"
-#include "platform/ui/WaitDialog.h"
+#include "platform/ui/input/DialogKeys.h"
+#include "platform/ui/grid/SpreadGrid.h"
+#include "platform/ui/prompts/WaitDialog.h"
 
 #include <QDate>
 #include <QHBoxLayout>

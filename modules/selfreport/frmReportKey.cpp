@@ -5,8 +5,8 @@
 #include "modules/selfreport/ReportKeyStore.h"
 #include "modules/selfreport/SelfReportModule.h"
 #include "modules/selfreport/frmReportKeyPro.h"
-#include "platform/ui/FlexGrid.h"
-#include "platform/ui/KeyedToolBar.h"
+#include "platform/ui/grid/FlexGrid.h"
+#include "platform/ui/widgets/KeyedToolBar.h"
 
 #include <QGroupBox>
 #include <QMenuBar>

@@ -4,8 +4,8 @@
 #include "modules/selfreport/ReportKeyStore.h"
 #include "modules/selfreport/SelfReportModule.h"
 #include "platform/db/DbError.h"
-#include "platform/ui/KeyedToolBar.h"
-#include "platform/ui/SpreadGrid.h"
+#include "platform/ui/widgets/KeyedToolBar.h"
+#include "platform/ui/grid/SpreadGrid.h"
 
 #include <QMenuBar>
 #include <QVBoxLayout>

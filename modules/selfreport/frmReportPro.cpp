@@ -12,8 +12,8 @@
 #include "platform/db/DbError.h"
 #include "platform/os/SystemReason.h"
 #include "platform/report/DefaultTemplates.h"
-#include "platform/ui/FlexGrid.h"
-#include "platform/ui/KeyedToolBar.h"
+#include "platform/ui/grid/FlexGrid.h"
+#include "platform/ui/widgets/KeyedToolBar.h"
 
 #include <QDir>
 #include <QFile>

@@ -7,7 +7,7 @@
 #include "modules/selfreport/frmReportFind.h"
 #include "modules/selfreport/frmReportKey.h"
 #include "modules/selfreport/frmReportPro.h"
-#include "platform/ui/FlexGrid.h"
+#include "platform/ui/grid/FlexGrid.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

@@ -1,7 +1,7 @@
 #include "modules/setup/DesignerCanvas.h"
 
 #include "billframe/editor/BillHeadPanel.h"
-#include "platform/ui/GridUnits.h"
+#include "platform/ui/grid/GridUnits.h"
 
 #include <QPainter>
 

@@ -1,7 +1,7 @@
 #include "modules/setup/DesignerLayout.h"
 
 #include "platform/db/Connection.h"
-#include "platform/ui/ColumnFormula.h"
+#include "platform/ui/grid/ColumnFormula.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include "modules/setup/MenuCommand.h"
 #include "modules/setup/SetupLists.h"
 #include "platform/db/DbError.h"
-#include "platform/ui/KeyedToolBar.h"
-#include "platform/ui/KeyedTree.h"
-#include "platform/ui/PromptService.h"
-#include "platform/ui/SpreadGrid.h"
+#include "platform/ui/widgets/KeyedToolBar.h"
+#include "platform/ui/widgets/KeyedTree.h"
+#include "platform/ui/prompts/PromptService.h"
+#include "platform/ui/grid/SpreadGrid.h"
 
 #include <QHBoxLayout>
 #include <QMenuBar>

@@ -1,6 +1,6 @@
 #include "modules/setup/PropertySheet.h"
 
-#include "platform/ui/SpreadGrid.h"
+#include "platform/ui/grid/SpreadGrid.h"
 
 namespace {
 constexpr int kLabel = 1;

@@ -3,8 +3,8 @@
 #include "modules/setup/ClassLists.h"
 #include "modules/setup/MenuCommand.h"
 #include "modules/setup/PropertySheet.h"
-#include "platform/ui/KeyedToolBar.h"
-#include "platform/ui/SpreadGrid.h"
+#include "platform/ui/widgets/KeyedToolBar.h"
+#include "platform/ui/grid/SpreadGrid.h"
 
 #include <QMenuBar>
 #include <QVBoxLayout>

@@ -1,7 +1,7 @@
 #include "modules/setup/WorkbookReading.h"
 
-#include "platform/ui/ProgressBar.h"
-#include "platform/ui/PromptService.h"
+#include "platform/ui/widgets/ProgressBar.h"
+#include "platform/ui/prompts/PromptService.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -5,7 +5,7 @@
 #include "modules/setup/frmBillResult.h"
 #include "modules/setup/frmInOutport.h"
 #include "modules/setup/frmMainBillSelf.h"
-#include "platform/ui/PromptService.h"
+#include "platform/ui/prompts/PromptService.h"
 
 bool clsTAVOSetup::admitted(const QString& strSerialNo, const char* code)
 {

@@ -6,10 +6,10 @@
 #include "modules/setup/frmResultInfoSetup.h"
 #include "modules/setup/frmSetupFind.h"
 #include "platform/db/DbError.h"
-#include "platform/ui/FlexGrid.h"
-#include "platform/ui/KeyedToolBar.h"
-#include "platform/ui/PromptService.h"
-#include "platform/ui/RowBorder.h"
+#include "platform/ui/grid/FlexGrid.h"
+#include "platform/ui/widgets/KeyedToolBar.h"
+#include "platform/ui/prompts/PromptService.h"
+#include "platform/ui/grid/RowBorder.h"
 
 #include <QLabel>
 #include <QMenuBar>

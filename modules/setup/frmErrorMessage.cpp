@@ -1,6 +1,6 @@
 #include "modules/setup/frmErrorMessage.h"
 
-#include "platform/ui/FlexGrid.h"
+#include "platform/ui/grid/FlexGrid.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

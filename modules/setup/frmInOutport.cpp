@@ -8,10 +8,10 @@
 #include "modules/setup/frmErrorMessage.h"
 #include "platform/db/DbError.h"
 #include "platform/sheet/XlsxWriter.h"
-#include "platform/ui/FlexGrid.h"
-#include "platform/ui/ProgressBar.h"
-#include "platform/ui/PromptService.h"
-#include "platform/ui/ReadOnlyLook.h"
+#include "platform/ui/grid/FlexGrid.h"
+#include "platform/ui/widgets/ProgressBar.h"
+#include "platform/ui/prompts/PromptService.h"
+#include "platform/ui/input/ReadOnlyLook.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>

@@ -4,7 +4,7 @@
 #include "modules/setup/ExchangeFields.h"
 #include "platform/sheet/SheetTable.h"
 #include "platform/sheet/XlsxReader.h"
-#include "platform/ui/WizardFrame.h"
+#include "platform/ui/widgets/WizardFrame.h"
 
 class QComboBox;
 class QLabel;

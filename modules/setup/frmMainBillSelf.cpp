@@ -11,10 +11,10 @@
 #include "modules/setup/MenuCommand.h"
 #include "modules/setup/frmMainBillSelfA.h"
 #include "modules/setup/frmMainBillSelfB.h"
-#include "platform/ui/GridUnits.h"
-#include "platform/ui/KeyedToolBar.h"
-#include "platform/ui/PromptService.h"
-#include "platform/ui/SpreadGrid.h"
+#include "platform/ui/grid/GridUnits.h"
+#include "platform/ui/widgets/KeyedToolBar.h"
+#include "platform/ui/prompts/PromptService.h"
+#include "platform/ui/grid/SpreadGrid.h"
 
 #include <QApplication>
 #include <QLabel>

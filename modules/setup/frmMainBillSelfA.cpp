@@ -3,7 +3,7 @@
 #include "common/Session.h"
 #include "modules/setup/DesignerLayout.h"
 #include "modules/setup/PropertySheet.h"
-#include "platform/ui/PromptService.h"
+#include "platform/ui/prompts/PromptService.h"
 
 frmMainBillSelfA::frmMainBillSelfA(DesignerField& field, const ClassLists& lists, QWidget* parent)
     : PropertySheetWindow(QStringLiteral("单据自定义(主表)"), Visible, parent), m_field(field)

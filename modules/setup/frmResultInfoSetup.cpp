@@ -1,7 +1,7 @@
 #include "modules/setup/frmResultInfoSetup.h"
 
 #include "modules/setup/ResultColumns.h"
-#include "platform/ui/SpreadGrid.h"
+#include "platform/ui/grid/SpreadGrid.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "modules/setup/FindFields.h"
 #include "platform/db/Connection.h"
-#include "platform/ui/SpreadGrid.h"
+#include "platform/ui/grid/SpreadGrid.h"
 
 namespace {
 

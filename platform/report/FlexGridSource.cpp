@@ -1,6 +1,6 @@
 #include "platform/report/FlexGridSource.h"
 
-#include "platform/ui/FlexGrid.h"
+#include "platform/ui/grid/FlexGrid.h"
 
 namespace rk {
 

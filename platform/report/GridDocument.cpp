@@ -4,7 +4,7 @@
 #include "platform/report/GridSource.h"
 #include "platform/report/Output.h"
 #include "platform/report/Texts.h"
-#include "platform/ui/PromptService.h"
+#include "platform/ui/prompts/PromptService.h"
 
 #include <QPainter>
 #include <QPrinter>

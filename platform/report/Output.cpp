@@ -2,7 +2,7 @@
 
 #include "platform/report/RadicalIdeographs.h"
 
-#include "platform/ui/PromptService.h"
+#include "platform/ui/prompts/PromptService.h"
 
 #include <QFile>
 #include <QPageSetupDialog>

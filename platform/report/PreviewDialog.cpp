@@ -5,7 +5,7 @@
 #include "platform/report/Report.h"
 #include "platform/report/Texts.h"
 #include "platform/settings/SettingsStore.h"
-#include "platform/ui/PromptService.h"
+#include "platform/ui/prompts/PromptService.h"
 
 #include <QAction>
 #include <QComboBox>

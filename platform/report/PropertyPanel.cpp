@@ -1,7 +1,7 @@
 #include "platform/report/PropertyPanel.h"
 
 #include "platform/report/Template.h"
-#include "platform/ui/PromptService.h"
+#include "platform/ui/prompts/PromptService.h"
 
 #include <QCheckBox>
 #include <QComboBox>

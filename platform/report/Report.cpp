@@ -5,7 +5,7 @@
 #include "platform/report/PreviewDialog.h"
 #include "platform/report/TemplateIo.h"
 #include "platform/report/Texts.h"
-#include "platform/ui/PromptService.h"
+#include "platform/ui/prompts/PromptService.h"
 
 #include <QFile>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/report/Template.h"
-#include "platform/ui/DisplayFormat.h"
+#include "platform/ui/grid/DisplayFormat.h"
 
 #include <QVariant>
 #include <optional>

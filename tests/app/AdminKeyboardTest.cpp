@@ -8,8 +8,8 @@
 #include "app/users/frmPrivillenge.h"
 #include "app/users/frmUser.h"
 #include "app/widgets/FilePathRow.h"
-#include "platform/ui/FlexGrid.h"
-#include "platform/ui/SpreadGrid.h"
+#include "platform/ui/grid/FlexGrid.h"
+#include "platform/ui/grid/SpreadGrid.h"
 #include "tests/support/PressAltKey.h"
 
 #include <QApplication>

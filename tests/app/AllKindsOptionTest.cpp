@@ -3,7 +3,7 @@
 #include "app/admin/frmStockInfo.h"
 #include "app/login/LoginCheck.h"
 #include "common/BillKindView.h"
-#include "platform/ui/SpreadGrid.h"
+#include "platform/ui/grid/SpreadGrid.h"
 
 #include <QFile>
 #include <QPushButton>

@@ -2,7 +2,7 @@
 
 #include "app/admin/frmBillPrint.h"
 #include "common/PrintTemplateStore.h"
-#include "platform/ui/FlexGrid.h"
+#include "platform/ui/grid/FlexGrid.h"
 #include "tests/support/SystemWords.h"
 
 #include <QDir>

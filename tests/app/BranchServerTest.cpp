@@ -9,7 +9,7 @@
 #include "common/mdlMain.h"
 #include "platform/db/server/ServerPasswords.h"
 #include "platform/settings/SettingsStore.h"
-#include "platform/ui/StatusPanels.h"
+#include "platform/ui/widgets/StatusPanels.h"
 #include "tests/support/OwnServer.h"
 
 #include <QDirIterator>

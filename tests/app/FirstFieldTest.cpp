@@ -14,9 +14,9 @@
 #include "app/users/frmInsertUser.h"
 #include "app/users/frmPrivillenge.h"
 #include "app/widgets/FilePathRow.h"
-#include "platform/ui/DatePicker.h"
-#include "platform/ui/KeyedTree.h"
-#include "platform/ui/SpreadGrid.h"
+#include "platform/ui/input/DatePicker.h"
+#include "platform/ui/widgets/KeyedTree.h"
+#include "platform/ui/grid/SpreadGrid.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -7,8 +7,8 @@
 #include "app/mainwindow/frmNotice.h"
 #include "common/PasswordHash.h"
 #include "common/mdlMain.h"
-#include "platform/ui/FlexGrid.h"
-#include "platform/ui/StatusPanels.h"
+#include "platform/ui/grid/FlexGrid.h"
+#include "platform/ui/widgets/StatusPanels.h"
 
 #include <QAction>
 #include <QDir>

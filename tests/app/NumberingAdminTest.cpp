@@ -4,7 +4,7 @@
 #include "app/admin/frmBillNoManage.h"
 #include "app/admin/frmLossBillNo.h"
 #include "billframe/store/BillNumbering.h"
-#include "platform/ui/SpreadGrid.h"
+#include "platform/ui/grid/SpreadGrid.h"
 #include "tests/support/InjectedFault.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include "app/users/UserAdmin.h"
 #include "app/users/frmPrivillenge.h"
 #include "common/PasswordHash.h"
-#include "platform/ui/KeyedTree.h"
-#include "platform/ui/SpreadGrid.h"
+#include "platform/ui/widgets/KeyedTree.h"
+#include "platform/ui/grid/SpreadGrid.h"
 #include "tests/support/InjectedFault.h"
 
 #include <QTest>

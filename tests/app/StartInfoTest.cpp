@@ -2,7 +2,7 @@
 #include "app/login/frmLogin.h"
 #include "app/login/frmStockStartInfo.h"
 #include "common/Session.h"
-#include "platform/ui/DatePicker.h"
+#include "platform/ui/input/DatePicker.h"
 #include "tests/support/AccountSetFixture.h"
 #include "tests/support/PressAltKey.h"
 #include "tests/support/TypeText.h"

@@ -3,8 +3,8 @@
 #include "common/Session.h"
 #include "common/mdlMain.h"
 #include "platform/settings/IniFile.h"
-#include "platform/ui/FlexGrid.h"
-#include "platform/ui/FlexView.h"
+#include "platform/ui/grid/FlexGrid.h"
+#include "platform/ui/grid/FlexView.h"
 #include "tests/support/AccountSetFixture.h"
 
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #include "app/mainwindow/frmMain.h"
 #include "common/Session.h"
-#include "platform/ui/StatusPanels.h"
+#include "platform/ui/widgets/StatusPanels.h"
 #include "tests/app/MainWindowFixture.h"
 
 namespace {

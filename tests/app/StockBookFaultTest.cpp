@@ -7,7 +7,7 @@
 #include "billframe/store/StockPosting.h"
 #include "common/Session.h"
 #include "common/stockbooks/LastCostDate.h"
-#include "platform/ui/SpreadGrid.h"
+#include "platform/ui/grid/SpreadGrid.h"
 #include "tests/app/MainWindowFixture.h"
 #include "tests/support/HeldCommits.h"
 #include "tests/support/OwnServer.h"

@@ -3,8 +3,8 @@
 #include "app/admin/StockParams.h"
 #include "app/admin/frmStockInfo.h"
 #include "common/mdlMain.h"
-#include "platform/ui/SpreadGrid.h"
-#include "platform/ui/SpreadView.h"
+#include "platform/ui/grid/SpreadGrid.h"
+#include "platform/ui/grid/SpreadView.h"
 #include "tests/support/InjectedFault.h"
 
 #include <QApplication>

@@ -5,9 +5,9 @@
 #include "app/users/frmChangePassword.h"
 #include "app/users/frmInsertUser.h"
 #include "app/users/frmUser.h"
-#include "platform/ui/FlexGrid.h"
+#include "platform/ui/grid/FlexGrid.h"
 #include "tests/support/InjectedFault.h"
-#include "platform/ui/KeyedToolBar.h"
+#include "platform/ui/widgets/KeyedToolBar.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -2,8 +2,8 @@
 #include "common/Session.h"
 #include "common/stockbooks/StockRebuild.h"
 #include "common/stockbooks/WarehouseStock.h"
-#include "platform/ui/SpreadGrid.h"
-#include "platform/ui/SpreadView.h"
+#include "platform/ui/grid/SpreadGrid.h"
+#include "platform/ui/grid/SpreadView.h"
 #include "tests/support/LoggedInFixture.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 #include "app/stockbooks/frmUnCheckBill.h"
 #include "billframe/editor/frmMainBill1.h"
 #include "common/Session.h"
-#include "platform/ui/DatePicker.h"
-#include "platform/ui/FlexGrid.h"
+#include "platform/ui/input/DatePicker.h"
+#include "platform/ui/grid/FlexGrid.h"
 #include "tests/app/MainWindowFixture.h"
 
 #include <QApplication>

@@ -4,9 +4,9 @@
 #include "basedata/frmOtherBase.h"
 #include "basedata/ItemClass.h"
 #include "common/Session.h"
-#include "platform/ui/FlexGrid.h"
-#include "platform/ui/KeyedToolBar.h"
-#include "platform/ui/KeyedTree.h"
+#include "platform/ui/grid/FlexGrid.h"
+#include "platform/ui/widgets/KeyedToolBar.h"
+#include "platform/ui/widgets/KeyedTree.h"
 #include "tests/support/AccountSetFixture.h"
 
 #include <QAction>

@@ -1,11 +1,11 @@
 #include "basedata/clsBaseItem.h"
 #include "basedata/frmItemList.h"
 #include "common/Session.h"
-#include "platform/ui/FlexGrid.h"
-#include "platform/ui/FlexModel.h"
-#include "platform/ui/FlexView.h"
-#include "platform/ui/KeyedToolBar.h"
-#include "platform/ui/KeyedTree.h"
+#include "platform/ui/grid/FlexGrid.h"
+#include "platform/ui/grid/FlexModel.h"
+#include "platform/ui/grid/FlexView.h"
+#include "platform/ui/widgets/KeyedToolBar.h"
+#include "platform/ui/widgets/KeyedTree.h"
 #include "tests/support/LoggedInFixture.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 #include "billframe/JournalProfile.h"
 #include "billframe/editor/frmMainBill.h"
 #include "billframe/journal/frmMainBillFind.h"
-#include "platform/ui/DatePicker.h"
-#include "platform/ui/SearchCombo.h"
+#include "platform/ui/input/DatePicker.h"
+#include "platform/ui/input/SearchCombo.h"
 #include "tests/billframe/BillFixture.h"
 #include "tests/support/TypeText.h"
 

@@ -2,7 +2,7 @@
 #include "billframe/editor/EditorOptions.h"
 #include "billframe/editor/HeadLookup.h"
 #include "common/mdlMain.h"
-#include "platform/ui/KeyedToolBar.h"
+#include "platform/ui/widgets/KeyedToolBar.h"
 #include "tests/billframe/BillFixture.h"
 
 #include <QAction>

@@ -2,7 +2,7 @@
 // browses, a save acts on exactly what the mode says, and nothing of one opening leaks into
 // the next.
 #include "billframe/editor/HeadLookup.h"
-#include "platform/ui/KeyedToolBar.h"
+#include "platform/ui/widgets/KeyedToolBar.h"
 #include "tests/billframe/BillFixture.h"
 
 #include <QAction>

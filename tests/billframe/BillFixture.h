@@ -7,8 +7,8 @@
 #include "billframe/store/StockPosting.h"
 #include "billframe/editor/frmMainBill.h"
 #include "common/Session.h"
-#include "platform/ui/SpreadGrid.h"
-#include "platform/ui/SpreadView.h"
+#include "platform/ui/grid/SpreadGrid.h"
+#include "platform/ui/grid/SpreadView.h"
 #include "tests/billframe/EditorTyping.h"
 #include "tests/support/LoggedInFixture.h"
 

@@ -1,6 +1,6 @@
 #include "basedata/frmItemList.h"
-#include "platform/ui/ListPopup.h"
-#include "platform/ui/SpreadModel.h"
+#include "platform/ui/input/ListPopup.h"
+#include "platform/ui/grid/SpreadModel.h"
 #include "tests/billframe/BillFixture.h"
 
 #include <QAction>

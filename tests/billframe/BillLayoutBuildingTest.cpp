@@ -1,8 +1,8 @@
 #include "billframe/editor/frmMainBill.h"
 #include "billframe/editor/frmMainBill1.h"
 #include "billframe/store/BillSaver.h"
-#include "platform/ui/SearchCombo.h"
-#include "platform/ui/SpreadGrid.h"
+#include "platform/ui/input/SearchCombo.h"
+#include "platform/ui/grid/SpreadGrid.h"
 #include "tests/billframe/BillFixture.h"
 
 #include <QComboBox>

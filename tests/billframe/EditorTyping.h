@@ -1,10 +1,10 @@
 #pragma once
 
 #include "billframe/editor/frmMainBill.h"
-#include "platform/ui/SearchCombo.h"
-#include "platform/ui/SpreadGrid.h"
-#include "platform/ui/ScriptedPrompts.h"
-#include "platform/ui/SpreadView.h"
+#include "platform/ui/input/SearchCombo.h"
+#include "platform/ui/grid/SpreadGrid.h"
+#include "platform/ui/prompts/ScriptedPrompts.h"
+#include "platform/ui/grid/SpreadView.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -5,9 +5,9 @@
 #include "billframe/journal/BillQuery.h"
 #include "billframe/journal/frmMainBillFind.h"
 #include "billframe/journal/frmMainBillResult.h"
-#include "platform/ui/CodeCombo.h"
-#include "platform/ui/DatePicker.h"
-#include "platform/ui/FlexGrid.h"
+#include "platform/ui/input/CodeCombo.h"
+#include "platform/ui/input/DatePicker.h"
+#include "platform/ui/grid/FlexGrid.h"
 #include "tests/billframe/BillFixture.h"
 
 #include <QLabel>

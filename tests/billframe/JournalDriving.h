@@ -2,9 +2,9 @@
 
 #include "billframe/journal/frmMainBillFind.h"
 #include "billframe/journal/frmMainBillResult.h"
-#include "platform/ui/DatePicker.h"
-#include "platform/ui/FlexGrid.h"
-#include "platform/ui/ScriptedPrompts.h"
+#include "platform/ui/input/DatePicker.h"
+#include "platform/ui/grid/FlexGrid.h"
+#include "platform/ui/prompts/ScriptedPrompts.h"
 
 #include <QDate>
 #include <functional>

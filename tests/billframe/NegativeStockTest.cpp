@@ -6,8 +6,8 @@
 #include "billframe/editor/frmTip.h"
 #include "billframe/store/BillSaver.h"
 #include "common/stockbooks/FifoCosting.h"
-#include "platform/ui/FlexGrid.h"
-#include "platform/ui/FlexView.h"
+#include "platform/ui/grid/FlexGrid.h"
+#include "platform/ui/grid/FlexView.h"
 #include "tests/billframe/BillFixture.h"
 
 #include <QCoreApplication>

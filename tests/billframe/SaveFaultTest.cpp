@@ -2,7 +2,7 @@
 #include "billframe/store/StockPosting.h"
 #include "common/mdlMain.h"
 #include "platform/db/DbError.h"
-#include "platform/ui/SearchCombo.h"
+#include "platform/ui/input/SearchCombo.h"
 #include "billframe/journal/BillQuery.h"
 #include "tests/billframe/BillFixture.h"
 #include "tests/billframe/JournalDriving.h"

@@ -3,7 +3,7 @@
 #include "common/windows/frmBatchno.h"
 #include "common/mdlStock.h"
 #include "platform/db/DbError.h"
-#include "platform/ui/FlexGrid.h"
+#include "platform/ui/grid/FlexGrid.h"
 #include "tests/billframe/BillFixture.h"
 
 #include <QLineEdit>

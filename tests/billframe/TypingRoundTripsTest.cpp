@@ -3,8 +3,8 @@
 // shown cost no list of their own; a list is fetched while the keys go on.
 #include "billframe/editor/HeadLookup.h"
 #include "tests/billframe/RelayedBillFixture.h"
-#include "platform/ui/ListPopup.h"
-#include "platform/ui/SearchCombo.h"
+#include "platform/ui/input/ListPopup.h"
+#include "platform/ui/input/SearchCombo.h"
 
 #include <QLineEdit>
 

@@ -3,7 +3,7 @@
 // 取消; its windows are painted meanwhile; 取消 gives the window back with a word of what was not
 // done, and once the network is back the same window works on.
 #include "platform/db/WatchedWait.h"
-#include "platform/ui/WaitDialogWatcher.h"
+#include "platform/ui/prompts/WaitDialogWatcher.h"
 #include "tests/billframe/BillFixture.h"
 #include "tests/support/RelayedClerk.h"
 

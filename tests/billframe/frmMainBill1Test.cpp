@@ -1,7 +1,7 @@
 #include "billframe/editor/frmMainBill1.h"
 #include "common/Session.h"
-#include "platform/ui/DatePicker.h"
-#include "platform/ui/SpreadGrid.h"
+#include "platform/ui/input/DatePicker.h"
+#include "platform/ui/grid/SpreadGrid.h"
 #include "tests/support/LoggedInFixture.h"
 
 #include <QComboBox>

@@ -5,7 +5,7 @@
 #include "common/Session.h"
 #include "common/listwindow/GridWidths.h"
 #include "platform/db/server/SharedConnections.h"
-#include "platform/ui/FlexGrid.h"
+#include "platform/ui/grid/FlexGrid.h"
 #include "tests/support/HeldCommits.h"
 #include "tests/support/LoggedInFixture.h"
 #include "tests/support/OwnServer.h"

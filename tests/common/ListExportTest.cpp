@@ -1,6 +1,6 @@
 #include "common/listwindow/ListExport.h"
 #include "platform/sheet/XlsxReader.h"
-#include "platform/ui/FlexGrid.h"
+#include "platform/ui/grid/FlexGrid.h"
 #include "tests/platform/sheet/ZipWorkbook.h"
 #include "tests/support/AccountSetFixture.h"
 

@@ -1,5 +1,5 @@
 #include "common/windows/frmFieldDescription.h"
-#include "platform/ui/FlexGrid.h"
+#include "platform/ui/grid/FlexGrid.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -8,8 +8,8 @@
 #include "platform/report/PropertyPanel.h"
 #include "platform/report/Report.h"
 #include "platform/report/TemplateIo.h"
-#include "platform/ui/FlexGrid.h"
-#include "platform/ui/KeyedToolBar.h"
+#include "platform/ui/grid/FlexGrid.h"
+#include "platform/ui/widgets/KeyedToolBar.h"
 #include "tests/support/AccountSetFixture.h"
 #include "tests/support/InjectedFault.h"
 

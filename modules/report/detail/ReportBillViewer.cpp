@@ -1,7 +1,7 @@
 #include "modules/report/detail/ReportBillViewer.h"
 
 #include "billframe/editor/frmMainBill1.h"
-#include "platform/ui/FlexGrid.h"
+#include "platform/ui/grid/FlexGrid.h"
 
 namespace reportbills {
 

@@ -5,8 +5,8 @@
 #include "modules/report/ReportQuery.h"
 #include "modules/report/detail/StockLedger.h"
 #include "modules/report/detail/frmGoodsDetailByItemResult.h"
-#include "platform/ui/DatePicker.h"
-#include "platform/ui/PromptService.h"
+#include "platform/ui/input/DatePicker.h"
+#include "platform/ui/prompts/PromptService.h"
 
 #include <QCheckBox>
 #include <QDate>

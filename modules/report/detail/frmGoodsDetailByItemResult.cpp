@@ -11,9 +11,9 @@
 #include "modules/report/detail/frmGoodsDetailByItemFind.h"
 #include "platform/db/DbError.h"
 #include "platform/report/Report.h"
-#include "platform/ui/FlexGrid.h"
-#include "platform/ui/KeyedToolBar.h"
-#include "platform/ui/PromptService.h"
+#include "platform/ui/grid/FlexGrid.h"
+#include "platform/ui/widgets/KeyedToolBar.h"
+#include "platform/ui/prompts/PromptService.h"
 
 #include <QAction>
 #include <QHBoxLayout>

@@ -10,9 +10,9 @@
 #include "modules/report/ReportQuery.h"
 #include "modules/report/detail/frmGoodsInOutDetailResult.h"
 #include "platform/db/DbError.h"
-#include "platform/ui/CodeCombo.h"
-#include "platform/ui/DatePicker.h"
-#include "platform/ui/PromptService.h"
+#include "platform/ui/input/CodeCombo.h"
+#include "platform/ui/input/DatePicker.h"
+#include "platform/ui/prompts/PromptService.h"
 
 #include <QCheckBox>
 #include <QDate>

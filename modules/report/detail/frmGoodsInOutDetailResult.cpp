@@ -7,10 +7,10 @@
 #include "modules/report/detail/frmGoodsInOutDetailFind.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
-#include "platform/ui/FlexGrid.h"
-#include "platform/ui/KeyedToolBar.h"
-#include "platform/ui/PackedRows.h"
-#include "platform/ui/PromptService.h"
+#include "platform/ui/grid/FlexGrid.h"
+#include "platform/ui/widgets/KeyedToolBar.h"
+#include "platform/ui/grid/PackedRows.h"
+#include "platform/ui/prompts/PromptService.h"
 
 #include <QAction>
 #include <QLabel>

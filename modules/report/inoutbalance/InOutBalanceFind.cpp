@@ -5,7 +5,7 @@
 #include "modules/report/ReportQuery.h"
 #include "modules/report/inoutbalance/InOutBalance.h"
 #include "modules/report/inoutbalance/InOutBalanceResult.h"
-#include "platform/ui/DatePicker.h"
+#include "platform/ui/input/DatePicker.h"
 
 #include <QCheckBox>
 #include <QDate>

@@ -6,8 +6,8 @@
 #include "modules/report/inoutbalance/InOutBalance.h"
 #include "modules/report/inoutbalance/InOutBalanceFind.h"
 #include "platform/db/Connection.h"
-#include "platform/ui/FlexGrid.h"
-#include "platform/ui/PromptService.h"
+#include "platform/ui/grid/FlexGrid.h"
+#include "platform/ui/prompts/PromptService.h"
 
 #include <QLabel>
 

@@ -6,9 +6,9 @@
 #include "modules/report/inoutbalance/InOutSummary.h"
 #include "modules/report/inoutbalance/ItemInOutDateResult.h"
 #include "modules/report/inoutbalance/SaleOrderSum.h"
-#include "platform/ui/CodeCombo.h"
-#include "platform/ui/DatePicker.h"
-#include "platform/ui/PromptService.h"
+#include "platform/ui/input/CodeCombo.h"
+#include "platform/ui/input/DatePicker.h"
+#include "platform/ui/prompts/PromptService.h"
 
 #include <QCheckBox>
 #include <QDate>

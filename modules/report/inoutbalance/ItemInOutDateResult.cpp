@@ -12,8 +12,8 @@
 #include "modules/report/inoutbalance/ItemInOutDateFind.h"
 #include "modules/report/inoutbalance/SaleOrderSum.h"
 #include "platform/db/DbError.h"
-#include "platform/ui/FlexGrid.h"
-#include "platform/ui/PromptService.h"
+#include "platform/ui/grid/FlexGrid.h"
+#include "platform/ui/prompts/PromptService.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>

@@ -6,7 +6,7 @@
 #include "modules/report/ReportQuery.h"
 #include "modules/report/inoutbalance/InOutBalance.h"
 #include "modules/report/inoutbalance/frmInOutSumReportResult.h"
-#include "platform/ui/DatePicker.h"
+#include "platform/ui/input/DatePicker.h"
 
 #include <QCheckBox>
 #include <QDate>

@@ -4,8 +4,8 @@
 #include "modules/report/inoutbalance/InOutBalanceResult.h"
 #include "modules/report/inoutbalance/frmInOutSumReportFind.h"
 #include "platform/db/Connection.h"
-#include "platform/ui/FlexGrid.h"
-#include "platform/ui/PromptService.h"
+#include "platform/ui/grid/FlexGrid.h"
+#include "platform/ui/prompts/PromptService.h"
 
 #include <QLabel>
 

@@ -9,9 +9,9 @@
 #include "modules/report/ReportTexts.h"
 #include "modules/report/summary/SummarySettings.h"
 #include "modules/report/summary/frmSummaryResult.h"
-#include "platform/ui/DatePicker.h"
-#include "platform/ui/DialogKeys.h"
-#include "platform/ui/PromptService.h"
+#include "platform/ui/input/DatePicker.h"
+#include "platform/ui/input/DialogKeys.h"
+#include "platform/ui/prompts/PromptService.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -8,8 +8,8 @@
 #include "modules/report/summary/SummarySettings.h"
 #include "modules/report/summary/frmSummaryFind.h"
 #include "platform/db/Connection.h"
-#include "platform/ui/FlexGrid.h"
-#include "platform/ui/PromptService.h"
+#include "platform/ui/grid/FlexGrid.h"
+#include "platform/ui/prompts/PromptService.h"
 
 #include <QLabel>
 

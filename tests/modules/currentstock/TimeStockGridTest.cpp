@@ -1,5 +1,5 @@
 #include "modules/currentstock/TimeStockGrid.h"
-#include "platform/ui/FlexGrid.h"
+#include "platform/ui/grid/FlexGrid.h"
 
 #include <gtest/gtest.h>
 

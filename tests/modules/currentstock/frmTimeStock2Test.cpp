@@ -2,9 +2,9 @@
 #include "common/listwindow/ListPrinter.h"
 #include "modules/currentstock/frmTimeStock2.h"
 #include "platform/report/Report.h"
-#include "platform/ui/FlexGrid.h"
-#include "platform/ui/KeyedTree.h"
-#include "platform/ui/StatusPanels.h"
+#include "platform/ui/grid/FlexGrid.h"
+#include "platform/ui/widgets/KeyedTree.h"
+#include "platform/ui/widgets/StatusPanels.h"
 #include "tests/modules/currentstock/TimeStockFixture.h"
 
 #include <QApplication>

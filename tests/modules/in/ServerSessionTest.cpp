@@ -13,7 +13,7 @@
 #include "common/Session.h"
 #include "modules/report/inoutbalance/ItemInOutDateFind.h"
 #include "platform/db/SetMark.h"
-#include "platform/ui/DatePicker.h"
+#include "platform/ui/input/DatePicker.h"
 #include "tests/billframe/EditorTyping.h"
 #include "tests/billframe/JournalDriving.h"
 #include "tests/support/AccountSetFixture.h"

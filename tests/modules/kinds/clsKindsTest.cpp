@@ -9,8 +9,8 @@
 #include "modules/kinds/clsKinds.h"
 #include "platform/component/ComponentFactory.h"
 #include "platform/report/Report.h"
-#include "platform/ui/DatePicker.h"
-#include "platform/ui/FlexGrid.h"
+#include "platform/ui/input/DatePicker.h"
+#include "platform/ui/grid/FlexGrid.h"
 #include "tests/billframe/BillFixture.h"
 #include "tests/billframe/TwoWarehouses.h"
 

@@ -8,8 +8,8 @@
 #include "modules/out/clsSCOut.h"
 #include "billframe/editor/frmTip.h"
 #include "platform/component/ComponentFactory.h"
-#include "platform/ui/DatePicker.h"
-#include "platform/ui/FlexGrid.h"
+#include "platform/ui/input/DatePicker.h"
+#include "platform/ui/grid/FlexGrid.h"
 #include "tests/billframe/BillFixture.h"
 #include "tests/billframe/JournalDriving.h"
 

@@ -1,7 +1,7 @@
 #include "modules/report/PrintMargins.h"
 #include "modules/report/frmReportPrint.h"
 #include "platform/report/GridDocument.h"
-#include "platform/ui/FlexGrid.h"
+#include "platform/ui/grid/FlexGrid.h"
 #include "tests/modules/report/ReportFixture.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include "modules/selfreport/ReportKeyStore.h"
 #include "modules/selfreport/frmReportKey.h"
 #include "modules/selfreport/frmReportKeyPro.h"
-#include "platform/ui/FlexGrid.h"
-#include "platform/ui/KeyedToolBar.h"
-#include "platform/ui/SpreadGrid.h"
+#include "platform/ui/grid/FlexGrid.h"
+#include "platform/ui/widgets/KeyedToolBar.h"
+#include "platform/ui/grid/SpreadGrid.h"
 
 namespace {
 

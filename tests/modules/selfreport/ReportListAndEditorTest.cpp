@@ -10,8 +10,8 @@
 #include "platform/report/DesignerWidget.h"
 #include "platform/report/Report.h"
 #include "platform/report/TemplateIo.h"
-#include "platform/ui/FlexGrid.h"
-#include "platform/ui/KeyedToolBar.h"
+#include "platform/ui/grid/FlexGrid.h"
+#include "platform/ui/widgets/KeyedToolBar.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -6,8 +6,8 @@
 #include "platform/report/DefaultTemplates.h"
 #include "platform/report/Report.h"
 #include "platform/report/TemplateIo.h"
-#include "platform/ui/FlexGrid.h"
-#include "platform/ui/SpreadGrid.h"
+#include "platform/ui/grid/FlexGrid.h"
+#include "platform/ui/grid/SpreadGrid.h"
 #include "tests/support/TypeText.h"
 
 #include <QApplication>

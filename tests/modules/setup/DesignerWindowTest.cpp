@@ -5,8 +5,8 @@
 #include "modules/setup/frmMainBillSelf.h"
 #include "modules/setup/frmMainBillSelfA.h"
 #include "modules/setup/frmMainBillSelfB.h"
-#include "platform/ui/GridUnits.h"
-#include "platform/ui/KeyedToolBar.h"
+#include "platform/ui/grid/GridUnits.h"
+#include "platform/ui/widgets/KeyedToolBar.h"
 #include "tests/modules/setup/SetupFixture.h"
 
 #include <QApplication>

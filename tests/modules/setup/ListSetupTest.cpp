@@ -5,9 +5,9 @@
 #include "modules/setup/frmBillResult.h"
 #include "modules/setup/frmResultInfoSetup.h"
 #include "modules/setup/frmSetupFind.h"
-#include "platform/ui/FlexGrid.h"
-#include "platform/ui/KeyedTree.h"
-#include "platform/ui/SpreadGrid.h"
+#include "platform/ui/grid/FlexGrid.h"
+#include "platform/ui/widgets/KeyedTree.h"
+#include "platform/ui/grid/SpreadGrid.h"
 #include "tests/modules/setup/SetupFixture.h"
 #include "tests/support/InjectedFault.h"
 

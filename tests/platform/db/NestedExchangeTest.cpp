@@ -6,7 +6,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/RowView.h"
 #include "platform/db/WatchedWait.h"
-#include "platform/ui/WaitDialogWatcher.h"
+#include "platform/ui/prompts/WaitDialogWatcher.h"
 #include "tests/support/AccountSetFixture.h"
 
 #include <QTimer>

@@ -1,6 +1,6 @@
 #include "platform/report/GridDocument.h"
 #include "platform/report/GridSource.h"
-#include "platform/ui/FlexGrid.h"
+#include "platform/ui/grid/FlexGrid.h"
 #include "tests/platform/report/ReportTestSupport.h"
 
 #include <QPageSetupDialog>

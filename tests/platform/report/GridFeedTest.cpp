@@ -2,7 +2,7 @@
 #include "platform/report/GridFeed.h"
 #include "platform/report/GridSource.h"
 #include "platform/report/Report.h"
-#include "platform/ui/FlexGrid.h"
+#include "platform/ui/grid/FlexGrid.h"
 
 #include <gtest/gtest.h>
 

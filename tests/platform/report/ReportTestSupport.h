@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/report/Report.h"
-#include "platform/ui/ScriptedPrompts.h"
+#include "platform/ui/prompts/ScriptedPrompts.h"
 #include "tests/support/PdfPages.h"
 
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "platform/ui/BackgroundWork.h"
+#include "platform/ui/prompts/BackgroundWork.h"
 
 #include <QEventLoop>
 #include <QThread>

@@ -1,4 +1,4 @@
-#include "platform/ui/ColumnFormula.h"
+#include "platform/ui/grid/ColumnFormula.h"
 
 #include <QMap>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "platform/ui/DateTyping.h"
+#include "platform/ui/input/DateTyping.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/ui/DisplayFormat.h"
+#include "platform/ui/grid/DisplayFormat.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "platform/ui/CodeCombo.h"
-#include "platform/ui/ListPopup.h"
-#include "platform/ui/SearchCombo.h"
+#include "platform/ui/input/CodeCombo.h"
+#include "platform/ui/input/ListPopup.h"
+#include "platform/ui/input/SearchCombo.h"
 #include "ShownWindow.h"
 
 #include <QApplication>

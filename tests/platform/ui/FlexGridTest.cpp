@@ -1,8 +1,8 @@
-#include "platform/ui/FlexGrid.h"
+#include "platform/ui/grid/FlexGrid.h"
 
-#include "platform/ui/FlexModel.h"
-#include "platform/ui/FlexView.h"
-#include "platform/ui/RowSource.h"
+#include "platform/ui/grid/FlexModel.h"
+#include "platform/ui/grid/FlexView.h"
+#include "platform/ui/grid/RowSource.h"
 #include "ShownWindow.h"
 
 #include <QAbstractItemModelTester>

@@ -1,9 +1,9 @@
 // Builds a bill-like grid with its totals row and a two-header-row report list, as windows
 // will, and saves screenshots for review in ui-screenshots/ in the build folder.
-#include "platform/ui/FlexGrid.h"
-#include "platform/ui/GridLink.h"
-#include "platform/ui/SpreadGrid.h"
-#include "platform/ui/SpreadView.h"
+#include "platform/ui/grid/FlexGrid.h"
+#include "platform/ui/grid/GridLink.h"
+#include "platform/ui/grid/SpreadGrid.h"
+#include "platform/ui/grid/SpreadView.h"
 #include "ShownWindow.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "platform/ui/GridLink.h"
+#include "platform/ui/grid/GridLink.h"
 
-#include "platform/ui/SpreadGrid.h"
-#include "platform/ui/SpreadView.h"
+#include "platform/ui/grid/SpreadGrid.h"
+#include "platform/ui/grid/SpreadView.h"
 #include "ShownWindow.h"
 
 #include <QHeaderView>

@@ -1,4 +1,4 @@
-#include "platform/ui/GridUnits.h"
+#include "platform/ui/grid/GridUnits.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "platform/ui/PackedRows.h"
+#include "platform/ui/grid/PackedRows.h"
 
-#include "platform/ui/FlexGrid.h"
-#include "platform/ui/FlexModel.h"
+#include "platform/ui/grid/FlexGrid.h"
+#include "platform/ui/grid/FlexModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

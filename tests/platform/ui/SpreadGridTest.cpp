@@ -1,11 +1,11 @@
-#include "platform/ui/SpreadGrid.h"
+#include "platform/ui/grid/SpreadGrid.h"
 
-#include "platform/ui/GridUnits.h"
-#include "platform/ui/NumberText.h"
-#include "platform/ui/ScriptedPrompts.h"
-#include "platform/ui/SpreadModel.h"
-#include "platform/ui/SpreadView.h"
-#include "platform/ui/TipLabel.h"
+#include "platform/ui/grid/GridUnits.h"
+#include "platform/ui/input/NumberText.h"
+#include "platform/ui/prompts/ScriptedPrompts.h"
+#include "platform/ui/grid/SpreadModel.h"
+#include "platform/ui/grid/SpreadView.h"
+#include "platform/ui/grid/TipLabel.h"
 #include "ShownWindow.h"
 
 #include <QAbstractItemModelTester>

@@ -1,4 +1,4 @@
-#include "platform/ui/SpreadModel.h"
+#include "platform/ui/grid/SpreadModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

@@ -2,7 +2,7 @@
 // waits of the program's other threads (a lookup list, a report in the background) go on beside
 // it, unwatched: the window's 取消 is not theirs, and they never reach into the window's dialog.
 #include "platform/db/WatchedWait.h"
-#include "platform/ui/WaitDialogWatcher.h"
+#include "platform/ui/prompts/WaitDialogWatcher.h"
 #include "ShownWindow.h"
 
 #include <QApplication>

@@ -1,5 +1,5 @@
-#include "platform/ui/ProgressBar.h"
-#include "platform/ui/WaitDialog.h"
+#include "platform/ui/widgets/ProgressBar.h"
+#include "platform/ui/prompts/WaitDialog.h"
 #include "ShownWindow.h"
 
 #include <QAbstractEventDispatcher>

@@ -1,6 +1,6 @@
-#include "platform/ui/WizardFrame.h"
+#include "platform/ui/widgets/WizardFrame.h"
 
-#include "platform/ui/ScriptedPrompts.h"
+#include "platform/ui/prompts/ScriptedPrompts.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,7 +1,7 @@
 #include "tests/modules/report/inoutbalance/InOutFixture.h"
 
 #include "common/stockbooks/PeriodClose.h"
-#include "platform/ui/FlexGrid.h"
+#include "platform/ui/grid/FlexGrid.h"
 
 namespace reporttest {
 

@@ -8,8 +8,8 @@
 #include "modules/report/inoutbalance/InOutSummary.h"
 #include "modules/report/inoutbalance/ItemInOutDateFind.h"
 #include "modules/report/inoutbalance/ItemInOutDateResult.h"
-#include "platform/ui/DatePicker.h"
-#include "platform/ui/FlexGrid.h"
+#include "platform/ui/input/DatePicker.h"
+#include "platform/ui/grid/FlexGrid.h"
 #include "tests/modules/report/inoutbalance/InOutFixture.h"
 #include "tests/support/RelayedClerk.h"
 

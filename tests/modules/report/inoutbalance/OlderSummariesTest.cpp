@@ -9,10 +9,10 @@
 #include "modules/report/inoutbalance/frmInOutSumReportFind.h"
 #include "modules/report/inoutbalance/frmInOutSumReportResult.h"
 #include "platform/report/GridDocument.h"
-#include "platform/ui/CodeCombo.h"
-#include "platform/ui/DatePicker.h"
-#include "platform/ui/FlexGrid.h"
-#include "platform/ui/KeyedToolBar.h"
+#include "platform/ui/input/CodeCombo.h"
+#include "platform/ui/input/DatePicker.h"
+#include "platform/ui/grid/FlexGrid.h"
+#include "platform/ui/widgets/KeyedToolBar.h"
 #include "tests/modules/report/inoutbalance/InOutFixture.h"
 
 #include <QAction>

@@ -9,8 +9,8 @@
 #include "modules/report/summary/frmSummaryResult.h"
 #include "platform/report/Report.h"
 #include "platform/sheet/XlsxReader.h"
-#include "platform/ui/DatePicker.h"
-#include "platform/ui/FlexGrid.h"
+#include "platform/ui/input/DatePicker.h"
+#include "platform/ui/grid/FlexGrid.h"
 #include "tests/modules/report/summary/SummaryFixture.h"
 #include "tests/support/PdfPages.h"
 

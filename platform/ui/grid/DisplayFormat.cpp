@@ -1,0 +1,194 @@
+#include "platform/ui/grid/DisplayFormat.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QLocale>
+#include <QRegularExpression>
+#include <charconv>
+
+namespace ui {
+
+namespace {
+
+bool isPlaceholder(QChar c)
+{
+    return c == QLatin1Char('#') || c == QLatin1Char('0') || c == QLatin1Char(',') || c == QLatin1Char('.');
+}
+
+QString namedPattern(const QString& pattern)
+{
+    if (pattern.compare(QLatin1String("Currency"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("¥#,##0.00");
+    return pattern;
+}
+
+QString namedDate(const QString& pattern)
+{
+    if (pattern.compare(QLatin1String("Short Date"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("yyyy-MM-dd");
+    if (pattern.compare(QLatin1String("Medium Date"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("yyyy年M月d日");
+    if (pattern.compare(QLatin1String("Long Date"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("yyyy年M月d日 dddd");
+    return QString();
+}
+
+// A plain decimal split into sign, integer digits and fraction digits; false otherwise.
+bool splitDecimal(const QString& text, bool& negative, QString& intPart, QString& fracPart)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*([+-]?)(\\d*)(?:\\.(\\d*))?\\s*$"));
+    const QRegularExpressionMatch m = re.match(text);
+    if (!m.hasMatch() || (m.capturedLength(2) == 0 && m.capturedLength(3) == 0))
+        return false;
+    negative = m.captured(1) == QLatin1String("-");
+    intPart = m.captured(2);
+    fracPart = m.captured(3);
+    return true;
+}
+
+// Adds one to a string of decimal digits; "99" becomes "100".
+QString incremented(QString digits)
+{
+    for (int i = digits.size() - 1; i >= 0; --i) {
+        if (digits[i] != QLatin1Char('9')) {
+            digits[i] = QChar(digits[i].unicode() + 1);
+            return digits;
+        }
+        digits[i] = QLatin1Char('0');
+    }
+    return QLatin1Char('1') + digits;
+}
+
+QString grouped(const QString& digits)
+{
+    QString out;
+    for (int i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            out += QLatin1Char(',');
+        out += digits[i];
+    }
+    return out;
+}
+
+} // namespace
+
+DisplayFormat DisplayFormat::parse(const QString& raw)
+{
+    DisplayFormat f;
+    const QString date = namedDate(raw.trimmed());
+    if (!date.isEmpty()) {
+        f.m_kind = Kind::Date;
+        f.m_datePattern = date;
+        return f;
+    }
+    const QString pattern = namedPattern(raw.trimmed());
+    int first = -1;
+    int last = -1;
+    for (int i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == QLatin1Char('#') || pattern[i] == QLatin1Char('0')) {
+            if (first < 0)
+                first = i;
+            last = i;
+        }
+    }
+    if (first < 0)
+        return f;   // "", "无", "@" and anything without a digit place show the text as stored
+    while (first > 0 && isPlaceholder(pattern[first - 1]))
+        --first;
+    while (last + 1 < pattern.size() && isPlaceholder(pattern[last + 1]))
+        ++last;
+    f.m_kind = Kind::Number;
+    f.m_prefix = pattern.left(first);
+    f.m_suffix = pattern.mid(last + 1);
+    f.m_percent = pattern.contains(QLatin1Char('%'));
+    bool afterPoint = false;
+    for (int i = first; i <= last; ++i) {
+        const QChar c = pattern[i];
+        if (c == QLatin1Char('.'))
+            afterPoint = true;
+        else if (c == QLatin1Char(',') && !afterPoint)
+            f.m_grouping = true;
+        else if (c == QLatin1Char('0'))
+            afterPoint ? (++f.m_minFrac, ++f.m_maxFrac) : ++f.m_minInt;
+        else if (c == QLatin1Char('#') && afterPoint)
+            ++f.m_maxFrac;
+    }
+    return f;
+}
+
+QString DisplayFormat::apply(const QString& text) const
+{
+    switch (m_kind) {
+    case Kind::Number: return applyNumber(text);
+    case Kind::Date: return applyDate(text);
+    case Kind::None: break;
+    }
+    return text;
+}
+
+QString DisplayFormat::decimalText(double value)
+{
+    char buffer[400];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    return QString::fromLatin1(buffer, int(result.ptr - buffer));
+}
+
+QString DisplayFormat::fixed(double value, int decimals)
+{
+    return fixed(decimalText(value), decimals);
+}
+
+QString DisplayFormat::fixed(const QString& decimal, int decimals)
+{
+    QString pattern = QStringLiteral("0");
+    if (decimals > 0)
+        pattern += QLatin1Char('.') + QString(decimals, QLatin1Char('0'));
+    return parse(pattern).apply(decimal);
+}
+
+QString DisplayFormat::applyNumber(const QString& text) const
+{
+    bool negative = false;
+    QString intPart, fracPart;
+    if (!splitDecimal(text, negative, intPart, fracPart))
+        return text;
+    if (m_percent) {
+        fracPart = fracPart.leftJustified(2, QLatin1Char('0'));
+        intPart += fracPart.left(2);
+        fracPart = fracPart.mid(2);
+    }
+    // Round half away from zero on the digits themselves, so 0.125 stays exact.
+    if (fracPart.size() > m_maxFrac) {
+        const bool up = fracPart[m_maxFrac] >= QLatin1Char('5');
+        fracPart.truncate(m_maxFrac);
+        if (up) {
+            const QString all = incremented(intPart + fracPart);
+            intPart = all.left(all.size() - m_maxFrac);
+            fracPart = all.right(m_maxFrac);
+        }
+    }
+    while (fracPart.size() > m_minFrac && fracPart.endsWith(QLatin1Char('0')))
+        fracPart.chop(1);
+    fracPart = fracPart.leftJustified(m_minFrac, QLatin1Char('0'));
+    while (!intPart.isEmpty() && intPart.startsWith(QLatin1Char('0')))
+        intPart.remove(0, 1);
+    intPart = intPart.rightJustified(m_minInt, QLatin1Char('0'));
+    if (intPart.isEmpty() && fracPart.isEmpty())
+        return QString();
+    const bool zero = !QString(intPart + fracPart).contains(QRegularExpression(QStringLiteral("[1-9]")));
+    QString number = m_grouping ? grouped(intPart) : intPart;
+    if (!fracPart.isEmpty())
+        number += QLatin1Char('.') + fracPart;
+    return (negative && !zero ? QStringLiteral("-") : QString()) + m_prefix + number + m_suffix;
+}
+
+QString DisplayFormat::applyDate(const QString& text) const
+{
+    const QString head = text.trimmed().left(10);
+    const QDate date = QDate::fromString(head, Qt::ISODate);
+    if (!date.isValid() || head.size() != 10)
+        return text;
+    return QLocale(QLocale::Chinese, QLocale::China).toString(date, m_datePattern);
+}
+
+} // namespace ui

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "platform/ui/grid/Align.h"
+#include "platform/ui/grid/DisplayFormat.h"
+#include "platform/ui/grid/FlexRow.h"
+#include "platform/ui/grid/RowBorder.h"
+#include "platform/ui/grid/RowSource.h"
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QMetaType>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace ui {
+
+class PackedRows;
+
+// Rows of a list grid. Grid rows 0 .. fixedRows-1 are header rows, kept apart and painted by
+// the header; grid row fixedRows is model row 0. Row tints and borders are indices into a
+// small style table, so a 100,000-row fill stores one int per row for them. A row appended as
+// tab-separated text keeps its cells as one UTF-8 text (a cell is cut out when it is read), so
+// a report of a million lines stays within a few hundred bytes a row. Between beginBulk() and
+// endBulk() rows are added without notifications and the end is one reset. Rows may instead
+// come from a RowSource: they are counted at once and read a page at a time when first used.
+class FlexModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    static constexpr int BorderRole = Qt::UserRole + 1;   // RowBorder of the row
+
+    explicit FlexModel(QObject* parent = nullptr);
+
+    int fixedRows() const { return int(m_header.size()); }
+    void setFixedRows(int rows);
+    int gridRows() const { return fixedRows() + int(m_rows.size()); }
+    void setGridRows(int rows);
+    int gridColumns() const { return m_cols; }
+    void setGridColumns(int cols);
+
+    QString text(int row, int col) const;
+    void setText(int row, int col, const QString& text);
+    QString displayText(int row, int col) const;
+    int appendRow(const QString& tabSeparated);
+    int appendRow(QStringList cells);
+    // As appendRow, from UTF-8 text.
+    int appendRowUtf8(QByteArray tabSeparated);
+    // Takes the rows whole, each with this background and border; returns the grid row of the
+    // first of them (rowCount() before, when there were none).
+    int appendRows(PackedRows&& rows, const QColor& background, const RowBorder& border);
+    void removeGridRow(int row);
+    // Replaces the data rows with the source's; emptying the grid lets the source go.
+    void setRowSource(std::shared_ptr<RowSource> source);
+    void beginBulk();
+    void endBulk();
+    bool inBulk() const { return m_bulk > 0; }
+
+    void setColumnFormat(int col, const QString& pattern);
+    QString columnFormat(int col) const;
+    void setColumnAlign(int col, Align align);
+    void setHeaderAlign(int col, Align align);
+    Qt::Alignment alignment(int row, int col) const;
+
+    QColor rowBackground(int row) const;       // invalid: none
+    void setRowBackground(int row, const QColor& color);
+    RowBorder rowBorder(int row) const;
+    void setRowBorder(int row, const RowBorder& border);
+    bool isRowHidden(int row) const;
+    void setRowHidden(int row, bool hidden);
+    QList<int> hiddenDataRows() const;         // model rows
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    bool isCell(const QModelIndex& index) const;
+    struct Style {
+        QColor background;
+        RowBorder border;
+        bool hidden = false;
+        bool operator==(const Style&) const = default;
+    };
+    struct Column {
+        QString pattern;
+        DisplayFormat format;
+        Align align = Align::General;
+        Align headerAlign = Align::Center;
+    };
+    using Row = FlexRow;
+
+    int pushRow(Row&& row);
+    Row* rowAt(int row);
+    const Row* rowAt(int row) const;
+    // Reads the source's page that holds the unread model row `r`.
+    void readPage(int r);
+    int styleIndex(const Style& style);
+    void restyle(int row, const std::function<void(Style&)>& change);
+    void rowChanged(int modelRow);
+
+    std::vector<QStringList> m_header;
+    std::vector<RowBorder> m_headerBorders;
+    std::vector<Row> m_rows;
+    std::vector<Column> m_columns;
+    std::vector<Style> m_styles{Style{}};
+    std::shared_ptr<RowSource> m_source;
+    int m_cols = 0;
+    int m_bulk = 0;
+};
+
+} // namespace ui
+
+Q_DECLARE_METATYPE(ui::RowBorder)

@@ -1,0 +1,156 @@
+#include "platform/ui/prompts/QtPrompts.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace ui {
+
+namespace {
+
+QMessageBox::Icon qtIcon(Icon icon)
+{
+    switch (icon) {
+    case Icon::Information: return QMessageBox::Information;
+    case Icon::Warning: return QMessageBox::Warning;
+    case Icon::Critical: return QMessageBox::Critical;
+    case Icon::Question: return QMessageBox::Question;
+    case Icon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+// Room the window frame takes beside the title (icon and buttons).
+constexpr int kTitleFrameAllowance = 140;
+
+// The window manager cuts a title wider than the box; a spacer keeps the box at least as wide
+// as its title.
+void fitTitle(QMessageBox& box)
+{
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid)
+        return;
+    QFont titleFont = box.font();
+    titleFont.setBold(true);
+    const int width = QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) + kTitleFrameAllowance;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
+
+QWidget* activeParent()
+{
+    QWidget* w = QApplication::activeModalWidget();
+    return w ? w : QApplication::activeWindow();
+}
+
+} // namespace
+
+QString QtPrompts::qtFilter(const QString& filter)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString pattern = parts.at(i + 1);
+        pattern.replace(QLatin1Char(';'), QLatin1Char(' '));
+        out << parts.at(i) + QStringLiteral(" (") + pattern + QLatin1Char(')');
+    }
+    return out.join(QStringLiteral(";;"));
+}
+
+Answer QtPrompts::message(const QString& text, const QString& title, Icon icon, Buttons buttons)
+{
+    QMessageBox box(qtIcon(icon), title.isEmpty() ? defaultTitle() : title, text,
+                    QMessageBox::NoButton, activeParent());
+    auto add = [&](QMessageBox::StandardButton b, const QString& caption) {
+        box.addButton(b)->setText(caption);
+    };
+    switch (buttons) {
+    case Buttons::Ok: add(QMessageBox::Ok, QStringLiteral("确定")); break;
+    case Buttons::OkCancel:
+        add(QMessageBox::Ok, QStringLiteral("确定"));
+        add(QMessageBox::Cancel, QStringLiteral("取消"));
+        break;
+    case Buttons::YesNo:
+    case Buttons::YesNoDefaultNo:
+        add(QMessageBox::Yes, QStringLiteral("是"));
+        add(QMessageBox::No, QStringLiteral("否"));
+        if (buttons == Buttons::YesNoDefaultNo)
+            box.setDefaultButton(QMessageBox::No);
+        break;
+    case Buttons::YesNoCancel:
+        add(QMessageBox::Yes, QStringLiteral("是"));
+        add(QMessageBox::No, QStringLiteral("否"));
+        add(QMessageBox::Cancel, QStringLiteral("取消"));
+        break;
+    }
+    fitTitle(box);
+    switch (box.exec()) {
+    case QMessageBox::Yes: return Answer::Yes;
+    case QMessageBox::No: return Answer::No;
+    case QMessageBox::Ok: return Answer::Ok;
+    default: return Answer::Cancel;
+    }
+}
+
+QString QtPrompts::input(const QString& prompt, const QString& title, const QString& suggested)
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(activeParent(), title.isEmpty() ? defaultTitle() : title,
+                                               prompt, QLineEdit::Normal, suggested, &ok);
+    return ok ? text : QString();
+}
+
+QString QtPrompts::openFile(const FileRequest& request)
+{
+    return QFileDialog::getOpenFileName(activeParent(), request.title, request.startDir,
+                                        qtFilter(request.filter));
+}
+
+QString QtPrompts::saveFile(const FileRequest& request)
+{
+    QString start = request.startDir;
+    if (!request.suggestedName.isEmpty())
+        start = QDir(start).filePath(request.suggestedName);
+    QFileDialog::Options options;
+    if (!request.confirmOverwrite)
+        options |= QFileDialog::DontConfirmOverwrite;
+    return QFileDialog::getSaveFileName(activeParent(), request.title, start,
+                                        qtFilter(request.filter), nullptr, options);
+}
+
+std::optional<QColor> QtPrompts::pickColor(QColor initial, const QString& title)
+{
+    const QColor c = QColorDialog::getColor(initial, activeParent(), title);
+    if (!c.isValid())
+        return std::nullopt;
+    return c;
+}
+
+int QtPrompts::exec(QDialog& dialog)
+{
+    return dialog.exec();
+}
+
+void QtPrompts::beginBusy()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void QtPrompts::endBusy()
+{
+    QApplication::restoreOverrideCursor();
+}
+
+void QtPrompts::pumpEvents(int times)
+{
+    for (int i = 0; i < times; ++i)
+        QCoreApplication::processEvents();
+}
+
+} // namespace ui

@@ -9,7 +9,6 @@
 #include "platform/ui/prompts/WaitDialog.h"
 
 #include <QEventLoop>
-#include <exception>
 
 namespace backgroundquery {
 
@@ -29,22 +28,13 @@ db::ConnectionPtr connectionApart()
 
 void run(const std::function<void(db::Connection&)>& work)
 {
-    std::exception_ptr failure;
-    ui::BackgroundWork thread([&] {
-        try {
-            work(*connectionApart());
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    });
+    ui::BackgroundWork thread([&] { work(*connectionApart()); });
     QEventLoop loop;
     QObject::connect(&thread, &ui::BackgroundWork::finished, &loop, &QEventLoop::quit);
     thread.start();
     // Input to the other windows waits until the result is in; painting goes on.
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     thread.wait();
-    if (failure)
-        std::rethrow_exception(failure);
 }
 
 bool runCancellable(QWidget* parent, const QString& text, const std::function<void(db::Connection&)>& work)

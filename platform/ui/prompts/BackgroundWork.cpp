@@ -1,10 +1,13 @@
 #include "platform/ui/prompts/BackgroundWork.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <mutex>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace ui {
 
@@ -78,10 +81,12 @@ KeptThreads& keptThreads()
 
 struct BackgroundWork::State {
     std::function<void()> work;
+    std::exception_ptr failure;
+    std::atomic_bool workDone{false};   // the work has returned; `finished` may not be sent yet
     std::mutex mutex;
     std::condition_variable ended;
     bool started = false;
-    bool finished = false;
+    bool finished = false;   // `finished` was sent: the worker is done with this object
 };
 
 BackgroundWork::BackgroundWork(std::function<void()> work) : m_state(std::make_unique<State>())
@@ -91,25 +96,43 @@ BackgroundWork::BackgroundWork(std::function<void()> work) : m_state(std::make_u
 
 BackgroundWork::~BackgroundWork()
 {
-    wait();
+    waitForEnd();
 }
 
 void BackgroundWork::start()
 {
-    if (m_state->started)
-        return;
     m_state->started = true;
     // This object waits for the work to end before it goes.
-    keptThreads().start([this] { m_state->work(); },
-                        [this] {
-                            Q_EMIT finished();
-                            const std::lock_guard lock(m_state->mutex);
-                            m_state->finished = true;
-                            m_state->ended.notify_all();
-                        });
+    keptThreads().start(
+        [this] {
+            try {
+                m_state->work();
+            } catch (...) {
+                m_state->failure = std::current_exception();
+            }
+            m_state->workDone = true;
+        },
+        [this] {
+            Q_EMIT finished();
+            const std::lock_guard lock(m_state->mutex);
+            m_state->finished = true;
+            m_state->ended.notify_all();
+        });
+}
+
+bool BackgroundWork::isFinished() const
+{
+    return m_state->workDone;
 }
 
 void BackgroundWork::wait()
+{
+    waitForEnd();
+    if (m_state->failure)
+        std::rethrow_exception(std::exchange(m_state->failure, nullptr));
+}
+
+void BackgroundWork::waitForEnd()
 {
     if (!m_state->started)
         return;

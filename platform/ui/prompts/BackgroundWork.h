@@ -13,12 +13,14 @@ namespace ui {
 class BackgroundWork : public QObject {
     Q_OBJECT
 public:
-    // `work` must not throw: it catches what it fails with and says so to its owner.
     explicit BackgroundWork(std::function<void()> work);
     ~BackgroundWork() override;   // waits for the work to end
 
     void start();
-    // Returns once the work has ended; at once when it was never started.
+    // The work has ended; `finished` follows.
+    bool isFinished() const;
+    // Returns once the work has ended, rethrowing what it threw; at once when it was never
+    // started.
     void wait();
 
 Q_SIGNALS:
@@ -26,6 +28,8 @@ Q_SIGNALS:
     void finished();
 
 private:
+    void waitForEnd();
+
     struct State;
     std::unique_ptr<State> m_state;
 };

@@ -9,8 +9,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <atomic>
-#include <exception>
 
 namespace ui {
 
@@ -59,16 +57,7 @@ void WaitDialog::run(QWidget* parent, const QString& text, const std::function<v
                      const std::function<void()>& cancel)
 {
     QEventLoop loop;
-    std::exception_ptr failure;
-    std::atomic_bool done{false};
-    BackgroundWork thread([&] {
-        try {
-            work();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        done = true;
-    });
+    BackgroundWork thread(work);
     connect(&thread, &BackgroundWork::finished, &loop, &QEventLoop::quit);
     WaitDialog dialog(parent, text);
     QTimer askAgain;
@@ -86,13 +75,11 @@ void WaitDialog::run(QWidget* parent, const QString& text, const std::function<v
     // Until the dialog shows, input waits (painting goes on): nothing starts the work twice.
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     showing.stop();
-    if (!done) {
+    if (!thread.isFinished()) {
         dialog.show();
         loop.exec();
     }
     thread.wait();
-    if (failure)
-        std::rethrow_exception(failure);
 }
 
 } // namespace ui

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <gtest/gtest.h>
 #include <memory>
+#include <stdexcept>
 #include <unistd.h>
 
 namespace {
@@ -77,6 +78,19 @@ TEST(BackgroundWorkTest, theEndIsSentToTheWindowsThreadAndWaitedForOnTheWayOut)
 
     ui::BackgroundWork never([] {});
     never.wait();   // returns at once
+}
+
+TEST(BackgroundWorkTest, whatTheWorkThrewIsThrownAgainToItsOwnerAndTheThreadServesOn)
+{
+    ui::BackgroundWork failing([] { throw std::runtime_error("磁盘已满"); });
+    failing.start();
+    try {
+        failing.wait();
+        ADD_FAILURE() << "nothing was thrown";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "磁盘已满");
+    }
+    EXPECT_NE(threadOfWork(), 0);
 }
 
 } // namespace

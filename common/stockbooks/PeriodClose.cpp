@@ -1,6 +1,7 @@
 #include "common/stockbooks/PeriodClose.h"
 
 #include "common/stockbooks/OpeningRule.h"
+#include "common/stockbooks/StockRebuild.h"
 #include "common/stockbooks/WarehouseStock.h"
 #include "platform/db/Connection.h"
 
@@ -58,6 +59,10 @@ void setStoredPeriod(db::Connection& connection, Period p)
 // The period's closing balance per warehouse, item and unit: its opening plus its movements.
 // Stock-count lines enter as stored, as they do in the current stock; a transfer takes from
 // one warehouse exactly what it gives the other, so a red one moves its stock back.
+//
+// Value is the company's: each warehouse's row carries its quantity at the item's unit cost,
+// to the cent, and the row holding the most units takes what rounding leaves, so the rows add
+// up to the item's value. Value without units rests on that row alone.
 void writeClosingRows(db::Connection& connection, Period p, qint64 defaultStock)
 {
     // A set that keeps all its kinds counts what names no warehouse in its default one.
@@ -65,7 +70,8 @@ void writeClosingRows(db::Connection& connection, Period p, qint64 defaultStock)
         const QString named = QLatin1String(column);
         return defaultStock != 0 ? WarehouseStock::placeOf(named, defaultStock) : named;
     };
-    // ?1, ?2: the period's first day and the next period's; ?3, ?4: its year and month.
+    // ?1, ?2: the period's first day and the next period's; ?3, ?4: its year and month; ?5: the
+    // places stock sums are kept at.
     const QString inPeriod = QStringLiteral(" AND h.fdate >= ?1 AND h.fdate < ?2");
     const QString lines = QStringLiteral(" FROM icstockbill AS h JOIN icstockbillentry AS e ON e.finterid = h.finterid WHERE h.fcancellation = 0");
     // The first close after the start (or after a carry-forward) opens from the counted
@@ -91,10 +97,18 @@ void writeClosingRows(db::Connection& connection, Period p, qint64 defaultStock)
         + QStringLiteral(" UNION ALL SELECT %1, coalesce(bal.fqty, 0), bal.funitid, bal.famount, bal.famounttax, bal.fitemid "
                          "FROM tblStockBal AS bal WHERE ").arg(place("bal.fstockid")) + opening;
     const QString sql = QStringLiteral(
+        "WITH m AS (%1), "
+        "item AS (SELECT fitemid, round(total(fqty), ?5) AS fqty, round(total(famount), ?5) AS famount FROM m GROUP BY fitemid), "
+        "place AS (SELECT m.fstockid, m.fitemid, m.funitid, round(total(m.fqty), ?5) AS fqty, sum(m.famountTax) AS famounttax, "
+        " CASE WHEN item.fqty <> 0 THEN round(item.famount * round(total(m.fqty), ?5) / item.fqty, 2) ELSE 0 END AS share, "
+        " item.famount AS value FROM m JOIN item ON item.fitemid = m.fitemid "
+        " GROUP BY m.fstockid, m.fitemid, m.funitid, item.fqty, item.famount), "
+        "ranked AS (SELECT place.*, sum(share) OVER (PARTITION BY fitemid) AS shares, "
+        " row_number() OVER (PARTITION BY fitemid ORDER BY abs(fqty) DESC, fstockid, funitid) AS heaviest FROM place) "
         "INSERT INTO tblStockBal (fyear, fperiod, fqty, famount, famounttax, funitid, ftypeid, fstockid, fitemid) "
-        "SELECT ?3, ?4, total(m.fqty), total(m.famount), sum(m.famountTax), m.funitid, 2, m.fstockid, m.fitemid "
-        "FROM (%1) AS m GROUP BY m.fstockid, m.fitemid, m.funitid").arg(movements);
-    connection.execute(sql, {firstDay(p), firstDay(p.next()), p.year, p.month});
+        "SELECT ?3, ?4, fqty, CASE WHEN heaviest = 1 THEN round(value - (shares - share), ?5) ELSE share END, famounttax, funitid, 2, "
+        "fstockid, fitemid FROM ranked").arg(movements);
+    connection.execute(sql, {firstDay(p), firstDay(p.next()), p.year, p.month, StockRebuild::Places});
 }
 
 Period periodOf(QDate date)

@@ -80,14 +80,18 @@ TEST_F(PeriodCloseTest, ATransferMovesStockOutOfOneWarehouseIntoTheOther)
         QList<Transfer> transfers;
         double qty1, amount1, qty2, amount2;
     };
+    // 20 at 200 in no warehouse: each warehouse's row holds its units at the company's 10, whatever
+    // amount a transfer carried.
     const QList<Case> cases = {
         {"blue 10", {{10, 100, 0}}, -10, -100, 10, 100},
+        {"blue 10 carried at 13", {{10, 130, 0}}, -10, -100, 10, 100},
         {"blue 10, red -4", {{10, 100, 0}, {-4, -40, 1}}, -6, -60, 6, 60},
         {"red stored positive", {{10, 100, 0}, {3, 30, 1}}, -7, -70, 7, 70},
         {"red alone", {{-2.5, -25, 1}}, 2.5, 25, -2.5, -25},
     };
     for (const Case& c : cases) {
         clear();
+        addInitial(A, 20, 200);
         for (const Transfer& t : c.transfers)
             addBill({9, QDate(2024, 1, 10), {{A, t.qty, t.amount}}, 1, 0, t.red, 1, 2});
         ASSERT_EQ(PeriodClose::close(db(), {2024, 1}), QString()) << c.what;

@@ -1,5 +1,6 @@
 #include "common/stockbooks/FifoRun.h"
 
+#include "common/stockbooks/FifoLedger.h"
 #include "common/stockbooks/FifoRestart.h"
 #include "common/stockbooks/LastCostDate.h"
 #include "common/stockbooks/OpeningRule.h"
@@ -107,6 +108,7 @@ FifoRun::FifoRun(db::Connection& connection, QDate from, QDate to, const QList<q
 {
     for (int i = 0; i < m_order.size(); ++i)
         m_place.insert(m_order.at(i), i);
+    findStart();
     readBalances(itemIds);
     readLines(itemIds);
     m_restarts = FifoRestart::read(connection);
@@ -125,13 +127,35 @@ FifoRun::~FifoRun()
     }
 }
 
+// A closed period's end is where the walk starts: the close booked the stock there at the
+// company's unit cost, which is all a carry-forward keeps of the bills before it, so a run
+// prices alike whether those bills are still in the set or not.
+void FifoRun::findStart()
+{
+    const db::Recordset closed = m_connection.query(
+        QStringLiteral("SELECT fyear, fperiod FROM tblStockBal WHERE ftypeid = 2 AND fyear IS NOT NULL AND fperiod IS NOT NULL "
+                       "AND fyear * 12 + fperiod < ? ORDER BY fyear DESC, fperiod DESC LIMIT 1"),
+        {m_from.year() * 12 + m_from.month()});
+    if (!closed.rows().isEmpty())
+        m_start = QDate(closed.rows().at(0).at(0).toInt(), closed.rows().at(0).at(1).toInt(), 1).addMonths(1);
+}
+
+// The opening rows of a period hold one stock, the company's, in rows by warehouse: they are
+// one layer. Initial rows are each a layer of their own, oldest first.
 void FifoRun::readBalances(const QList<qint64>& itemIds)
 {
     const QSet<qint64> chosen(itemIds.begin(), itemIds.end());
+    QVariantList params;
+    QString counted = OpeningRule::countedBalance(QStringLiteral("bal"));
+    if (m_start.isValid()) {
+        counted = QStringLiteral("bal.ftypeid = 1 AND bal.fyear = ? AND bal.fperiod = ?");
+        params << m_start.year() << m_start.month();
+    }
     m_connection.forEachRow(
-        QStringLiteral("SELECT bal.fitemid, bal.fqty, bal.famount FROM tblStockBal AS bal WHERE %1 ORDER BY bal.rowid")
-            .arg(OpeningRule::countedBalance(QStringLiteral("bal"))),
-        {}, [&](const db::RowView& row) {
+        QStringLiteral("SELECT bal.fitemid, total(bal.fqty), total(bal.famount) FROM tblStockBal AS bal WHERE %1 "
+                       "GROUP BY bal.fitemid, CASE WHEN bal.ftypeid = 1 THEN 0 ELSE bal.rowid END ORDER BY min(bal.rowid)")
+            .arg(counted),
+        params, [&](const db::RowView& row) {
             const qint64 item = row.integer(0);
             if (chosen.contains(item))
                 m_balances[item] << FifoWalk::Balance{row.number(1), row.number(2)};
@@ -168,7 +192,11 @@ QString FifoRun::chosenLines(const QList<qint64>& itemIds, QVariantList& params)
 void FifoRun::readLines(const QList<qint64>& itemIds)
 {
     QVariantList params;
-    const QString lines = chosenLines(itemIds, params);
+    QString lines = chosenLines(itemIds, params);
+    if (m_start.isValid()) {
+        lines += QStringLiteral(" AND h.fdate >= ?");
+        params << isoDay(m_start);
+    }
     QList<ReadLine> read;
     BillDates dates(isoDay(m_to.addDays(1)));
     m_connection.forEachRow(
@@ -262,6 +290,9 @@ FifoRun::Plan FifoRun::plan(qint64 itemId)
     Plan plan;
     plan.item = itemId;
     plan.before = plan.restart = m_restarts.value(itemId);
+    // Lines left unpriced before the walk's start are summed up in the close's figures.
+    if (plan.before.isValid() && m_start.isValid() && plan.before.to < m_start)
+        plan.before = plan.restart = {};
     if (plan.before.isValid() && plan.before.from < m_from)
         return refused(plan, Refusal{Refusal::LeftUnpriced, 0, -1, plan.before.from});
     const Span span = m_spans.value(itemId);
@@ -412,15 +443,16 @@ void FifoRun::writePrices(const QList<Plan>& plans)
     rows.reserve(prices.size());
     for (const FifoWalk::Price& price : std::as_const(prices)) {
         const FifoWalk::Line& line = m_lines.at(price.line);
-        rows << QVariantList{line.billId, line.entryId, price.price};
+        rows << QVariantList{line.billId, line.entryId, price.price, FifoLedger::lineAmount(line.qty, price.price)};
     }
     if (rows.isEmpty())
         return;
-    m_connection.executeOverRows(QStringLiteral("UPDATE icstockbillentry SET fPrice = v.price, famount = fqty * v.price FROM %1 AS v "
+    m_connection.executeOverRows(QStringLiteral("UPDATE icstockbillentry SET fPrice = v.price, famount = v.amount FROM %1 AS v "
                                                 "WHERE icstockbillentry.finterid = v.bill AND icstockbillentry.fentryid = v.entry"),
                                  {{QStringLiteral("bill"), QStringLiteral("INTEGER")},
                                   {QStringLiteral("entry"), QStringLiteral("INTEGER")},
-                                  {QStringLiteral("price"), QStringLiteral("REAL")}},
+                                  {QStringLiteral("price"), QStringLiteral("REAL")},
+                                  {QStringLiteral("amount"), QStringLiteral("REAL")}},
                                  rows);
 }
 
@@ -447,7 +479,7 @@ void FifoRun::writeStock(const QList<Plan>& plans)
             const double sign = line.kind == Issue ? -1 : 1;
             const auto price = prices.constFind(i);
             qty += sign * line.qty;
-            amount += sign * (price == prices.constEnd() ? line.amount : line.qty * price.value());
+            amount += sign * (price == prices.constEnd() ? line.amount : FifoLedger::lineAmount(line.qty, price.value()));
         }
         const FifoWalk::Balance later = m_later.value(p.item);
         sums << StockRebuild::ItemSums{p.item, db::roundHalfEven(qty + later.qty, StockRebuild::Places),

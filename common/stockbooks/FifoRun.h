@@ -17,7 +17,8 @@
 // A first-in-first-out costing run over chosen goods items. The constructor reads everything
 // the run needs in one pass (the items' counted balance rows and the lines of their inbound,
 // stock-count and outbound bills that are not cancelled, up to the end of the range, each kind
-// in the part CostingKinds gives it); cost()
+// in the part CostingKinds gives it; after a period closed before the range, that close's
+// opening rows and the lines after it); cost()
 // then prices one item at a time in memory (FifoWalk) and writes its outbound and count-loss
 // lines of the range, and the item's current stock that follows from them, so that an item is
 // either priced whole or left as it was. Priced items are committed in batches; the last
@@ -83,6 +84,7 @@ private:
         FifoRestart::Span restart;   // and after it
     };
 
+    void findStart();
     void readBalances(const QList<qint64>& itemIds);
     QString chosenLines(const QList<qint64>& itemIds, QVariantList& params);
     void readLines(const QList<qint64>& itemIds);
@@ -109,6 +111,7 @@ private:
     const db::LongWork m_costing;
     QDate m_from;
     QDate m_to;
+    QDate m_start;                                       // the day after the last period closed before the range; invalid: none
     const CostingKinds m_kinds;
     QList<FifoWalk::Line> m_lines;                       // by item, then date, bill and line
     QHash<qint64, Span> m_spans;                         // each item's lines in m_lines

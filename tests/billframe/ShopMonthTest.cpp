@@ -1,8 +1,11 @@
 // A shop's month with every bill kind kept, saved through the bill saver as the program saves
 // (on a server as the set's clerks' role), with negative stock allowed and not: the sales and
-// other issues are costed, the month is closed, and a bill into the closed month is refused.
+// other issues are costed, the month is closed, and a bill into the closed month is refused;
+// the month is carried forward, and the next costed first in first out.
+#include "app/accountset/CarryForward.h"
 #include "billframe/store/BillActions.h"
 #include "billframe/store/BillSaver.h"
+#include "common/stockbooks/FifoCosting.h"
 #include "common/stockbooks/PeriodClose.h"
 #include "common/stockbooks/StockRebuild.h"
 #include "common/stockbooks/WarehouseStock.h"
@@ -18,6 +21,7 @@ constexpr int Sale = 4, OtherIn = 7, OtherOut = 8, Transfer = 9;
 const PeriodClose::Period May{2024, 5};
 
 QDate may(int day) { return QDate(2024, 5, day); }
+QDate june(int day) { return QDate(2024, 6, day); }
 
 class ShopMonthTest : public BillFixture, public ::testing::WithParamInterface<bool> {
 protected:
@@ -132,6 +136,24 @@ protected:
         return rows;
     }
 
+    // The item's stock as the current stock holds it: quantity and value.
+    QStringList stockOf(qint64 item)
+    {
+        const db::Recordset rs = db().query(QStringLiteral("SELECT fqty, famount FROM tblTimeStock WHERE fitemid = ?"), {item});
+        return rs.rows().isEmpty() ? QStringList() : QStringList{rs.rows().at(0).at(0).toString(), rs.rows().at(0).at(1).toString()};
+    }
+
+    // June's opening rows of X, warehouse by warehouse: quantity and value.
+    QStringList juneOpening()
+    {
+        QStringList rows;
+        for (const QVariantList& r : db().query(QStringLiteral("SELECT fstockid, total(fqty), total(famount) FROM tblStockBal "
+                                                               "WHERE ftypeid = 1 AND fyear = 2024 AND fperiod = 6 AND fitemid = ? "
+                                                               "GROUP BY fstockid ORDER BY fstockid"), {X}).rows())
+            rows << QStringLiteral("%1 %2 %3").arg(r.at(0).toString(), r.at(1).toString(), r.at(2).toString());
+        return rows;
+    }
+
     qint64 X = 0;
     std::unique_ptr<testing_support::SetClerks> clerks;
     db::ConnectionPtr clerkConnection;
@@ -196,6 +218,45 @@ TEST_P(ShopMonthTest, SalesAndOtherIssuesCostAtTheCompanysAverageAndTheClosedMon
     ASSERT_TRUE(BillActions(clerk(), billkinds::of(OtherOut), 1).run(BillAction::Check, {late}).done);
     ASSERT_EQ(PeriodClose::close(clerk(), May), QString());
     EXPECT_TRUE(save(OtherOut, QDate(2024, 6, 1), B, 1).saved());
+}
+
+// May costed by the average and closed; June costed first in first out before and after the
+// carry-forward. X: 10 at 2 in A; 25 at 2.77 into B; 12 moved from B to A at a booked 3.30; 5
+// sold from A. The average is 89.25 / 35 = 2.55: the sale costs 12.75, and 30 stay at 76.50,
+// 17 in A (43.35) and 13 in B (33.15), whatever the transfer carried. June starts from them:
+// - negative stock refused: 10 sold from A cost 25.50, and 20 stay at 51.00;
+// - allowed: 35 sold from A on the 5th, 5 more than the company holds, and 10 at 2.80 into A on
+//   the 20th: the sale costs 76.50 + 5 x 2.80 = 90.50 (2.585714286 a unit), and 5 stay at 14.00.
+TEST_P(ShopMonthTest, FifoAfterACloseAndACarryForwardStartsFromTheCompanysUnitCost)
+{
+    const QList<qint64> mayBills{saved(OtherIn, may(5), B, 25, 2.77), saved(Transfer, may(10), B, 12, 3.3, A),
+                                 saved(Sale, may(20), A, 5, 0, 0, 60)};
+    ASSERT_TRUE(BillActions(clerk(), billkinds::of(Sale), 1).run(BillAction::Check, mayBills).done);
+    const WeightedAverage::Result averaged = WeightedAverage::run(clerk(), may(1), may(31), 2, A);
+    ASSERT_TRUE(averaged.refusal.isEmpty()) << averaged.refusal.toStdString();
+    EXPECT_EQ(line("famount", mayBills.at(2)), 12.75);
+    ASSERT_EQ(PeriodClose::close(clerk(), May), QString());
+    const QStringList opening{QStringLiteral("%1 17 43.35").arg(A), QStringLiteral("%1 13 33.15").arg(B)};
+    EXPECT_EQ(juneOpening(), opening);
+
+    const qint64 sale = GetParam() ? saved(Sale, june(5), A, 35, 0, 0, 400) : saved(Sale, june(5), A, 10, 0, 0, 100);
+    if (GetParam())
+        saved(OtherIn, june(20), A, 10, 2.8);
+    const QString price = GetParam() ? QStringLiteral("2.585714286") : QStringLiteral("2.55");
+    const QStringList stock = GetParam() ? QStringList{QStringLiteral("5"), QStringLiteral("14")}
+                                         : QStringList{QStringLiteral("20"), QStringLiteral("51")};
+    const double amount = GetParam() ? 90.5 : 25.5;
+    const auto costJune = [&](const char* when) {
+        ASSERT_TRUE(FifoCosting::costItem(clerk(), X, june(1), june(30), true)) << when;
+        EXPECT_EQ(line("famount", sale), amount) << when;
+        EXPECT_EQ(QString::number(line("fPrice", sale), 'f', 9), price) << when;
+        EXPECT_EQ(stockOf(X), stock) << when;
+    };
+    costJune("with May's bills");
+    ASSERT_EQ(CarryForward::trim(db(), {2024, 5, 2024, 6}), QString());
+    EXPECT_EQ(juneOpening(), opening);
+    db().execute(QStringLiteral("UPDATE icstockbillentry SET fPrice = 0, famount = 0 WHERE finterid = ?"), {sale});
+    costJune("carried forward");
 }
 
 INSTANTIATE_TEST_SUITE_P(NegativeStock, ShopMonthTest, ::testing::Values(false, true),

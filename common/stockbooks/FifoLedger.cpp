@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -62,20 +63,25 @@ void FifoLedger::lose(double qty, double amount, int line)
 
 int FifoLedger::priceIssue(double qty)
 {
-    const int priced = priceLoss(qty);
-    m_issued << m_priced.at(priced);
+    const int priced = takePriced(qty);
+    QList<Piece> issued = m_priced.at(priced);
+    // A return brings back what the line was written with, as it would from a booked line.
+    if (const std::optional<double> written = settle({priced, qty, 1}); written) {
+        const double cost = this->cost(priced);
+        for (Piece& p : issued)
+            p.amount = cost != 0 ? p.amount * *written / cost : *written * p.qty / qty;
+    }
+    m_issued << issued;
+    review(-1);
     return priced;
 }
 
 int FifoLedger::priceLoss(double qty)
 {
-    double lacking = 0;
-    QList<Piece> pieces = takeLayers(qty, true, lacking);
-    if (lacking > 0)
-        pieces << Piece{lacking, 0, owe(lacking, false, 0, -1)};
-    m_priced << pieces;
+    const int priced = takePriced(qty);
+    settle({priced, qty, 1});
     review(-1);
-    return int(m_priced.size()) - 1;
+    return priced;
 }
 
 int FifoLedger::priceReturn(double qty)
@@ -84,8 +90,10 @@ int FifoLedger::priceReturn(double qty)
     for (const Piece& p : back)
         putBack(p);
     m_priced << back;
+    const int priced = int(m_priced.size()) - 1;
+    settle({priced, qty, -1});
     review(-1);
-    return int(m_priced.size()) - 1;
+    return priced;
 }
 
 double FifoLedger::cost(int priced) const
@@ -94,6 +102,56 @@ double FifoLedger::cost(int priced) const
     for (const Piece& p : m_priced.at(priced))
         cost += pieceCost(p);
     return cost;
+}
+
+double FifoLedger::linePrice(double cost, double qty)
+{
+    return db::roundHalfEven(cost / std::abs(qty), 9);
+}
+
+double FifoLedger::lineAmount(double qty, double price)
+{
+    return db::roundHalfEven(qty * price, 2);
+}
+
+// Units out of the layers for a priced line, those lacking owed.
+int FifoLedger::takePriced(double qty)
+{
+    double lacking = 0;
+    QList<Piece> pieces = takeLayers(qty, true, lacking);
+    if (lacking > 0)
+        pieces << Piece{lacking, 0, owe(lacking, false, 0, -1)};
+    m_priced << pieces;
+    return int(m_priced.size()) - 1;
+}
+
+// Whether the line's cost is final: none of its units is owed any more.
+bool FifoLedger::known(int priced) const
+{
+    const QList<Piece>& pieces = m_priced.at(priced);
+    return std::none_of(pieces.begin(), pieces.end(),
+                        [this](const Piece& p) { return p.debt >= 0 && m_debts[std::size_t(p.debt)].owed > kNoQty; });
+}
+
+// Once the line's cost is known, the stock keeps what writing it to the cent leaves over; until
+// then the line waits. Gives the amount written.
+std::optional<double> FifoLedger::settle(const Pending& line)
+{
+    if (!known(line.priced)) {
+        m_pending << line;
+        return std::nullopt;
+    }
+    const double cost = this->cost(line.priced);
+    const double written = lineAmount(line.qty, linePrice(cost, line.qty));
+    spread(line.sign * (cost - written), -1);
+    return written;
+}
+
+void FifoLedger::settlePending()
+{
+    const QList<Pending> pending = std::exchange(m_pending, {});
+    for (const Pending& line : pending)
+        settle(line);
 }
 
 double FifoLedger::quantity() const
@@ -211,6 +269,7 @@ void FifoLedger::putBack(Piece piece)
             if (debt.owed <= kNoQty) {
                 debt.owed = 0;
                 m_owing.erase(std::find(m_owing.begin(), m_owing.end(), piece.debt));
+                settlePending();
             }
         }
         const double rest = piece.qty - cancelled;
@@ -243,6 +302,7 @@ void FifoLedger::bringIn(Piece piece, bool asOldest)
         if (debt.owed <= kNoQty) {
             debt.owed = 0;
             m_owing.pop_front();
+            settlePending();
         }
     }
     if (piece.qty > kNoQty)

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <cmath>
+#include <optional>
 #include <deque>
 #include <vector>
 
@@ -11,6 +12,10 @@
 // their line: where that differs from what their units cost in the layers, the difference is
 // spread over the stock that remains, so that the layers hold the value the books give the
 // stock. Lines a run prices cost what their units cost.
+//
+// A priced line is written to the cent (lineAmount): once its cost is known, the stock keeps
+// the difference, as it would had the line been booked at that amount, so that a run over
+// several months prices as runs over each month in turn do.
 //
 // Units taken before they came in are owed. The next units that come in settle them, and the
 // line that took them costs what those units cost; a debt the books already valued passes the
@@ -37,6 +42,11 @@ public:
     int priceLoss(double qty);
     int priceReturn(double qty);
     double cost(int priced) const;
+
+    // What a priced line of `qty` units costing `cost` is written with: its unit price to 9
+    // decimals, and the price times its units to the cent.
+    static double linePrice(double cost, double qty);
+    static double lineAmount(double qty, double price);
 
     double quantity() const;
     // Some units are worth less than nothing.
@@ -70,7 +80,19 @@ private:
         double unitPrice() const;
     };
 
+    // A priced line whose cost the stock does not know yet: its units, and +1 when they went
+    // out (-1 when they came back).
+    struct Pending {
+        int priced = -1;
+        double qty = 0;
+        int sign = 1;
+    };
+
     static Piece share(const Piece& piece, double qty);
+    int takePriced(double qty);
+    bool known(int priced) const;
+    std::optional<double> settle(const Pending& line);
+    void settlePending();
     QList<Piece> takeLayers(double qty, bool oldestFirst, double& lacking);
     int owe(double qty, bool booked, double value, int line);
     QList<Piece> bookOut(double qty, double amount, bool oldestFirst, int line);
@@ -91,6 +113,7 @@ private:
     int m_restLine = -1;
     QList<Piece> m_issued;        // what the outbound lines took, in order, for returns
     QList<QList<Piece>> m_priced; // the pieces of each priced line
+    QList<Pending> m_pending;     // priced lines waiting for owed units to be settled
     double m_lastPrice = 0;
     bool m_dirty = false;         // the last movement may have left the stock unsound
     int m_suspect = -1;           // the line whose value it moved

@@ -124,7 +124,7 @@ private:
         if (m_ledger.holdsNegativeValue())
             return refuseForValue(Refusal::Unsound);
         for (const auto& [line, handle] : std::as_const(m_handles)) {
-            const double price = db::roundHalfEven(m_ledger.cost(handle) / std::abs(m_lines.at(line).qty), 9);
+            const double price = FifoLedger::linePrice(m_ledger.cost(handle), m_lines.at(line).qty);
             if (price < 0)
                 return refuseForValue(Refusal::NegativePrice);
             m_result.prices << Price{line, price};

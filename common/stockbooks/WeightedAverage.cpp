@@ -85,7 +85,9 @@ Result run(db::Connection& connection, QDate from, QDate to, int qtyDecimals, qi
             findCulprit(connection, kinds, item, from, to);
     result.pricedItems = connection.scalar(QStringLiteral("SELECT count(DISTINCT fitemid) FROM icstockbillentry WHERE finterid IN (%1)")
                                                .arg(issuedInRange), range).toInt() - int(unpriced.size());
-    result.pricedLines = connection.execute(QStringLiteral("UPDATE icstockbillentry AS e SET fPrice = c.famount / c.fqty, famount = c.famount / c.fqty * e.fqty "
+    // Amounts are written to the cent, as the books keep them.
+    result.pricedLines = connection.execute(QStringLiteral("UPDATE icstockbillentry AS e SET fPrice = c.famount / c.fqty, "
+                                      "famount = round(c.famount / c.fqty * e.fqty, 2) "
                                       "FROM temp.wa_cost AS c WHERE c.fitemid = e.fitemid AND c.fqty > 0 AND c.famount >= 0 "
                                       "AND e.finterid IN (%1)")
                            .arg(issuedInRange),

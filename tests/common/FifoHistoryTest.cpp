@@ -702,8 +702,10 @@ TEST_F(FifoHistoryTest, MonthByMonthWithStockOwedGivesOneRunsFiguresOrRefuses)
         if (!once.value(item))
             continue;
         EXPECT_TRUE(followed.value(item, true)) << "item " << item;
+        // Lines are written to the cent while this history books counts to a tenth of one, so an
+        // item with no units keeps what that rounding leaves: a few cents at most.
         if (std::abs(stockQty(item)) < 1e-9)
-            EXPECT_NEAR(stockAmount(item), 0, 1e-6) << "item " << item << " has value but no units";
+            EXPECT_NEAR(stockAmount(item), 0, 0.05) << "item " << item << " has value but no units";
     }
 }
 

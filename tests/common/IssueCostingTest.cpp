@@ -32,7 +32,8 @@ private:
     }
 };
 
-// Histories worked out by hand; `issue` is the line whose FIFO price is checked.
+// Histories worked out by hand; `issue` is the line whose FIFO price is checked, and whose
+// amount is that price times its units, to the cent.
 TEST_F(IssueCostingTest, FifoPricesFromTheOldestLayers)
 {
     struct Case {
@@ -46,7 +47,7 @@ TEST_F(IssueCostingTest, FifoPricesFromTheOldestLayers)
              addBill({1, jan(2), {{A, 10, 10}}});
              addBill({1, jan(3), {{A, 10, 20}}});
              return addBill({3, jan(5), {{A, 15, 0}}});
-         }, 1.333333333, 15 * 1.333333333},
+         }, 1.333333333, 20},
         {"an issue before any receipt", [&] {
              const qint64 issue = addBill({3, jan(2), {{A, 5, 0}}});
              addBill({1, jan(10), {{A, 10, 30}}});
@@ -61,20 +62,20 @@ TEST_F(IssueCostingTest, FifoPricesFromTheOldestLayers)
              addInitial(A, 5, 10);
              addBill({1, jan(3), {{A, 5, 20}}});
              return addBill({3, jan(5), {{A, 6, 0}}});
-         }, 2.333333333, 6 * 2.333333333},
+         }, 2.333333333, 14},
         {"a period close in the middle changes nothing", [&] {
              addInitial(A, 5, 10);
              addBill({1, jan(3), {{A, 5, 20}}});
              const qint64 issue = addBill({3, jan(5), {{A, 6, 0}}});
              EXPECT_EQ(PeriodClose::close(db(), {2024, 1}), QString());
              return issue;
-         }, 2.333333333, 6 * 2.333333333},
+         }, 2.333333333, 14},
         {"the worked example", [&] {
              addInitial(A, 10, 20);
              addBill({1, jan(5), {{A, 10, 30}}});
              addBill({1, QDate(2024, 2, 1), {{A, 10, 40}}});
              return addBill({3, jan(10), {{A, 15, 0}}});
-         }, 2.333333333, 34.999999995},
+         }, 2.333333333, 35},
         {"bills after the range are not known at its end", [&] {
              addInitial(A, 10, 20);
              addBill({1, jan(5), {{A, 10, 30}}});
@@ -82,7 +83,7 @@ TEST_F(IssueCostingTest, FifoPricesFromTheOldestLayers)
              addBill({1, QDate(2024, 2, 1), {{A, 10, 40}}});
              addBill({3, QDate(2024, 2, 15), {{A, 10, 0}}});
              return issue;
-         }, 2.333333333, 34.999999995},
+         }, 2.333333333, 35},
         {"a stock-count gain is a receipt at its stored amount", [&] {
              addBill({5, jan(2), {{A, 10, 20}}});
              return addBill({3, jan(5), {{A, 4, 0}}});
@@ -107,6 +108,23 @@ TEST_F(IssueCostingTest, FifoPricesFromTheOldestLayers)
         ASSERT_TRUE(FifoCosting::costItem(db(), A, kFrom, kTo)) << c.what;
         EXPECT_NEAR(price(issue), c.price, 1e-12) << c.what;
         EXPECT_NEAR(amount(issue), c.amount, 1e-9) << c.what;
+    }
+}
+
+// Both runs write amounts to the cent: 25 units at 76.50 / 30 come to 63.74999999999999 in
+// doubles, stored as 63.75, and the 5 left keep 12.75.
+TEST_F(IssueCostingTest, CostingWritesAmountsToTheCent)
+{
+    for (const bool fifo : {false, true}) {
+        clear();
+        addInitial(A, 30, 76.5);
+        const qint64 issue = addBill({3, jan(10), {{A, 25, 0}}});
+        if (fifo)
+            ASSERT_TRUE(FifoCosting::costItem(db(), A, kFrom, kTo));
+        else
+            ASSERT_TRUE(WeightedAverage::run(db(), kFrom, kTo, 2).refusal.isEmpty());
+        EXPECT_EQ(amount(issue), 63.75) << (fifo ? "first in first out" : "average");
+        EXPECT_EQ(stockAmount(A), 12.75) << (fifo ? "first in first out" : "average");
     }
 }
 

@@ -5,9 +5,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
+#include <QLocale>
 #include <QXmlStreamReader>
 
 #include <cerrno>
+#include <cmath>
 #include <memory>
 #include <zip.h>
 
@@ -283,6 +285,19 @@ CellContent readCell(QXmlStreamReader& xml)
     return content;
 }
 
+// A number cell holds a double, which a spreadsheet program writes with up to 17 digits: 9.8
+// is stored as 9.8000000000000007. What a person typed had at most 15, so the cell reads as the
+// number of 15 significant digits nearest to the value, in plain decimal notation.
+QString numberText(const QString& stored)
+{
+    bool ok = false;
+    const double value = stored.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return stored;
+    const double typed = QString::number(value, 'g', 15).toDouble();
+    return QString::number(typed == 0 ? 0.0 : typed, 'f', QLocale::FloatingPointShortest);
+}
+
 } // namespace
 
 bool XlsxReader::open(const QString& path, QString* error, const Progress& progress)
@@ -390,11 +405,13 @@ std::optional<SheetTable> XlsxReader::sheet(const QString& name, QString* error,
                 col = reference.isEmpty() ? col + 1 : columnOf(reference);
                 if (row < 0 || col < 0 || col >= MaxColumns)
                     return xml.raiseError(QStringLiteral("单元格“%1”不在工作表的范围内").arg(reference));
-                const bool shared = attributes.value(QLatin1String("t")) == QLatin1String("s");
+                const QStringView type = attributes.value(QLatin1String("t"));
                 CellContent content = readCell(xml);
                 const bool withoutResult = content.hasFormula && !content.hasValue;
-                if (shared && content.hasValue)
+                if (type == QLatin1String("s") && content.hasValue)
                     content.value = sharedText(xml, content.value);
+                else if ((type.isEmpty() || type == QLatin1String("n")) && content.hasValue)
+                    content.value = numberText(content.value);
                 if (xml.hasError())
                     return;
                 if (content.value.isEmpty() && !withoutResult)

@@ -11,11 +11,12 @@
 namespace sheet {
 
 // Reads the cell texts of .xlsx workbooks: shared, inline and formula strings as text,
-// numbers and booleans as the text stored in the file. Styles, formulas and dates as dates
-// are not interpreted; a formula without a saved result is marked in the table. Every part is
-// streamed from the zip, so memory follows the cells read, not the size of the XML. A damaged
-// workbook (a text reference that leads nowhere, a cut or missing part, a document type
-// declaration) is refused, never read as other data.
+// booleans as the text stored in the file, numbers as the nearest number of at most 15
+// significant digits in plain decimal notation (9.8000000000000007 reads as "9.8"). Styles,
+// formulas and dates as dates are not interpreted; a formula without a saved result is marked
+// in the table. Every part is streamed from the zip, so memory follows the cells read, not the
+// size of the XML. A damaged workbook (a text reference that leads nowhere, a cut or missing
+// part, a document type declaration) is refused, never read as other data.
 class XlsxReader {
 public:
     // What one workbook entry may unpack to, and how many cells one sheet may hold: beyond

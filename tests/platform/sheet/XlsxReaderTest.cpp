@@ -47,6 +47,42 @@ TEST(XlsxReaderTest, ReadsTheCellKindsOtherProgramsWrite)
     EXPECT_FALSE(reader.sheet(QStringLiteral("missing"), &error));
 }
 
+// A number cell holds a double, written with as many digits as it takes to hold it (Excel: 17;
+// Python's openpyxl: the shortest): it reads as the number of at most 15 digits a person typed.
+// Text, whatever its digits, reads as it stands.
+TEST(XlsxReaderTest, NumberCellsReadAsTheNumberTheirDigitsAreClosestTo)
+{
+    struct Case {
+        const char* cell;
+        const char* text;
+    };
+    const Case cases[] = {
+        {R"(<c r="A1"><v>9.8000000000000007</v></c>)", "9.8"},
+        {R"(<c r="A1" t="n"><v>9.800000000000001</v></c>)", "9.8"},
+        {R"(<c r="A1"><v>2.5499999999999998</v></c>)", "2.55"},
+        {R"(<c r="A1"><v>0.30000000000000004</v></c>)", "0.3"},
+        {R"(<c r="A1"><v>63.749999999999993</v></c>)", "63.75"},
+        {R"(<c r="A1"><v>123456789012345.67</v></c>)", "123456789012346"},
+        {R"(<c r="A1"><v>1.2E-3</v></c>)", "0.0012"},
+        {R"(<c r="A1"><v>-0</v></c>)", "0"},
+        {R"(<c r="A1"><v>-12</v></c>)", "-12"},
+        {R"(<c r="A1"><f>B1*3</f><v>29.400000000000002</v></c>)", "29.4"},
+        {R"(<c r="A1" t="inlineStr"><is><t>9.8000000000000007</t></is></c>)", "9.8000000000000007"},
+        {R"(<c r="A1" t="str"><f>TEXT(B1,"0.0000000000000000")</f><v>9.8000000000000007</v></c>)", "9.8000000000000007"},
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        const QString path = dir.filePath(QStringLiteral("numbers.xlsx"));
+        zipbook::write(path, zipbook::oneSheet(QByteArray(R"(<row r="1">)") + c.cell + "</row>"));
+        sheet::XlsxReader reader;
+        QString error;
+        ASSERT_TRUE(reader.open(path, &error)) << error.toStdString();
+        const std::optional<sheet::SheetTable> read = reader.sheet(reader.sheetNames().value(0), &error);
+        ASSERT_TRUE(read) << error.toStdString();
+        EXPECT_EQ(read->cell(0, 0), QString::fromUtf8(c.text)) << c.cell;
+    }
+}
+
 TEST(XlsxReaderTest, RefusesWhatIsNotAWorkbook)
 {
     QTemporaryDir dir;

@@ -2,10 +2,12 @@
 
 #include "basedata/MaxNum.h"
 #include "basedata/Refusal.h"
+#include "common/Session.h"
 #include "common/stockbooks/InitialStock.h"
 #include "common/stockbooks/StockRebuild.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/SqlFunctions.h"
 
 using basedata::Refusal;
 using namespace exchangefields;
@@ -14,6 +16,7 @@ namespace {
 
 // Rows stored between commits: a commit per row would wait for the disk each time.
 constexpr int RowsPerCommit = 500;
+constexpr int AmountPlaces = 2;
 // SQLite's temp_store setting that keeps temporary data in memory.
 constexpr qint64 TempStoreMemory = 2;
 
@@ -68,6 +71,7 @@ int fieldWithoutResult(const sheet::SheetTable& table, int row, const QList<int>
 BasicDataImport::BasicDataImport(db::Connection& connection, basedata::ItemClass itemClass, QList<ExchangeField> fields,
                                  Mode mode)
     : m_db(connection), m_class(std::move(itemClass)), m_fields(std::move(fields)), m_mode(mode),
+      m_qtyPlaces(session().intZeroNumber), m_pricePlaces(session().intPriceNumber),
       m_hasTable(!m_class.table.isEmpty() && connection.tableExists(m_class.table)), m_rules(connection, m_class)
 {
 }
@@ -182,6 +186,17 @@ std::optional<qint64> BasicDataImport::linkedId(const ExchangeField& field, cons
 
 QList<basedata::FieldRules::ColumnValue> BasicDataImport::valuesOf(const ExchangeField& field, const QString& text)
 {
+    QList<basedata::FieldRules::ColumnValue> values = readValues(field, text);
+    for (basedata::FieldRules::ColumnValue& value : values) {
+        const int places = placesOf(value.column);
+        if (places >= 0 && !value.value.isNull())
+            value.value = db::roundHalfEven(value.value.toDouble(), places);
+    }
+    return values;
+}
+
+QList<basedata::FieldRules::ColumnValue> BasicDataImport::readValues(const ExchangeField& field, const QString& text)
+{
     // No initial stock, as an item added in its window starts.
     if (field.role == ExchangeField::Role::OpeningQty || field.role == ExchangeField::Role::OpeningAmount)
         return {{field.fieldName, text.isEmpty() ? 0.0 : m_rules.number(field.caption, field.fieldName, text)}};
@@ -194,6 +209,20 @@ QList<basedata::FieldRules::ColumnValue> BasicDataImport::valuesOf(const Exchang
         return m_rules.values(field.dictionaryField(), QString::number(*id));
     }
     return m_rules.values(field.dictionaryField(), text);
+}
+
+// A good's quantities keep the set's quantity decimals, its prices the price decimals and its
+// amount cents, as the initial stock window keeps them; -1 for a column kept as read.
+int BasicDataImport::placesOf(const QString& column) const
+{
+    if (m_class.id != basedata::ItemClass::Goods)
+        return -1;
+    const auto is = [&column](const char* name) { return column.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
+    if (is("fQty") || is("fMinQty") || is("fMaxQty"))
+        return m_qtyPlaces;
+    if (is("fInPrice") || is("fOutPrice"))
+        return m_pricePlaces;
+    return is("fAmount") ? AmountPlaces : -1;
 }
 
 void BasicDataImport::writeTreeRow(qint64 id, const QString& code, const QString& name, const ParentRow& parent, bool detail)

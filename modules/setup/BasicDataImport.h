@@ -33,6 +33,7 @@ public:
     // Called after each imported or refused row.
     using Progress = std::function<void(const Result&)>;
 
+    // A good's quantities and prices keep the session's decimals.
     BasicDataImport(db::Connection& connection, basedata::ItemClass itemClass, QList<ExchangeField> fields, Mode mode);
 
     // `feeding` gives for each field row the sheet column (from 0) that feeds it, -1 for none.
@@ -57,8 +58,11 @@ private:
     void importItem(const sheet::SheetTable& table, int row, const QList<int>& feeding);
     void importCategory(const sheet::SheetTable& table, int row, const QList<int>& feeding);
     ParentRow parentNamed(const QString& name);
-    // The columns a cell writes, by the same rules as the item window; links by name.
+    // The columns a cell writes, by the same rules as the item window; links by name. Numbers
+    // are rounded to the decimals their column keeps.
     QList<basedata::FieldRules::ColumnValue> valuesOf(const ExchangeField& field, const QString& text);
+    QList<basedata::FieldRules::ColumnValue> readValues(const ExchangeField& field, const QString& text);
+    int placesOf(const QString& column) const;
     std::optional<qint64> linkedId(const ExchangeField& field, const QString& name);
     void writeTreeRow(qint64 id, const QString& code, const QString& name, const ParentRow& parent, bool detail);
 
@@ -66,6 +70,8 @@ private:
     basedata::ItemClass m_class;
     QList<ExchangeField> m_fields;
     Mode m_mode;
+    int m_qtyPlaces = 0;
+    int m_pricePlaces = 0;
     bool m_hasTable = false;
     basedata::FieldRules m_rules;
     int m_saved = 0;

@@ -9,6 +9,7 @@
 #include "platform/sheet/XlsxReader.h"
 #include "platform/sheet/XlsxWriter.h"
 #include "tests/modules/setup/SetupFixture.h"
+#include "tests/platform/sheet/ZipWorkbook.h"
 #include "tests/support/StoredText.h"
 
 namespace {
@@ -190,6 +191,58 @@ TEST_F(ExchangeTest, EveryBadRowIsListedWithItsReasonWhileTheGoodRowsAreImported
     for (auto it = stockBefore.begin(); it != stockBefore.end(); ++it)
         EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT fqty FROM tblTimeStock WHERE fitemid = ?"), {it.key()}).toDouble(), it.value())
             << it.key().toStdString();
+}
+
+// A goods sheet as Excel saves it: texts shared, numbers as the doubles they are, to 17 digits
+// (9.8 as 9.8000000000000007), openpyxl's shortest form of a computed 9.8, a formula's saved
+// result. Each number goes in as the digits typed, rounded to the decimals its column keeps;
+// a price typed as text keeps its 15-digit limit, and a unit the set lacks refuses the row.
+TEST_F(ExchangeTest, AWorkbookAsExcelSavesItGoesInAsTheNumbersTyped)
+{
+    const QStringList texts = GoodsHeadings + QStringList{QStringLiteral("螺母"), QStringLiteral("个"), QStringLiteral("钢丝"),
+                                                          QStringLiteral("吨"), QStringLiteral("垫片")};
+    QByteArray shared = "<sst>";
+    for (const QString& text : texts)
+        shared += "<si><t>" + text.toUtf8() + "</t></si>";
+    shared += "</sst>";
+    const auto text = [&texts](const char* cell, const QString& value) {
+        return QByteArray("<c r=\"") + cell + "\" t=\"s\"><v>" + QByteArray::number(texts.indexOf(value)) + "</v></c>";
+    };
+    QByteArray xml = R"(<row r="1" spans="1:12">)";
+    for (int col = 0; col < GoodsHeadings.size(); ++col)
+        xml += text(QByteArray(1, char('A' + col)).append('1').constData(), GoodsHeadings.at(col));
+    xml += R"(</row><row r="2" spans="1:12"><c r="A2"><v>9201</v></c>)" + text("B2", QStringLiteral("螺母")) + text("F2", QStringLiteral("个"))
+          + R"(<c r="G2"><v>10</v></c><c r="I2" s="1"><v>9.8000000000000007</v></c><c r="J2" s="1"><v>9.800000000000001</v></c>)"
+            R"(<c r="K2"><v>3.0000000000000004</v></c><c r="L2" s="1"><f>I2*K2</f><v>29.400000000000002</v></c></row>)"
+            R"(<row r="3" spans="1:12"><c r="A3"><v>9202</v></c>)" + text("B3", QStringLiteral("钢丝")) + text("F3", QStringLiteral("吨"))
+          + R"(<c r="I3" s="1"><v>9.8000000000000007</v></c></row>)"
+            R"(<row r="4" spans="1:12"><c r="A4"><v>9203</v></c>)" + text("B4", QStringLiteral("垫片"))
+          + R"(<c r="I4" t="inlineStr"><is><t>9.8000000000000007</t></is></c></row>)";
+    zipbook::Entries entries = zipbook::oneSheet(xml);
+    entries.append({"xl/sharedStrings.xml", shared});
+    const QString path = folder() + QStringLiteral("/Excel.xlsx");
+    zipbook::write(path, entries);
+    sheet::XlsxReader reader;
+    QString error;
+    ASSERT_TRUE(reader.open(path, &error)) << error.toStdString();
+    const std::optional<sheet::SheetTable> read = reader.sheet(QStringLiteral("Sheet1"), &error);
+    ASSERT_TRUE(read) << error.toStdString();
+
+    const BasicDataImport::Result result = importInto(db(), 3, *read, Mode::Append);
+    EXPECT_EQ(result.errors, (QList<RowError>{
+        {3, QStringLiteral("计量单位输入不正确：没有“吨”这个计量单位，请输入已有的计量单位，或先在计量单位资料中增加它。")},
+        {4, QStringLiteral("采购单价输入不正确：数字位数太多，最多 15 位有效数字。")},
+    }));
+    EXPECT_EQ(result.correct, 1);
+    EXPECT_EQ(rows(QStringLiteral("SELECT g.fnumber, g.funit, g.fMinQty, g.fInPrice, g.fOutPrice, b.fqty, b.famount, t.fqty, t.famount "
+                                  "FROM icitem AS g JOIN tblStockBal AS b ON b.fitemid = g.fitemid AND b.fyear IS NULL "
+                                  "JOIN tblTimeStock AS t ON t.fitemid = g.fitemid WHERE g.fnumber LIKE '92%'")),
+              QStringList{QStringLiteral("9201|个|10|9.8|9.8|3|29.4|3|29.4")});
+    // Two decimals of price: 0.12345 goes in as 0.12.
+    ASSERT_EQ(importInto(db(), 3, sheetOf(GoodsHeadings, {{QStringLiteral("9204"), QStringLiteral("垫圈"), QString(), QString(), QString(),
+                                                          QString(), QString(), QString(), QStringLiteral("0.12345")}}),
+                         Mode::Append).correct, 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT fInPrice FROM icitem WHERE fnumber = '9204'")).toDouble(), 0.12);
 }
 
 TEST_F(ExchangeTest, OverwriteReplacesOnlyRowsOfTheSameKindAndOnlyTheInitialBalance)

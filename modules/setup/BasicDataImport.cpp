@@ -2,7 +2,6 @@
 
 #include "basedata/MaxNum.h"
 #include "basedata/Refusal.h"
-#include "common/Session.h"
 #include "common/stockbooks/InitialStock.h"
 #include "common/stockbooks/StockRebuild.h"
 #include "platform/db/Connection.h"
@@ -17,6 +16,10 @@ namespace {
 // Rows stored between commits: a commit per row would wait for the disk each time.
 constexpr int RowsPerCommit = 500;
 constexpr int AmountPlaces = 2;
+// The set's options rows holding its quantity and price decimals, and what a set without them keeps.
+constexpr int QtyPlacesRow = 8;
+constexpr int PricePlacesRow = 30;
+constexpr int DefaultPlaces = 2;
 // SQLite's temp_store setting that keeps temporary data in memory.
 constexpr qint64 TempStoreMemory = 2;
 
@@ -51,6 +54,15 @@ private:
     qint64 m_old = -1;
 };
 
+// The decimals an options row of the set holds.
+int storedPlaces(db::Connection& connection, int row)
+{
+    bool ok = false;
+    const int places = connection.scalar(QStringLiteral("SELECT fvalue FROM tblSystemInfo WHERE ftypeid = ?"), {row})
+                           .toString().trimmed().toInt(&ok);
+    return ok && places >= 0 ? places : DefaultPlaces;
+}
+
 QString cellOf(const sheet::SheetTable& table, int row, const QList<int>& feeding, int field)
 {
     return field < feeding.size() && feeding.at(field) >= 0 ? table.cell(row, feeding.at(field)) : QString();
@@ -71,7 +83,7 @@ int fieldWithoutResult(const sheet::SheetTable& table, int row, const QList<int>
 BasicDataImport::BasicDataImport(db::Connection& connection, basedata::ItemClass itemClass, QList<ExchangeField> fields,
                                  Mode mode)
     : m_db(connection), m_class(std::move(itemClass)), m_fields(std::move(fields)), m_mode(mode),
-      m_qtyPlaces(session().intZeroNumber), m_pricePlaces(session().intPriceNumber),
+      m_qtyPlaces(storedPlaces(connection, QtyPlacesRow)), m_pricePlaces(storedPlaces(connection, PricePlacesRow)),
       m_hasTable(!m_class.table.isEmpty() && connection.tableExists(m_class.table)), m_rules(connection, m_class)
 {
 }

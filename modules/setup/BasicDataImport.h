@@ -33,7 +33,7 @@ public:
     // Called after each imported or refused row.
     using Progress = std::function<void(const Result&)>;
 
-    // A good's quantities and prices keep the session's decimals.
+    // A good's quantities and prices keep the decimals the set's options give them.
     BasicDataImport(db::Connection& connection, basedata::ItemClass itemClass, QList<ExchangeField> fields, Mode mode);
 
     // `feeding` gives for each field row the sheet column (from 0) that feeds it, -1 for none.

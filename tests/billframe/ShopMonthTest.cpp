@@ -242,7 +242,7 @@ TEST_P(ShopMonthTest, FifoAfterACloseAndACarryForwardStartsFromTheCompanysUnitCo
     const qint64 sale = GetParam() ? saved(Sale, june(5), A, 35, 0, 0, 400) : saved(Sale, june(5), A, 10, 0, 0, 100);
     if (GetParam())
         saved(OtherIn, june(20), A, 10, 2.8);
-    const QString price = GetParam() ? QStringLiteral("2.585714286") : QStringLiteral("2.55");
+    const QString price = GetParam() ? QStringLiteral("2.585714286") : QStringLiteral("2.550000000");
     const QStringList stock = GetParam() ? QStringList{QStringLiteral("5"), QStringLiteral("14")}
                                          : QStringList{QStringLiteral("20"), QStringLiteral("51")};
     const double amount = GetParam() ? 90.5 : 25.5;

@@ -206,11 +206,11 @@ TEST_F(ExchangeTest, AWorkbookAsExcelSavesItGoesInAsTheNumbersTyped)
         shared += "<si><t>" + text.toUtf8() + "</t></si>";
     shared += "</sst>";
     const auto text = [&texts](const char* cell, const QString& value) {
-        return QByteArray("<c r=\"") + cell + "\" t=\"s\"><v>" + QByteArray::number(texts.indexOf(value)) + "</v></c>";
+        return QStringLiteral("<c r=\"%1\" t=\"s\"><v>%2</v></c>").arg(QLatin1String(cell)).arg(texts.indexOf(value)).toUtf8();
     };
     QByteArray xml = R"(<row r="1" spans="1:12">)";
     for (int col = 0; col < GoodsHeadings.size(); ++col)
-        xml += text(QByteArray(1, char('A' + col)).append('1').constData(), GoodsHeadings.at(col));
+        xml += text(QStringLiteral("%1%2").arg(QChar(u'A' + col)).arg(1).toLatin1().constData(), texts.at(col));
     xml += R"(</row><row r="2" spans="1:12"><c r="A2"><v>9201</v></c>)" + text("B2", QStringLiteral("螺母")) + text("F2", QStringLiteral("个"))
           + R"(<c r="G2"><v>10</v></c><c r="I2" s="1"><v>9.8000000000000007</v></c><c r="J2" s="1"><v>9.800000000000001</v></c>)"
             R"(<c r="K2"><v>3.0000000000000004</v></c><c r="L2" s="1"><f>I2*K2</f><v>29.400000000000002</v></c></row>)"

@@ -6,6 +6,7 @@
 #include "platform/report/GridDocument.h"
 #include "platform/report/GridSource.h"
 #include "platform/report/PageView.h"
+#include "platform/report/Texts.h"
 #include "platform/ui/grid/FlexGrid.h"
 #include "platform/ui/widgets/KeyedToolBar.h"
 #include "platform/ui/prompts/PromptService.h"
@@ -13,6 +14,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QMenuBar>
+#include <QStatusBar>
 
 frmReportPrint::frmReportPrint(QWidget* parent)
     : QMainWindow(parent), m_document(std::make_unique<rk::GridDocument>()), m_view(new rk::PageView(this))
@@ -83,6 +85,8 @@ void frmReportPrint::redraw()
     m_view->setSource(&doc);
     m_view->setZoom(100);
     m_view->refresh();
+    const QStringList narrow = doc.narrowColumns();
+    statusBar()->showMessage(narrow.isEmpty() ? QString() : rk::texts::narrowColumns(narrow, rk::texts::widenInGrid));
 }
 
 void frmReportPrint::pageSetup()

@@ -1,5 +1,6 @@
 #include "platform/report/Engine.h"
 
+#include "platform/report/CellFit.h"
 #include "platform/report/Fonts.h"
 #include "platform/report/Texts.h"
 #include "platform/report/ValueFormatter.h"
@@ -114,7 +115,7 @@ bool gridOn(const Layout& l)
     return !l.columns.empty();
 }
 
-int wrappedHeight(const Layout& l, const RecordTable& records, int row, const QFontMetricsF& metrics, int minimum)
+int wrappedHeight(const Layout& l, const RecordTable& records, int row, const QFont& font, int minimum)
 {
     int height = minimum;
     for (size_t c = 0; c < l.columns.size(); ++c) {
@@ -123,10 +124,12 @@ int wrappedHeight(const Layout& l, const RecordTable& records, int row, const QF
             continue;
         const int field = l.columnField[c];
         const QString text = ValueFormatter(fieldType(records, field), col.format, col.zeroBlank)(records.value(row, field));
-        const QRectF r = metrics.boundingRect(QRectF(0, 0, qMax(1, col.width - 2 * kCellPadding), 1e7),
-                                              Qt::TextWordWrap, text);
-        // Lines beyond the first add their height to the plain row height.
-        height = qMax(height, minimum + int(std::ceil(r.height() - metrics.height())));
+        if (CellFit::isFigure(text))
+            continue;
+        // More than one line: the row holds them all within its padding.
+        const qsizetype lines = CellFit::wrappedLines(text, font, col.width - 2 * kCellPadding).size();
+        if (lines > 1)
+            height = qMax(height, int(std::ceil(lines * QFontMetricsF(font).lineSpacing())) + 2 * kCellPadding);
     }
     return height;
 }
@@ -141,9 +144,9 @@ void measureRows(const Template& t, const RecordTable& records, Layout& l)
     for (const GridColumn& c : l.columns)
         anyWrap = anyWrap || c.wrap;
     if (anyWrap) {
-        const QFontMetricsF metrics(twipFont(gridFont(t)));
+        const QFont font = twipFont(gridFont(t));
         for (int r = 0; r < l.recordCount; ++r)
-            l.rowHeights[size_t(r)] = wrappedHeight(l, records, r, metrics, plain);
+            l.rowHeights[size_t(r)] = wrappedHeight(l, records, r, font, plain);
     }
     if (l.totalRow)
         l.rowHeights.push_back(t.grid.rowHeight);
@@ -251,6 +254,59 @@ private:
     int m_bottom = 0;
 };
 
+QString cellText(const Layout& l, const RecordTable& records, size_t c, int row)
+{
+    const GridColumn& col = l.columns[c];
+    if (col.field == kRowNumber)
+        return QString::number(row + 1);
+    const int field = l.columnField[c];
+    return ValueFormatter(fieldType(records, field), col.format, col.zeroBlank)(records.value(row, field));
+}
+
+// A column whose every text prints whole or as "###": numbers and dates.
+bool figureColumn(const Layout& l, const RecordTable& records, size_t c)
+{
+    const FieldType type = fieldType(records, l.columnField[c]);
+    return isNumeric(type) || type == FieldType::DateTime;
+}
+
+// The total row's texts: the label in the first column without a sum, each sum in its format.
+std::vector<QString> totals(const Template& t, const Layout& l, const RecordTable& records)
+{
+    std::vector<QString> out(l.columns.size());
+    bool labelled = false;
+    for (size_t c = 0; c < l.columns.size(); ++c) {
+        const GridColumn& col = l.columns[c];
+        if (!col.sum) {
+            if (!labelled)
+                out[c] = t.grid.totalLabel;
+            labelled = true;
+            continue;
+        }
+        double sum = 0;
+        for (int r = 0; r < l.recordCount; ++r)
+            sum += ValueFormatter::toNumber(records.value(r, l.columnField[c])).value_or(0);
+        const FieldType type = isNumeric(fieldType(records, l.columnField[c])) ? fieldType(records, l.columnField[c])
+                                                                                 : FieldType::Float;
+        out[c] = ValueFormatter(type, col.format, col.zeroBlank)(sum);
+    }
+    return out;
+}
+
+// Whether some figure of a column, its total included, prints as "###".
+bool figureTooWide(const Layout& l, const RecordTable& records, const std::vector<QString>& sums, const QFont& font,
+                   size_t c)
+{
+    const double room = l.columns[c].width - 2 * kCellPadding;
+    if (l.totalRow && CellFit::printsAsHashes(sums[c], font, room, l.columns[c].sum))
+        return true;
+    const bool figure = figureColumn(l, records, c);
+    for (int r = 0; r < l.recordCount; ++r)
+        if (CellFit::printsAsHashes(cellText(l, records, c, r), font, room, figure))
+            return true;
+    return false;
+}
+
 // ---- drawing
 
 class PageBuilder {
@@ -275,7 +331,7 @@ public:
 
 private:
     void text(const QRect& rect, const QString& s, const QFont& font, Qt::Alignment align, bool wrap,
-              QColor color = Qt::black, int padding = kCellPadding)
+              QColor color = Qt::black, int padding = kCellPadding, bool figure = false)
     {
         if (s.isEmpty())
             return;
@@ -284,8 +340,9 @@ private:
         op.rect = rect.adjusted(padding, 0, -padding, 0);
         if (wrap)
             op.rect.adjust(0, padding, 0, -padding);
-        op.text = s;
-        op.font = font;
+        const CellFit::Result fitted = CellFit::fit(s, font, op.rect.size(), wrap, figure);
+        op.text = fitted.text;
+        op.font = fitted.font;
         op.align = align;
         op.wrap = wrap;
         op.color = color;
@@ -427,46 +484,17 @@ private:
         }
     }
 
-    QString cellText(size_t c, int row) const
-    {
-        const GridColumn& col = m_l.columns[c];
-        if (col.field == kRowNumber)
-            return QString::number(row + 1);
-        const int field = m_l.columnField[c];
-        return ValueFormatter(fieldType(m_records, field), col.format, col.zeroBlank)(m_records.value(row, field));
-    }
-
-    std::vector<QString> totals() const
-    {
-        std::vector<QString> out(m_l.columns.size());
-        bool labelled = false;
-        for (size_t c = 0; c < m_l.columns.size(); ++c) {
-            const GridColumn& col = m_l.columns[c];
-            if (!col.sum) {
-                if (!labelled)
-                    out[c] = m_t.grid.totalLabel;
-                labelled = true;
-                continue;
-            }
-            double sum = 0;
-            for (int r = 0; r < m_l.recordCount; ++r)
-                sum += ValueFormatter::toNumber(m_records.value(r, m_l.columnField[c])).value_or(0);
-            const FieldType type = isNumeric(fieldType(m_records, m_l.columnField[c])) ? fieldType(m_records, m_l.columnField[c])
-                                                                                       : FieldType::Float;
-            out[c] = ValueFormatter(type, col.format, col.zeroBlank)(sum);
-        }
-        return out;
-    }
-
     void gridRow(int row, int y)
     {
         const int h = m_l.rowHeights[size_t(row)];
         const bool total = row >= m_l.recordCount;
-        const std::vector<QString> sums = total ? totals() : std::vector<QString>();
+        const std::vector<QString> sums = total ? totals(m_t, m_l, m_records) : std::vector<QString>();
         for (size_t c = 0; c < m_l.columns.size(); ++c) {
             const GridColumn& col = m_l.columns[c];
             const QRect r = columnRect(c, y, h);
-            text(r, total ? sums[c] : cellText(c, row), m_gridFont, col.align | Qt::AlignVCenter, col.wrap);
+            const bool figure = total ? col.sum : figureColumn(m_l, m_records, c);
+            text(r, total ? sums[c] : cellText(m_l, m_records, c, row), m_gridFont, col.align | Qt::AlignVCenter,
+                 col.wrap, Qt::black, kCellPadding, figure);
         }
     }
 
@@ -514,9 +542,10 @@ private:
     std::vector<DrawOp> m_ops;
 };
 
+// Wrapped text comes broken into lines that fit.
 int textFlags(const DrawOp& op)
 {
-    return int(op.align) | (op.wrap ? int(Qt::TextWordWrap) : int(Qt::TextSingleLine));
+    return int(op.align) | (op.wrap ? 0 : int(Qt::TextSingleLine));
 }
 
 } // namespace
@@ -542,6 +571,20 @@ std::vector<DrawOp> pageOps(const Template& t, const RecordTable& records, const
     if (page < 1 || page > int(layout.pages.size()))
         return {};
     return PageBuilder(t, records, layout, context, page).build();
+}
+
+QStringList narrowColumns(const Template& t, const RecordTable& records, const Layout& layout)
+{
+    QStringList out;
+    const QFont font = twipFont(gridFont(t));
+    const std::vector<QString> sums = layout.totalRow ? totals(t, layout, records) : std::vector<QString>();
+    for (size_t c = 0; c < layout.columns.size(); ++c) {
+        if (!figureTooWide(layout, records, sums, font, c))
+            continue;
+        const GridColumn& col = layout.columns[c];
+        out << (col.group.isEmpty() ? col.title : col.group + QLatin1Char('-') + col.title);
+    }
+    return out;
 }
 
 void paint(QPainter& painter, const std::vector<DrawOp>& ops)

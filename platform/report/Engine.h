@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QHash>
 #include <QLine>
+#include <QStringList>
 #include <QVariant>
 #include <vector>
 
@@ -73,6 +74,8 @@ namespace Engine {
 Layout paginate(const Template& t, const RecordTable& records, QSize pageTwips);
 std::vector<DrawOp> pageOps(const Template& t, const RecordTable& records, const Layout& layout,
                             int page, const RenderContext& context);
+// Titles ("group-title" when grouped) of the columns where some figure prints as "###".
+QStringList narrowColumns(const Template& t, const RecordTable& records, const Layout& layout);
 void paint(QPainter& painter, const std::vector<DrawOp>& ops);
 } // namespace Engine
 

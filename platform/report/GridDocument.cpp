@@ -1,5 +1,6 @@
 #include "platform/report/GridDocument.h"
 
+#include "platform/report/CellFit.h"
 #include "platform/report/Fonts.h"
 #include "platform/report/GridSource.h"
 #include "platform/report/Output.h"
@@ -7,6 +8,7 @@
 #include "platform/ui/prompts/PromptService.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <QPrinter>
 
 namespace rk {
@@ -230,9 +232,12 @@ void GridDocument::headerOps(std::vector<Op>& ops) const
     const QRect body = m_page.bodyRect();
     const QRect line(body.left(), body.top() - kHeaderGap - kHeaderLine, body.width(), kHeaderLine);
     const Qt::Alignment aligns[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
+    QFont title = m_font;   // the centre part: the title
+    title.setBold(true);
+    title.setPixelSize(12 * 20);
     for (int i = 0; i < 3; ++i)
         if (!m_header[i].isEmpty())
-            ops.push_back({Op::Kind::Header, line, m_header[i], aligns[i] | Qt::AlignBottom, QColor(), i == 1});
+            ops.push_back({Op::Kind::Header, line, m_header[i], aligns[i] | Qt::AlignBottom, QColor(), i == 1 ? title : m_font});
 }
 
 void GridDocument::cellOps(std::vector<Op>& ops, const Page& p) const
@@ -245,9 +250,12 @@ void GridDocument::cellOps(std::vector<Op>& ops, const Page& p) const
             for (int c = p.firstCol; c < p.endCol; ++c) {
                 const Cell& cell = m_cells[size_t(r)][size_t(c)];
                 const bool anchor = cell.span.top() == r && qMax(cell.span.left(), p.firstCol) == c;
-                if (anchor)
-                    ops.push_back({Op::Kind::Cell, QRect(x, y, spanWidth(cell.span, p), spanHeight(cell.span)),
-                                   cell.text, cell.align, cell.background});
+                if (anchor) {
+                    const QRect rect(x, y, spanWidth(cell.span, p), spanHeight(cell.span));
+                    const CellFit::Result fitted =
+                        CellFit::fit(cell.text, m_font, rect.adjusted(kPadding, 0, -kPadding, 0).size(), false);
+                    ops.push_back({Op::Kind::Cell, rect, fitted.text, cell.align, cell.background, fitted.font});
+                }
                 x += m_widths[size_t(c)];
             }
             y += m_heights[size_t(r)];
@@ -270,10 +278,28 @@ std::vector<GridDocument::Op> GridDocument::pageOps(int page) const
                              : o.align & Qt::AlignRight ? o.at.x() - kOverlayWidth
                                                         : o.at.x();
             ops.push_back({Op::Kind::Overlay, QRect(left, o.at.y(), kOverlayWidth, kHeaderLine), o.text,
-                           (o.align & Qt::AlignHorizontal_Mask) | Qt::AlignTop, QColor()});
+                           (o.align & Qt::AlignHorizontal_Mask) | Qt::AlignTop, QColor(), m_font});
         }
     }
     return ops;
+}
+
+QStringList GridDocument::narrowColumns() const
+{
+    QStringList out;
+    for (size_t c = 0; c < m_widths.size(); ++c) {
+        const auto tooWide = [&](const std::vector<Cell>& row) {
+            return CellFit::printsAsHashes(row[c].text, m_font, m_widths[c] - 2 * kPadding);
+        };
+        if (std::none_of(m_cells.begin() + m_fixed, m_cells.end(), tooWide))
+            continue;
+        QStringList titles;
+        for (int r = 0; r < m_fixed; ++r)
+            if (!titles.contains(m_cells[size_t(r)][c].text))
+                titles << m_cells[size_t(r)][c].text;
+        out << titles.join(QLatin1Char('-'));
+    }
+    return out;
 }
 
 QStringList GridDocument::pageTexts(int page) const
@@ -287,9 +313,6 @@ QStringList GridDocument::pageTexts(int page) const
 
 void GridDocument::renderPage(QPainter& painter, int page) const
 {
-    QFont bold = m_font;
-    bold.setBold(true);
-    bold.setPixelSize(12 * 20);
     painter.save();
     for (const Op& op : pageOps(page)) {
         QRect textRect = op.rect;
@@ -304,7 +327,7 @@ void GridDocument::renderPage(QPainter& painter, int page) const
             if (!(align & Qt::AlignVertical_Mask))
                 align |= Qt::AlignVCenter;
         }
-        painter.setFont(op.bold ? bold : m_font);
+        painter.setFont(op.font);
         painter.setPen(Qt::black);
         painter.drawText(textRect, int(align), op.text);
     }

@@ -42,6 +42,10 @@ public:
     bool print(QWidget* parent);             // false with no pages or on cancel
     bool exportPdf(const QString& path, const QString& title = {}) const;
 
+    // Titles of the columns where some figure prints as "###" ("upper-lower" title when the
+    // two header rows differ).
+    QStringList narrowColumns() const;
+
     QSize pageSizeTwips(int page) const override;
     void renderPage(QPainter& painter, int page) const override;
 
@@ -67,7 +71,7 @@ private:
         QString text;
         Qt::Alignment align;
         QColor background;
-        bool bold = false;
+        QFont font;   // cells: the grid's, smaller for a figure that needed it
     };
 
     void snapshot(const GridSource& grid);

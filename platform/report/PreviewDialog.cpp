@@ -51,11 +51,18 @@ PreviewDialog::PreviewDialog(Report& report, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(bar);
+    m_notice = new QLabel(this);
+    m_notice->setObjectName(QStringLiteral("rkNarrowColumns"));
+    m_notice->setWordWrap(true);
+    m_notice->setContentsMargins(8, 4, 8, 4);
+    m_notice->setStyleSheet(QStringLiteral("background:#fff3c4;color:#7a3e00;"));
+    layout->addWidget(m_notice);
     layout->addWidget(m_view, 1);
 
     connect(m_view, &PageView::currentPageChanged, this, &PreviewDialog::showPage);
     m_view->setSource(&m_report);
     showPage(m_view->currentPage());
+    showNotice();
     restoreSize();
 }
 
@@ -122,6 +129,18 @@ void PreviewDialog::showPage(int page)
     m_pageLabel->setText(QStringLiteral("第 %1 页 / 共 %2 页").arg(page).arg(m_report.pageCount()));
 }
 
+QString PreviewDialog::notice() const
+{
+    return m_notice->isHidden() ? QString() : m_notice->text();
+}
+
+void PreviewDialog::showNotice()
+{
+    const QStringList narrow = m_report.narrowColumns();
+    m_notice->setText(narrow.isEmpty() ? QString() : texts::narrowColumns(narrow, texts::widenInDesigner));
+    m_notice->setHidden(narrow.isEmpty());
+}
+
 void PreviewDialog::print()
 {
     m_report.printGenerated(this);
@@ -133,6 +152,7 @@ void PreviewDialog::pageSetup()
     if (m_report.pageSetup(this))
         m_view->refresh();
     showPage(m_view->currentPage());
+    showNotice();
 }
 
 void PreviewDialog::exportPdf()

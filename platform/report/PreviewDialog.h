@@ -21,6 +21,8 @@ public:
     PageView* view() const { return m_view; }
     QAction* action(const QString& name) const;   // print, pageSetup, exportPdf, first, previous, next, last, close
     QString pageLabel() const;
+    // Which columns to widen, when some figure prints as "###"; empty otherwise.
+    QString notice() const;
     void done(int result) override;   // remembers the size the operator gave the preview
 
 private:
@@ -36,11 +38,13 @@ private:
     void lastPage();
     void zoomChosen(int index);
     void showPage(int page);
+    void showNotice();
 
     Report& m_report;
     PageView* m_view;
     QComboBox* m_zoom = nullptr;
     QLabel* m_pageLabel = nullptr;
+    QLabel* m_notice = nullptr;
 };
 
 } // namespace rk

@@ -281,6 +281,11 @@ void Report::renderPage(QPainter& painter, int page) const
     Engine::paint(painter, Engine::pageOps(m_t, m_records, l, page, context()));
 }
 
+QStringList Report::narrowColumns() const
+{
+    return Engine::narrowColumns(m_t, m_records, layout());
+}
+
 QStringList Report::pageTexts(int page) const
 {
     const Layout& l = layout();

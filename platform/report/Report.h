@@ -72,6 +72,8 @@ public:
     void renderPage(QPainter& painter, int page) const override;
     QStringList pageTexts(int page) const;
     const Layout& layout() const;
+    // Columns where some figure prints as "###" because even its smallest size is too wide.
+    QStringList narrowColumns() const;
 
     // Used by Field.
     QVariant pendingValue(int index) const;

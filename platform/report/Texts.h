@@ -21,6 +21,14 @@ inline QString unreadableTemplate(const QString& action, const QString& reason)
                           "请在打印设计中重新设计并保存此模板，或删除它以使用默认模板。\n（%2）")
         .arg(action, reason);
 }
+// Columns too narrow for some figure, which printed as "###", and how to widen them.
+inline QString narrowColumns(const QStringList& titles, const QString& howToWiden)
+{
+    return QStringLiteral("以下列太窄，有数字无法完整打印，已印为“###”：%1。%2")
+        .arg(titles.join(QStringLiteral("、")), howToWiden);
+}
+inline const QString widenInDesigner = QStringLiteral("请在打印格式设计中加宽这些列。");
+inline const QString widenInGrid = QStringLiteral("请在报表中拖宽这些列，再打开打印预览。");
 inline const QString previewCaption = QStringLiteral("打印预览 - ");
 inline const QString pdfFilter = QStringLiteral("PDF文件(*.pdf)|*.pdf");
 

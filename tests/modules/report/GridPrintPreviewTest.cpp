@@ -4,6 +4,8 @@
 #include "platform/ui/grid/FlexGrid.h"
 #include "tests/modules/report/ReportFixture.h"
 
+#include <QStatusBar>
+
 namespace {
 
 class GridPrintPreviewTest : public reporttest::ReportFixture {};
@@ -48,6 +50,34 @@ TEST_F(GridPrintPreviewTest, AnEmptyDocumentPrintsNothing)
     ASSERT_TRUE(preview.printReport(grid, QStringLiteral("空"), 101));
     EXPECT_FALSE(preview.print());
     EXPECT_TRUE(prompts.log().isEmpty());
+}
+
+// A figure that even small does not fit its column prints "###", and the preview names the
+// column to widen in the report; the others print whole.
+TEST_F(GridPrintPreviewTest, ThePreviewNamesTheColumnsTooNarrowForTheirFigures)
+{
+    ui::FlexGrid grid;
+    grid.setFixedRows(2);
+    grid.setColumnCount(3);
+    const QStringList top{"代码", "期末结存", "期末结存"};
+    const QStringList bottom{"代码", "数量", "金额"};
+    for (int c = 0; c < 3; ++c) {
+        grid.setText(0, c, top[c]);
+        grid.setText(1, c, bottom[c]);
+    }
+    grid.setColumnWidthTwips(1, 1500);
+    grid.setColumnWidthTwips(2, 300);
+    grid.appendRow(QStringLiteral("A001\t38,273.5\t26,238.5"));
+    frmReportPrint preview;
+    ASSERT_TRUE(preview.printReport(grid, QStringLiteral("收发存汇总表"), 104));
+    const QStringList texts = preview.document().pageTexts(1);
+    EXPECT_TRUE(texts.contains(QStringLiteral("38,273.5"))) << texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("###"))) << texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(texts.join(QLatin1Char('|')).contains(QStringLiteral("238"))) << texts.join(QLatin1Char('|')).toStdString();
+    const QString message = preview.statusBar()->currentMessage();
+    EXPECT_TRUE(message.contains(QStringLiteral("期末结存-金额"))) << message.toStdString();
+    EXPECT_FALSE(message.contains(QStringLiteral("数量"))) << message.toStdString();
+    preview.close();
 }
 
 } // namespace

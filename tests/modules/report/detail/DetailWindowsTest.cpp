@@ -356,6 +356,41 @@ TEST_F(DetailWindowsTest, BillNumbersAndLargeTotalsShowWholeAtTheFirstWidths)
                 << "row " << r << " column " << c << ": " << grid.displayText(r, c).toStdString();
 }
 
+// On a large set the window opens at its first row, and every figure shows whole, the 合计
+// row's too, far below the rows in view: 1,200 lines of 1,000 at 10,886,051.11 add up to
+// 1,200,000 and 13,063,261,332.
+TEST_F(DetailWindowsTest, LargeSetsOpenAtTheirFirstRowWithTheTotalsWhole)
+{
+    constexpr int Lines = 1200;
+    {
+        db::Transaction tx(db());
+        QList<Line> lines;
+        for (int i = 0; i < Lines; ++i)
+            lines.push_back({901, 1000, 10886.05111, 10886051.11});
+        addBill(20, 1, QStringLiteral("2026-06-02"), lines);
+        tx.commit();
+    }
+    frmGoodsInOutDetailResult detail(frmGoodsInOutDetailResult::Caller::Own);
+    detail.resize(1000, 600);
+    detail.show();
+    ASSERT_TRUE(detail.run({.beginDate = QStringLiteral("2026-06-01"), .endDate = QStringLiteral("2026-06-30")}));
+    QApplication::processEvents();
+    const ui::FlexGrid& grid = *detail.vsf1;
+    ASSERT_EQ(grid.rowCount(), 2 + Lines + 1);
+    const int total = grid.rowCount() - 1;
+    EXPECT_EQ(grid.displayText(total, movementdetail::InAmount), QStringLiteral("13,063,261,332"));
+    EXPECT_EQ(grid.displayText(total, movementdetail::InQty), QStringLiteral("1,200,000"));
+    EXPECT_EQ(grid.displayText(2, movementdetail::InAmount), QStringLiteral("10,886,051.11"));
+    const QFontMetrics cells(grid.view()->font());
+    constexpr int CellMargins = 6;
+    for (int r : {grid.fixedRows(), total})
+        for (int c = movementdetail::Date; c < movementdetail::ColumnCount; ++c)
+            EXPECT_GE(grid.view()->columnWidth(c), cells.horizontalAdvance(grid.displayText(r, c)) + CellMargins)
+                << "row " << r << " column " << c << ": " << grid.displayText(r, c).toStdString();
+    EXPECT_EQ(grid.currentRow(), grid.fixedRows());
+    EXPECT_EQ(grid.topRow(), grid.fixedRows());
+}
+
 // The reports' edition of the bill viewer keeps every head label 50 twips before its field,
 // however often it is resized.
 TEST_F(DetailWindowsTest, ReportBillViewerKeepsLabelsBesideTheirFields)

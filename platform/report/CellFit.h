@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+
+namespace rk {
+
+// What a cell prints so that a page never shows part of a figure: a figure that is too wide
+// is drawn smaller, down to kMinimumPoints, and beyond that as "###"; other text is cut at
+// its end with "…" (wrapped text: its last line that has room). Fonts are twip fonts (pixel
+// size = points x 20), so what is measured here is what every device prints.
+class CellFit {
+public:
+    static constexpr double kMinimumPoints = 6.0;
+    static inline const QString kTooNarrow = QStringLiteral("###");
+    // Text is kept this many twips narrower than its room, so rounding on any device keeps it in.
+    static constexpr double kSlack = 1.0;
+
+    struct Result {
+        QString text;      // wrapped text comes back broken into lines ('\n')
+        QFont font;
+        bool tooNarrow = false;   // a figure that does not fit even at the smallest size
+    };
+
+    // Digits with only signs, separators, date and time marks, % and currency signs.
+    static bool isFigure(const QString& text);
+    // `room` is the cell's inner size in twips; `figure` also treats as a figure a text that
+    // does not look like one (a date with 年月日, a number of a numeric field).
+    static Result fit(const QString& text, const QFont& font, QSizeF room, bool wrap, bool figure = false);
+    // Whether `text` prints as "###" in `width` twips (`figure` as for fit); quick for the
+    // many figures of a column that are short enough to need no measuring.
+    static bool printsAsHashes(const QString& text, const QFont& font, double width, bool figure = false);
+    // The lines word wrapping gives in `width`; a word longer than a line breaks inside.
+    static QStringList wrappedLines(const QString& text, const QFont& font, double width);
+
+private:
+    static QFont smallest(const QFont& font);
+    // The widest character a figure may hold, at the smallest size.
+    static double widestFigureChar(const QFont& font);
+    static Result shrunk(const QString& text, const QFont& font, double width);
+    static QString cut(const QString& text, const QFont& font, double width, bool marked = false);
+    static QString wrapped(const QString& text, const QFont& font, QSizeF room);
+};
+
+} // namespace rk

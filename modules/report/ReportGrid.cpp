@@ -4,8 +4,13 @@
 #include "platform/ui/grid/DisplayFormat.h"
 #include "platform/ui/grid/FlexGrid.h"
 #include "platform/ui/grid/FlexModel.h"
+#include "platform/ui/grid/FlexView.h"
+#include "platform/ui/grid/GridUnits.h"
 #include "platform/ui/grid/PackedRows.h"
 #include "platform/ui/grid/RowBorder.h"
+
+#include <QFontMetrics>
+#include <algorithm>
 
 namespace reportgrid {
 
@@ -29,6 +34,39 @@ int styled(ui::FlexGrid& grid, int row, const QColor& background)
 int appendStyled(ui::FlexGrid& grid, const QStringList& cells, const QColor& background)
 {
     return styled(grid, grid.appendRow(cells.join(QLatin1Char('\t'))), background);
+}
+
+// Pixels the widest figure of a column takes, with the cell's text margins and grid line as
+// the grid's own fitting counts them. Only texts long enough to beat the widest so far are
+// measured: a figure of n characters is at most n of its widest character wide.
+int widestFigure(const ui::FlexGrid& grid, int col, const QFontMetrics& metrics, int widestChar)
+{
+    constexpr int kPadding = 10;
+    int widest = 0;
+    for (int row = grid.fixedRows(); row < grid.rowCount(); ++row) {
+        if (grid.isRowHidden(row))
+            continue;
+        const QString text = grid.displayText(row, col);
+        if (text.size() * widestChar > widest)
+            widest = std::max(widest, metrics.horizontalAdvance(text));
+    }
+    return widest > 0 ? widest + kPadding : 0;
+}
+
+void widenToFigures(ui::FlexGrid& grid)
+{
+    const QFontMetrics metrics(grid.view()->font());
+    int widestChar = 1;
+    for (const QChar ch : QStringLiteral("0123456789,.-"))
+        widestChar = std::max(widestChar, metrics.horizontalAdvance(ch));
+    for (int col = 0; col < grid.columnCount(); ++col) {
+        if (grid.isColumnHidden(col) || !grid.isNumberColumn(col))
+            continue;
+        const int needed = ui::GridUnits::pixelsToTwips(widestFigure(grid, col, metrics, widestChar),
+                                                        ui::GridUnits::screenDpi());
+        if (needed > grid.columnWidthTwips(col))
+            grid.setColumnWidthTwips(col, needed);
+    }
 }
 
 } // namespace
@@ -69,8 +107,19 @@ void fill(ui::FlexGrid& grid, const ReportRows& rows)
             appendDataRow(grid, rows.rows.at(i));
     }
     grid.endBulk();
-    if (!rows.rows.isEmpty())
-        grid.setCurrentRow(grid.rowCount() - 1);
+    showFilled(grid);
+}
+
+void showFilled(ui::FlexGrid& grid)
+{
+    widenToFigures(grid);
+    int first = grid.fixedRows();
+    while (first < grid.rowCount() && grid.isRowHidden(first))
+        ++first;
+    if (first >= grid.rowCount())
+        return;
+    grid.setCurrentRow(first);
+    grid.setTopRow(first);
 }
 
 QString quantityFormat(int decimals)

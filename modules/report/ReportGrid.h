@@ -42,8 +42,11 @@ struct Column {
 // the widths the operator has given the columns.
 enum class Widths { Set, Keep };
 void layout(ui::FlexGrid& grid, const QList<Column>& columns, Widths widths = Widths::Keep);
-// Replaces the data rows by `rows`, subtotal and 合计 rows in the total look.
+// Replaces the data rows by `rows`, subtotal and 合计 rows in the total look, then shows them.
 void fill(ui::FlexGrid& grid, const ReportRows& rows);
+// After a fill: each shown column of figures widened to its widest one, 合计 rows included,
+// so that none shows cut; the first data row current and at the top.
+void showFilled(ui::FlexGrid& grid);
 
 // "#,###" without decimals, else "#,###0." and one "#" per decimal.
 QString quantityFormat(int decimals);

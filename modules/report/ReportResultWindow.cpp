@@ -176,8 +176,7 @@ bool ReportResultWindow::streamRows(const std::function<void(db::Connection&, ui
             throw;
         }
         vsf1->endBulk();
-        if (hasDataRows())
-            vsf1->setCurrentRow(vsf1->rowCount() - 1);
+        reportgrid::showFilled(*vsf1);
     });
 }
 

@@ -173,7 +173,7 @@ bool frmGoodsDetailByItemResult::showItem(int index)
     m_index = index;
     setSteps();
     const ReportModule& m = reportModule();
-    const bool built = streamRows([this, &m](db::Connection& connection, ui::FlexGrid& grid) {
+    return streamRows([this, &m](db::Connection& connection, ui::FlexGrid& grid) {
         const stockledger::Ledger ledger =
             stockledger::build(connection, m_items.at(m_index), m_begin, m_end, m.intPriceNumber);
         if (ledger.item.found)
@@ -184,9 +184,6 @@ bool frmGoodsDetailByItemResult::showItem(int index)
             edge ? reportgrid::appendTotalRow(grid, ledger.rows.at(i)) : reportgrid::appendDataRow(grid, ledger.rows.at(i));
         }
     });
-    if (built)
-        vsf1->setCurrentRow(firstDataRow());
-    return built;
 }
 
 void frmGoodsDetailByItemResult::skipToItem()

@@ -102,8 +102,7 @@ void fill(ui::FlexGrid& grid, const QList<inoutsummary::Row>& rows, frmstatus& s
             grid.setRowHidden(r, true);
     }
     grid.endBulk();
-    if (!rows.isEmpty())
-        grid.setCurrentRow(grid.rowCount() - 1);
+    reportgrid::showFilled(grid);
 }
 
 } // namespace

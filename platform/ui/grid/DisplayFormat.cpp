@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QRegularExpression>
+#include <algorithm>
 #include <charconv>
 
 namespace ui {
@@ -175,7 +176,9 @@ QString DisplayFormat::applyNumber(const QString& text) const
     intPart = intPart.rightJustified(m_minInt, QLatin1Char('0'));
     if (intPart.isEmpty() && fracPart.isEmpty())
         return QString();
-    const bool zero = !QString(intPart + fracPart).contains(QRegularExpression(QStringLiteral("[1-9]")));
+    const auto nonZero = [](QChar c) { return c >= QLatin1Char('1') && c <= QLatin1Char('9'); };
+    const bool zero = std::none_of(intPart.begin(), intPart.end(), nonZero)
+                      && std::none_of(fracPart.begin(), fracPart.end(), nonZero);
     QString number = m_grouping ? grouped(intPart) : intPart;
     if (!fracPart.isEmpty())
         number += QLatin1Char('.') + fracPart;

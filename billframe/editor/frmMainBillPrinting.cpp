@@ -3,7 +3,9 @@
 
 #include "billframe/BillModuleState.h"
 #include "billframe/store/BillPrinting.h"
+#include "billframe/store/ShopPrint.h"
 #include "common/windows/frmUserDesign.h"
+#include "common/Session.h"
 #include "common/mdlMain.h"
 #include "platform/db/Connection.h"
 #include "platform/report/Report.h"
@@ -55,6 +57,8 @@ std::unique_ptr<rk::Report> frmMainBill::initReport()
             stb1->setPanelText(1, QStringLiteral("未找到单据打印模板，已使用默认模板。"));
         report->setTitle(m_state.gBillName);
         const db::Recordset rows = billprinting::billRows(*scope, view, m_billId);
+        if (session().allKinds())
+            ShopPrint::read(*scope).applyTo(*report, *scope, m_billId, rows);
         rk::Report* target = report.get();
         connect(target, &rk::Report::fetchRecord, target, [target, rows] { mdlMain::GRFetchRecordFromRecordset(*target, rows); });
     } catch (const std::exception& e) {

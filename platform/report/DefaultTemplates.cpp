@@ -1,5 +1,6 @@
 #include "platform/report/DefaultTemplates.h"
 
+#include <algorithm>
 #include <iterator>
 #include <numeric>
 
@@ -12,6 +13,7 @@ constexpr int kTitleHeight = 520;
 constexpr int kLineTop = 650;
 constexpr int kLineHeight = 300;
 constexpr int kLineStep = 350;
+constexpr int kShopLine = 450;   // the shop's name above a bill's title
 
 struct ReportRow {
     int id;
@@ -126,14 +128,20 @@ FontDef titleFont()
     return f;
 }
 
-Box systemBox(const QString& value, QRect geom, const QString& prefix = {})
+// A box that prints a value (system, parameter or field) after its prefix.
+Box boundBox(BoxKind kind, const QString& source, QRect geom, const QString& prefix)
 {
     Box b;
-    b.kind = BoxKind::System;
-    b.source = value;
+    b.kind = kind;
+    b.source = source;
     b.text = prefix;
     b.geom = geom;
     return b;
+}
+
+Box systemBox(const QString& value, QRect geom, const QString& prefix = {})
+{
+    return boundBox(BoxKind::System, value, geom, prefix);
 }
 
 Box textBox(const QString& text, QRect geom)
@@ -144,14 +152,25 @@ Box textBox(const QString& text, QRect geom)
     return b;
 }
 
+Box parameterBox(const QString& prefix, const QString& parameter, QRect geom)
+{
+    return boundBox(BoxKind::Parameter, parameter, geom, prefix);
+}
+
+void declareParameters(Template& t, std::initializer_list<const char*> names)
+{
+    for (const char* name : names) {
+        const QString n = QString::fromLatin1(name);
+        if (std::none_of(t.parameters.begin(), t.parameters.end(),
+                         [&n](const Param& p) { return p.name.compare(n, Qt::CaseInsensitive) == 0; }))
+            t.parameters.push_back({n, {}});
+    }
+}
+
 Box fieldBox(const QString& prefix, const QString& field, QRect geom, const QString& format = {})
 {
-    Box b;
-    b.kind = BoxKind::Field;
-    b.text = prefix;
-    b.source = field;
+    Box b = boundBox(BoxKind::Field, field, geom, prefix);
     b.format = format;
-    b.geom = geom;
     return b;
 }
 
@@ -208,6 +227,28 @@ GridColumn numericColumn(const QString& title, const QString& field)
                    ? QStringLiteral("#,###0.00")
                    : QStringLiteral("#,###0.##");
     return c;
+}
+
+// Below a delivery note's lines: the total in figures and in capitals, and the lines the
+// deliverer and the receiver sign on. Returns where the line of the bill's own signers goes.
+int addDeliveryFooter(Template& t)
+{
+    const int body = t.page.bodyRect().width();
+    Band& footer = t.band(BandKind::ReportFooter);
+    footer.boxes.push_back(parameterBox(QStringLiteral("合计金额："), QStringLiteral("totalAmount"), QRect(0, 60, body / 3, kLineHeight)));
+    footer.boxes.push_back(
+        parameterBox(QStringLiteral("人民币大写："), QStringLiteral("amountInWords"), QRect(body / 3, 60, body - body / 3, kLineHeight)));
+    const int signTop = 60 + 2 * kLineStep;
+    for (int i = 0; i < 2; ++i) {
+        const int left = body * i / 2;
+        footer.boxes.push_back(textBox(QString::fromUtf8(i == 0 ? "送货人（签字）：" : "收货人（签字）："),
+                                       QRect(left, signTop, 2200, kLineHeight)));
+        Box line;
+        line.kind = BoxKind::Line;
+        line.geom = QRect(left + 2200, signTop + kLineHeight, body / 2 - 2600, 0);
+        footer.boxes.push_back(line);
+    }
+    return signTop + 2 * kLineStep;
 }
 
 struct BillRow {
@@ -288,16 +329,32 @@ Template DefaultTemplates::bill(int kind)
     const BillRow* entry = billRow(kind);
     Template t = frame(entry ? QString::fromUtf8(entry->title) : QString(), false);
     const int body = t.page.bodyRect().width();
-    headerLine(t, 2, kLineTop, [](int i, QRect r) {
+    const bool sale = entry && entry->sale;
+    int top = kLineTop;
+    if (sale) {
+        headerLine(t, 2, top, [](int i, QRect r) {
+            return i == 0 ? parameterBox(QStringLiteral("地址："), QStringLiteral("shopAddress"), r)
+                          : parameterBox(QStringLiteral("电话："), QStringLiteral("shopPhone"), r);
+        });
+        top += kLineStep;
+    }
+    headerLine(t, 2, top, [](int i, QRect r) {
         return i == 0 ? fieldBox(QStringLiteral("编号："), QStringLiteral("fbillno"), r)
                       : fieldBox(QStringLiteral("日期："), QStringLiteral("fdate"), r, QStringLiteral("yyyy-MM-dd"));
     });
     t.fields = {{QStringLiteral("fbillno"), FieldType::Text}, {QStringLiteral("fdate"), FieldType::DateTime}};
-    int top = kLineTop + kLineStep;
+    top += kLineStep;
     if (entry && !entry->partners.empty()) {
         headerLine(t, int(entry->partners.size()), top, [&](int i, QRect r) {
             const auto& [label, field] = entry->partners[size_t(i)];
             return fieldBox(QString::fromUtf8(label), QString::fromLatin1(field), r);
+        });
+        top += kLineStep;
+    }
+    if (sale) {
+        headerLine(t, 2, top, [](int i, QRect r) {
+            return i == 0 ? parameterBox(QStringLiteral("客户地址："), QStringLiteral("customerAddress"), r)
+                          : parameterBox(QStringLiteral("客户电话："), QStringLiteral("customerPhone"), r);
         });
         top += kLineStep;
     }
@@ -314,7 +371,6 @@ Template DefaultTemplates::bill(int kind)
     static const Col cost[] = {{"单价", "fPrice", true, false, 0.9}, {"金额", "famount", true, true, 1.1}};
     static const Col selling[] = {{"销售单价", "fSalePrice", true, false, 0.9}, {"销售金额", "famountTax", true, true, 1.1}};
     std::vector<Col> cols(std::begin(goods), std::end(goods));
-    const bool sale = entry && entry->sale;
     cols.insert(cols.end(), std::begin(sale ? selling : cost), std::end(sale ? selling : cost));
     std::vector<double> weights;
     for (const Col& c : cols) {
@@ -332,16 +388,42 @@ Template DefaultTemplates::bill(int kind)
     spreadWidths(t.grid.columns, weights, body);
 
     Band& footer = t.band(BandKind::ReportFooter);
-    footer.height = 400;
+    const int signTop = sale ? addDeliveryFooter(t) : 60;
+    footer.height = signTop + kLineHeight + 40;
     static const std::pair<const char*, const char*> signers[] = {
         {"制单：", "foperatorName"}, {"审核：", "fcheckerName"}, {"状态：", "fStatusname"}};
     for (int i = 0; i < 3; ++i)
         footer.boxes.push_back(fieldBox(QString::fromUtf8(signers[i].first), QString::fromLatin1(signers[i].second),
-                                        QRect(body * i / 3, 60, body / 3, kLineHeight)));
+                                        QRect(body * i / 3, signTop, body / 3, kLineHeight)));
     for (const Col& c : cols)
         if (c.numeric)
             t.fields.push_back({QString::fromLatin1(c.field), FieldType::Float});
     t.declareUsedFields();
+    if (sale) {
+        declareParameters(t, {"shopAddress", "shopPhone", "customerAddress", "customerPhone", "totalAmount", "amountInWords"});
+        t = withShopName(t);
+    }
+    return t;
+}
+
+Template DefaultTemplates::withShopName(Template t)
+{
+    Band& header = t.band(BandKind::ReportHeader);
+    const QString shop = QStringLiteral("shopName");
+    const bool printed = std::any_of(header.boxes.begin(), header.boxes.end(), [&shop](const Box& b) {
+        return b.kind == BoxKind::Parameter && b.source.compare(shop, Qt::CaseInsensitive) == 0;
+    });
+    if (printed)
+        return t;
+    for (Box& b : header.boxes)
+        b.geom.translate(0, kShopLine);
+    header.height += kShopLine;
+    Box name = parameterBox(QString(), shop, QRect(0, 0, t.page.bodyRect().width(), kShopLine - 50));
+    name.font.size = 14;
+    name.font.bold = true;
+    name.align = Qt::AlignCenter;
+    header.boxes.push_back(name);
+    declareParameters(t, {"shopName"});
     return t;
 }
 

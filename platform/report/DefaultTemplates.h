@@ -13,6 +13,9 @@ public:
     static Template bill(int kind);
     static Template report(int id);   // an unknown id gives an empty template
     static Template userReport();
+    // A bill's template with the shop's name (parameter shopName) centred above its head,
+    // the head moved down to make room; one that prints the name already is returned as it is.
+    static Template withShopName(Template t);
     static QList<int> billKinds();
     static QList<int> reportIds();
     // File names of the shipped copies; report titles repeat, so report files carry the id.

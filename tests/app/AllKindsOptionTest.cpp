@@ -194,6 +194,20 @@ TEST_F(AllKindsOptionTest, TurningOnRenewsTheSaleTemplateAnEarlierBuildShippedAn
     EXPECT_EQ(db().scalar(read).toByteArray(), changed);
 }
 
+// The delivery note the next build shipped printed neither the shop nor the total in capitals:
+// turning the option on renews it too.
+TEST_F(AllKindsOptionTest, TurningOnRenewsTheDeliveryNoteWithoutTheShop)
+{
+    const QString read = QStringLiteral("SELECT fcontent FROM tblBillPrint WHERE ftypeid = 4");
+    const QByteArray today = db().scalar(read).toByteArray();
+    ASSERT_TRUE(today.contains("\"amountInWords\""));
+    QFile earlierFile(QStringLiteral(PELVAN_EARLIER_TEMPLATES_DIR "/bill-4-no-shop.json"));
+    ASSERT_TRUE(earlierFile.open(QIODevice::ReadOnly));
+    db().execute(QStringLiteral("UPDATE tblBillPrint SET fcontent = ? WHERE ftypeid = 4"), {earlierFile.readAll()});
+    ASSERT_TRUE(saveWith(true, m_warehouseName)) << prompts.lastMessage().toStdString();
+    EXPECT_EQ(db().scalar(read).toByteArray(), today);
+}
+
 TEST_F(AllKindsOptionTest, TurningOffIsRefusedWhileItsBillsStandAndNamesThem)
 {
     ASSERT_TRUE(saveWith(true, m_warehouseName));

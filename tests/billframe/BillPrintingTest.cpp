@@ -103,4 +103,27 @@ TEST_F(BillPrintingTest, EditorPrintsOnlySavedBillsAndKeepsTheModulesView)
     EXPECT_TRUE(page.save(dir.filePath(QStringLiteral("bill-in-page1.png"))));
 }
 
+// With all kinds kept every bill carries the shop's name above its head, 单位名称 first and the
+// set's name where that is empty; without them the bill prints as it always did.
+TEST_F(BillPrintingTest, TheShopsNameHeadsABillOnlyWithAllKindsKept)
+{
+    db().execute(QStringLiteral("UPDATE tblStockInfo SET fOrgName = '兴隆五金店'"));
+    frmMainBill editor(state, EditorOpening{.mode = EditorOpening::Modify, .billId = saveThreeLines()});
+    const auto texts = [&] {
+        std::unique_ptr<rk::Report> report = editor.initReport();
+        report->generate();
+        return report->pageTexts(1);
+    };
+    const QStringList plain = texts();
+    EXPECT_FALSE(plain.contains(QStringLiteral("兴隆五金店"))) << plain.join(u'|').toStdString();
+    setSession([](Session& s) { s.gDefaultStockId = 1; });
+    const QStringList headed = texts();
+    EXPECT_EQ(headed.size(), plain.size() + 1);
+    EXPECT_TRUE(headed.contains(QStringLiteral("兴隆五金店"))) << headed.join(u'|').toStdString();
+    db().execute(QStringLiteral("UPDATE tblStockInfo SET fOrgName = ''"));
+    const QString setName = db().scalar(QStringLiteral("SELECT fvalue FROM tblSystemInfo WHERE ftypeid = 15")).toString();
+    ASSERT_FALSE(setName.isEmpty());
+    EXPECT_TRUE(texts().contains(setName));
+}
+
 } // namespace

@@ -13,9 +13,14 @@
 #include "platform/ui/grid/FlexGrid.h"
 #include "tests/billframe/BillFixture.h"
 #include "tests/billframe/TwoWarehouses.h"
+#include "tests/support/PdfPages.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QLineEdit>
 #include <QTest>
 #include <QPushButton>
@@ -144,6 +149,61 @@ TEST_F(clsKindsTest, TheDeliveryNotePrintsTheCustomerAndTheSellingPricesNotTheCo
     EXPECT_TRUE(texts.contains(QStringLiteral("客户：") + customerName) || texts.contains(customerName)) << texts.join(u'|').toStdString();
     for (const QString& cost : {QStringLiteral("单价"), QStringLiteral("金额"), QStringLiteral("2.00"), QStringLiteral("6.00")})
         EXPECT_FALSE(texts.contains(cost)) << cost.toStdString();
+}
+
+// The shop's delivery note: the shop's name, address and telephone from the parameter sheet, the
+// customer's from 客户, two lines of X sold for 10,000.60 and 2,345.07, the total 12,345.67 in
+// figures and in capitals, and the lines the deliverer and the receiver sign; read back from
+// its PDF as a customer reads it. Any other bill carries the shop's name above its head.
+TEST_F(clsKindsTest, TheDeliveryNoteCarriesTheShopTheCustomerAndTheTotalInCapitals)
+{
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    ASSERT_FALSE(tool.isEmpty()) << "pdftotext (poppler-utils) is not installed";
+    db().execute(QStringLiteral("DELETE FROM tblStockInfo"));
+    db().execute(QStringLiteral("INSERT INTO tblStockInfo (fOrgName, fAddress, fPhone) VALUES ('兴隆五金店', '长街18号', '0571-8888')"));
+    db().execute(QStringLiteral("UPDATE tblOrganization SET fAddress = '河西路7号', fPhone = '13900001111' WHERE fitemid = ?"),
+                 {customer()});
+    const auto pdfText = [&](frmMainBill& editor, const QString& name) {
+        std::unique_ptr<rk::Report> report = editor.initReport();
+        EXPECT_TRUE(report);
+        if (!report)
+            return QString();
+        const QString pdf = QDir(folder()).filePath(name);
+        EXPECT_TRUE(report->exportPdf(pdf));
+        testing_support::pdfPageToPng(pdf, QFileInfo(name).baseName());
+        QProcess extract;
+        extract.start(tool, {pdf, QStringLiteral("-")});
+        EXPECT_TRUE(extract.waitForFinished(30000));
+        return QString::fromUtf8(extract.readAllStandardOutput()).simplified();
+    };
+
+    frmMainBill sale(kindsmodule::state(4));
+    typed(sale, {{1, customer(), "01", "客户"}, {2, A, "A", "甲仓"}}, QStringLiteral("3"));
+    typeInCell(sale, 1, SellingAmount, QStringLiteral("10000.6"));
+    typeInCell(sale, 2, Code, QStringLiteral("0901"));
+    typeInCell(sale, 2, Qty, QStringLiteral("1"));
+    typeInCell(sale, 2, SellingAmount, QStringLiteral("2345.07"));
+    sale.MenuSave_Click();
+    ASSERT_TRUE(sale.saveSucceeded()) << prompts.messages().join(u'|').toStdString();
+    const QString note = pdfText(sale, QStringLiteral("delivery.pdf"));
+    const QString customerName = db().scalar(QStringLiteral("SELECT fname FROM tblOrganization WHERE fitemid = ?"), {customer()}).toString();
+    for (const QString& shown : {QStringLiteral("兴隆五金店"), QStringLiteral("地址：长街18号"), QStringLiteral("电话：0571-8888"),
+                                 QStringLiteral("销售出库单"), customerName, QStringLiteral("客户地址：河西路7号"),
+                                 QStringLiteral("客户电话：13900001111"), QStringLiteral("3,333.53"), QStringLiteral("10,000.60"),
+                                 QStringLiteral("2,345.07"), QStringLiteral("合计金额：12,345.67"),
+                                 QStringLiteral("人民币大写：壹万贰仟叁佰肆拾伍元陆角柒分"), QStringLiteral("送货人（签字）："),
+                                 QStringLiteral("收货人（签字）：")})
+        EXPECT_TRUE(note.contains(shown)) << shown.toStdString() << " not in:\n" << note.toStdString();
+    // The cost of 2 a unit (8 for the two lines) is nowhere on the note.
+    EXPECT_FALSE(note.contains(QStringLiteral("8.00"))) << note.toStdString();
+
+    frmMainBill transfer(kindsmodule::state(9));
+    typed(transfer, {{1, A, "A", "甲仓"}, {2, B, "B", "乙仓"}}, QStringLiteral("1"));
+    transfer.MenuSave_Click();
+    ASSERT_TRUE(transfer.saveSucceeded()) << prompts.messages().join(u'|').toStdString();
+    const QString moved = pdfText(transfer, QStringLiteral("transfer.pdf"));
+    EXPECT_TRUE(moved.startsWith(QStringLiteral("兴隆五金店 仓库调拨单"))) << moved.toStdString();
+    EXPECT_FALSE(moved.contains(QStringLiteral("人民币大写"))) << moved.toStdString();
 }
 
 // A transfer of 3 from A to B moves 3, keeps the company's 10 / 20; from B to B it is refused

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+namespace db { class Connection; class Recordset; }
+namespace rk { class Report; }
+
+// What a printed bill carries of the shop when the set keeps all its kinds: the shop's name
+// above the head of every bill; on a delivery note also its address and telephone, the
+// customer's address and telephone and the total in figures and in capitals. The template
+// prints the values it has boxes for (parameters shopName, shopAddress, shopPhone,
+// customerAddress, customerPhone, totalAmount, amountInWords).
+struct ShopPrint {
+    QString name;      // 单位名称, else the account set's name
+    QString address;
+    QString phone;
+
+    static ShopPrint read(db::Connection& connection);
+    // Puts the shop on `report` (its template loaded) for bill `billId`, whose rows are `rows`.
+    void applyTo(rk::Report& report, db::Connection& connection, qint64 billId, const db::Recordset& rows) const;
+    // The sum of the rows' selling amounts (famountTax), to the cent; 0 without that column.
+    static qint64 sellingCents(const db::Recordset& rows);
+};

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+// An amount of money in Chinese capitals (人民币大写), as a cheque or a delivery note writes it:
+// 壹万贰仟叁佰肆拾伍元陆角柒分. A run of zeros between two digits writes one 零; a 元 place of
+// 0 before a 角 writes 零 after 元; a 角 of 0 before a 分 writes 零 in its place; an amount
+// ending at 元 ends in 整. A negative amount starts with 负.
+namespace AmountInWords {
+
+// `cents` in hundredths of a yuan.
+QString ofCents(qint64 cents);
+// The amount rounded to the cent first.
+QString of(double amount);
+
+} // namespace AmountInWords

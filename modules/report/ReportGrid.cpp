@@ -38,13 +38,15 @@ int appendStyled(ui::FlexGrid& grid, const QStringList& cells, const QColor& bac
 
 // Pixels the widest figure of a column takes, with the cell's text margins and grid line as
 // the grid's own fitting counts them. Only texts long enough to beat the widest so far are
-// measured: a figure of n characters is at most n of its widest character wide.
+// measured: a figure of n characters is at most n of its widest character wide. Rows a long
+// list has not read yet stay unread: the 合计 row, read with the first page, sets the widths
+// of the amounts.
 int widestFigure(const ui::FlexGrid& grid, int col, const QFontMetrics& metrics, int widestChar)
 {
     constexpr int kPadding = 10;
     int widest = 0;
     for (int row = grid.fixedRows(); row < grid.rowCount(); ++row) {
-        if (grid.isRowHidden(row))
+        if (!grid.isRowRead(row) || grid.isRowHidden(row))
             continue;
         const QString text = grid.displayText(row, col);
         if (text.size() * widestChar > widest)

@@ -28,6 +28,7 @@ protected:
             t.fields.push_back({QLatin1String(name), type});
             rk::GridColumn c;
             c.field = QLatin1String(name);
+            c.width = 3000; // wide enough for a bill number, which a narrower cell would cut with …
             t.grid.columns.push_back(c);
         }
         return t;

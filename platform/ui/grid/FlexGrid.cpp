@@ -158,6 +158,11 @@ void FlexGrid::setRowHidden(int row, bool hidden)
     m_view->setRowHidden(modelRow(row), hidden);
 }
 
+bool FlexGrid::isRowRead(int row) const
+{
+    return m_model->isRowRead(row);
+}
+
 bool FlexGrid::isRowHidden(int row) const
 {
     return m_model->isRowHidden(row);

@@ -47,6 +47,7 @@ public:
     bool isColumnHidden(int col) const override;
     void setRowHidden(int row, bool hidden);
     bool isRowHidden(int row) const override;
+    bool isRowRead(int row) const;
     void setColumnAlign(int col, Align align);
     void setHeaderAlign(int col, Align align);
     Qt::Alignment alignment(int row, int col) const;

@@ -369,6 +369,12 @@ void FlexModel::setRowBorder(int row, const RowBorder& border)
     restyle(row, [&](Style& s) { s.border = border; });
 }
 
+bool FlexModel::isRowRead(int row) const
+{
+    const int r = row - fixedRows();
+    return r < 0 || r >= int(m_rows.size()) || m_rows[r].sourceRow < 0;
+}
+
 bool FlexModel::isRowHidden(int row) const
 {
     const Row* r = rowAt(row);

@@ -67,6 +67,8 @@ public:
     RowBorder rowBorder(int row) const;
     void setRowBorder(int row, const RowBorder& border);
     bool isRowHidden(int row) const;
+    // False for a row its source has not given yet; asking for its texts reads it.
+    bool isRowRead(int row) const;
     void setRowHidden(int row, bool hidden);
     QList<int> hiddenDataRows() const;         // model rows
 

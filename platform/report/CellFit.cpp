@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QStringList>
 #include <QTextLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace rk {
@@ -77,12 +78,12 @@ bool CellFit::printsAsHashes(const QString& text, const QFont& font, double widt
     return QFontMetricsF(smallest(font)).horizontalAdvance(text) > width - kSlack;
 }
 
-CellFit::Result CellFit::shrunk(const QString& text, const QFont& font, double width)
+std::optional<QFont> CellFit::smallerFont(const QString& text, const QFont& font, double width)
 {
     const double room = width - kSlack;
     const double wide = QFontMetricsF(font).horizontalAdvance(text);
     if (wide <= room)
-        return {text, font};
+        return font;
     const int smallestSize = pixelSizeOf(smallest(font));
     QFont f = font;
     // Advances grow with the size, so the first guess is close; a few steps mend rounding.
@@ -90,9 +91,9 @@ CellFit::Result CellFit::shrunk(const QString& text, const QFont& font, double w
          size >= smallestSize; size -= qMax(1, size / 100)) {
         f.setPixelSize(size);
         if (QFontMetricsF(f).horizontalAdvance(text) <= room)
-            return {text, f};
+            return f;
     }
-    return {kTooNarrow, font, true};
+    return std::nullopt;
 }
 
 // Cut at the end with "…" (`marked`: even when it fits); never inside a number, so no part
@@ -104,11 +105,9 @@ QString CellFit::cut(const QString& text, const QFont& font, double width, bool 
         return text;
     const double room = width - kSlack - metrics.horizontalAdvance(kEllipsis);
     qsizetype kept = 0;
-    double used = 0;
     while (kept < text.size()) {
         const qsizetype next = kept + (text.at(kept).isHighSurrogate() && kept + 1 < text.size() ? 2 : 1);
-        used = metrics.horizontalAdvance(text.left(next));
-        if (used > room)
+        if (metrics.horizontalAdvance(text.left(next)) > room)
             break;
         kept = next;
     }
@@ -157,9 +156,17 @@ CellFit::Result CellFit::fit(const QString& text, const QFont& font, QSizeF room
 {
     if (text.isEmpty())
         return {text, font};
-    if (figure || isFigure(text))
-        return shrunk(text, font, room.width());
-    return {wrap ? wrapped(text, font, room) : cut(text, font, room.width()), font};
+    if (figure || isFigure(text)) {
+        const std::optional<QFont> smaller = smallerFont(text, font, room.width());
+        return smaller ? Result{text, *smaller} : Result{kTooNarrow, font};
+    }
+    if (wrap)
+        return {wrapped(text, font, room), font};
+    // A code or a text with numbers in it rather prints smaller than cut.
+    if (std::any_of(text.begin(), text.end(), [](QChar ch) { return ch.isDigit(); }))
+        if (const std::optional<QFont> smaller = smallerFont(text, font, room.width()))
+            return {text, *smaller};
+    return {cut(text, font, room.width()), font};
 }
 
 } // namespace rk

@@ -2,13 +2,16 @@
 
 #include <QFont>
 #include <QString>
+#include <optional>
 
 namespace rk {
 
 // What a cell prints so that a page never shows part of a figure: a figure that is too wide
 // is drawn smaller, down to kMinimumPoints, and beyond that as "###"; other text is cut at
-// its end with "…" (wrapped text: its last line that has room). Fonts are twip fonts (pixel
-// size = points x 20), so what is measured here is what every device prints.
+// its end with "…", never inside a number (wrapped text: its last line that has room), and
+// a text with digits in it (a bill number, a code) is first drawn smaller as a figure is.
+// Fonts are twip fonts (pixel size = points x 20), so what is measured here is what every
+// device prints.
 class CellFit {
 public:
     static constexpr double kMinimumPoints = 6.0;
@@ -17,9 +20,8 @@ public:
     static constexpr double kSlack = 1.0;
 
     struct Result {
-        QString text;      // wrapped text comes back broken into lines ('\n')
+        QString text;   // wrapped text comes back broken into lines ('\n')
         QFont font;
-        bool tooNarrow = false;   // a figure that does not fit even at the smallest size
     };
 
     // Digits with only signs, separators, date and time marks, % and currency signs.
@@ -37,7 +39,8 @@ private:
     static QFont smallest(const QFont& font);
     // The widest character a figure may hold, at the smallest size.
     static double widestFigureChar(const QFont& font);
-    static Result shrunk(const QString& text, const QFont& font, double width);
+    // The font, or a smaller one down to the smallest size, that fits `text` in `width`.
+    static std::optional<QFont> smallerFont(const QString& text, const QFont& font, double width);
     static QString cut(const QString& text, const QFont& font, double width, bool marked = false);
     static QString wrapped(const QString& text, const QFont& font, QSizeF room);
 };

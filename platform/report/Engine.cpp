@@ -297,13 +297,18 @@ std::vector<QString> totals(const Template& t, const Layout& l, const RecordTabl
 bool figureTooWide(const Layout& l, const RecordTable& records, const std::vector<QString>& sums, const QFont& font,
                    size_t c)
 {
-    const double room = l.columns[c].width - 2 * kCellPadding;
-    if (l.totalRow && CellFit::printsAsHashes(sums[c], font, room, l.columns[c].sum))
+    const GridColumn& col = l.columns[c];
+    const double room = col.width - 2 * kCellPadding;
+    if (l.totalRow && CellFit::printsAsHashes(sums[c], font, room, col.sum))
         return true;
     const bool figure = figureColumn(l, records, c);
-    for (int r = 0; r < l.recordCount; ++r)
-        if (CellFit::printsAsHashes(cellText(l, records, c, r), font, room, figure))
+    const int field = l.columnField[c];
+    const ValueFormatter format(fieldType(records, field), col.format, col.zeroBlank);
+    for (int r = 0; r < l.recordCount; ++r) {
+        const QString text = col.field == kRowNumber ? QString::number(r + 1) : format(records.value(r, field));
+        if (CellFit::printsAsHashes(text, font, room, figure))
             return true;
+    }
     return false;
 }
 

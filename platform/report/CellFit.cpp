@@ -157,8 +157,9 @@ CellFit::Result CellFit::fit(const QString& text, const QFont& font, QSizeF room
     if (text.isEmpty())
         return {text, font};
     if (figure || isFigure(text)) {
-        const std::optional<QFont> smaller = smallerFont(text, font, room.width());
-        return smaller ? Result{text, *smaller} : Result{kTooNarrow, font};
+        if (const std::optional<QFont> smaller = smallerFont(text, font, room.width()))
+            return {text, *smaller};
+        return {kTooNarrow, smallerFont(kTooNarrow, font, room.width()).value_or(smallest(font))};
     }
     if (wrap)
         return {wrapped(text, font, room), font};

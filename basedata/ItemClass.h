@@ -10,6 +10,7 @@ namespace basedata {
 
 // One row of tblItemClass.
 struct ItemClass {
+    static constexpr int Customers = 1;
     static constexpr int Goods = 3;
     static constexpr int Units = 7;
     // Classes below this id come with the program; the operator's own classes get ids from it on.

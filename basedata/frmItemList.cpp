@@ -2,6 +2,7 @@
 
 #include "basedata/BaseDataPrompts.h"
 #include "basedata/ItemListSource.h"
+#include "basedata/frmCustomerPrices.h"
 #include "basedata/frmItemEdit.h"
 #include "common/Session.h"
 #include "platform/ui/grid/FlexGrid.h"
@@ -119,13 +120,17 @@ void frmItemList::buildToolBar()
         {QStringLiteral("deleteCategory"), QStringLiteral("删除分类")}, {QString(), QString()},
         {QStringLiteral("lock"), QStringLiteral("锁定")}, {QStringLiteral("unlock"), QStringLiteral("解锁")},
         {QString(), QString()}, {QStringLiteral("close"), QStringLiteral("关闭")}};
+    // A customer has a price list of its own, opened from the list of customers.
+    QList<QPair<QString, QString>> maintainList = maintain;
+    if (m_store.itemClass().id == ItemClass::Customers)
+        maintainList.insert(maintainList.size() - 1, {QStringLiteral("prices"), QStringLiteral("价格表")});
     QList<QPair<QString, QString>> pick{{QStringLiteral("ok"), QStringLiteral("确定")},
                                         {QStringLiteral("cancel"), QStringLiteral("取消")}};
     if (m_use == Use::PickMany)
         pick = QList<QPair<QString, QString>>{{QStringLiteral("choose"), QStringLiteral("选入")},
                                               {QStringLiteral("unchoose"), QStringLiteral("移出")},
                                               {QString(), QString()}} + pick;
-    for (const auto& [key, caption] : m_use == Use::Maintain ? maintain : pick) {
+    for (const auto& [key, caption] : m_use == Use::Maintain ? maintainList : pick) {
         if (key.isEmpty())
             m_toolBar->addSeparatorItem();
         else
@@ -210,10 +215,23 @@ void frmItemList::onCommand(const QString& key)
             choose(row);
     else if (key == QLatin1String("unchoose"))
         unchoose();
+    else if (key == QLatin1String("prices"))
+        openPriceList();
     else if (key == QLatin1String("ok"))
         confirm();
     else if (key == QLatin1String("cancel") || key == QLatin1String("close"))
         reject();
+}
+
+void frmItemList::openPriceList()
+{
+    const std::optional<ItemRecord> customer = currentRecord();
+    if (!customer || !customer->detail) {
+        BaseDataPrompts::warn(QStringLiteral("请选择一个客户，再打开价格表。"));
+        return;
+    }
+    frmCustomerPrices prices(m_store.connection(), customer->id, customer->name, this);
+    ui::prompts().exec(prices);
 }
 
 void frmItemList::fillTree()

@@ -53,6 +53,7 @@ private:
     void buildChosenGrid();
     QLabel* keyHint() const;
     void onCommand(const QString& key);
+    void openPriceList();
     void fillTree();
     void setUpList();
     void fillList();

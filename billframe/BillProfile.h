@@ -39,6 +39,7 @@ struct BillProfile {
     bool loadKeepsSigns = false;         // loaded lines show their stored sign
     SaveCheck saveCheck{};               // after posting, inside the save; see SaveContext
     bool saveCheckOnShortagesOnly = false;   // the check asks only about stock taken below zero
+    bool sellingPrices = false;          // lines priced to a customer (SaleLinePrices); right "04" sees the cost
     QList<EditCommand> editCommands{};
     JournalProfile journal{};            // query dialog and journal, with their settings keys
 

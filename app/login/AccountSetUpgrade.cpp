@@ -19,6 +19,7 @@ const QString kOldBillNoIndex = QStringLiteral("ix_icstockbill_fbillno");
 const QString kBillNoIndex = QStringLiteral("ix_icstockbill_fbillno_nocase");
 const QString kEmptyStockIndex = QStringLiteral("ix_tblTimeStock_empty");
 const QString kWarehouseStock = QStringLiteral("tblWarehouseStock");
+const QString kCustomerPrice = QStringLiteral("tblCustomerPrice");
 
 const QString kUnmarkedFunctions = QStringLiteral(
     "SELECT p.oid::regprocedure::text, p.prokind FROM pg_proc AS p "
@@ -49,7 +50,7 @@ db::Connection::Statement relationRead(const db::Connection& connection, const Q
 }
 
 const QStringList kRelations = {kFifoRestart,        kOldBillNoIndex, kBillNoIndex, kEmptyStockIndex, kSetMark,
-                                db::WriteKeys::table(), kWarehouseStock};
+                                db::WriteKeys::table(), kWarehouseStock, kCustomerPrice};
 
 Found foundIn(const db::Connection& connection, const QList<db::Recordset>& answers)
 {
@@ -131,6 +132,11 @@ void addWhatIsMissing(db::Connection& connection, const Found& found)
     if (!found.has(kWarehouseStock))
         connection.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS tblWarehouseStock (fitemid INTEGER NOT NULL, "
                                           "fstockid INTEGER NOT NULL, fqty REAL NOT NULL DEFAULT 0, PRIMARY KEY (fitemid, fstockid))"));
+    // The customers' own selling prices; empty until a price list is filled in.
+    if (!found.has(kCustomerPrice))
+        connection.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS tblCustomerPrice (fcustomerid INTEGER NOT NULL, "
+                                          "fitemid INTEGER NOT NULL, fprice REAL NOT NULL DEFAULT 0, "
+                                          "PRIMARY KEY (fcustomerid, fitemid))"));
     // Bill numbers are looked up without regard to ASCII case. The index is no unique one: an
     // earlier build may have stored numbers that differ only in case, and the save's own check
     // keeps new ones apart.

@@ -14,6 +14,7 @@
 #include "billframe/store/BillSaver.h"
 #include "billframe/editor/EditorOptions.h"
 #include "billframe/editor/HeadLookup.h"
+#include "billframe/editor/SaleLinePrices.h"
 #include "billframe/editor/SaveRefusal.h"
 #include "billframe/editor/frmTip.h"
 #include "common/Session.h"
@@ -345,6 +346,9 @@ void frmMainBill::buildGridColumns()
 {
     m_link = BillGrids::build(*fps1, *fps2, m_layout, kStartRows,
                               [this](int role) { return m_state.profile.mayBeNegative(role); }, this);
+    if (m_state.profile.sellingPrices)
+        m_salePrices = std::make_unique<SaleLinePrices>(
+            *fps1, m_layout, mdlMain::hasRight(session().rights, session().isAdmin(), m_state.profile.right("04")));
 }
 
 void frmMainBill::readOptions()
@@ -766,6 +770,7 @@ void frmMainBill::showBillState(const StoredBill& bill)
         setFieldsEnabled(false);
     }
     setSumCell(fps1->activeRow(), fps1->activeCol());
+    showSellingPrices();
     m_isChanged = false;
     m_unsettled.reset();
     updateTotals();

@@ -21,6 +21,7 @@ class QLineEdit;
 class QMenu;
 class QMenuBar;
 class BillHeadPanel;
+class SaleLinePrices;
 class HeadLookup;
 struct PickedGood;
 class clsBaseItem;
@@ -172,6 +173,9 @@ private:
     void fps1_LeaveCell(int row, int col, int newRow, int newCol, bool* cancel);
     bool leaveLookupCell(int row, int col);
     void fillFoundGoods(int row, int col, std::optional<double> stockCost);
+    void offerSellingPrice(int row);
+    void showSellingPrices();
+    qint64 customerId() const;
     bool priceIsEmpty(int row) const;
     bool takesPurchasePrice(int row) const;
     bool takesStockCost(int row) const;
@@ -249,6 +253,7 @@ private:
     QHash<QString, QAction*> m_menus;
     std::unique_ptr<clsBaseItem> m_baseItem;
     std::unique_ptr<clsOtherBase> m_otherBase;
+    std::unique_ptr<SaleLinePrices> m_salePrices;   // a bill priced to a customer
     bool m_isChanged = false;
     bool m_saveSucceeded = false;
     // The last save, whose answer was lost, and which may be in the set.

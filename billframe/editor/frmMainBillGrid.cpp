@@ -9,6 +9,7 @@
 #include "billframe/editor/LookupLists.h"
 #include "billframe/editor/LookupSearch.h"
 #include "billframe/editor/PickedGoods.h"
+#include "billframe/editor/SaleLinePrices.h"
 #include "billframe/store/BillData.h"
 #include "common/Session.h"
 #include "common/windows/frmBatchno.h"
@@ -251,6 +252,7 @@ void frmMainBill::fillFoundGoods(int row, int col, std::optional<double> stockCo
             fps1->setText(row, roles.itemField[i], fields[i]);
     if (const int h = roles.itemField[7]; h != 0)
         fps1->setCell(row, h, ui::CellData{found.fHName1, found.fHNumber1, found.fH1});
+    offerSellingPrice(row);
 }
 
 // The cells a row takes from its goods item; a rejected code also loses the price and the
@@ -339,6 +341,8 @@ void frmMainBill::fps1_Change(int row, int col)
         return;
     m_isChanged = true;
     setSumCell(row, col);
+    if (m_salePrices)
+        m_salePrices->edited(row, col);
     updateTotals();
 }
 

@@ -228,6 +228,14 @@ CREATE TABLE tblOrganization (
     fLinker  TEXT DEFAULT ''
 );
 
+-- A customer's own selling price of a goods item; a 销售出库单 to the customer takes it first.
+CREATE TABLE tblCustomerPrice (
+    fcustomerid INTEGER NOT NULL,
+    fitemid     INTEGER NOT NULL,
+    fprice      REAL    NOT NULL DEFAULT 0,
+    PRIMARY KEY (fcustomerid, fitemid)
+);
+
 CREATE TABLE tblSupply (
     fitemid  INTEGER PRIMARY KEY,
     fnumber  TEXT COLLATE NOCASE,

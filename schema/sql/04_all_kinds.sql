@@ -108,3 +108,17 @@ WHERE ftypeid = 9
            WHERE b.ftypeid = 9 AND ((b.ffieldname = 'fstockid1' AND b.fleft = 200 AND b.ftop = 1260 AND b.fwidth = 2400)
                                  OR (b.ffieldname = 'fstockid2' AND b.fleft = 7600 AND b.ftop = 1260 AND b.fwidth = 2400)
                                  OR (b.ffieldname = 'fnote' AND b.fleft = 4200 AND b.ftop = 1680 AND b.fwidth = 4200)));
+
+-- Who may see the cost on a 销售出库单: its 单价 and 金额 columns, and a selling price under the
+-- cost in red. A clerk has it only once it is given.
+INSERT INTO tblSystemPrivillenge (fitemid, fnumber, fname, fparentid, fisdetail)
+SELECT 185, 'E04', '销售出库单查看成本', 8, 1
+WHERE NOT EXISTS (SELECT 1 FROM tblSystemPrivillenge WHERE fitemid = 185);
+
+-- The selling price a 销售出库单 line is typed or filled at; the line keeps the amount, its
+-- price being that amount over the quantity.
+INSERT INTO tblBillInfoEntry (ftypeid, fCol, fcaption, fFieldName, fType, fFieldType, fColId,
+                              fIsRed, fIsSum, fCanNull, fNumberDec, fIsLock, fWidth, fIsMultiRows,
+                              fFormula, fSystemType, fSystemTypeId, fIsInsert, fIsVisible)
+SELECT 4, 11, '销售单价', 'fSalePrice', 2, 0, 0, 1, 0, 1, 2, 0, 1200, 0, '', 1, 0, 0, 1
+WHERE NOT EXISTS (SELECT 1 FROM tblBillInfoEntry WHERE ftypeid = 4 AND fCol = 11);

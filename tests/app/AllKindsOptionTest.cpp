@@ -130,7 +130,7 @@ TEST_F(AllKindsOptionTest, TurningOnGivesAnEarlierSetTheNewKindsRightsJournalsAn
     QList<QStringList> newSet;
     for (const QString& read : reads)
         newSet << rowsOf(read);
-    ASSERT_EQ(newSet.at(0).size(), 25);
+    ASSERT_EQ(newSet.at(0).size(), 26);   // five rows a kind, and E04 for the cost on a sale
     ASSERT_EQ(newSet.at(1).size(), 5);
     ASSERT_FALSE(newSet.at(2).isEmpty());
     ASSERT_FALSE(newSet.at(3).isEmpty());

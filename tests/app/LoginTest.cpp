@@ -140,6 +140,16 @@ TEST_F(LoginTest, SetWrittenBeforeStockPerWarehouseGainsItsTableAtLogIn)
     EXPECT_EQ(WarehouseStock::current(db()), WarehouseStock::rebuilt(db(), warehouse));
 }
 
+// A set written before customers had price lists gains the table at log-in.
+TEST_F(LoginTest, SetWrittenBeforeCustomerPriceListsGainsTheirTableAtLogIn)
+{
+    db().execute(QStringLiteral("DROP TABLE tblCustomerPrice"));
+    ASSERT_TRUE(login(QStringLiteral("管理员"), QString()).ok);
+    ASSERT_TRUE(db().tableExists(QStringLiteral("tblCustomerPrice")));
+    db().execute(QStringLiteral("INSERT INTO tblCustomerPrice (fcustomerid, fitemid, fprice) VALUES (1, 2, 3.5)"));
+    EXPECT_THROW(db().execute(QStringLiteral("INSERT INTO tblCustomerPrice (fcustomerid, fitemid) VALUES (1, 2)")), std::exception);
+}
+
 // Another program is in the middle of a save: its transaction has written to the bills and to
 // the stock. A log-in meanwhile neither waits for it nor holds up the saves after it.
 TEST_F(LoginTest, LogInGoesThroughWhileAnotherProgramIsSaving)

@@ -14,7 +14,7 @@ const QStringList kPermanentTables = {
     "icstockbill", "icstockbillentry", "icorderbill", "icnoticebill", "icsale",
     "tblTimeStock", "tblWarehouseStock", "tblStockBal", "tblInInfo", "tblOutInfo", "tblFifoRestart", "tblSetMark", "tblWriteKey",
     "tblMaxBillNo", "tblBillNoAdd", "tblMaxNum",
-    "tblItemClass", "tblItem", "icitem", "tblOrganization", "tblSupply", "tblStock",
+    "tblItemClass", "tblItem", "icitem", "tblOrganization", "tblCustomerPrice", "tblSupply", "tblStock",
     "tblDepartment", "tblEmp", "tblMeasureUnit", "tblSubType",
     "tblUser", "tblSystemPrivillenge", "tblUserPrivillenge", "tblSystemInfo", "tblStockInfo",
     "tblBillInfo", "tblBillInfoEntry", "tblViewDesc", "tblFindInfo", "tblFindInfoEntry",

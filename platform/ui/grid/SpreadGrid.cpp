@@ -398,6 +398,16 @@ void SpreadGrid::setRowBackground(int row, const QColor& color)
     m_model->setRowBackground(row, color);
 }
 
+void SpreadGrid::setCellTextColor(int row, int col, const QColor& color)
+{
+    m_model->setCellTextColor(row, col, color);
+}
+
+QColor SpreadGrid::cellTextColor(int row, int col) const
+{
+    return m_model->textColor(row, col);
+}
+
 void SpreadGrid::setCellBackground(int row, int col, const QColor& color)
 {
     m_model->setCellBackground(row, col, color);

@@ -89,6 +89,9 @@ public:
     void setRowBackground(int row, const QColor& color);
     void setCellBackground(int row, int col, const QColor& color);
     void setTextColor(const QColor& color);
+    // A cell's own text colour; an invalid colour gives it back the grid's.
+    void setCellTextColor(int row, int col, const QColor& color);
+    QColor cellTextColor(int row, int col) const;
     void setRowHeaderVisible(bool visible);
     bool isRowHeaderVisible() const;
     void setHeaderVisible(bool visible);

@@ -13,6 +13,7 @@ struct SpreadModel::Cell {
     std::shared_ptr<const CellFormat> format;    // the cell's own format
     std::optional<bool> locked;
     QColor background;
+    QColor text;
 };
 
 struct SpreadModel::Column {
@@ -445,6 +446,20 @@ void SpreadModel::setCellBackground(int row, int col, const QColor& color)
     Q_EMIT dataChanged(indexAt(row, col), indexAt(row, col));
 }
 
+QColor SpreadModel::textColor(int row, int col) const
+{
+    const Cell* c = find(row, col);
+    return c && c->text.isValid() ? c->text : m_textColor;
+}
+
+void SpreadModel::setCellTextColor(int row, int col, const QColor& color)
+{
+    if (row < 1 || col < 1 || !valid(row, col))
+        return;
+    at(row, col).text = color;
+    Q_EMIT dataChanged(indexAt(row, col), indexAt(row, col));
+}
+
 void SpreadModel::setTextColor(const QColor& color)
 {
     m_textColor = color;
@@ -480,7 +495,10 @@ QVariant SpreadModel::data(const QModelIndex& index, int role) const
         const QColor c = background(row, col);
         return c.isValid() ? QVariant(c) : QVariant();
     }
-    case Qt::ForegroundRole: return m_textColor.isValid() ? QVariant(m_textColor) : QVariant();
+    case Qt::ForegroundRole: {
+        const QColor c = textColor(row, col);
+        return c.isValid() ? QVariant(c) : QVariant();
+    }
     case Qt::TextAlignmentRole: {
         const CellFormat f = format(row, col);
         if (f.kind == CellKind::Check && f.checkCaption.isEmpty())

@@ -64,6 +64,8 @@ public:
     void setRowBackground(int row, const QColor& color);
     void setCellBackground(int row, int col, const QColor& color);
     QColor textColor() const { return m_textColor; }
+    QColor textColor(int row, int col) const;                // the cell's own, else the grid's
+    void setCellTextColor(int row, int col, const QColor& color);   // invalid: the grid's
     void setTextColor(const QColor& color);
 
     QModelIndex indexAt(int row, int col) const { return index(row - 1, col - 1); }

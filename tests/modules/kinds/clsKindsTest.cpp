@@ -5,6 +5,7 @@
 #include "billframe/editor/HeadLookup.h"
 #include "billframe/editor/frmTip.h"
 #include "common/stockbooks/WarehouseStock.h"
+#include "basedata/CustomerPriceList.h"
 #include "modules/kinds/KindsModule.h"
 #include "modules/kinds/clsKinds.h"
 #include "platform/component/ComponentFactory.h"
@@ -27,7 +28,7 @@
 
 namespace {
 
-constexpr int Code = 1, Qty = 6, Price = 7, Amount = 8, SellingAmount = 10;
+constexpr int Code = 1, Qty = 6, Price = 7, Amount = 8, SellingAmount = 10, SellingPrice = 11;
 constexpr qint64 X = 70, A = 4001, B = 4002;
 
 class clsKindsTest : public BillFixture {
@@ -204,6 +205,79 @@ TEST_F(clsKindsTest, TheDeliveryNoteCarriesTheShopTheCustomerAndTheTotalInCapita
     const QString moved = pdfText(transfer, QStringLiteral("transfer.pdf"));
     EXPECT_TRUE(moved.startsWith(QStringLiteral("兴隆五金店 仓库调拨单"))) << moved.toStdString();
     EXPECT_FALSE(moved.contains(QStringLiteral("人民币大写"))) << moved.toStdString();
+}
+
+// X sells at 5 (its 销售单价) and costs 2. A first sale to customer 48 takes 5: 2 come to 10.
+// Sold to 48 at 6.50 (2 for 13.00), the next sale to 48 takes 6.50: 3 come to 19.50, while 49,
+// who bought nothing, still gets 5. Once 48's price list says 4.20, that comes first: 2 for
+// 8.40. A typed 销售金额 gives the price back: 4 for 10.00 is 2.50; a typed price of 1.50 is under
+// the cost and shows in red, 3 for 4.50.
+TEST_F(clsKindsTest, ASalesPriceComesFromThePriceListElseTheLastSaleElseTheGoods)
+{
+    db().execute(QStringLiteral("UPDATE icitem SET fOutPrice = 5 WHERE fitemid = ?"), {X});
+    const auto sale = [&](frmMainBill& editor, qint64 customerId, const char* qty) {
+        typed(editor, {{1, customerId, customerId == 48 ? "01" : "02", "客户"}, {2, A, "A", "甲仓"}}, QString::fromLatin1(qty));
+        return QStringList{editor.fps1->text(1, SellingPrice), editor.fps1->text(1, SellingAmount)};
+    };
+    const auto save = [&](frmMainBill& editor) {
+        editor.MenuSave_Click();
+        ASSERT_TRUE(editor.saveSucceeded()) << prompts.messages().join(u'|').toStdString();
+    };
+    {
+        frmMainBill first(kindsmodule::state(4));
+        EXPECT_EQ(sale(first, 48, "2"), (QStringList{QStringLiteral("5.00"), QStringLiteral("10.00")}));
+        typeInCell(first, 1, SellingPrice, QStringLiteral("6.5"));
+        EXPECT_EQ(first.fps1->text(1, SellingAmount), QStringLiteral("13.00"));
+        save(first);
+        EXPECT_DOUBLE_EQ(storedLine(first.billId()).value(4).toDouble(), 13);
+    }
+    {
+        frmMainBill again(kindsmodule::state(4));
+        EXPECT_EQ(sale(again, 48, "3"), (QStringList{QStringLiteral("6.50"), QStringLiteral("19.50")}));
+    }
+    {
+        frmMainBill other(kindsmodule::state(4));
+        EXPECT_EQ(sale(other, 49, "3"), (QStringList{QStringLiteral("5.00"), QStringLiteral("15.00")}));
+    }
+    basedata::CustomerPriceList::save(db(), 48, {{X, QStringLiteral("0901"), QStringLiteral("扳手"), 4.2}});
+    frmMainBill listed(kindsmodule::state(4));
+    EXPECT_EQ(sale(listed, 48, "2"), (QStringList{QStringLiteral("4.20"), QStringLiteral("8.40")}));
+    EXPECT_FALSE(listed.fps1->isColumnHidden(Price)) << "the administrator sees the cost";
+    EXPECT_NE(listed.fps1->cellTextColor(1, SellingPrice), QColor(Qt::red));
+    typeInCell(listed, 1, Qty, QStringLiteral("4"));
+    typeInCell(listed, 1, SellingAmount, QStringLiteral("10"));
+    EXPECT_EQ(listed.fps1->text(1, SellingPrice), QStringLiteral("2.50"));
+    typeInCell(listed, 1, Qty, QStringLiteral("3"));
+    typeInCell(listed, 1, SellingPrice, QStringLiteral("1.5"));
+    EXPECT_EQ(listed.fps1->text(1, SellingAmount), QStringLiteral("4.50"));
+    EXPECT_EQ(listed.fps1->cellTextColor(1, SellingPrice), QColor(Qt::red));
+    save(listed);
+
+    // Opened again, the line shows its price from its amount, still red.
+    frmMainBill reopened(kindsmodule::state(4), EditorOpening{.mode = EditorOpening::Modify, .billId = listed.billId()});
+    showEditor(reopened);
+    EXPECT_EQ(reopened.fps1->text(1, SellingPrice), QStringLiteral("1.50"));
+    EXPECT_EQ(reopened.fps1->cellTextColor(1, SellingPrice), QColor(Qt::red));
+    EXPECT_FALSE(reopened.isChanged());
+}
+
+// A clerk without 销售出库单查看成本 (E04) sees no cost on a sale and no price in red; given it, he does.
+TEST_F(clsKindsTest, OnlyAClerkAllowedToSeeCostsSeesTheCostOnASale)
+{
+    for (const bool allowed : {false, true}) {
+        setSession([&](Session& s) {
+            s.gUserType = 0;
+            s.rights = allowed ? QStringLiteral(",E01,E20,E04,") : QStringLiteral(",E01,E20,");
+        });
+        frmMainBill editor(kindsmodule::state(4));
+        typed(editor, {{1, customer(), "01", "客户"}, {2, A, "A", "甲仓"}}, QStringLiteral("1"));
+        typeInCell(editor, 1, SellingPrice, QStringLiteral("1"));
+        EXPECT_EQ(editor.fps1->isColumnHidden(Price), !allowed);
+        EXPECT_EQ(editor.fps1->isColumnHidden(Amount), !allowed);
+        EXPECT_EQ(editor.fps1->cellTextColor(1, SellingPrice) == QColor(Qt::red), allowed);
+        prompts.answer(ui::Answer::No);
+        editor.close();
+    }
 }
 
 // A transfer of 3 from A to B moves 3, keeps the company's 10 / 20; from B to B it is refused

@@ -8,6 +8,7 @@
 #include "platform/db/ConflictRetry.h"
 #include "platform/db/Connection.h"
 #include "platform/db/IdMatch.h"
+#include "platform/db/server/OperatorProof.h"
 
 #include <QStringList>
 
@@ -91,6 +92,8 @@ ActionResult BillActions::run(BillAction action, const QList<qint64>& billIds)
 
 ActionResult BillActions::runOnce(BillAction action, const QList<qint64>& billIds)
 {
+    if (direction(action) == 0 && db::OperatorProof::throughFunctions(m_connection))
+        return checkOnServer(action, billIds);
     db::Transaction transaction(m_connection);
     QList<Bill> bills;
     const ActionResult tested = readAndTest(action, db::matchAny(m_connection, billIds), &bills);
@@ -145,6 +148,32 @@ ActionResult BillActions::readAndTest(BillAction action, const db::IdMatch& ids,
         }
         bills->append({row.at(0).toLongLong(), row.at(1).toString(), row.at(4).toString().trimmed()});
     }
+    return ActionResult::success();
+}
+
+// A server set checks and unchecks in its own function, which tests the operator's right, the
+// bills' state and the closed period, and sets the checker itself.
+ActionResult BillActions::checkOnServer(BillAction action, const QList<qint64>& billIds)
+{
+    const Rule& rule = ruleOf(action);
+    const db::IdMatch ids = db::matchAny(m_connection, billIds);
+    db::Transaction transaction(m_connection);
+    const db::Recordset answer = db::OperatorProof::callAll(
+        m_connection, {{QStringLiteral("SELECT fbillno, reason, closed FROM api.check_bills(CAST(? AS bigint[]), ? = 1)"),
+                        {ids.value, action == BillAction::Check ? 1 : 0}}}).value(0);
+    const QVariantList row = answer.rows().value(0);
+    if (row.isEmpty())
+        return ActionResult::failure(QStringLiteral("数据读取错误！"), rule.nothingFound);
+    const QString billNo = row.at(0).toString();
+    switch (row.at(1).toInt()) {
+    case 0: break;
+    case 3: return ActionResult::failure(QStringLiteral("编号为:%1的单据：%2").arg(billNo, PeriodClose::actionRefusalOf(row.at(2).toString())),
+                                         MessageKind::Warning);
+    default:
+        const StateTest& test = row.at(1).toInt() == 1 ? rule.first : rule.second;
+        return ActionResult::failure(QStringLiteral("编号为:") + billNo + QString::fromUtf8(test.reason), MessageKind::Warning);
+    }
+    transaction.commit();
     return ActionResult::success();
 }
 

@@ -31,43 +31,61 @@ AS $$
           WHERE p_date ~ '^[0-9]{4}-[0-9]{2}') AS d
 $$;
 
+-- Locks the bills `p_ids` and tests each as the logged-in operator, who needs the right for
+-- work `p_work` of its kind: where `p_period` and the set keeps all its kinds, that it lies in
+-- no closed period; that its status is not set (or with `p_status_set` false, is set); that it
+-- is not cancelled (or with `p_cancelled` false, is). Answers the first bill that fails and
+-- why: 1 its status, 2 its cancellation, 3 the closed period (given); reason -1 where no bill
+-- is found; no row where all pass.
+CREATE FUNCTION api.bills_refusal(p_ids bigint[], p_work text, p_period boolean, p_status_set boolean, p_cancelled boolean)
+    RETURNS TABLE (fbillno text, reason integer, closed text)
+    LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
+AS $$
+DECLARE
+    bill record;
+BEGIN
+    FOR bill IN SELECT b.finterid, b.fbillno, b.ftrantype, b.fstatus, b.fcancellation, b.fdate FROM icstockbill AS b
+                WHERE b.finterid = ANY (p_ids) ORDER BY b.finterid FOR UPDATE LOOP
+        PERFORM api.operator_with(api.kind_right(bill.ftrantype, p_work));
+        fbillno := bill.fbillno;
+        closed := CASE WHEN p_period AND api.parameter(47) <> 0 THEN api.closed_period(bill.fdate) END;
+        reason := CASE WHEN closed IS NOT NULL THEN 3
+                       WHEN (bill.fstatus <> 0) = p_status_set THEN 1
+                       WHEN (bill.fcancellation <> 0) = p_cancelled THEN 2 END;
+        IF reason IS NOT NULL THEN
+            RETURN NEXT;
+            RETURN;
+        END IF;
+    END LOOP;
+    IF fbillno IS NULL THEN
+        reason := -1;
+        RETURN NEXT;
+    END IF;
+END
+$$;
+
 -- Checks (`p_check`) or unchecks the bills `p_ids` as the logged-in operator, who needs the
 -- checking right of each bill's kind; the checker is the operator, never the caller's word.
 -- A set that keeps all its kinds unchecks nothing of a closed period. Where a bill stops it,
--- nothing is written and the answer names the bill and why: 1 its status, 2 its
--- cancellation, 3 the closed period (given); no row where no bill is found, and an empty
--- bill number where all is done.
+-- nothing is written and the answer names the bill and why (api.bills_refusal); no row where
+-- no bill is found, and an empty bill number where all is done.
 CREATE FUNCTION api.check_bills(p_ids bigint[], p_check boolean)
     RETURNS TABLE (fbillno text, reason integer, closed text)
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
 AS $$
 DECLARE
     who integer := api.operator();
-    bill record;
-    found_any boolean := false;
+    refusal record;
 BEGIN
-    FOR bill IN SELECT b.finterid, b.fbillno, b.ftrantype, b.fstatus, b.fcancellation, b.fdate FROM icstockbill AS b
-                WHERE b.finterid = ANY (p_ids) ORDER BY b.finterid FOR UPDATE LOOP
-        found_any := true;
-        PERFORM api.operator_with(api.kind_right(bill.ftrantype, '02'));
-        fbillno := bill.fbillno;
-        closed := CASE WHEN NOT p_check AND api.parameter(47) <> 0 THEN api.closed_period(bill.fdate) END;
-        reason := CASE WHEN closed IS NOT NULL THEN 3
-                       WHEN (bill.fstatus <> 0) = p_check THEN 1
-                       WHEN bill.fcancellation <> 0 THEN 2 END;
-        IF reason IS NOT NULL THEN
-            RETURN NEXT;
-            RETURN;
+    SELECT * INTO refusal FROM api.bills_refusal(p_ids, '02', NOT p_check, p_check, true) AS r;
+    IF FOUND THEN
+        IF refusal.reason >= 0 THEN
+            RETURN QUERY SELECT refusal.fbillno, refusal.reason, refusal.closed;
         END IF;
-    END LOOP;
-    IF NOT found_any THEN
         RETURN;
     END IF;
     UPDATE icstockbill AS b SET fchecker = CASE WHEN p_check THEN who ELSE 0 END, fstatus = CASE WHEN p_check THEN 1 ELSE 0 END
     WHERE b.finterid = ANY (p_ids);
-    fbillno := '';
-    reason := 0;
-    closed := NULL;
-    RETURN NEXT;
+    RETURN QUERY SELECT ''::text, 0, NULL::text;
 END
 $$;

@@ -2,6 +2,9 @@
 
 #include <sodium.h>
 
+#include <QRegularExpression>
+
+#include <algorithm>
 #include <stdexcept>
 
 namespace password {
@@ -40,6 +43,35 @@ bool verify(const QString& plain, const QString& stored)
     const QByteArray bytes = plain.toUtf8();
     const QByteArray storedBytes = stored.toLatin1();
     return crypto_pwhash_str_verify(storedBytes.constData(), bytes.constData(), bytes.size()) == 0;
+}
+
+QString saltOf(const QString& stored)
+{
+    return stored.left(std::max(qsizetype(0), stored.lastIndexOf(QLatin1Char('$'))));
+}
+
+QByteArray key(const QString& plain, const QString& salt)
+{
+    // "$argon2id$v=19$m=<KiB>,t=<passes>,p=1$<salt>", the salt in unpadded base64.
+    static const QRegularExpression form(QStringLiteral("^\\$(argon2id?)\\$v=19\\$m=(\\d+),t=(\\d+),p=1\\$([A-Za-z0-9+/]+)$"));
+    const QRegularExpressionMatch m = form.match(salt);
+    if (!m.hasMatch())
+        return {};
+    ensureSodium();
+    const QByteArray encoded = m.captured(4).toLatin1();
+    unsigned char saltBytes[crypto_pwhash_SALTBYTES];
+    size_t saltLength = 0;
+    if (sodium_base642bin(saltBytes, sizeof saltBytes, encoded.constData(), size_t(encoded.size()), nullptr, &saltLength, nullptr,
+                          sodium_base64_VARIANT_ORIGINAL_NO_PADDING) != 0 || saltLength != sizeof saltBytes)
+        return {};
+    const int algorithm = m.captured(1) == QLatin1String("argon2id") ? crypto_pwhash_ALG_ARGON2ID13 : crypto_pwhash_ALG_ARGON2I13;
+    const QByteArray bytes = plain.toUtf8();
+    // The hash strings libsodium writes hold a key of 32 bytes.
+    QByteArray out(32, Qt::Uninitialized);
+    if (crypto_pwhash(reinterpret_cast<unsigned char*>(out.data()), size_t(out.size()), bytes.constData(), size_t(bytes.size()),
+                      saltBytes, m.captured(3).toULongLong(), size_t(m.captured(2).toULongLong()) * 1024U, algorithm) != 0)
+        return {};
+    return out;
 }
 
 } // namespace password

@@ -8,5 +8,11 @@ namespace password {
 QString hash(const QString& plain);
 // `stored` may be NULL-as-empty; an empty stored value matches only an empty password.
 bool verify(const QString& plain, const QString& stored);
+// The settings and salt of the hash string `stored`, without its key: what a server set hands
+// out in place of the verifier. Empty for the empty password.
+QString saltOf(const QString& stored);
+// The key the hash string with settings and salt `salt` (saltOf) holds for `plain`, as a
+// server set's log-in proves the password with it; empty where `salt` is empty or unreadable.
+QByteArray key(const QString& plain, const QString& salt);
 
 } // namespace password

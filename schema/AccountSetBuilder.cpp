@@ -1,5 +1,7 @@
 #include "schema/AccountSetBuilder.h"
 
+#include "schema/ApiSchema.h"
+
 #include "common/BillKindView.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
@@ -71,8 +73,10 @@ void fillAccountSet(db::Connection& c)
     if (c.isServer())
         runScripts(QStringLiteral(":/schema/server"), QStringLiteral("before-*.sql"));
     runScripts(QStringLiteral(":/schema/sql"), QStringLiteral("*.sql"));
-    if (c.isServer())
+    if (c.isServer()) {
         runScripts(QStringLiteral(":/schema/server"), QStringLiteral("after-*.sql"));
+        ApiSchema::install(c);
+    }
     billview::recreateBillKindViews(c);
     loadTemplates(c);
     tx.commit();

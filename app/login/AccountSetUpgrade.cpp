@@ -6,6 +6,7 @@
 #include "platform/db/server/ServerRoles.h"
 #include "platform/db/SetMark.h"
 #include "platform/db/WriteKeys.h"
+#include "schema/ApiSchema.h"
 
 #include <QSet>
 
@@ -35,6 +36,7 @@ struct Found {
     bool mayCreate = true;     // on a server: the role may make tables
     QList<QVariantList> unmarkedFunctions;
     db::Recordset clerksLacking;   // on a server: the clerks' role, where it lacks rights
+    db::Recordset api;             // on a server: the program's functions the set has (ApiSchema)
 
     bool has(const QString& relation) const { return relations.contains(relation.toLower()); }
 };
@@ -65,6 +67,7 @@ Found foundIn(const db::Connection& connection, const QList<db::Recordset>& answ
         found.mayCreate = answers.at(after + 1).rows().value(0).value(0).toInt() > 0;
         found.unmarkedFunctions = answers.at(after + 2).rows();
         found.clerksLacking = answers.at(after + 3);
+        found.api = answers.at(after + 4);
     }
     return found;
 }
@@ -160,7 +163,8 @@ QList<db::Connection::Statement> reads(const db::Connection& connection)
     if (connection.isServer())
         reads << db::Connection::Statement{QStringLiteral("SELECT CASE WHEN has_schema_privilege(current_schema(), 'CREATE') "
                                                           "THEN 1 ELSE 0 END"), {}}
-              << db::Connection::Statement{kUnmarkedFunctions, {}} << db::ServerRoles::clerksLackingRightsRead();
+              << db::Connection::Statement{kUnmarkedFunctions, {}} << db::ServerRoles::clerksLackingRightsRead()
+              << schema::ApiSchema::stateRead();
     return reads;
 }
 
@@ -183,10 +187,18 @@ void run(db::Connection& connection, const QList<db::Recordset>& answers)
             throw;
         throw db::DbError(QStringLiteral("此账套是较早的程序写成的，登陆前要先升级。") + refused);
     }
+    if (!connection.isServer())
+        return;
+    // The program's functions, installed by the owner where they are missing or another
+    // program's; the clerks' rights on them go with them. A clerk's log-in leaves them.
+    if (schema::ApiSchema::needsInstall(found.api)) {
+        schema::ApiSchema::install(connection);
+        db::ServerRoles::letClerksIn(connection);
+        return;
+    }
     // What the upgrade made the clerks reach by the owner's default rights, which the read
     // found in place or else found the clerks lacking.
-    if (connection.isServer())
-        db::ServerRoles::letClerksIn(connection, found.clerksLacking);
+    db::ServerRoles::letClerksIn(connection, found.clerksLacking);
 }
 
 } // namespace AccountSetUpgrade

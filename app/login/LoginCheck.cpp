@@ -6,6 +6,7 @@
 #include "common/PasswordHash.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/server/OperatorProof.h"
 #include "platform/db/server/ServerRoles.h"
 #include "platform/db/server/SharedConnections.h"
 
@@ -50,6 +51,9 @@ void loadParameter(Session& s, int id, const QString& value, int* demoFlag)
 // is the one logging in), the rights of that first one, the parameter rows, what the main window
 // opens with, what the upgrade starts from, and on a server first the role's own standing.
 struct LogInRead {
+    // On a server set with the program's functions: the users' read gives the salt of each
+    // one's key (fkeysalt) in place of the verifier, and the server checks the password.
+    bool proofByServer = false;
     QString roleRefusal;
     db::Recordset users;
     db::Recordset rights;
@@ -58,14 +62,15 @@ struct LogInRead {
     QList<db::Recordset> upgrade;
 };
 
-LogInRead readForLogIn(db::Connection& c, const QString& userName)
+LogInRead readForLogIn(db::Connection& c, const QString& userName, bool proofByServer)
 {
     const QString firstUser = QStringLiteral("SELECT fuserid FROM tblUser WHERE fusername = ? ORDER BY fuserid LIMIT 1");
     QList<db::Connection::Statement> reads;
     if (c.isServer())
         reads << db::ServerRoles::loginRoleRead();
     reads << db::Connection::Statement{
-        QStringLiteral("SELECT fuserid, fusername, fpassword, fusertype FROM tblUser WHERE fusername = ? ORDER BY fuserid"),
+        QStringLiteral("SELECT fuserid, fusername, %1, fusertype FROM tblUser WHERE fusername = ? ORDER BY fuserid")
+            .arg(proofByServer ? QStringLiteral("api.key_salt(fuserid) AS fkeysalt") : QStringLiteral("fpassword")),
         {userName}}
           << db::Connection::Statement{QStringLiteral("SELECT p.fnumber FROM tblUserPrivillenge u "
                                                       "JOIN tblSystemPrivillenge p ON p.fitemid = u.fPrivillengeid "
@@ -76,6 +81,7 @@ LogInRead readForLogIn(db::Connection& c, const QString& userName)
           << MainWindowOpening::reads() << AccountSetUpgrade::reads(c);
     QList<db::Recordset> answers = c.queryAll(reads);
     LogInRead read;
+    read.proofByServer = proofByServer;
     if (c.isServer())
         read.roleRefusal = db::ServerRoles::loginRefusalFrom(answers.takeFirst());
     read.users = answers.takeFirst();
@@ -85,6 +91,46 @@ LogInRead readForLogIn(db::Connection& c, const QString& userName)
     read.opening = MainWindowOpening::from(answers.mid(0, openingReads));
     read.upgrade = answers.mid(openingReads);
     return read;
+}
+
+// A server set proves the password to the server's function; one whose owner has not yet
+// logged in with this program lacks it, and its verifiers are read as in a file.
+LogInRead readForLogIn(db::Connection& c, const QString& userName)
+{
+    if (!c.isServer())
+        return readForLogIn(c, userName, false);
+    try {
+        return readForLogIn(c, userName, true);
+    } catch (const db::DbError&) {
+        return readForLogIn(c, userName, false);
+    }
+}
+
+// Where the set has the program's functions: logs the session in as `userId` with the key of
+// `password`, and keeps the key for the program's other sessions with the set. False for a
+// wrong password.
+bool proveToServer(db::Connection& c, int userId, const QString& password, const QString& salt)
+{
+    const QByteArray key = salt.isEmpty() ? QByteArray() : password::key(password, salt);
+    if (!salt.isEmpty() && key.isEmpty())
+        return false;
+    const db::Connection::Statement logIn = db::OperatorProof::logIn(userId, key);
+    if (!db::OperatorProof::passed(c.query(logIn.sql, logIn.params)))
+        return false;
+    db::OperatorProof::remember(c, userId, key);
+    return true;
+}
+
+// After the upgrade of a set whose functions the log-in could not call: the owner's log-in
+// installs them, and the session then proves the operator to them; a role not let call them
+// (a clerks' role the owner has not yet logged in after) goes on without.
+void proveAfterUpgrade(db::Connection& c, int userId, const QString& password, const QString& verifier)
+{
+    const QString mayLogIn = QStringLiteral(
+        "SELECT count(*) FROM pg_proc AS p JOIN pg_namespace AS n ON n.oid = p.pronamespace WHERE n.nspname = 'api' "
+        "AND p.proname = 'log_in' AND has_schema_privilege(n.oid, 'USAGE') AND has_function_privilege(p.oid, 'EXECUTE')");
+    if (c.scalar(mayLogIn).toInt() > 0)
+        proveToServer(c, userId, password, password::saltOf(verifier));
 }
 
 QString rightsOf(const db::Recordset& rs)
@@ -158,7 +204,10 @@ LoginCheck::Outcome LoginCheck::run(const QString& filePath, const QString& user
             out.focus = Focus::UserName;
             return out;
         }
-        if (!password::verify(password, user.text(QStringLiteral("fpassword")))) {
+        const int userId = int(user.integer(QStringLiteral("fuserid")));
+        const QString stored = user.text(read.proofByServer ? QStringLiteral("fkeysalt") : QStringLiteral("fpassword"));
+        const bool passwordKnown = read.proofByServer ? stored.isEmpty() == password.isEmpty() : password::verify(password, stored);
+        if (!passwordKnown) {
             out.message = QStringLiteral("密码不正确！");
             out.focus = Focus::Password;
             return out;
@@ -170,6 +219,11 @@ LoginCheck::Outcome LoginCheck::run(const QString& filePath, const QString& user
                 out.focus = Focus::Password;
                 return out;
             }
+        }
+        if (read.proofByServer && !proveToServer(*c, userId, password, stored)) {
+            out.message = QStringLiteral("密码不正确！");
+            out.focus = Focus::Password;
+            return out;
         }
         s.gLoginUserId = user.text(QStringLiteral("fuserid"));
         s.gLoginUserName = user.text(QStringLiteral("fusername"));
@@ -185,8 +239,11 @@ LoginCheck::Outcome LoginCheck::run(const QString& filePath, const QString& user
         out.startInfoMissing = StartInfo::missingAmong(typeIds);
         if (demoFlag == 1)
             DemoRefresh::run(*c, today);
-        if (s.gSetDataVersion == QLatin1String(Session::ProgramDataVersion))
+        if (s.gSetDataVersion == QLatin1String(Session::ProgramDataVersion)) {
             AccountSetUpgrade::run(*c, read.upgrade);
+            if (c->isServer() && !read.proofByServer)
+                proveAfterUpgrade(*c, userId, password, stored);
+        }
         // Neither the demonstration's dates nor an upgrade touch the stock or the classes.
         out.opening = read.opening;
     } catch (const db::DbError& e) {

@@ -2,6 +2,7 @@
 
 #include "common/PasswordHash.h"
 #include "platform/db/Connection.h"
+#include "platform/db/server/OperatorProof.h"
 
 namespace UserAdmin {
 
@@ -83,6 +84,9 @@ bool changePassword(db::Connection& c, int userId, const QString& oldPassword, c
     db::Transaction tx(c);
     c.execute(QStringLiteral("UPDATE tblUser SET fpassword = ? WHERE fuserid = ?"), {next, userId});
     tx.commit();
+    // The program's sessions with a server set go on as this user, with the new password.
+    if (c.isServer())
+        db::OperatorProof::renew(c.filePath(), userId, password::key(newPassword.trimmed(), password::saltOf(next)));
     return true;
 }
 

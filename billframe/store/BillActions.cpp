@@ -8,6 +8,7 @@
 #include "platform/db/ConflictRetry.h"
 #include "platform/db/Connection.h"
 #include "platform/db/IdMatch.h"
+#include "platform/db/server/OperatorProof.h"
 
 #include <QStringList>
 
@@ -91,6 +92,8 @@ ActionResult BillActions::run(BillAction action, const QList<qint64>& billIds)
 
 ActionResult BillActions::runOnce(BillAction action, const QList<qint64>& billIds)
 {
+    if (db::OperatorProof::throughFunctions(m_connection))
+        return runOnServer(action, billIds);
     db::Transaction transaction(m_connection);
     QList<Bill> bills;
     const ActionResult tested = readAndTest(action, db::matchAny(m_connection, billIds), &bills);
@@ -146,6 +149,56 @@ ActionResult BillActions::readAndTest(BillAction action, const db::IdMatch& ids,
         bills->append({row.at(0).toLongLong(), row.at(1).toString(), row.at(4).toString().trimmed()});
     }
     return ActionResult::success();
+}
+
+// A server set the program logged in to acts in its own functions, which test the operator's
+// right, the bills' state, the closed period and the negative stock, and set the checker.
+ActionResult BillActions::runOnServer(BillAction action, const QList<qint64>& billIds)
+{
+    const Rule& rule = ruleOf(action);
+    const db::IdMatch ids = db::matchAny(m_connection, billIds);
+    const db::Connection::Statement call =
+        direction(action) == 0
+            ? db::Connection::Statement{QStringLiteral("SELECT fbillno, reason, closed FROM api.check_bills(CAST(? AS bigint[]), ? = 1)"),
+                                        {ids.value, action == BillAction::Check ? 1 : 0}}
+            : db::Connection::Statement{QStringLiteral("SELECT fbillno, reason, closed, fitemid, fnumber, fname, fmodel, funit, ftaken, fqty, "
+                                                       "fplace FROM api.move_bills(CAST(? AS bigint[]), ?)"),
+                                        {ids.value, serverName(action)}};
+    db::Transaction transaction(m_connection);
+    const db::Recordset answer = db::OperatorProof::callAll(m_connection, {call}).value(0);
+    const QVariantList row = answer.rows().value(0);
+    if (row.isEmpty())
+        return ActionResult::failure(QStringLiteral("数据读取错误！"), rule.nothingFound);
+    const QString billNo = row.at(0).toString();
+    switch (row.at(1).toInt()) {
+    case 0: break;
+    case 3: return ActionResult::failure(QStringLiteral("编号为:%1的单据：%2").arg(billNo, PeriodClose::actionRefusalOf(row.at(2).toString())),
+                                         MessageKind::Warning);
+    case 4: {
+        ActionResult refused = ActionResult::failure(QString(), MessageKind::None);
+        for (const QVariantList& item : answer.rows())
+            refused.shortages << StockPosting::Shortage{item.at(3).toLongLong(), item.at(4).toString(), item.at(5).toString(), item.at(6).toString(),
+                                                        item.at(7).toString(), item.at(8).toDouble(), item.at(9).toDouble(), item.at(10).toString()};
+        return refused;
+    }
+    default:
+        const StateTest& test = row.at(1).toInt() == 1 ? rule.first : rule.second;
+        return ActionResult::failure(QStringLiteral("编号为:") + billNo + QString::fromUtf8(test.reason), MessageKind::Warning);
+    }
+    transaction.commit();
+    return ActionResult::success();
+}
+
+QString BillActions::serverName(BillAction action)
+{
+    switch (action) {
+    case BillAction::Cancel: return QStringLiteral("cancel");
+    case BillAction::Uncancel: return QStringLiteral("uncancel");
+    case BillAction::Delete: return QStringLiteral("delete");
+    case BillAction::Check:
+    case BillAction::Uncheck: break;
+    }
+    return {};
 }
 
 int BillActions::direction(BillAction action)

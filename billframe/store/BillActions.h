@@ -37,6 +37,9 @@ private:
 
     // One attempt, in a transaction of its own.
     ActionResult runOnce(BillAction action, const QList<qint64>& billIds);
+    ActionResult runOnServer(BillAction action, const QList<qint64>& billIds);
+    // The action as the set's function names it.
+    static QString serverName(BillAction action);
     ActionResult readAndTest(BillAction action, const db::IdMatch& ids, QList<Bill>* bills);
     // +1 when the action puts the bills' movements into the stock, -1 when it takes them out, 0
     // when it moves none.

@@ -168,7 +168,12 @@ QString actionRefusal(const db::Recordset& periods, QDate date)
     const std::optional<Period> closed = closedPeriodOf(periods, date);
     if (!closed)
         return {};
-    return QStringLiteral("%1已经结账，该期间的单据不能反审核、作废、恢复或删除！\n如确需改动，请先反结账。").arg(periodText(*closed));
+    return actionRefusalOf(periodText(*closed));
+}
+
+QString actionRefusalOf(const QString& period)
+{
+    return QStringLiteral("%1已经结账，该期间的单据不能反审核、作废、恢复或删除！\n如确需改动，请先反结账。").arg(period);
 }
 
 QString costingRefusal(db::Connection& connection, QDate from)

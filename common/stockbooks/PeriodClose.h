@@ -54,6 +54,9 @@ QString billRefusal(const db::Recordset& periods, QDate date);
 db::Connection::Statement closedFailure(QDate date);
 // The same for unchecking, cancelling, uncancelling or deleting a bill dated `date`.
 QString actionRefusal(const db::Recordset& periods, QDate date);
+// The same for the closed period named `period` ("<year>年第<month>期"), as a server set's
+// functions name it.
+QString actionRefusalOf(const QString& period);
 // Why a costing run starting on `from` (invalid: from the first bill) is refused, or "".
 QString costingRefusal(db::Connection& connection, QDate from);
 

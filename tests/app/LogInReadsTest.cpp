@@ -117,7 +117,8 @@ TEST_F(LogInReadsTest, ALogInThroughItsWindowTakesAFewExchanges)
 }
 
 // From 确定 in the log-in window to the main window shown: the log-in window's exchanges, which
-// bring what the main window opens with too, the operator's name on the claim beside the main
+// bring what the main window opens with too, and the operator proved to the set's functions
+// (the one the log-in adds for them), the operator's name on the claim beside the main
 // window's making, then the stock alert's first rows where it is shown at the start. An
 // operator who has switched the alert off waits for none of its rows.
 TEST_F(LogInReadsTest, TheMainWindowShowsAfterTheLogInWindowsExchangesAndTheAlertsRows)
@@ -129,7 +130,7 @@ TEST_F(LogInReadsTest, TheMainWindowShowsAfterTheLogInWindowsExchangesAndTheAler
     const struct {
         const char* alertAtStart;
         int roundTrips;
-    } cases[] = {{"1", 7}, {"0", 6}};
+    } cases[] = {{"1", 8}, {"0", 7}};
     for (const auto& k : cases) {
         SCOPED_TRACE(k.alertAtStart);
         mdlMain::SetIniS(QStringLiteral("Kodumo"), QStringLiteral("IsNoticeAA"), QString::fromLatin1(k.alertAtStart));

@@ -49,7 +49,8 @@ ServerRole::~ServerRole()
 void ServerRole::letInto(const QString& uri)
 {
     administered(uri)->executeScript(
-        QStringLiteral("GRANT ALL ON ALL TABLES IN SCHEMA public TO %1; GRANT ALL ON ALL SEQUENCES IN SCHEMA public TO %1")
+        QStringLiteral("GRANT ALL ON ALL TABLES IN SCHEMA public TO %1; GRANT ALL ON ALL SEQUENCES IN SCHEMA public TO %1; "
+                       "GRANT USAGE ON SCHEMA api TO %1; GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA api TO %1")
             .arg(db::Connection::quoteName(m_name)));
     m_sets << uri;
 }

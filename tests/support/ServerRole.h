@@ -21,7 +21,8 @@ public:
     QString name() const { return m_name; }
     // `uri` with this role as its database user.
     QString uriFor(const QString& uri) const { return db::SetName::withRole(uri, m_name); }
-    // Lets the role read and write every table of the set at `uri`, granted by the administrator.
+    // Lets the role read and write every table of the set at `uri` and call its functions,
+    // granted by the administrator.
     void letInto(const QString& uri);
     // The rights the program gave the role in the set at `uri` go when the role does.
     void hasRightsIn(const QString& uri) { m_sets << uri; }

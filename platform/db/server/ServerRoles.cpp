@@ -19,7 +19,10 @@ const QString kClerksLackingRights = QStringLiteral(
     "AND NOT (has_sequence_privilege(r.oid, c.oid, 'USAGE') AND has_sequence_privilege(r.oid, c.oid, 'UPDATE'))) "
     "OR NOT EXISTS (SELECT 1 FROM pg_default_acl AS a, aclexplode(a.defaclacl) AS x "
     "WHERE a.defaclrole = d.datdba AND a.defaclnamespace = current_schema()::regnamespace "
-    "AND a.defaclobjtype = 'r' AND x.grantee = r.oid AND x.privilege_type = 'DELETE'))");
+    "AND a.defaclobjtype = 'r' AND x.grantee = r.oid AND x.privilege_type = 'DELETE') "
+    "OR (to_regnamespace('api') IS NOT NULL AND NOT (has_schema_privilege(r.oid, to_regnamespace('api'), 'USAGE') "
+    "AND NOT EXISTS (SELECT 1 FROM pg_proc AS p WHERE p.pronamespace = to_regnamespace('api') "
+    "AND NOT has_function_privilege(r.oid, p.oid, 'EXECUTE')))))");
 
 } // namespace
 
@@ -126,6 +129,9 @@ void letClerksIn(Connection& c, const Recordset& lacking)
         statements << QStringLiteral("GRANT %1 IN SCHEMA public TO %2").arg(QString::fromLatin1(rights).arg(QStringLiteral("ALL ")), role);
         statements << QStringLiteral("ALTER DEFAULT PRIVILEGES IN SCHEMA public GRANT %1 TO %2").arg(QString::fromLatin1(rights).arg(QString()), role);
     }
+    // The program's functions, where the set has them (ApiSchema), installed anew with the set.
+    statements << QStringLiteral("DO $$BEGIN IF to_regnamespace('api') IS NOT NULL THEN GRANT USAGE ON SCHEMA api TO %1; "
+                                 "GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA api TO %1; END IF; END$$").arg(role);
     Transaction tx(c);
     c.executeScript(statements.join(QStringLiteral("; ")));
     tx.commit();

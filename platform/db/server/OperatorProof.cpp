@@ -1,0 +1,127 @@
+#include "platform/db/server/OperatorProof.h"
+
+#include "platform/db/DbError.h"
+#include "platform/db/Recordset.h"
+
+#include <QHash>
+#include <QMutex>
+#include <QSet>
+
+#include <utility>
+
+namespace db::OperatorProof {
+
+namespace {
+
+struct Proof {
+    int userId = 0;
+    QByteArray key;
+};
+
+// A session of one connection: a new connection, or the same one renewed, is another.
+using Session = std::pair<quintptr, qint64>;
+
+// Sessions open on every thread of the program; never destroyed, as a watcher may still be
+// connecting while the program ends.
+struct Kept {
+    QMutex mutex;
+    QHash<QString, Proof> proofs;
+    QSet<Session> proved;
+};
+
+Kept& kept()
+{
+    static Kept* const proofs = new Kept;
+    return *proofs;
+}
+
+Session sessionOf(const Connection& c)
+{
+    return {quintptr(&c), c.sessionNumber()};
+}
+
+// How the set's functions begin a refusal, and what they say to a session that has not
+// logged in (api.operator()).
+const QString kRefused = QStringLiteral("服务器拒绝了这项操作：");
+const QString kNoOperator = QStringLiteral("本次连接还没有以操作员登陆账套");
+
+// The refusal of a function as the operator reads it: without the server's "ERROR:" before it
+// and the place in the function after it.
+DbError refusalOf(const DbError& e)
+{
+    const qsizetype from = e.engineText().indexOf(kRefused);
+    if (from < 0)
+        return e;
+    return DbError(DbError::Kind::Denied, e.engineText().mid(from).section(QLatin1Char('\n'), 0, 0));
+}
+
+} // namespace
+
+Connection::Statement logIn(int userId, const QByteArray& key)
+{
+    return {QStringLiteral("SELECT CASE WHEN api.log_in(?, ?) THEN 1 ELSE 0 END"), {userId, key}};
+}
+
+bool passed(const Recordset& answer)
+{
+    return answer.rows().value(0).value(0).toInt() == 1;
+}
+
+void remember(Connection& c, int userId, const QByteArray& key)
+{
+    Kept& k = kept();
+    const QMutexLocker locked(&k.mutex);
+    k.proofs.insert(c.filePath(), Proof{userId, key});
+    k.proved.insert(sessionOf(c));
+}
+
+bool throughFunctions(const Connection& c)
+{
+    if (!c.isServer())
+        return false;
+    Kept& k = kept();
+    const QMutexLocker locked(&k.mutex);
+    return k.proofs.contains(c.filePath());
+}
+
+void renew(const QString& uri, int userId, const QByteArray& key)
+{
+    Kept& k = kept();
+    const QMutexLocker locked(&k.mutex);
+    if (k.proofs.value(uri).userId == userId)
+        k.proofs.insert(uri, Proof{userId, key});
+}
+
+QList<Recordset> callAll(Connection& c, const QList<Connection::Statement>& calls)
+{
+    // A session the server closed while idle is renewed first, so that the proof goes with the calls.
+    c.renewIfLost();
+    Kept& k = kept();
+    QList<Connection::Statement> statements = calls;
+    bool proving = false;
+    {
+        const QMutexLocker locked(&k.mutex);
+        const Proof proof = k.proofs.value(c.filePath());
+        proving = proof.userId != 0 && !k.proved.contains(sessionOf(c));
+        if (proving)
+            statements.prepend(logIn(proof.userId, proof.key));
+    }
+    const Session session = sessionOf(c);
+    try {
+        QList<Recordset> answers = c.queryAll(statements);
+        if (proving) {
+            const QMutexLocker locked(&k.mutex);
+            if (passed(answers.takeFirst()))
+                k.proved.insert(session);
+        }
+        return answers;
+    } catch (const DbError& e) {
+        if (proving || !e.engineText().contains(kNoOperator))
+            throw refusalOf(e);
+        const QMutexLocker locked(&k.mutex);
+        k.proved.remove(session);
+        throw DbError(DbError::Kind::Conflict, e.code(), e.engineText(), e.sql());
+    }
+}
+
+} // namespace db::OperatorProof

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/db/Connection.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+namespace db {
+
+// The operator a program logged in as on a server set, proved to the server on each of the
+// program's sessions with it: the key derived from the password at log-in, kept in memory for
+// the program's run and never written anywhere. A session proves it with its first call of the
+// set's functions (api), in the same exchange; a session renewed after a loss proves it again
+// without asking the operator.
+namespace OperatorProof {
+
+// The log-in of user `userId` with `key`; answers whether the key is the user's, and where it
+// is the session works as that user from then on.
+Connection::Statement logIn(int userId, const QByteArray& key);
+bool passed(const Recordset& answer);
+// Keeps the proof for the program's sessions with the set of `c`, whose session has just given it.
+void remember(Connection& c, int userId, const QByteArray& key);
+// Whether the program writes the set of `c` through its functions: a server set the program
+// logged in to with them. A file set, and a server set whose functions are yet to be
+// installed or that nobody logged in to (a tool, a test), keep writing with the program's SQL.
+bool throughFunctions(const Connection& c);
+// After user `userId` changed the password: where the program works on the set `uri` as that
+// user, its sessions prove the new `key` from now on.
+void renew(const QString& uri, int userId, const QByteArray& key);
+// Runs `calls` of the set's functions in one exchange, after the proof where the session of `c`
+// has not yet given it, and returns their answers. A session whose operator went with a
+// transaction undone is told as a conflict, so that the work runs again and proves it anew.
+// Throws DbError.
+QList<Recordset> callAll(Connection& c, const QList<Connection::Statement>& calls);
+
+} // namespace OperatorProof
+
+} // namespace db

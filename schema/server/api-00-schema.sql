@@ -1,0 +1,11 @@
+-- The program's own functions, in a schema of their own. Each runs with the rights of the
+-- set's owner, takes the operator from the session's log-in, checks the operator's right for
+-- its work and writes only what that work writes. Installed, and installed anew, with the set's
+-- tables: by 新建账套, 账套恢复, the copy 账套结转 keeps and the upgrade at the owner's log-in.
+-- Every function fixes its search path, with the session's temporary schema last: nothing a
+-- caller makes can stand in for a table or function it names.
+SET LOCAL client_min_messages = warning;
+DROP SCHEMA IF EXISTS api CASCADE;
+CREATE SCHEMA api;
+-- What a set's api is: the upgrade installs it anew where this differs.
+COMMENT ON SCHEMA api IS 'pelvan api 1';

@@ -1,0 +1,89 @@
+-- The operator a session works as. The log-in proves the operator's password without the
+-- password or its verifier crossing to the caller: the program derives the Argon2id key from
+-- the password typed with the settings and salt of the stored verifier, and the server compares
+-- it with the key the verifier holds. The operator then stays in a temporary table this schema's
+-- owner makes, which the caller can neither write nor replace; it ends with the session.
+
+-- The settings and salt of the verifier of user `p_user`, without its key: empty for a user
+-- with no password, NULL for no such user.
+CREATE FUNCTION api.key_salt(p_user integer) RETURNS text
+    LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
+AS $$
+    SELECT CASE WHEN coalesce(fpassword, '') = '' THEN ''
+                ELSE substr(fpassword, 1, length(fpassword) - position('$' IN reverse(fpassword))) END
+    FROM tbluser WHERE fuserid = p_user
+$$;
+
+-- Whether `p_key` is the key the verifier `p_stored` holds. A user with no password passes
+-- with an empty key only for the owner of the set's database: the administrator's first
+-- log-in, in which the password is set.
+CREATE FUNCTION api.key_matches(p_stored text, p_key bytea) RETURNS boolean
+    LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp
+AS $$
+    SELECT CASE
+        WHEN coalesce(p_stored, '') = '' THEN
+            p_key = ''::bytea AND pg_has_role(session_user, (SELECT datdba FROM pg_database WHERE datname = current_database()), 'USAGE')
+        ELSE
+            sha256(p_key) = sha256(decode(rpad(k, (length(k) + 3) / 4 * 4, '='), 'base64'))
+        END
+    FROM (SELECT split_part(p_stored, '$', 6) AS k) AS verifier
+$$;
+
+-- Logs the session in as user `p_user`, whose key the program derived from the password
+-- typed. False for a wrong key, and the session's operator then stays as it was.
+CREATE FUNCTION api.log_in(p_user integer, p_key bytea) RETURNS boolean
+    LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
+AS $$
+DECLARE
+    stored text;
+BEGIN
+    SELECT fpassword INTO stored FROM tbluser WHERE fuserid = p_user;
+    IF NOT FOUND OR NOT api.key_matches(stored, p_key) THEN
+        RETURN false;
+    END IF;
+    -- A table of that name the caller made is not ours to drop: the log-in fails.
+    DROP TABLE IF EXISTS pg_temp.api_operator;
+    CREATE TEMPORARY TABLE api_operator (fuserid integer NOT NULL);
+    INSERT INTO pg_temp.api_operator VALUES (p_user);
+    RETURN true;
+END
+$$;
+
+-- The user this session logged in as, who must still be a user of the set; refused where the
+-- session has not logged in. Every refusal of these functions begins with the same words, by
+-- which the program tells it from the server's own failures and shows it as it stands.
+CREATE FUNCTION api.operator() RETURNS integer
+    LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
+AS $$
+DECLARE
+    held regclass := to_regclass('pg_temp.api_operator');
+    who integer;
+BEGIN
+    IF held IS NOT NULL AND (SELECT relowner FROM pg_class WHERE oid = held) = (SELECT oid FROM pg_roles WHERE rolname = current_user) THEN
+        SELECT u.fuserid INTO who FROM pg_temp.api_operator AS o JOIN tbluser AS u ON u.fuserid = o.fuserid;
+    END IF;
+    IF who IS NULL THEN
+        RAISE EXCEPTION USING ERRCODE = '28000', MESSAGE = '服务器拒绝了这项操作：本次连接还没有以操作员登陆账套。请重新登陆账套后再做。';
+    END IF;
+    RETURN who;
+END
+$$;
+
+-- The logged-in operator, where the operator is an administrator or holds the right numbered
+-- `p_right` (an end of the rights' tree, as the log-in reads them); refused where not.
+CREATE FUNCTION api.operator_with(p_right text) RETURNS integer
+    LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
+AS $$
+DECLARE
+    who integer := api.operator();
+BEGIN
+    IF NOT EXISTS (SELECT 1 FROM tbluser WHERE fuserid = who AND fusertype = 1)
+       AND NOT EXISTS (SELECT 1 FROM tbluserprivillenge AS u JOIN tblsystemprivillenge AS p ON p.fitemid = u.fprivillengeid
+                       WHERE u.fuserid = who AND p.fnumber = p_right AND p.fisdetail = 1) THEN
+        RAISE EXCEPTION USING ERRCODE = '42501',
+            MESSAGE = format('服务器拒绝了这项操作：操作员“%s”没有这项工作的权限（%s）。请管理员在“权限设置”中授予后再做。',
+                             (SELECT fusername FROM tbluser WHERE fuserid = who), p_right);
+    END IF;
+    RETURN who;
+END
+$$;

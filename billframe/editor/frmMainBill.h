@@ -165,6 +165,7 @@ private:
         QString number;          // the code looked up
         bool known = false;
         bool failed = false;     // the set could not be asked (the operator has been told)
+        bool byBarcode = false;  // the text was a goods item's barcode
         std::optional<double> stockCost;
     };
     CheckedCode askSet(int row, int col, bool withList);
@@ -172,6 +173,11 @@ private:
     void fps1_LeaveCell(int row, int col, int newRow, int newCol, bool* cancel);
     bool leaveLookupCell(int row, int col);
     void fillFoundGoods(int row, int col, std::optional<double> stockCost);
+    // Scanning (frmMainBillScanning.cpp): the goods cell takes barcodes while the set keeps all
+    // its kinds.
+    bool scansGoods(int col) const;
+    void takeScannedGoods(int row, int col, std::optional<double> stockCost);
+    void refuseUnknownScan(int row, int col, const QString& text);
     bool priceIsEmpty(int row) const;
     bool takesPurchasePrice(int row) const;
     bool takesStockCost(int row) const;

@@ -22,6 +22,7 @@ namespace {
 
 enum Column { Tick, Number, Name, Barcode, Price, Copies, ColumnCount };
 constexpr int kMaxCopies = 999;
+constexpr int kCopiesWidth = 80;   // pixels: the spin box's number and its arrows
 
 QPushButton* button(const QString& caption, const char* name, QLayout* row)
 {
@@ -112,6 +113,7 @@ void frmBarcodeLabels::fill(const QList<BarcodeLabels::Goods>& goods)
         m_table->setCellWidget(row, Copies, copies);
     }
     m_table->resizeColumnsToContents();
+    m_table->setColumnWidth(Copies, kCopiesWidth);
 }
 
 void frmBarcodeLabels::tickAll(bool ticked)

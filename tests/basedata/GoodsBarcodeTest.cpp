@@ -1,4 +1,5 @@
 #include "basedata/BarcodeLabels.h"
+#include "basedata/GoodsBarcode.h"
 #include "basedata/ItemStore.h"
 #include "basedata/Refusal.h"
 #include "common/Session.h"
@@ -118,6 +119,20 @@ TEST_F(basedataGoodsBarcode, SearchByCodeOrNameFindsTheBarcode)
     ItemStore::Filter filter;
     filter.text = QStringLiteral("6901234567892");
     EXPECT_TRUE(goods().items(filter).isEmpty()) << "without the option the list searches as before";
+}
+
+// A query's or a report's goods box: a scanned barcode reads as its goods item's code or name.
+TEST_F(basedataGoodsBarcode, CodeBoxesTakeTheGoodsOfAScannedBarcode)
+{
+    ASSERT_EQ(give(Capacitor, QStringLiteral("SHOP-14")), QString());
+    EXPECT_EQ(basedata::GoodsBarcode::codeForTyped(QStringLiteral("SHOP-14")), QStringLiteral("0102"));
+    EXPECT_EQ(basedata::GoodsBarcode::codeForTyped(QStringLiteral("SHOP-14"), true), QStringLiteral("贴片电容"));
+    EXPECT_EQ(basedata::GoodsBarcode::codeForTyped(QStringLiteral("0101")), QStringLiteral("0101")) << "a code stays";
+    goods().setLocked({Capacitor}, true);
+    EXPECT_EQ(basedata::GoodsBarcode::codeForTyped(QStringLiteral("SHOP-14")), QStringLiteral("SHOP-14")) << "a locked item is not offered";
+    goods().setLocked({Capacitor}, false);
+    allKinds(false);
+    EXPECT_EQ(basedata::GoodsBarcode::codeForTyped(QStringLiteral("SHOP-14")), QStringLiteral("SHOP-14"));
 }
 
 // Twenty goods with barcodes of every kind printed on a sheet: the decoder reads back each label.

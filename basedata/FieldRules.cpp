@@ -1,5 +1,6 @@
 #include "basedata/FieldRules.h"
 
+#include "basedata/GoodsBarcode.h"
 #include "basedata/Refusal.h"
 #include "platform/ui/input/NumberText.h"
 
@@ -124,6 +125,8 @@ QList<FieldRules::ColumnValue> FieldRules::values(const ClassField& field, const
                         QStringLiteral("“%1”不是有效的日期，请按 年-月-日 输入，如 2024-03-15。").arg(typed));
         out << ColumnValue{field.fieldName, date};
     } else {
+        if (m_class.id == ItemClass::Goods && GoodsBarcode::isBarcode(field.fieldName))
+            GoodsBarcode::checkText(field.caption, typed);
         out << ColumnValue{field.fieldName, typed};
     }
     if (m_class.id == ItemClass::Goods && field.fieldName.compare(QLatin1String("funit"), Qt::CaseInsensitive) == 0)

@@ -1,5 +1,6 @@
 #include "basedata/ItemStore.h"
 
+#include "basedata/GoodsBarcode.h"
 #include "basedata/ItemUsage.h"
 #include "basedata/LikePattern.h"
 #include "basedata/MaxNum.h"
@@ -33,11 +34,24 @@ QString shownValue(const ClassField& field, const QVariant& stored)
     return text;
 }
 
+bool carriesBarcode(const ItemClass& itemClass)
+{
+    return itemClass.id == ItemClass::Goods && GoodsBarcode::carried();
+}
+
+QList<ClassField> fieldsOf(db::Connection& connection, const ItemClass& itemClass)
+{
+    QList<ClassField> fields = ClassField::ofClass(connection, itemClass);
+    if (carriesBarcode(itemClass) && !fields.isEmpty())
+        fields << GoodsBarcode::field();
+    return fields;
+}
+
 } // namespace
 
 ItemStore::ItemStore(db::Connection& connection, ItemClass itemClass)
-    : m_db(connection), m_class(std::move(itemClass)), m_fields(ClassField::ofClass(connection, m_class)),
-      m_rules(connection, m_class)
+    : m_db(connection), m_class(std::move(itemClass)), m_fields(fieldsOf(connection, m_class)),
+      m_rules(connection, m_class), m_barcodes(carriesBarcode(m_class))
 {
 }
 
@@ -123,7 +137,7 @@ QList<ItemRecord> ItemStore::categories()
                      QStringLiteral("t.fdepth, t.fnumber, t.fitemid"));
 }
 
-QString ItemStore::filterWhere(const Filter& filter, QVariantList& params)
+QString ItemStore::filterWhere(const Filter& filter, QVariantList& params) const
 {
     QString where = QStringLiteral("AND t.fisdetail = 1");
     if (filter.categoryId != 0) {
@@ -132,9 +146,15 @@ QString ItemStore::filterWhere(const Filter& filter, QVariantList& params)
     }
     if (!filter.text.trimmed().isEmpty()) {
         const bool byName = filter.seekField.compare(QLatin1String("fName"), Qt::CaseInsensitive) == 0;
-        where += byName ? QStringLiteral(" AND t.fname LIKE ? ESCAPE '\\'")
-                        : QStringLiteral(" AND t.fnumber LIKE ? ESCAPE '\\'");
+        const QString match = byName ? QStringLiteral("t.fname LIKE ? ESCAPE '\\'") : QStringLiteral("t.fnumber LIKE ? ESCAPE '\\'");
         params << likeContains(filter.text.trimmed());
+        // A scanned barcode finds its goods item whichever way the list is searched.
+        if (m_barcodes) {
+            where += QStringLiteral(" AND (%1 OR t.fitemid IN (SELECT fitemid FROM icitem WHERE fbarcode = ?))").arg(match);
+            params << filter.text.trimmed();
+        } else {
+            where += QStringLiteral(" AND ") + match;
+        }
     }
     if (!filter.withLocked)
         where += QStringLiteral(" AND ifnull(t.fislock, 0) = 0");
@@ -280,6 +300,8 @@ qint64 ItemStore::save(const ItemRecord& input)
     const QList<FieldRules::ColumnValue> values = record.detail ? classValues(record) : QList<FieldRules::ColumnValue>();
     db::Transaction transaction(m_db);
     checkNumberFree(record);
+    if (m_barcodes && record.detail)
+        GoodsBarcode::checkFree(m_db, record.value(QString::fromLatin1(GoodsBarcode::Column)).trimmed(), record.id);
     if (isNew)
         record.id = MaxNum::next(m_db, QStringLiteral("tblItem"));
     writeTreeRow(record, isNew);

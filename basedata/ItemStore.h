@@ -52,7 +52,7 @@ private:
     QList<ItemRecord> readAll(const QString& where, const QVariantList& params, const QString& order);
     QList<ItemRecord> readWhere(const QString& condition, const QVariantList& params, const QString& order);
     // The conditions of `filter` after the class's own, their values appended to `params`.
-    static QString filterWhere(const Filter& filter, QVariantList& params);
+    QString filterWhere(const Filter& filter, QVariantList& params) const;
     ItemRecord checked(const ItemRecord& record) const;
     QList<FieldRules::ColumnValue> classValues(const ItemRecord& record);
     void checkNumberFree(const ItemRecord& record);
@@ -63,6 +63,7 @@ private:
     ItemClass m_class;
     QList<ClassField> m_fields;
     FieldRules m_rules;
+    bool m_barcodes = false;   // goods that carry a barcode
 };
 
 } // namespace basedata

@@ -21,6 +21,7 @@ const QString kBillNoIndex = QStringLiteral("ix_icstockbill_fbillno_nocase");
 const QString kEmptyStockIndex = QStringLiteral("ix_tblTimeStock_empty");
 const QString kWarehouseStock = QStringLiteral("tblWarehouseStock");
 const QString kCustomerPrice = QStringLiteral("tblCustomerPrice");
+const QString kBarcodeIndex = QStringLiteral("ix_icitem_fbarcode");
 
 const QString kUnmarkedFunctions = QStringLiteral(
     "SELECT p.oid::regprocedure::text, p.prokind FROM pg_proc AS p "
@@ -32,6 +33,7 @@ const QString kUnmarkedFunctions = QStringLiteral(
 // costs the log-in no more.
 struct Found {
     bool billNoPosition = false;
+    bool barcode = false;      // icitem has its fbarcode column
     QSet<QString> relations;   // of the tables and indexes asked for, lower case
     bool mayCreate = true;     // on a server: the role may make tables
     QList<QVariantList> unmarkedFunctions;
@@ -52,13 +54,22 @@ db::Connection::Statement relationRead(const db::Connection& connection, const Q
 }
 
 const QStringList kRelations = {kFifoRestart,        kOldBillNoIndex, kBillNoIndex, kEmptyStockIndex, kSetMark,
-                                db::WriteKeys::table(), kWarehouseStock, kCustomerPrice};
+                                db::WriteKeys::table(), kWarehouseStock, kCustomerPrice,
+                                kBarcodeIndex};
+
+bool hasColumn(const db::Recordset& columns, const char* name)
+{
+    for (const QVariantList& row : columns.rows())
+        if (row.value(0).toString().compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
 
 Found foundIn(const db::Connection& connection, const QList<db::Recordset>& answers)
 {
     Found found;
-    for (const QVariantList& row : answers.at(0).rows())
-        found.billNoPosition = found.billNoPosition || row.value(0).toString().compare(QLatin1String("fposition"), Qt::CaseInsensitive) == 0;
+    found.billNoPosition = hasColumn(answers.at(0), "fposition");
+    found.barcode = hasColumn(answers.constLast(), "fbarcode");
     for (qsizetype i = 0; i < kRelations.size(); ++i)
         if (answers.at(i + 1).rows().value(0).value(0).toInt() > 0)
             found.relations.insert(kRelations.at(i).toLower());
@@ -149,6 +160,12 @@ void addWhatIsMissing(db::Connection& connection, const Found& found)
     // Each save looks for the stock rows left empty through this.
     addIndexWhereMissing(connection, found, kEmptyStockIndex,
                          QStringLiteral("tblTimeStock (fitemid) WHERE fqty = 0 AND famount = 0"));
+    // The goods' barcodes, each naming one item.
+    if (!found.barcode)
+        connection.execute(QStringLiteral("ALTER TABLE icitem ADD COLUMN fbarcode TEXT DEFAULT ''"));
+    if (!found.has(kBarcodeIndex))
+        connection.execute(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ix_icitem_fbarcode ON icitem (fbarcode) "
+                                          "WHERE fbarcode <> ''"));
     addSetMarkWherePossible(connection, found);
     markServerFunctionsParallelSafe(connection, found.unmarkedFunctions);
 }
@@ -165,6 +182,8 @@ QList<db::Connection::Statement> reads(const db::Connection& connection)
                                                           "THEN 1 ELSE 0 END"), {}}
               << db::Connection::Statement{kUnmarkedFunctions, {}} << db::ServerRoles::clerksLackingRightsRead()
               << schema::ApiSchema::stateRead();
+    // Last, so the places of the reads before it stay as they are.
+    reads << connection.columnsRead(QStringLiteral("icitem"));
     return reads;
 }
 

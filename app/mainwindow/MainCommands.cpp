@@ -12,6 +12,7 @@
 #include "basedata/clsBaseItem.h"
 #include "basedata/clsBaseSetup.h"
 #include "basedata/clsOtherBase.h"
+#include "basedata/frmBarcodeLabels.h"
 #include "common/BillKinds.h"
 #include "common/Session.h"
 #include "common/interfaces/IclsCGIn.h"
@@ -102,6 +103,12 @@ void showItemList(int classId, bool clearUserRight)
 std::function<void(frmMain&)> itemList(int classId, bool clearUserRight = false)
 {
     return [=](frmMain&) { showItemList(classId, clearUserRight); };
+}
+
+void printBarcodeLabels(frmMain&)
+{
+    basedata::frmBarcodeLabels labels;
+    ui::prompts().exec(labels);
 }
 
 void manageLookupLists(frmMain&)
@@ -346,6 +353,7 @@ QList<MainCommand> basicMenu(const QString& goodsWord)
     return {
         withShortcut(entry(kBasic, QStringLiteral("MenuItem"), goodsWord, y20, itemList(3)),
                      QKeySequence(Qt::CTRL | Qt::Key_W)),
+        shownWithAllKinds(entry(kBasic, QStringLiteral("MenuBarcodeLabels"), QStringLiteral("打印条码标签"), y20, printBarcodeLabels)),
         shownWithAllKinds(entry(kBasic, QStringLiteral("MenuCustomer"), QStringLiteral("客户"), y20, itemList(1, true))),
         entry(kBasic, QStringLiteral("MenuSupply"), QStringLiteral("供应商"), y20, itemList(2)),
         shownWithAllKinds(entry(kBasic, QStringLiteral("MenuStockPlace"), QStringLiteral("仓库"), y20, itemList(4, true))),

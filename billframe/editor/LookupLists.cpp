@@ -2,6 +2,7 @@
 
 #include "basedata/LikePattern.h"
 #include "billframe/store/StockPosting.h"
+#include "common/Session.h"
 #include "common/mdlStock.h"
 #include "platform/db/Connection.h"
 
@@ -92,19 +93,44 @@ QStringList popupHeadings(int linkKind, int classId)
     return {QStringLiteral("代码"), QStringLiteral("名称")};
 }
 
+namespace {
+
+// The number of the goods item that carries `typed` as its barcode, where goods carry one.
+const QString kBarcodeNumber = QStringLiteral("SELECT fnumber FROM icitem WHERE fbarcode = ? AND fbarcode <> ''");
+
+bool barcodesFor(int linkKind, int classId)
+{
+    return linkKind == mdlStock::AccountingItem && classId == mdlStock::GoodsClass && session().allKinds();
+}
+
+} // namespace
+
 CodeAnswer checkCode(db::Connection& connection, int linkKind, int classId, const QString& typed, bool withList,
                      bool withCost, FoundItem& found)
 {
+    // What the cell is to hold in place of the text: a barcode's goods item before the
+    // popup's first entry. None asked: the text itself.
+    QString chosenSql;
+    QVariantList chosenParams;
+    if (withList) {
+        chosenSql = firstListedSql(linkKind);
+        chosenParams = firstListedParams(classId, typed);
+    }
+    const bool barcodes = barcodesFor(linkKind, classId);
+    if (barcodes) {
+        chosenSql = chosenSql.isEmpty() ? kBarcodeNumber : QStringLiteral("SELECT coalesce((%1), (%2))").arg(kBarcodeNumber, chosenSql);
+        chosenParams.prepend(typed.trimmed());
+    }
     QList<db::Connection::Statement> statements;
     QString numberSql = QStringLiteral("?");
     QVariantList numberParams{typed.trimmed()};
-    if (withList) {
-        const QString listed = firstListedSql(linkKind);
-        const QVariantList listedParams = firstListedParams(classId, typed);
-        statements << db::Connection::Statement{listed, listedParams};
-        numberSql = QStringLiteral("coalesce((%1), ?)").arg(listed);
-        numberParams = listedParams + numberParams;
+    if (!chosenSql.isEmpty()) {
+        statements << db::Connection::Statement{chosenSql, chosenParams};
+        numberSql = QStringLiteral("coalesce((%1), ?)").arg(chosenSql);
+        numberParams = chosenParams + numberParams;
     }
+    if (barcodes)
+        statements << db::Connection::Statement{kBarcodeNumber, {typed.trimmed()}};
     statements << mdlStock::checkStatement(linkKind, classId, numberSql, numberParams);
     const bool cost = withCost && linkKind == mdlStock::AccountingItem && classId == mdlStock::GoodsClass;
     if (cost)
@@ -112,11 +138,13 @@ CodeAnswer checkCode(db::Connection& connection, int linkKind, int classId, cons
     const QList<db::Recordset> answers = connection.queryAll(statements);
     CodeAnswer answer;
     int next = 0;
-    if (withList) {
+    if (!chosenSql.isEmpty()) {
         const db::Recordset& listed = answers.at(next++);
         if (listed.recordCount() > 0)
             answer.listed = listed.rows().first().value(0).toString();
     }
+    if (barcodes)
+        answer.byBarcode = answers.at(next++).recordCount() > 0;
     answer.known = mdlStock::takeFound(answers.at(next++), linkKind, classId, found);
     if (cost)
         answer.stockCost = answers.at(next).recordCount() > 0 ? answers.at(next).rows().first().value(0).toDouble() : 0.0;

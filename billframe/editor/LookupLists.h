@@ -26,13 +26,16 @@ QVariantList firstListedParams(int classId, const QString& text);
 
 // What leaving a lookup cell asks of the set, in one exchange.
 struct CodeAnswer {
-    QString listed;                    // the number the popup lists first; empty when none or not asked
+    QString listed;                    // the number the popup lists first, or that of the goods item
+                                       // the text is the barcode of; empty when none or not asked
     bool known = false;                // the number (or the typed text) was found
+    bool byBarcode = false;            // the text is a goods item's barcode
     std::optional<double> stockCost;   // a goods item's stock unit cost, when asked for
 };
 // The number the popup for `typed` would put in first (when `withList`), that number, or the
 // typed text where the popup lists none, looked up into `found`, and with `withCost` a goods
-// item's stock unit cost.
+// item's stock unit cost. Where goods carry barcodes, a goods item's barcode comes first and
+// brings its number.
 CodeAnswer checkCode(db::Connection& connection, int linkKind, int classId, const QString& typed, bool withList,
                      bool withCost, FoundItem& found);
 

@@ -166,6 +166,7 @@ private:
         QString number;          // the code looked up
         bool known = false;
         bool failed = false;     // the set could not be asked (the operator has been told)
+        bool byBarcode = false;  // the text was a goods item's barcode
         std::optional<double> stockCost;
     };
     CheckedCode askSet(int row, int col, bool withList);
@@ -176,6 +177,11 @@ private:
     void offerSellingPrice(int row);
     void showSellingPrices();
     qint64 customerId() const;
+    // Scanning (frmMainBillScanning.cpp): the goods cell takes barcodes while the set keeps all
+    // its kinds.
+    bool scansGoods(int col) const;
+    void takeScannedGoods(int row, int col, std::optional<double> stockCost);
+    void refuseUnknownScan(int row, int col, const QString& text);
     bool priceIsEmpty(int row) const;
     bool takesPurchasePrice(int row) const;
     bool takesStockCost(int row) const;

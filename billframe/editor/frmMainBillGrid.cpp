@@ -155,6 +155,10 @@ bool frmMainBill::leaveLookupCell(int row, int col)
     m_checked.reset();
     if (checked.failed)
         return true;
+    if (checked.known && checked.byBarcode && scansGoods(col)) {
+        takeScannedGoods(row, col, checked.stockCost);
+        return true;
+    }
     if (checked.known && column.lookupClass == mdlStock::GoodsClass) {
         fillFoundGoods(row, col, checked.stockCost);
         return true;
@@ -162,6 +166,10 @@ bool frmMainBill::leaveLookupCell(int row, int col)
     if (checked.known) {
         fps1->setCell(row, col, ui::CellData{found.fname, found.fnumber, found.fitemid});
         return true;
+    }
+    if (scansGoods(col)) {
+        refuseUnknownScan(row, col, text);
+        return false;
     }
     fps1->setCode(row, col, QString());
     fps1->setId(row, col, QString());
@@ -219,6 +227,7 @@ frmMainBill::CheckedCode frmMainBill::askSet(int row, int col, bool withList)
             checked.number = fps1->text(row, col).trimmed();
         }
         checked.known = answer.known;
+        checked.byBarcode = answer.byBarcode;
         checked.stockCost = answer.stockCost;
     } catch (const std::exception& e) {
         ui::prompts().message(QString::fromUtf8(e.what()), m_state.msgTitle, ui::Icon::Critical);

@@ -1,5 +1,7 @@
 #include "billframe/journal/ConditionGrid.h"
 
+#include "basedata/GoodsBarcode.h"
+#include "basedata/ItemClass.h"
 #include "basedata/clsBaseItem.h"
 #include "basedata/clsOtherBase.h"
 #include "common/Session.h"
@@ -114,8 +116,10 @@ bool ConditionGrid::rowComplete(int row) const
 }
 
 // Moving down needs every row above the new one complete, so the grid reads as one condition.
-void ConditionGrid::leaveCell(int row, int, int newRow, int, bool* cancel)
+void ConditionGrid::leaveCell(int row, int col, int newRow, int, bool* cancel)
 {
+    if (col == Value)
+        takeScannedGoods(row);
     if (newRow <= row)
         return;
     for (int r = 1; r < newRow; ++r) {
@@ -124,6 +128,19 @@ void ConditionGrid::leaveCell(int row, int, int newRow, int, bool* cancel)
             return;
         }
     }
+}
+
+// A goods value read off a barcode: the goods item's code or name, as the field compares.
+void ConditionGrid::takeScannedGoods(int row)
+{
+    if (text(row, ClassId).trimmed().toInt() != basedata::ItemClass::Goods || text(row, ItemType).trimmed() != QLatin1String("0"))
+        return;
+    const QString numberOrName = text(row, NumberOrName).trimmed();
+    const bool byName = !numberOrName.isEmpty() && numberOrName != QLatin1String("0");
+    const QString typed = text(row, Value);
+    const QString code = basedata::GoodsBarcode::codeForTyped(typed, byName);
+    if (code != typed)
+        setText(row, Value, code);
 }
 
 void ConditionGrid::pickValue()

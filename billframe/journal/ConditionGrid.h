@@ -41,6 +41,7 @@ public:
 private:
     void chooseField(int row, int index);
     void leaveCell(int row, int col, int newRow, int newCol, bool* cancel);
+    void takeScannedGoods(int row);
     bool rowComplete(int row) const;
 
     QList<QueryField> m_fields;

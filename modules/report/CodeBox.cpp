@@ -1,5 +1,7 @@
 #include "modules/report/CodeBox.h"
 
+#include "basedata/GoodsBarcode.h"
+#include "basedata/ItemClass.h"
 #include "basedata/clsBaseItem.h"
 #include "common/Session.h"
 
@@ -13,6 +15,14 @@ CodeBox::CodeBox(int classId, QWidget* parent) : QLineEdit(parent), m_classId(cl
     m_seek->setToolTip(QStringLiteral("选择 (F7)"));
     m_seek->setCursor(Qt::PointingHandCursor);
     m_seek->setFocusPolicy(Qt::NoFocus);
+    // A scanner ends with Enter, a hand with Tab or a click elsewhere: either way a scanned
+    // barcode reads as its goods item's code.
+    if (classId == basedata::ItemClass::Goods)
+        connect(this, &QLineEdit::editingFinished, this, [this] {
+            const QString code = basedata::GoodsBarcode::codeForTyped(text());
+            if (code != text())
+                setText(code);
+        });
     connect(m_seek, &QToolButton::clicked, this, [this] {
         pickCode();
         setFocus();

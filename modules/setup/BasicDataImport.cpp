@@ -1,5 +1,6 @@
 #include "modules/setup/BasicDataImport.h"
 
+#include "basedata/GoodsBarcode.h"
 #include "basedata/MaxNum.h"
 #include "basedata/Refusal.h"
 #include "common/stockbooks/InitialStock.h"
@@ -255,6 +256,7 @@ void BasicDataImport::importItem(const sheet::SheetTable& table, int row, const 
     QVariantList values{code, name};
     double qty = 0;
     double amount = 0;
+    QString barcode;
     for (int k = FirstValue; k < m_fields.size(); ++k) {
         const ExchangeField& field = m_fields.at(k);
         if (field.caption.trimmed().isEmpty())
@@ -268,6 +270,8 @@ void BasicDataImport::importItem(const sheet::SheetTable& table, int row, const 
             qty = stored.first().value.toDouble();
         else if (field.role == ExchangeField::Role::OpeningAmount)
             amount = stored.first().value.toDouble();
+        else if (m_class.id == basedata::ItemClass::Goods && basedata::GoodsBarcode::isBarcode(field.fieldName))
+            barcode = stored.first().value.toString();
     }
 
     qint64 oldId = 0;
@@ -283,6 +287,7 @@ void BasicDataImport::importItem(const sheet::SheetTable& table, int row, const 
         oldId = found.at(0).toLongLong();
         break;
     }
+    basedata::GoodsBarcode::checkFree(m_db, barcode, oldId);
     const ParentRow parent = parentNamed(cellOf(table, row, feeding, exchangefields::Parent).trimmed());
 
     db::Transaction tx(m_db);

@@ -1,5 +1,6 @@
 #include "modules/setup/ExchangeFields.h"
 
+#include "basedata/GoodsBarcode.h"
 #include "platform/db/Connection.h"
 
 bool ExchangeField::isNumber() const
@@ -62,6 +63,11 @@ QList<ExchangeField> fields(db::Connection& connection, const basedata::ItemClas
                              false, 0, {}, {}, ExchangeField::Role::OpeningQty}
             << ExchangeField{forImport ? QStringLiteral("初始金额") : QStringLiteral("期初金额"), QStringLiteral("fAmount"),
                              false, 0, {}, {}, ExchangeField::Role::OpeningAmount};
+        // Last, so that a sheet written before goods had barcodes still reads column by column.
+        if (basedata::GoodsBarcode::carried() && columns.contains(QLatin1String(basedata::GoodsBarcode::Column), Qt::CaseInsensitive)) {
+            const basedata::ClassField barcode = basedata::GoodsBarcode::field();
+            out << ExchangeField{barcode.caption, barcode.fieldName, true, 0, {}, barcode.fieldType, ExchangeField::Role::Value};
+        }
     }
     return out;
 }

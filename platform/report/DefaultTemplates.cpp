@@ -1,5 +1,7 @@
 #include "platform/report/DefaultTemplates.h"
 
+#include "platform/report/LabelTemplates.h"
+
 #include <algorithm>
 #include <iterator>
 #include <numeric>
@@ -288,6 +290,8 @@ const BillRow* billRow(int kind)
 
 Template DefaultTemplates::report(int id)
 {
+    if (std::optional<Template> label = LabelTemplates::forId(id))
+        return *label;
     const ReportRow* entry = reportRow(id);
     if (!entry)
         return Template();

@@ -1,5 +1,6 @@
 #include "platform/report/Engine.h"
 
+#include "platform/report/BarcodeDrawing.h"
 #include "platform/report/CellFit.h"
 #include "platform/report/Fonts.h"
 #include "platform/report/Texts.h"
@@ -312,6 +313,24 @@ bool figureTooWide(const Layout& l, const RecordTable& records, const std::vecto
     return false;
 }
 
+bool labelsOn(const Template& t, const Layout& l)
+{
+    return t.labels.enabled() && !gridOn(l);
+}
+
+// A sheet of labels: each page takes as many records as it has labels; no other band prints.
+void paginateLabels(const Template& t, Layout& l)
+{
+    const int perPage = t.labels.columns * t.labels.rows;
+    for (int first = 0; first == 0 || first < l.recordCount; first += perPage) {
+        PageLayout page;
+        page.rowsTop = l.body.top();
+        page.firstRow = first;
+        page.endRow = qMin(first + perPage, l.recordCount);
+        l.pages.push_back(page);
+    }
+}
+
 // ---- drawing
 
 class PageBuilder {
@@ -450,6 +469,13 @@ private:
             shape(DrawOp::Kind::Frame, r, b.color, b.lineWidth);
             return;
         }
+        if (b.kind == BoxKind::Barcode) {
+            const QString value = m_records.value(record, fieldIndex(m_records, b.source)).toString();
+            for (DrawOp& op : BarcodeDrawing::ops(value, r, twipFont(b.font.resolvedOver(m_t.font))))
+                m_ops.push_back(std::move(op));
+            borders(b, r);
+            return;
+        }
         const QFont font = twipFont(b.font.resolvedOver(m_t.font));
         text(r, boxText(b, record), font, b.align, b.wrap, b.color, b.borders.isEmpty() ? 0 : kCellPadding);
         borders(b, r);
@@ -521,8 +547,25 @@ private:
         line({right, top}, {right, bottom}, w);
     }
 
+    void labels()
+    {
+        const int columns = m_t.labels.columns;
+        const QRect& body = m_l.body;
+        for (int row = m_page.firstRow; row < m_page.endRow; ++row) {
+            const int place = row - m_page.firstRow;
+            const QPoint origin(body.left() + place % columns * body.width() / columns,
+                                body.top() + place / columns * body.height() / m_t.labels.rows);
+            for (const Box& b : m_t.band(BandKind::Detail).boxes)
+                box(b, origin, row);
+        }
+    }
+
     void rows()
     {
+        if (labelsOn(m_t, m_l)) {
+            labels();
+            return;
+        }
         int y = m_page.rowsTop;
         for (int row = m_page.firstRow; row < m_page.endRow; ++row) {
             if (gridOn(m_l))
@@ -566,7 +609,10 @@ Layout paginate(const Template& t, const RecordTable& records, QSize pageTwips)
         l.body = QRect(QPoint(0, 0), pageTwips);
     placeColumns(t, records, l);
     measureRows(t, records, l);
-    Paginator(t, l).run();
+    if (labelsOn(t, l))
+        paginateLabels(t, l);
+    else
+        Paginator(t, l).run();
     return l;
 }
 

@@ -50,7 +50,7 @@ Property font(const QString& label, std::function<FontDef&()> ref, std::function
 QStringList sourceChoices(const Template& t, BoxKind kind)
 {
     QStringList out;
-    if (kind == BoxKind::Field)
+    if (kind == BoxKind::Field || kind == BoxKind::Barcode)
         for (const FieldDef& f : t.fields)
             out << f.name;
     if (kind == BoxKind::Parameter)
@@ -116,6 +116,13 @@ std::vector<Property> PropertySets::forTemplate(Template* t)
                         {}});
     }
     rows.push_back(font(QStringLiteral("字体"), [t]() -> FontDef& { return t->font; }, [] { return defaultFont(); }));
+    // A label sheet: how many labels across and down a page holds.
+    if (t->labels.enabled()) {
+        for (int* count : {&t->labels.columns, &t->labels.rows})
+            rows.push_back({count == &t->labels.columns ? QStringLiteral("标签列数") : QStringLiteral("标签行数"), Kind::Integer,
+                            [count] { return QVariant(*count); },
+                            [count](const QVariant& v) { *count = qBound(1, v.toInt(), kMaxLabelsAcross); }, {}});
+    }
     return rows;
 }
 
@@ -129,12 +136,12 @@ std::vector<Property> PropertySets::forBand(Template* t, BandKind kind)
 std::vector<Property> PropertySets::forBox(Template* t, BandKind kind, int index)
 {
     std::function<Box&()> box = [t, kind, index]() -> Box& { return t->band(kind).boxes[size_t(index)]; };
-    static const QStringList kinds{"文本", "字段", "参数", "系统值", "直线", "矩形"};
+    static const QStringList kinds{"文本", "字段", "参数", "系统值", "直线", "矩形", "条码"};
     std::vector<Property> rows;
     rows.push_back({QStringLiteral("类型"), Kind::Choice, [box] { return QVariant(int(box().kind)); },
-                    [box](const QVariant& v) { box().kind = BoxKind(qBound(0, v.toInt(), 5)); }, kinds});
+                    [box](const QVariant& v) { box().kind = BoxKind(qBound(0, v.toInt(), int(kinds.size()) - 1)); }, kinds});
     rows.push_back(member<QString>(QStringLiteral("文本"), Kind::Text, [box]() -> QString& { return box().text; }));
-    static const char* const sourceLabels[] = {nullptr, "字段", "参数", "系统值", nullptr, nullptr};
+    static const char* const sourceLabels[] = {nullptr, "字段", "参数", "系统值", nullptr, nullptr, "字段"};
     if (const char* label = sourceLabels[int(box().kind)]) {
         Property source = member<QString>(QString::fromUtf8(label), Kind::EditableChoice,
                                           [box]() -> QString& { return box().source; });

@@ -106,7 +106,7 @@ void Template::declareUsedFields()
     };
     for (const Band& b : bands)
         for (const Box& box : b.boxes)
-            if (box.kind == BoxKind::Field)
+            if (box.kind == BoxKind::Field || box.kind == BoxKind::Barcode)
                 declare(box.source);
     for (const GridColumn& c : grid.columns)
         declare(c.field);

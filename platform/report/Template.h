@@ -15,7 +15,7 @@ namespace rk {
 
 // All lengths are twips (1/1440 inch).
 enum class BandKind { ReportHeader, PageHeader, ColumnHeader, Detail, PageFooter, ReportFooter };
-enum class BoxKind { Text, Field, Parameter, System, Line, Rect };
+enum class BoxKind { Text, Field, Parameter, System, Line, Rect, Barcode };
 
 constexpr int kBandCount = 6;
 constexpr int kMaxCoordinate = 200000;
@@ -108,6 +108,18 @@ struct DetailGrid {
     bool operator==(const DetailGrid&) const = default;
 };
 
+// The most labels a sheet holds across or down.
+constexpr int kMaxLabelsAcross = 50;
+
+// A sheet of labels: the detail band is one label, printed `columns` across and `rows` down
+// each page, the body shared out evenly among them. Off (0 × 0): the detail prints as rows.
+struct LabelSheet {
+    int columns = 0;
+    int rows = 0;
+    bool enabled() const { return columns > 0 && rows > 0; }
+    bool operator==(const LabelSheet&) const = default;
+};
+
 struct PageSetup {
     QString paper = QStringLiteral("A4");
     QSize portraitSize{11906, 16838};
@@ -130,6 +142,7 @@ struct Template {
     std::vector<Param> parameters;
     std::array<Band, kBandCount> bands;
     DetailGrid grid;
+    LabelSheet labels;
 
     Band& band(BandKind k) { return bands[size_t(k)]; }
     const Band& band(BandKind k) const { return bands[size_t(k)]; }

@@ -11,7 +11,7 @@ namespace {
 const char* const kFormat = "rk-template";
 const char* const kBandKeys[kBandCount] = {"reportHeader", "pageHeader", "columnHeader",
                                            "detail", "pageFooter", "reportFooter"};
-const char* const kBoxKinds[] = {"text", "field", "parameter", "system", "line", "rect"};
+const char* const kBoxKinds[] = {"text", "field", "parameter", "system", "line", "rect", "barcode"};
 const char* const kFieldTypes[] = {"text", "integer", "float", "currency", "boolean", "datetime"};
 
 struct LimitError {
@@ -78,7 +78,8 @@ Box readBox(const QJsonObject& o)
                    clamp(o.value(QLatin1String("h")), 0, line ? -kMaxCoordinate : 0));
     b.text = text(o, "text");
     switch (b.kind) {
-    case BoxKind::Field: b.source = text(o, "field"); break;
+    case BoxKind::Field:
+    case BoxKind::Barcode: b.source = text(o, "field"); break;
     case BoxKind::Parameter: b.source = text(o, "parameter"); break;
     case BoxKind::System: b.source = text(o, "value"); break;
     default: break;
@@ -194,6 +195,9 @@ Template readTemplate(const QJsonObject& o)
     for (int i = 0; i < kBandCount; ++i)
         t.bands[size_t(i)] = readBand(bands.value(QLatin1String(kBandKeys[i])), &boxBudget);
     t.grid = readGrid(o.value(QLatin1String("grid")));
+    const QJsonObject labels = o.value(QLatin1String("labels")).toObject();
+    t.labels.columns = clamp(labels.value(QLatin1String("columns")), 0, 0, kMaxLabelsAcross);
+    t.labels.rows = clamp(labels.value(QLatin1String("rows")), 0, 0, kMaxLabelsAcross);
     t.declareUsedFields();
     return t;
 }
@@ -246,7 +250,7 @@ QJsonObject writeBox(const Box& b)
                   {QLatin1String("w"), b.geom.width()}, {QLatin1String("h"), b.geom.height()}};
     putText(o, "name", b.name);
     putText(o, "text", b.text);
-    static const char* const sourceKeys[] = {nullptr, "field", "parameter", "value", nullptr, nullptr};
+    static const char* const sourceKeys[] = {nullptr, "field", "parameter", "value", nullptr, nullptr, "field"};
     if (const char* key = sourceKeys[int(b.kind)])
         o.insert(QLatin1String(key), b.source);
     putText(o, "format", b.format);
@@ -408,6 +412,9 @@ QByteArray toJson(const Template& t)
     }
     o.insert(QLatin1String("bands"), bands);
     o.insert(QLatin1String("grid"), writeGrid(t.grid));
+    if (t.labels.enabled())
+        o.insert(QLatin1String("labels"),
+                 QJsonObject{{QLatin1String("columns"), t.labels.columns}, {QLatin1String("rows"), t.labels.rows}});
     return QJsonDocument(o).toJson(QJsonDocument::Indented);
 }
 

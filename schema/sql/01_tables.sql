@@ -215,9 +215,12 @@ CREATE TABLE icitem (
     fG        TEXT,
     fH        INTEGER,
     fQty      REAL DEFAULT 0,
-    fAmount   REAL DEFAULT 0
+    fAmount   REAL DEFAULT 0,
+    fbarcode  TEXT DEFAULT ''
 );
 CREATE INDEX ix_icitem_fnumber ON icitem (fnumber);
+-- A scanned barcode names one goods item; goods without one leave it empty.
+CREATE UNIQUE INDEX ix_icitem_fbarcode ON icitem (fbarcode) WHERE fbarcode <> '';
 
 CREATE TABLE tblOrganization (
     fitemid  INTEGER PRIMARY KEY,

@@ -10,6 +10,7 @@
 #include "common/stockbooks/StockRebuild.h"
 #include "common/stockbooks/WarehouseStock.h"
 #include "platform/db/AccountSetLock.h"
+#include "platform/db/DbError.h"
 #include "platform/db/file/ResolvedPath.h"
 #include "platform/db/SetName.h"
 #include "platform/settings/SettingsStore.h"
@@ -148,6 +149,23 @@ TEST_F(LoginTest, SetWrittenBeforeCustomerPriceListsGainsTheirTableAtLogIn)
     ASSERT_TRUE(db().tableExists(QStringLiteral("tblCustomerPrice")));
     db().execute(QStringLiteral("INSERT INTO tblCustomerPrice (fcustomerid, fitemid, fprice) VALUES (1, 2, 3.5)"));
     EXPECT_THROW(db().execute(QStringLiteral("INSERT INTO tblCustomerPrice (fcustomerid, fitemid) VALUES (1, 2)")), std::exception);
+}
+
+// A set written before goods had barcodes gains the column, empty, and the index that keeps a
+// barcode to one item while any number of items have none.
+TEST_F(LoginTest, SetWrittenBeforeBarcodesGainsTheColumnAndItsIndexAtLogIn)
+{
+    db().execute(QStringLiteral("DROP INDEX ix_icitem_fbarcode"));
+    db().execute(QStringLiteral("ALTER TABLE icitem DROP COLUMN fbarcode"));
+    ASSERT_TRUE(login(QStringLiteral("管理员"), QString()).ok);
+    ASSERT_TRUE(db().columnsOf(QStringLiteral("icitem")).contains(QStringLiteral("fbarcode"), Qt::CaseInsensitive));
+    const QList<QVariantList> goods = db().query(QStringLiteral("SELECT fitemid FROM icitem ORDER BY fitemid LIMIT 2")).rows();
+    ASSERT_EQ(goods.size(), 2);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM icitem WHERE fbarcode = ''")).toLongLong(),
+              db().scalar(QStringLiteral("SELECT count(*) FROM icitem")).toLongLong());
+    db().execute(QStringLiteral("UPDATE icitem SET fbarcode = '6901234567892' WHERE fitemid = ?"), {goods.at(0).at(0)});
+    EXPECT_THROW(db().execute(QStringLiteral("UPDATE icitem SET fbarcode = '6901234567892' WHERE fitemid = ?"), {goods.at(1).at(0)}),
+                 db::DbError);
 }
 
 // Another program is in the middle of a save: its transaction has written to the bills and to

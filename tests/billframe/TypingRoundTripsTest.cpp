@@ -43,6 +43,29 @@ TEST_F(TypingRoundTripsTest, ATypedLineWaitsForTheServerOnce)
     EXPECT_EQ(editor.fps1->text(1, Name), QStringLiteral("贴片电阻"));
 }
 
+// A delivery scanned line after line, a barcode and Enter at a scanner's speed: each scan waits
+// for the server once, the barcode looked up in the exchange that looks the code up.
+TEST_F(TypingRoundTripsTest, AScannedLineWaitsForTheServerOnce)
+{
+    db().execute(QStringLiteral("UPDATE icitem SET fbarcode = '6901234567892' WHERE fnumber = '0101'"));
+    db().execute(QStringLiteral("UPDATE icitem SET fbarcode = 'SHOP-14' WHERE fnumber = '0102'"));
+    setSession([](Session& s) { s.gDefaultStockId = 52; });
+    frmMainBill editor(state);
+    showEditor(editor);
+    ASSERT_TRUE(editor.fps1->setActiveCell(1, Code));
+    const QStringList scans = {QStringLiteral("6901234567892"), QStringLiteral("SHOP-14"), QStringLiteral("SHOP-14")};
+    const long before = clerk->relay().roundTrips();
+    for (const QString& barcode : scans) {
+        QTest::keyClicks(editor.fps1->view(), barcode);
+        QTest::keyClick(editor.fps1->view(), Qt::Key_Return);
+    }
+    EXPECT_EQ(clerk->relay().roundTrips() - before, scans.size());
+    EXPECT_EQ(editor.fps1->text(1, Code), QStringLiteral("0101"));
+    EXPECT_EQ(editor.fps1->text(2, Code), QStringLiteral("0102"));
+    EXPECT_EQ(editor.fps1->number(2, Qty), 2);
+    EXPECT_EQ(editor.fps1->activeRow(), 3);
+}
+
 // A person types ten codes at eight keys a second: the window's connection says nothing while
 // the keys come, the lists come on a connection of their own and show once they match what is
 // typed, and leaving each cell looks its code up in the one exchange it always took.

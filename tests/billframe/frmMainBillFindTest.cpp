@@ -161,6 +161,32 @@ TEST_F(frmMainBillFindTest, MovingDownNeedsTheRowsAboveComplete)
     saveScreenshot(find, QStringLiteral("frmMainBillFind-grid.png"));
 }
 
+// With all kinds kept a scanned barcode in a goods condition reads as the goods item's code, or
+// its name where the condition compares names; without, it stays as typed.
+TEST_F(frmMainBillFindTest, AScannedBarcodeInAGoodsConditionReadsAsItsGoods)
+{
+    db().execute(QStringLiteral("UPDATE icitem SET fbarcode = '6901234567892' WHERE fnumber = '0101'"));
+    for (const bool allKinds : {true, false}) {
+        setSession([allKinds](Session& s) { s.gDefaultStockId = allKinds ? 52 : 0; });
+        frmMainBillFind find(state, profile);
+        find.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&find));
+        chooseField(find, 1, QStringLiteral("货品代码"));
+        chooseOperator(find, 1, QStringLiteral("等于"));
+        chooseField(find, 2, QStringLiteral("货品名称"));
+        chooseOperator(find, 2, QStringLiteral("等于"));
+        find.fps1->setText(2, Col::Conjunction, QStringLiteral("与"));
+        for (const int row : {1, 2}) {
+            ASSERT_TRUE(find.fps1->setActiveCell(row, Col::Value));
+            QTest::keyClicks(find.fps1->view(), QStringLiteral("6901234567892"));
+            QTest::keyClick(find.fps1->view(), Qt::Key_Return);
+        }
+        ASSERT_TRUE(find.fps1->setActiveCell(3, Col::Title));
+        EXPECT_EQ(find.fps1->text(1, Col::Value), allKinds ? QStringLiteral("0101") : QStringLiteral("6901234567892"));
+        EXPECT_EQ(find.fps1->text(2, Col::Value), allKinds ? QStringLiteral("贴片电阻") : QStringLiteral("6901234567892"));
+    }
+}
+
 TEST_F(frmMainBillFindTest, TheConditionsAreReadAsTheControlsHoldThemAndClearedTogether)
 {
     frmMainBillFind find(state, profile);

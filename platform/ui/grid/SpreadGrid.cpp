@@ -492,6 +492,11 @@ bool SpreadGrid::setActiveCell(int row, int col, Notify notify)
     return m_view->requestMove(row, col, notify == Notify::Yes);
 }
 
+void SpreadGrid::redirectMove(int row, int col)
+{
+    m_view->redirectMove(row, col);
+}
+
 bool SpreadGrid::isEditing() const
 {
     return m_view->isEditing();

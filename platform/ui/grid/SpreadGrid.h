@@ -108,6 +108,8 @@ public:
     int activeCol() const;
     // Runs the leave check (unless Notify::No); false when it refused the move.
     bool setActiveCell(int row, int col, Notify notify = Notify::Yes);
+    // Called from the leave check: the move goes on to (row, col) instead.
+    void redirectMove(int row, int col);
     bool isEditing() const;
     bool editCell();                  // opens the editor on the active cell
     bool commitEdit();                // closes an open editor; raises edited when the text changed

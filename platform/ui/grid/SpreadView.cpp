@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <cstdlib>
 #include <tuple>
+#include <utility>
 
 namespace ui {
 
@@ -112,8 +113,11 @@ bool SpreadView::requestMove(int row, int col, bool notify)
     if (notify) {
         bool cancel = false;
         m_moving = true;
+        m_redirect.reset();
         Q_EMIT leavingCell(m_row, m_col, row, col, &cancel);
         m_moving = false;
+        if (m_redirect)
+            std::tie(row, col) = *std::exchange(m_redirect, std::nullopt);
         if (cancel || row >= m_model->gridRows() || col >= m_model->gridColumns())
             return false;
     }

@@ -4,6 +4,7 @@
 
 #include <QPointer>
 #include <functional>
+#include <optional>
 
 class QTimer;
 
@@ -54,6 +55,8 @@ public:
     void editorButtonPressed();
     // Called by the grid when the focus left it or came back.
     void focusLeftGrid(QWidget* newFocus);
+    // During the leave check: the move goes on to this cell instead.
+    void redirectMove(int row, int col) { m_redirect = {row, col}; }
 
 Q_SIGNALS:
     void leavingCell(int row, int col, int newRow, int newCol, bool* cancel);
@@ -109,6 +112,7 @@ private:
     bool m_moving = false;
     bool m_committing = false;
     bool m_refusing = false;
+    std::optional<std::pair<int, int>> m_redirect;
 };
 
 } // namespace ui

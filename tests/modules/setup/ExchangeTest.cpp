@@ -2,6 +2,7 @@
 #include "basedata/ClassSetup.h"
 #include "basedata/ItemStore.h"
 #include "basedata/Refusal.h"
+#include "common/Session.h"
 #include "common/stockbooks/InitialStock.h"
 #include "modules/setup/BasicDataExport.h"
 #include "modules/setup/BasicDataImport.h"
@@ -448,6 +449,55 @@ TEST_F(ExchangeTest, AnOperatorsOwnClassGetsAViewItsListsAndTheExchangeUse)
     db().execute(QStringLiteral("DELETE FROM tblItem WHERE fitemclassid = ?"), {classId});
     setup.removeClass(classId);
     EXPECT_FALSE(db().tableExists(view));
+}
+
+// With all kinds kept the goods sheet carries 条码 last, so older sheets still read column by
+// column; the import checks it as the goods window does, and the export writes it back.
+TEST_F(ExchangeTest, GoodsBarcodesTravelInTheLastColumnAndAreCheckedOnTheWay)
+{
+    Session s = session();
+    s.gDefaultStockId = 1;
+    publishSession(s);
+    const QList<ExchangeField> fields = exchangefields::forImport(db(), itemClass(3, db()));
+    ASSERT_EQ(fields.last().caption, QStringLiteral("条码"));
+    ASSERT_EQ(fields.size(), GoodsHeadings.size() + 1);
+    db().execute(QStringLiteral("UPDATE icitem SET fbarcode = '4006381333931' WHERE fnumber = '0101'"));
+
+    QStringList headings = GoodsHeadings;
+    headings << QStringLiteral("条码");
+    const auto row = [](const QString& code, const QString& barcode) {
+        return goodsRow(code, QStringLiteral("货品") + code, QString(), QString(), QStringLiteral("个")) << barcode;
+    };
+    const BasicDataImport::Result result = importInto(db(), 3, sheetOf(headings, {
+        row(QStringLiteral("B1"), QStringLiteral("6901234567892")),
+        row(QStringLiteral("B2"), QStringLiteral("6901234567890")),
+        row(QStringLiteral("B3"), QStringLiteral("4006381333931")),
+        row(QStringLiteral("B4"), QStringLiteral("6901234567892")),
+        row(QStringLiteral("B5"), QString()),
+        row(QStringLiteral("B6"), QStringLiteral("SHOP-7")),
+    }), Mode::Append);
+    EXPECT_EQ(result.correct, 3);
+    ASSERT_EQ(result.errors.size(), 3);
+    EXPECT_EQ(result.errors.at(0).row, 3);
+    EXPECT_TRUE(result.errors.at(0).reason.contains(QStringLiteral("应为 2"))) << result.errors.at(0).reason.toStdString();
+    EXPECT_EQ(result.errors.at(1).row, 4);
+    EXPECT_TRUE(result.errors.at(1).reason.contains(QStringLiteral("0101"))) << result.errors.at(1).reason.toStdString();
+    EXPECT_EQ(result.errors.at(2).row, 5);
+    EXPECT_TRUE(result.errors.at(2).reason.contains(QStringLiteral("B1"))) << result.errors.at(2).reason.toStdString();
+
+    const sheet::SheetTable exported = basicexport::build(db(), itemClass(3, db()));
+    EXPECT_EQ(exported.rows().first().last(), QStringLiteral("条码"));
+    QStringList barcodes;
+    for (const QStringList& r : exported.rows())
+        if (r.first().startsWith(QLatin1Char('B')) || r.first() == QLatin1String("0101"))
+            barcodes << r.first() + QLatin1Char('=') + r.last();
+    barcodes.sort();
+    EXPECT_EQ(barcodes, (QStringList{QStringLiteral("0101=4006381333931"), QStringLiteral("B1=6901234567892"),
+                                     QStringLiteral("B5="), QStringLiteral("B6=SHOP-7")}));
+
+    s.gDefaultStockId = 0;
+    publishSession(s);
+    EXPECT_EQ(exchangefields::forImport(db(), itemClass(3, db())).size(), GoodsHeadings.size()) << "no column with the option off";
 }
 
 } // namespace

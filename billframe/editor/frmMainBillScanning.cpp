@@ -1,0 +1,42 @@
+// The bill editor's goods cell under a barcode scanner: a scan enters the goods item with a
+// quantity of 1 and goes on to the next line, so that a delivery is scanned item after item.
+#include "billframe/editor/frmMainBill.h"
+
+#include "billframe/BillModuleState.h"
+#include "common/Session.h"
+#include "platform/ui/grid/SpreadGrid.h"
+#include "platform/ui/widgets/StatusPanels.h"
+
+bool frmMainBill::scansGoods(int col) const
+{
+    return session().allKinds() && m_layout.roles.itemCode != 0 && col == m_layout.roles.itemCode;
+}
+
+// The goods of the line just above, scanned again into an empty line, count once more there.
+void frmMainBill::takeScannedGoods(int row, int col, std::optional<double> stockCost)
+{
+    const ColumnRoles& roles = m_layout.roles;
+    const QString itemId = m_state.found.fitemid;
+    m_isChanged = true;
+    stb1->setPanelText(1, QStringLiteral("就绪："));
+    if (roles.qty != 0 && row > 1 && fps1->id(row, col).isEmpty() && fps1->id(row - 1, col) == itemId) {
+        fps1->setNumber(row - 1, roles.qty, fps1->number(row - 1, roles.qty) + 1);
+        fps1->setCell(row, col, ui::CellData{});
+        clearItemCells(row, true);
+        fps1->redirectMove(row, col);
+        return;
+    }
+    fillFoundGoods(row, col, stockCost);
+    if (roles.qty != 0)
+        fps1->setNumber(row, roles.qty, 1);
+    paintRow(row, false);
+    paintRow(row + 1, true);
+    fps1->redirectMove(row + 1, col);
+}
+
+// No box to answer: the next scan would answer it. The cell keeps what it held.
+void frmMainBill::refuseUnknownScan(int row, int col, const QString& text)
+{
+    fps1->setText(row, col, fps1->code(row, col));
+    stb1->setPanelText(1, QStringLiteral("没有条码或代码为“%1”的货品，这一行没有改动。").arg(text.trimmed()));
+}

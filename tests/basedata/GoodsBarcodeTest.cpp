@@ -1,0 +1,173 @@
+#include "basedata/BarcodeLabels.h"
+#include "basedata/GoodsBarcode.h"
+#include "basedata/ItemStore.h"
+#include "basedata/Refusal.h"
+#include "common/Session.h"
+#include "platform/report/LabelTemplates.h"
+#include "platform/report/Report.h"
+#include "tests/support/AccountSetFixture.h"
+#include "tests/support/PdfBarcodes.h"
+
+using basedata::ItemClass;
+using basedata::ItemRecord;
+using basedata::ItemStore;
+using basedata::Refusal;
+
+namespace {
+
+// Demonstration goods: 0101 贴片电阻 (13), 0102 贴片电容 (14), 0103 发光二极管 (15).
+constexpr qint64 Resistor = 13;
+constexpr qint64 Capacitor = 14;
+
+class basedataGoodsBarcode : public testing_support::AccountSetFixture {
+protected:
+    void SetUp() override
+    {
+        AccountSetFixture::SetUp();
+        allKinds(true);
+    }
+    void TearDown() override
+    {
+        publishSession(Session());
+        AccountSetFixture::TearDown();
+    }
+
+    void allKinds(bool on)
+    {
+        Session s;
+        s.connection.filePath = setPath();
+        s.gLoginUserId = QStringLiteral("1");
+        s.gDefaultStockId = on ? 1 : 0;
+        publishSession(s);
+    }
+
+    ItemStore goods() { return ItemStore(db(), *ItemClass::load(db(), ItemClass::Goods)); }
+
+    QString barcodeOf(qint64 id)
+    {
+        return db().scalar(QStringLiteral("SELECT fbarcode FROM icitem WHERE fitemid = ?"), {id}).toString();
+    }
+
+    // Gives the item `barcode` through the goods window's store; the refusal's words, or "".
+    QString give(qint64 id, const QString& barcode)
+    {
+        ItemStore store = goods();
+        ItemRecord r = *store.load(id);
+        r.setValue(QStringLiteral("fbarcode"), barcode);
+        try {
+            store.save(r);
+        } catch (const Refusal& refused) {
+            EXPECT_EQ(refused.field(), QStringLiteral("fbarcode"));
+            return refused.message();
+        }
+        return {};
+    }
+};
+
+TEST_F(basedataGoodsBarcode, GoodsCarryTheFieldOnlyWhileTheSetKeepsAllKinds)
+{
+    const auto hasBarcode = [](const ItemStore& store) {
+        for (const basedata::ClassField& f : store.fields())
+            if (f.fieldName == QLatin1String("fbarcode"))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(hasBarcode(goods()));
+    EXPECT_FALSE(hasBarcode(ItemStore(db(), *ItemClass::load(db(), 2)))) << "suppliers carry none";
+    allKinds(false);
+    EXPECT_FALSE(hasBarcode(goods()));
+}
+
+// A wrong check digit is refused naming the digit it should be; the item keeps what it had.
+TEST_F(basedataGoodsBarcode, CheckDigitsAndDuplicatesAreRefused)
+{
+    EXPECT_EQ(give(Resistor, QStringLiteral("6901234567892")), QString());
+    EXPECT_EQ(barcodeOf(Resistor), QStringLiteral("6901234567892"));
+
+    const QString wrong = give(Capacitor, QStringLiteral("6901234567890"));
+    EXPECT_TRUE(wrong.contains(QStringLiteral("EAN-13"))) << wrong.toStdString();
+    EXPECT_TRUE(wrong.contains(QStringLiteral("应为 2"))) << wrong.toStdString();
+    EXPECT_TRUE(give(Capacitor, QStringLiteral("036000291453")).contains(QStringLiteral("应为 2")));
+    EXPECT_TRUE(give(Capacitor, QStringLiteral("96385070")).contains(QStringLiteral("应为 4")));
+    EXPECT_EQ(barcodeOf(Capacitor), QString());
+
+    const QString taken = give(Capacitor, QStringLiteral("6901234567892"));
+    EXPECT_TRUE(taken.contains(QStringLiteral("0101"))) << "names the item that has it: " << taken.toStdString();
+    EXPECT_EQ(barcodeOf(Capacitor), QString());
+
+    EXPECT_EQ(give(Capacitor, QStringLiteral(" ABC-123 ")), QString()) << "other text is Code 128";
+    EXPECT_EQ(barcodeOf(Capacitor), QStringLiteral("ABC-123"));
+    EXPECT_EQ(give(Resistor, QString()), QString());
+    EXPECT_EQ(give(15, QString()), QString()) << "any number of goods have none";
+    EXPECT_EQ(give(Resistor, QStringLiteral("6901234567892")), QString()) << "the item may keep its own";
+}
+
+// Searched by code or by name, the list also finds the goods item whose barcode was scanned.
+TEST_F(basedataGoodsBarcode, SearchByCodeOrNameFindsTheBarcode)
+{
+    ASSERT_EQ(give(Capacitor, QStringLiteral("6901234567892")), QString());
+    for (const char* seek : {"fNumber", "fName"}) {
+        ItemStore::Filter filter;
+        filter.seekField = QLatin1String(seek);
+        filter.text = QStringLiteral("6901234567892");
+        const QList<ItemRecord> found = goods().items(filter);
+        ASSERT_EQ(found.size(), 1) << seek;
+        EXPECT_EQ(found.first().id, Capacitor);
+        EXPECT_EQ(goods().itemIds(filter), QList<qint64>{Capacitor});
+    }
+    allKinds(false);
+    ItemStore::Filter filter;
+    filter.text = QStringLiteral("6901234567892");
+    EXPECT_TRUE(goods().items(filter).isEmpty()) << "without the option the list searches as before";
+}
+
+// A query's or a report's goods box: a scanned barcode reads as its goods item's code or name.
+TEST_F(basedataGoodsBarcode, CodeBoxesTakeTheGoodsOfAScannedBarcode)
+{
+    ASSERT_EQ(give(Capacitor, QStringLiteral("SHOP-14")), QString());
+    EXPECT_EQ(basedata::GoodsBarcode::codeForTyped(QStringLiteral("SHOP-14")), QStringLiteral("0102"));
+    EXPECT_EQ(basedata::GoodsBarcode::codeForTyped(QStringLiteral("SHOP-14"), true), QStringLiteral("贴片电容"));
+    EXPECT_EQ(basedata::GoodsBarcode::codeForTyped(QStringLiteral("0101")), QStringLiteral("0101")) << "a code stays";
+    goods().setLocked({Capacitor}, true);
+    EXPECT_EQ(basedata::GoodsBarcode::codeForTyped(QStringLiteral("SHOP-14")), QStringLiteral("SHOP-14")) << "a locked item is not offered";
+    goods().setLocked({Capacitor}, false);
+    allKinds(false);
+    EXPECT_EQ(basedata::GoodsBarcode::codeForTyped(QStringLiteral("SHOP-14")), QStringLiteral("SHOP-14"));
+}
+
+// Twenty goods with barcodes of every kind printed on a sheet: the decoder reads back each label.
+TEST_F(basedataGoodsBarcode, LabelSheetOfTwentyGoodsReadsBack)
+{
+    const db::Recordset rs = db().query(QStringLiteral("SELECT fitemid FROM icitem ORDER BY fnumber LIMIT 20"));
+    ASSERT_EQ(rs.recordCount(), 20);
+    QStringList given;
+    int n = 0;
+    for (const QVariantList& row : rs.rows()) {
+        ++n;
+        // Twelve digits of a made-up company prefix, then their check digit; every fifth a Code 128.
+        QString barcode = QStringLiteral("69200000%1").arg(n, 4, 10, QLatin1Char('0'));
+        int sum = 0;
+        for (int i = 0; i < 12; ++i)
+            sum += barcode.at(11 - i).digitValue() * (i % 2 == 0 ? 3 : 1);
+        barcode += QString::number((10 - sum % 10) % 10);
+        if (n % 5 == 0)
+            barcode = QStringLiteral("SHOP-%1").arg(n);
+        ASSERT_EQ(give(row.at(0).toLongLong(), barcode), QString()) << barcode.toStdString();
+        given << barcode;
+    }
+    QList<basedata::BarcodeLabels::Goods> labels = basedata::BarcodeLabels::goods(db(), QString());
+    ASSERT_EQ(labels.size(), 20);
+    labels[0].copies = 3;
+    rk::Report report;
+    report.setTemplate(basedata::BarcodeLabels::labelTemplate(db(), rk::LabelTemplates::SheetId));
+    QObject::connect(&report, &rk::Report::fetchRecord, &report, [&] { basedata::BarcodeLabels::appendLabels(report, labels); });
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("labels.pdf"));
+    ASSERT_TRUE(report.exportPdf(pdf));
+    const QList<QStringList> pages = testing_support::barcodesInPdf(pdf, 3, 8);
+    ASSERT_EQ(pages.size(), 1) << "22 labels on one sheet of 24";
+    const QStringList expected = QStringList{given.at(0), given.at(0), given.at(0)} + given.mid(1) + QStringList{QString(), QString()};
+    EXPECT_EQ(pages.first(), expected) << "every label gives back its goods' barcode";
+}
+
+} // namespace

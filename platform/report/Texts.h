@@ -27,7 +27,8 @@ inline QString narrowColumns(const QStringList& titles, const QString& howToWide
     return QStringLiteral("以下列太窄，有数字无法完整打印，已印为“###”：%1。%2")
         .arg(titles.join(QStringLiteral("、")), howToWiden);
 }
-inline const QString widenInDesigner = QStringLiteral("请在打印格式设计中加宽这些列。");
+inline const QString widenInDesigner =
+    QStringLiteral("单据请在打印模板设计中加宽这些列；报表和列表按窗口中的列宽打印，在窗口中拖宽这些列即可。");
 inline const QString widenInGrid = QStringLiteral("请在报表中拖宽这些列，再打开打印预览。");
 inline const QString previewCaption = QStringLiteral("打印预览 - ");
 inline const QString pdfFilter = QStringLiteral("PDF文件(*.pdf)|*.pdf");

@@ -3,7 +3,6 @@
 #include <QDate>
 #include <QDateTime>
 #include <QLocale>
-#include <QRegularExpression>
 #include <algorithm>
 #include <charconv>
 
@@ -35,15 +34,32 @@ QString namedDate(const QString& pattern)
 }
 
 // A plain decimal split into sign, integer digits and fraction digits; false otherwise.
+// Digits from `at` on; `at` ends after them.
+QStringView digitsAt(QStringView text, qsizetype& at)
+{
+    const qsizetype start = at;
+    while (at < text.size() && text[at] >= QLatin1Char('0') && text[at] <= QLatin1Char('9'))
+        ++at;
+    return text.mid(start, at - start);
+}
+
+// Reads [spaces][+|-]digits[.digits][spaces] by hand: a cell's display runs for every row a
+// report measures.
 bool splitDecimal(const QString& text, bool& negative, QString& intPart, QString& fracPart)
 {
-    static const QRegularExpression re(QStringLiteral("^\\s*([+-]?)(\\d*)(?:\\.(\\d*))?\\s*$"));
-    const QRegularExpressionMatch m = re.match(text);
-    if (!m.hasMatch() || (m.capturedLength(2) == 0 && m.capturedLength(3) == 0))
+    const QStringView all = QStringView(text).trimmed();
+    qsizetype at = 0;
+    negative = at < all.size() && all[at] == QLatin1Char('-');
+    if (at < all.size() && (all[at] == QLatin1Char('-') || all[at] == QLatin1Char('+')))
+        ++at;
+    const QStringView whole = digitsAt(all, at);
+    QStringView fraction;
+    if (at < all.size() && all[at] == QLatin1Char('.'))
+        fraction = digitsAt(all, ++at);
+    if (at != all.size() || (whole.isEmpty() && fraction.isEmpty()))
         return false;
-    negative = m.captured(1) == QLatin1String("-");
-    intPart = m.captured(2);
-    fracPart = m.captured(3);
+    intPart = whole.toString();
+    fracPart = fraction.toString();
     return true;
 }
 

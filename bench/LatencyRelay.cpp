@@ -70,6 +70,7 @@ struct LatencyRelay::Pair {
     Direction up;     // program to server
     Direction down;   // server to program
     bool asked = false;   // the program has said something since the server last did
+    bool withheld = false;   // the server's answers wait until the words withheld after are let go
     bool broken = false;  // one side is gone while words were still due to it
     long index = 0;       // the how-manieth connection made through the relay
 
@@ -122,6 +123,18 @@ QString LatencyRelay::route(const QString& setUri) const
     return routed;
 }
 
+void LatencyRelay::withholdAnswersAfter(const QByteArray& words)
+{
+    const std::lock_guard<std::mutex> lock(m_withholdMutex);
+    m_withheldAfter = words;
+}
+
+QByteArray LatencyRelay::withheldAfter() const
+{
+    const std::lock_guard<std::mutex> lock(m_withholdMutex);
+    return m_withheldAfter;
+}
+
 int LatencyRelay::connectToServer() const
 {
     if (m_host.startsWith(QLatin1Char('/'))) {
@@ -158,21 +171,26 @@ void LatencyRelay::serve()
         std::vector<pollfd> watched{{m_wake[0], POLLIN, 0}, {m_listener, POLLIN, 0}};
         std::vector<std::pair<Pair*, Direction*>> directions;
         Clock::time_point next = Clock::time_point::max();
-        for (const auto& pair : pairs)
+        const QByteArray withholding = withheldAfter();
+        bool withheld = false;
+        for (const auto& pair : pairs) {
+            pair->withheld = pair->withheld && !withholding.isEmpty();
+            withheld = withheld || pair->withheld;
             for (Direction* d : {&pair->up, &pair->down}) {
                 if (!d->closed) {
                     watched.push_back({d->from, POLLIN, 0});
                     directions.emplace_back(pair.get(), d);
                 }
-                if (!d->held.empty())
+                if (!d->held.empty() && !(pair->withheld && d == &pair->down))
                     next = std::min(next, d->held.front().due);
             }
+        }
         int timeout = -1;
         if (next != Clock::time_point::max())
             timeout = int(std::max<long>(0, std::chrono::ceil<std::chrono::milliseconds>(next - Clock::now()).count()));
         // Held, it looks now and then whether it is let go.
         const bool held = m_held;
-        if (held)
+        if (held || (withheld && (timeout < 0 || timeout > kHeldLookMs)))
             timeout = kHeldLookMs;
         if (::poll(watched.data(), nfds_t(watched.size()), timeout) < 0 && errno != EINTR)
             return;
@@ -188,8 +206,12 @@ void LatencyRelay::serve()
                 d->closed = true;
                 continue;
             }
-            if (d == &pair->up)
+            if (d == &pair->up) {
                 pair->asked = true;
+                pair->withheld = pair->withheld
+                                 || (!withholding.isEmpty()
+                                     && QByteArray::fromRawData(buffer.data(), size).contains(withholding));
+            }
             else if (std::exchange(pair->asked, false)) {
                 ++m_roundTrips;
                 if (pair->index < kTracked)
@@ -214,7 +236,7 @@ void LatencyRelay::serve()
         if (held)
             continue;
         for (const auto& pair : pairs)
-            pair->broken = !pair->up.pass(Clock::now()) || !pair->down.pass(Clock::now());
+            pair->broken = !pair->up.pass(Clock::now()) || (!pair->withheld && !pair->down.pass(Clock::now()));
         std::erase_if(pairs, [](const std::unique_ptr<Pair>& pair) { return pair->done(); });
     }
 }

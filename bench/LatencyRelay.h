@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <array>
 #include <atomic>
+#include <mutex>
 #include <thread>
 
 // A relay on the loopback between the program and a database server that holds back what
@@ -37,6 +39,10 @@ public:
     // While held, nothing crosses the relay either way, its connections staying open: a
     // network that stalls. Let go, what was said meanwhile goes on at once.
     void hold(bool held) { m_held = held; }
+    // From now on, on every connection whose program says something holding `words` (the text
+    // of a statement, say), the server's answers are withheld, the connection staying open: a
+    // server or network that stalls at that statement. Empty, they are let go and go on at once.
+    void withholdAnswersAfter(const QByteArray& words);
     // `setUri`, a set on the relayed server, reached through the relay.
     QString route(const QString& setUri) const;
 
@@ -44,6 +50,7 @@ private:
     struct Pair;
     void serve();
     int connectToServer() const;
+    QByteArray withheldAfter() const;
 
     QString m_host;
     int m_serverPort;
@@ -52,6 +59,8 @@ private:
     int m_port = 0;
     int m_wake[2] = {-1, -1};
     std::atomic<bool> m_held{false};
+    mutable std::mutex m_withholdMutex;
+    QByteArray m_withheldAfter;   // guarded by m_withholdMutex
     std::atomic<long> m_connections{0};
     std::atomic<long> m_roundTrips{0};
     static constexpr long kTracked = 64;

@@ -129,6 +129,23 @@ void keepOnly(const QString& setName)
     keptHere().removeIf([&](const auto& kept) { return kept.key() != setName; });
 }
 
+ConnectionPtr handOver(const QString& setName)
+{
+    KeptMap& kept = keptHere();
+    const auto it = kept.find(setName);
+    if (it == kept.end() || !it->lease.expired())
+        return nullptr;
+    ConnectionPtr connection = it->connection;
+    kept.erase(it);
+    return connection;
+}
+
+void adopt(const QString& setName, ConnectionPtr connection)
+{
+    if (connection)
+        keptHere().insert(setName, Kept{std::move(connection), {}});
+}
+
 int kept()
 {
     return int(keptHere().size());

@@ -36,6 +36,12 @@ ConnectionPtr borrowApart(const QString& purpose, const QString& setName, QStrin
 void closeAll();
 // The same for all but the one to `setName`: at a log-in, for the sets of the session before.
 void keepOnly(const QString& setName);
+// Takes the calling thread's kept connection to `setName` from it, for another thread to keep
+// (adopt) once this one is done with it: work run off the window's thread hands its connection
+// to the window's. Null where none is kept or it is still borrowed.
+ConnectionPtr handOver(const QString& setName);
+// Keeps `connection` to `setName` for the calling thread, in place of one it kept.
+void adopt(const QString& setName, ConnectionPtr connection);
 // How many connections the calling thread keeps.
 int kept();
 

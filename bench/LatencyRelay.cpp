@@ -35,6 +35,8 @@ struct Held {
 struct Direction {
     int from = -1;
     int to = -1;
+    // Nothing said goes on before this: the end of the TCP handshake the relay stands for.
+    Clock::time_point open;
     std::deque<Held> held;
     bool closed = false;
 
@@ -217,7 +219,8 @@ void LatencyRelay::serve()
                 if (pair->index < kTracked)
                     ++m_roundTripsOn[std::size_t(pair->index)];
             }
-            d->held.push_back({now + std::chrono::milliseconds(m_delayMs), std::vector<char>(buffer.data(), buffer.data() + size)});
+            d->held.push_back({std::max(now, d->open) + std::chrono::milliseconds(m_delayMs),
+                               std::vector<char>(buffer.data(), buffer.data() + size)});
         }
         if (watched[1].revents & POLLIN) {
             const int program = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
@@ -227,6 +230,8 @@ void LatencyRelay::serve()
                 auto pair = std::make_unique<Pair>();
                 pair->up.from = pair->down.to = program;
                 pair->down.from = pair->up.to = server;
+                // The program's connect took a round trip over the link before it could speak.
+                pair->up.open = now + std::chrono::milliseconds(2 * m_delayMs);
                 pair->index = m_connections++;
                 pairs.push_back(std::move(pair));
             } else if (program >= 0) {

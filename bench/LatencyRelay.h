@@ -12,7 +12,9 @@
 // crosses it in each direction for a given time, as a link to a far-away server does, and
 // counts the connections and round trips it carries. A round trip is counted each time the
 // server answers after the program has said something since the server last spoke: the
-// program waited for one exchange. The benchmarks and the tests count with it alike.
+// program waited for one exchange. A new connection's first words wait one round trip more, as
+// TCP's handshake makes them wait over such a link; that round trip is counted with the
+// connections, not with the exchanges. The benchmarks and the tests count with it alike.
 class LatencyRelay {
 public:
     // Relays to the server listening at `host` (a folder holding its Unix socket, or an

@@ -227,6 +227,29 @@ TEST_F(SharedConnectionsTest, ALongSessionsStatementsStayPreparedWhileABatchNeed
     EXPECT_EQ(read.at(1).row(0).at(0).toInt(), 0);
 }
 
+// Work run on another thread (a log-in's) hands the connection it opened to the window's thread,
+// which keeps it for the session's work: no new connection, and the other thread keeps none.
+TEST_F(SharedConnectionsTest, AConnectionHandedOverFromAnotherThreadIsKeptHere)
+{
+    db::SharedConnections::closeAll();
+    db::ConnectionPtr handed;
+    const db::Connection* opened = nullptr;
+    std::thread([&] {
+        {
+            const db::ConnectionPtr c = db::SharedConnections::borrow(setPath());
+            opened = c.get();
+            // Still borrowed, it is nobody's to hand over.
+            EXPECT_EQ(db::SharedConnections::handOver(setPath()), nullptr);
+        }
+        handed = db::SharedConnections::handOver(setPath());
+        EXPECT_EQ(db::SharedConnections::kept(), 0);
+    }).join();
+    ASSERT_TRUE(handed);
+    db::SharedConnections::adopt(setPath(), std::move(handed));
+    EXPECT_EQ(db::SharedConnections::kept(), 1);
+    EXPECT_EQ(db::SharedConnections::borrow(setPath()).get(), opened);
+}
+
 TEST_F(SharedConnectionsTest, WorkKeptApartThatStartsWhileAnotherRunsGetsAConnectionOfItsOwn)
 {
     if (!onServer())

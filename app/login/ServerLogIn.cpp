@@ -35,10 +35,13 @@ ServerLogIn::Result ServerLogIn::run(QWidget* parent, const QString& setName, co
     const Clock::time_point until = Clock::now() + std::chrono::seconds(kSeconds);
     std::atomic_bool stop{false};
     Result result;
-    db::ConnectionPtr checked;
+    // The connection the window's thread keeps to the set (from a log-in before) serves the
+    // check, and comes back with it.
+    db::ConnectionPtr checked = db::SharedConnections::handOver(setName);
     ui::WaitDialog::run(
         parent, kWaiting,
         [&] {
+            db::SharedConnections::adopt(setName, std::move(checked));
             db::WatchedWait::Bound bound(stop, until);
             std::future<std::unique_ptr<db::AccountSetLock>> claiming = std::async(std::launch::async, [&] {
                 const db::WatchedWait::Bound claimBound(stop, until);

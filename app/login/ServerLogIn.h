@@ -12,7 +12,8 @@ class QWidget;
 // and the log-in check, side by side, each on a connection of its own. Once they have lasted
 // about a second a window says the log-in waits for the server and offers 取消; after
 // kSeconds, connecting included, the log-in gives up. The window's thread goes on painting
-// meanwhile, and keeps the check's connection for the session's work afterwards.
+// meanwhile; it lends the check the connection it keeps to the set, and keeps the check's for the
+// session's work afterwards.
 class ServerLogIn {
 public:
     static constexpr int kSeconds = 20;

@@ -11,7 +11,7 @@
 namespace {
 
 const QString kWaiting = QStringLiteral("正在登录服务器上的账套，等待数据库服务器的回答……\n"
-                                        "网络或数据库服务器可能很慢，也可能出了故障。可以按“取消”不再等待，不登录。");
+                                        "网络或数据库服务器可能很慢，也可能出了故障。\n可以按“取消”不再等待，不登录。");
 
 QString cancelledText()
 {

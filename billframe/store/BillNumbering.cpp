@@ -147,8 +147,10 @@ QString carriedSql(const QString& number, QVariantList& values)
 {
     const QString ranges = paddedRanges(number, {}, values);
     values << spaces();
+    // The offset keeps a server from making the look a join that reads every bill of the kind:
+    // it stays a look through the index for each number.
     return QStringLiteral("EXISTS (SELECT 1 FROM icstockbill WHERE (%1) AND upper(trim(fbillno, ?)) = upper(%2) "
-                          "AND +ftrantype = ?)")
+                          "AND +ftrantype = ? LIMIT 1 OFFSET 0)")
         .arg(ranges, number);
 }
 

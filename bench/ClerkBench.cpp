@@ -6,10 +6,12 @@
 // PELVAN_BENCH_SERVER names a server (the URI of its "postgres" database, as
 // `scripts/pg-scratch start-durable` prints it), on a copy of that set on the server: directly,
 // and through a relay on the loopback that holds back each direction by 25, 50 and 100 ms (or
-// by PELVAN_BENCH_DELAY_MS alone), as links to branches across town and further do. For each
-// step it prints the median time, and through the relay the round trips, those the window's
-// thread waited for (the others go on while the keys do), and the new connections the step
-// took. The reference is a ten-line bill's writes in bare SQL on one held connection, in as
+// by PELVAN_BENCH_DELAY_MS alone), as links to branches across town and further do; the relay
+// holds back a new connection's first words by a round trip more, as TCP's handshake does. The
+// server's roles log in with scram-sha-256 passwords from a password file (ServerShop). For each
+// step it prints the median time and the first time, a fresh program's, and through the relay
+// the round trips, those the window's thread waited for (the others go on while the keys do),
+// and the new connections the step took. The reference is a ten-line bill's writes in bare SQL on one held connection, in as
 // few round trips as the engine allows; the ratio is the save through the first relay over it.
 // Goals at 25 ms each way: a save in at most 2 round trips, no round trip the window waits for
 // while codes are typed, the log-in in at most 10 round trips and 700 ms, the editor, the
@@ -120,6 +122,8 @@ public:
 
     double medianMs(const std::string& name) const { return median(name, [](const Cost& c) { return c.ms; }); }
 
+    // Each step's median, and its first taking: a fresh program's, which opens its connections
+    // and prepares its statements on the way.
     void print(const char* path) const
     {
         for (const std::string& name : m_order) {
@@ -130,6 +134,12 @@ public:
                             median(name, [](const Cost& c) { return double(c.windowWaits); }),
                             median(name, [](const Cost& c) { return double(c.connections); }));
             std::printf("  (%zu times)\n", m_costs.at(name).size());
+            const Cost& first = m_costs.at(name).front();
+            std::printf("  %-8s %-14s first  %8.1f ms", "", "", first.ms);
+            if (m_relay)
+                std::printf(", %3ld   round trips (%3ld   the window waited for), %2ld   new connections", first.roundTrips,
+                            first.windowWaits, first.connections);
+            std::printf("\n");
         }
         std::fflush(stdout);
     }

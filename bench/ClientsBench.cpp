@@ -1,11 +1,12 @@
 // clients: ten-line inbound bills saved as the editor saves them from 1, 2, 4 and 8 programs at
-// once, each a process of its own reaching the set as the program does, on a copy of the 10 k
+// once, each followed by the next bill's number as 复制 and 新增 read it, as a clerk goes on to
+// the next bill; each program a process of its own reaching the set as the program does, on a copy of the 10 k
 // goods / 100 k bill set (on a server, run it on one with the server's default durability:
 // `scripts/pg-scratch start-durable`). A server is reached through a relay on the loopback that
 // holds back each direction by PELVAN_BENCH_DELAY_MS (25 by default), as branches across town
 // reach it. Every round saves the same number of bills, shared out among its programs, so each
 // lasts several seconds; prints the bills and lines saved, the bills saved a second together
-// and the 50th and 99th percentile of one save's time. Goals: together at least as many bills a
+// and the 50th and 99th percentile of one bill's time, its save and the next one's number. Goals: together at least as many bills a
 // second as one program alone, and through the relay eight programs at least six times as many
 // as one; afterwards no bill missing, no bill number twice, and the current stock what its
 // rebuild makes of the bills.
@@ -51,7 +52,8 @@ struct Pipes {
     int times[2];
 };
 
-// A second program: connects, waits for the go, saves `bills` and reports each save's time.
+// A second program: connects, waits for the go, saves `bills`, each followed by the next one's
+// number, and reports each bill's time.
 pid_t startClient(const QString& setName, const QList<InboundBills::Bill>& bills, const Pipes& pipes)
 {
     const pid_t pid = ::fork();
@@ -72,6 +74,7 @@ pid_t startClient(const QString& setName, const QList<InboundBills::Bill>& bills
         for (const InboundBills::Bill& bill : bills) {
             const Clock::time_point start = Clock::now();
             saver.save(bill);
+            saver.nextNumber();
             const double seconds = secondsSince(start);
             if (::write(pipes.times[1], &seconds, sizeof seconds) != sizeof seconds)
                 ::_exit(2);
@@ -146,7 +149,7 @@ double runRound(const QString& setName, const QList<qint64>& goods, int clients,
     if (failed || times.size() != std::size_t(billsPerRound))
         throw std::runtime_error("a saving program failed");
     const double perSecond = double(times.size()) / elapsed;
-    std::printf("clients %d: %zu bills of %d lines in %.0f ms, %.0f bills/s, save p50 %.1f ms, p99 %.1f ms\n", clients,
+    std::printf("clients %d: %zu bills of %d lines in %.0f ms, %.0f bills/s, save and next number p50 %.1f ms, p99 %.1f ms\n", clients,
                 times.size(), InboundBills::Lines, elapsed * 1000, perSecond, percentile(times, 0.5) * 1000,
                 percentile(times, 0.99) * 1000);
     std::fflush(stdout);

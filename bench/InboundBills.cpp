@@ -80,3 +80,16 @@ void InboundBills::save(const Bill& lines)
     if (!result.saved())
         throw std::runtime_error("a bill was refused: " + result.refusal->text.toStdString());
 }
+
+QString InboundBills::nextNumber()
+{
+    const mdlMain::DbScope scope(false);
+    if (!scope)
+        throw std::runtime_error("cannot open the set");
+    const db::ShortWait moment(*scope);
+    QString serial;
+    const QString number = billnumbering::getBillNo(*scope, m_context.kind, billData({}).date, 0, false, serial);
+    if (number.isEmpty())
+        throw std::runtime_error("no number for the next bill");
+    return number;
+}

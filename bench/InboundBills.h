@@ -29,6 +29,8 @@ public:
     // connection the program keeps to it.
     explicit InboundBills(const QString& setName);
     void save(const Bill& lines);
+    // The number of the next bill, read as 复制 and 新增 read it once a bill is saved.
+    QString nextNumber();
 
 private:
     BillLayout m_layout;

@@ -35,6 +35,8 @@ struct Held {
 struct Direction {
     int from = -1;
     int to = -1;
+    // Nothing said goes on before this: the end of the TCP handshake the relay stands for.
+    Clock::time_point open;
     std::deque<Held> held;
     bool closed = false;
 
@@ -70,6 +72,7 @@ struct LatencyRelay::Pair {
     Direction up;     // program to server
     Direction down;   // server to program
     bool asked = false;   // the program has said something since the server last did
+    bool withheld = false;   // the server's answers wait until the words withheld after are let go
     bool broken = false;  // one side is gone while words were still due to it
     long index = 0;       // the how-manieth connection made through the relay
 
@@ -122,6 +125,18 @@ QString LatencyRelay::route(const QString& setUri) const
     return routed;
 }
 
+void LatencyRelay::withholdAnswersAfter(const QByteArray& words)
+{
+    const std::lock_guard<std::mutex> lock(m_withholdMutex);
+    m_withheldAfter = words;
+}
+
+QByteArray LatencyRelay::withheldAfter() const
+{
+    const std::lock_guard<std::mutex> lock(m_withholdMutex);
+    return m_withheldAfter;
+}
+
 int LatencyRelay::connectToServer() const
 {
     if (m_host.startsWith(QLatin1Char('/'))) {
@@ -158,21 +173,26 @@ void LatencyRelay::serve()
         std::vector<pollfd> watched{{m_wake[0], POLLIN, 0}, {m_listener, POLLIN, 0}};
         std::vector<std::pair<Pair*, Direction*>> directions;
         Clock::time_point next = Clock::time_point::max();
-        for (const auto& pair : pairs)
+        const QByteArray withholding = withheldAfter();
+        bool withheld = false;
+        for (const auto& pair : pairs) {
+            pair->withheld = pair->withheld && !withholding.isEmpty();
+            withheld = withheld || pair->withheld;
             for (Direction* d : {&pair->up, &pair->down}) {
                 if (!d->closed) {
                     watched.push_back({d->from, POLLIN, 0});
                     directions.emplace_back(pair.get(), d);
                 }
-                if (!d->held.empty())
+                if (!d->held.empty() && !(pair->withheld && d == &pair->down))
                     next = std::min(next, d->held.front().due);
             }
+        }
         int timeout = -1;
         if (next != Clock::time_point::max())
             timeout = int(std::max<long>(0, std::chrono::ceil<std::chrono::milliseconds>(next - Clock::now()).count()));
         // Held, it looks now and then whether it is let go.
         const bool held = m_held;
-        if (held)
+        if (held || (withheld && (timeout < 0 || timeout > kHeldLookMs)))
             timeout = kHeldLookMs;
         if (::poll(watched.data(), nfds_t(watched.size()), timeout) < 0 && errno != EINTR)
             return;
@@ -188,14 +208,19 @@ void LatencyRelay::serve()
                 d->closed = true;
                 continue;
             }
-            if (d == &pair->up)
+            if (d == &pair->up) {
                 pair->asked = true;
+                pair->withheld = pair->withheld
+                                 || (!withholding.isEmpty()
+                                     && QByteArray::fromRawData(buffer.data(), size).contains(withholding));
+            }
             else if (std::exchange(pair->asked, false)) {
                 ++m_roundTrips;
                 if (pair->index < kTracked)
                     ++m_roundTripsOn[std::size_t(pair->index)];
             }
-            d->held.push_back({now + std::chrono::milliseconds(m_delayMs), std::vector<char>(buffer.data(), buffer.data() + size)});
+            d->held.push_back({std::max(now, d->open) + std::chrono::milliseconds(m_delayMs),
+                               std::vector<char>(buffer.data(), buffer.data() + size)});
         }
         if (watched[1].revents & POLLIN) {
             const int program = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
@@ -205,6 +230,8 @@ void LatencyRelay::serve()
                 auto pair = std::make_unique<Pair>();
                 pair->up.from = pair->down.to = program;
                 pair->down.from = pair->up.to = server;
+                // The program's connect took a round trip over the link before it could speak.
+                pair->up.open = now + std::chrono::milliseconds(2 * m_delayMs);
                 pair->index = m_connections++;
                 pairs.push_back(std::move(pair));
             } else if (program >= 0) {
@@ -214,7 +241,7 @@ void LatencyRelay::serve()
         if (held)
             continue;
         for (const auto& pair : pairs)
-            pair->broken = !pair->up.pass(Clock::now()) || !pair->down.pass(Clock::now());
+            pair->broken = !pair->up.pass(Clock::now()) || (!pair->withheld && !pair->down.pass(Clock::now()));
         std::erase_if(pairs, [](const std::unique_ptr<Pair>& pair) { return pair->done(); });
     }
 }

@@ -1,16 +1,20 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <array>
 #include <atomic>
+#include <mutex>
 #include <thread>
 
 // A relay on the loopback between the program and a database server that holds back what
 // crosses it in each direction for a given time, as a link to a far-away server does, and
 // counts the connections and round trips it carries. A round trip is counted each time the
 // server answers after the program has said something since the server last spoke: the
-// program waited for one exchange. The benchmarks and the tests count with it alike.
+// program waited for one exchange. A new connection's first words wait one round trip more, as
+// TCP's handshake makes them wait over such a link; that round trip is counted with the
+// connections, not with the exchanges. The benchmarks and the tests count with it alike.
 class LatencyRelay {
 public:
     // Relays to the server listening at `host` (a folder holding its Unix socket, or an
@@ -37,6 +41,10 @@ public:
     // While held, nothing crosses the relay either way, its connections staying open: a
     // network that stalls. Let go, what was said meanwhile goes on at once.
     void hold(bool held) { m_held = held; }
+    // From now on, on every connection whose program says something holding `words` (the text
+    // of a statement, say), the server's answers are withheld, the connection staying open: a
+    // server or network that stalls at that statement. Empty, they are let go and go on at once.
+    void withholdAnswersAfter(const QByteArray& words);
     // `setUri`, a set on the relayed server, reached through the relay.
     QString route(const QString& setUri) const;
 
@@ -44,6 +52,7 @@ private:
     struct Pair;
     void serve();
     int connectToServer() const;
+    QByteArray withheldAfter() const;
 
     QString m_host;
     int m_serverPort;
@@ -52,6 +61,8 @@ private:
     int m_port = 0;
     int m_wake[2] = {-1, -1};
     std::atomic<bool> m_held{false};
+    mutable std::mutex m_withholdMutex;
+    QByteArray m_withheldAfter;   // guarded by m_withholdMutex
     std::atomic<long> m_connections{0};
     std::atomic<long> m_roundTrips{0};
     static constexpr long kTracked = 64;

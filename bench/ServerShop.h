@@ -3,6 +3,7 @@
 #include "platform/db/Connection.h"
 
 #include <QString>
+#include <QTemporaryDir>
 
 struct GenerateOptions;
 
@@ -12,8 +13,9 @@ void giveAdministratorPassword(db::Connection& c, const QString& password);
 
 // The books on a server as a shop keeps them: a database of their own owned by the owner's role,
 // which generates them, and the clerks' role, which works in them (the log-in refuses a
-// superuser); the administrator's password is `password`. The database and the roles are
-// dropped with the object.
+// superuser); the administrator's password is `password`. Both roles have scram-sha-256
+// passwords, kept in a password file of the object's own that PGPASSFILE names meanwhile, as the
+// README has a shop keep them. The database, the roles and the file go with the object.
 class ServerShop {
 public:
     ServerShop(const QString& server, const GenerateOptions& books, const QString& password);
@@ -25,6 +27,8 @@ public:
     QString clerkSet() const { return m_clerkSet; }
 
 private:
+    QTemporaryDir m_files;
+    QByteArray m_passFile;   // what PGPASSFILE named before
     db::ConnectionPtr m_admin;
     QString m_database;
     QString m_owner;

@@ -177,7 +177,8 @@ db::ConnectionPtr LoginCheck::openSet(const QString& filePath, QString* error)
 }
 
 LoginCheck::Outcome LoginCheck::run(const QString& filePath, const QString& userName,
-                                    const QString& password, const Session& base, const QDate& today)
+                                    const QString& password, const Session& base, const QDate& today,
+                                    const std::function<void()>& whenRead)
 {
     Outcome out;
     out.session = base;
@@ -237,6 +238,8 @@ LoginCheck::Outcome LoginCheck::run(const QString& filePath, const QString& user
             loadParameter(s, typeIds.last(), row.at(1).toString(), &demoFlag);
         }
         out.startInfoMissing = StartInfo::missingAmong(typeIds);
+        if (whenRead)
+            whenRead();
         if (demoFlag == 1)
             DemoRefresh::run(*c, today);
         if (s.gSetDataVersion == QLatin1String(Session::ProgramDataVersion)) {

@@ -6,6 +6,7 @@
 #include "platform/ui/prompts/PromptService.h"
 
 #include <QDate>
+#include <functional>
 #include <optional>
 
 // The log-in check: opens the account set, finds the operator, verifies the password, loads
@@ -29,10 +30,12 @@ public:
         std::optional<MainWindowOpening> opening;
     };
 
-    // `base` carries the values a new session starts from (title, application folder).
+    // `base` carries the values a new session starts from (title, application folder);
+    // `whenRead` is called once the set is read, before a demonstration set's dates are refreshed
+    // or the set is upgraded.
     // The check's connection to the set, kept by the thread (SharedConnections) once open;
     // none, with `error` told, where it does not open or is no account set.
     static db::ConnectionPtr openSet(const QString& filePath, QString* error = nullptr);
     static Outcome run(const QString& filePath, const QString& userName, const QString& password,
-                       const Session& base, const QDate& today);
+                       const Session& base, const QDate& today, const std::function<void()>& whenRead = {});
 };

@@ -1,12 +1,14 @@
 #include "app/login/Startup.h"
 
 #include "app/accountset/AccountSetTemp.h"
+#include "app/login/ServerLogIn.h"
 #include "app/login/SingleInstance.h"
 #include "app/login/frmLogin.h"
 #include "app/mainwindow/frmMain.h"
 #include "app/mainwindow/mdiMain.h"
 #include "common/Session.h"
 #include "platform/db/AccountSetLock.h"
+#include "platform/db/WatchedWait.h"
 #include "platform/db/file/ResolvedPath.h"
 #include "platform/db/server/ServerPasswords.h"
 #include "platform/db/server/SharedConnections.h"
@@ -20,6 +22,8 @@
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
+#include <atomic>
+#include <chrono>
 #include <future>
 #include <utility>
 
@@ -116,8 +120,10 @@ bool Main(bool offerNewAccountSet)
     publishSession(next);
     g_presence = std::move(presence);
     // The claim takes the operator's name beside the making of the main window: on a server
-    // that is an exchange of its own.
+    // that is an exchange of its own, waited for no longer than the log-in's.
     std::future<void> naming = std::async(std::launch::async, [claim = g_presence.get(), id = next.loginUserId()] {
+        const std::atomic_bool nobodyStops{false};
+        const db::WatchedWait::Bound bound(nobodyStops, std::chrono::steady_clock::now() + std::chrono::seconds(ServerLogIn::kSeconds));
         claim->nameHolder(id);
     });
     db::SharedConnections::keepOnly(next.stockFile());

@@ -3,6 +3,7 @@
 #include "app/accountset/AccountSetFiles.h"
 #include "app/login/AccountSetCreator.h"
 #include "app/login/LoginCheck.h"
+#include "app/login/ServerLogIn.h"
 #include "app/login/frmServerPassword.h"
 #include "app/login/frmServerSet.h"
 #include "app/login/frmStockStartInfo.h"
@@ -29,7 +30,6 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <future>
 
 namespace {
 
@@ -228,37 +228,39 @@ bool frmLogin::checkLogin(const QString& userName, const QString& password)
     Session base;
     base.msgTitle = session().msgTitle;
     base.gAppPath = session().gAppPath;
-    ui::BusyCursor busy;
     const QString file = m_txt[0]->text();
-    // Claimed before it is read, the set is not compacted or restored during the check. A
-    // missing file is left to the check to report.
+    const bool server = db::SetName::isServer(file);
+    // A file is claimed before it is read, so that it is not compacted or restored during the
+    // check. A missing file is left to the check to report.
     std::unique_ptr<db::AccountSetLock> presence;
-    if (QFileInfo::exists(file) && !claim(file, presence))
+    if (!server && QFileInfo::exists(file) && !claim(file, presence))
         return false;
-    // A server set too, where it can be claimed: the check's writes then go in under the claim,
-    // checked against the mark the claim found. Where it cannot, the check tells why. The
-    // check's connection opens beside the claim's, and is kept for the check.
-    const auto claimServerSet = [&] {
-        if (presence || !db::SetName::isServer(file))
-            return;
-        std::future<std::unique_ptr<db::AccountSetLock>> claiming = std::async(std::launch::async, [file] {
-            return db::AccountSetLock::take(file, db::AccountSetLock::Kind::Shared);
-        });
-        LoginCheck::openSet(file);
-        presence = claiming.get();
+    // A server set is claimed beside the check, off the window's thread (ServerLogIn): the
+    // check's writes then go in under the claim, checked against the mark the claim found.
+    QString claimRefusal;
+    const auto check = [&]() -> LoginCheck::Outcome {
+        if (!server) {
+            ui::BusyCursor busy;
+            return LoginCheck::run(file, userName, password, base, QDate::currentDate());
+        }
+        ServerLogIn::Result done = ServerLogIn::run(this, file, userName, password, base, QDate::currentDate());
+        presence = std::move(done.presence);
+        claimRefusal = done.claimRefusal;
+        return done.outcome;
     };
-    claimServerSet();
-    LoginCheck::Outcome outcome = LoginCheck::run(file, userName, password, base, QDate::currentDate());
-    for (bool again = false; !outcome.ok && askServerPassword(file, again); again = true) {
-        claimServerSet();
-        outcome = LoginCheck::run(file, userName, password, base, QDate::currentDate());
-    }
+    LoginCheck::Outcome outcome = check();
+    for (bool again = false; !outcome.ok && askServerPassword(file, again); again = true)
+        outcome = check();
     if (!outcome.ok) {
         ui::prompts().message(outcome.message, session().msgTitle, outcome.icon);
         if (outcome.focus == LoginCheck::Focus::UserName)
             m_txt[1]->setFocus();
         else if (outcome.focus == LoginCheck::Focus::Password)
             m_txt[2]->setFocus();
+        return false;
+    }
+    if (server && !presence) {
+        ui::prompts().message(claimRefusal, session().msgTitle, ui::Icon::Warning);
         return false;
     }
     if (outcome.needsFirstPassword && !setFirstPassword(file, outcome.session.loginUserId()))

@@ -74,7 +74,7 @@ void LookupSearch::start(const Request& request)
     fetch->thread.reset(QThread::create([fetch, setName, request] {
         try {
             QString error;
-            const db::ConnectionPtr connection = db::SharedConnections::borrowApart(QStringLiteral("lookup lists"), setName, &error);
+            const db::ConnectionPtr connection = db::SharedConnections::borrowApart(setName, &error);
             if (!connection)
                 throw db::DbError(error);
             fetch->rows = rowsFor(*connection, request);

@@ -209,13 +209,15 @@ void frmMainBill::readLayout(db::Connection& connection)
     const int kind = m_state.gBillKind;
     const bool numbering = m_mode == EditorOpening::New;
     QList<db::Connection::Statement> reads = BillLayout::statements(kind);
+    // A new bill is dated today (dateToday).
+    const QDate today = QDate::currentDate();
     if (numbering)
-        reads << billnumbering::numberingQueries(kind);
+        reads << billnumbering::numberingQueries(kind, today);
     const db::ShortWait moment(connection);
     QList<db::Recordset> answers = connection.queryAll(reads);
     m_layout = BillLayout::fromRows(answers[0], answers[1], answers[2]);
     if (numbering)
-        m_openingNumbers = billnumbering::numberingFrom(answers[3], answers[4]);
+        m_openingNumbers = billnumbering::numberingFrom(answers.mid(3), today);
 }
 
 void frmMainBill::buildHeadFields()

@@ -78,14 +78,14 @@ QList<qint64> freedNumbers(db::Connection& connection, int kind)
     return freedFrom(connection.query(read.sql, read.params));
 }
 
-QList<db::Connection::Statement> numberingQueries(int kind)
+QList<db::Connection::Statement> numberingQueries(int kind, const QDate& date)
 {
-    return {rowQuery(kind), freedQuery(kind)};
+    return {rowQuery(kind), freedQuery(kind), firstFreeQuery(kind, date)};
 }
 
-NumberingReads numberingFrom(const db::Recordset& row, const db::Recordset& freed)
+NumberingReads numberingFrom(const QList<db::Recordset>& answers, const QDate& date)
 {
-    return {rowFrom(row), freedFrom(freed)};
+    return {rowFrom(answers.at(0)), freedFrom(answers.at(1)), firstFreeFrom(answers.at(2)), date};
 }
 
 namespace {
@@ -98,32 +98,105 @@ struct SpaceRange {
 };
 constexpr SpaceRange SpaceRanges[] = {{u"", u"!"}, {u"\u0085", u"\u00A1"}, {u"\u1680", u"\u3001"}};
 
-// One stretch of the index on fbillno, which ignores ASCII case.
-const QString IndexRange = QStringLiteral("(fbillno >= ? COLLATE NOCASE AND fbillno < ? COLLATE NOCASE)");
+// One stretch of the index on fbillno, which ignores ASCII case, between two SQL expressions.
+QString indexRange(const QString& from, const QString& to)
+{
+    return QStringLiteral("(fbillno >= %1 COLLATE NOCASE AND fbillno < %2 COLLATE NOCASE)").arg(from, to);
+}
 
 // The stretches of the index that hold the texts that begin with a space.
 QStringList leadingSpaceRanges(QVariantList& values)
 {
     QStringList ranges;
     for (const SpaceRange& range : SpaceRanges) {
-        ranges << IndexRange;
+        ranges << indexRange(QStringLiteral("?"), QStringLiteral("?"));
         values << range.from.toString() << range.to.toString();
     }
     return ranges;
 }
 
-// The stretches of the index that hold `number` and every text that is `number` with spaces at
-// either end: those that begin with `number` and a space, or with a space. Appends their
-// bounds to `values`.
-QString paddedRanges(const QString& number, QVariantList& values)
+// The stretches of the index that hold the number `number` (an SQL expression binding
+// `numberValues`) and every text that is that number with spaces at either end: those that
+// begin with the number and a space, or with a space. Appends what they bind to `values`.
+QString paddedRanges(const QString& number, const QVariantList& numberValues, QVariantList& values)
 {
     QStringList ranges;
+    const QString followed = QStringLiteral("(%1 || ?)").arg(number);
     for (const SpaceRange& range : SpaceRanges) {
-        ranges << IndexRange;
-        values << QString(number + range.from) << QString(number + range.to);
+        ranges << indexRange(followed, followed);
+        values << numberValues << range.from.toString() << numberValues << range.to.toString();
     }
     ranges << leadingSpaceRanges(values);
     return ranges.join(QStringLiteral(" OR "));
+}
+
+// The characters QString::trimmed takes off.
+QString spaces()
+{
+    QString all;
+    for (const SpaceRange& range : SpaceRanges)
+        for (char16_t c = range.from.isEmpty() ? 0 : range.from.front().unicode(); c < range.to.front().unicode(); ++c)
+            if (QChar(c).isSpace())
+                all += QChar(c);
+    return all;
+}
+
+// Whether a stored bill of the kind bound next carries the number `number` (an SQL expression
+// without values of its own), as inUse finds it.
+QString carriedSql(const QString& number, QVariantList& values)
+{
+    const QString ranges = paddedRanges(number, {}, values);
+    values << spaces();
+    // The offset keeps a server from making the look a join that reads every bill of the kind:
+    // it stays a look through the index for each number.
+    return QStringLiteral("EXISTS (SELECT 1 FROM icstockbill WHERE (%1) AND upper(trim(fbillno, ?)) = upper(%2) "
+                          "AND +ftrantype = ? LIMIT 1 OFFSET 0)")
+        .arg(ranges, number);
+}
+
+// The running number `n` with leading zeros up to `width` (SQL expressions), never cut, as
+// padSerial gives it.
+QString paddedSql(const QString& n, const QString& width)
+{
+    const QString text = QStringLiteral("CAST(%1 AS TEXT)").arg(n);
+    return QStringLiteral("(CASE WHEN length(%1) >= %2 THEN %1 ELSE substr('%3', 1, %2 - length(%1)) || %1 END)")
+        .arg(text, width, QString(64, QLatin1Char('0')));
+}
+
+// The pattern of a row of tblMaxBillNo with `date` applied, as applyDate applies it.
+QString datedSql(const QDate& date, QVariantList& values)
+{
+    values << QStringLiteral("%1").arg(date.month(), 2, 10, QLatin1Char('0'))
+           << QStringLiteral("%1").arg(date.day(), 2, 10, QLatin1Char('0'))
+           << QString::number(date.year()).rightJustified(4, QLatin1Char('0'));
+    return QStringLiteral("replace(replace(replace(fPreLetter, '月', ?), '日', ?), '年', substr(?, 5 - coalesce(fYLength, 2)))");
+}
+
+QString numberSql(const QString& dated, const QString& n, const QString& width)
+{
+    return QStringLiteral("replace(%1, '序号', %2)").arg(dated, paddedSql(n, width));
+}
+
+// The running numbers from `from` (the counter's next when none) up to the first whose number
+// no stored bill of `kind` carries, each with its number: a recursive query named
+// "candidate (n, number)", whose highest n is that first free one. Each step is one look
+// through the index on fbillno.
+QString candidatesSql(int kind, const QDate& date, std::optional<qint64> from, QVariantList& values)
+{
+    const QString dated = datedSql(date, values);
+    values << kind << (from ? QVariant(*from) : QVariant()) << kind;
+    const QString stepNumber = numberSql(QStringLiteral("numbering.dated"), QStringLiteral("candidate.n + 1"),
+                                         QStringLiteral("numbering.width"));
+    const QString carried = carriedSql(QStringLiteral("candidate.number"), values);
+    values << kind;
+    return QStringLiteral("WITH RECURSIVE numbering (dated, width) AS (SELECT %1, flength FROM tblMaxBillNo WHERE fTypeId = ?), "
+                          "candidate (n, number) AS ("
+                          "SELECT s.n, %2 FROM (SELECT coalesce(?, fbillno + 1) AS n FROM tblMaxBillNo WHERE fTypeId = ?) AS s, numbering "
+                          "UNION ALL SELECT candidate.n + 1, %3 FROM candidate, numbering "
+                          "WHERE numbering.dated <> replace(numbering.dated, '序号', '') AND %4) ")
+        .arg(dated,
+             numberSql(QStringLiteral("numbering.dated"), QStringLiteral("s.n"), QStringLiteral("numbering.width")),
+             stepNumber, carried);
 }
 
 char16_t asciiLower(QChar c)
@@ -141,15 +214,25 @@ Drawn withSerial(const QString& dated, const NumberingRow& row, qint64 number)
 }
 
 // The first number above the counter that is not `skipped` and whose bill number no stored bill
-// of the kind carries. Without 序号 every running number gives the same bill number, so
-// passing over cannot help; the result then says whether that number repeats.
-Drawn fromCounter(db::Connection& c, int kind, const NumberingRow& row, const QString& dated,
-                  const QList<qint64>& skipped)
+// of the kind carries; `firstFree` where it was read with the row. Without 序号 every running
+// number gives the same bill number, so passing over cannot help; the result then says whether
+// that number repeats.
+Drawn fromCounter(db::Connection& c, int kind, const NumberingRow& row, const QDate& date, const QList<qint64>& skipped,
+                  std::optional<qint64> firstFree)
 {
+    const QString dated = applyDate(row.pattern, date, row.yearDigits);
     const bool numbered = dated.contains(QStringLiteral("序号"));
     qint64 number = row.lastNumber + 1;
-    while (skipped.contains(number) || (numbered && inUse(c, applySerial(dated, padSerial(number, row.width)), kind)))
+    for (std::optional<qint64> free = firstFree;; free.reset()) {
+        if (!free) {
+            const db::Connection::Statement search = firstFreeQuery(kind, date, number);
+            free = firstFreeFrom(c.query(search.sql, search.params));
+        }
+        number = free.value_or(number);
+        if (!skipped.contains(number))
+            break;
         ++number;
+    }
     Drawn drawn = withSerial(dated, row, number);
     drawn.counter = number;
     drawn.repeats = !numbered && inUse(c, drawn.billNo, kind);
@@ -162,8 +245,8 @@ bool inUse(db::Connection& connection, const QString& billNo, std::optional<int>
 {
     const QString number = billNo.trimmed();
     QVariantList values;
-    QString sql =
-        QStringLiteral("SELECT fbillno FROM icstockbill WHERE (%1) AND finterid <> ?").arg(paddedRanges(number, values));
+    QString sql = QStringLiteral("SELECT fbillno FROM icstockbill WHERE (%1) AND finterid <> ?")
+                      .arg(paddedRanges(QStringLiteral("CAST(? AS TEXT)"), {number}, values));
     values << exceptBill;
     if (kind) {
         // The plus keeps the kind's own index out, so the lookup stays on fbillno.
@@ -175,13 +258,42 @@ bool inUse(db::Connection& connection, const QString& billNo, std::optional<int>
                        [&](const QVariantList& row) { return sameNumber(row.at(0).toString().trimmed(), number); });
 }
 
-QString numbersBetween(const QString& first, const QString& last, QVariantList& values)
+db::Connection::Statement firstFreeQuery(int kind, const QDate& date, std::optional<qint64> from)
 {
-    // Numbers between the two, each alone or followed by a space, lie in one stretch.
-    QStringList ranges = {IndexRange};
-    values << first << QString(last + SpaceRanges[std::size(SpaceRanges) - 1].to);
-    ranges << leadingSpaceRanges(values);
-    return ranges.join(QStringLiteral(" OR "));
+    QVariantList values;
+    const QString candidates = candidatesSql(kind, date, from, values);
+    return {candidates + QStringLiteral("SELECT n FROM candidate ORDER BY n DESC LIMIT 1"), values};
+}
+
+std::optional<qint64> firstFreeFrom(const db::Recordset& rs)
+{
+    if (rs.recordCount() == 0 || rs.rows().first().first().isNull())
+        return std::nullopt;
+    return rs.rows().first().first().toLongLong();
+}
+
+db::Connection::Statement counterToFirstFree(int kind, const QDate& date)
+{
+    QVariantList values;
+    const QString candidates = candidatesSql(kind, date, std::nullopt, values);
+    values << kind;
+    return {QStringLiteral("UPDATE tblMaxBillNo SET fbillno = (%1SELECT max(n) FROM candidate) WHERE fTypeId = ?").arg(candidates),
+            values};
+}
+
+QString serialAtCounter(int kind, QVariantList& values)
+{
+    values << kind;
+    return QStringLiteral("(SELECT %1 FROM tblMaxBillNo WHERE fTypeId = ?)")
+        .arg(paddedSql(QStringLiteral("fbillno"), QStringLiteral("flength")));
+}
+
+QString numberAtCounter(int kind, const QDate& date, QVariantList& values)
+{
+    const QString dated = datedSql(date, values);
+    values << kind;
+    return QStringLiteral("(SELECT %1 FROM tblMaxBillNo WHERE fTypeId = ?)")
+        .arg(numberSql(dated, QStringLiteral("fbillno"), QStringLiteral("flength")));
 }
 
 bool sameNumber(const QString& a, const QString& b)
@@ -191,13 +303,14 @@ bool sameNumber(const QString& a, const QString& b)
            });
 }
 
-Drawn drawNumber(db::Connection& connection, int kind, const NumberingRow& row, const QDate& date, bool reuseFreed)
+Drawn drawNumber(db::Connection& connection, int kind, const NumberingRow& row, const QDate& date, bool reuseFreed,
+                 std::optional<qint64> firstFree)
 {
-    return drawNumber(connection, kind, row, date, reuseFreed ? freedNumbers(connection, kind) : QList<qint64>());
+    return drawNumber(connection, kind, row, date, reuseFreed ? freedNumbers(connection, kind) : QList<qint64>(), firstFree);
 }
 
 Drawn drawNumber(db::Connection& connection, int kind, const NumberingRow& row, const QDate& date,
-                 const QList<qint64>& freedToReuse)
+                 const QList<qint64>& freedToReuse, std::optional<qint64> firstFree)
 {
     const QString dated = applyDate(row.pattern, date, row.yearDigits);
     QList<qint64> freedInUse;
@@ -211,7 +324,7 @@ Drawn drawNumber(db::Connection& connection, int kind, const NumberingRow& row, 
         drawn.freedInUse = freedInUse;
         return drawn;
     }
-    Drawn drawn = fromCounter(connection, kind, row, dated, {});
+    Drawn drawn = fromCounter(connection, kind, row, date, {}, firstFree);
     drawn.freedInUse = freedInUse;
     return drawn;
 }
@@ -229,7 +342,7 @@ Drawn typedNumber(db::Connection& connection, int kind, const NumberingRow& row,
             return drawn;
         }
     }
-    Drawn drawn = fromCounter(connection, kind, row, dated, freed);
+    Drawn drawn = fromCounter(connection, kind, row, date, freed, std::nullopt);
     drawn.billNo = billNo;
     drawn.repeats = false;
     return drawn;
@@ -242,8 +355,8 @@ QString getBillNo(db::Connection& connection, int kind, const QDate& date, int k
         const std::optional<NumberingRow> row = readRow(connection, kind);
         return row ? applySerial(applyDate(row->pattern, date, row->yearDigits), serial) : QString();
     }
-    const QList<db::Recordset> read = connection.queryAll(numberingQueries(kind));
-    return newBillNo(connection, kind, date, numberingFrom(read[0], read[1]), reuseFreed, serial);
+    return newBillNo(connection, kind, date, numberingFrom(connection.queryAll(numberingQueries(kind, date)), date), reuseFreed,
+                     serial);
 }
 
 QString newBillNo(db::Connection& connection, int kind, const QDate& date, const NumberingReads& reads, bool reuseFreed,
@@ -251,7 +364,9 @@ QString newBillNo(db::Connection& connection, int kind, const QDate& date, const
 {
     if (!reads.row)
         return QString();
-    const Drawn drawn = drawNumber(connection, kind, *reads.row, date, reuseFreed ? reads.freed : QList<qint64>());
+    // The first free number read for another date serves nothing here.
+    const std::optional<qint64> firstFree = reads.date == date ? reads.firstFree : std::nullopt;
+    const Drawn drawn = drawNumber(connection, kind, *reads.row, date, reuseFreed ? reads.freed : QList<qint64>(), firstFree);
     serial = drawn.serial;
     return drawn.billNo;
 }

@@ -34,14 +34,30 @@ inline constexpr const char* FreedOrder = "ifnull(fposition, finterid), finterid
 QList<qint64> freedNumbers(db::Connection& connection, int kind);
 // The query freedNumbers runs, to send with others.
 db::Connection::Statement freedQuery(int kind);
-// What a new bill's number is drawn from: the kind's row and its freed numbers.
+// The first running number from `from` (the counter's next, as the statement finds it, when
+// none) whose bill number on `date` no stored bill of `kind` carries: one statement however
+// many numbers in a row are taken. Its one row holds that running number; none without a
+// numbering row. A pattern without 序号 gives the counter's next.
+db::Connection::Statement firstFreeQuery(int kind, const QDate& date, std::optional<qint64> from = std::nullopt);
+std::optional<qint64> firstFreeFrom(const db::Recordset& rs);
+// For a save sent to the server at its turn: moves the counter of `kind` to the first number
+// after it that no stored bill carries on `date`, as firstFreeQuery finds it.
+db::Connection::Statement counterToFirstFree(int kind, const QDate& date);
+// The running number and the bill number on `date` that the counter of `kind` stands for, as
+// SQL expressions, appending what they bind.
+QString serialAtCounter(int kind, QVariantList& values);
+QString numberAtCounter(int kind, const QDate& date, QVariantList& values);
+// What a new bill's number is drawn from: the kind's row, its freed numbers and the first
+// free number from its counter on `date`.
 struct NumberingReads {
     std::optional<NumberingRow> row;
     QList<qint64> freed;
+    std::optional<qint64> firstFree;
+    QDate date;
 };
 // The reads of NumberingReads, to send with others, and what they read.
-QList<db::Connection::Statement> numberingQueries(int kind);
-NumberingReads numberingFrom(const db::Recordset& row, const db::Recordset& freed);
+QList<db::Connection::Statement> numberingQueries(int kind, const QDate& date);
+NumberingReads numberingFrom(const QList<db::Recordset>& answers, const QDate& date);
 // Whether two bill numbers are one: equal without regard to ASCII case, as the set's codes and
 // names are, so HB05 and hb05 are one number.
 bool sameNumber(const QString& a, const QString& b);
@@ -49,11 +65,6 @@ bool sameNumber(const QString& a, const QString& b);
 // (numbers typed before they were trimmed may still have them): a bill of `kind` when given,
 // else of any kind, other than the bill `exceptBill`.
 bool inUse(db::Connection& connection, const QString& billNo, std::optional<int> kind, qint64 exceptBill = 0);
-// The condition on fbillno, through its index, that holds every bill whose number without
-// spaces at either end may be one from `first` to `last`, which differ only in their running
-// numbers of one length; appends what it binds to `values`.
-QString numbersBetween(const QString& first, const QString& last, QVariantList& values);
-
 // The running number a new bill gets, and what was passed over to find it.
 struct Drawn {
     QString serial;
@@ -65,11 +76,13 @@ struct Drawn {
 };
 
 // The first freed number when `reuseFreed`, else the counter's next, passing over every number
-// that a stored bill of the kind carries on `date`. Only reads.
-Drawn drawNumber(db::Connection& connection, int kind, const NumberingRow& row, const QDate& date, bool reuseFreed);
+// that a stored bill of the kind carries on `date`. Only reads. `firstFree`: what
+// firstFreeQuery read for the counter of `row`, where it was read with it.
+Drawn drawNumber(db::Connection& connection, int kind, const NumberingRow& row, const QDate& date, bool reuseFreed,
+                 std::optional<qint64> firstFree = std::nullopt);
 // The same from the freed numbers given, none where they are not reused.
 Drawn drawNumber(db::Connection& connection, int kind, const NumberingRow& row, const QDate& date,
-                 const QList<qint64>& freed);
+                 const QList<qint64>& freed, std::optional<qint64> firstFree = std::nullopt);
 // The running number of a bill whose number `typed` the operator gave, and that number as typed
 // without spaces at either end: the freed number whose number on `date` it is (sameNumber),
 // else the counter's next that no stored bill carries and no freed entry waits for. Only reads.

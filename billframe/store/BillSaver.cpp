@@ -20,9 +20,6 @@ const QString kNoDate = QStringLiteral("1900-01-01");
 // A bill's lines go in groups of a power of two up to this many: one statement a group, and a
 // few statement texts serve every bill.
 constexpr int kLinesPerInsert = 64;
-// How many saves of other programs a new bill's save may let take their numbers before its
-// turn and still draw its own without a further look at the stored bills.
-constexpr int kNumberWindow = 32;
 // The bills' id counter, and its value in the save's own transaction.
 const QString kIdCounterRead = QStringLiteral("SELECT fmaxnum FROM tblMaxNum WHERE ftablename = 'ICStockBill'");
 const QString kIdCounter = QLatin1Char('(') + kIdCounterRead + QLatin1Char(')');
@@ -157,15 +154,15 @@ qint64 BillSaver::billIdFrom(const db::Recordset& taken)
 }
 
 billnumbering::Drawn BillSaver::takeNumber(const BillData& bill, const SaveContext& context,
-                                           const std::optional<billnumbering::NumberingRow>& row,
-                                           const std::optional<billnumbering::Drawn>& next, Writes& writes)
+                                           const billnumbering::NumberingReads& read, Writes& writes)
 {
-    if (!row)
+    if (!read.row)
         throw db::DbError(QStringLiteral("单据类型 %1 没有编号设置，单据不能保存").arg(context.kind));
     const billnumbering::Drawn drawn =
-        next                 ? *next
-        : context.typedNumbers ? billnumbering::typedNumber(m_db, context.kind, *row, bill.date, bill.numberText)
-                               : billnumbering::drawNumber(m_db, context.kind, *row, bill.date, context.reuseFreed);
+        context.typedNumbers
+            ? billnumbering::typedNumber(m_db, context.kind, *read.row, bill.date, bill.numberText)
+            : billnumbering::drawNumber(m_db, context.kind, *read.row, bill.date,
+                                        context.reuseFreed ? read.freed : QList<qint64>(), read.firstFree);
     if (!drawn.freed)
         writes << Statement{QStringLiteral("UPDATE tblMaxBillNo SET fbillno = ? WHERE fTypeId = ?"), {drawn.counter, context.kind}};
     // A freed number equal to the one taken, or already carried by a bill, is never offered again.
@@ -224,25 +221,28 @@ std::optional<SaveResult> BillSaver::insertAtOnce(const BillData& bill, const Sa
     if (!m_db.isServer() || context.typedNumbers || (context.check && !context.checksShortagesOnly))
         return std::nullopt;
     // The reads go inside the transaction, under a save's time limit; it holds nothing but its
-    // share of the writers' lock between the two exchanges.
+    // share of the writers' lock between the two exchanges. The search for the first free number
+    // made there loads the case-blind comparison of bill numbers and the index's pages, so the
+    // same search at the turn takes a moment.
     db::Transaction tx(m_db, db::Connection::Writing::Alongside);
     const QList<db::Recordset> read = m_db.queryAll(QList<Statement>{billnumbering::rowQuery(context.kind),
-                                                                    billnumbering::freedQuery(context.kind), {kIdCounterRead, {}}}
+                                                                    billnumbering::freedQuery(context.kind), {kIdCounterRead, {}},
+                                                                    billnumbering::firstFreeQuery(context.kind, bill.date)}
                                                     + columnReads());
-    if (read.size() > 3)
-        takeColumns(firstColumn(read.at(3)), firstColumn(read.at(4)));
+    if (read.size() > 4)
+        takeColumns(firstColumn(read.at(4)), firstColumn(read.at(5)));
     const std::optional<billnumbering::NumberingRow> row = billnumbering::rowFrom(read.at(0));
     if (!row || read.at(1).recordCount() > 0 || read.at(2).recordCount() == 0)
         return std::nullopt;
-    const NumberWindow window(*row, bill.date, kNumberWindow);
-    if (window.isEmpty())
+    // Without 序号 the number repeats: the long way says so.
+    if (!billnumbering::applyDate(row->pattern, bill.date, row->yearDigits).contains(QStringLiteral("序号")))
         return std::nullopt;
 
     // Everything else goes in one exchange: the lines under an id of their own, their stock, the
-    // turn, the bill's id and number, its head, and the commit. Where the number the counter
-    // gives is taken, or the stock would go below zero where the set forbids it or the context's
-    // check asks about it, a statement of the exchange fails, undoing it, and the save is made
-    // the long way, which says why or asks.
+    // turn, the bill's id and number (the first after the counter that no stored bill carries),
+    // its head, and the commit. Where the stock would go below zero where the set forbids it or
+    // the context's check asks about it, a statement of the exchange fails, undoing it, and the
+    // save is made the long way, which says why or asks.
     const qint64 unnumbered = -1 - m_db.sessionNumber();
     SaveResult result;
     Writes writes;
@@ -258,19 +258,16 @@ std::optional<SaveResult> BillSaver::insertAtOnce(const BillData& bill, const Sa
             refusals << writes.constLast().sql;
         }
     }
-    // What the number needs from the stored bills is read before the turn, which reads only counters.
-    writes << window.takenNoting(context.kind) << m_db.turnTaking()
+    writes << m_db.turnTaking()
            << Statement{QStringLiteral("UPDATE tblMaxNum SET fmaxnum = fmaxnum + 1 WHERE ftablename = 'ICStockBill'"), {}}
-           << Statement{QStringLiteral("UPDATE tblMaxBillNo SET fbillno = fbillno + 1 WHERE fTypeId = ?"), {context.kind}}
-           << window.refusalOfTaken(context.kind);
-    refusals << writes.constLast().sql;
+           << billnumbering::counterToFirstFree(context.kind, bill.date);
     // A close holds the writers' turn, so the periods read after it are the ones the bill meets.
     if (context.defaultStock != 0) {
         writes << PeriodClose::closedFailure(bill.date);
         refusals << writes.constLast().sql;
     }
     const qsizetype headAt = writes.size();
-    writes << headInsert(bill, context, takenAtTurn(window, context.kind))
+    writes << headInsert(bill, context, takenAtTurn(context.kind, bill.date))
            << Statement{QStringLiteral("UPDATE icstockbillentry SET finterid = %1 WHERE finterid = ?").arg(kIdCounter), {unnumbered}}
            << Statement{QStringLiteral("DELETE FROM tblBillNoAdd WHERE ftypeid = ? AND finterid = "
                                        "(SELECT fbillno FROM tblMaxBillNo WHERE fTypeId = ?)"),
@@ -297,17 +294,11 @@ std::optional<SaveResult> BillSaver::insertAtOnce(const BillData& bill, const Sa
     return result;
 }
 
-BillSaver::Taken BillSaver::takenAtTurn(const NumberWindow& window, int kind)
+BillSaver::Taken BillSaver::takenAtTurn(int kind, const QDate& date)
 {
-    Taken taken{Statement{kIdCounter, {}}};
-    for (const bool serial : {true, false}) {
-        Statement picked;
-        const QString counter = serial ? window.serialAt(QStringLiteral("fbillno"), picked.params)
-                                       : window.numberAt(QStringLiteral("fbillno"), picked.params);
-        picked.sql = QStringLiteral("(SELECT %1 FROM tblMaxBillNo WHERE fTypeId = ?)").arg(counter);
-        picked.params << kind;
-        taken << picked;
-    }
+    Taken taken{Statement{kIdCounter, {}}, Statement{}, Statement{}};
+    taken[1].sql = billnumbering::serialAtCounter(kind, taken[1].params);
+    taken[2].sql = billnumbering::numberAtCounter(kind, date, taken[2].params);
     return taken;
 }
 
@@ -341,8 +332,6 @@ SaveResult BillSaver::insertOnce(const BillData& bill, const SaveContext& contex
     if (context.typedNumbers && billnumbering::inUse(m_db, bill.numberText, std::nullopt))
         return SaveResult{BillRefusal{QStringLiteral("单据编号不能重复!")}};
 
-    std::optional<NumberWindow> window = numberWindow(bill, context);
-
     // Until it has its id, the bill's lines and their stock movement stand under an id of their
     // own that no stored bill has and no other save takes at the same time.
     const qint64 unnumbered = -1 - m_db.sessionNumber();
@@ -351,24 +340,20 @@ SaveResult BillSaver::insertOnce(const BillData& bill, const SaveContext& contex
     result.entryIds = insertLines(unnumbered, bill, 1, false, writes);
     writes << StockPosting::posting(unnumbered, context.stockSign) << StockPosting::emptiedRowsRemoval(unnumbered);
     const std::optional<PlaceMoves> places = newPlaceMoves(unnumbered, bill, context, writes);
-    if (window)
-        writes << window->query(context.kind);
     QList<db::Recordset> sent;
     if (std::optional<SaveResult> refused = sendChecked(std::exchange(writes, {}), sent, unnumbered, bill.date, context, {}, places))
         return *refused;
-    if (window)
-        window->take(sent.constLast());
 
-    // The turn, the id and the numbering row travel together; most saves need nothing more
-    // before their commit.
-    const QList<db::Recordset> read = m_db.queryAll(
-        {m_db.turnTaking(),
-         {QStringLiteral("UPDATE tblMaxNum SET fmaxnum = fmaxnum + 1 WHERE ftablename = 'ICStockBill' RETURNING fmaxnum"), {}},
-         billnumbering::rowQuery(context.kind)});
+    // The turn, the id, the numbering row, the freed numbers and the first free number after the
+    // counter travel together; most saves need nothing more before their commit.
+    const QList<db::Recordset> read =
+        m_db.queryAll(QList<Statement>{m_db.turnTaking(),
+                                       {QStringLiteral("UPDATE tblMaxNum SET fmaxnum = fmaxnum + 1 WHERE ftablename = 'ICStockBill' "
+                                                       "RETURNING fmaxnum"),
+                                        {}}}
+                      + billnumbering::numberingQueries(context.kind, bill.date));
     result.billId = billIdFrom(read.at(1));
-    const std::optional<billnumbering::NumberingRow> row = billnumbering::rowFrom(read.at(2));
-    const std::optional<billnumbering::Drawn> next = window && row ? window->drawn(*row) : std::nullopt;
-    const billnumbering::Drawn number = takeNumber(bill, context, row, next, writes);
+    const billnumbering::Drawn number = takeNumber(bill, context, billnumbering::numberingFrom(read.mid(2), bill.date), writes);
     if (number.repeats)
         return SaveResult{BillRefusal{QStringLiteral("单据编号%1已被使用。编号前缀中没有“序号”，编不出新的编号，"
                                                      "请在“单据编号管理”中给前缀加上“序号”后再保存。")
@@ -409,21 +394,6 @@ BillSaver::Statement BillSaver::headInsert(const BillData& bill, const SaveConte
     return {QStringLiteral("INSERT INTO icstockbill (%1) VALUES (%2,%3,%4,%5) RETURNING finterid, fBillNumber, fbillno")
                 .arg(columns.join(QLatin1Char(',')), taken.at(0).sql, placeholders(int(plain)), taken.at(1).sql, taken.at(2).sql),
             values};
-}
-
-std::optional<NumberWindow> BillSaver::numberWindow(const BillData& bill, const SaveContext& context)
-{
-    if (context.typedNumbers)
-        return std::nullopt;
-    const QList<db::Recordset> read = m_db.queryAll({billnumbering::rowQuery(context.kind), billnumbering::freedQuery(context.kind)});
-    const std::optional<billnumbering::NumberingRow> row = billnumbering::rowFrom(read.at(0));
-    // A freed number waiting could be taken by another save meanwhile, and be any number.
-    if (!row || read.at(1).recordCount() > 0)
-        return std::nullopt;
-    NumberWindow window(*row, bill.date, kNumberWindow);
-    if (window.isEmpty())
-        return std::nullopt;
-    return window;
 }
 
 std::optional<SaveResult> BillSaver::refusedAfter(Writes& writes, qint64 billId, QDate date, const SaveContext& context,

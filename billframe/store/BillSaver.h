@@ -2,7 +2,6 @@
 
 #include "billframe/store/BillLayout.h"
 #include "billframe/store/BillNumbering.h"
-#include "billframe/store/NumberWindow.h"
 #include "billframe/store/SaveContext.h"
 #include "billframe/store/SaveResult.h"
 #include "billframe/store/StockPosting.h"
@@ -50,8 +49,8 @@ private:
     // with the commit. Nothing where such a save does not fit the bill or the set as they stand,
     // or the number or the stock turned out otherwise at the turn: nothing was stored then.
     std::optional<SaveResult> insertAtOnce(const BillData& bill, const SaveContext& context);
-    // The id, running number and number that the counters moved at the turn stand for.
-    static Taken takenAtTurn(const NumberWindow& window, int kind);
+    // The id, running number and number on `date` that the counters moved at the turn stand for.
+    static Taken takenAtTurn(int kind, const QDate& date);
     // The id and numbers the head's INSERT returned.
     static void takeHead(const db::Recordset& head, SaveResult& result);
     // One attempt each, in a transaction of its own.
@@ -63,14 +62,10 @@ private:
     SaveResult committed(db::Transaction& tx, const Writes& writes, SaveResult result);
     // The bill id the UPDATE of the id counter returned, or the first one.
     qint64 billIdFrom(const db::Recordset& taken);
-    // The number drawn from `row`, or `next` where the window read before the turn gives it, and
-    // the writes that take it.
+    // The number drawn from what was read at the turn, and the writes that take it.
     billnumbering::Drawn takeNumber(const BillData& bill, const SaveContext& context,
-                                    const std::optional<billnumbering::NumberingRow>& row,
-                                    const std::optional<billnumbering::Drawn>& next, Writes& writes);
+                                    const billnumbering::NumberingReads& read, Writes& writes);
     QList<int> insertLines(qint64 billId, const BillData& bill, int nextEntryId, bool keepIds, Writes& writes) const;
-    // The numbers a new bill may take, read before its turn; nothing where its turn must draw as usual.
-    std::optional<NumberWindow> numberWindow(const BillData& bill, const SaveContext& context);
     Statement headInsert(const BillData& bill, const SaveContext& context, const Taken& taken) const;
     // What a save moved in the warehouses, for their check: a select of fitemid, fstockid, fqty
     // with what it binds, and what returning a changed bill's old lines took out of each place.

@@ -18,7 +18,7 @@ namespace {
 db::ConnectionPtr connectionApart()
 {
     QString error;
-    db::ConnectionPtr connection = db::SharedConnections::borrowApart(QStringLiteral("background"), session().stockFile(), &error);
+    db::ConnectionPtr connection = db::SharedConnections::borrowApart(session().stockFile(), &error);
     if (!connection)
         throw db::DbError(error);
     return connection;

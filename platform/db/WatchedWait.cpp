@@ -3,6 +3,7 @@
 #include <chrono>
 #include <mutex>
 #include <poll.h>
+#include <utility>
 
 namespace db {
 
@@ -13,9 +14,21 @@ constexpr int kSliceMs = 50;
 
 std::mutex watchersMutex;
 WatchedWait::Watchers watchers;
+thread_local const WatchedWait::Bound* boundOfThisThread = nullptr;
+
+class BoundWatcher : public WatchedWait::Watcher {
+public:
+    explicit BoundWatcher(const WatchedWait::Bound& bound) : m_bound(bound) {}
+    bool stillWanted() override { return m_bound.stillWanted(); }
+
+private:
+    const WatchedWait::Bound& m_bound;
+};
 
 std::unique_ptr<WatchedWait::Watcher> watcherOfThisThread()
 {
+    if (boundOfThisThread)
+        return std::make_unique<BoundWatcher>(*boundOfThisThread);
     WatchedWait::Watchers make;
     {
         const std::lock_guard<std::mutex> lock(watchersMutex);
@@ -30,6 +43,21 @@ void WatchedWait::watchWith(Watchers made)
 {
     const std::lock_guard<std::mutex> lock(watchersMutex);
     watchers = std::move(made);
+}
+
+WatchedWait::Bound::Bound(const std::atomic_bool& stop, std::chrono::steady_clock::time_point until)
+    : m_stop(stop), m_until(until), m_outer(std::exchange(boundOfThisThread, this))
+{
+}
+
+WatchedWait::Bound::~Bound()
+{
+    boundOfThisThread = m_outer;
+}
+
+bool WatchedWait::Bound::stillWanted() const
+{
+    return !m_stop && std::chrono::steady_clock::now() < m_until;
 }
 
 WatchedWait::WatchedWait() = default;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -22,6 +24,26 @@ public:
     using Watchers = std::function<std::unique_ptr<Watcher>()>;
     // From now on, the process's waits are watched by what `watchers` makes.
     static void watchWith(Watchers watchers);
+
+    // While it lasts, the waits of the thread that made it are watched by it instead: they end as
+    // stopped once `stop` is set (from any thread) or `until` has passed. For work run off the
+    // window's thread that a person may cancel, and that gives up after a time of its own.
+    class Bound {
+    public:
+        Bound(const std::atomic_bool& stop, std::chrono::steady_clock::time_point until);
+        ~Bound();
+        Bound(const Bound&) = delete;
+        Bound& operator=(const Bound&) = delete;
+
+        bool stillWanted() const;
+        // From now on only `stop` ends the waits: for work that may take long once it has begun.
+        void lift() { m_until = std::chrono::steady_clock::time_point::max(); }
+
+    private:
+        const std::atomic_bool& m_stop;
+        std::chrono::steady_clock::time_point m_until;
+        const Bound* m_outer;
+    };
 
     WatchedWait();
     ~WatchedWait();

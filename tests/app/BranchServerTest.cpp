@@ -127,13 +127,14 @@ TEST_F(BranchServerTest, APasswordWrittenInTheSetsNameIsNeverStoredShownOrTold)
     };
 
     {
-        // The refused password is not kept: the operator is asked for one, and turns it down.
+        // The refused password is not kept: the operator is told it was refused, is asked for
+        // one, and turns it down.
         prompts.onDialog(QStringLiteral("frmServerPassword"), [](QDialog&) { return int(QDialog::Rejected); });
         frmLogin w;
         EXPECT_FALSE(logIn(w, withPassword(wrong), QStringLiteral("管理员")));
         ASSERT_EQ(prompts.messages().size(), 1);
         EXPECT_TRUE(prompts.unexpected().isEmpty());
-        EXPECT_TRUE(prompts.lastMessage().startsWith(QStringLiteral("无法打开服务器上的账套：%1\n数据库服务器要求输入数据库用户的密码。").arg(kept)))
+        EXPECT_TRUE(prompts.lastMessage().startsWith(QStringLiteral("无法打开服务器上的账套：%1\n数据库服务器拒绝了数据库用户或密码。").arg(kept)))
             << prompts.lastMessage().toStdString();
         EXPECT_EQ(w.txt(0)->text(), kept);
         nowhere(w, wrong, "a wrong password");
@@ -199,6 +200,29 @@ TEST_F(BranchServerTest, AWrongPasswordTypedIsAskedForAgain)
     EXPECT_EQ(asked, (QStringList{QStringLiteral("数据库服务器要求输入数据库用户的密码："),
                                   QStringLiteral("数据库服务器拒绝了刚才的密码，请重新输入数据库用户的密码："),
                                   QStringLiteral("数据库服务器拒绝了刚才的密码，请重新输入数据库用户的密码：")}));
+    EXPECT_TRUE(prompts.unexpected().isEmpty()) << prompts.unexpected().join(QLatin1Char('|')).toStdString();
+}
+
+// A password kept in the password file that the server no longer takes (changed since) is
+// asked for, as a typed one the server refused is.
+TEST_F(BranchServerTest, AStalePasswordInThePasswordFileIsAskedFor)
+{
+    const QString password = QStringLiteral("St4le-new");
+    s_server->addRole(QStringLiteral("stale"), password);
+    QFile file(s_files->filePath(QStringLiteral("pgpass")));
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write(QStringLiteral("127.0.0.1:%1:*:stale:St4le-old\n").arg(s_port).toUtf8());
+    file.close();
+    const QString set = verified(QStringLiteral("stale"), s_server->authority());
+    int asked = 0;
+    prompts.onDialog(QStringLiteral("frmServerPassword"), [&asked, password](QDialog& d) {
+        ++asked;
+        static_cast<frmServerPassword&>(d).passwordBox()->setText(password);
+        return int(QDialog::Accepted);
+    });
+    frmLogin w;
+    EXPECT_TRUE(logIn(w, set, QStringLiteral("管理员"))) << prompts.messages().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(asked, 1);
     EXPECT_TRUE(prompts.unexpected().isEmpty()) << prompts.unexpected().join(QLatin1Char('|')).toStdString();
 }
 

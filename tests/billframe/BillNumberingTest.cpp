@@ -1,5 +1,8 @@
 #include "billframe/editor/EditorNumbering.h"
-#include "billframe/store/NumberWindow.h"
+#include "billframe/store/BillSaver.h"
+#include "common/mdlMain.h"
+#include "tests/billframe/RelayedBillFixture.h"
+#include "tests/support/OtherProgram.h"
 #include "tests/billframe/BillFixture.h"
 
 namespace {
@@ -152,45 +155,117 @@ TEST_F(BillNumberingTest, NoNumberWithoutARowOrWithUnusableYearDigits)
     EXPECT_EQ(serial, QStringLiteral("0009"));
 }
 
-// A save of a new bill reads, before its turn, which numbers after the counter stored bills
-// carry; in its turn, with the counter moved on by other saves meanwhile, it takes the number the
-// usual draw gives, or leaves the draw to it where that number lies outside what was read.
-TEST_F(BillNumberingTest, AWindowOfNumbersAfterTheCounterGivesWhatTheUsualDrawGives)
+// The first number after the counter that no stored bill of the kind carries, found by the
+// server in one statement: stored in another case or with spaces it is carried all the same, and
+// a bill of another kind carries nothing; past the width the number grows a digit.
+TEST_F(BillNumberingTest, TheFirstFreeNumberAfterTheCounterIsWhatTheUsualDrawGives)
 {
-    setRow(QStringLiteral("RK序号"), 95, 2, 2);
-    // Stored with other case and spaces, and one of another kind, which does not count.
-    const QList<QPair<QString, int>> stored = {
-        {QStringLiteral("rk97 "), 1}, {QStringLiteral(" RK98"), 1}, {QStringLiteral("RK99"), 3}};
+    const QList<QPair<QString, int>> stored = {{QStringLiteral("rk97 "), 1}, {QStringLiteral(" RK98"), 1},
+                                               {QStringLiteral("RK99"), 3}, {QStringLiteral("RK100"), 1}};
     qint64 id = 900;
     for (const auto& [number, kind] : stored)
         db().execute(QStringLiteral("INSERT INTO icstockbill (finterid, fbillno, fdate, ftrantype) VALUES (?, ?, '2013-05-14', ?)"),
                      {id++, number, kind});
-    NumberWindow window(*billnumbering::readRow(db(), 1), may14, 8);
-    const db::Connection::Statement query = window.query(1);
-    window.take(db().query(query.sql, query.params));
-
     struct Case {
         qint64 counter;
-        QString number;   // empty: outside the window, drawn the usual way
+        QString number;
     };
-    const Case cases[] = {{95, QStringLiteral("RK96")}, {96, QStringLiteral("RK99")}, {97, QStringLiteral("RK99")},
-                          {98, QStringLiteral("RK99")}, {99, QString()}, {94, QString()}};
+    const Case cases[] = {{94, QStringLiteral("RK95")}, {95, QStringLiteral("RK96")}, {96, QStringLiteral("RK99")},
+                          {98, QStringLiteral("RK99")}, {99, QStringLiteral("RK101")}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.counter);
         setRow(QStringLiteral("RK序号"), c.counter, 2, 2);
-        const billnumbering::NumberingRow row = *billnumbering::readRow(db(), 1);
-        const std::optional<billnumbering::Drawn> drawn = window.drawn(row);
-        ASSERT_EQ(drawn.has_value(), !c.number.isEmpty());
-        if (!drawn)
-            continue;
-        const billnumbering::Drawn usual = billnumbering::drawNumber(db(), 1, row, may14, false);
-        EXPECT_EQ(drawn->billNo, c.number);
-        EXPECT_EQ(drawn->billNo, usual.billNo);
-        EXPECT_EQ(drawn->serial, usual.serial);
-        EXPECT_EQ(drawn->counter, usual.counter);
+        EXPECT_EQ(billnumbering::getBillNo(state, 1, may14, 0, serial), c.number);
+        EXPECT_EQ(c.number, QStringLiteral("RK") + serial);
+        const db::Connection::Statement search = billnumbering::firstFreeQuery(1, may14);
+        EXPECT_EQ(billnumbering::firstFreeFrom(db().query(search.sql, search.params)), serial.toLongLong());
     }
+    // Without 序号 every running number gives one number: the counter's next, which repeats.
     setRow(QStringLiteral("PD月"), 4, 2, 2);
-    EXPECT_TRUE(NumberWindow(*billnumbering::readRow(db(), 1), may14, 8).isEmpty());
+    const db::Connection::Statement search = billnumbering::firstFreeQuery(1, may14);
+    EXPECT_EQ(billnumbering::firstFreeFrom(db().query(search.sql, search.params)), 5);
+}
+
+// A clerk far from the server: how many exchanges a new bill's number costs.
+class NumberExchangesTest : public RelayedBillFixture {
+protected:
+    void SetUp() override
+    {
+        RelayedBillFixture::SetUp();
+        if (IsSkipped())
+            return;
+        db().execute(QStringLiteral("UPDATE tblMaxBillNo SET fPreLetter = 'RK序号', fbillno = 9, flength = 4 WHERE fTypeId = 1"));
+        // The session's connection is open, as after a log-in.
+        mdlMain::DbScope opened;
+        ASSERT_TRUE(opened);
+        opened->scalar(QStringLiteral("SELECT 1"));
+    }
+
+    // Bills of the kind carrying the running numbers from `first` to `last`, the counter left as it is.
+    void storeNumbers(int first, int last)
+    {
+        for (int n = first; n <= last; ++n)
+            db().execute(QStringLiteral("INSERT INTO icstockbill (finterid, fbillno, fdate, ftrantype) VALUES (?, ?, '2024-05-14', 1)"),
+                         {9000 + n, QStringLiteral("RK%1").arg(n, 4, 10, QLatin1Char('0'))});
+    }
+
+    long roundTrips() const { return clerk->relay().roundTrips(); }
+    QString serial;
+};
+
+// 新增 and 复制 read the next number in one exchange, however many numbers after the counter
+// stored bills carry (others' saves that the counter read did not see yet).
+TEST_F(NumberExchangesTest, ANewBillsNumberIsFoundInOneExchangeHoweverManyAreTaken)
+{
+    storeNumbers(10, 49);
+    const long before = roundTrips();
+    EXPECT_EQ(billnumbering::getBillNo(state, 1, QDate(2024, 5, 14), 0, serial), QStringLiteral("RK0050"));
+    EXPECT_EQ(roundTrips() - before, 1);
+}
+
+// A save finds the first free number at its turn, in its two exchanges, without the long way.
+TEST_F(NumberExchangesTest, ASaveTakesTheFirstFreeNumberAtItsTurnInTwoExchanges)
+{
+    mdlMain::DbScope scope;
+    ASSERT_TRUE(scope);
+    BillSaver saver(*scope, layout());
+    // The first reads the columns too.
+    EXPECT_EQ(saver.insertBill(bill({{13, 1, 1}}), context()).billNo, QStringLiteral("RK0010"));
+    storeNumbers(11, 50);
+    const long before = roundTrips();
+    const SaveResult saved = saver.insertBill(bill({{13, 2, 3}}), context());
+    EXPECT_EQ(roundTrips() - before, 2);
+    EXPECT_EQ(saved.billNo, QStringLiteral("RK0051"));
+    EXPECT_EQ(storedBillNo(saved.billId), QStringLiteral("RK0051"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT fbillno FROM tblMaxBillNo WHERE fTypeId = 1")).toInt(), 51);
+}
+
+// Another computer saves bill after bill meanwhile, each taking the next number: every number
+// this one reads still costs it one exchange.
+TEST_F(NumberExchangesTest, EachNumberTakesOneExchangeWhileAnotherComputerSaves)
+{
+    const QString set = setPath();
+    testing_support::OtherProgram other([set](const testing_support::OtherProgram::Say& say) {
+        const db::ConnectionPtr c = db::Connection::open(set);
+        say("in");
+        for (int n = 10;; ++n) {
+            db::Transaction tx(*c);
+            c->execute(QStringLiteral("UPDATE tblMaxBillNo SET fbillno = ? WHERE fTypeId = 1"), {n});
+            c->execute(QStringLiteral("INSERT INTO icstockbill (finterid, fbillno, fdate, ftrantype) VALUES (?, ?, '2024-05-14', 1)"),
+                       {9000 + n, QStringLiteral("RK%1").arg(n, 4, 10, QLatin1Char('0'))});
+            tx.commit();
+        }
+    });
+    ASSERT_EQ(other.next(), QByteArray("in"));
+    const long before = roundTrips();
+    QString last;
+    for (int i = 0; i < 20; ++i) {
+        const QString number = billnumbering::getBillNo(state, 1, QDate(2024, 5, 14), 0, serial);
+        EXPECT_TRUE(number.startsWith(QStringLiteral("RK"))) << number.toStdString();
+        EXPECT_GE(number, last);
+        last = number;
+    }
+    EXPECT_EQ(roundTrips() - before, 20);
 }
 
 } // namespace

@@ -26,15 +26,15 @@ protected:
     long roundTrips() const { return clerk->relay().roundTrips(); }
 };
 
-// The module's bill name, the layout with the widths the designer chose, and the new bill's
-// number, as the clerk opens the inbound editor.
-TEST_F(OpeningRoundTripsTest, TheEditorOpensANewBillInAtMostThreeExchanges)
+// The module's bill name, then the layout with the widths the designer chose and the new bill's
+// number, the first free one after the counter, as the clerk opens the inbound editor.
+TEST_F(OpeningRoundTripsTest, TheEditorOpensANewBillInAtMostTwoExchanges)
 {
     const long before = roundTrips();
     state.start();
     frmMainBill editor(state);
     showEditor(editor);
-    EXPECT_LE(roundTrips() - before, 3);
+    EXPECT_LE(roundTrips() - before, 2);
 
     // It opens as it always has: numbered, with its columns, and a code typed is found.
     EXPECT_FALSE(editor.txtBillNo->text().isEmpty());

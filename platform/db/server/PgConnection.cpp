@@ -263,10 +263,10 @@ std::shared_ptr<Connection> PgConnection::open(const QString& uri, QString* erro
         return refused(error, ConnectRefusal::advice(uri, QStringLiteral("out of memory"), false));
     if (PQstatus(conn) != CONNECTION_OK) {
         const QString text = serverText(conn);
-        // A password typed or written in the name that the server refused is not tried again:
-        // the operator is asked for it anew.
-        const bool refusedPassword = !password.isEmpty() && PQconnectionUsedPassword(conn)
-                                     && text.contains(QLatin1String("password authentication failed"));
+        // A password that the server refused (typed, written in the name, or a stale one in
+        // ~/.pgpass) is not tried again: the operator is asked for it anew.
+        const bool refusedPassword =
+            PQconnectionUsedPassword(conn) && text.contains(QLatin1String("password authentication failed"));
         if (refusedPassword)
             ServerPasswords::remember(uri, QString());
         const bool needsPassword = PQconnectionNeedsPassword(conn) && password.isEmpty();

@@ -23,16 +23,10 @@ KeptMap& keptHere()
     return kept;
 }
 
-// A connection kept apart, and whether some thread works on it now.
-struct Apart {
-    ConnectionPtr connection;
-    bool busy = false;
-};
-
-// The connections kept apart, by purpose and set; guarded by apartGuard().
-QHash<QString, Apart>& keptApart()
+// The connections kept apart for each set that no thread works on now; guarded by apartGuard().
+QHash<QString, QList<ConnectionPtr>>& keptApart()
 {
-    static QHash<QString, Apart> kept;
+    static QHash<QString, QList<ConnectionPtr>> kept;
     return kept;
 }
 
@@ -41,6 +35,17 @@ QMutex& apartGuard()
     static QMutex guard;
     return guard;
 }
+
+// Counts closeAll(): a connection lent before is not kept again when its work ends.
+int& apartGeneration()
+{
+    static int generation = 0;
+    return generation;
+}
+
+// How many idle connections apart a set keeps: one for the reports' background reads and one
+// for the lists looked up while keys are typed, which may run at once.
+constexpr qsizetype kApartKept = 2;
 
 // What closing the connection did at the end of a piece of work: a transaction left open is undone.
 void endWork(Connection& connection)
@@ -83,37 +88,35 @@ ConnectionPtr borrow(const QString& setName, QString* error, const QString& requ
     return leased(kept.insert(setName, Kept{opened, {}}).value());
 }
 
-ConnectionPtr borrowApart(const QString& purpose, const QString& setName, QString* error)
+ConnectionPtr borrowApart(const QString& setName, QString* error)
 {
     if (!SetName::isServer(setName))
         return Connection::open(setName, error, Connection::OpenMode::ExistingFile);
-    const QString key = purpose + QLatin1Char('\n') + setName;
     ConnectionPtr connection;
+    int generation = 0;
     {
         const QMutexLocker locked(&apartGuard());
-        const auto it = keptApart().find(key);
-        // Another thread works on the kept one: this work gets one of its own, closed at its end.
-        if (it != keptApart().end() && it->busy)
-            return Connection::open(setName, error, Connection::OpenMode::ExistingFile);
-        if (it != keptApart().end() && !it->connection->closed()) {
-            it->busy = true;
-            connection = it->connection;
+        generation = apartGeneration();
+        QList<ConnectionPtr>& idle = keptApart()[setName];
+        while (!connection && !idle.isEmpty()) {
+            connection = idle.takeLast();
+            if (connection->closed())
+                connection.reset();
         }
     }
     // Opened outside the lock: the others' work need not wait for this server to answer.
-    if (!connection) {
+    if (!connection)
         connection = Connection::open(setName, error, Connection::OpenMode::ExistingFile);
-        if (!connection)
-            return nullptr;
-        const QMutexLocker locked(&apartGuard());
-        keptApart().insert(key, Apart{connection, true});
-    }
-    // Lent again only once its work has been ended here.
-    return ConnectionPtr(connection.get(), [connection, key](Connection* c) {
+    if (!connection)
+        return nullptr;
+    // Lent again only once its work has been ended here; kept where fewer are idle.
+    return ConnectionPtr(connection.get(), [connection, setName, generation](Connection* c) {
         endWork(*c);
         const QMutexLocker locked(&apartGuard());
-        if (const auto it = keptApart().find(key); it != keptApart().end() && it->connection == connection)
-            it->busy = false;
+        if (generation != apartGeneration())
+            return;
+        if (QList<ConnectionPtr>& idle = keptApart()[setName]; idle.size() < kApartKept)
+            idle.append(connection);
     });
 }
 
@@ -122,11 +125,29 @@ void closeAll()
     keptHere().clear();
     const QMutexLocker locked(&apartGuard());
     keptApart().clear();
+    ++apartGeneration();
 }
 
 void keepOnly(const QString& setName)
 {
     keptHere().removeIf([&](const auto& kept) { return kept.key() != setName; });
+}
+
+ConnectionPtr handOver(const QString& setName)
+{
+    KeptMap& kept = keptHere();
+    const auto it = kept.find(setName);
+    if (it == kept.end() || !it->lease.expired())
+        return nullptr;
+    ConnectionPtr connection = it->connection;
+    kept.erase(it);
+    return connection;
+}
+
+void adopt(const QString& setName, ConnectionPtr connection)
+{
+    if (connection)
+        keptHere().insert(setName, Kept{std::move(connection), {}});
 }
 
 int kept()

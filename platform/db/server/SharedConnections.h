@@ -25,17 +25,24 @@ namespace SharedConnections {
 // The calling thread's connection to `setName`, or nullptr with `error` as Connection::open
 // gives it. `requiredTable` is checked when the connection is opened.
 ConnectionPtr borrow(const QString& setName, QString* error = nullptr, const QString& requiredTable = QString());
-// A connection kept apart from the program's for work of one `purpose` (a query run in the
-// background) that must not share its transaction, lent to one thread at a time, whichever
-// thread that is: work of the same purpose that starts while another's runs gets a connection
-// of its own, closed when it lets go.
-ConnectionPtr borrowApart(const QString& purpose, const QString& setName, QString* error = nullptr);
+// A connection kept apart from the program's for work that must not share its transaction (a
+// report's query run in the background, the lists looked up while keys are typed), lent to one
+// thread at a time, whichever thread that is: a connection any such work kept before is lent
+// again, so that a report's first run opens none where the lists' is kept. Work that starts
+// while others run gets a connection of its own, kept afterwards while few are.
+ConnectionPtr borrowApart(const QString& setName, QString* error = nullptr);
 // Lets go of every connection the calling thread keeps, and of those kept apart: before a set
 // is dropped, or after its tables were made anew. One still borrowed closes when its last
 // borrower lets go.
 void closeAll();
 // The same for all but the one to `setName`: at a log-in, for the sets of the session before.
 void keepOnly(const QString& setName);
+// Takes the calling thread's kept connection to `setName` from it, for another thread to keep
+// (adopt) once this one is done with it: work run off the window's thread hands its connection
+// to the window's. Null where none is kept or it is still borrowed.
+ConnectionPtr handOver(const QString& setName);
+// Keeps `connection` to `setName` for the calling thread, in place of one it kept.
+void adopt(const QString& setName, ConnectionPtr connection);
 // How many connections the calling thread keeps.
 int kept();
 

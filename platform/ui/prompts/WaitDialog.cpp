@@ -14,8 +14,6 @@ namespace ui {
 
 namespace {
 
-// Work shorter than this ends without a dialog flashing up.
-constexpr int kShowAfterMs = 400;
 constexpr int kAskAgainMs = 500;
 
 } // namespace
@@ -54,7 +52,7 @@ void WaitDialog::reject()
 }
 
 void WaitDialog::run(QWidget* parent, const QString& text, const std::function<void()>& work,
-                     const std::function<void()>& cancel)
+                     const std::function<void()>& cancel, int showAfterMs)
 {
     QEventLoop loop;
     BackgroundWork thread(work);
@@ -71,7 +69,7 @@ void WaitDialog::run(QWidget* parent, const QString& text, const std::function<v
     showing.setSingleShot(true);
     connect(&showing, &QTimer::timeout, &loop, &QEventLoop::quit);
     thread.start();
-    showing.start(kShowAfterMs);
+    showing.start(showAfterMs);
     // Until the dialog shows, input waits (painting goes on): nothing starts the work twice.
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     showing.stop();

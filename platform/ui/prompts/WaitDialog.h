@@ -17,8 +17,9 @@ public:
     // threw. Work that takes more than a moment shows this dialog over `parent`, saying
     // `text`; 取消 (also Esc, or closing the dialog) calls `cancel` on this thread, and again
     // every half second until the work has ended, as a request may fall between two of its steps.
+    // The dialog shows once the work has lasted `showAfterMs`: shorter work ends without it flashing up.
     static void run(QWidget* parent, const QString& text, const std::function<void()>& work,
-                    const std::function<void()>& cancel);
+                    const std::function<void()>& cancel, int showAfterMs = 400);
 
     // The dialog stays until the work has ended: it only asks the work to stop.
     void reject() override;

@@ -5,6 +5,7 @@
 #include "platform/db/CancellableQuery.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/WatchedWait.h"
 #include "platform/db/server/ServerPasswords.h"
 #include "platform/db/server/WaitLimit.h"
 #include "tests/support/AccountSetFixture.h"
@@ -17,6 +18,7 @@
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -176,6 +178,41 @@ TEST_F(ServerWaitsTest, ClaimsAreLetGoAtOnceWhileTheWatcherWaitsForAStalledServe
     letGo.restart();
     second.reset();
     EXPECT_LT(letGo.elapsed(), 2000);
+}
+
+// Work run off the window's thread (a log-in) waits under a bound of its own: 取消 pressed on the
+// window's thread ends its wait at once, and so does the bound's time passing.
+TEST_F(ServerWaitsTest, AWaitOffTheWindowsThreadEndsWhenCancelledOrWhenItsBoundPasses)
+{
+    struct Case {
+        const char* what;
+        int cancelAfterMs;   // -1: never
+        int boundMs;
+    };
+    for (const Case& c : {Case{"cancelled", 300, 30000}, Case{"bound passed", -1, 1000}}) {
+        SCOPED_TRACE(c.what);
+        std::atomic_bool stop{false};
+        qint64 waited = -1;
+        db::DbError::Kind kind = db::DbError::Kind::Failed;
+        std::thread work([&] {
+            const db::ConnectionPtr connection = db::Connection::open(setPath());
+            ASSERT_TRUE(connection);
+            const db::WatchedWait::Bound bound(stop, std::chrono::steady_clock::now() + std::chrono::milliseconds(c.boundMs));
+            QElapsedTimer waiting;
+            waiting.start();
+            kind = testing_support::failureOf([&] { connection->scalar(QStringLiteral("SELECT pg_sleep(20)")); }).kind();
+            waited = waiting.elapsed();
+        });
+        if (c.cancelAfterMs >= 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(c.cancelAfterMs));
+            stop = true;
+        }
+        work.join();
+        EXPECT_EQ(kind, db::DbError::Kind::Disconnected);
+        const int ends = c.cancelAfterMs >= 0 ? c.cancelAfterMs : c.boundMs;
+        EXPECT_GE(waited, ends - 100);
+        EXPECT_LT(waited, ends + 1500);
+    }
 }
 
 TEST_F(ServerWaitsTest, TheColumnsASaveReadsAreGivenUpOnWithinSecondsWhenTheServerFallsSilent)

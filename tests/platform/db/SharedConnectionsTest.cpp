@@ -72,7 +72,7 @@ TEST_F(SharedConnectionsTest, ASetsConnectionOutlivesEachPieceOfWork)
     db::Connection* apart[2] = {};
     for (db::Connection*& seen : apart)
         std::thread([&] {
-            const db::ConnectionPtr c = db::SharedConnections::borrowApart(QStringLiteral("background"), setPath());
+            const db::ConnectionPtr c = db::SharedConnections::borrowApart(setPath());
             seen = c.get();
             EXPECT_EQ(c->scalar(QStringLiteral("SELECT count(*) FROM shared_rows")).toInt(), 0);
         }).join();
@@ -227,18 +227,40 @@ TEST_F(SharedConnectionsTest, ALongSessionsStatementsStayPreparedWhileABatchNeed
     EXPECT_EQ(read.at(1).row(0).at(0).toInt(), 0);
 }
 
+// Work run on another thread (a log-in's) hands the connection it opened to the window's thread,
+// which keeps it for the session's work: no new connection, and the other thread keeps none.
+TEST_F(SharedConnectionsTest, AConnectionHandedOverFromAnotherThreadIsKeptHere)
+{
+    db::SharedConnections::closeAll();
+    db::ConnectionPtr handed;
+    const db::Connection* opened = nullptr;
+    std::thread([&] {
+        {
+            const db::ConnectionPtr c = db::SharedConnections::borrow(setPath());
+            opened = c.get();
+            // Still borrowed, it is nobody's to hand over.
+            EXPECT_EQ(db::SharedConnections::handOver(setPath()), nullptr);
+        }
+        handed = db::SharedConnections::handOver(setPath());
+        EXPECT_EQ(db::SharedConnections::kept(), 0);
+    }).join();
+    ASSERT_TRUE(handed);
+    db::SharedConnections::adopt(setPath(), std::move(handed));
+    EXPECT_EQ(db::SharedConnections::kept(), 1);
+    EXPECT_EQ(db::SharedConnections::borrow(setPath()).get(), opened);
+}
+
 TEST_F(SharedConnectionsTest, WorkKeptApartThatStartsWhileAnotherRunsGetsAConnectionOfItsOwn)
 {
     if (!onServer())
         GTEST_SKIP() << "a server set's kept connections";
-    const QString purpose = QStringLiteral("background");
     std::atomic<int> started{0};
     qint64 sessions[2] = {};
     db::Connection* used[2] = {};
     std::vector<std::thread> threads;
     for (int t = 0; t < 2; ++t)
         threads.emplace_back([&, t] {
-            const db::ConnectionPtr c = db::SharedConnections::borrowApart(purpose, setPath());
+            const db::ConnectionPtr c = db::SharedConnections::borrowApart(setPath());
             used[t] = c.get();
             // Each works in a transaction of its own while the other does.
             db::Transaction reading(*c);
@@ -253,7 +275,7 @@ TEST_F(SharedConnectionsTest, WorkKeptApartThatStartsWhileAnotherRunsGetsAConnec
     EXPECT_NE(used[0], used[1]);
     EXPECT_NE(sessions[0], sessions[1]);
     // Once both have let go, the kept one is lent again.
-    const db::ConnectionPtr again = db::SharedConnections::borrowApart(purpose, setPath());
+    const db::ConnectionPtr again = db::SharedConnections::borrowApart(setPath());
     EXPECT_TRUE(again->sessionNumber() == sessions[0] || again->sessionNumber() == sessions[1]);
 }
 

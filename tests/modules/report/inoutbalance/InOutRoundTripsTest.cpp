@@ -8,12 +8,14 @@
 #include "modules/report/inoutbalance/InOutSummary.h"
 #include "modules/report/inoutbalance/ItemInOutDateFind.h"
 #include "modules/report/inoutbalance/ItemInOutDateResult.h"
+#include "platform/db/server/SharedConnections.h"
 #include "platform/ui/input/DatePicker.h"
 #include "platform/ui/grid/FlexGrid.h"
 #include "tests/modules/report/inoutbalance/InOutFixture.h"
 #include "tests/support/RelayedClerk.h"
 
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -71,6 +73,35 @@ TEST_F(InOutRoundTripsTest, AMonthsSummaryShowsInAtMostThreeExchanges)
     EXPECT_EQ(rowText(*w->vsf1, 3), QStringLiteral("3|A01|物料A01|M|个|22|10.909090909|240|6|11.333333333|68||||28|11|308|5|50"));
     EXPECT_EQ(w->vsf1->text(6, inoutsummary::Name), QStringLiteral("合计"));
     EXPECT_NEAR(w->vsf1->columnWidthTwips(Shown), Twips, 15) << "to a pixel";
+    w->close();
+}
+
+// The lists a clerk's typing looked up kept a connection apart: the report's first run reads on
+// it and opens none of its own.
+TEST_F(InOutRoundTripsTest, AReportsFirstRunOpensNoConnectionWhereOneIsKeptApart)
+{
+    db::SharedConnections::closeAll();
+    std::thread([set = clerk->set()] {
+        const db::ConnectionPtr lists = db::SharedConnections::borrowApart(set);
+        ASSERT_TRUE(lists);
+        lists->scalar(QStringLiteral("SELECT 1"));
+    }).join();
+    mdlMain::DbScope opened;
+    opened->scalar(QStringLiteral("SELECT 1"));
+    prompts.onDialog(QStringLiteral("ItemInOutDateFind"), [](QDialog& d) {
+        auto& find = static_cast<ItemInOutDateFind&>(d);
+        find.DTPicker1->setIsoText(QStringLiteral("2026-02-01"));
+        find.DTPicker2->setIsoText(QStringLiteral("2026-02-28"));
+        find.cmdXPOK_Click();
+        return d.result();
+    });
+    const long connections = clerk->relay().connections();
+    clsReport reports;
+    reports.inOutSumDate(QStringLiteral("/x/book.avi"), QString::fromLatin1(IclsReport::InOutSumDateCode));
+    EXPECT_EQ(clerk->relay().connections(), connections);
+    auto* w = openWindow<ItemInOutDateResult>(QStringLiteral("ItemInOutDateResult"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->vsf1->rowCount(), 2 + 5);
     w->close();
 }
 

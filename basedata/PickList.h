@@ -15,7 +15,8 @@ struct PickedGood {
 class PickList {
 public:
     // Leaves exactly `goods` as the user's rows, in the given order, each with its goods unit,
-    // in one transaction: on an error the old rows stay.
+    // in one transaction: on an error the old rows stay. A server set the program logged in to
+    // keeps them as the rows of the operator it knows, whatever `userId` says.
     static void replace(db::Connection& connection, int userId, const QList<PickedGood>& goods);
 };
 

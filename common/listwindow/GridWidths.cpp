@@ -4,6 +4,7 @@
 #include "common/mdlMain.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/server/OperatorProof.h"
 #include "platform/ui/grid/ColumnWidths.h"
 #include "platform/ui/prompts/PromptService.h"
 
@@ -61,6 +62,18 @@ void storePresets(db::Connection& connection, const QString& key, const ui::Colu
 // for them.
 void store(db::Connection& connection, const QString& key, const ui::ColumnWidths& grid, int type)
 {
+    if (db::OperatorProof::throughFunctions(connection)) {
+        QStringList widths;
+        for (int col = 0; col < grid.columnCount(); ++col)
+            widths << QString::number(grid.columnWidthTwips(col));
+        const db::Connection::Statement call{QStringLiteral("SELECT api.store_widths(?, ?, CAST(? AS integer[]))"),
+                                             {key, type, QString(QLatin1Char('{') + widths.join(QLatin1Char(',')) + QLatin1Char('}'))}};
+        db::Transaction stored(connection, db::Connection::Writing::Aside);
+        db::OperatorProof::callAll(connection, {call},
+                                   [&stored](const QList<db::Connection::Statement>& calls) { return stored.commitAfter(calls); });
+        known().insert(knownKey(connection.filePath(), key, type), widthsOf(grid));
+        return;
+    }
     QList<db::Connection::Statement> writes;
     writes.reserve(grid.columnCount() + 1);
     writes.append({QStringLiteral("DELETE FROM t_GS_tableInfo WHERE ftablename = ? AND ftype = ?"), {key, type}});

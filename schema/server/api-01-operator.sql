@@ -42,7 +42,9 @@ BEGIN
         RETURN false;
     END IF;
     -- A table of that name the caller made is not ours to drop: the log-in fails.
-    DROP TABLE IF EXISTS pg_temp.api_operator;
+    IF to_regclass('pg_temp.api_operator') IS NOT NULL THEN
+        DROP TABLE pg_temp.api_operator;
+    END IF;
     CREATE TEMPORARY TABLE api_operator (fuserid integer NOT NULL);
     INSERT INTO pg_temp.api_operator VALUES (p_user);
     RETURN true;

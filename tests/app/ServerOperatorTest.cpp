@@ -3,11 +3,14 @@
 // or fake it; proved again by a renewed session without the operator being asked.
 #include "app/login/LoginCheck.h"
 #include "app/users/UserAdmin.h"
+#include "basedata/PickList.h"
+#include "common/listwindow/GridWidths.h"
 #include "common/PasswordHash.h"
 #include "common/Session.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/server/OperatorProof.h"
+#include "platform/ui/grid/ColumnWidths.h"
 #include "tests/support/AccountSetFixture.h"
 #include "tests/support/SetClerks.h"
 
@@ -175,6 +178,43 @@ TEST_F(ServerOperatorTest, AnOlderSetGainsTheFunctionsAtTheOwnersLogIn)
     ASSERT_TRUE(login(QStringLiteral("仓管员"), storePassword).ok);
     EXPECT_EQ(operatorOn(*opened(clerks->set())), storeId);
     EXPECT_EQ(login(QStringLiteral("仓管员"), QStringLiteral("wrong")).message, QStringLiteral("密码不正确！"));
+}
+
+// Widths as a list keeps them, fixed.
+class KeptWidths : public ui::ColumnWidths {
+public:
+    explicit KeptWidths(QList<int> twips) : m_twips(std::move(twips)) {}
+    int columnCount() const override { return int(m_twips.size()); }
+    int columnWidthTwips(int col) const override { return m_twips.at(col); }
+    void setColumnWidthTwips(int col, int twips) override { m_twips[col] = twips; }
+    void fitColumnsToContents() override {}
+
+private:
+    QList<int> m_twips;
+};
+
+// The pick list and the lists' widths a clerk's program keeps go through the set's functions:
+// the pick list is the logged-in operator's, whoever the program names, and another's stays.
+TEST_F(ServerOperatorTest, TheOperatorsOwnSettingsAreKeptForTheOperatorTheServerKnows)
+{
+    ASSERT_TRUE(login(QStringLiteral("仓管员"), storePassword).ok);
+    db().execute(QStringLiteral("INSERT INTO tblItemInput (fitemid, fqty, fuserid) VALUES (13, 7, ?)"), {adminId});
+    const db::ConnectionPtr own = opened(clerks->set());
+    basedata::PickList::replace(*own, adminId, {{30, 5}, {14, 1.5}, {22, 0}});
+    const QString picked = QStringLiteral("SELECT fitemid, fqty, funitid = (SELECT c.funitid FROM icitem AS c WHERE c.fitemid = i.fitemid) "
+                                          "FROM tblItemInput AS i WHERE fuserid = ? ORDER BY fEntryId");
+    EXPECT_EQ(db().query(picked, {storeId}).rows(), QList<QVariantList>({{30, 5.0, true}, {14, 1.5, true}, {22, 0.0, true}}));
+    EXPECT_EQ(db().query(QStringLiteral("SELECT fitemid, fqty FROM tblItemInput WHERE fuserid = ?"), {adminId}).rows(),
+              QList<QVariantList>({{13, 7.0}}));
+
+    gridwidths::store(*own, QStringLiteral("frmTest"), KeptWidths({1200, 800, 2400}), 3);
+    EXPECT_EQ(db().query(QStringLiteral("SELECT fsequence, fwidth FROM t_GS_tableInfo WHERE ftablename = 'frmTest' AND ftype = 3 "
+                                        "ORDER BY fsequence")).rows(),
+              QList<QVariantList>({{0, 1200}, {1, 800}, {2, 2400}}));
+    // A session that never logged in writes neither.
+    const db::ConnectionPtr bare = opened(clerks->set() + QStringLiteral("&application_name=psql"));
+    EXPECT_EQ(refusalOf(*bare, QStringLiteral("SELECT api.replace_pick_list('{13}', '{1}')")), kNoOperator);
+    EXPECT_EQ(refusalOf(*bare, QStringLiteral("SELECT api.store_widths('frmTest', 3, '{1}')")), kNoOperator);
 }
 
 } // namespace

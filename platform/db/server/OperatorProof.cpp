@@ -92,7 +92,7 @@ void renew(const QString& uri, int userId, const QByteArray& key)
         k.proofs.insert(uri, Proof{userId, key});
 }
 
-QList<Recordset> callAll(Connection& c, const QList<Connection::Statement>& calls)
+QList<Recordset> callAll(Connection& c, const QList<Connection::Statement>& calls, const Send& send)
 {
     // A session the server closed while idle is renewed first, so that the proof goes with the calls.
     c.renewIfLost();
@@ -108,7 +108,7 @@ QList<Recordset> callAll(Connection& c, const QList<Connection::Statement>& call
     }
     const Session session = sessionOf(c);
     try {
-        QList<Recordset> answers = c.queryAll(statements);
+        QList<Recordset> answers = send ? send(statements) : c.queryAll(statements);
         if (proving) {
             const QMutexLocker locked(&k.mutex);
             if (passed(answers.takeFirst()))

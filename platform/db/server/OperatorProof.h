@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 namespace db {
 
 // The operator a program logged in as on a server set, proved to the server on each of the
@@ -29,10 +31,12 @@ bool throughFunctions(const Connection& c);
 // user, its sessions prove the new `key` from now on.
 void renew(const QString& uri, int userId, const QByteArray& key);
 // Runs `calls` of the set's functions in one exchange, after the proof where the session of `c`
-// has not yet given it, and returns their answers. A session whose operator went with a
+// has not yet given it, and returns their answers; `send` sends them (by default queryAll; a
+// transaction's commitAfter sends the commit with them). A session whose operator went with a
 // transaction undone is told as a conflict, so that the work runs again and proves it anew.
 // Throws DbError.
-QList<Recordset> callAll(Connection& c, const QList<Connection::Statement>& calls);
+using Send = std::function<QList<Recordset>(const QList<Connection::Statement>&)>;
+QList<Recordset> callAll(Connection& c, const QList<Connection::Statement>& calls, const Send& send = {});
 
 } // namespace OperatorProof
 

@@ -30,6 +30,7 @@ struct BillProfile {
         QString name;       // object name of the menu entry
         QString caption;
         std::function<void(frmMainBill&)> run;
+        bool allKindsOnly = false;   // offered only while the set keeps all its kinds
     };
 
     int kind = 0;
@@ -40,6 +41,7 @@ struct BillProfile {
     SaveCheck saveCheck{};               // after posting, inside the save; see SaveContext
     bool saveCheckOnShortagesOnly = false;   // the check asks only about stock taken below zero
     bool sellingPrices = false;          // lines priced to a customer (SaleLinePrices); right "04" sees the cost
+    bool countsByShelf = false;          // a count typed as counted quantities (CountLines), all kinds kept
     QList<EditCommand> editCommands{};
     JournalProfile journal{};            // query dialog and journal, with their settings keys
 

@@ -5,24 +5,12 @@
 
 #include <cmath>
 
-namespace {
-
-int columnOf(const BillLayout& layout, const char* fieldName)
-{
-    for (const BillColumn& c : layout.columns)
-        if (c.fieldName.compare(QLatin1String(fieldName), Qt::CaseInsensitive) == 0)
-            return c.col;
-    return 0;
-}
-
-} // namespace
-
 SaleLinePrices::SaleLinePrices(ui::SpreadGrid& grid, const BillLayout& layout, bool maySeeCost)
     : m_grid(grid),
       m_qtyCol(layout.roles.qty),
       m_goodsCol(layout.roles.itemCode),
-      m_priceCol(columnOf(layout, "fSalePrice")),
-      m_amountCol(columnOf(layout, "famountTax")),
+      m_priceCol(layout.columnOf(QStringLiteral("fSalePrice"))),
+      m_amountCol(layout.columnOf(QStringLiteral("famountTax"))),
       m_showsCost(maySeeCost)
 {
     if (!active() || maySeeCost)

@@ -14,6 +14,7 @@
 #include "billframe/store/BillSaver.h"
 #include "billframe/editor/EditorOptions.h"
 #include "billframe/editor/HeadLookup.h"
+#include "billframe/editor/CountLines.h"
 #include "billframe/editor/SaleLinePrices.h"
 #include "billframe/editor/SaveRefusal.h"
 #include "billframe/editor/frmTip.h"
@@ -351,6 +352,8 @@ void frmMainBill::buildGridColumns()
     if (m_state.profile.sellingPrices)
         m_salePrices = std::make_unique<SaleLinePrices>(
             *fps1, m_layout, mdlMain::hasRight(session().rights, session().isAdmin(), m_state.profile.right("04")));
+    if (m_state.profile.countsByShelf)
+        m_countLines = std::make_unique<CountLines>(*fps1, m_layout, session().allKinds());
 }
 
 void frmMainBill::readOptions()
@@ -773,6 +776,7 @@ void frmMainBill::showBillState(const StoredBill& bill)
     }
     setSumCell(fps1->activeRow(), fps1->activeCol());
     showSellingPrices();
+    showBookQuantities();
     m_isChanged = false;
     m_unsettled.reset();
     updateTotals();

@@ -15,6 +15,7 @@
 #include <optional>
 
 class QAction;
+namespace db { class Connection; }
 class QTimer;
 class QLabel;
 class QLineEdit;
@@ -22,6 +23,7 @@ class QMenu;
 class QMenuBar;
 class BillHeadPanel;
 class SaleLinePrices;
+class CountLines;
 class HeadLookup;
 struct PickedGood;
 class clsBaseItem;
@@ -102,6 +104,12 @@ public:
     bool isFromJournal() const { return m_fromJournal; }
     const QString& serial() const { return m_serial; }
     HeadLookup* headLookup(int index) const { return m_lookups.value(index - 1); }
+    // A count's lines as counted; nullptr for another kind.
+    CountLines* countLines() const { return m_countLines.get(); }
+    // The warehouse a count's lines are booked in: the head's, else the default one.
+    qint64 countedWarehouse() const;
+    // The book quantities of the counted warehouse at the bill's date, this bill left out.
+    QHash<qint64, double> bookQuantities(db::Connection& connection) const;
     ui::ListPopup* cmbEntry = nullptr;
     bool saveSucceeded() const { return m_saveSucceeded; }
     int AfterSaveNew = 1;
@@ -182,6 +190,8 @@ private:
     bool scansGoods(int col) const;
     void takeScannedGoods(int row, int col, std::optional<double> stockCost);
     void refuseUnknownScan(int row, int col, const QString& text);
+    void bookCountedGoods(int row);
+    void showBookQuantities();
     bool priceIsEmpty(int row) const;
     bool takesPurchasePrice(int row) const;
     bool takesStockCost(int row) const;
@@ -260,6 +270,7 @@ private:
     std::unique_ptr<clsBaseItem> m_baseItem;
     std::unique_ptr<clsOtherBase> m_otherBase;
     std::unique_ptr<SaleLinePrices> m_salePrices;   // a bill priced to a customer
+    std::unique_ptr<CountLines> m_countLines;       // a count typed as counted
     bool m_isChanged = false;
     bool m_saveSucceeded = false;
     // The last save, whose answer was lost, and which may be in the set.

@@ -2,6 +2,7 @@
 #include "billframe/editor/frmMainBill.h"
 
 #include "billframe/BillModuleState.h"
+#include "common/Session.h"
 #include "billframe/editor/EditorNumbering.h"
 #include "billframe/editor/MessageIcon.h"
 #include "billframe/store/BillActions.h"
@@ -110,9 +111,13 @@ void frmMainBill::buildMenus(QMenuBar* bar)
     stock->setShortcut(QKeySequence(Qt::Key_F12));
     stock->setVisible(false);
     addMenuItem(edit, QStringLiteral("MenuLockCols"), QStringLiteral("设置锁定列"));
-    if (!m_state.profile.editCommands.isEmpty())
+    QList<BillProfile::EditCommand> commands;
+    for (const BillProfile::EditCommand& command : m_state.profile.editCommands)
+        if (!command.allKindsOnly || session().allKinds())
+            commands << command;
+    if (!commands.isEmpty())
         edit->addSeparator();
-    for (const BillProfile::EditCommand& command : m_state.profile.editCommands) {
+    for (const BillProfile::EditCommand& command : commands) {
         connect(addMenuItem(edit, command.name, command.caption), &QAction::triggered, this,
                 [this, run = command.run] { run(*this); });
     }

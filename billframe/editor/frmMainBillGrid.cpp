@@ -9,6 +9,7 @@
 #include "billframe/editor/LookupLists.h"
 #include "billframe/editor/LookupSearch.h"
 #include "billframe/editor/PickedGoods.h"
+#include "billframe/editor/CountLines.h"
 #include "billframe/editor/SaleLinePrices.h"
 #include "billframe/store/BillData.h"
 #include "common/Session.h"
@@ -262,6 +263,7 @@ void frmMainBill::fillFoundGoods(int row, int col, std::optional<double> stockCo
     if (const int h = roles.itemField[7]; h != 0)
         fps1->setCell(row, h, ui::CellData{found.fHName1, found.fHNumber1, found.fH1});
     offerSellingPrice(row);
+    bookCountedGoods(row);
 }
 
 // The cells a row takes from its goods item; a rejected code also loses the price and the
@@ -352,6 +354,8 @@ void frmMainBill::fps1_Change(int row, int col)
     setSumCell(row, col);
     if (m_salePrices)
         m_salePrices->edited(row, col);
+    if (m_countLines)
+        m_countLines->edited(row, col);
     updateTotals();
 }
 

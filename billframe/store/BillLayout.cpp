@@ -86,6 +86,14 @@ void BillLayout::markChosenWidths(const db::Recordset& rs)
                              && column.widthTwips != starting.value(column.col, BillColumn::DefaultWidthTwips);
 }
 
+int BillLayout::columnOf(const QString& fieldName) const
+{
+    for (const BillColumn& c : columns)
+        if (c.fieldName.compare(fieldName, Qt::CaseInsensitive) == 0)
+            return c.col;
+    return 0;
+}
+
 void BillLayout::addHeadRow(const db::Recordset& rs)
 {
     HeaderField field;

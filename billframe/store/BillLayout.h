@@ -35,6 +35,8 @@ public:
     int gridColumnCount() const { return layoutColumns + HiddenColumns; }
     // Quantity letter "#*" price letter "#"; empty without both columns.
     QString amountFormula() const;
+    // The column of `fieldName` (without regard to case); 0 when none.
+    int columnOf(const QString& fieldName) const;
     // Columns the save writes, in column order: 1 .. count - 4 with the insert flag.
     QList<BillColumn> storedColumns() const;
 

@@ -52,12 +52,35 @@ QString sumsSql(qint64 defaultStock, QVariantList& params)
 
 } // namespace
 
-QString movementsSql(qint64 defaultStock, QVariantList& params)
+namespace {
+
+// The counted balance rows and the lines `where` picks among the bills not cancelled.
+QString movementsWhere(const QString& where, const QVariantList& whereParams, qint64 defaultStock, QVariantList& params)
 {
     params << defaultStock;
     const QString balances = QStringLiteral("SELECT bal.fitemid, %1 AS fstockid, bal.fqty FROM tblStockBal AS bal WHERE %2")
                                  .arg(warehouse(QStringLiteral("bal.fstockid")), OpeningRule::countedBalance(QStringLiteral("bal")));
-    return balances + QStringLiteral(" UNION ALL ") + linesSql(QStringLiteral("h.fcancellation = 0"), {}, defaultStock, params);
+    return balances + QStringLiteral(" UNION ALL ")
+         + linesSql(QStringLiteral("h.fcancellation = 0") + where, whereParams, defaultStock, params);
+}
+
+} // namespace
+
+QString movementsSql(qint64 defaultStock, QVariantList& params)
+{
+    return movementsWhere(QString(), {}, defaultStock, params);
+}
+
+Quantities at(db::Connection& connection, qint64 defaultStock, const QDate& date, qint64 exceptBill)
+{
+    // Dates are ISO text that may carry a time: before the next day is up to the end of `date`.
+    QVariantList params{Places};
+    const QString moves = movementsWhere(QStringLiteral(" AND h.fdate < ? AND h.finterid <> ?"),
+                                         {date.addDays(1).toString(Qt::ISODate), exceptBill}, defaultStock, params);
+    return quantities(connection,
+                      QStringLiteral("SELECT fitemid, fstockid, fqty FROM (SELECT fitemid, fstockid, round(total(fqty), ?) AS fqty "
+                                     "FROM (%1) AS moves GROUP BY fitemid, fstockid) AS sums WHERE fqty <> 0").arg(moves),
+                      params);
 }
 
 void rebuild(db::Connection& connection, qint64 defaultStock)

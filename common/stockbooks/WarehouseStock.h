@@ -2,6 +2,7 @@
 
 #include "platform/db/Connection.h"
 
+#include <QDate>
 #include <QMap>
 #include <QPair>
 #include <QString>
@@ -54,6 +55,10 @@ db::Connection::Statement initialPosting(qint64 itemId, int sign, qint64 default
 QString placeOf(const QString& column, qint64 defaultStock);
 
 Quantities current(db::Connection& connection);
+// The book quantities at the end of `date`: the counted balance rows and the lines of the bills
+// dated up to it that are not cancelled, bill `exceptBill` left out (a count being typed does
+// not count itself). Places at 0 are left out.
+Quantities at(db::Connection& connection, qint64 defaultStock, const QDate& date, qint64 exceptBill = 0);
 // The set's warehouses, id and name, by code.
 QList<QPair<qint64, QString>> warehouses(db::Connection& connection);
 // What the table should hold by the rebuild, places left at 0 left out.

@@ -3,6 +3,7 @@
 #include "billframe/BillModuleState.h"
 #include "billframe/BillProfile.h"
 #include "billframe/store/ColumnRoles.h"
+#include "modules/pd/CountSheet.h"
 
 namespace pdmodule {
 
@@ -30,6 +31,9 @@ const BillProfile& profile()
                                .linePrice = BillProfile::LinePrice::StockCostAlways,
                                .refusesEmptyQuantity = false,
                                .loadKeepsSigns = true,
+                               .countsByShelf = true,
+                               .editCommands = {{QStringLiteral("MenuCountSheet"), QStringLiteral("打印盘点表"), CountSheet::print, true},
+                                                {QStringLiteral("MenuCountAll"), QStringLiteral("加入仓库全部货品"), CountSheet::addAll, true}},
                                .journal = journal()};
     return p;
 }

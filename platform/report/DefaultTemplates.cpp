@@ -431,6 +431,42 @@ Template DefaultTemplates::withShopName(Template t)
     return t;
 }
 
+Template DefaultTemplates::countSheet()
+{
+    Template t = frame(QStringLiteral("盘点表"), false);
+    const int body = t.page.bodyRect().width();
+    headerLine(t, 2, kLineTop, [](int i, QRect r) {
+        return i == 0 ? parameterBox(QStringLiteral("仓库："), QStringLiteral("warehouseText"), r)
+                      : parameterBox(QStringLiteral("账存日期："), QStringLiteral("dateText"), r);
+    });
+    declareParameters(t, {"warehouseText", "dateText"});
+    struct Col { const char* title; const char* field; bool numeric; double weight; };
+    static const Col cols[] = {{"行号", "#row", false, 0.5},     {"货品代码", "f1", false, 1.0}, {"货品名称", "f2", false, 1.6},
+                               {"规格型号", "f3", false, 1.4}, {"单位", "f4", false, 0.6},     {"账存数量", "f5", true, 1.0},
+                               {"实盘数量", "f6", false, 1.0}, {"备注", "f7", false, 1.2}};
+    std::vector<double> weights;
+    for (const Col& c : cols) {
+        const QString title = QString::fromUtf8(c.title);
+        GridColumn column = c.numeric ? numericColumn(title, QString::fromLatin1(c.field)) : textColumn(title, QString::fromLatin1(c.field));
+        column.zeroBlank = false;
+        if (column.field == QLatin1String("#row"))
+            column.align = Qt::AlignHCenter;
+        t.grid.columns.push_back(column);
+        weights.push_back(c.weight);
+    }
+    spreadWidths(t.grid.columns, weights, body);
+    t.grid.rowHeight = 400;   // room to write a count in
+    t.fields.push_back({QStringLiteral("f5"), FieldType::Float});
+    t.declareUsedFields();
+    Band& footer = t.band(BandKind::ReportFooter);
+    footer.height = 2 * kLineStep;
+    footer.boxes.push_back(textBox(QStringLiteral("盘点人："), QRect(0, kLineStep, body / 3, kLineHeight)));
+    footer.boxes.push_back(textBox(QStringLiteral("复核人："), QRect(body / 3, kLineStep, body / 3, kLineHeight)));
+    footer.boxes.push_back(systemBox(QStringLiteral("date"), QRect(2 * body / 3, kLineStep, body - 2 * body / 3, kLineHeight),
+                                     QStringLiteral("打印日期：")));
+    return t;
+}
+
 Template DefaultTemplates::userReport()
 {
     Template t = frame(QStringLiteral("自定义报表"), true);

@@ -13,6 +13,9 @@ public:
     static Template bill(int kind);
     static Template report(int id);   // an unknown id gives an empty template
     static Template userReport();
+    // 盘点表: goods with their book quantity and an empty column to write the count in
+    // (fields f1..f5: code, name, model, unit, book quantity; parameters warehouseText, dateText).
+    static Template countSheet();
     // A bill's template with the shop's name (parameter shopName) centred above its head,
     // the head moved down to make room; one that prints the name already is returned as it is.
     static Template withShopName(Template t);

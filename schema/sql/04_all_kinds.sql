@@ -122,3 +122,13 @@ INSERT INTO tblBillInfoEntry (ftypeid, fCol, fcaption, fFieldName, fType, fField
                               fFormula, fSystemType, fSystemTypeId, fIsInsert, fIsVisible)
 SELECT 4, 11, '销售单价', 'fSalePrice', 2, 0, 0, 1, 0, 1, 2, 0, 1200, 0, '', 1, 0, 0, 1
 WHERE NOT EXISTS (SELECT 1 FROM tblBillInfoEntry WHERE ftypeid = 4 AND fCol = 11);
+
+-- A 盘点单 typed as counted: the book quantity at the bill's date and warehouse beside the
+-- counted one; the line keeps their difference. Shown only while all kinds are kept.
+WITH c(fCol, fcaption, fFieldName, fIsLock) AS (VALUES (10, '账存数量', 'fBookQty', 1), (11, '实盘数量', 'fCountQty', 0))
+INSERT INTO tblBillInfoEntry (ftypeid, fCol, fcaption, fFieldName, fType, fFieldType, fColId,
+                              fIsRed, fIsSum, fCanNull, fNumberDec, fIsLock, fWidth, fIsMultiRows,
+                              fFormula, fSystemType, fSystemTypeId, fIsInsert, fIsVisible)
+SELECT 5, c.fCol, c.fcaption, c.fFieldName, 2, 0, 0, 0, 0, 1, 2, c.fIsLock, 1200, 0, '', 1, 0, 0, 1
+FROM c
+WHERE NOT EXISTS (SELECT 1 FROM tblBillInfoEntry AS e WHERE e.ftypeid = 5 AND e.fCol = c.fCol);

@@ -1,0 +1,56 @@
+#include "billframe/editor/CountLines.h"
+
+#include "billframe/store/BillLayout.h"
+#include "platform/ui/grid/SpreadGrid.h"
+
+CountLines::CountLines(ui::SpreadGrid& grid, const BillLayout& layout, bool on)
+    : m_grid(grid),
+      m_goodsCol(layout.roles.itemCode),
+      m_qtyCol(layout.roles.qty),
+      m_bookCol(layout.columnOf(QStringLiteral("fBookQty"))),
+      m_countCol(layout.columnOf(QStringLiteral("fCountQty"))),
+      m_on(on)
+{
+    if (on)
+        return;
+    for (int col : {m_bookCol, m_countCol})
+        if (col != 0)
+            m_grid.setColumnHidden(col, true);
+}
+
+void CountLines::booked(int row, double quantity)
+{
+    if (!active())
+        return;
+    m_grid.setNumber(row, m_bookCol, quantity);
+    edited(row, m_qtyCol);
+}
+
+void CountLines::edited(int row, int col)
+{
+    if (!active() || m_grid.id(row, m_goodsCol).isEmpty())
+        return;
+    const double book = m_grid.number(row, m_bookCol);
+    if (col == m_countCol && !m_grid.text(row, m_countCol).trimmed().isEmpty())
+        m_grid.setNumber(row, m_qtyCol, m_grid.number(row, m_countCol) - book);
+    else if (col == m_qtyCol)
+        m_grid.setNumber(row, m_countCol, book + m_grid.number(row, m_qtyCol));
+}
+
+QList<qint64> CountLines::goodsIds() const
+{
+    QList<qint64> ids;
+    for (int row = 1; row < m_grid.rowCount(); ++row)
+        if (const qint64 id = m_grid.id(row, m_goodsCol).toLongLong(); id != 0 && !ids.contains(id))
+            ids << id;
+    return ids;
+}
+
+void CountLines::shown(const QHash<qint64, double>& book)
+{
+    if (!active())
+        return;
+    for (int row = 1; row < m_grid.rowCount(); ++row)
+        if (const qint64 id = m_grid.id(row, m_goodsCol).toLongLong(); id != 0)
+            booked(row, book.value(id));
+}

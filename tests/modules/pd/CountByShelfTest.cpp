@@ -1,0 +1,133 @@
+// A 盘点单 typed as counted, with all kinds kept: X (0901 扳手) has 10 opening in A, and a receipt
+// of 4 into B on 05-10. A count of A on 05-20 books 10; counted 8, the line stores -2. Opened
+// again it still books 10 (the count leaves itself out). The company then holds 12 (8 in A, 4 in
+// B); A held 10 on 05-15 and B nothing on 05-09. A count of B adds X at its book 4, counted 5: +1.
+#include "billframe/editor/CountLines.h"
+#include "billframe/editor/HeadLookup.h"
+#include "modules/pd/CountSheet.h"
+#include "modules/pd/PdModule.h"
+#include "modules/pd/clsPD.h"
+#include "platform/report/Report.h"
+#include "platform/ui/input/DatePicker.h"
+#include "tests/billframe/BillFixture.h"
+#include "tests/billframe/TwoWarehouses.h"
+
+#include <QAction>
+#include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace {
+
+constexpr int Code = 1, Qty = 6, Book = 10, Counted = 11;
+constexpr qint64 X = 70, A = 4001, B = 4002;
+
+class CountByShelfTest : public BillFixture {
+protected:
+    void adjustSession(Session& s) override
+    {
+        BillFixture::adjustSession(s);
+        s.gDefaultStockId = A;
+    }
+    void SetUp() override
+    {
+        BillFixture::SetUp();
+        openTwoWarehouses(db(), X, A, B);
+        db().execute(QStringLiteral("INSERT INTO icstockbill (finterid, fbillno, fdate, ftrantype, fstockid1) "
+                                    "VALUES (9001, 'QR001', '2024-05-10', 7, ?)"), {B});
+        db().execute(QStringLiteral("INSERT INTO icstockbillentry (finterid, fentryid, forderid, fitemid, fqty, famount) "
+                                    "VALUES (9001, 1, 1, ?, 4, 8)"), {X});
+        clsPD start;
+    }
+    frmMainBill& opened(frmMainBill& editor, qint64 warehouse, const char* code, const QDate& date)
+    {
+        showEditor(editor);
+        editor.thdate->setDate(date);
+        editor.headLookup(editor.warehouseField())->setEntry(QString::number(warehouse), QLatin1String(code), QString());
+        return editor;
+    }
+    QStringList line(frmMainBill& editor, int row)
+    {
+        return {editor.fps1->text(row, Book), editor.fps1->text(row, Counted), editor.fps1->text(row, Qty)};
+    }
+};
+
+TEST_F(CountByShelfTest, ACountTypedAsCountedStoresTheDifferenceAndLeavesItselfOutOfTheBook)
+{
+    qint64 bill = 0;
+    {
+        frmMainBill editor(pdmodule::state());
+        opened(editor, A, "A", QDate(2024, 5, 20));
+        typeInCell(editor, 1, Code, QStringLiteral("0901"));
+        EXPECT_EQ(line(editor, 1), (QStringList{QStringLiteral("10.00"), QStringLiteral("10.00"), QString()}));
+        typeInCell(editor, 1, Counted, QStringLiteral("8"));
+        EXPECT_EQ(line(editor, 1), (QStringList{QStringLiteral("10.00"), QStringLiteral("8.00"), QStringLiteral("-2.00")}));
+        editor.MenuSave_Click();
+        ASSERT_TRUE(editor.saveSucceeded()) << prompts.messages().join(u'|').toStdString();
+        bill = editor.billId();
+    }
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT fqty FROM icstockbillentry WHERE finterid = ?"), {bill}).toDouble(), -2);
+    frmMainBill reopened(pdmodule::state(), EditorOpening{.mode = EditorOpening::Modify, .billId = bill});
+    showEditor(reopened);
+    EXPECT_EQ(line(reopened, 1), (QStringList{QStringLiteral("10.00"), QStringLiteral("8.00"), QStringLiteral("-2.00")}));
+    EXPECT_FALSE(reopened.isChanged());
+
+    // X's rows; the demonstration goods, opening with no warehouse, count in A.
+    const auto booked = [&](qint64 warehouse, const QDate& date) {
+        QStringList out;
+        for (const CountSheet::Row& r : CountSheet::rows(db(), warehouse, A, date))
+            if (r.itemId == X)
+                out << r.number + QLatin1Char('=') + QString::number(r.book);
+        return out;
+    };
+    EXPECT_EQ(booked(0, QDate(2024, 5, 31)), QStringList{QStringLiteral("0901=12")});
+    EXPECT_EQ(booked(A, QDate(2024, 5, 15)), QStringList{QStringLiteral("0901=10")});
+    EXPECT_EQ(booked(B, QDate(2024, 5, 9)), QStringList{});
+    EXPECT_EQ(booked(B, QDate(2024, 5, 10)), QStringList{QStringLiteral("0901=4")});
+
+    // The sheet as printed, read back from its PDF.
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    ASSERT_FALSE(tool.isEmpty()) << "pdftotext (poppler-utils) is not installed";
+    const QString pdf = QDir(folder()).filePath(QStringLiteral("count.pdf"));
+    ASSERT_TRUE(CountSheet::report(CountSheet::rows(db(), 0, A, QDate(2024, 5, 31)), QString(), QDate(2024, 5, 31))->exportPdf(pdf));
+    QProcess extract;
+    extract.start(tool, {pdf, QStringLiteral("-")});
+    ASSERT_TRUE(extract.waitForFinished(30000));
+    const QString text = QString::fromUtf8(extract.readAllStandardOutput()).simplified();
+    for (const char* shown : {"盘点表", "仓库：全部仓库", "账存日期：2024-05-31", "账存数量", "实盘数量", "0901", "扳手", "12", "盘点人："})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(shown))) << shown << " not in: " << text.toStdString();
+}
+
+TEST_F(CountByShelfTest, ACountOfAWarehouseTakesInItsGoodsAtTheirBookQuantity)
+{
+    frmMainBill editor(pdmodule::state());
+    opened(editor, B, "B", QDate(2024, 5, 31));
+    prompts.answer(ui::Answer::Yes);
+    editor.menu(QStringLiteral("MenuCountAll"))->trigger();
+    EXPECT_TRUE(prompts.lastMessage().contains(QStringLiteral("1 种货品"))) << prompts.lastMessage().toStdString();
+    EXPECT_EQ(editor.fps1->text(1, Code), QStringLiteral("0901"));
+    EXPECT_EQ(line(editor, 1), (QStringList{QStringLiteral("4.00"), QStringLiteral("4.00"), QStringLiteral("0.00")}));
+    typeInCell(editor, 1, Counted, QStringLiteral("5"));
+    EXPECT_EQ(editor.fps1->text(1, Qty), QStringLiteral("1.00"));
+    editor.menu(QStringLiteral("MenuCountAll"))->trigger();
+    EXPECT_EQ(prompts.lastMessage(), QStringLiteral("仓库“乙仓”中账存数量不为零的货品都已在本单中。"));
+    editor.MenuSave_Click();
+    ASSERT_TRUE(editor.saveSucceeded()) << prompts.messages().join(u'|').toStdString();
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT fqty FROM icstockbillentry WHERE finterid = ?"), {editor.billId()}).toDouble(), 1);
+}
+
+// Without all kinds kept the count is typed as a difference, as it always was.
+TEST_F(CountByShelfTest, WithoutAllKindsTheCountIsAsItWas)
+{
+    setSession([](Session& s) { s.gDefaultStockId = 0; });
+    frmMainBill editor(pdmodule::state());
+    showEditor(editor);
+    EXPECT_TRUE(editor.fps1->isColumnHidden(Book));
+    EXPECT_TRUE(editor.fps1->isColumnHidden(Counted));
+    EXPECT_EQ(editor.menu(QStringLiteral("MenuCountSheet")), nullptr);
+    EXPECT_EQ(editor.menu(QStringLiteral("MenuCountAll")), nullptr);
+    typeInCell(editor, 1, Code, QStringLiteral("0901"));
+    EXPECT_EQ(editor.fps1->text(1, Book), QString());
+}
+
+} // namespace

@@ -1,19 +1,25 @@
 #include "LatencyRelay.h"
 
+#include "ProtocolFrames.h"
+
 #include "platform/db/SetName.h"
 
 #include <QFile>
 
 #include <arpa/inet.h>
 #include <chrono>
+#include <cctype>
 #include <cstring>
 #include <deque>
 #include <fcntl.h>
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <stdexcept>
+#include <strings.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -66,22 +72,56 @@ std::pair<QString, int> serverOf(const QString& setUri)
             parts.port.isEmpty() ? 5432 : parts.port.toInt()};
 }
 
+// Whether `text`, one or several statements, holds COMMIT as a statement of its own.
+bool holdsCommit(std::string_view text)
+{
+    while (!text.empty()) {
+        const std::size_t end = std::min(text.find(';'), text.size());
+        std::string_view statement = text.substr(0, end);
+        while (!statement.empty() && std::isspace(static_cast<unsigned char>(statement.front())))
+            statement.remove_prefix(1);
+        while (!statement.empty() && std::isspace(static_cast<unsigned char>(statement.back())))
+            statement.remove_suffix(1);
+        if (statement.size() == 6 && ::strncasecmp(statement.data(), "commit", 6) == 0)
+            return true;
+        text.remove_prefix(std::min(end + 1, text.size()));
+    }
+    return false;
+}
+
+// The statement text of a query ('Q': the text) or a preparation ('P': its name, then the text).
+std::string_view statementText(char type, const char* body, std::size_t size)
+{
+    const std::string_view all(body, size);
+    const std::size_t from = type == 'P' ? std::min(all.find('\0'), size) + 1 : 0;
+    const std::string_view text = all.substr(std::min(from, size));
+    return text.substr(0, std::min(text.find('\0'), text.size()));
+}
+
 } // namespace
 
 struct LatencyRelay::Pair {
     Direction up;     // program to server
     Direction down;   // server to program
+    ProtocolFrames upFrames{ProtocolFrames::Side::Program};
+    ProtocolFrames downFrames{ProtocolFrames::Side::Server};
     bool asked = false;   // the program has said something since the server last did
     bool withheld = false;   // the server's answers wait until the words withheld after are let go
     bool broken = false;  // one side is gone while words were still due to it
+    bool hungUp = false;  // the relay hung up on both sides
     long index = 0;       // the how-manieth connection made through the relay
+    bool commitInBatch = false;   // the batch the program is sending holds COMMIT
+    long batches = 0;             // batches the program ended (a sync point or a text of statements)
+    long answered = 0;            // batches the server has answered to the end
+    long cutOnceAnswered = -1;    // Cut: the server is hung up on once it has answered this many
+    bool stalled = false;         // Stall: nothing the server says goes on
 
     ~Pair()
     {
         ::close(up.from);
         ::close(down.from);
     }
-    bool done() const { return broken || (up.closed && down.closed && up.held.empty() && down.held.empty()); }
+    bool done() const { return broken || hungUp || (up.closed && down.closed && up.held.empty() && down.held.empty()); }
 };
 
 LatencyRelay::LatencyRelay(const QString& host, int port, int delayMs) : m_host(host), m_serverPort(port), m_delayMs(delayMs)
@@ -213,14 +253,15 @@ void LatencyRelay::serve()
                 pair->withheld = pair->withheld
                                  || (!withholding.isEmpty()
                                      && QByteArray::fromRawData(buffer.data(), size).contains(withholding));
+                fromProgram(*pair, buffer.data(), std::size_t(size), now);
+                continue;
             }
-            else if (std::exchange(pair->asked, false)) {
+            if (std::exchange(pair->asked, false)) {
                 ++m_roundTrips;
                 if (pair->index < kTracked)
                     ++m_roundTripsOn[std::size_t(pair->index)];
             }
-            d->held.push_back({std::max(now, d->open) + std::chrono::milliseconds(m_delayMs),
-                               std::vector<char>(buffer.data(), buffer.data() + size)});
+            fromServer(*pair, buffer.data(), std::size_t(size), now);
         }
         if (watched[1].revents & POLLIN) {
             const int program = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
@@ -244,4 +285,63 @@ void LatencyRelay::serve()
             pair->broken = !pair->up.pass(Clock::now()) || (!pair->withheld && !pair->down.pass(Clock::now()));
         std::erase_if(pairs, [](const std::unique_ptr<Pair>& pair) { return pair->done(); });
     }
+}
+
+void LatencyRelay::fromProgram(Pair& pair, const char* bytes, std::size_t size, Clock::time_point now)
+{
+    // The message that ends the first batch holding COMMIT among these bytes, and how many
+    // batches the program had ended with it.
+    std::size_t message = 0;
+    std::optional<std::size_t> commitEnds;
+    long batchesThen = 0;
+    const std::vector<std::size_t> ends = pair.upFrames.feed(bytes, size, [&](char type, const char* body, std::size_t n) {
+        if (type == 0 && ProtocolFrames::asksForEncryption(body, n))
+            pair.downFrames.expectOneByte();
+        if (type == 'P' || type == 'Q')
+            pair.commitInBatch = pair.commitInBatch || holdsCommit(statementText(type, body, n));
+        if (type == 'S' || type == 'Q') {
+            ++pair.batches;
+            if (std::exchange(pair.commitInBatch, false) && !commitEnds) {
+                commitEnds = message;
+                batchesThen = pair.batches;
+            }
+        }
+        ++message;
+    });
+    const AtCommit what = m_atCommit;
+    std::size_t passed = size;
+    if (commitEnds && what != AtCommit::Pass) {
+        m_atCommit = AtCommit::Pass;
+        switch (what) {
+        case AtCommit::Cut:
+            passed = ends[*commitEnds];
+            pair.cutOnceAnswered = batchesThen;
+            pair.up.closed = true;
+            ::shutdown(pair.up.from, SHUT_RDWR);
+            break;
+        case AtCommit::Stall:
+            pair.stalled = true;
+            break;
+        case AtCommit::Drop:
+            pair.hungUp = true;
+            return;
+        case AtCommit::Pass:
+            break;
+        }
+    }
+    pair.up.held.push_back({std::max(now, pair.up.open) + std::chrono::milliseconds(m_delayMs), std::vector<char>(bytes, bytes + passed)});
+}
+
+void LatencyRelay::fromServer(Pair& pair, const char* bytes, std::size_t size, Clock::time_point now)
+{
+    pair.downFrames.feed(bytes, size, [&](char type, const char*, std::size_t) {
+        if (type == 'Z')
+            ++pair.answered;
+    });
+    if (pair.cutOnceAnswered >= 0) {
+        pair.hungUp = pair.answered >= pair.cutOnceAnswered;
+        return;
+    }
+    if (!pair.stalled)
+        pair.down.held.push_back({std::max(now, pair.down.open) + std::chrono::milliseconds(m_delayMs), std::vector<char>(bytes, bytes + size)});
 }

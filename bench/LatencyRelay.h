@@ -5,6 +5,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <thread>
 
@@ -45,12 +46,26 @@ public:
     // of a statement, say), the server's answers are withheld, the connection staying open: a
     // server or network that stalls at that statement. Empty, they are let go and go on at once.
     void withholdAnswersAfter(const QByteArray& words);
+    // What happens to the next batch of statements holding COMMIT that a program sends through
+    // the relay (up to its sync point, or one text of statements), on whichever connection:
+    // Cut passes it on to the server, then hangs up on the program at once and on the server
+    // once it has answered the batch, so the commit is made and its answer lost; Stall passes it
+    // on and from then on withholds everything the server says on that connection, which stays
+    // open; Drop hangs up on both without passing it on, so the server undoes the transaction.
+    enum class AtCommit { Pass, Cut, Stall, Drop };
+    void atNextCommit(AtCommit what) { m_atCommit = what; }
+    // Whether that batch has come and been dealt with.
+    bool commitMet() const { return m_atCommit == AtCommit::Pass; }
     // `setUri`, a set on the relayed server, reached through the relay.
     QString route(const QString& setUri) const;
 
 private:
     struct Pair;
     void serve();
+    // Reads what the program said on `pair` and holds back what of it goes on to the server.
+    void fromProgram(Pair& pair, const char* bytes, std::size_t size, std::chrono::steady_clock::time_point now);
+    // The same for what the server said.
+    void fromServer(Pair& pair, const char* bytes, std::size_t size, std::chrono::steady_clock::time_point now);
     int connectToServer() const;
     QByteArray withheldAfter() const;
 
@@ -63,6 +78,7 @@ private:
     std::atomic<bool> m_held{false};
     mutable std::mutex m_withholdMutex;
     QByteArray m_withheldAfter;   // guarded by m_withholdMutex
+    std::atomic<AtCommit> m_atCommit{AtCommit::Pass};
     std::atomic<long> m_connections{0};
     std::atomic<long> m_roundTrips{0};
     static constexpr long kTracked = 64;

@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace db {
 
@@ -121,6 +122,9 @@ public:
     // such a transaction still ending (its answer may have been lost while it committed).
     // Throws DbError when the set cannot be reached.
     virtual bool holdsWrite(const QString& key) { return WriteKeys::stored(*this, key); }
+    // What the last commit left to tell, once: the server kept the work but did not confirm
+    // within the commit's limit that it is kept safe. Empty otherwise.
+    QString takeCommitCaution() { return std::exchange(m_commitCaution, QString()); }
     // The set has just gained its place for keys.
     void lookForWriteKeys() { m_writeKeys.lookAgain(); }
     // Begins a read-only transaction that sees the whole set as of one moment while others go
@@ -199,10 +203,12 @@ protected:
     // The statements that store the key of the write transaction now beginning; the engine
     // sends them with its opening.
     QStringList writeKeyRecords() const { return m_writeKeys.records(); }
+    void setCommitCaution(const QString& text) { m_commitCaution = text; }
 
 private:
     QString m_name;
     WriteKeys m_writeKeys;
+    QString m_commitCaution;
     int m_txDepth = 0;
 };
 

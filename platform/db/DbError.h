@@ -42,6 +42,14 @@ public:
     int code() const { return m_code; }
     Kind kind() const { return m_kind; }
     bool isBusy() const { return m_kind == Kind::Busy || m_kind == Kind::Conflict; }
+    // Which of the statements sent together (Connection::queryAll, commitAfter) failed, from 0;
+    // -1 where none of them, or not known.
+    int statement() const { return m_statement; }
+    DbError& atStatement(int statement)
+    {
+        m_statement = statement;
+        return *this;
+    }
 
     // The advice shown for an engine failure of `kind`.
     static QString advice(Kind kind);
@@ -52,6 +60,7 @@ private:
     QString m_engineText;
     QString m_sql;
     int m_code = 0;
+    int m_statement = -1;
     Kind m_kind = Kind::Failed;
 };
 

@@ -4,14 +4,17 @@
 
 namespace db::LostCommit {
 
-QByteArray question(const QString& key, qint64 writerLock)
+QByteArray question(const QString& key, qint64 writerLock, int lockWaitSeconds)
 {
     const QByteArray status = key.isEmpty() ? QByteArrayLiteral("SELECT 'unknown'")
                                             : "SELECT CASE WHEN (" + WriteKeys::storedRead(key).toLatin1()
                                                   + ") > 0 THEN 'committed' ELSE 'aborted' END";
     // A transaction still ending on the server holds the writers' lock: once the lock is free,
-    // it has committed or been undone.
-    return "BEGIN; SELECT pg_advisory_xact_lock(" + QByteArray::number(writerLock) + "); " + status + "; ROLLBACK";
+    // it has committed or been undone. The statements of one text run as one transaction of
+    // their own, which the server ends however they end, refused or not: the connection is
+    // outside any transaction after the question, and the lock let go.
+    return "SELECT set_config('lock_timeout', '" + QByteArray::number(lockWaitSeconds) + "s', true); "
+           "SELECT pg_advisory_xact_lock(" + QByteArray::number(writerLock) + "); " + status;
 }
 
 Outcome outcome(const QByteArray& answer)

@@ -15,6 +15,7 @@
 #include "platform/db/SetMark.h"
 #include "platform/db/SetName.h"
 #include "platform/db/server/AnswerWait.h"
+#include "platform/db/server/PgPipeline.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -62,9 +63,6 @@ constexpr int kLockWaitSeconds = 10;
 // seconds, then every kProbeInterval, and data or probes unanswered for kUnanswered
 // milliseconds end it. A peer that answers is waited for however long its work takes.
 constexpr int kProbeIdle = 10, kProbeInterval = 5, kProbes = 2, kUnanswered = 10000;
-
-// Parameter types the program binds; anything else goes as text the server types by context.
-constexpr Oid kInt4 = 23, kInt8 = 20, kFloat8 = 701, kBytea = 17;
 
 using ResultPtr = std::unique_ptr<PGresult, void (*)(PGresult*)>;
 
@@ -115,117 +113,9 @@ QByteArray limitText(int seconds)
     return "'" + QByteArray::number(seconds) + "s'";
 }
 
-QByteArray realText(double value)
-{
-    if (std::isnan(value))
-        return QByteArrayLiteral("NaN");
-    if (std::isinf(value))
-        return value > 0 ? QByteArrayLiteral("Infinity") : QByteArrayLiteral("-Infinity");
-    return QByteArray::number(value, 'g', 17);
-}
-
 } // namespace
 
-struct PgConnection::Result {
-    ResultPtr result{nullptr, PQclear};
-    PGresult* get() const { return result.get(); }
-};
-
-// The values of one statement as libpq takes them.
-struct PgConnection::Bound {
-    std::vector<QByteArray> values;
-    std::vector<const char*> pointers;
-    std::vector<int> lengths;
-    std::vector<int> formats;
-    std::vector<Oid> types;
-    QByteArray signature;   // the types, as part of the prepared statement's key
-
-    explicit Bound(const QVariantList& params)
-    {
-        const size_t n = size_t(params.size());
-        values.resize(n);
-        pointers.resize(n);
-        lengths.resize(n);
-        formats.resize(n);
-        types.resize(n);
-        for (size_t i = 0; i < n; ++i) {
-            bind(i, params.at(qsizetype(i)));
-            signature += QByteArray::number(types[i]) + ',';
-        }
-    }
-
-    void bind(size_t i, const QVariant& v)
-    {
-        Oid type = 0;
-        int format = 0;
-        QByteArray text;
-        bool null = v.isNull();
-        if (!null) {
-            switch (v.typeId()) {
-            case QMetaType::Bool:
-            case QMetaType::Int:
-            case QMetaType::UInt:
-            case QMetaType::Short:
-            case QMetaType::UShort:
-            case QMetaType::Long:
-            case QMetaType::LongLong:
-            case QMetaType::ULongLong: {
-                const qint64 n = v.toLongLong();
-                type = n >= INT32_MIN && n <= INT32_MAX ? kInt4 : kInt8;
-                text = QByteArray::number(n);
-                break;
-            }
-            case QMetaType::Double:
-            case QMetaType::Float:
-                type = kFloat8;
-                text = realText(v.toDouble());
-                break;
-            case QMetaType::QByteArray:
-                type = kBytea;
-                format = 1;
-                text = v.toByteArray();
-                break;
-            case QMetaType::QDate:
-                text = v.toDate().toString(Qt::ISODate).toUtf8();
-                break;
-            case QMetaType::QDateTime:
-                text = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
-                break;
-            default:
-                text = v.toString().toUtf8();
-                break;
-            }
-        }
-        values[i] = text;
-        pointers[i] = null ? nullptr : values[i].constData();
-        lengths[i] = int(values[i].size());
-        formats[i] = format;
-        types[i] = type;
-    }
-};
-
-// One statement of a pipeline: a prepared one with its values, or text without any; or the
-// preparation of one.
-struct PgConnection::Queued {
-    QByteArray name;
-    const Bound* bound = nullptr;
-    QByteArray text;
-    QString sql;          // as the program wrote it, for messages
-    bool flush = false;   // not a statement: the server sends what it has answered so far
-    QString key;          // a preparation: the prepared statement's key in the cache
-
-    static Queued plain(const QByteArray& text) { return {QByteArray(), nullptr, text, QString(), false, QString()}; }
-    static Queued flushRequest() { return {QByteArray(), nullptr, QByteArray(), QString(), true, QString()}; }
-};
-
-// What came back from a pipeline: each statement's result, and the first failure.
-struct PgConnection::Sent {
-    std::vector<Result> results;
-    Result failure;
-    int failed = -1;
-};
-
-QString PgConnection::keyOf(const QString& sql, const Bound& bound)
+QString PgConnection::keyOf(const QString& sql, const PgBound& bound)
 {
     return QString::fromLatin1(bound.signature) + QLatin1Char('|') + sql;
 }
@@ -303,7 +193,7 @@ int PgConnection::sessionLimit() const
 
 bool PgConnection::writing() const
 {
-    return transactionDepth() > 0 && !m_snapshot && !m_streaming;
+    return m_state.writing();
 }
 
 int PgConnection::statementLimit() const
@@ -350,7 +240,7 @@ void PgConnection::renewIfLost()
     m_exchange.refuseNested();
     // Inside a transaction the loss fails the statement instead: the work it held is gone. One
     // whose opening is still to be sent holds nothing yet.
-    if (m_renewing || (transactionDepth() > 0 && !m_openingPending) || m_streaming)
+    if (m_renewing || !m_state.mayRenew())
         return;
     if (PQstatus(m_conn) == CONNECTION_OK && (PQtransactionStatus(m_conn) != PQTRANS_IDLE || !closedByServer()))
         return;
@@ -433,21 +323,22 @@ PgConnection::Result PgConnection::runPlain(const QByteArray& text, const QStrin
 QByteArrayList PgConnection::takeOpening()
 {
     QByteArrayList texts;
+    const ExchangeState::Opening opening = m_state.takeOpening();
     // The program's claims on the set, taken again first where they were lost; refused if they cannot be.
-    const bool checkDue = std::exchange(m_claimsCheckDue, false) || m_openingPending;
-    const QByteArray claimCheck = checkDue ? ServerClaim::beforeWrite(filePath()) : QByteArray();
-    if (!m_openingPending && !claimCheck.isEmpty())
+    const QByteArray claimCheck = opening.checksClaims ? ServerClaim::beforeWrite(filePath()) : QByteArray();
+    if (!opening.begins && !claimCheck.isEmpty())
         texts << claimCheck;
-    if (std::exchange(m_openingPending, false)) {
+    if (opening.begins) {
+        const bool alongside = opening.writing == Writing::Alongside;
         // The commit lets go of the writer lock without waiting for the disk; commitOutermost
         // waits for it after, so the next writer's work overlaps this one's flush.
         texts << QByteArrayLiteral("BEGIN") << "SET LOCAL statement_timeout = " + limitText(statementLimit());
-        if (!m_aside)
-            texts << lockText(m_alongside ? "pg_advisory_xact_lock_shared" : "pg_advisory_xact_lock", kWriterLock);
+        if (opening.writing != Writing::Aside)
+            texts << lockText(alongside ? "pg_advisory_xact_lock_shared" : "pg_advisory_xact_lock", kWriterLock);
         texts << QByteArrayLiteral("SET LOCAL synchronous_commit = off");
         // Work alongside finds its rows by key, and planning each statement afresh, part of
         // it within the turn, would cost more than a plan made for its values could gain.
-        if (m_alongside)
+        if (alongside)
             texts << QByteArrayLiteral("SET LOCAL plan_cache_mode = force_generic_plan");
         // After the turn is taken: work that replaces the set takes it alone.
         if (!claimCheck.isEmpty())
@@ -460,7 +351,7 @@ QByteArrayList PgConnection::takeOpening()
 
 void PgConnection::sendOpening()
 {
-    if (m_openingPending || m_claimsCheckDue)
+    if (m_state.openingDue())
         runPlain(QByteArray(), QString());
 }
 
@@ -471,7 +362,7 @@ qint64 PgConnection::sessionNumber() const
 
 Connection::Statement PgConnection::turnTaking() const
 {
-    if (transactionDepth() == 0 || !m_alongside)
+    if (!m_state.alongside())
         return Connection::turnTaking();
     return {QString::fromLatin1(lockText("pg_advisory_xact_lock", kTurnLock)), {}};
 }
@@ -495,7 +386,7 @@ void PgConnection::makeRoomFor(qsizetype count)
 
 PgConnection::Result PgConnection::run(const QString& sql, const QVariantList& params)
 {
-    if (transactionDepth() == 0 && !m_streaming)
+    if (m_state.outside())
         return rerunOnConflict(*this, [&] { return runOnce(sql, params); });
     return runOnce(sql, params);
 }
@@ -503,8 +394,8 @@ PgConnection::Result PgConnection::run(const QString& sql, const QVariantList& p
 PgConnection::Result PgConnection::runOnce(const QString& sql, const QVariantList& params)
 {
     renewIfLost();
-    if (!m_openingPending && !m_claimsCheckDue) {
-        const Bound bound(params);
+    if (!m_state.openingDue()) {
+        const PgBound bound(params);
         if (const QByteArray name = knownName(keyOf(sql, bound)); !name.isEmpty()) {
             AnswerWait waiting = answerWait();
             return checked(waiting.answer(PQsendQueryPrepared(m_conn, name.constData(), int(bound.values.size()),
@@ -513,8 +404,8 @@ PgConnection::Result PgConnection::runOnce(const QString& sql, const QVariantLis
                            sql);
         }
     }
-    std::vector<Bound> bounds;
-    return std::move(runQueued(queuedWithOpening({{sql, params}}, bounds)).back());
+    std::vector<PgBound> bounds;
+    return std::move(runQueued(queuedWithOpening({{sql, params}}, bounds), 1).back());
 }
 
 int PgConnection::execute(const QString& sql, const QVariantList& params)
@@ -547,7 +438,7 @@ void PgConnection::executeOverRows(const QString& sql, const QList<RowColumn>& c
             const QVariant& value = row.at(c);
             if (array.size() > 1)
                 array += ',';
-            array += value.isNull() ? QByteArrayLiteral("NULL") : real ? realText(value.toDouble()) : QByteArray::number(value.toLongLong());
+            array += value.isNull() ? QByteArrayLiteral("NULL") : real ? PgBound::realText(value.toDouble()) : QByteArray::number(value.toLongLong());
         }
         params << QString::fromLatin1(array + '}');
         arrays << QStringLiteral("CAST(? AS %1[])").arg(real ? QStringLiteral("double precision") : QStringLiteral("bigint"));
@@ -561,12 +452,12 @@ void PgConnection::executeOverRows(const QString& sql, const QList<RowColumn>& c
 void PgConnection::executeInOrder(const QList<Statement>& statements)
 {
     renewIfLost();
-    std::vector<Bound> bounds;
-    runQueued(queuedWithOpening(statements, bounds));
+    std::vector<PgBound> bounds;
+    runQueued(queuedWithOpening(statements, bounds), size_t(statements.size()));
 }
 
 std::vector<PgConnection::Queued> PgConnection::queuedWithOpening(const QList<Statement>& statements,
-                                                                  std::vector<Bound>& bounds)
+                                                                  std::vector<PgBound>& bounds)
 {
     // A statement new to this connection is prepared in the same exchange, ahead of the
     // statements; the cache makes room for all of them first, so that none is dropped on the way.
@@ -577,7 +468,7 @@ std::vector<PgConnection::Queued> PgConnection::queuedWithOpening(const QList<St
         queued.push_back(Queued::plain(text));
     std::vector<Queued> statementsRun;
     for (const Statement& statement : statements) {
-        const Bound& bound = bounds.emplace_back(statement.params);
+        const PgBound& bound = bounds.emplace_back(statement.params);
         const QString key = keyOf(statement.sql, bound);
         QByteArray name = knownName(key);
         if (name.isEmpty()) {
@@ -592,69 +483,30 @@ std::vector<PgConnection::Queued> PgConnection::queuedWithOpening(const QList<St
     return queued;
 }
 
-std::vector<PgConnection::Result> PgConnection::runQueued(const std::vector<Queued>& queued)
+std::vector<PgConnection::Result> PgConnection::runQueued(const std::vector<Queued>& queued, size_t statements)
 {
     Sent sent = sendQueued(queued);
-    failIfFailed(sent, queued);
+    failIfFailed(sent, queued, queued.size() - statements);
     return std::move(sent.results);
 }
 
-void PgConnection::failIfFailed(const Sent& sent, const std::vector<Queued>& queued) const
+void PgConnection::failIfFailed(const Sent& sent, const std::vector<Queued>& queued, size_t firstStatement) const
 {
-    if (sent.failure.get() || PQstatus(m_conn) != CONNECTION_OK)
+    if (!sent.failure.get() && PQstatus(m_conn) == CONNECTION_OK)
+        return;
+    try {
         fail(sent.failure.get(), sent.failed >= 0 ? queued[size_t(sent.failed)].sql : QString());
+    } catch (DbError& e) {
+        if (sent.failed >= int(firstStatement))
+            e.atStatement(sent.failed - int(firstStatement));
+        throw;
+    }
 }
 
 PgConnection::Sent PgConnection::sendQueued(const std::vector<Queued>& queued)
 {
-    if (PQenterPipelineMode(m_conn) != 1)
-        fail(nullptr, QString());
     AnswerWait waiting = answerWait();
-    bool sent = true;
-    for (size_t i = 0; i < queued.size() && sent; ++i) {
-        const Queued& q = queued[i];
-        if (q.flush)
-            sent = PQsendFlushRequest(m_conn) == 1;
-        else if (!q.key.isEmpty())
-            sent = PQsendPrepare(m_conn, q.name.constData(), q.text.constData(), int(q.bound->types.size()),
-                                 q.bound->types.data()) == 1;
-        else if (q.bound)
-            sent = PQsendQueryPrepared(m_conn, q.name.constData(), int(q.bound->values.size()), q.bound->pointers.data(),
-                                       q.bound->lengths.data(), q.bound->formats.data(), 0) == 1;
-        else
-            sent = PQsendQueryParams(m_conn, q.text.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
-    }
-    sent = sent && PQpipelineSync(m_conn) == 1;
-    if (!sent) {
-        // Only a lost connection refuses to queue; resetting it later leaves pipeline mode.
-        fail(nullptr, QString());
-    }
-    Sent result;
-    result.results.resize(queued.size());
-    // Each statement's results end with a null one; after the first failure the server skips
-    // the rest up to the sync point.
-    for (size_t i = 0; i < queued.size() && PQstatus(m_conn) == CONNECTION_OK; ++i) {
-        // What follows a flush request is the commit, which the server answers in a moment.
-        if (queued[i].flush) {
-            waiting.limitTo(ServerLimits::kShortAnswerSeconds);
-            continue;
-        }
-        while (PGresult* raw = waiting.next()) {
-            ResultPtr one(raw, PQclear);
-            if (PQresultStatus(raw) == PGRES_FATAL_ERROR && result.failed < 0) {
-                result.failure.result = std::move(one);
-                result.failed = int(i);
-            } else if (!result.results[i].get() && PQresultStatus(raw) != PGRES_PIPELINE_ABORTED) {
-                result.results[i].result = std::move(one);
-            }
-        }
-    }
-    while (PQstatus(m_conn) == CONNECTION_OK) {
-        const ResultPtr sync(waiting.next(), PQclear);
-        if (!sync || PQresultStatus(sync.get()) == PGRES_PIPELINE_SYNC)
-            break;
-    }
-    PQexitPipelineMode(m_conn);
+    Sent result = PgPipeline::send(m_conn, waiting, queued, ServerLimits::kShortAnswerSeconds);
     for (size_t i = 0; i < queued.size(); ++i)
         if (!queued[i].key.isEmpty() && !result.results[i].get())
             m_prepared.remove(queued[i].key);
@@ -743,8 +595,8 @@ Recordset PgConnection::query(const QString& sql, const QVariantList& params)
 QList<Recordset> PgConnection::queryAll(const QList<Statement>& statements)
 {
     renewIfLost();
-    std::vector<Bound> bounds;
-    const std::vector<Result> results = runQueued(queuedWithOpening(statements, bounds));
+    std::vector<PgBound> bounds;
+    const std::vector<Result> results = runQueued(queuedWithOpening(statements, bounds), size_t(statements.size()));
     QList<Recordset> read;
     for (size_t i = results.size() - size_t(statements.size()); i < results.size(); ++i)
         read << recordsetOf(results[i].get());
@@ -764,16 +616,16 @@ qint64 PgConnection::forEachRow(const QString& sql, const QVariantList& params,
 {
     // A cursor reads the rows a batch at a time, leaving the connection free for the
     // statements the callback runs between batches. It lives inside a transaction.
-    const bool ownTransaction = transactionDepth() == 0 && !m_streaming;
+    const bool ownTransaction = m_state.outside();
     if (ownTransaction) {
         runPlain(QByteArrayLiteral("BEGIN"), sql);
-        m_streaming = true;
+        m_state.beginStream();
     }
     sendOpening();
     const QByteArray cursor = "c" + QByteArray::number(++m_nextCursor);
     qint64 rows = 0;
     try {
-        const Bound bound(params);
+        const PgBound bound(params);
         const QByteArray text = "DECLARE " + cursor + " NO SCROLL CURSOR FOR " + ServerDialect::translate(sql).toUtf8();
         AnswerWait waiting = answerWait();
         checked(waiting.answer(PQsendQueryParams(m_conn, text.constData(), int(bound.values.size()), bound.types.data(),
@@ -797,13 +649,13 @@ qint64 PgConnection::forEachRow(const QString& sql, const QVariantList& params,
         runPlain("CLOSE " + cursor, sql);
     } catch (...) {
         if (ownTransaction) {
-            m_streaming = false;
+            m_state.endStream();
             PQclear(PQexec(m_conn, "ROLLBACK"));
         }
         throw;
     }
     if (ownTransaction) {
-        m_streaming = false;
+        m_state.endStream();
         runPlain(QByteArrayLiteral("COMMIT"), sql);
     }
     return rows;
@@ -812,13 +664,10 @@ qint64 PgConnection::forEachRow(const QString& sql, const QVariantList& params,
 void PgConnection::beginOutermost(Writing writing)
 {
     m_exchange.refuseNested();
-    m_snapshot = false;
-    m_alongside = writing == Writing::Alongside && !m_streaming;
-    m_aside = writing == Writing::Aside && !m_streaming;
-    if (!m_streaming) {
+    if (m_state.phase() != ExchangeState::Phase::Streaming) {
         // Put off until the first statement, which carries it: one exchange with the server
         // fewer while this program is the set's one writer.
-        m_openingPending = true;
+        m_state.beginWrite(writing);
         return;
     }
     const QByteArray claimCheck = ServerClaim::beforeWrite(filePath());
@@ -831,22 +680,24 @@ void PgConnection::beginOutermost(Writing writing)
         PQclear(PQexec(m_conn, "ROLLBACK TO SAVEPOINT spw; RELEASE SAVEPOINT spw"));
         throw;
     }
+    m_state.beginWrite(writing);
 }
 
 void PgConnection::beginSnapshotOutermost()
 {
-    m_snapshot = true;
     runPlain(QByteArrayLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"), QString());
+    m_state.beginSnapshot();
 }
 
 void PgConnection::commitOutermost()
 {
-    if (m_streaming) {
+    const ExchangeState::Phase was = m_state.end();
+    if (was == ExchangeState::Phase::StreamingWrite) {
         runPlain(QByteArrayLiteral("RELEASE SAVEPOINT spw"), QString());
         return;
     }
     // Nothing was sent: there is nothing to commit.
-    if (std::exchange(m_openingPending, false))
+    if (was == ExchangeState::Phase::OpeningDue)
         return;
     // A session the server has ended since the last exchange took its transaction with it.
     if (closedByServer())
@@ -864,14 +715,15 @@ void PgConnection::commitOutermost()
 
 QList<Recordset> PgConnection::commitOutermostAfter(const QList<Statement>& statements)
 {
-    if (m_streaming)
+    if (m_state.phase() == ExchangeState::Phase::StreamingWrite)
         return Connection::commitOutermostAfter(statements);
     renewIfLost();
     // A session the server has ended since the last exchange took its transaction with it.
-    if (!m_openingPending && closedByServer())
+    if (m_state.phase() != ExchangeState::Phase::OpeningDue && closedByServer())
         fail(nullptr, QString());
-    std::vector<Bound> bounds;
+    std::vector<PgBound> bounds;
     std::vector<Queued> queued = queuedWithOpening(statements, bounds);
+    const size_t firstStatement = queued.size() - size_t(statements.size());
     // The statements' answers come back before COMMIT runs, whose answer is waited for a moment.
     queued.push_back(Queued::flushRequest());
     const size_t commitAt = queued.size();
@@ -879,17 +731,31 @@ QList<Recordset> PgConnection::commitOutermostAfter(const QList<Statement>& stat
     // The wait for the disk goes in the same exchange, as a transaction of its own after the
     // commit (waitForDisk).
     queued.push_back(Queued::plain(kDiskWait));
+    // It waits at the sync point, where its transaction ends.
+    const size_t diskWaitEnds = queued.size();
     const Sent sent = sendQueued(queued);
-    try {
-        failIfFailed(sent, queued);
-    } catch (const DbError& e) {
-        // The server refused a statement before COMMIT: the transaction is undone.
-        const bool undone = sent.failed >= 0 && size_t(sent.failed) < commitAt;
-        if (e.kind() != DbError::Kind::Disconnected || undone)
-            throw;
-        // Kept after all, its rows are lost with the answer.
-        settleLostCommit(e);
-        return {};
+    m_state.end();
+    switch (sent.reach.of(commitAt)) {
+    case BatchReach::Reach::Refused:
+    case BatchReach::Reach::NotRun:
+        // The server refused a statement, or the commit itself, or it ended the session
+        // before the commit, or the commit never left: the transaction is undone.
+        failIfFailed(sent, queued, firstStatement);
+        break;
+    case BatchReach::Reach::Unknown:
+    case BatchReach::Reach::Ran:
+        if (sent.reach.of(diskWaitEnds) == BatchReach::Reach::Ran)
+            break;
+        // COMMIT went out, and its answer or the disk's never came: the server may have kept
+        // the work or undone it, or lose it yet with a crash. Its key tells, once the server
+        // answers; the rows are lost where their answers were.
+        try {
+            failIfFailed(sent, queued, firstStatement);
+        } catch (const DbError& e) {
+            settleLostCommit(e);
+        }
+        if (sent.reach.of(commitAt - 2) != BatchReach::Reach::Ran)
+            return {};
     }
     QList<Recordset> read;
     for (size_t i = commitAt - 1 - size_t(statements.size()); i < commitAt - 1; ++i)
@@ -904,6 +770,20 @@ void PgConnection::waitForDisk()
     // something: the server does not wait for a commit that logged nothing. The work counts as
     // done only after.
     runPlain(kDiskWait, QString());
+}
+
+void PgConnection::confirmKept()
+{
+    // The work is in: whatever keeps the disk's answer back (a server whose disk or synchronous
+    // standby does not answer) is waited for within the commit's limit, and told.
+    try {
+        waitForDisk();
+    } catch (const DbError& e) {
+        setCommitCaution(QStringLiteral("数据库服务器已经收到并保存了刚才的内容，但在限定的时间内没有确认它已经安全地存放好"
+                                        "（服务器的磁盘或它所等待的备用服务器没有及时回答）。内容已经保存，请不要再保存一次；"
+                                        "请告诉数据库管理员检查数据库服务器的磁盘和备用服务器。")
+                         + QStringLiteral("\n（数据库信息：%1）").arg(e.engineText()));
+    }
 }
 
 void PgConnection::settleLostCommit(const DbError& lost)
@@ -924,26 +804,30 @@ void PgConnection::settleLostCommit(const DbError& lost)
 
 LostCommit::Outcome PgConnection::settled(const QString& key)
 {
-    const std::vector<Result> results = runEach(LostCommit::question(key, kWriterLock));
-    const LostCommit::Outcome outcome = LostCommit::outcome(PQgetvalue(results.at(2).get(), 0, 0));
-    // What the server kept may not be on its disk yet: the work counts as done only after.
+    // The question waits for the writers' turn a moment less than its answer is waited for, so
+    // that a turn held longer ends it with a refusal, the connection still open.
+    const std::vector<Result> results = runEach(LostCommit::question(key, kWriterLock, ServerLimits::kShortAnswerSeconds - 2));
+    const LostCommit::Outcome outcome = LostCommit::outcome(PQgetvalue(results.back().get(), 0, 0));
+    // What the server kept may not be on its disk yet.
     if (outcome == LostCommit::Outcome::Committed)
-        waitForDisk();
+        confirmKept();
     return outcome;
 }
 
 bool PgConnection::holdsWrite(const QString& key)
 {
+    const ServerLimits::Committing committing(m_limits);
     return settled(key) == LostCommit::Outcome::Committed;
 }
 
 void PgConnection::rollbackOutermost()
 {
-    if (m_streaming) {
+    const ExchangeState::Phase was = m_state.end();
+    if (was == ExchangeState::Phase::StreamingWrite) {
         runPlain(QByteArrayLiteral("ROLLBACK TO SAVEPOINT spw; RELEASE SAVEPOINT spw"), QString());
         return;
     }
-    if (std::exchange(m_openingPending, false))
+    if (was == ExchangeState::Phase::OpeningDue)
         return;
     // A lost connection has ended the transaction already.
     if (PQtransactionStatus(m_conn) != PQTRANS_IDLE && PQstatus(m_conn) == CONNECTION_OK)
@@ -1127,7 +1011,7 @@ bool PgConnection::changesRows(const QByteArray& statement, const QString& sql)
 
 Recordset PgConnection::queryReadOnly(const QString& sql)
 {
-    if (transactionDepth() > 0 || m_streaming)
+    if (!m_state.outside())
         throw DbError(QStringLiteral("自定义报表不能在进行中的事务里运行。"));
     const QStringList statements = ServerDialect::statements(sql);
     if (statements.size() != 1)

@@ -2,7 +2,9 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/server/ExchangeGuard.h"
+#include "platform/db/server/ExchangeState.h"
 #include "platform/db/server/LostCommit.h"
+#include "platform/db/server/PgPipeline.h"
 #include "platform/db/server/ServerLimits.h"
 
 #include <QByteArrayList>
@@ -72,7 +74,7 @@ public:
     // The next exchange asks first, at no round trip of its own, whether the program's claims
     // on the set still stand and the set is still the one it claimed (ServerClaim::beforeWrite),
     // and is refused where not: work a command begins reads nothing of a set replaced meanwhile.
-    void checkClaimsInNextExchange() { m_claimsCheckDue = true; }
+    void checkClaimsInNextExchange() { m_state.checkClaimsNext(); }
 
 protected:
     void executeInOrder(const QList<Statement>& statements) override;
@@ -83,10 +85,9 @@ protected:
     void rollbackOutermost() override;
 
 private:
-    struct Result;
-    struct Bound;
-    struct Queued;
-    struct Sent;
+    using Result = PgResult;
+    using Queued = PgPipeline::Queued;
+    using Sent = PgPipeline::Sent;
 
     PgConnection(pg_conn* conn, QString uri, OpenMode mode);
     // What a renewed session needs beyond the settings every session starts with.
@@ -104,12 +105,15 @@ private:
     void reconnect(int seconds);
     // Waits until what this session committed is on the server's disk.
     void waitForDisk();
+    // The same for a commit found made (settled), within the commit's limit: where the disk does
+    // not answer in time, the work stands and the commit's caution says so.
+    void confirmKept();
     // The connection was `lost` after COMMIT of the write transaction was sent: returns when
     // the server kept it, throws `lost` when it did not, and OutcomeUnknown when that cannot be
     // learned now (LostCommit).
     void settleLostCommit(const DbError& lost);
     // What became of the write transaction that stored `key`; a committed one is waited for
-    // until it is on the disk.
+    // until it is on the disk (confirmKept).
     LostCommit::Outcome settled(const QString& key);
     // Runs one prepared statement of the program's SQL with `params`; on its own, again where
     // it met a conflict.
@@ -118,14 +122,16 @@ private:
     // Sends `queued` in pipeline mode up to one sync point, so the server runs them without
     // waiting for this program in between; returns each one's result, or throws the first
     // failure, naming its statement.
-    std::vector<Result> runQueued(const std::vector<Queued>& queued);
+    // The program's own statements are the last `statements` of `queued`.
+    std::vector<Result> runQueued(const std::vector<Queued>& queued, size_t statements);
     // The same, returning what came back instead of throwing a failure.
     Sent sendQueued(const std::vector<Queued>& queued);
-    // Throws the failure `sent` came back with, or the loss of the connection.
-    void failIfFailed(const Sent& sent, const std::vector<Queued>& queued) const;
+    // Throws the failure `sent` came back with, or the loss of the connection; the program's
+    // own statements among `queued` begin at `firstStatement`.
+    void failIfFailed(const Sent& sent, const std::vector<Queued>& queued, size_t firstStatement) const;
     // The statements of `statements` prepared and queued, after the transaction's opening if it
     // is still to be sent.
-    std::vector<Queued> queuedWithOpening(const QList<Statement>& statements, std::vector<Bound>& bounds);
+    std::vector<Queued> queuedWithOpening(const QList<Statement>& statements, std::vector<PgBound>& bounds);
     // The statements that open the write transaction begin() put off, to go with its first
     // statement, and the claims' check when due; none once sent.
     QByteArrayList takeOpening();
@@ -137,7 +143,7 @@ private:
     // failure, which ends the run.
     std::vector<Result> runEach(const QByteArray& text);
     // A prepared statement's key: the program's SQL and the types of its parameters.
-    static QString keyOf(const QString& sql, const Bound& bound);
+    static QString keyOf(const QString& sql, const PgBound& bound);
     // The name of the statement prepared under `key`, empty when there is none.
     QByteArray knownName(const QString& key);
     // Empties the cache of prepared statements when `count` more would not fit.
@@ -165,18 +171,7 @@ private:
     mutable bool m_plansStale = false;
     int m_nextName = 0;
     int m_nextCursor = 0;
-    // A stream's own read transaction, open while forEachRow reads outside any transaction:
-    // work its callback begins runs in it as a savepoint.
-    bool m_streaming = false;
-    // The outermost write transaction has begun here but not yet on the server.
-    bool m_openingPending = false;
-    bool m_claimsCheckDue = false;
-    // It was begun alongside others.
-    bool m_alongside = false;
-    // It takes no writer turn at all (Writing::Aside).
-    bool m_aside = false;
-    // The outermost transaction only reads, as of one moment.
-    bool m_snapshot = false;
+    ExchangeState m_state;
     ServerLimits m_limits;
     // A person stopped the wait for the last exchange's answer, or for the connection.
     bool m_answerStopped = false;

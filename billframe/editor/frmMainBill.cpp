@@ -642,6 +642,7 @@ bool frmMainBill::writeBill(const BillData& bill, bool newBill)
     }
     if (result.unsettled) {
         const WriteOutcome::Found found = learnOutcome(*scope, result);
+        // Settled since: what the program knows is that nothing was saved.
         if (found == WriteOutcome::Found::NotStored)
             return refuseSave(SaveRefusal::failed(set, db::DbError(db::DbError::Kind::Disconnected, 0, result.unsettled->why)));
         return found == WriteOutcome::Found::Stored && showSaved(bill, result);
@@ -660,6 +661,9 @@ bool frmMainBill::showSaved(const BillData& bill, const SaveResult& result)
     txtBillNo->setText(result.billNo);
     for (int i = 0; i < bill.lines.size() && i < result.entryIds.size(); ++i)
         fps1->setId(bill.lines.at(i).gridRow, 0, QString::number(result.entryIds.at(i)));
+    // Saved, though the server did not confirm in time that it keeps it safe.
+    if (const QString caution = mdlMain::conn().takeCommitCaution(); !caution.isEmpty())
+        ui::prompts().message(caution, m_state.msgTitle, ui::Icon::Warning);
     return true;
 }
 
@@ -682,7 +686,7 @@ WriteOutcome::Found frmMainBill::learnOutcome(db::Connection& connection, SaveRe
     }
     if (found == WriteOutcome::Found::Unknown) {
         m_unsettled = lost;
-        refuseSave(WriteOutcome::unknownText(what, connection.isServer()));
+        refuseSave(WriteOutcome::unknownText(what, connection));
     }
     return found;
 }

@@ -333,7 +333,7 @@ ActionResult frmMainBillResult::settled(db::Connection& connection, ActionResult
         lost.message = db::DbError::advice(db::DbError::Kind::Disconnected);
         break;
     case WriteOutcome::Found::Unknown:
-        lost.message = WriteOutcome::unknownText(verb, connection.isServer());
+        lost.message = WriteOutcome::unknownText(verb, connection);
         break;
     }
     return lost;

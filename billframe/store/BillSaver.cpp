@@ -249,13 +249,14 @@ std::optional<SaveResult> BillSaver::insertAtOnce(const BillData& bill, const Sa
     result.entryIds = insertLines(unnumbered, bill, 1, false, writes);
     writes << StockPosting::posting(unnumbered, context.stockSign) << StockPosting::emptiedRowsRemoval(unnumbered);
     const std::optional<PlaceMoves> places = newPlaceMoves(unnumbered, bill, context, writes);
-    QStringList refusals;
+    // The statements that fail, undoing the exchange, where the save must take the long way.
+    QList<qsizetype> refusals;
     if (context.forbidsNegativeStock || context.check) {
+        refusals << writes.size();
         writes << refusalOfShortage(StockPosting::loweredBelowZero(m_db, {unnumbered}, context.stockSign, {}));
-        refusals << writes.constLast().sql;
         if (places) {
+            refusals << writes.size();
             writes << refusalOfShortage(StockPosting::placesLoweredBelowZero(places->sql, places->params, {}));
-            refusals << writes.constLast().sql;
         }
     }
     writes << m_db.turnTaking()
@@ -263,8 +264,8 @@ std::optional<SaveResult> BillSaver::insertAtOnce(const BillData& bill, const Sa
            << billnumbering::counterToFirstFree(context.kind, bill.date);
     // A close holds the writers' turn, so the periods read after it are the ones the bill meets.
     if (context.defaultStock != 0) {
+        refusals << writes.size();
         writes << PeriodClose::closedFailure(bill.date);
-        refusals << writes.constLast().sql;
     }
     const qsizetype headAt = writes.size();
     writes << headInsert(bill, context, takenAtTurn(context.kind, bill.date))
@@ -278,11 +279,12 @@ std::optional<SaveResult> BillSaver::insertAtOnce(const BillData& bill, const Sa
     try {
         sent = tx.commitAfter(writes);
     } catch (const db::DbError& e) {
-        if (refusals.contains(e.sql()))
+        // One of the refusals failed: the server undid the exchange, and the long way says why.
+        if (e.kind() == db::DbError::Kind::Failed && refusals.contains(e.statement()))
             return std::nullopt;
         if (e.kind() != db::DbError::Kind::OutcomeUnknown)
             throw;
-        result.unsettled = SaveResult::Unsettled{m_db.writeKey(), e.message()};
+        result.unsettled = SaveResult::Unsettled{m_db.writeKey(), e.engineText()};
         return result;
     }
     // Kept, but its answer was lost: the bill is found by the save's key.
@@ -373,7 +375,7 @@ SaveResult BillSaver::committed(db::Transaction& tx, const Writes& writes, SaveR
     } catch (const db::DbError& e) {
         if (e.kind() != db::DbError::Kind::OutcomeUnknown)
             throw;
-        result.unsettled = SaveResult::Unsettled{m_db.writeKey(), e.message()};
+        result.unsettled = SaveResult::Unsettled{m_db.writeKey(), e.engineText()};
     }
     return result;
 }

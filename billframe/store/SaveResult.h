@@ -18,7 +18,8 @@ struct SaveResult {
     SaveQuestion question{};     // what the check asks; the save was rolled back
     QList<StockPosting::Shortage> shortages{};   // why negative stock refused it; rolled back
     // The answer to the save's commit was lost, and whether the server kept it could not be
-    // learned yet: the write key the save stored with it (db::Connection::writeKey), and why.
+    // learned yet: the write key the save stored with it (db::Connection::writeKey), and the
+    // engine's words on the loss.
     // The other fields tell what the bill is if it was kept.
     struct Unsettled {
         QString key;

@@ -40,8 +40,9 @@ Found learn(QWidget* parent, db::Connection& connection, const QString& key, con
                 found = connection.holdsWrite(key) ? Found::Stored : Found::NotStored;
                 return;
             } catch (const db::DbError& e) {
-                // Only a server not reachable yet is worth waiting for.
-                if (e.kind() != db::DbError::Kind::Disconnected || deadline.hasExpired())
+                // Only a server not reachable yet, or a transaction still ending that holds the
+                // writers' turn, is worth waiting for.
+                if ((e.kind() != db::DbError::Kind::Disconnected && !e.isBusy()) || deadline.hasExpired())
                     return;
             }
             QThread::msleep(kRetryMs);
@@ -56,11 +57,18 @@ Found learn(QWidget* parent, db::Connection& connection, const QString& key, con
     return found;
 }
 
-QString unknownText(const QString& what, bool server)
+QString unknownText(const QString& what, db::Connection& connection)
 {
-    const QString why = server ? QStringLiteral("与数据库服务器的连接断开了，数据库服务器还没有恢复")
-                               : QStringLiteral("%1时账套文件被移动、改名或删除了").arg(what);
-    const QString mend = server ? QStringLiteral("请等数据库服务器恢复后") : QStringLiteral("请把账套文件放回原处、改回原来的名字后");
+    QString why = QStringLiteral("%1时账套文件被移动、改名或删除了").arg(what);
+    QString mend = QStringLiteral("请把账套文件放回原处、改回原来的名字后");
+    if (connection.isServer() && connection.closed()) {
+        why = QStringLiteral("与数据库服务器的连接断开了，数据库服务器还没有恢复");
+        mend = QStringLiteral("请等数据库服务器恢复后");
+    } else if (connection.isServer()) {
+        // The server answers, but a transaction that has not ended yet holds the writers' turn.
+        why = QStringLiteral("数据库服务器上还有一个没有结束的写入占着此账套（可能是另一个停住了的程序）");
+        mend = QStringLiteral("请稍后");
+    }
     return QStringLiteral("%1，还无法查明刚才的%2是否已经完成。\n%3再按一次“%2”：程序会先查明，已经完成的不会再做一次。")
         .arg(why, what, mend);
 }
@@ -78,7 +86,7 @@ QString afterFailure(QWidget* parent, db::Connection& connection, const db::DbEr
     case Found::Unknown:
         break;
     }
-    return unknownText(what, connection.isServer());
+    return unknownText(what, connection);
 }
 
 } // namespace WriteOutcome

@@ -20,9 +20,11 @@ enum class Found { Stored, NotStored, Unknown };
 // nothing to wait for.
 Found learn(QWidget* parent, db::Connection& connection, const QString& key, const QString& what);
 
-// What the operator is told when it could not be learned, on a server or a file: the work
-// stays as it is, and the program looks again when it is asked for once more.
-QString unknownText(const QString& what, bool server);
+// What the operator is told when it could not be learned on `connection`, a server's or a
+// file's: why (a server not reached, or one whose writers' turn another transaction still
+// holds), that the work stays as it is, and that the program looks again when it is asked for
+// once more.
+QString unknownText(const QString& what, db::Connection& connection);
 
 // A write failed with `failure` on `connection`. Returns nothing where only its answer was lost
 // and it is in the set after all: the work is done. Otherwise the text to tell: `notDone`

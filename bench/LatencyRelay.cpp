@@ -334,9 +334,14 @@ void LatencyRelay::fromProgram(Pair& pair, const char* bytes, std::size_t size, 
 
 void LatencyRelay::fromServer(Pair& pair, const char* bytes, std::size_t size, Clock::time_point now)
 {
-    pair.downFrames.feed(bytes, size, [&](char type, const char*, std::size_t) {
+    pair.downFrames.feed(bytes, size, [&](char type, const char* body, std::size_t n) {
         if (type == 'Z')
             ++pair.answered;
+        // An encrypted connection is passed on unread: no batch holding COMMIT is seen on it.
+        if (type == 0 && ProtocolFrames::startsEncryption(body, n)) {
+            pair.upFrames.stop();
+            pair.downFrames.stop();
+        }
     });
     if (pair.cutOnceAnswered >= 0) {
         pair.hungUp = pair.answered >= pair.cutOnceAnswered;

@@ -47,7 +47,8 @@ public:
     // server or network that stalls at that statement. Empty, they are let go and go on at once.
     void withholdAnswersAfter(const QByteArray& words);
     // What happens to the next batch of statements holding COMMIT that a program sends through
-    // the relay (up to its sync point, or one text of statements), on whichever connection:
+    // the relay (up to its sync point, or one text of statements), on whichever connection that
+    // is not encrypted:
     // Cut passes it on to the server, then hangs up on the program at once and on the server
     // once it has answered the batch, so the commit is made and its answer lost; Stall passes it
     // on and from then on withholds everything the server says on that connection, which stays

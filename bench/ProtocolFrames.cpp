@@ -44,9 +44,17 @@ std::size_t ProtocolFrames::nextLength(std::size_t at, char& type, std::size_t& 
     return length > 0 && length <= left ? length : 0;
 }
 
+void ProtocolFrames::stop()
+{
+    m_stopped = true;
+    m_partial.clear();
+}
+
 std::vector<std::size_t> ProtocolFrames::feed(const char* bytes, std::size_t size, const OnMessage& onMessage)
 {
     std::vector<std::size_t> ends;
+    if (m_stopped)
+        return ends;
     const std::size_t before = m_partial.size();
     m_partial.insert(m_partial.end(), bytes, bytes + size);
     std::size_t at = 0;
@@ -62,6 +70,8 @@ std::vector<std::size_t> ProtocolFrames::feed(const char* bytes, std::size_t siz
         onMessage(type, body, bodySize);
         at += length;
         ends.push_back(at - before);
+        if (m_stopped)
+            return ends;
     }
     m_partial.erase(m_partial.begin(), m_partial.begin() + std::ptrdiff_t(at));
     return ends;

@@ -22,6 +22,10 @@ public:
     static bool asksForEncryption(const char* body, std::size_t size);
     // The server's side: the program asked for it, and the one byte of the answer comes next.
     void expectOneByte() { ++m_oneBytes; }
+    // Whether that answer, `body`, lets encryption begin: what follows cannot be read.
+    static bool startsEncryption(const char* body, std::size_t size) { return size == 1 && (*body == 'S' || *body == 'G'); }
+    // Reads nothing more: the connection is encrypted from here on.
+    void stop();
 
 private:
     // The length of the message at `at` of what is kept, its type and where its body starts;
@@ -30,6 +34,7 @@ private:
 
     Side m_side;
     bool m_started = false;   // the program's start-up has gone: typed messages from now on
+    bool m_stopped = false;
     int m_oneBytes = 0;
     std::vector<char> m_partial;
 };

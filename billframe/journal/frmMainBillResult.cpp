@@ -302,6 +302,7 @@ void frmMainBillResult::runAction(BillAction action)
     if (bills.isEmpty())
         return;
     ActionResult result;
+    QString caution;
     {
         mdlMain::DbScope scope;
         if (!scope)
@@ -311,6 +312,7 @@ void frmMainBillResult::runAction(BillAction action)
         result = BillActions(*scope, m_state.profile.billKind(), session().loginUserId(), negativeStock).run(action, bills);
         if (!result.unsettledKey.isEmpty())
             result = settled(*scope, result, QString::fromUtf8(command.verb));
+        caution = scope->takeCommitCaution();
     }
     if (!result.shortages.isEmpty()) {
         frmTip::refuse(m_state, result.shortages, QString::fromUtf8(command.verb));
@@ -321,6 +323,9 @@ void frmMainBillResult::runAction(BillAction action)
         return;
     }
     ui::prompts().message(QString::fromUtf8(command.success), m_state.msgTitle, ui::Icon::Information);
+    // Done, though the server did not confirm in time that it keeps it safe.
+    if (!caution.isEmpty())
+        ui::prompts().message(caution, m_state.msgTitle, ui::Icon::Warning);
     refresh();
 }
 

@@ -11,8 +11,9 @@ namespace db {
 // first; costing, closing and whole-set copies and upkeep (LongWork) run longer. Reads a clerk's
 // window waits on (ShortWait), the layout's columns and the commit itself take a moment on any
 // server: their answers are waited for a few seconds. A clerk's save thus gives up on a stall
-// within about 20 seconds, however it falls: the statements' limit and a little more, or the
-// commit's, the new connection's and the question of what became of the commit together.
+// within about 20 seconds: the statements' limit and a little more, or the commit's, the new
+// connection's and the question of what became of the commit together. A new bill's statements
+// go with its commit, so one that stalls once they went out waits both: about 35 seconds.
 class ServerLimits {
 public:
     static constexpr int kReportSeconds = 600;

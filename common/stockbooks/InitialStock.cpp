@@ -3,6 +3,11 @@
 #include "common/stockbooks/StockRebuild.h"
 #include "common/stockbooks/WarehouseStock.h"
 #include "platform/db/Connection.h"
+#include "platform/db/server/OperatorProof.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 namespace InitialStock {
 
@@ -66,8 +71,32 @@ void replaceRow(db::Connection& connection, const Row& row)
                        {row.itemId, row.qty, row.price, row.amount, row.memo, row.warehouse == 0 ? QVariant() : QVariant(row.warehouse)});
 }
 
+namespace {
+
+// A server set the program logged in to saves them in its function, which checks the right.
+void saveThroughFunction(db::Connection& connection, const QList<Row>& rows)
+{
+    QJsonArray sent;
+    for (const Row& row : rows)
+        sent.append(QJsonObject{{QStringLiteral("item"), row.itemId}, {QStringLiteral("qty"), row.qty},
+                                {QStringLiteral("price"), row.price}, {QStringLiteral("amount"), row.amount},
+                                {QStringLiteral("memo"), row.memo},
+                                {QStringLiteral("warehouse"), row.warehouse}});
+    const db::Connection::Statement call{QStringLiteral("SELECT api.save_initial_stock(CAST(? AS jsonb))"),
+                                         {QString::fromUtf8(QJsonDocument(sent).toJson(QJsonDocument::Compact))}};
+    db::Transaction tx(connection);
+    db::OperatorProof::callAll(connection, {call});
+    tx.commit();
+}
+
+} // namespace
+
 void save(db::Connection& connection, const QList<Row>& rows, qint64 defaultStock)
 {
+    if (db::OperatorProof::throughFunctions(connection)) {
+        saveThroughFunction(connection, rows);
+        return;
+    }
     const QString initial = isInitialRow(QStringLiteral("tblStockBal"));
     db::Transaction tx(connection);
     for (const Row& row : rows) {

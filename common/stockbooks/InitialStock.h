@@ -37,7 +37,8 @@ void replaceRow(db::Connection& connection, const Row& row);
 
 // In one transaction, gives each item of `rows` exactly one initial row with the row's values
 // and moves its current stock by the change; with a default warehouse (the set keeps all its
-// kinds) the quantities per warehouse move too.
+// kinds) the quantities per warehouse move too. A server set the program logged in to saves
+// them in its function, for an operator with the right W03, with the set's own default warehouse.
 void save(db::Connection& connection, const QList<Row>& rows, qint64 defaultStock = session().gDefaultStockId);
 
 } // namespace InitialStock

@@ -1,8 +1,11 @@
 // Bills of a server set checked, unchecked, cancelled, uncancelled and deleted through its
 // functions, as a clerk's program does once logged in: the server tests the operator's right
 // for the bill's kind, the bill's state, the closed period and the negative stock, sets the
-// checker itself, whatever the program says, and moves the stock as the file's SQL does.
+// checker itself, whatever the program says, and moves the stock as the file's SQL does. The
+// goods' initial stock goes through a function as well.
 #include "billframe/store/BillActions.h"
+#include "common/stockbooks/InitialStock.h"
+#include "platform/db/DbError.h"
 #include "common/stockbooks/StockRebuild.h"
 #include "common/PasswordHash.h"
 #include "platform/db/server/OperatorProof.h"
@@ -207,6 +210,36 @@ TEST_F(ServerBillActionsTest, ANegativeStockIsRefusedWithTheItemsTheFileNames)
         EXPECT_DOUBLE_EQ(a.billQty, b.billQty);
         EXPECT_DOUBLE_EQ(a.stockAfter, b.stockAfter);
     }
+    EXPECT_EQ(written(*asClerk), written(*file));
+}
+
+// The same initial rows saved through the function on the server and with the program's SQL on
+// the file: the initial rows, the stock and the quantities per warehouse end up alike. Without
+// the right W03 the server refuses and writes nothing.
+TEST_F(ServerBillActionsTest, InitialStockIsSavedByTheFunctionAsTheFilesSqlSavesIt)
+{
+    logInWith({11});
+    const db::ConnectionPtr file = fileBeside(QStringLiteral("0"));
+    const QList<InitialStock::Row> rows = {
+        {13, {}, {}, {}, {}, 100, 0.02, 2, QStringLiteral("期初"), 53},
+        {14, {}, {}, {}, {}, 7.5, 3, 22.5, {}, 0},
+        {13, {}, {}, {}, {}, 40, 0.05, 2, QStringLiteral("改后"), 0},
+    };
+    const QString initial = QStringLiteral("SELECT fitemid, fqty, fprice, famount, fmemory, fstockid FROM tblStockBal "
+                                           "WHERE fyear IS NULL AND coalesce(ftypeid, 0) = 0 ORDER BY fitemid, fstockid");
+    const auto before = written(*asClerk);
+    try {
+        InitialStock::save(*asClerk, rows, 52);
+        ADD_FAILURE() << "saved without W03";
+    } catch (const db::DbError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("服务器拒绝了这项操作：操作员“仓管员”没有这项工作的权限（W03）。请管理员在“权限设置”中授予后再做。"));
+    }
+    EXPECT_EQ(written(*asClerk), before);
+
+    db().execute(QStringLiteral("INSERT INTO tblUserPrivillenge (fuserid, fPrivillengeid) VALUES (?, 53)"), {kStoreman});
+    InitialStock::save(*asClerk, rows, 52);
+    InitialStock::save(*file, rows, 52);
+    EXPECT_EQ(asClerk->query(initial).rows(), file->query(initial).rows());
     EXPECT_EQ(written(*asClerk), written(*file));
 }
 

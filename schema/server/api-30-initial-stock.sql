@@ -1,0 +1,47 @@
+-- The goods' initial stock (初始数据), as the program keeps it in a file (InitialStock): the
+-- operator needs the right W03.
+
+-- Moves item `p_item`'s initial rows into its warehouses `p_sign` times, a row naming none in
+-- `p_default`; nothing without a default warehouse.
+CREATE FUNCTION api.post_initial_places(p_item bigint, p_sign integer, p_default bigint) RETURNS void
+    LANGUAGE sql VOLATILE SET search_path = pg_catalog, public, pg_temp
+AS $$
+    INSERT INTO tblwarehousestock (fitemid, fstockid, fqty)
+    SELECT b.fitemid, CASE WHEN coalesce(b.fstockid, 0) = 0 THEN p_default ELSE b.fstockid END AS place,
+           public.round(p_sign * public.total(b.fqty), 6)
+    FROM tblstockbal AS b WHERE p_default <> 0 AND b.fitemid = p_item AND b.fyear IS NULL AND coalesce(b.ftypeid, 0) = 0
+    GROUP BY b.fitemid, place ORDER BY b.fitemid, place
+    ON CONFLICT (fitemid, fstockid) DO UPDATE SET fqty = public.round(tblwarehousestock.fqty + excluded.fqty, 6)
+$$;
+
+-- Replaces the initial rows of each item of `p_rows` (an array of {item, qty, price, amount,
+-- memo, warehouse}, warehouse 0 for none), in their order, and moves the stock by the
+-- difference, as the logged-in operator with the right W03.
+CREATE FUNCTION api.save_initial_stock(p_rows jsonb) RETURNS void
+    LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
+AS $$
+DECLARE
+    default_stock bigint := api.parameter(47);
+    r record;
+    old_qty double precision;
+    old_amount double precision;
+BEGIN
+    PERFORM api.operator_with('W03');
+    FOR r IN SELECT x.* FROM ROWS FROM (jsonb_to_recordset(p_rows) AS (item bigint, qty double precision, price double precision,
+                                                                       amount double precision, memo text, warehouse bigint))
+                 WITH ORDINALITY AS x(item, qty, price, amount, memo, warehouse, place)
+             ORDER BY x.place LOOP
+        SELECT public.total(b.fqty), public.total(b.famount) INTO old_qty, old_amount FROM tblstockbal AS b
+        WHERE b.fitemid = r.item AND b.fyear IS NULL AND coalesce(b.ftypeid, 0) = 0;
+        PERFORM api.post_initial_places(r.item, -1, default_stock);
+        DELETE FROM tblstockbal AS b WHERE b.fitemid = r.item AND b.fyear IS NULL AND coalesce(b.ftypeid, 0) = 0;
+        INSERT INTO tblstockbal (fitemid, fqty, fprice, famount, fmemory, fstockid)
+        VALUES (r.item, r.qty, r.price, r.amount, r.memo, nullif(r.warehouse, 0));
+        PERFORM api.post_initial_places(r.item, 1, default_stock);
+        INSERT INTO tbltimestock (fitemid, fqty, famount)
+        VALUES (r.item, public.round(r.qty - old_qty, 6), public.round(r.amount - old_amount, 6))
+        ON CONFLICT (fitemid) DO UPDATE SET fqty = public.round(tbltimestock.fqty + excluded.fqty, 6),
+                                            famount = public.round(tbltimestock.famount + excluded.famount, 6);
+    END LOOP;
+END
+$$;

@@ -1,4 +1,5 @@
 #include "app/login/Startup.h"
+#include "platform/ui/input/SingleLinePaste.h"
 #include "platform/ui/widgets/QtTranslation.h"
 #include "platform/ui/prompts/WaitDialogWatcher.h"
 
@@ -9,6 +10,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pelvan"));
     ui::installQtTranslation(app);
+    ui::SingleLinePaste::install(app);
     ui::WaitDialogWatcher::watchTheWindowThread();
     if (!mdlMain::Main())
         return 0;

@@ -9,6 +9,9 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 namespace mdlMain {
 
@@ -91,9 +94,19 @@ db::Connection& conn()
     return *holder();
 }
 
+// The operator's own settings file. The program folder is only read: the file an earlier build
+// kept there, for everyone on the computer, gives its entries to the first start that finds none.
 QString AppProfileName()
 {
-    return QDir(session().gAppPath).filePath(QStringLiteral("setupInfo.ini"));
+    const QString name = QStringLiteral("setupInfo.ini");
+    const QString own = QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)).filePath(name);
+    if (!QFileInfo::exists(own)) {
+        const QString earlier = QDir(session().gAppPath).filePath(name);
+        // The copy is the operator's to write, whatever the program folder's file allowed.
+        if (QFileInfo(earlier).isFile() && QDir().mkpath(QFileInfo(own).absolutePath()) && QFile::copy(earlier, own))
+            QFile::setPermissions(own, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    return own;
 }
 
 QString GetIniS(const QString& section, const QString& key, const QString& defaultValue)

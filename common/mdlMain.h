@@ -36,7 +36,8 @@ private:
     bool m_ok;
 };
 
-// The settings file setupInfo.ini of the application folder.
+// The operator's settings file setupInfo.ini, in the operator's own settings folder; the program
+// folder's, where there is one, gives it its entries on the first start.
 QString AppProfileName();
 // The stored value, or `defaultValue` (also written back) when the key is missing or empty.
 QString GetIniS(const QString& section, const QString& key, const QString& defaultValue);

@@ -5,6 +5,7 @@
 #include "app/widgets/FilePathRow.h"
 #include "common/Session.h"
 #include "platform/db/SetName.h"
+#include "platform/ui/prompts/PromptService.h"
 
 #include <QDate>
 #include <QDir>
@@ -54,13 +55,16 @@ void frmBackupRestore::proposeName()
     box->setFocus();
 }
 
-// The set's name and today's date, beside the set (a server set's backup beside the program).
+// The set's name and today's date, beside the set; in the operator's documents folder where the
+// set lies in the program's folder, which the operator only reads, or on a server.
 QString frmBackupRestore::proposedName()
 {
     const QString set = session().stockFile();
     const bool onServer = db::SetName::isServer(set);
     const QString name = onServer ? db::SetName::databaseOf(set) : QFileInfo(set).completeBaseName();
-    const QString folder = onServer ? session().gAppPath : QFileInfo(set).absolutePath();
+    const QString beside = onServer ? QString() : QFileInfo(set).absolutePath();
+    const bool inProgramFolder = QDir(beside) == QDir(session().gAppPath);
+    const QString folder = onServer || inProgramFolder ? ui::documentsFolder() : beside;
     return QDir(folder).filePath(name + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".qvb"));
 }
 

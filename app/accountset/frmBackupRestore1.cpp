@@ -6,6 +6,7 @@
 #include "app/widgets/FilePathRow.h"
 #include "common/Session.h"
 #include "platform/db/SetName.h"
+#include "platform/ui/prompts/PromptService.h"
 
 #include <QFileInfo>
 #include <QFormLayout>
@@ -21,7 +22,7 @@ ui::FileRequest request(const QString& filter)
     ui::FileRequest r;
     r.title = session().msgTitle + QStringLiteral("数据恢复");
     r.filter = filter;
-    r.startDir = session().gAppPath;
+    r.startDir = ui::documentsFolder();
     r.confirmOverwrite = false;
     return r;
 }

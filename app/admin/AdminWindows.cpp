@@ -163,8 +163,16 @@ void carryForward(frmMain& main)
         ui::prompts().message(done, s.msgTitle, ui::Icon::Information);
 }
 
+// Compaction needs the set to itself and rewrites it in place: it asks first, naming the set.
 void compact(frmMain& main)
 {
+    const Session& s = session();
+    const QString where = db::SetName::withoutPassword(s.stockFile());
+    const QString named = s.gAccountSetName.isEmpty() ? where : QStringLiteral("“%1”（%2）").arg(s.gAccountSetName, where);
+    if (ui::prompts().message(QStringLiteral("确定要整理压缩账套%1吗？\n整理压缩期间其他人不能使用这个账套。").arg(named), s.msgTitle,
+                              ui::Icon::Question, ui::Buttons::YesNo)
+        != ui::Answer::Yes)
+        return;
     ui::StatusPanels* status = main.stb1();
     const QString before = status->panelText(1);
     status->setPanelText(1, QStringLiteral("正在进行账套整理压缩..."));

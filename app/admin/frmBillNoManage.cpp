@@ -4,6 +4,7 @@
 #include "app/widgets/DialogButtons.h"
 #include "app/admin/NumberingAdmin.h"
 #include "platform/ui/grid/SpreadGrid.h"
+#include "platform/ui/prompts/SaveQuestion.h"
 
 #include <QAction>
 #include <QPushButton>
@@ -55,6 +56,7 @@ frmBillNoManage::frmBillNoManage(QWidget* parent) : QDialog(parent), m_grid(new 
     resize(760, 240);
     connect(save, &QPushButton::clicked, this, &frmBillNoManage::cmdXPOK_Click);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_grid, &ui::SpreadGrid::edited, this, [this] { m_changed = true; });
     loadBillNumbering();
 }
 
@@ -78,6 +80,20 @@ bool frmBillNoManage::loadBillNumbering()
 
 void frmBillNoManage::cmdXPOK_Click()
 {
+    if (saveNumbering())
+        ui::prompts().message(QStringLiteral("数据保存成功!"), session().msgTitle, ui::Icon::Information);
+}
+
+void frmBillNoManage::reject()
+{
+    m_grid->commitEdit();
+    if (!m_changed || ui::maySetChangesAside(QStringLiteral("单据编号已经改变，是否保存？"), session().msgTitle,
+                                             [this] { return saveNumbering(); }))
+        QDialog::reject();
+}
+
+bool frmBillNoManage::saveNumbering()
+{
     m_grid->commitEdit();
     QList<NumberingAdmin::Format> rows;
     for (int row = 1; row < m_grid->rowCount(); ++row) {
@@ -85,7 +101,7 @@ void frmBillNoManage::cmdXPOK_Click()
             ui::prompts().message(QStringLiteral("请输入单据名称"), session().msgTitle, ui::Icon::Information);
             m_grid->setFocus();
             m_grid->setActiveCell(row, Name, ui::Notify::No);
-            return;
+            return false;
         }
         bool numberOk = false;
         bool lengthOk = false;
@@ -101,11 +117,13 @@ void frmBillNoManage::cmdXPOK_Click()
                                   ui::Icon::Information);
             m_grid->setFocus();
             m_grid->setActiveCell(row, numberOk ? Length : LastNumber, ui::Notify::No);
-            return;
+            return false;
         }
         rows << f;
     }
-    if (onAccountSet(QStringLiteral("单据编号保存失败，编号未作更改。"),
-                     [&](db::Connection& c) { NumberingAdmin::saveFormats(c, rows); }))
-        ui::prompts().message(QStringLiteral("数据保存成功!"), session().msgTitle, ui::Icon::Information);
+    if (!onAccountSet(QStringLiteral("单据编号保存失败，编号未作更改。"),
+                      [&](db::Connection& c) { NumberingAdmin::saveFormats(c, rows); }))
+        return false;
+    m_changed = false;
+    return true;
 }

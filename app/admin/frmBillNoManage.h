@@ -14,7 +14,13 @@ public:
     ui::SpreadGrid* fps1() const { return m_grid; }
     bool loadBillNumbering();
     void cmdXPOK_Click();
+    // Esc, 关闭 and the window's close button ask first when typed changes are not saved.
+    void reject() override;
 
 private:
+    // True when saved; a refusal or failure has been shown.
+    bool saveNumbering();
+
     ui::SpreadGrid* m_grid;
+    bool m_changed = false;   // edited since the last load or save
 };

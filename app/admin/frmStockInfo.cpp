@@ -2,6 +2,9 @@
 
 #include "app/stockbooks/AccountSetWork.h"
 #include "app/widgets/DialogButtons.h"
+#include "basedata/ItemStore.h"
+#include "basedata/frmItemEdit.h"
+#include "common/stockbooks/WarehouseStock.h"
 #include "platform/ui/input/DialogKeys.h"
 #include "platform/ui/grid/SpreadGrid.h"
 
@@ -133,16 +136,41 @@ bool frmStockInfo::loadParams()
     put(kGoodsWord, p.goodsWord);
     put(kShowAlert, mdlMain::GetIniS(kSection, kAlertKey, QStringLiteral("1")));
     put(kAllKinds, flag(p.defaultStock != 0));
-    m_warehouses = p.warehouses;
+    takeWarehouses(p.warehouses, p.defaultStock);
+    m_oldWord = p.goodsWord;
+    return true;
+}
+
+void frmStockInfo::takeWarehouses(const QList<QPair<qint64, QString>>& warehouses, qint64 chosen)
+{
+    m_warehouses = warehouses;
     QStringList names;
     for (const auto& warehouse : m_warehouses) {
         names << warehouse.second;
-        if (warehouse.first == p.defaultStock)
-            put(kDefaultStock, warehouse.second);
+        if (warehouse.first == chosen)
+            m_sheet->setText(kDefaultStock.row, kDefaultStock.col, warehouse.second);
     }
     m_sheet->setCellFormat(kDefaultStock.row, kDefaultStock.col, ui::CellFormat::list(names));
-    m_oldWord = p.goodsWord;
-    return true;
+}
+
+bool frmStockInfo::offerFirstWarehouse()
+{
+    if (ui::prompts().message(QStringLiteral("账套中还没有仓库，启用多仓库与全部单据需要一个默认仓库。\n现在增加第一个仓库吗？"),
+                              session().msgTitle, ui::Icon::Question, ui::Buttons::YesNo)
+        != ui::Answer::Yes)
+        return false;
+    qint64 added = 0;
+    onAccountSet(QStringLiteral("增加仓库失败。"), [&](db::Connection& c) {
+        const std::optional<basedata::ItemClass> warehouses = basedata::ItemClass::load(c, 4);
+        if (!warehouses)
+            return;
+        basedata::ItemStore store(c, *warehouses);
+        basedata::frmItemEdit editor(store, basedata::ItemRecord{}, this);
+        if (ui::prompts().exec(editor) == QDialog::Accepted)
+            added = editor.savedId();
+        takeWarehouses(WarehouseStock::warehouses(c), added);
+    });
+    return added != 0;
 }
 
 qint64 frmStockInfo::chosenWarehouse() const
@@ -194,10 +222,11 @@ void frmStockInfo::cmdXPOK_Click()
         ui::prompts().message(QStringLiteral("请录入材料名称！"), session().msgTitle, ui::Icon::Warning);
         return;
     }
-    if (m_sheet->text(kAllKinds.row, kAllKinds.col) == QLatin1String("1") && chosenWarehouse() == 0) {
-        ui::prompts().message(m_warehouses.isEmpty() ? QStringLiteral("账套中还没有仓库！请先在仓库资料中增加仓库，再启用多仓库与全部单据。")
-                                                     : QStringLiteral("请选择默认仓库！没有仓库的单据计入默认仓库。"),
-                              session().msgTitle, ui::Icon::Warning);
+    if (m_sheet->text(kAllKinds.row, kAllKinds.col) == QLatin1String("1") && chosenWarehouse() == 0
+        && !(m_warehouses.isEmpty() && offerFirstWarehouse())) {
+        if (!m_warehouses.isEmpty())
+            ui::prompts().message(QStringLiteral("请选择默认仓库！没有仓库的单据计入默认仓库。"), session().msgTitle,
+                                  ui::Icon::Warning);
         return;
     }
     if (saveParams())

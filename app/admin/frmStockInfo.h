@@ -30,6 +30,11 @@ private:
     StockParams fromWindow() const;
     // The warehouse named in the default-warehouse cell; 0 for none.
     qint64 chosenWarehouse() const;
+    // The warehouses the default-warehouse cell offers; `chosen` (an id) is put in it.
+    void takeWarehouses(const QList<QPair<qint64, QString>>& warehouses, qint64 chosen);
+    // A set without warehouses gets its first one here, so that the option can be turned on
+    // without leaving what was typed in this window. True when one was added.
+    bool offerFirstWarehouse();
 
     QLineEdit* m_txt[6] = {};
     QTabWidget* m_tabs;

@@ -327,7 +327,7 @@ void frmLogin::cmdNewStock_Click()
     ui::FileRequest request;
     request.title = kShortTitle + QStringLiteral("新建账套");
     request.filter = kShortTitle + QStringLiteral("新建账套 (*.qv)|*.qv");
-    request.startDir = session().gAppPath;
+    request.startDir = ui::documentsFolder();
     request.suggestedName = QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".qv");
     request.confirmOverwrite = false;
     const QString chosen = AccountSetFiles::withExtension(ui::prompts().saveFile(request), QStringLiteral("qv"));

@@ -198,7 +198,7 @@ MainCommand hidden(MainCommand c)
 }
 
 // Kept out of the menus unless the set keeps all its bill kinds (启用多仓库与全部单据): a month
-// close, the customers and warehouses, and the reports that read them.
+// close and the reports that read the customers and warehouses.
 MainCommand shownWithAllKinds(MainCommand c)
 {
     c.withAllKinds = true;
@@ -354,9 +354,10 @@ QList<MainCommand> basicMenu(const QString& goodsWord)
         withShortcut(entry(kBasic, QStringLiteral("MenuItem"), goodsWord, y20, itemList(3)),
                      QKeySequence(Qt::CTRL | Qt::Key_W)),
         shownWithAllKinds(entry(kBasic, QStringLiteral("MenuBarcodeLabels"), QStringLiteral("打印条码标签"), y20, printBarcodeLabels)),
-        shownWithAllKinds(entry(kBasic, QStringLiteral("MenuCustomer"), QStringLiteral("客户"), y20, itemList(1, true))),
+        // Customers and warehouses are reached through the set's classes after 部门 instead.
+        hidden(entry(kBasic, QStringLiteral("MenuCustomer"), QStringLiteral("客户"), y20, itemList(1, true))),
         entry(kBasic, QStringLiteral("MenuSupply"), QStringLiteral("供应商"), y20, itemList(2)),
-        shownWithAllKinds(entry(kBasic, QStringLiteral("MenuStockPlace"), QStringLiteral("仓库"), y20, itemList(4, true))),
+        hidden(entry(kBasic, QStringLiteral("MenuStockPlace"), QStringLiteral("仓库"), y20, itemList(4, true))),
         entry(kBasic, QStringLiteral("MenuEmper"), QStringLiteral("职员"), y20, itemList(9)),
         entry(kBasic, QStringLiteral("MenuDepartment"), QStringLiteral("部门"), y20, itemList(5)),
         entry(kBasic, extraClassAnchor(), QStringLiteral("其它资料"), y20, manageLookupLists),

@@ -28,14 +28,21 @@ bool ask(const QString& text)
     return ui::prompts().message(text, session().msgTitle, ui::Icon::Question, ui::Buttons::YesNo) == ui::Answer::Yes;
 }
 
-// Runs a close or reopen; on commit moves the session's period and the status bar with it.
+QString monthName(PeriodClose::Period p)
+{
+    return QStringLiteral("%1年%2月").arg(p.year).arg(p.month);
+}
+
+// Runs a close or reopen; on commit moves the session's period and the status bar with it. The
+// question and the message name the current month (%1) and the month that becomes current (%2).
 void movePeriod(frmMain& main, const QString& question, const QString& done, const QString& failure,
                 const std::function<QString(db::Connection&, PeriodClose::Period)>& step, bool forward)
 {
-    if (!ask(question))
-        return;
     const Session& s = session();
     const PeriodClose::Period current{s.gCurrentYear, s.gCurrentPeriod};
+    const PeriodClose::Period moved = forward ? current.next() : current.previous();
+    if (!ask(question.arg(monthName(current), monthName(moved))))
+        return;
     QString refusal;
     {
         mdlMain::DbScope db;
@@ -56,13 +63,12 @@ void movePeriod(frmMain& main, const QString& question, const QString& done, con
         tell(refusal, ui::Icon::Warning);
         return;
     }
-    const PeriodClose::Period moved = forward ? current.next() : current.previous();
     Session next = session();
     next.gCurrentYear = moved.year;
     next.gCurrentPeriod = moved.month;
     publishSession(next);
     main.stb1()->setPanelText(3, QStringLiteral("%1年第%2期").arg(moved.year).arg(moved.month));
-    tell(done, ui::Icon::Information);
+    tell(done.arg(monthName(current), monthName(moved)), ui::Icon::Information);
 }
 
 } // namespace
@@ -104,13 +110,15 @@ void adjustTimeStock(frmMain& main)
 
 void closeStock(frmMain& main)
 {
-    movePeriod(main, QStringLiteral("确定要结账吗？"), QStringLiteral("结账成功！"), QStringLiteral("结账失败，账套未作任何改动。"),
+    movePeriod(main, QStringLiteral("确定要结账吗？\n将结账的月份：%1，结账后的当前月份：%2。"),
+               QStringLiteral("结账成功！\n已结账的月份：%1，当前月份：%2。"), QStringLiteral("结账失败，账套未作任何改动。"),
                [](db::Connection& c, PeriodClose::Period p) { return PeriodClose::close(c, p); }, true);
 }
 
 void unCloseStock(frmMain& main)
 {
-    movePeriod(main, QStringLiteral("确定要反结账吗？"), QStringLiteral("反结账成功！"), QStringLiteral("反结账失败，账套未作任何改动。"),
+    movePeriod(main, QStringLiteral("确定要反结账吗？\n当前月份将从%1回到%2。"),
+               QStringLiteral("反结账成功！\n当前月份已从%1回到%2。"), QStringLiteral("反结账失败，账套未作任何改动。"),
                [](db::Connection& c, PeriodClose::Period p) {
                    return PeriodClose::reopen(c, p, {session().gStartYear, session().gStartPeriod});
                },

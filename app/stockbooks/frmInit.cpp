@@ -11,6 +11,7 @@
 #include "platform/ui/input/DialogKeys.h"
 #include "platform/ui/widgets/KeyedToolBar.h"
 #include "platform/ui/prompts/PromptService.h"
+#include "platform/ui/prompts/SaveQuestion.h"
 #include "platform/ui/grid/SpreadGrid.h"
 #include "platform/ui/grid/SpreadView.h"
 
@@ -239,7 +240,22 @@ void frmInit::pickItem(int index)
 
 void frmInit::cmdXPOK_Click()
 {
-    loadInitData(txt0->text());
+    if (mayLeaveRows())
+        loadInitData(txt0->text());
+}
+
+void frmInit::reject()
+{
+    if (mayLeaveRows())
+        QDialog::reject();
+}
+
+bool frmInit::mayLeaveRows()
+{
+    fps1->commitEdit();
+    return m_changed.isEmpty()
+           || ui::maySetChangesAside(QStringLiteral("初始数据已经改变，是否保存？"), session().msgTitle,
+                                     [this] { return saveInitData() == -1; });
 }
 
 bool frmInit::eventFilter(QObject* watched, QEvent* event)

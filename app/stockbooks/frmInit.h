@@ -25,6 +25,8 @@ public:
     int saveInitData();
     void pickItem(int index);
     void cmdXPOK_Click();
+    // Esc, 关闭 and the window's close button ask first when typed rows are not saved.
+    void reject() override;
 
     ui::SpreadGrid* fps1 = nullptr;
     QLineEdit* txt0 = nullptr;
@@ -37,6 +39,8 @@ protected:
 
 private:
     void onEdited(int row, int col);
+    // True when the rows may be left: nothing unsaved, saved now, or the operator lets it go.
+    bool mayLeaveRows();
     InitialStock::Row rowAt(int gridRow) const;
     // The warehouses to choose from; the first, empty, is none (the default warehouse).
     void takeWarehouses(const QList<QPair<qint64, QString>>& warehouses);

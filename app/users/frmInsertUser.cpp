@@ -29,7 +29,6 @@ frmInsertUser::frmInsertUser(std::function<void()> added, QWidget* parent)
     m_combo->addItem(UserAdmin::typeName(0), 0);
     // A new user starts with the least rights: the administrator chooses to grant them all.
     m_combo->setCurrentIndex(m_combo->findData(0));
-    ui::EnterMovesFocus::install(this, {m_txt[0], m_txt[1], m_txt[2]});
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("用户名称："), m_txt[0]);
@@ -39,6 +38,8 @@ frmInsertUser::frmInsertUser(std::function<void()> added, QWidget* parent)
     DialogButtons buttons(this);
     QPushButton* ok = buttons.add(QStringLiteral("cmdXPOK"), QStringLiteral("确定(&Q)"));
     QPushButton* close = buttons.add(QStringLiteral("cmdXPClose"), QStringLiteral("关闭(&E)"));
+    // Enter goes from box to box; on the last, the user group, it confirms.
+    ui::EnterMovesFocus::install(this, {m_txt[0], m_txt[1], m_txt[2], m_combo}, ok);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(buttons.row());

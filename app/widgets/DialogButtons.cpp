@@ -1,6 +1,6 @@
 #include "app/widgets/DialogButtons.h"
 
-#include "app/widgets/EnterPressesButton.h"
+#include "platform/ui/input/EnterPressesButton.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -15,7 +15,7 @@ QPushButton* DialogButtons::add(const QString& objectName, const QString& captio
     auto* button = new QPushButton(caption, m_dialog);
     button->setObjectName(objectName);
     button->setAutoDefault(false);
-    EnterPressesButton::install(button);
+    ui::EnterPressesButton::install(button);
     m_row->addWidget(button);
     return button;
 }

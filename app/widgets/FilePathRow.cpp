@@ -1,6 +1,6 @@
 #include "app/widgets/FilePathRow.h"
 
-#include "app/widgets/EnterPressesButton.h"
+#include "platform/ui/input/EnterPressesButton.h"
 #include "platform/ui/input/ReadOnlyLook.h"
 
 #include <QDir>
@@ -18,7 +18,7 @@ FilePathRow::FilePathRow(const QString& buttonName, std::function<QString()> bro
     button->setObjectName(buttonName);
     button->setText(QStringLiteral("…"));
     button->setToolTip(QStringLiteral("浏览"));
-    EnterPressesButton::install(button);
+    ui::EnterPressesButton::install(button);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_box, 1);

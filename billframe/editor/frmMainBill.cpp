@@ -330,15 +330,16 @@ void frmMainBill::setBillNoEditable(bool editable)
     txtBillNo->setFocusPolicy(editable ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
-// A new bill starts in the first head field the operator fills, or in the lines without one.
+// A new bill starts in the first head field after its number, or in the lines without one. The
+// date counts where it comes first, so that Enter passes through it as through the head below.
 void frmMainBill::focusFirstField()
 {
     for (QWidget* w = txtBillNo->nextInFocusChain(); w && w != txtBillNo; w = w->nextInFocusChain()) {
         if (w == fps1 || fps1->isAncestorOf(w))
             break;
-        if (m_head->isAncestorOf(w) && w != thdate && !thdate->isAncestorOf(w) && w->isVisible() && w->isEnabled()
-            && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy()) {
-            w->setFocus(Qt::TabFocusReason);
+        if (m_head->isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)
+            && !w->focusProxy()) {
+            (thdate->isAncestorOf(w) ? thdate : w)->setFocus(Qt::TabFocusReason);
             return;
         }
     }

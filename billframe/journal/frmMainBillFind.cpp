@@ -8,6 +8,7 @@
 #include "common/mdlMain.h"
 #include "platform/ui/input/CodeCombo.h"
 #include "platform/ui/input/DatePicker.h"
+#include "platform/ui/prompts/DateRangeRefusal.h"
 #include "platform/ui/input/DialogKeys.h"
 #include "platform/ui/input/FocusChain.h"
 #include "platform/ui/prompts/PromptService.h"
@@ -253,6 +254,8 @@ QueryConditions frmMainBillFind::conditions() const
 
 void frmMainBillFind::cmdXPOK_Click()
 {
+    if (!Check1->isChecked() && ui::refusesReversedRange(dtp[0]->date(), dtp[1]->date(), m_state.msgTitle))
+        return;
     bool filled = false;
     {
         ui::BusyCursor busy;

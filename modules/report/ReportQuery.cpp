@@ -3,6 +3,7 @@
 #include "modules/report/CodeBox.h"
 #include "modules/report/ReportModule.h"
 #include "platform/ui/input/DatePicker.h"
+#include "platform/ui/prompts/DateRangeRefusal.h"
 #include "platform/ui/input/DialogKeys.h"
 #include "platform/ui/prompts/PromptService.h"
 
@@ -79,10 +80,8 @@ void addDialogButtons(QBoxLayout& layout, QDialog& dialog, const std::function<v
 
 bool refusesRange(const QString& beginDate, const QString& endDate)
 {
-    if (beginDate <= endDate)
-        return false;
-    ui::prompts().message(QStringLiteral("起始日期应小于或等于截止日期!"), reportModule().msgTitle, ui::Icon::Warning);
-    return true;
+    return ui::refusesReversedRange(QDate::fromString(beginDate, Qt::ISODate), QDate::fromString(endDate, Qt::ISODate),
+                                    reportModule().msgTitle);
 }
 
 QString monthStart()

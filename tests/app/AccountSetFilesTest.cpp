@@ -158,12 +158,18 @@ TEST_F(AccountSetFilesTest, BackupIsANewConsistentFileAndNeverOverwrites)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), bytes);
     EXPECT_TRUE(workFiles().isEmpty());
-    // Proposed: the set's name and the date, beside the set.
+    // Proposed: the set's name and the date, beside the set. The set here lies in the program's
+    // folder, which an operator only reads: there the documents folder takes the backup.
     const QFileInfo proposed(frmBackupRestore::proposedName());
     if (!db::SetName::isServer(session().stockFile())) {
-        EXPECT_EQ(proposed.absolutePath(), QFileInfo(session().stockFile()).absolutePath());
+        ASSERT_EQ(QFileInfo(session().stockFile()).absolutePath(), QDir(session().gAppPath).absolutePath());
+        EXPECT_EQ(proposed.absolutePath(), QDir(ui::documentsFolder()).absolutePath());
         EXPECT_EQ(proposed.fileName(), QFileInfo(session().stockFile()).completeBaseName()
                                            + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".qvb"));
+        Session installed = session();
+        installed.gAppPath = folder() + QStringLiteral("/program");
+        publishSession(installed);
+        EXPECT_EQ(QFileInfo(frmBackupRestore::proposedName()).absolutePath(), QFileInfo(session().stockFile()).absolutePath());
     }
 }
 

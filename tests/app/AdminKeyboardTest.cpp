@@ -158,29 +158,42 @@ TEST_F(AdminKeyboardTest, ANewAccountSetNamedWithoutExtensionIsAQvFile)
     prompts.answerFile(path(QStringLiteral("新公司")));
     login.cmdNewStock_Click();
     EXPECT_EQ(prompts.lastMessage(), QStringLiteral("账套新建成功！"));
+    EXPECT_EQ(prompts.log().first().file.startDir, ui::documentsFolder()) << "the operator's folder, not the program's";
     EXPECT_TRUE(QFileInfo(path(QStringLiteral("新公司.qv"))).isFile());
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("新公司"))));
     EXPECT_EQ(login.txt(0)->text(), QDir::toNativeSeparators(path(QStringLiteral("新公司.qv"))));
 }
 
 // Enter from the repeated password reaches the user group, so a normal user is added without
-// the mouse; before, the group list came first in the Tab order and Enter skipped it.
+// the mouse; before, the group list came first in the Tab order and Enter skipped it. There,
+// Enter confirms as the last box's Enter does, and so does Enter on 确定.
 TEST_F(AdminKeyboardTest, ANormalUserIsAddedFromTheKeyboard)
 {
-    frmInsertUser dialog(nullptr);
-    showActive(dialog);
-    dialog.txt(0)->setFocus();
-    for (const char* text : {"Li", "pw", "pw"}) {
-        QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(text));
+    const struct {
+        const char* name;
+        bool tabToOk;
+    } ways[] = {{"Li", true}, {"Zhao", false}};
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        prompts.clear();
+        frmInsertUser dialog(nullptr);
+        showActive(dialog);
+        dialog.txt(0)->setFocus();
+        for (const char* text : {way.name, "pw", "pw"}) {
+            QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(text));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        }
+        ASSERT_EQ(QApplication::focusWidget(), dialog.Combo1());
+        QTest::keyClick(dialog.Combo1(), Qt::Key_Down);
+        if (way.tabToOk) {
+            QTest::keyClick(dialog.Combo1(), Qt::Key_Tab);
+            ASSERT_EQ(QApplication::focusWidget(), dialog.findChild<QPushButton*>(QStringLiteral("cmdXPOK")));
+        }
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(prompts.lastMessage(), QStringLiteral("数据保存成功！"));
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT fusertype FROM tblUser WHERE fusername = ?"), {QString::fromLatin1(way.name)}),
+                  QVariant(0));
     }
-    ASSERT_EQ(QApplication::focusWidget(), dialog.Combo1());
-    QTest::keyClick(dialog.Combo1(), Qt::Key_Down);
-    QTest::keyClick(dialog.Combo1(), Qt::Key_Tab);
-    ASSERT_EQ(QApplication::focusWidget(), dialog.findChild<QPushButton*>(QStringLiteral("cmdXPOK")));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    EXPECT_EQ(prompts.lastMessage(), QStringLiteral("数据保存成功！"));
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT fusertype FROM tblUser WHERE fusername = 'Li'")), QVariant(0));
 }
 
 // The user list's tool bar takes no focus; its two commands have keys.

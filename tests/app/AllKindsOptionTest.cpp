@@ -234,7 +234,7 @@ TEST_F(AllKindsOptionTest, TurningOffIsRefusedWhileItsBillsStandAndNamesThem)
 // for good stay hidden.
 TEST_F(AllKindsOptionTest, SavingTheOptionShowsOrHidesItsMenusAtOnce)
 {
-    const QStringList withKinds = {QStringLiteral("MenuKind4"), QStringLiteral("MenuKind9Find"), QStringLiteral("MenuCustomer"),
+    const QStringList withKinds = {QStringLiteral("MenuKind4"), QStringLiteral("MenuKind9Find"), QStringLiteral("MenuKind2"),
                                    QStringLiteral("MenuCloseStock"), QStringLiteral("MenuUnCheckBill"), QStringLiteral("MenuProductSum")};
     const auto shown = [this](const QString& name) { return mainWindow().action(name)->isVisible(); };
     for (bool on : {true, false, true}) {

@@ -420,7 +420,7 @@ TEST_F(LoginWindowTest, TypedTextsAreTrimmedForTheCheckAndKeptInTheSettingsFile)
     frmLogin again;
     EXPECT_EQ(again.txt(0)->text(), setPath());
     EXPECT_EQ(again.txt(1)->text(), QStringLiteral("Wang "));
-    QFile ini(folder() + QStringLiteral("/setupInfo.ini"));
+    QFile ini(mdlMain::AppProfileName());
     ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString::fromUtf8(ini.readAll()).contains(QStringLiteral("LoginUserName=  Wang ")));
 }
@@ -431,7 +431,7 @@ TEST_F(LoginWindowTest, TheSettingsFileIsWrittenOnlyWhenTheNamesChanged)
 {
     addUser(2, QStringLiteral("Wang"), password::hash(QStringLiteral("Secret")));
     // The file is dated far back before each log-in: a writing dates it now.
-    const QString ini = folder() + QStringLiteral("/setupInfo.ini");
+    const QString ini = mdlMain::AppProfileName();
     const QDateTime longAgo(QDate(2001, 1, 1), QTime(0, 0));
     const auto backdate = [&ini, &longAgo] {
         QFile file(ini);

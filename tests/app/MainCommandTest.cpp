@@ -4,6 +4,7 @@
 #include "app/accountset/AccountSetFiles.h"
 #include "common/mdlMain.h"
 #include "platform/db/DbError.h"
+#include "platform/db/SetName.h"
 #include "platform/settings/SettingsStore.h"
 
 #include <QAction>
@@ -237,7 +238,7 @@ TEST_F(MainCommandTest, CommandsWithTheirOwnOrderOfChecks)
         // Period close and reopen look at the initialisation before the right.
         {0, QString(), 0, "MenuCloseStock", {QStringLiteral("系统尚未结束初始化！不能结账")}},
         {0, QString(), 0, "MenuUnCloseStock", {QStringLiteral("系统尚未结束初始化！不能反结账")}},
-        {1, QString(), 1, "MenuCloseStock", {QStringLiteral("确定要结账吗？")}},
+        {1, QString(), 1, "MenuCloseStock", {QStringLiteral("确定要结账吗？\n将结账的月份：2024年5月，结账后的当前月份：2024年6月。")}},
         // The hidden initial-data query is its right check and nothing else.
         {0, QStringLiteral(",K20,"), 1, "MenuInitItemSeek", {}},
         {0, QString(), 1, "MenuInitItemSeek", {kRefused}},
@@ -250,8 +251,6 @@ TEST_F(MainCommandTest, CommandsWithTheirOwnOrderOfChecks)
         {1, QString(), 1, "MenuAdjustTimeStock", {QStringLiteral("确定要调整即时库存吗？")}},
         {0, rightsText(allRightCodes()), 1, "MenuDBZip", {kRefused}},
         {0, rightsText(allRightCodes()), 1, "MenuExportData", {kRefused}},
-        {1, QString(), 1, "MenuDBZip",
-         {onServer() ? AccountSetFiles::serverCompactDone() : QStringLiteral("账套整理压缩成功！")}},
         // The help file is not shipped with this build.
         {0, QString(), 1, "MenuUserHelp",
          {QStringLiteral("找不到帮助文件：%1").arg(QDir::toNativeSeparators(QDir(folder()).filePath(QStringLiteral("PelvanGuide.chm"))))}},
@@ -262,6 +261,27 @@ TEST_F(MainCommandTest, CommandsWithTheirOwnOrderOfChecks)
         s.gIsInit = k.isInit;
         publishSession(s);
         EXPECT_EQ(run(QString::fromLatin1(k.command)), k.shown) << k.command;
+    }
+}
+
+// Compaction rewrites the whole set and needs it to itself: it asks first, naming the set, and
+// 否 leaves everything as it was.
+TEST_F(MainCommandTest, CompactionAsksFirstNamingTheSet)
+{
+    logIn(1, QStringLiteral("张三"), 1, QString());
+    Session s = session();
+    s.gAccountSetName = QStringLiteral("城南五金");
+    publishSession(s);
+    const QString question = QStringLiteral("确定要整理压缩账套“城南五金”（%1）吗？\n整理压缩期间其他人不能使用这个账套。")
+                                 .arg(db::SetName::withoutPassword(session().stockFile()));
+    for (const ui::Answer answer : {ui::Answer::No, ui::Answer::Yes}) {
+        prompts.clear();
+        prompts.answer(answer);
+        mainWindow().run(QStringLiteral("MenuDBZip"));
+        QStringList shown{question};
+        if (answer == ui::Answer::Yes)
+            shown << (onServer() ? AccountSetFiles::serverCompactDone() : QStringLiteral("账套整理压缩成功！"));
+        EXPECT_EQ(prompts.messages(), shown);
     }
 }
 

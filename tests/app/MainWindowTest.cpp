@@ -107,18 +107,41 @@ TEST_F(MainWindowTest, MenuTreeCaptionsShortcutsAndHiddenEntries)
                            QStringLiteral("MenuHSXMSelf"), QStringLiteral("MenuJCZLSelf"), QStringLiteral("MenuBasicItemSelf")}));
 }
 
-// A set that keeps all its bill kinds shows its month close, customers, warehouses and the
-// reports that read them; the other hidden commands stay hidden.
-TEST_F(MainWindowTest, AllKindsKeptShowTheMonthCloseTheCustomersTheWarehousesAndTheirReports)
+// A set that keeps all its bill kinds shows its month close and the reports that read the
+// customers and warehouses; the other hidden commands stay hidden.
+TEST_F(MainWindowTest, AllKindsKeptShowTheMonthCloseAndTheSalesReports)
 {
     Session s = session();
     s.gDefaultStockId = 1;
     publishSession(s);
     for (const char* name : {"MenuInOutDailyRerport", "MenuInOutDateReport1", "MenuCustomerItemSum", "MenuProductSum",
-                             "MenuCustomer", "MenuStockPlace", "MenuCloseStock", "MenuUnCloseStock", "MenuUnCheckBill"})
+                             "MenuCloseStock", "MenuUnCloseStock", "MenuUnCheckBill"})
         EXPECT_TRUE(mainWindow().action(QString::fromLatin1(name))->isVisible()) << name;
     for (const char* name : {"MenuStockRestore", "MenuExportData", "MenuInitItemSeek", "MenuJCZLSelf"})
         EXPECT_FALSE(mainWindow().action(QString::fromLatin1(name))->isVisible()) << name;
+}
+
+// 客户 and 仓库 stand in 基础资料 after 部门, among the classes the set names, once each, with the
+// option on or off: the fixed entries of their own stay hidden.
+TEST_F(MainWindowTest, CustomersAndWarehousesStandOnceAfterTheDepartments)
+{
+    for (const qint64 defaultStock : {0, 1}) {
+        SCOPED_TRACE(defaultStock);
+        Session s = session();
+        s.gDefaultStockId = defaultStock;
+        publishSession(s);
+        mainWindow().showKindsOfSession();
+        QStringList shown;
+        for (QMenu* m : mainWindow().menus())
+            if (m->objectName() == QLatin1String("MenuBasic"))
+                for (QAction* a : m->actions())
+                    if (a->isVisible())
+                        shown << a->text();
+        EXPECT_EQ(shown.count(QStringLiteral("客户")), 1) << shown.join(u',').toStdString();
+        EXPECT_EQ(shown.count(QStringLiteral("仓库")), 1) << shown.join(u',').toStdString();
+        EXPECT_GT(shown.indexOf(QStringLiteral("客户")), shown.indexOf(QStringLiteral("部门")));
+        EXPECT_GT(shown.indexOf(QStringLiteral("仓库")), shown.indexOf(QStringLiteral("客户")));
+    }
 }
 
 // 账套恢复 stays out of the menus but opens with its keys.

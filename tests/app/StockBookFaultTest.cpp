@@ -84,7 +84,8 @@ TEST_P(StockBookFaultTest, WorkWhoseServerStopsAfterItCommittedIsFoundDoneOnceWi
     case 1:
         checkEveryBill();
         EXPECT_EQ(lostAnswer(command(QStringLiteral("MenuCloseStock"))),
-                  (QStringList{QStringLiteral("确定要结账吗？"), QStringLiteral("结账成功！")}));
+                  (QStringList{QStringLiteral("确定要结账吗？\n将结账的月份：2024年5月，结账后的当前月份：2024年6月。"),
+                               QStringLiteral("结账成功！\n已结账的月份：2024年5月，当前月份：2024年6月。")}));
         EXPECT_EQ(session().gCurrentPeriod, 6);
         EXPECT_GT(count(QStringLiteral("SELECT count(*) FROM tblStockBal WHERE fyear = 2024 AND fperiod = 6 AND ftypeid = 1")), 0);
         EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblStockBal WHERE fyear = 2024 AND fperiod = 6 AND ftypeid = 1")),
@@ -95,7 +96,8 @@ TEST_P(StockBookFaultTest, WorkWhoseServerStopsAfterItCommittedIsFoundDoneOnceWi
         command(QStringLiteral("MenuCloseStock"))();
         ASSERT_EQ(session().gCurrentPeriod, 6);
         EXPECT_EQ(lostAnswer(command(QStringLiteral("MenuUnCloseStock"))),
-                  (QStringList{QStringLiteral("确定要反结账吗？"), QStringLiteral("反结账成功！")}));
+                  (QStringList{QStringLiteral("确定要反结账吗？\n当前月份将从2024年6月回到2024年5月。"),
+                               QStringLiteral("反结账成功！\n当前月份已从2024年6月回到2024年5月。")}));
         EXPECT_EQ(session().gCurrentPeriod, 5);
         EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblStockBal")), 0);
         break;

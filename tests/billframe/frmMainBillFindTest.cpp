@@ -293,3 +293,26 @@ TEST_F(frmMainBillFindTest, TheQueryRunsOnWhatWasTypedBeforeItsAltKey)
     }
     EXPECT_TRUE(prompts.messages().isEmpty()) << prompts.lastMessage().toStdString();
 }
+
+namespace {
+
+// Dates typed the wrong way round would list no bill and say nothing: the dialog says so and
+// stays. The advanced conditions take no dates, so they are not checked.
+TEST_F(frmMainBillFindTest, AStartDateAfterTheEndDateIsRefused)
+{
+    for (const bool advanced : {false, true}) {
+        SCOPED_TRACE(advanced ? "advanced" : "simple");
+        prompts.clear();
+        frmMainBillFind find(state, profile);
+        frmMainBillResult journal(state, profile, find);
+        find.setJournal(&journal);
+        find.Check1->setChecked(advanced);
+        find.dtp[0]->setIsoText(QStringLiteral("2026-12-31"));
+        find.dtp[1]->setIsoText(QStringLiteral("2026-01-01"));
+        find.cmdXPOK->click();
+        EXPECT_EQ(find.result(), advanced ? QDialog::Accepted : QDialog::Rejected);
+        EXPECT_EQ(prompts.messages(), advanced ? QStringList() : QStringList{QStringLiteral("起始日期应小于或等于截止日期!")});
+    }
+}
+
+} // namespace

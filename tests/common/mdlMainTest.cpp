@@ -5,6 +5,9 @@
 #include "platform/settings/IniFile.h"
 #include "tests/support/AccountSetFixture.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 namespace {
 
 class mdlMainTest : public testing_support::AccountSetFixture {
@@ -34,6 +37,31 @@ TEST_F(mdlMainTest, GetIniSWritesTheDefaultBackWhenMissingOrEmpty)
     EXPECT_EQ(mdlMain::GetIniS(QStringLiteral("Kodumo"), QStringLiteral("IsNoticeAA"), QStringLiteral("1")), QStringLiteral("1"));
     mdlMain::SetIniS(QStringLiteral("QvStock"), QStringLiteral("A1"), QStringLiteral("0"));
     EXPECT_EQ(mdlMain::GetIniS(QStringLiteral("QVSTOCK"), QStringLiteral("a1"), QStringLiteral("3")), QStringLiteral("0"));
+}
+
+// What an operator chose is kept in that operator's own settings folder; the program folder is
+// only read. The file an earlier build kept there gives its entries once, on the first start.
+TEST_F(mdlMainTest, TheSettingsFileIsTheOperatorsOwnAndTakesTheProgramFoldersOnce)
+{
+    const QString earlier = folder() + QStringLiteral("/setupInfo.ini");
+    {
+        QFile file(earlier);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[Login]\r\nStockDBName=/srv/books/shop.qv\r\nLoginUserName=Wang\r\n");
+    }
+    ASSERT_TRUE(QFile::setPermissions(earlier, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    const QByteArray before = [&] { QFile f(earlier); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    const QString own = mdlMain::AppProfileName();
+    EXPECT_TRUE(own.startsWith(qEnvironmentVariable("XDG_CONFIG_HOME") + QLatin1Char('/'))) << own.toStdString();
+    EXPECT_NE(QFileInfo(own).absolutePath(), QFileInfo(earlier).absolutePath());
+    EXPECT_EQ(mdlMain::GetIniS(QStringLiteral("Login"), QStringLiteral("StockDBName"), QString()), QStringLiteral("/srv/books/shop.qv"));
+    mdlMain::SetIniS(QStringLiteral("Login"), QStringLiteral("LoginUserName"), QStringLiteral("Li"));
+    EXPECT_EQ(mdlMain::GetIniS(QStringLiteral("Login"), QStringLiteral("LoginUserName"), QString()), QStringLiteral("Li"));
+    const QByteArray after = [&] { QFile f(earlier); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    EXPECT_EQ(after, before) << "the program folder's file is left as it was";
+    EXPECT_EQ(mdlMain::GetIniS(QStringLiteral("Login"), QStringLiteral("StockDBName"), QString()), QStringLiteral("/srv/books/shop.qv"))
+        << "the operator's file keeps the entries it took";
+    QFile::setPermissions(earlier, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 TEST_F(mdlMainTest, RightsRule)

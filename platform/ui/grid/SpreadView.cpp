@@ -377,6 +377,10 @@ void SpreadView::keyPressEvent(QKeyEvent* event)
         return;
     const CellFormat f = m_model->format(m_row, m_col);
     const bool altDown = event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier);
+    if (event->matches(QKeySequence::Paste)) {
+        pasteIntoCell(event);
+        return;
+    }
     switch (event->key()) {
     case Qt::Key_F2: openEditor(); return;
     case Qt::Key_Delete: clearCell(); return;
@@ -395,6 +399,17 @@ void SpreadView::keyPressEvent(QKeyEvent* event)
     }
     if (!startTyping(event))
         event->ignore();
+}
+
+// Ctrl+V on a cell that is not being edited pastes into it, as in spreadsheets: what is pasted
+// replaces what the cell holds and is taken at once, checked as a typed entry is.
+void SpreadView::pasteIntoCell(QKeyEvent* event)
+{
+    const CellKind kind = m_model->format(m_row, m_col).kind;
+    if (kind == CellKind::List || kind == CellKind::Check || !openEditor())
+        return;
+    m_delegate->typeKey(event);
+    commitEdit();
 }
 
 bool SpreadView::startTyping(QKeyEvent* event)

@@ -81,6 +81,7 @@ protected:
 private:
     bool navigate(int key, Qt::KeyboardModifiers modifiers);
     void leaveGrid(bool backwards);
+    void pasteIntoCell(QKeyEvent* event);
     bool startTyping(QKeyEvent* event);
     void toggleCheck();
     void clearCell();

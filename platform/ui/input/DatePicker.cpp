@@ -196,12 +196,13 @@ void DatePicker::mousePressEvent(QMouseEvent* event)
         QDateEdit::mousePressEvent(event);
 }
 
-// Entered by Tab or Shift+Tab the whole date is selected, so a date typed next is taken whole;
-// Qt would select only the first or the last section and type a year into the day.
+// However the box is entered (Tab, Enter moving on, a label's key, a window opening in it) the
+// whole date is selected, so a date typed next is taken whole; Qt would select one section and
+// type a year into the day. A click leaves the cursor where it lands.
 void DatePicker::focusInEvent(QFocusEvent* event)
 {
     QDateEdit::focusInEvent(event);
-    if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason)
+    if (event->reason() != Qt::MouseFocusReason && event->reason() != Qt::PopupFocusReason)
         selectAll();
 }
 

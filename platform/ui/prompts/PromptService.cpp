@@ -19,13 +19,13 @@ PromptService& realPrompts()
     return instance;
 }
 
+} // namespace
+
 QString documentsFolder()
 {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
-
-} // namespace
 
 QString PromptService::saveExport(FileRequest request)
 {

@@ -64,6 +64,10 @@ private:
     QString m_lastExportFolder;
 };
 
+// The operator's documents folder (the home folder where there is none): where the files an
+// operator makes are proposed, never the program's folder, which an operator only reads.
+QString documentsFolder();
+
 // A default name for an export: the list's or report's name and the date, such as
 // "即时库存 2026-12-13.xlsx"; characters no file name may hold become "_".
 QString datedFileName(const QString& name, const QString& suffix, const QDate& date = QDate::currentDate());

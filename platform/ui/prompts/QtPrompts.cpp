@@ -49,6 +49,13 @@ QWidget* activeParent()
     return w ? w : QApplication::activeWindow();
 }
 
+// A dialog that names no folder opens in the operator's documents folder, not in whatever
+// folder the program was started from (often its own).
+QString startFolder(const FileRequest& request)
+{
+    return request.startDir.isEmpty() ? documentsFolder() : request.startDir;
+}
+
 } // namespace
 
 QString QtPrompts::qtFilter(const QString& filter)
@@ -108,13 +115,12 @@ QString QtPrompts::input(const QString& prompt, const QString& title, const QStr
 
 QString QtPrompts::openFile(const FileRequest& request)
 {
-    return QFileDialog::getOpenFileName(activeParent(), request.title, request.startDir,
-                                        qtFilter(request.filter));
+    return QFileDialog::getOpenFileName(activeParent(), request.title, startFolder(request), qtFilter(request.filter));
 }
 
 QString QtPrompts::saveFile(const FileRequest& request)
 {
-    QString start = request.startDir;
+    QString start = startFolder(request);
     if (!request.suggestedName.isEmpty())
         start = QDir(start).filePath(request.suggestedName);
     QFileDialog::Options options;

@@ -1,5 +1,7 @@
 #include "platform/ui/widgets/WizardFrame.h"
 
+#include "platform/ui/input/EnterPressesButton.h"
+
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -14,8 +16,10 @@ WizardFrame::WizardFrame(QWidget* parent)
 {
     auto* bar = new QHBoxLayout;
     bar->addStretch(1);
+    // Enter in a page's boxes presses no button; Enter on a button presses it.
     for (QPushButton* b : {m_back, m_next, m_cancel, m_finish}) {
         b->setAutoDefault(false);
+        EnterPressesButton::install(b);
         bar->addWidget(b);
     }
     auto* layout = new QVBoxLayout(this);

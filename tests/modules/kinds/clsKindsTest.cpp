@@ -110,21 +110,24 @@ TEST_F(clsKindsTest, ASaleTakesTheUnitCostAndKeepsItsSellingAmount)
     EXPECT_EQ(placesOfX(), (WarehouseStock::Quantities{{{X, A}, 6}}));
 }
 
-// A transfer's head is typed as it reads: from 调出仓库 Enter goes to 调入仓库, then to 备注 and
-// into the lines; the date, above them, is passed by and Shift+Tab reaches it.
-TEST_F(clsKindsTest, EnterGoesFromOneWarehouseOfATransferToTheOther)
+// A transfer's head is typed as it reads: the date above comes first, then Enter goes from
+// 调出仓库 to 调入仓库, to 备注 and into the lines.
+TEST_F(clsKindsTest, EnterGoesThroughATransfersDateAndFromOneWarehouseToTheOther)
 {
     frmMainBill editor(kindsmodule::state(9));
     showEditor(editor);
     const auto name = [&](QWidget* w) {
         return editor.thdate->isAncestorOf(w) ? QStringLiteral("thdate") : w ? w->objectName() : QStringLiteral("none");
     };
-    const QList<QWidget*> order{editor.td[1]->lineEdit(), editor.td[2]->lineEdit(), editor.teB[1], editor.fps1->view()};
-    ASSERT_EQ(name(QApplication::focusWidget()), name(order.first())) << "a new transfer starts in 调出仓库";
+    const QList<QWidget*> order{editor.thdate, editor.td[1]->lineEdit(), editor.td[2]->lineEdit(), editor.teB[1],
+                                editor.fps1->view()};
+    ASSERT_EQ(name(QApplication::focusWidget()), name(order.first())) << "a new transfer starts in its date";
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("20261103"));
     for (int i = 1; i < order.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         EXPECT_EQ(name(QApplication::focusWidget()), name(order.at(i))) << "step " << i;
     }
+    EXPECT_EQ(editor.thdate->date(), QDate(2026, 11, 3));
     editor.td[1]->lineEdit()->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
     EXPECT_EQ(name(QApplication::focusWidget()), QStringLiteral("thdate"));

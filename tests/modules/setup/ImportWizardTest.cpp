@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 namespace {
 
@@ -321,6 +322,21 @@ TEST_F(ImportWizardTest, ATypedExportPathIsTaken)
     ASSERT_EQ(w.currentPage(), frmInOutport::ProgressPage);
     EXPECT_TRUE(QFileInfo::exists(folder() + QStringLiteral("/打出来的.xlsx")));
     EXPECT_EQ(w.txtOutFileName->text(), folder() + QStringLiteral("/打出来的.xlsx"));
+}
+
+// The wizard is walked by the keyboard alone: Enter on 下一步 and on 上一步 presses them.
+TEST_F(ImportWizardTest, EnterOnTheWizardsButtonsPressesThem)
+{
+    frmInOutport w;
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.nextButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(w.nextButton(), Qt::Key_Return);
+    EXPECT_EQ(w.currentPage(), 2);
+    w.backButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(w.backButton(), Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(w.currentPage(), 1);
 }
 
 TEST_F(ImportWizardTest, ModuleClassOpensTheWizardForAnAdministratorOnly)

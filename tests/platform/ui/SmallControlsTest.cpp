@@ -237,6 +237,45 @@ TEST_F(SmallControlsTest, aDateTypedAfterTabbingInIsTakenWhole)
     }
 }
 
+// However the focus comes into the box (a window's own Enter handling, a label's Alt key, a
+// window that opens in it), the whole date is selected and eight digits read as year, month
+// and day; only a click places the cursor where it lands.
+TEST_F(SmallControlsTest, aDateTypedInAnyBoxTheFocusMovesIntoIsTakenWhole)
+{
+    ShownWindow window;
+    auto* before = window.add(new QLineEdit);
+    auto* picker = window.add(new ui::DatePicker);
+    ASSERT_TRUE(window.showActive());
+    const QDate from(2026, 12, 13);
+    const struct {
+        Qt::FocusReason way;
+        QString typed;
+        QDate expected;   // `from` when refused
+    } cases[] = {
+        {Qt::OtherFocusReason, QStringLiteral("20261103"), QDate(2026, 11, 3)},
+        {Qt::OtherFocusReason, QStringLiteral("2026-11-03"), QDate(2026, 11, 3)},
+        {Qt::OtherFocusReason, QStringLiteral("2026/1/5"), QDate(2026, 1, 5)},
+        {Qt::OtherFocusReason, QStringLiteral("２０２６１１０３"), QDate(2026, 11, 3)},
+        {Qt::OtherFocusReason, QStringLiteral("20261131"), from},
+        {Qt::ShortcutFocusReason, QStringLiteral("20240229"), QDate(2024, 2, 29)},
+        {Qt::ActiveWindowFocusReason, QStringLiteral("20251231"), QDate(2025, 12, 31)},
+        {Qt::TabFocusReason, QStringLiteral("20261103"), QDate(2026, 11, 3)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString() + " after focus reason " + std::to_string(int(c.way)));
+        prompts.clear();
+        picker->setDate(from);
+        before->setFocus();
+        picker->setFocus(c.way);
+        ASSERT_EQ(QApplication::focusWidget(), picker);
+        EXPECT_EQ(picker->findChild<QLineEdit*>()->selectedText(), QStringLiteral("2026-12-13"));
+        typeText(picker, c.typed);
+        QTest::keyClick(picker, Qt::Key_Return);
+        EXPECT_EQ(picker->date(), c.expected) << " shows " << picker->text().toStdString();
+        EXPECT_EQ(prompts.messages().size(), c.expected == from ? 1 : 0);
+    }
+}
+
 // Each section takes what is typed in it, the year included, whole or after select-all.
 TEST_F(SmallControlsTest, aTypedDateIsTakenSectionBySection)
 {

@@ -2,6 +2,7 @@
 
 #include "platform/ui/grid/GridUnits.h"
 #include "platform/ui/input/NumberText.h"
+#include "platform/ui/input/SingleLinePaste.h"
 #include "platform/ui/prompts/ScriptedPrompts.h"
 #include "platform/ui/grid/SpreadModel.h"
 #include "platform/ui/grid/SpreadView.h"
@@ -10,6 +11,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
@@ -780,6 +782,55 @@ TEST_F(SpreadGridTest, fittingWidensCutColumnsButNotTheKeptOnes)
     for (int col = 1; col < grid->columnCount(); ++col)
         shown += grid->view()->columnWidth(col - 1);
     EXPECT_LE(shown, grid->view()->viewport()->width());
+}
+
+} // namespace
+
+namespace {
+
+// Ctrl+V on a cell that is not being edited pastes into it as in spreadsheets, replacing what it
+// held; lines copied with their ends come in as one line, and a list or check cell takes nothing.
+TEST_F(SpreadGridTest, ctrlVPastesIntoTheCellAsOneLine)
+{
+    ui::SingleLinePaste::install(*QCoreApplication::instance());
+    grid->setText(3, Name, QStringLiteral("旧的"));
+    grid->setText(3, Kind, QStringLiteral("入库"));
+    const struct {
+        int col;
+        QString copied;
+        QString stored;
+    } cases[] = {
+        {Name, QStringLiteral("STC89C52 DIP-40\n"), QStringLiteral("STC89C52 DIP-40")},
+        {Name, QStringLiteral("第一行\r\n第二行\r\n"), QStringLiteral("第一行 第二行")},
+        {Qty, QStringLiteral("12.5\n"), QStringLiteral("12.50")},
+        {Kind, QStringLiteral("出库"), QStringLiteral("入库")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.copied.toStdString());
+        QGuiApplication::clipboard()->setText(c.copied);
+        goTo(3, c.col);
+        key(Qt::Key_V, Qt::ControlModifier);
+        EXPECT_FALSE(grid->view()->isEditing());
+        EXPECT_EQ(grid->text(3, c.col), c.stored);
+    }
+}
+
+// A one-line box keeps pasted lines as one, however they are pasted.
+TEST(SingleLinePasteTest, linesPastedIntoALineEditBecomeOneLine)
+{
+    ui::SingleLinePaste::install(*QCoreApplication::instance());
+    ShownWindow window;
+    auto* box = window.add(new QLineEdit);
+    ASSERT_TRUE(window.showActive());
+    QGuiApplication::clipboard()->setText(QStringLiteral("城南路 12 号\n二楼\n"));
+    box->setText(QStringLiteral("地址："));
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(box->text(), QStringLiteral("地址：城南路 12 号 二楼"));
+    box->clear();
+    box->paste();   // as the context menu's 粘贴 does
+    EXPECT_EQ(box->text(), QStringLiteral("城南路 12 号 二楼"));
+    EXPECT_EQ(box->cursorPosition(), box->text().size());
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 
 class QAbstractButton;
 
+namespace ui {
+
 // Enter on a focused button presses it, as Space does. The dialogs' buttons are not default
 // buttons (Enter in a box must not press them), and Qt presses only default buttons on Enter.
 class EnterPressesButton : public QObject {
@@ -17,3 +19,5 @@ protected:
 private:
     using QObject::QObject;
 };
+
+} // namespace ui

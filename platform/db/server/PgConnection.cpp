@@ -12,6 +12,7 @@
 #include "platform/db/server/SessionSettings.h"
 #include "platform/db/server/ServerClaim.h"
 #include "platform/db/server/ServerReconnect.h"
+#include "platform/db/server/ServerRoles.h"
 #include "platform/db/SetMark.h"
 #include "platform/db/SetName.h"
 #include "platform/db/server/AnswerWait.h"
@@ -279,10 +280,14 @@ std::shared_ptr<Connection> PgConnection::open(const QString& uri, QString* erro
     PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
     std::shared_ptr<PgConnection> connection(new PgConnection(conn, uri, mode));
     try {
-        if (!requiredTable.isEmpty() && !connection->tableExists(requiredTable))
+        if (!requiredTable.isEmpty() && !connection->tableExists(requiredTable)) {
+            // A role without the use of the set's schema sees none of its tables.
+            if (const QString lacking = ServerRoles::rightsRefusal(*connection); !lacking.isEmpty())
+                return refused(error, lacking);
             return refused(error, QStringLiteral("服务器上的数据库“%1”不是本程序的账套（其中没有账套的数据），没有打开。"
                                                  "请检查数据库名；新的数据库请用“新建账套”建立账套。")
                                       .arg(SetName::withoutPassword(uri)));
+        }
     } catch (const DbError& e) {
         return refused(error, QStringLiteral("无法打开服务器上的账套：%1\n").arg(SetName::withoutPassword(uri)) + e.message());
     }

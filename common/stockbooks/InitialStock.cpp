@@ -3,21 +3,9 @@
 #include "common/stockbooks/StockRebuild.h"
 #include "common/stockbooks/WarehouseStock.h"
 #include "platform/db/Connection.h"
+#include "platform/db/LikePattern.h"
 
 namespace InitialStock {
-
-namespace {
-
-// Escapes LIKE's own wildcards so that a typed "%" or "_" matches itself.
-QString containsPattern(const QString& text)
-{
-    QString escaped = text;
-    escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('%'), QLatin1String("\\%"))
-        .replace(QLatin1Char('_'), QLatin1String("\\_"));
-    return QLatin1Char('%') + escaped + QLatin1Char('%');
-}
-
-} // namespace
 
 QString isInitialRow(const QString& alias)
 {
@@ -34,8 +22,8 @@ QList<Row> load(db::Connection& connection, const QString& codePart)
     QVariantList params;
     const QString part = codePart.trimmed();
     if (!part.isEmpty()) {
-        sql += QStringLiteral(" WHERE a.fnumber LIKE ? ESCAPE '\\'");
-        params << containsPattern(part);
+        sql += QStringLiteral(" WHERE a.fnumber LIKE ?") + db::LikePattern::escape();
+        params << db::LikePattern::containing(part);
     }
     sql += QStringLiteral(" ORDER BY a.fnumber");
     QList<Row> rows;

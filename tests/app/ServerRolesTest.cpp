@@ -7,9 +7,6 @@
 #include "app/login/AccountSetCreator.h"
 #include "app/login/LoginCheck.h"
 #include "app/users/UserAdmin.h"
-#include "billframe/store/BillData.h"
-#include "billframe/store/BillLayout.h"
-#include "billframe/store/BillSaver.h"
 #include "basedata/ClassSetup.h"
 #include "basedata/Refusal.h"
 #include "common/PasswordHash.h"
@@ -18,6 +15,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/server/ServerRoles.h"
 #include "platform/db/SetName.h"
+#include "tests/app/ClerkBill.h"
 #include "tests/support/AccountSetFixture.h"
 #include "tests/support/ServerTool.h"
 #include "tests/support/SetClerks.h"
@@ -212,25 +210,7 @@ TEST_F(ServerRolesTest, TheRolesOwnSettingsChangeNothingTheProgramDoes)
 
     const db::ConnectionPtr asClerk = db::Connection::open(clerks->set());
     ASSERT_TRUE(asClerk);
-    BillData bill;
-    bill.lookupTexts = {QStringLiteral("供应商"), QString()};
-    bill.lookupIds = {QStringLiteral("43"), QString()};
-    bill.fieldTexts = {QStringLiteral("备注")};
-    bill.date = QDate(2024, 5, 14);
-    BillLine line;
-    line.gridRow = 1;
-    line.cells.insert(1, LineCell{QStringLiteral("code"), QStringLiteral("13"), 0});
-    line.cells.insert(6, LineCell{QStringLiteral("2.00"), QString(), 2});
-    line.cells.insert(7, LineCell{QStringLiteral("3.00"), QString(), 3});
-    line.cells.insert(8, LineCell{QStringLiteral("6.00"), QString(), 6});
-    bill.lines << line;
-    SaveContext context;
-    context.kind = 1;
-    context.userId = 1;
-    context.year = 2024;
-    context.period = 5;
-    BillSaver saver(*asClerk, BillLayout::read(*asClerk, 1));
-    const SaveResult saved = saver.insertBill(bill, context);
+    const SaveResult saved = clerkbill::save(*asClerk);
     ASSERT_TRUE(saved.saved()) << saved.refusal->text.toStdString();
     EXPECT_EQ(asClerk->scalar(QStringLiteral("SELECT fdate FROM icstockbill WHERE finterid = ?"), {saved.billId}).toDate(),
               QDate(2024, 5, 14));

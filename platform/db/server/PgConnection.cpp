@@ -1130,7 +1130,7 @@ bool PgConnection::changesRows(const QByteArray& statement, const QString& sql)
     return QByteArray(PQgetvalue(plan.get(), 0, 0)).contains("\"Node Type\": \"ModifyTable\"");
 }
 
-Recordset PgConnection::queryReadOnly(const QString& sql)
+Connection::CappedRows PgConnection::queryReadOnly(const QString& sql, qint64 maxRows)
 {
     if (transactionDepth() > 0 || m_streaming)
         throw DbError(QStringLiteral("自定义报表不能在进行中的事务里运行。"));
@@ -1143,18 +1143,27 @@ Recordset PgConnection::queryReadOnly(const QString& sql)
     const QStringList calls = callsBeyondReading(text, sql);
     if (!calls.isEmpty())
         throw DbError(ServerCalls::refusal(calls));
-    runPlain("BEGIN READ ONLY; SET LOCAL statement_timeout = " + limitText(ServerLimits::kReportSeconds), sql);
+    runPlain("BEGIN READ ONLY; SET LOCAL statement_timeout = " + limitText(ServerLimits::kReportSeconds) + "; "
+                 + SessionSettings::reportLimits(),
+             sql);
     try {
         QElapsedTimer running;
         running.start();
-        AnswerWait waiting = answerWait();
-        ResultPtr rows(waiting.answer(PQsendQueryParams(m_conn, text.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1),
-                       PQclear);
-        if (rows && QByteArray(PQresultErrorField(rows.get(), PG_DIAG_SQLSTATE)) == "57014")
-            throw DbError(stoppedReportText(running.elapsed(), QString::fromUtf8(PQresultErrorMessage(rows.get())).trimmed()));
-        Recordset rs = recordsetOf(checked(rows.release(), sql).get());
+        const auto answer = [&](const QByteArray& statements) {
+            AnswerWait waiting = answerWait();
+            ResultPtr result(waiting.answer(PQsendQuery(m_conn, statements.constData()) == 1), PQclear);
+            if (result && QByteArray(PQresultErrorField(result.get(), PG_DIAG_SQLSTATE)) == "57014")
+                throw DbError(stoppedReportText(running.elapsed(), QString::fromUtf8(PQresultErrorMessage(result.get())).trimmed()));
+            return checked(result.release(), sql);
+        };
+        // Rows past the first `maxRows` are counted on the server, never sent.
+        CappedRows capped{recordsetOf(answer("DECLARE report NO SCROLL CURSOR FOR " + text + "\n; FETCH "
+                                             + QByteArray::number(maxRows) + " FROM report").get()), 0};
+        capped.all = capped.rows.recordCount();
+        if (capped.all == maxRows)
+            capped.all += QByteArray(PQcmdTuples(answer("MOVE FORWARD ALL IN report").get())).toLongLong();
         runPlain(QByteArrayLiteral("ROLLBACK"), sql);
-        return rs;
+        return capped;
     } catch (...) {
         PQclear(PQexec(m_conn, "ROLLBACK"));
         throw;

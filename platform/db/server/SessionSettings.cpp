@@ -17,6 +17,9 @@ namespace {
 // How often the server looks, while it runs a query, whether the program that asked is still
 // there.
 constexpr int kLostClientCheckMs = 2000;
+// The temporary files a user report's query may write on the server: a sort or join of a few
+// million rows, not a disk filled by a mistaken report.
+constexpr const char* kReportTempFiles = "1GB";
 
 } // namespace
 
@@ -68,6 +71,12 @@ QByteArray startupOptions(const QString& uri, bool readOnly, const Limits& limit
     for (const auto& [name, value] : settings)
         options << "-c " + QByteArray(name) + "=" + value;
     return options.join(' ').trimmed();
+}
+
+QByteArray reportLimits()
+{
+    return "DO $$BEGIN PERFORM set_config('temp_file_limit', '" + QByteArray(kReportTempFiles)
+           + "', true); EXCEPTION WHEN insufficient_privilege THEN NULL; END$$";
 }
 
 } // namespace db::SessionSettings

@@ -1,7 +1,7 @@
 #include "basedata/BarcodeLabels.h"
 
-#include "basedata/LikePattern.h"
 #include "common/PrintTemplateStore.h"
+#include "platform/db/LikePattern.h"
 #include "platform/report/LabelTemplates.h"
 #include "platform/report/Report.h"
 #include "platform/report/TemplateIo.h"
@@ -16,8 +16,10 @@ QList<Goods> goods(db::Connection& connection, const QString& text)
     QVariantList params;
     const QString typed = text.trimmed();
     if (!typed.isEmpty()) {
-        sql += QStringLiteral(" AND (t.fnumber LIKE ? ESCAPE '\\' OR t.fname LIKE ? ESCAPE '\\' OR i.fbarcode = ?)");
-        params << likeContains(typed) << likeContains(typed) << typed;
+        sql += QStringLiteral(" AND (t.fnumber LIKE ?") + db::LikePattern::escape() + QStringLiteral(" OR t.fname LIKE ?")
+               + db::LikePattern::escape() + QStringLiteral(" OR i.fbarcode = ?)");
+        const QString pattern = db::LikePattern::containing(typed);
+        params << pattern << pattern << typed;
     }
     QList<Goods> out;
     connection.forEachRow(sql + QStringLiteral(" ORDER BY t.fnumber, t.fitemid"), params, [&out](const db::RowView& row) {

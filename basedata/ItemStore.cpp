@@ -2,10 +2,10 @@
 
 #include "basedata/GoodsBarcode.h"
 #include "basedata/ItemUsage.h"
-#include "basedata/LikePattern.h"
 #include "basedata/MaxNum.h"
 #include "basedata/Refusal.h"
 #include "platform/db/IdMatch.h"
+#include "platform/db/LikePattern.h"
 
 #include <QLocale>
 
@@ -146,8 +146,8 @@ QString ItemStore::filterWhere(const Filter& filter, QVariantList& params) const
     }
     if (!filter.text.trimmed().isEmpty()) {
         const bool byName = filter.seekField.compare(QLatin1String("fName"), Qt::CaseInsensitive) == 0;
-        const QString match = byName ? QStringLiteral("t.fname LIKE ? ESCAPE '\\'") : QStringLiteral("t.fnumber LIKE ? ESCAPE '\\'");
-        params << likeContains(filter.text.trimmed());
+        const QString match = (byName ? QStringLiteral("t.fname LIKE ?") : QStringLiteral("t.fnumber LIKE ?")) + db::LikePattern::escape();
+        params << db::LikePattern::containing(filter.text.trimmed());
         // A scanned barcode finds its goods item whichever way the list is searched.
         if (m_barcodes) {
             where += QStringLiteral(" AND (%1 OR t.fitemid IN (SELECT fitemid FROM icitem WHERE fbarcode = ?))").arg(match);

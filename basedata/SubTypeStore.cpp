@@ -1,9 +1,9 @@
 #include "basedata/SubTypeStore.h"
 
 #include "basedata/ItemUsage.h"
-#include "basedata/LikePattern.h"
 #include "basedata/MaxNum.h"
 #include "basedata/Refusal.h"
+#include "platform/db/LikePattern.h"
 
 namespace basedata {
 
@@ -14,11 +14,11 @@ SubTypeStore::SubTypeStore(db::Connection& connection, ItemClass lookupClass)
 
 QList<ItemRecord> SubTypeStore::entries(const QString& text)
 {
-    const QString pattern = likeContains(text.trimmed());
+    const QString pattern = db::LikePattern::containing(text.trimmed());
     db::Recordset rs = m_db.query(
         QStringLiteral("SELECT fitemid, ifnull(fnumber, '') AS fnumber, ifnull(fname, '') AS fname FROM tblSubType "
-                       "WHERE fitemclassid = ? AND (fnumber LIKE ? ESCAPE '\\' OR fname LIKE ? ESCAPE '\\') "
-                       "ORDER BY fnumber, fitemid"),
+                       "WHERE fitemclassid = ? AND (fnumber LIKE ?") + db::LikePattern::escape() + QStringLiteral(" OR fname LIKE ?")
+            + db::LikePattern::escape() + QStringLiteral(") ORDER BY fnumber, fitemid"),
         {m_class.id, pattern, pattern});
     QList<ItemRecord> result;
     for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {

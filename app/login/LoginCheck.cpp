@@ -169,6 +169,18 @@ QString emptyPasswordRefusal(db::Connection& c, const QString& userName, bool ad
         .arg(owner.name, owner.current);
 }
 
+// A refused read of the set: where the role lacks a right the owner's log-in gives the clerks,
+// which one.
+QString lackingRights(db::Connection& c, const db::DbError& refused)
+{
+    try {
+        if (const QString lacking = db::ServerRoles::rightsRefusal(c); !lacking.isEmpty())
+            return lacking;
+    } catch (const db::DbError&) {
+    }
+    return refused.message();
+}
+
 } // namespace
 
 db::ConnectionPtr LoginCheck::openSet(const QString& filePath, QString* error)
@@ -250,7 +262,7 @@ LoginCheck::Outcome LoginCheck::run(const QString& filePath, const QString& user
         // Neither the demonstration's dates nor an upgrade touch the stock or the classes.
         out.opening = read.opening;
     } catch (const db::DbError& e) {
-        out.message = e.message();
+        out.message = e.kind() == db::DbError::Kind::Denied ? lackingRights(*c, e) : e.message();
         out.icon = ui::Icon::Critical;
         return out;
     }

@@ -180,10 +180,10 @@ bool frmLogin::passwordMiswritten()
         return false;
     m_txt[0]->setText(db::ServerPasswords::keptFrom(m_txt[0]->text()));
     ui::prompts().message(
-        QStringLiteral("账套名称中数据库用户后面写的密码含有“/”或“@”，数据库连接会把其中一部分当作服务器名或数据库名。"
+        QStringLiteral("账套名称中写的密码含有“/”、“@”、“?”或“&”，数据库连接会把其中一部分当作服务器名、数据库名或别的选项。"
                        "这个密码没有使用，已从账套名称中去掉，不会被保存：\n")
             + m_txt[0]->text()
-            + QStringLiteral("\n请在密码中把“/”写成 %2F、“@”写成 %40、“:”写成 %3A、“%”写成 %25"
+            + QStringLiteral("\n请在密码中把“/”写成 %2F、“@”写成 %40、“?”写成 %3F、“&”写成 %26、“:”写成 %3A、“%”写成 %25"
                              "（例如 postgresql://用户:p%2Fss@服务器/数据库），或请数据库管理员把密码写进 ~/.pgpass"
                              "（每行一个：服务器:端口:数据库:用户:密码），也可以不写密码，在询问密码的窗口中输入。"),
         session().msgTitle, ui::Icon::Warning);

@@ -1,9 +1,9 @@
 #include "billframe/editor/LookupLists.h"
 
-#include "basedata/LikePattern.h"
 #include "billframe/store/StockPosting.h"
 #include "common/Session.h"
 #include "common/mdlStock.h"
+#include "platform/db/LikePattern.h"
 #include "platform/db/Connection.h"
 
 namespace lookuplists {
@@ -12,7 +12,8 @@ namespace {
 
 constexpr int GoodsClass = 3;
 
-const QString kTextMatch = QStringLiteral(" AND (fnumber LIKE ? ESCAPE '\\' OR fname LIKE ? ESCAPE '\\') ");
+const QString kTextMatch =
+    QStringLiteral(" AND (fnumber LIKE ?") + db::LikePattern::escape() + QStringLiteral(" OR fname LIKE ?") + db::LikePattern::escape() + QStringLiteral(") ");
 
 QList<QStringList> rowsAsText(const db::Recordset& rs)
 {
@@ -42,7 +43,7 @@ QString listSource(int linkKind)
 
 QList<QStringList> entries(db::Connection& connection, int linkKind, int classId, const QString& text)
 {
-    const QString pattern = basedata::likeContains(text);
+    const QString pattern = db::LikePattern::containing(text);
     return rowsAsText(connection.query(listSource(linkKind) + kTextMatch + QStringLiteral("ORDER BY fnumber LIMIT ?"),
                                        {classId, pattern, pattern, MaxRows}));
 }
@@ -55,13 +56,13 @@ QString firstListedSql(int linkKind)
 
 QVariantList firstListedParams(int classId, const QString& text)
 {
-    const QString pattern = basedata::likeContains(text);
+    const QString pattern = db::LikePattern::containing(text);
     return {classId, pattern, pattern};
 }
 
 QList<QStringList> goodsWithStock(db::Connection& connection, const QString& text, int qtyDecimals, int priceDecimals)
 {
-    const QString pattern = basedata::likeContains(text);
+    const QString pattern = db::LikePattern::containing(text);
     // The stock is summed for the listed goods only, not for every item on each key typed.
     const QString sql = QStringLiteral(
         "WITH a AS (SELECT fnumber, fname, fitemid FROM tblItem WHERE fisdetail = 1 AND ifnull(fislock, 0) = 0 "

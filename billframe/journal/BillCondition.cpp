@@ -2,14 +2,15 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/LikePattern.h"
 #include "platform/ui/input/NumberText.h"
 
 #include <stdexcept>
 
 namespace {
 
-const QString Like = QStringLiteral(" LIKE ? ESCAPE '\\'");
-const QString NotLike = QStringLiteral(" NOT LIKE ? ESCAPE '\\'");
+const QString Like = QStringLiteral(" LIKE ?") + db::LikePattern::escape();
+const QString NotLike = QStringLiteral(" NOT LIKE ?") + db::LikePattern::escape();
 
 // Comparison operators by their words; the same words mean the same test for every kind.
 QString comparison(const QString& words)
@@ -77,20 +78,6 @@ QString BillCondition::column(const QString& name) const
     return quoted;
 }
 
-QString BillCondition::startingWith(const QString& text)
-{
-    QString escaped = text;
-    escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-    escaped.replace(QLatin1Char('%'), QLatin1String("\\%"));
-    escaped.replace(QLatin1Char('_'), QLatin1String("\\_"));
-    return escaped + QLatin1Char('%');
-}
-
-QString BillCondition::containing(const QString& text)
-{
-    return QLatin1Char('%') + startingWith(text);
-}
-
 SqlWhere BillCondition::seek(const QueryConditions& conditions) const
 {
     return conditions.advanced ? grid(conditions.rows) : simple(conditions);
@@ -105,7 +92,7 @@ SqlWhere BillCondition::simple(const QueryConditions& conditions) const
     for (const QueryConditions::TextBox& box : conditions.boxes) {
         const QString text = box.text.trimmed();
         if (!text.isEmpty())
-            where.append(QStringLiteral(" AND ") + column(box.column) + Like, {containing(text)});
+            where.append(QStringLiteral(" AND ") + column(box.column) + Like, {db::LikePattern::containing(text)});
     }
     where.append(QStringLiteral(")"));
     return where;
@@ -131,9 +118,9 @@ std::optional<SqlWhere> BillCondition::rowTest(const QueryConditions::Row& row) 
         return test;
     case 2:
         if (row.op == QStringLiteral("包含"))
-            test.append(name + Like, {containing(row.value)});
+            test.append(name + Like, {db::LikePattern::containing(row.value)});
         else if (row.op == QStringLiteral("不包含"))
-            test.append(name + NotLike, {containing(row.value)});
+            test.append(name + NotLike, {db::LikePattern::containing(row.value)});
         else if (row.op == QStringLiteral("为空"))
             test.append(QStringLiteral("(") + name + QStringLiteral(" IS NULL OR ") + name + QStringLiteral(" = '')"));
         else if (row.op == QStringLiteral("不为空"))

@@ -26,11 +26,6 @@ public:
     // seek() followed by states().
     SqlWhere where(const QueryConditions& conditions, const QDate& today) const;
 
-    // The LIKE pattern (escape character "\") that finds `text` anywhere in a value.
-    static QString containing(const QString& text);
-    // The LIKE pattern (escape character "\") of the values that start with `text`.
-    static QString startingWith(const QString& text);
-
 private:
     QString column(const QString& name) const;
     std::optional<SqlWhere> rowTest(const QueryConditions::Row& row) const;

@@ -3,6 +3,7 @@
 #include "common/stockbooks/StockRebuild.h"
 #include "common/stockbooks/WarehouseStock.h"
 #include "platform/db/Connection.h"
+#include "platform/db/LikePattern.h"
 #include "platform/db/server/OperatorProof.h"
 
 #include <QJsonArray>
@@ -10,19 +11,6 @@
 #include <QJsonObject>
 
 namespace InitialStock {
-
-namespace {
-
-// Escapes LIKE's own wildcards so that a typed "%" or "_" matches itself.
-QString containsPattern(const QString& text)
-{
-    QString escaped = text;
-    escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('%'), QLatin1String("\\%"))
-        .replace(QLatin1Char('_'), QLatin1String("\\_"));
-    return QLatin1Char('%') + escaped + QLatin1Char('%');
-}
-
-} // namespace
 
 QString isInitialRow(const QString& alias)
 {
@@ -39,8 +27,8 @@ QList<Row> load(db::Connection& connection, const QString& codePart)
     QVariantList params;
     const QString part = codePart.trimmed();
     if (!part.isEmpty()) {
-        sql += QStringLiteral(" WHERE a.fnumber LIKE ? ESCAPE '\\'");
-        params << containsPattern(part);
+        sql += QStringLiteral(" WHERE a.fnumber LIKE ?") + db::LikePattern::escape();
+        params << db::LikePattern::containing(part);
     }
     sql += QStringLiteral(" ORDER BY a.fnumber");
     QList<Row> rows;

@@ -1,8 +1,8 @@
 #include "modules/currentstock/TimeStockQuery.h"
 
-#include "billframe/journal/BillCondition.h"
 #include "common/Session.h"
 #include "platform/db/Connection.h"
+#include "platform/db/LikePattern.h"
 
 namespace TimeStockQuery {
 
@@ -73,7 +73,7 @@ SqlWhere categoryCondition(db::Connection& connection, qint64 categoryId)
         return where;
     const QVariant code = connection.scalar(QStringLiteral("SELECT fNBNumber FROM tblItem WHERE fitemid = ?"), {categoryId});
     if (code.isValid())
-        where.append(QStringLiteral(" AND fnbnumber LIKE ? ESCAPE '\\'"), {BillCondition::startingWith(code.toString())});
+        where.append(QStringLiteral(" AND fnbnumber LIKE ?") + db::LikePattern::escape(), {db::LikePattern::startingWith(code.toString())});
     return where;
 }
 
@@ -83,8 +83,8 @@ SqlWhere findCondition(const QString& code, const QString& name, const QString& 
     const std::pair<const char*, QString> boxes[] = {{"fItemNumber", code}, {"fItemName", name}, {"fmodel", model}};
     for (const auto& [column, text] : boxes)
         if (!text.trimmed().isEmpty())
-            where.append(QStringLiteral(" AND %1 LIKE ? ESCAPE '\\'").arg(QLatin1String(column)),
-                         {BillCondition::containing(text.trimmed())});
+            where.append(QStringLiteral(" AND %1 LIKE ?").arg(QLatin1String(column)) + db::LikePattern::escape(),
+                         {db::LikePattern::containing(text.trimmed())});
     return where;
 }
 

@@ -21,7 +21,8 @@ struct Shape {
 // db::DbError when the database refuses the text.
 Shape shapeOf(db::Connection& c, const QString& sql);
 
-// The rows of `sql`. Throws db::DbError with the refusal, or the database's error.
+// The rows of `sql`, at most 100 000 of them. Throws db::DbError with the refusal, the number
+// of rows of a report that has more, or the database's error.
 db::Recordset run(db::Connection& c, const QString& sql);
 
 // The operator's text for a failed run: a refusal as it stands, an error in the report's SQL

@@ -183,8 +183,13 @@ public:
     virtual QueryShape shapeOf(const QString& sql) = 0;
     // Runs an operator's query so that it cannot change the set, however it is written; on a
     // server it is refused when it calls a function that does more than read, and stopped
-    // after ten minutes.
-    virtual Recordset queryReadOnly(const QString& sql) = 0;
+    // after ten minutes. Keeps at most `maxRows` of its rows, and counts the others without
+    // reading them into memory.
+    struct CappedRows {
+        Recordset rows;
+        qint64 all = 0;   // the rows the query has, kept or not
+    };
+    virtual CappedRows queryReadOnly(const QString& sql, qint64 maxRows) = 0;
     // A function any thread may call, while the connection lasts, to stop the statement it
     // runs at that moment, which then fails; called while none runs it stops nothing.
     virtual std::function<void()> canceller() = 0;

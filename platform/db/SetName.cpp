@@ -1,6 +1,7 @@
 #include "platform/db/SetName.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
 #include <QUrl>
 
@@ -106,18 +107,45 @@ QString rebuilt(QString host, QString port, const QString& database, const QStri
     return uri;
 }
 
+// libpq's option keywords.
+bool isKeyword(const QString& word)
+{
+    static const QSet<QString> keywords = [] {
+        QSet<QString> all;
+        PQconninfoOption* defaults = PQconndefaults();
+        for (const PQconninfoOption* o = defaults; o && o->keyword; ++o)
+            all.insert(QString::fromUtf8(o->keyword));
+        PQconninfoFree(defaults);
+        return all;
+    }();
+    return keywords.contains(word);
+}
+
 // A name libpq cannot read opens nothing; a password written in it is cut out of the text all
-// the same, since the name is still written to the settings and shown in the refusal.
+// the same, since the name is still written to the settings and shown in the refusal. A person
+// writes "role:password@server" whatever the password holds, so one after the role runs to the
+// last "@"; one written as an option runs to the next option libpq knows, since a "&" in it
+// would start a new one.
 QString passwordCut(const QString& uri)
 {
-    static const QRegularExpression afterRole(QStringLiteral("^(postgres(?:ql)?://[^@/?]*?):[^@/?]*@"));
+    static const QRegularExpression afterRole(QStringLiteral("^(postgres(?:ql)?://[^@/?:]*):.*@"));
     QString cut = uri;
     cut.replace(afterRole, QStringLiteral("\\1@"));
     const qsizetype query = cut.indexOf(QLatin1Char('?'));
     if (query < 0)
         return cut;
-    QStringList options = cut.mid(query + 1).split(QLatin1Char('&'));
-    options.removeIf([](const QString& option) { return option.startsWith(QLatin1String("password=")); });
+    QStringList options;
+    bool inPassword = false;
+    for (const QString& option : cut.mid(query + 1).split(QLatin1Char('&'))) {
+        const qsizetype equals = option.indexOf(QLatin1Char('='));
+        const QString keyword = equals < 0 ? QString() : option.left(equals);
+        if (keyword == QLatin1String("password"))
+            inPassword = true;
+        else if (isKeyword(keyword))
+            inPassword = false;
+        if (!inPassword)
+            options << option;
+    }
     return cut.left(query) + (options.isEmpty() ? QString() : QLatin1Char('?') + options.join(QLatin1Char('&')));
 }
 
@@ -145,14 +173,22 @@ Authority authorityOf(const QString& uri)
     return a;
 }
 
+// A "/" or "@" in a password after the role: libpq reads the name, but part of the password as
+// the server or the database.
+bool hasSlashOrAtInPassword(const QString& name)
+{
+    const QString user = authorityOf(name).userPart;
+    return user.contains(QLatin1Char(':')) && (user.contains(QLatin1Char('/')) || user.contains(QLatin1Char('@')));
+}
+
 } // namespace
 
 bool hasMiswrittenPassword(const QString& name)
 {
     if (!isServer(name))
         return false;
-    const QString user = authorityOf(name).userPart;
-    return user.contains(QLatin1Char(':')) && (user.contains(QLatin1Char('/')) || user.contains(QLatin1Char('@')));
+    // A "?" or "&" in a password makes the name one libpq cannot read.
+    return hasSlashOrAtInPassword(name) || (!read(name).readable && passwordCut(name) != name);
 }
 
 bool isServer(const QString& name)
@@ -221,7 +257,7 @@ QString withoutPassword(const QString& name, QString* password)
 {
     if (!isServer(name))
         return name;
-    if (hasMiswrittenPassword(name)) {
+    if (hasSlashOrAtInPassword(name)) {
         // libpq would read part of such a password as the server or the database: it is cut
         // out whole, and not kept either, since what it is cannot be told for sure.
         const Authority a = authorityOf(name);

@@ -34,7 +34,9 @@ QString databaseOf(const QString& uri);
 // The same URI naming another database on the same server, with the same role and options.
 QString withDatabase(const QString& uri, const QString& database);
 // Whether a server URI holds a password after its role ("role:password@") with a "/" or "@"
-// not written as %2F or %40, which libpq reads as part of the server or the database.
+// not written as %2F or %40, which libpq reads as part of the server or the database, or a
+// password, after the role or as the "password" option, with a "?" or "&" that makes the name
+// one libpq cannot read.
 bool hasMiswrittenPassword(const QString& name);
 // The same URI with `role` as its database user, keeping every other option but a password.
 QString withRole(const QString& uri, const QString& role);

@@ -226,31 +226,59 @@ TEST_F(BranchServerTest, AStalePasswordInThePasswordFileIsAskedFor)
     EXPECT_TRUE(prompts.unexpected().isEmpty()) << prompts.unexpected().join(QLatin1Char('|')).toStdString();
 }
 
-// A "/" or "@" left as it stands in a password written in the set's name would make libpq read
-// part of it as the server or the database: the password is not used, stored or shown, and
-// the operator is told how to write it.
-TEST_F(BranchServerTest, APasswordWithAnUnescapedSlashOrAtIsNeitherUsedStoredNorShown)
+// A "/", "@", "?" or "&" left as it stands in a password written in the set's name would make
+// libpq read part of it as the server, the database or another option: the password is not
+// used, stored or shown, and the operator is told how to write it.
+TEST_F(BranchServerTest, APasswordWithAnUnescapedSlashAtQuestionMarkOrAmpersandIsNeitherUsedStoredNorShown)
 {
-    const QString password = QStringLiteral("p/ss@x");
-    s_server->addRole(QStringLiteral("slasher"), password);
-    const QString kept = verified(QStringLiteral("slasher"), s_server->authority());
-    const auto written = [&](const QString& as) { return QString(kept).replace(QStringLiteral("slasher@"), QStringLiteral("slasher:%1@").arg(as)); };
-    {
+    const struct {
+        const char* role;
+        const char* password;
+        const char* written;   // as written in the set's name (%1), and as it should be (%2)
+        QStringList secrets;   // parts of the password
+    } cases[] = {
+        {"slasher", "p/ss@x", "slasher:%1@", {QStringLiteral("p/ss"), QStringLiteral("ss@x"), QStringLiteral("ss%40x")}},
+        {"asker", "ab?cd/ef", "asker:%1@", {QStringLiteral("ab?cd"), QStringLiteral("cd/ef"), QStringLiteral("cd%2Fef")}},
+        {"atter", "Ab@12?xy", "atter:%1@", {QStringLiteral("Ab@12"), QStringLiteral("12?xy"), QStringLiteral("12%3Fxy")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.password);
+        const QString role = QString::fromUtf8(c.role);
+        s_server->addRole(role, QString::fromUtf8(c.password));
+        const QString kept = verified(role, s_server->authority());
+        const auto written = [&](const QString& as) {
+            return QString(kept).replace(role + QLatin1Char('@'), QString::fromUtf8(c.written).arg(as));
+        };
+        {
+            prompts.clear();
+            frmLogin w;
+            EXPECT_FALSE(logIn(w, written(QString::fromUtf8(c.password)), QStringLiteral("管理员")));
+            ASSERT_EQ(prompts.messages().size(), 1);
+            EXPECT_TRUE(prompts.lastMessage().startsWith(
+                QStringLiteral("账套名称中写的密码含有“/”、“@”、“?”或“&”，数据库连接会把其中一部分当作服务器名、数据库名或别的选项。"
+                               "这个密码没有使用，已从账套名称中去掉，不会被保存：\n") + kept + QStringLiteral("\n请在密码中把“/”写成 %2F")))
+                << prompts.lastMessage().toStdString();
+            EXPECT_EQ(w.txt(0)->text(), kept);
+            for (const QString& secret : c.secrets)
+                EXPECT_FALSE(settingsWritten().contains(secret) || w.txt(0)->text().contains(secret)
+                             || prompts.lastMessage().contains(secret)) << secret.toStdString();
+        }
+        prompts.clear();
         frmLogin w;
-        EXPECT_FALSE(logIn(w, written(password), QStringLiteral("管理员")));
-        ASSERT_EQ(prompts.messages().size(), 1);
-        EXPECT_TRUE(prompts.lastMessage().startsWith(
-            QStringLiteral("账套名称中数据库用户后面写的密码含有“/”或“@”，数据库连接会把其中一部分当作服务器名或数据库名。"
-                           "这个密码没有使用，已从账套名称中去掉，不会被保存：\n") + kept + QStringLiteral("\n请在密码中把“/”写成 %2F")))
-            << prompts.lastMessage().toStdString();
+        const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(QString::fromUtf8(c.password)));
+        EXPECT_TRUE(logIn(w, written(encoded), QStringLiteral("管理员"))) << prompts.lastMessage().toStdString();
         EXPECT_EQ(w.txt(0)->text(), kept);
-        for (const QString& secret : {QStringLiteral("p/ss"), QStringLiteral("ss@x"), QStringLiteral("ss%40x")})
-            EXPECT_FALSE(settingsWritten().contains(secret) || w.txt(0)->text().contains(secret)) << secret.toStdString();
     }
+    // Written as an option, a password's "&" starts what libpq reads as another option.
+    s_server->addRole(QStringLiteral("amper"), QStringLiteral("Am&p=x10"));
+    const QString kept = verified(QStringLiteral("amper"), s_server->authority());
     prompts.clear();
     frmLogin w;
-    EXPECT_TRUE(logIn(w, written(QStringLiteral("p%2Fss%40x")), QStringLiteral("管理员"))) << prompts.lastMessage().toStdString();
+    EXPECT_FALSE(logIn(w, kept + QStringLiteral("&password=Am&p=x10"), QStringLiteral("管理员")));
     EXPECT_EQ(w.txt(0)->text(), kept);
+    for (const QString& secret : {QStringLiteral("Am&p"), QStringLiteral("p=x10")})
+        EXPECT_FALSE(settingsWritten().contains(secret) || w.txt(0)->text().contains(secret)
+                     || prompts.messages().join(QLatin1Char('\n')).contains(secret)) << secret.toStdString();
 }
 
 // The copy a carry-forward keeps in a new database is named at its end the way the set is

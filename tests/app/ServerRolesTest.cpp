@@ -7,9 +7,6 @@
 #include "app/login/AccountSetCreator.h"
 #include "app/login/LoginCheck.h"
 #include "app/users/UserAdmin.h"
-#include "billframe/store/BillData.h"
-#include "billframe/store/BillLayout.h"
-#include "billframe/store/BillSaver.h"
 #include "basedata/ClassSetup.h"
 #include "basedata/Refusal.h"
 #include "common/PasswordHash.h"
@@ -18,9 +15,14 @@
 #include "platform/db/DbError.h"
 #include "platform/db/server/ServerRoles.h"
 #include "platform/db/SetName.h"
+#include "tests/app/ClerkBill.h"
 #include "tests/support/AccountSetFixture.h"
+#include "tests/support/ServerTool.h"
 #include "tests/support/SetClerks.h"
 #include "tests/support/UniqueName.h"
+
+#include <QDir>
+#include <QTemporaryDir>
 
 #include <functional>
 
@@ -91,6 +93,17 @@ protected:
 
     qint64 bills() { return db().scalar(QStringLiteral("SELECT count(*) FROM icstockbill")).toLongLong(); }
 
+    // Whether a clerk's log-in was refused saying the clerks' role lacks just `right`, which the
+    // owner's log-in gives.
+    testing::AssertionResult toldLacking(const LoginCheck::Outcome& out, const QString& right) const
+    {
+        const QString told = QStringLiteral("数据库用户“%1”缺少职员使用账套所需的权限：%2。这些权限由账套数据库的所有者“%3”登陆时给予")
+                                 .arg(clerks->name(), right, testing_support::ownerRole());
+        if (!out.ok && out.message.startsWith(told))
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure() << out.message.toStdString();
+    }
+
     const QString adminPassword = QStringLiteral("pw");
     std::unique_ptr<testing_support::SetClerks> clerks;
     QStringList emptyDatabases;
@@ -142,6 +155,48 @@ TEST_F(ServerRolesTest, RolesThatCanTakeOtherRightsAreRefusedAtLogInSayingWhy)
     EXPECT_TRUE(clerk.ok) << clerk.message.toStdString();
 }
 
+// A role that can become a refused role through a chain of membership, passing its rights on
+// or not, through roles that cannot log in: it could take that role's powers with SET ROLE, so
+// it is refused too, naming the role it can become and the role it is a member of.
+TEST_F(ServerRolesTest, RolesThatCanBecomeARefusedRoleThroughMembershipAreRefusedNamingTheWay)
+{
+    testing_support::ServerRole makesRoles, superuser, between;
+    serverAdmin(QStringLiteral("ALTER ROLE %1 NOLOGIN CREATEROLE; ALTER ROLE %2 NOLOGIN SUPERUSER; ALTER ROLE %3 NOLOGIN NOINHERIT; "
+                               "GRANT %2 TO %3")
+                    .arg(makesRoles.name(), superuser.name(), between.name()));
+    struct Case {
+        const char* how;
+        QString grant;   // %1: the role logging in, %2: the role it is made a member of
+        QString first;   // that role
+        QString told;    // %1: the role logging in
+    };
+    const QString canMakeRoles =
+        QStringLiteral("数据库用户“%1”经由角色“%2”可以成为能建立和修改数据库角色（CREATEROLE）的“%2”（%1 → %2，用 SET ROLE）")
+            .arg(QStringLiteral("%1"), makesRoles.name());
+    const QString canBeSuper = QStringLiteral("数据库用户“%1”经由角色“%2”可以成为数据库服务器的超级用户“%3”（%1 → %4，用 SET ROLE）");
+    const QList<Case> cases = {
+        {"inheriting member", QStringLiteral("GRANT %2 TO %1"), makesRoles.name(), canMakeRoles},
+        {"member that does not inherit", QStringLiteral("ALTER ROLE %1 NOINHERIT; GRANT %2 TO %1"), makesRoles.name(), canMakeRoles},
+        {"member of a superuser", QStringLiteral("GRANT %2 TO %1"), superuser.name(),
+         canBeSuper.arg(QStringLiteral("%1"), superuser.name(), superuser.name(), superuser.name())},
+        {"member of a member of a superuser", QStringLiteral("GRANT %2 TO %1"), between.name(),
+         canBeSuper.arg(QStringLiteral("%1"), between.name(), superuser.name(), between.name() + QStringLiteral(" → ") + superuser.name())},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        testing_support::ServerRole role;
+        role.letInto(setPath());
+        serverAdmin(c.grant.arg(role.name(), c.first));
+        const LoginCheck::Outcome out = login(role.uriFor(setPath()));
+        EXPECT_FALSE(out.ok);
+        EXPECT_TRUE(out.message.startsWith(c.told.arg(role.name()))) << out.message.toStdString();
+        EXPECT_TRUE(out.message.contains(QStringLiteral("REVOKE %1 FROM %2").arg(c.first, role.name()))) << out.message.toStdString();
+        EXPECT_TRUE(out.message.contains(db::ServerRoles::clerkRole(db::SetName::databaseOf(setPath())))) << out.message.toStdString();
+    }
+    const LoginCheck::Outcome clerk = login(clerks->set());
+    EXPECT_TRUE(clerk.ok) << clerk.message.toStdString();
+}
+
 // A clerk's role set to read only, to an empty search path, or to another date style and time
 // zone: the program's sessions still log in, save, and read their dates back.
 TEST_F(ServerRolesTest, TheRolesOwnSettingsChangeNothingTheProgramDoes)
@@ -155,28 +210,45 @@ TEST_F(ServerRolesTest, TheRolesOwnSettingsChangeNothingTheProgramDoes)
 
     const db::ConnectionPtr asClerk = db::Connection::open(clerks->set());
     ASSERT_TRUE(asClerk);
-    BillData bill;
-    bill.lookupTexts = {QStringLiteral("供应商"), QString()};
-    bill.lookupIds = {QStringLiteral("43"), QString()};
-    bill.fieldTexts = {QStringLiteral("备注")};
-    bill.date = QDate(2024, 5, 14);
-    BillLine line;
-    line.gridRow = 1;
-    line.cells.insert(1, LineCell{QStringLiteral("code"), QStringLiteral("13"), 0});
-    line.cells.insert(6, LineCell{QStringLiteral("2.00"), QString(), 2});
-    line.cells.insert(7, LineCell{QStringLiteral("3.00"), QString(), 3});
-    line.cells.insert(8, LineCell{QStringLiteral("6.00"), QString(), 6});
-    bill.lines << line;
-    SaveContext context;
-    context.kind = 1;
-    context.userId = 1;
-    context.year = 2024;
-    context.period = 5;
-    BillSaver saver(*asClerk, BillLayout::read(*asClerk, 1));
-    const SaveResult saved = saver.insertBill(bill, context);
+    const SaveResult saved = clerkbill::save(*asClerk);
     ASSERT_TRUE(saved.saved()) << saved.refusal->text.toStdString();
     EXPECT_EQ(asClerk->scalar(QStringLiteral("SELECT fdate FROM icstockbill WHERE finterid = ?"), {saved.billId}).toDate(),
               QDate(2024, 5, 14));
+}
+
+// The owner drops the set's schema and makes it anew, then loads a plain dump of the set into
+// it: every table and its rights are back, but the new schema lets no other role use it. A
+// clerk is told which right is missing and that the owner's log-in gives it; the owner's next
+// log-in does, and the clerks work again.
+TEST_F(ServerRolesTest, ASchemaMadeAnewIsOpenedToTheClerksByTheOwnersLogIn)
+{
+    const qint64 before = bills();
+    ASSERT_GT(before, 0);
+    const QTemporaryDir dir;
+    const QString dump = QDir(dir.path()).filePath(QStringLiteral("set.sql"));
+    ASSERT_EQ(testing_support::serverTool(QStringLiteral("pg_dump"), {QStringLiteral("-f"), dump, QStringLiteral("-d"), setPath()}), "");
+    db().executeScript(QStringLiteral("DROP SCHEMA public CASCADE; CREATE SCHEMA public"));
+    ASSERT_EQ(testing_support::serverTool(QStringLiteral("psql"), {QStringLiteral("-q"), QStringLiteral("-f"), dump, QStringLiteral("-d"), setPath()}), "");
+
+    EXPECT_TRUE(toldLacking(login(clerks->set()), QStringLiteral("USAGE ON SCHEMA public")));
+
+    ASSERT_TRUE(login(setPath()).ok);
+    const LoginCheck::Outcome later = login(clerks->set());
+    ASSERT_TRUE(later.ok) << later.message.toStdString();
+    const db::ConnectionPtr asClerk = db::Connection::open(clerks->set());
+    EXPECT_EQ(asClerk->scalar(QStringLiteral("SELECT count(*) FROM icstockbill")).toLongLong(), before);
+    asClerk->execute(QStringLiteral("INSERT INTO tblOutInfo (noid, fqty, famount, fuserid) VALUES (1, 2.5, 7.5, 1)"));
+}
+
+// A clerk's role whose rights on a table were taken away by hand is told which, and that the
+// owner's log-in gives them; it does.
+TEST_F(ServerRolesTest, AClerkLackingARightOnATableIsToldWhichAndTheOwnersLogInGivesIt)
+{
+    db().executeScript(QStringLiteral("REVOKE ALL ON tblUser FROM %1").arg(clerks->name()));
+    EXPECT_TRUE(toldLacking(login(clerks->set()), QStringLiteral("SELECT, INSERT, UPDATE, DELETE ON TABLE tbluser")));
+    ASSERT_TRUE(login(setPath()).ok);
+    const LoginCheck::Outcome later = login(clerks->set());
+    EXPECT_TRUE(later.ok) << later.message.toStdString();
 }
 
 // Whoever reaches the server as the clerks' role could log in as a user with no password: only

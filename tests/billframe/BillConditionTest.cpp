@@ -34,8 +34,8 @@ TEST(BillConditionTest, EachKindAndOperatorGivesItsTestWithTheValueBound)
         {"fQty", "1", "小于等于", QStringLiteral("-0"), "\"fQty\" <= ?", {0.0}},
         {"fQty", "1", "不等于", QStringLiteral("7"), "\"fQty\" <> ?", {7.0}},
         {"fQty", "1", "包含", QStringLiteral("7"), "", {}},
-        {"fbillno", "2", "包含", QStringLiteral("01"), "\"fbillno\" LIKE ? ESCAPE '\\'", {QStringLiteral("%01%")}},
-        {"fbillno", "2", "不包含", QStringLiteral("5%_\\"), "\"fbillno\" NOT LIKE ? ESCAPE '\\'", {QStringLiteral("%5\\%\\_\\\\%")}},
+        {"fbillno", "2", "包含", QStringLiteral("01"), "\"fbillno\" LIKE ? ESCAPE '!'", {QStringLiteral("%01%")}},
+        {"fbillno", "2", "不包含", QStringLiteral("5%_!\\"), "\"fbillno\" NOT LIKE ? ESCAPE '!'", {QStringLiteral("%5!%!_!!\\%")}},
         {"fbillno", "2", "为空", QStringLiteral("ignored"), "(\"fbillno\" IS NULL OR \"fbillno\" = '')", {}},
         {"fbillno", "2", "不为空", QString(), "(\"fbillno\" IS NOT NULL AND \"fbillno\" <> '')", {}},
         {"fbillno", "2", "等于", QString(), "\"fbillno\" = ?", {QString()}},
@@ -71,7 +71,7 @@ TEST(BillConditionTest, RowsJoinInOrderWithoutBracketsAndSkipIncompleteOnes)
         // A, 与 B, 或 C: AND binds first, as the operator reads it.
         {{row("或", "fbillno", "2", "包含", QStringLiteral("01")), row("与", "fQty", "1", "大于", QStringLiteral("5")),
           row("或", "fdate", "3", "大于等于", QStringLiteral("2024-05-01"))},
-         " AND (\"fbillno\" LIKE ? ESCAPE '\\' AND \"fQty\" > ? OR \"fdate\" >= ?)",
+         " AND (\"fbillno\" LIKE ? ESCAPE '!' AND \"fQty\" > ? OR \"fdate\" >= ?)",
          {QStringLiteral("%01%"), 5.0, QStringLiteral("2024-05-01")}},
         // An incomplete first row: the next row opens the bracket and its 或 is dropped.
         {{row("", "fbillno", "2", "", QStringLiteral("01")), row("或", "fQty", "1", "大于", QStringLiteral("5"))},
@@ -98,8 +98,8 @@ TEST(BillConditionTest, SimpleConditionsGiveTheDateRangeAndOneTestPerFilledBox)
     c.boxes = {{QStringLiteral("fsupplyidNumber"), QString()}, {QStringLiteral("fitemidName"), QStringLiteral(" 电_阻 ")},
                {QStringLiteral("fMemory"), QStringLiteral("   ")}};
     const SqlWhere where = BillCondition(Columns).seek(c);
-    EXPECT_EQ(where.text, QStringLiteral(" AND (\"fdate\" >= ? AND \"fdate\" <= ? AND \"fitemidName\" LIKE ? ESCAPE '\\')"));
-    EXPECT_EQ(where.params, QVariantList({QStringLiteral("2024-05-01"), QStringLiteral("2024-05-31"), QStringLiteral("%电\\_阻%")}));
+    EXPECT_EQ(where.text, QStringLiteral(" AND (\"fdate\" >= ? AND \"fdate\" <= ? AND \"fitemidName\" LIKE ? ESCAPE '!')"));
+    EXPECT_EQ(where.params, QVariantList({QStringLiteral("2024-05-01"), QStringLiteral("2024-05-31"), QStringLiteral("%电!_阻%")}));
 
     c.advanced = true;
     EXPECT_TRUE(BillCondition(Columns).seek(c).isEmpty()) << "the grid has no row";

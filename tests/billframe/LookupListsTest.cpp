@@ -35,6 +35,32 @@ TEST_F(LookupListsTest, ListsHoldAtMostThirtyInNumberOrderAndTakeTypedCharacters
     EXPECT_EQ(lookuplists::popupHeadings(2, 3).size(), 2);
 }
 
+// The characters LIKE and string literals treat specially match themselves, and only
+// themselves, on a file as on a server.
+TEST_F(LookupListsTest, TypedEscapesAndWildcardsMatchThemselves)
+{
+    const QStringList numbers = {QStringLiteral("Y!1"), QStringLiteral("Y\\1"), QStringLiteral("Y%1"), QStringLiteral("Y_1"),
+                                 QStringLiteral("Y!!%1")};
+    for (int i = 0; i < numbers.size(); ++i)
+        db().execute(QStringLiteral("INSERT INTO tblItem (fitemid, fitemclassid, fnumber, fname, fisdetail, fislock) "
+                                    "VALUES (?, 2, ?, '供应商', 1, 0)"),
+                     {950 + i, numbers.at(i)});
+    const QList<std::pair<QString, QStringList>> cases = {
+        {QStringLiteral("!"), {QStringLiteral("Y!!%1"), QStringLiteral("Y!1")}},
+        {QStringLiteral("!!"), {QStringLiteral("Y!!%1")}},
+        {QStringLiteral("!%"), {QStringLiteral("Y!!%1")}},
+        {QStringLiteral("\\"), {QStringLiteral("Y\\1")}},
+        {QStringLiteral("Y%"), {QStringLiteral("Y%1")}},
+        {QStringLiteral("Y_"), {QStringLiteral("Y_1")}},
+    };
+    for (const auto& [typed, found] : cases) {
+        QStringList listed;
+        for (const QStringList& row : lookuplists::entries(db(), 1, 2, typed))
+            listed << row.at(0);
+        EXPECT_EQ(listed, found) << typed.toStdString();
+    }
+}
+
 TEST_F(LookupListsTest, PickedGoodsComeInPickOrderWithTheirMasterValues)
 {
     db().execute(QStringLiteral("INSERT INTO tblItemInput (fuserid, fitemid, fqty) VALUES (1, 21, 5), (2, 13, 1), (1, 13, 2)"));

@@ -14,6 +14,8 @@
 #include <QFileInfo>
 #include <QUrl>
 #include <sqlite3.h>
+
+#include <limits>
 #include <utility>
 
 namespace db {
@@ -403,6 +405,11 @@ Recordset SqliteConnection::query(const QString& sql, const QVariantList& params
 {
     sqlite3_stmt* stmt = prepare(sql);
     bind(stmt, params);
+    return rowsOf(stmt, sql, std::numeric_limits<qint64>::max()).rows;
+}
+
+Connection::CappedRows SqliteConnection::rowsOf(sqlite3_stmt* stmt, const QString& sql, qint64 maxRows)
+{
     // The first step prepares a kept statement again where the tables it reads were made anew
     // since (a view with other columns, say): its columns are known from then on.
     int rc = sqlite3_step(stmt);
@@ -412,7 +419,10 @@ Recordset SqliteConnection::query(const QString& sql, const QVariantList& params
     for (int i = 0; i < count; ++i)
         columns << QString::fromUtf8(sqlite3_column_name(stmt, i));
     QList<QVariantList> rows;
-    for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt)) {
+    qint64 all = 0;
+    for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt), ++all) {
+        if (all >= maxRows)
+            continue;
         QVariantList row;
         row.reserve(count);
         for (int i = 0; i < count; ++i)
@@ -424,7 +434,7 @@ Recordset SqliteConnection::query(const QString& sql, const QVariantList& params
         fail(sql);
     }
     finishStatement(stmt);
-    return Recordset(std::move(columns), std::move(rows));
+    return {Recordset(std::move(columns), std::move(rows)), all};
 }
 
 qint64 SqliteConnection::forEachRow(const QString& sql, const QVariantList& params,
@@ -656,14 +666,14 @@ Connection::QueryShape SqliteConnection::shapeOf(const QString& sql)
     return shape;
 }
 
-Recordset SqliteConnection::queryReadOnly(const QString& sql)
+Connection::CappedRows SqliteConnection::queryReadOnly(const QString& sql, qint64 maxRows)
 {
     // Writes stay refused on the connection while the operator's statement runs on it.
     execute(QStringLiteral("PRAGMA query_only = 1"));
     try {
-        Recordset rs = query(sql);
+        CappedRows rows = rowsOf(prepare(sql), sql, maxRows);
         execute(QStringLiteral("PRAGMA query_only = 0"));
-        return rs;
+        return rows;
     } catch (...) {
         try {
             execute(QStringLiteral("PRAGMA query_only = 0"));

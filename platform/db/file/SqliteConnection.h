@@ -43,7 +43,7 @@ public:
     // connection is of no more use to the set: the next piece of work opens the file now there.
     bool closed() override;
     QueryShape shapeOf(const QString& sql) override;
-    Recordset queryReadOnly(const QString& sql) override;
+    CappedRows queryReadOnly(const QString& sql, qint64 maxRows) override;
     std::function<void()> canceller() override;
 
 protected:
@@ -53,6 +53,8 @@ protected:
     void rollbackOutermost() override;
 
 private:
+    // The rows of the stepped statement `stmt`, at most `maxRows` of them kept; counts them all.
+    CappedRows rowsOf(sqlite3_stmt* stmt, const QString& sql, qint64 maxRows);
     SqliteConnection(sqlite3* db, QString path);
     // Opens `name` (a file name, or a URI this class built) with `flags` and reads its schema.
     static std::shared_ptr<SqliteConnection> connect(const QString& filePath, const QByteArray& name, int flags,

@@ -47,6 +47,9 @@ QString reason(const QString& uri, const QString& text, bool needsPassword)
         return QStringLiteral("数据库服务器要求输入数据库用户的密码。请输入密码，或请数据库管理员在 ~/.pgpass 中为您设置。");
     if (const QString tls = tlsRefusal(uri, text); !tls.isEmpty())
         return tls;
+    // A server older than the settings each session of the program starts with.
+    if (text.contains(QLatin1String("unrecognized configuration parameter \"client_connection_check_interval\"")))
+        return QStringLiteral("数据库服务器的版本太旧：本程序需要 PostgreSQL 14 或更新的版本。请数据库管理员升级数据库服务器。");
     if (text.contains(QLatin1String("password authentication failed")) || text.contains(QLatin1String("authentication failed")))
         return QStringLiteral("数据库服务器拒绝了数据库用户或密码。请检查数据库用户名和密码，或请数据库管理员为您开通。");
     if (text.contains(QLatin1String("role")) && text.contains(QLatin1String("does not exist")))

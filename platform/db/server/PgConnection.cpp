@@ -12,6 +12,7 @@
 #include "platform/db/server/SessionSettings.h"
 #include "platform/db/server/ServerClaim.h"
 #include "platform/db/server/ServerReconnect.h"
+#include "platform/db/server/ServerRoles.h"
 #include "platform/db/SetMark.h"
 #include "platform/db/SetName.h"
 #include "platform/db/server/AnswerWait.h"
@@ -169,10 +170,14 @@ std::shared_ptr<Connection> PgConnection::open(const QString& uri, QString* erro
     PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
     std::shared_ptr<PgConnection> connection(new PgConnection(conn, uri, mode));
     try {
-        if (!requiredTable.isEmpty() && !connection->tableExists(requiredTable))
+        if (!requiredTable.isEmpty() && !connection->tableExists(requiredTable)) {
+            // A role without the use of the set's schema sees none of its tables.
+            if (const QString lacking = ServerRoles::rightsRefusal(*connection); !lacking.isEmpty())
+                return refused(error, lacking);
             return refused(error, QStringLiteral("服务器上的数据库“%1”不是本程序的账套（其中没有账套的数据），没有打开。"
                                                  "请检查数据库名；新的数据库请用“新建账套”建立账套。")
                                       .arg(SetName::withoutPassword(uri)));
+        }
     } catch (const DbError& e) {
         return refused(error, QStringLiteral("无法打开服务器上的账套：%1\n").arg(SetName::withoutPassword(uri)) + e.message());
     }
@@ -1009,7 +1014,7 @@ bool PgConnection::changesRows(const QByteArray& statement, const QString& sql)
     return QByteArray(PQgetvalue(plan.get(), 0, 0)).contains("\"Node Type\": \"ModifyTable\"");
 }
 
-Recordset PgConnection::queryReadOnly(const QString& sql)
+Connection::CappedRows PgConnection::queryReadOnly(const QString& sql, qint64 maxRows)
 {
     if (!m_state.outside())
         throw DbError(QStringLiteral("自定义报表不能在进行中的事务里运行。"));
@@ -1022,18 +1027,27 @@ Recordset PgConnection::queryReadOnly(const QString& sql)
     const QStringList calls = callsBeyondReading(text, sql);
     if (!calls.isEmpty())
         throw DbError(ServerCalls::refusal(calls));
-    runPlain("BEGIN READ ONLY; SET LOCAL statement_timeout = " + limitText(ServerLimits::kReportSeconds), sql);
+    runPlain("BEGIN READ ONLY; SET LOCAL statement_timeout = " + limitText(ServerLimits::kReportSeconds) + "; "
+                 + SessionSettings::reportLimits(),
+             sql);
     try {
         QElapsedTimer running;
         running.start();
-        AnswerWait waiting = answerWait();
-        ResultPtr rows(waiting.answer(PQsendQueryParams(m_conn, text.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1),
-                       PQclear);
-        if (rows && QByteArray(PQresultErrorField(rows.get(), PG_DIAG_SQLSTATE)) == "57014")
-            throw DbError(stoppedReportText(running.elapsed(), QString::fromUtf8(PQresultErrorMessage(rows.get())).trimmed()));
-        Recordset rs = recordsetOf(checked(rows.release(), sql).get());
+        const auto answer = [&](const QByteArray& statements) {
+            AnswerWait waiting = answerWait();
+            ResultPtr result(waiting.answer(PQsendQuery(m_conn, statements.constData()) == 1), PQclear);
+            if (result && QByteArray(PQresultErrorField(result.get(), PG_DIAG_SQLSTATE)) == "57014")
+                throw DbError(stoppedReportText(running.elapsed(), QString::fromUtf8(PQresultErrorMessage(result.get())).trimmed()));
+            return checked(result.release(), sql);
+        };
+        // Rows past the first `maxRows` are counted on the server, never sent.
+        CappedRows capped{recordsetOf(answer("DECLARE report NO SCROLL CURSOR FOR " + text + "\n; FETCH "
+                                             + QByteArray::number(maxRows) + " FROM report").get()), 0};
+        capped.all = capped.rows.recordCount();
+        if (capped.all == maxRows)
+            capped.all += QByteArray(PQcmdTuples(answer("MOVE FORWARD ALL IN report").get())).toLongLong();
         runPlain(QByteArrayLiteral("ROLLBACK"), sql);
-        return rs;
+        return capped;
     } catch (...) {
         PQclear(PQexec(m_conn, "ROLLBACK"));
         throw;

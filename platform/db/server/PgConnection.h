@@ -62,7 +62,7 @@ public:
     void renewIfLost() override;
     bool closed() override;
     QueryShape shapeOf(const QString& sql) override;
-    Recordset queryReadOnly(const QString& sql) override;
+    CappedRows queryReadOnly(const QString& sql, qint64 maxRows) override;
     std::function<void()> canceller() override;
     bool holdsWrite(const QString& key) override;
 

@@ -7,22 +7,45 @@ namespace db::ServerRoles {
 namespace {
 
 // The clerks' role, where the role of the connection owns the database and the clerks lack
-// any of their rights on what it holds.
+// any of their rights on what it holds; and 1 where the right they lack is the use of the
+// schema itself (a schema dropped and made anew grants it to no one) and the owner may give it.
 const QString kClerksLackingRights = QStringLiteral(
-    "SELECT r.rolname FROM pg_roles AS r JOIN pg_database AS d ON d.datname = current_database() "
+    "SELECT r.rolname, CASE WHEN NOT has_schema_privilege(r.oid, current_schema(), 'USAGE') "
+    "AND has_schema_privilege(current_schema(), 'USAGE WITH GRANT OPTION') THEN 1 ELSE 0 END "
+    "FROM pg_roles AS r JOIN pg_database AS d ON d.datname = current_database() "
     "WHERE r.rolname = current_database() || '_clerk' AND d.datdba = (SELECT oid FROM pg_roles WHERE rolname = current_user) "
-    "AND (EXISTS (SELECT 1 FROM pg_class AS c WHERE c.relnamespace = current_schema()::regnamespace "
+    "AND (NOT has_schema_privilege(r.oid, current_schema(), 'USAGE') "
+    "OR EXISTS (SELECT 1 FROM pg_class AS c WHERE c.relnamespace = current_schema()::regnamespace "
     "AND c.relkind IN ('r', 'p', 'v') AND NOT (has_table_privilege(r.oid, c.oid, 'SELECT') "
     "AND has_table_privilege(r.oid, c.oid, 'INSERT') AND has_table_privilege(r.oid, c.oid, 'UPDATE') "
     "AND has_table_privilege(r.oid, c.oid, 'DELETE'))) "
     "OR EXISTS (SELECT 1 FROM pg_class AS c WHERE c.relnamespace = current_schema()::regnamespace AND c.relkind = 'S' "
     "AND NOT (has_sequence_privilege(r.oid, c.oid, 'USAGE') AND has_sequence_privilege(r.oid, c.oid, 'UPDATE'))) "
+    "OR EXISTS (SELECT 1 FROM pg_proc AS p WHERE p.pronamespace = current_schema()::regnamespace AND p.prokind <> 'p' "
+    "AND NOT has_function_privilege(r.oid, p.oid, 'EXECUTE')) "
     "OR NOT EXISTS (SELECT 1 FROM pg_default_acl AS a, aclexplode(a.defaclacl) AS x "
     "WHERE a.defaclrole = d.datdba AND a.defaclnamespace = current_schema()::regnamespace "
     "AND a.defaclobjtype = 'r' AND x.grantee = r.oid AND x.privilege_type = 'DELETE') "
     "OR (to_regnamespace('api') IS NOT NULL AND NOT (has_schema_privilege(r.oid, to_regnamespace('api'), 'USAGE') "
     "AND NOT EXISTS (SELECT 1 FROM pg_proc AS p WHERE p.pronamespace = to_regnamespace('api') "
     "AND NOT has_function_privilege(r.oid, p.oid, 'EXECUTE')))))");
+
+// The rights of a clerk's work that the role of the connection lacks, where it is not the
+// owner of the set's database, as the owner's log-in grants them: the owner, the role, a few of
+// the rights and how many there are in all.
+const QString kOwnRightsLacking = QStringLiteral(
+    "SELECT pg_get_userbyid(d.datdba), current_user, l.what, count(*) OVER () "
+    "FROM pg_database AS d JOIN pg_namespace AS n ON n.nspname = 'public' CROSS JOIN LATERAL ("
+    "SELECT 0 AS o, 'USAGE ON SCHEMA public' AS what WHERE NOT has_schema_privilege(n.oid, 'USAGE') "
+    "UNION ALL SELECT 1, 'SELECT, INSERT, UPDATE, DELETE ON TABLE ' || quote_ident(c.relname) FROM pg_class AS c "
+    "WHERE c.relnamespace = n.oid AND c.relkind IN ('r', 'p', 'v') AND NOT (has_table_privilege(c.oid, 'SELECT') "
+    "AND has_table_privilege(c.oid, 'INSERT') AND has_table_privilege(c.oid, 'UPDATE') AND has_table_privilege(c.oid, 'DELETE')) "
+    "UNION ALL SELECT 2, 'USAGE, SELECT, UPDATE ON SEQUENCE ' || quote_ident(c.relname) FROM pg_class AS c "
+    "WHERE c.relnamespace = n.oid AND c.relkind = 'S' AND NOT (has_sequence_privilege(c.oid, 'USAGE') "
+    "AND has_sequence_privilege(c.oid, 'UPDATE')) "
+    "UNION ALL SELECT 3, 'EXECUTE ON FUNCTION ' || p.oid::regprocedure::text FROM pg_proc AS p "
+    "WHERE p.pronamespace = n.oid AND p.prokind <> 'p' AND NOT has_function_privilege(p.oid, 'EXECUTE')) AS l "
+    "WHERE d.datname = current_database() AND NOT pg_has_role(d.datdba, 'USAGE') ORDER BY l.o, l.what LIMIT 3");
 
 } // namespace
 
@@ -59,44 +82,102 @@ QString loginRefusal(Connection& c)
 
 Connection::Statement loginRoleRead()
 {
-    // Membership reached through other roles counts, whether or not it passes on its rights:
-    // such a member may take the role with SET ROLE.
+    // The roles the log-in's role is, or can become through any chain of membership, whether
+    // or not the chain passes on their rights: a member may take any of them with SET ROLE. Of
+    // those that would be refused themselves, the one that weighs most, by the shortest chain.
     return {QStringLiteral(
-                "SELECT current_user, current_database(), CASE WHEN rolsuper THEN 1 ELSE 0 END, CASE WHEN rolcreaterole THEN 1 ELSE 0 END, "
-                "(SELECT string_agg(g.rolname, ', ' ORDER BY g.rolname) FROM pg_roles AS g "
-                "WHERE g.rolname IN ('pg_read_server_files', 'pg_write_server_files', 'pg_execute_server_program') "
-                "AND pg_has_role(current_user, g.oid, 'MEMBER')) FROM pg_roles WHERE rolname = current_user"),
+                "WITH RECURSIVE reach(oid, path) AS (SELECT oid, ARRAY[]::name[] FROM pg_roles WHERE rolname = current_user "
+                "UNION ALL SELECT m.roleid, r.path || g.rolname FROM reach AS r JOIN pg_auth_members AS m ON m.member = r.oid "
+                "JOIN pg_roles AS g ON g.oid = m.roleid WHERE cardinality(r.path) < 64) "
+                "SELECT current_user, current_database(), x.kind, x.rolname, array_to_string(x.path, ' → '), x.path[1] FROM (SELECT 1) AS one LEFT JOIN LATERAL ("
+                "SELECT CASE WHEN g.rolsuper THEN 1 WHEN g.rolcreaterole THEN 2 ELSE 3 END AS kind, g.rolname, r.path "
+                "FROM reach AS r JOIN pg_roles AS g ON g.oid = r.oid WHERE g.rolsuper OR g.rolcreaterole "
+                "OR g.rolname IN ('pg_read_server_files', 'pg_write_server_files', 'pg_execute_server_program') "
+                "ORDER BY 1, cardinality(r.path) LIMIT 1) AS x ON true"),
             {}};
 }
+
+namespace {
+
+enum RefusedKind { Superuser = 1, MakesRoles = 2, ServerFiles = 3 };
+
+// Why the role `user` is refused, where it is the refused role itself.
+QString ownRefusal(int kind, const QString& user, const QString& fileRole)
+{
+    switch (kind) {
+    case Superuser:
+        return QStringLiteral("数据库用户“%1”是数据库服务器的超级用户，本程序不以超级用户登陆账套：超级用户越过服务器的一切权限检查，"
+                              "一次误操作就可能损坏服务器上所有的数据库。\n").arg(user);
+    case MakesRoles:
+        return QStringLiteral("数据库用户“%1”可以建立和修改数据库角色（CREATEROLE），本程序不以这样的用户登陆账套："
+                              "它能把别的角色（例如账套所有者的角色）授予自己，越过账套的权限。"
+                              "请数据库管理员收回这项权限（ALTER ROLE %1 NOCREATEROLE），或改用下面的普通用户。\n").arg(user);
+    default:
+        return QStringLiteral("数据库用户“%1”属于服务器的角色 %2，本程序不以这样的用户登陆账套："
+                              "它能以数据库服务器的系统用户读写服务器上的文件或运行程序。"
+                              "请数据库管理员把它移出这个角色（REVOKE %2 FROM %1），或改用下面的普通用户。\n").arg(user, fileRole);
+    }
+}
+
+// The same where the role can become the refused role `group` through the chain `path` (the
+// roles it is a member of, each in the next, from `first` to `group`).
+QString memberRefusal(int kind, const QString& user, const QString& group, const QString& path, const QString& first)
+{
+    const QString chain = QStringLiteral("%1 → %2").arg(user, path);
+    const QString fix = QStringLiteral("请数据库管理员把它移出角色“%1”（REVOKE %1 FROM %2），或改用下面的普通用户。\n").arg(first, user);
+    switch (kind) {
+    case Superuser:
+        return QStringLiteral("数据库用户“%1”经由角色“%2”可以成为数据库服务器的超级用户“%3”（%4，用 SET ROLE），本程序不以这样的用户登陆账套："
+                              "超级用户越过服务器的一切权限检查，一次误操作就可能损坏服务器上所有的数据库。")
+                   .arg(user, first, group, chain) + fix;
+    case MakesRoles:
+        return QStringLiteral("数据库用户“%1”经由角色“%2”可以成为能建立和修改数据库角色（CREATEROLE）的“%3”（%4，用 SET ROLE），"
+                              "本程序不以这样的用户登陆账套：它能把别的角色（例如账套所有者的角色）授予自己，越过账套的权限。")
+                   .arg(user, first, group, chain) + fix;
+    default:
+        return QStringLiteral("数据库用户“%1”属于服务器的角色 %2，本程序不以这样的用户登陆账套："
+                              "它能以数据库服务器的系统用户读写服务器上的文件或运行程序。它经由角色“%3”属于这个角色（%4）。")
+                   .arg(user, group, first, chain) + fix;
+    }
+}
+
+} // namespace
 
 QString loginRefusalFrom(const Recordset& role)
 {
     const QVariantList row = role.rows().value(0);
-    if (row.isEmpty())
+    if (row.isEmpty() || row.at(2).isNull())
         return {};
     const QString user = row.at(0).toString();
     const QString database = row.at(1).toString();
-    const QString fileRoles = row.at(4).toString();
-    QString why;
-    if (row.at(2).toInt() == 1)
-        why = QStringLiteral("数据库用户“%1”是数据库服务器的超级用户，本程序不以超级用户登陆账套：超级用户越过服务器的一切权限检查，"
-                             "一次误操作就可能损坏服务器上所有的数据库。\n").arg(user);
-    else if (row.at(3).toInt() == 1)
-        why = QStringLiteral("数据库用户“%1”可以建立和修改数据库角色（CREATEROLE），本程序不以这样的用户登陆账套："
-                             "它能把别的角色（例如账套所有者的角色）授予自己，越过账套的权限。"
-                             "请数据库管理员收回这项权限（ALTER ROLE %1 NOCREATEROLE），或改用下面的普通用户。\n").arg(user);
-    else if (!fileRoles.isEmpty())
-        why = QStringLiteral("数据库用户“%1”属于服务器的角色 %2，本程序不以这样的用户登陆账套："
-                             "它能以数据库服务器的系统用户读写服务器上的文件或运行程序。"
-                             "请数据库管理员把它移出这些角色（REVOKE %2 FROM %1），或改用下面的普通用户。\n").arg(user, fileRoles);
-    else
-        return {};
+    const int kind = row.at(2).toInt();
+    const QString group = row.at(3).toString();
+    const QString path = row.at(4).toString();
+    const QString why = path.isEmpty() ? ownRefusal(kind, user, group) : memberRefusal(kind, user, group, path, row.at(5).toString());
     return why + QStringLiteral("请数据库管理员为账套建立两个普通的数据库用户，再用其中之一登陆：\n"
                                 "· 账套数据库的所有者“%1_owner”，用于新建、恢复、压缩、结转和升级账套"
                                 "（createuser --pwprompt --createdb %1_owner；已有的账套由数据库管理员转给它：createdb -O %1_owner %1_new，"
                                 "再 pg_dump --no-owner %1 | psql -U %1_owner %1_new）；\n"
                                 "· 职员日常使用的“%2”（createuser --pwprompt %2），所有者登陆一次后即可使用。")
                      .arg(database, clerkRole(database));
+}
+
+QString rightsRefusal(Connection& c)
+{
+    if (!c.isServer())
+        return {};
+    const QList<QVariantList> lacking = c.query(kOwnRightsLacking).rows();
+    if (lacking.isEmpty())
+        return {};
+    QStringList rights;
+    for (const QVariantList& row : lacking)
+        rights << row.at(2).toString();
+    const qint64 all = lacking.first().at(3).toLongLong();
+    const QString owner = lacking.first().at(0).toString();
+    return QStringLiteral("数据库用户“%1”缺少职员使用账套所需的权限：%2%3。这些权限由账套数据库的所有者“%4”登陆时给予："
+                          "请用数据库用户“%4”登陆此账套一次（在登陆窗口的“服务器”中把数据库用户改为“%4”），然后再用“%1”登陆。")
+        .arg(lacking.first().at(1).toString(), rights.join(QStringLiteral("；")),
+             all > rights.size() ? QStringLiteral("等 %1 项").arg(all) : QString(), owner);
 }
 
 QString clerkRole(const QString& database)
@@ -117,7 +198,8 @@ Connection::Statement clerksLackingRightsRead()
 
 void letClerksIn(Connection& c, const Recordset& lacking)
 {
-    const QString clerks = lacking.rows().value(0).value(0).toString();
+    const QVariantList row = lacking.rows().value(0);
+    const QString clerks = row.value(0).toString();
     if (clerks.isEmpty())
         return;
     // Tables, sequences and functions the owner makes later (a new class, an upgrade, a
@@ -125,6 +207,8 @@ void letClerksIn(Connection& c, const Recordset& lacking)
     // covered by the table's.
     const QString role = Connection::quoteName(clerks);
     QStringList statements;
+    if (row.value(1).toInt() == 1)
+        statements << QStringLiteral("GRANT USAGE ON SCHEMA public TO %1").arg(role);
     for (const char* rights : {"SELECT, INSERT, UPDATE, DELETE ON %1TABLES", "USAGE, SELECT, UPDATE ON %1SEQUENCES", "EXECUTE ON %1FUNCTIONS"}) {
         statements << QStringLiteral("GRANT %1 IN SCHEMA public TO %2").arg(QString::fromLatin1(rights).arg(QStringLiteral("ALL ")), role);
         statements << QStringLiteral("ALTER DEFAULT PRIVILEGES IN SCHEMA public GRANT %1 TO %2").arg(QString::fromLatin1(rights).arg(QString()), role);

@@ -23,20 +23,27 @@ Owner ownerOf(Connection& c);
 // Empty on a file set and for the owner.
 QString ownerRefusal(Connection& c, const QString& command);
 // Why the program does not log in to a set as the role of `c`: it is a superuser, may make and
-// grant roles (CREATEROLE), or is a member of a role that reads or writes the server's files or
-// runs its programs; any of them can take the owner's rights or the server's. The refusal says
-// which roles to make instead. Empty on a file set and for any other role.
+// grant roles (CREATEROLE), or is a role that reads or writes the server's files or runs its
+// programs, or can become one of these through any chain of membership; any of them can take
+// the owner's rights or the server's. The refusal names the role it can become and the role
+// through which, and says which roles to make instead. Empty on a file set and for any other
+// role.
 QString loginRefusal(Connection& c);
 // The same in two halves, so that the read goes among others (queryAll): the read of the
 // role, on a server only, and the refusal its answer gives.
 Connection::Statement loginRoleRead();
 QString loginRefusalFrom(const Recordset& role);
+// Why the role of `c`, not the owner of the set's database, cannot do a clerk's work: it lacks
+// a right the owner's log-in gives the clerks' role (the use of the set's schema, reading and
+// writing its tables, its sequences and functions). Names a few of them and the owner. Empty
+// on a file set, for the owner, and where it lacks none.
+QString rightsRefusal(Connection& c);
 // The clerks' role of the database `database`.
 QString clerkRole(const QString& database);
 // Where the role of `c` owns the set's database and the clerks' role exists: gives the clerks'
-// role what a clerk's work needs (reading and writing every table's rows, the sequences, the
-// set's functions) on all the set holds, and on all the owner adds to it later. Does nothing
-// where they have it already. Throws DbError.
+// role what a clerk's work needs (the use of the set's schema, reading and writing every
+// table's rows, the sequences, the set's functions) on all the set holds, and on all the owner
+// adds to it later. Does nothing where they have it already. Throws DbError.
 void letClerksIn(Connection& c);
 // The same in two halves: the read of whether the clerks lack any right, on a server only, and
 // the grants its answer calls for, where the role of `c` has made nothing since the read but

@@ -12,6 +12,17 @@
 
 namespace db::SessionSettings {
 
+namespace {
+
+// How often the server looks, while it runs a query, whether the program that asked is still
+// there.
+constexpr int kLostClientCheckMs = 2000;
+// The temporary files a user report's query may write on the server: a sort or join of a few
+// million rows, not a disk filled by a mistaken report.
+constexpr const char* kReportTempFiles = "1GB";
+
+} // namespace
+
 // A writer waits for another about as long as one waits for a busy file. The program reads
 // every row of its cursors (forEachRow): a plan for the first few rows, the server's default
 // for a cursor, walks a whole report through nested loops. The server probes this program as
@@ -19,6 +30,12 @@ namespace db::SessionSettings {
 // and every writer out, until the system's probes some hours later. Plans are not compiled to
 // machine code: a report's query spent more compiling, once in every worker that shares it,
 // than the compiled plan saved. Times are told in this computer's offset from UTC.
+// A commit is answered once it is on the server's disk (and its standbys', where the server
+// waits for them): a role set to answer earlier would have the program report bills saved that
+// a crash of the server's machine then loses. Strings, bytes, intervals, comparisons with NULL
+// and locale-bound number and money formats read as the program writes them. A query whose
+// program has gone (killed, or its computer switched off) is ended within seconds, rather than
+// running on with its locks to the end of its time limit.
 QByteArray startupOptions(const QString& uri, bool readOnly, const Limits& limits)
 {
     const int offset = QDateTime::currentDateTime().offsetFromUtc();
@@ -41,11 +58,25 @@ QByteArray startupOptions(const QString& uri, bool readOnly, const Limits& limit
         {"tcp_keepalives_idle", QByteArray::number(limits.probeIdleSeconds)},
         {"tcp_keepalives_interval", QByteArray::number(limits.probeIntervalSeconds)},
         {"tcp_keepalives_count", QByteArray::number(limits.probes)},
-        {"tcp_user_timeout", QByteArray::number(limits.unansweredMs)}};
+        {"tcp_user_timeout", QByteArray::number(limits.unansweredMs)},
+        {"synchronous_commit", "on"},
+        {"standard_conforming_strings", "on"},
+        {"bytea_output", "hex"},
+        {"IntervalStyle", "postgres"},
+        {"transform_null_equals", "off"},
+        {"lc_numeric", "C"},
+        {"lc_monetary", "C"},
+        {"client_connection_check_interval", QByteArray::number(kLostClientCheckMs)}};
     QByteArrayList options{SetName::optionOf(uri, QStringLiteral("options")).toUtf8()};
     for (const auto& [name, value] : settings)
         options << "-c " + QByteArray(name) + "=" + value;
     return options.join(' ').trimmed();
+}
+
+QByteArray reportLimits()
+{
+    return "DO $$BEGIN PERFORM set_config('temp_file_limit', '" + QByteArray(kReportTempFiles)
+           + "', true); EXCEPTION WHEN insufficient_privilege THEN NULL; END$$";
 }
 
 } // namespace db::SessionSettings

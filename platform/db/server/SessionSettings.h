@@ -23,6 +23,11 @@ struct Limits {
 // The options for a session of the set `uri`; the URI's own options go first, so that these win.
 QByteArray startupOptions(const QString& uri, bool readOnly, const Limits& limits);
 
+// What a user report's transaction sets besides: a limit on the temporary files its query
+// writes on the server, where the server lets the role set one (a superuser's setting, which
+// the server's administrator may grant); elsewhere nothing, without a word.
+QByteArray reportLimits();
+
 } // namespace SessionSettings
 
 } // namespace db

@@ -8,10 +8,10 @@
 #include "tests/support/OwnServer.h"
 #include "tests/support/SavingClerks.h"
 #include "tests/support/ServerRole.h"
+#include "tests/support/ServerTool.h"
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -244,17 +244,10 @@ TEST_F(LostClaimsTest, ASetMadeAnewFromADumpRefusesTheSavesOfThoseLoggedInBefore
 
     const QTemporaryDir dir;
     const QString dump = QDir(dir.path()).filePath(QStringLiteral("faults.dump"));
-    const auto tool = [](const QString& program, const QStringList& arguments) {
-        QProcess run;
-        run.setProcessChannelMode(QProcess::MergedChannels);
-        run.start(program, arguments);
-        const bool done = run.waitForFinished(60000) && run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0;
-        return done ? QByteArray() : program.toUtf8() + ": " + run.readAll();
-    };
-    ASSERT_EQ(tool(QStringLiteral("pg_dump"), {QStringLiteral("-Fc"), QStringLiteral("-f"), dump, QStringLiteral("-d"), set}), "");
+    ASSERT_EQ(testing_support::serverTool(QStringLiteral("pg_dump"), {QStringLiteral("-Fc"), QStringLiteral("-f"), dump, QStringLiteral("-d"), set}), "");
     // Saved after the dump: the restore takes it away.
     ASSERT_EQ(clerks->second().save(), "saved");
-    ASSERT_EQ(tool(QStringLiteral("pg_restore"), {QStringLiteral("--clean"), QStringLiteral("--if-exists"), QStringLiteral("-d"), set, dump}), "");
+    ASSERT_EQ(testing_support::serverTool(QStringLiteral("pg_restore"), {QStringLiteral("--clean"), QStringLiteral("--if-exists"), QStringLiteral("-d"), set, dump}), "");
     EXPECT_EQ(probeRows(), 5);
     // Asked how its claim stands, a program is told the set was replaced, not that its
     // connection was cut.

@@ -171,6 +171,13 @@ TEST(SetName, APasswordWithAnUnescapedSlashOrAtIsCutOutWholeAndNotKept)
         {"postgresql://slash:p/ss@host/shop", "postgresql://slash@host/shop"},
         {"postgresql://at:p@ss@host/shop", "postgresql://at@host/shop"},
         {"postgres://both:a@b/c@host:5433/shop?sslmode=require", "postgres://both@host:5433/shop?sslmode=require"},
+        // A "?" or "&" makes a name libpq cannot read; the password is cut out to the last "@",
+        // or to the next option libpq knows.
+        {"postgresql://p_r3:ab?cd/ef@host/shop", "postgresql://p_r3@host/shop"},
+        {"postgresql://p_r1:Ab@12?xy@host/shop", "postgresql://p_r1@host/shop"},
+        {"postgresql://p_r2@host/shop?password=Am&p=x10", "postgresql://p_r2@host/shop"},
+        {"postgresql://p_r2@host/shop?connect_timeout=5&password=Am&p=x10&sslmode=require",
+         "postgresql://p_r2@host/shop?connect_timeout=5&sslmode=require"},
     };
     for (const auto& c : miswritten) {
         const QString name = QString::fromUtf8(c.name);

@@ -1,0 +1,157 @@
+// Settings a server keeps for a role or a database that change what a statement means or how a
+// commit is kept: whichever is set on the clerks' role or on the set's database, the program's
+// saves, look-ups and reports give what they give without it, and a save is answered only once
+// it is on the server's disk.
+#include "billframe/editor/LookupLists.h"
+#include "common/stockbooks/InitialStock.h"
+#include "modules/selfreport/KeySubstitution.h"
+#include "modules/selfreport/ReportRun.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+#include "platform/db/SetName.h"
+#include "tests/app/ClerkBill.h"
+#include "tests/support/AccountSetFixture.h"
+#include "tests/support/SetClerks.h"
+
+namespace {
+
+// A report as an operator writes it: backslashes in its strings, a float, an interval, bytes,
+// a comparison with NULL, a number in the locale's format, and a typed value between quotes.
+const char* kReport =
+    "SELECT fnumber, fname, 'a\\b' AS t, fname = NULL AS n, 0.1::float8 * 3 AS f, interval '1 day 26 hours 3 minutes' AS i, "
+    "'\\x00ff'::bytea AS b, to_char(1234.5, '9G999D9') AS c FROM tblItem WHERE fitemid >= 9001 AND fname <> '@名称' "
+    "ORDER BY fnumber";
+
+class RoleSettingsTest : public testing_support::AccountSetFixture {
+protected:
+    void SetUp() override
+    {
+        AccountSetFixture::SetUp();
+        if (!onServer())
+            GTEST_SKIP() << "role and database settings are the server's";
+        clerks = std::make_unique<testing_support::SetClerks>(setPath());
+        // Goods whose numbers and names hold what LIKE and string literals treat specially.
+        const QList<QVariantList> goods = {{9001, QStringLiteral("Z\\9"), QStringLiteral("a\\b%c")},
+                                           {9002, QStringLiteral("Z_9"), QStringLiteral("x_y!z")},
+                                           {9003, QStringLiteral("Z!9"), QStringLiteral("p%q'r")}};
+        for (const QVariantList& item : goods) {
+            db().execute(QStringLiteral("INSERT INTO tblItem (fitemid, fnumber, fname, fitemclassid, fparentid, fisdetail) "
+                                        "VALUES (?, ?, ?, 3, 0, 1)"), item);
+            db().execute(QStringLiteral("INSERT INTO icitem (fitemid, fnumber, fname) VALUES (?, ?, ?)"), item);
+        }
+    }
+
+    static QStringList texts(const QList<QVariantList>& rows)
+    {
+        QStringList out;
+        for (const QVariantList& row : rows)
+            for (const QVariant& value : row)
+                out << (value.typeId() == QMetaType::QByteArray ? QString::fromLatin1(value.toByteArray().toHex()) : value.toString());
+        return out;
+    }
+    static QStringList texts(const QList<QStringList>& rows)
+    {
+        QStringList out;
+        for (const QStringList& row : rows)
+            out << row;
+        return out;
+    }
+
+    // The goods looked up by texts LIKE takes specially.
+    static QStringList lookedUp(db::Connection& c)
+    {
+        QStringList out;
+        for (const QString& typed : {QStringLiteral("\\"), QStringLiteral("%"), QStringLiteral("_"), QStringLiteral("!")}) {
+            out << texts(lookuplists::goodsWithStock(c, typed, 2, 2)) << texts(lookuplists::entries(c, 1, 3, typed));
+            for (const InitialStock::Row& row : InitialStock::load(c, typed))
+                out << row.number;
+        }
+        return out;
+    }
+
+    // What a clerk's new session gives: how its commits are kept, a saved bill as read back, the
+    // goods looked up by texts LIKE takes specially, and a report with a typed value.
+    QStringList clerksWork() const
+    {
+        QString error;
+        const db::ConnectionPtr c = db::Connection::open(clerks->set(), &error);
+        if (!c)
+            return {error};
+        QStringList out;
+        try {
+            out << c->scalar(QStringLiteral("SELECT current_setting('synchronous_commit')")).toString();
+            const SaveResult saved = clerkbill::save(*c);
+            if (!saved.saved())
+                return out << saved.refusal->text;
+            out << texts(c->query(QStringLiteral("SELECT b.fdate, e.fqty, e.fPrice, e.famount FROM icstockbill AS b "
+                                                 "JOIN icstockbillentry AS e ON e.finterid = b.finterid WHERE b.finterid = ?"),
+                                  {saved.billId}).rows());
+            out << lookedUp(*c);
+            ReportKey key;
+            key.fkey = QStringLiteral("@名称");
+            key.fFieldType = ReportKey::Text;
+            const QString literal = *keysubstitution::literalFor(key, QStringLiteral("it's \\' tricky"), &error);
+            out << texts(reportrun::run(*c, keysubstitution::substitute(QString::fromUtf8(kReport), {{key.fkey, literal}})).rows());
+        } catch (const db::DbError& e) {
+            out << e.message();
+        }
+        return out;
+    }
+
+    static void serverAdmin(const QString& sql) { testing_support::serverAdministrator().executeScript(sql); }
+
+    std::unique_ptr<testing_support::SetClerks> clerks;
+};
+
+TEST_F(RoleSettingsTest, NoSettingOfTheClerksRoleOrTheDatabaseChangesWhatTheProgramDoes)
+{
+    const QStringList expected = clerksWork();
+    ASSERT_GE(expected.size(), 2);
+    EXPECT_EQ(expected.first(), QStringLiteral("on")) << "a commit is answered once it is on the disk";
+    EXPECT_EQ(expected.at(1), QStringLiteral("2024-05-14")) << expected.join(QLatin1Char('|')).toStdString();
+
+    struct Setting {
+        const char* name;
+        const char* value;
+    };
+    // Each set to a value other than the server's default; the locales are those every
+    // server has.
+    const Setting settings[] = {
+        {"synchronous_commit", "off"},          {"standard_conforming_strings", "off"}, {"escape_string_warning", "off"},
+        {"bytea_output", "escape"},             {"extra_float_digits", "-15"},          {"IntervalStyle", "sql_standard"},
+        {"default_transaction_isolation", "serializable"}, {"default_transaction_deferrable", "on"},
+        {"row_security", "off"},                {"check_function_bodies", "off"},       {"xmloption", "document"},
+        {"client_min_messages", "error"},       {"lc_messages", "C"},                   {"lc_monetary", "C"},
+        {"lc_numeric", "C"},                    {"timezone_abbreviations", "India"},    {"temp_buffers", "800kB"},
+        {"work_mem", "64kB"},                   {"session_replication_role", "replica"}, {"transform_null_equals", "on"},
+    };
+    const QStringList holders = {QStringLiteral("ROLE ") + db::Connection::quoteName(clerks->name()),
+                                 QStringLiteral("DATABASE ") + db::Connection::quoteName(db::SetName::databaseOf(setPath()))};
+    for (const Setting& setting : settings) {
+        for (const QString& holder : holders) {
+            SCOPED_TRACE(QStringLiteral("ALTER %1 SET %2 = %3").arg(holder, QLatin1String(setting.name), QLatin1String(setting.value)).toStdString());
+            serverAdmin(QStringLiteral("ALTER %1 SET %2 = '%3'").arg(holder, QLatin1String(setting.name), QLatin1String(setting.value)));
+            const QStringList found = clerksWork();
+            serverAdmin(QStringLiteral("ALTER %1 RESET %2").arg(holder, QLatin1String(setting.name)));
+            EXPECT_EQ(found, expected) << found.join(QLatin1Char('|')).toStdString();
+        }
+    }
+}
+
+// The program's own statements read the same in a session that reads strings the old way,
+// however it came to: none of them writes a backslash in a literal.
+TEST_F(RoleSettingsTest, TheProgramsLookUpsReadTheSameWhereStringsAreReadTheOldWay)
+{
+    const db::ConnectionPtr c = db::Connection::open(clerks->set());
+    ASSERT_TRUE(c);
+    const QStringList expected = lookedUp(*c);
+    c->execute(QStringLiteral("SET standard_conforming_strings = off"));
+    ASSERT_EQ(c->scalar(QStringLiteral("SELECT current_setting('standard_conforming_strings')")).toString(), QStringLiteral("off"));
+    try {
+        EXPECT_EQ(lookedUp(*c), expected);
+    } catch (const db::DbError& e) {
+        ADD_FAILURE() << e.message().toStdString();
+    }
+}
+
+} // namespace

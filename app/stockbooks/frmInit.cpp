@@ -141,6 +141,7 @@ bool frmInit::loadInitData(const QString& codePart)
     for (int i = 0; i < rows.size(); ++i)
         fillRow(i + 1, rows.at(i));
     m_loaded = rows;
+    m_codePart = codePart;
     m_changed.clear();
     return true;
 }
@@ -261,7 +262,7 @@ int frmInit::saveInitData()
         return 0;
     }
     if (session().allKinds() && !changed.isEmpty())
-        return loadInitData(txt0->text()) ? -1 : 0;   // each row at the item's unit cost, as stored
+        return loadInitData(m_codePart) ? -1 : 0;   // each row at the item's unit cost, as stored
     for (int row : changed)
         m_loaded[row - 1] = rowAt(row);
     m_changed.clear();

@@ -51,6 +51,7 @@ private:
     qint64 warehouseId(const QString& name) const;
 
     QList<InitialStock::Row> m_loaded;
+    QString m_codePart;    // the list's code filter, as last loaded
     QSet<int> m_changed;   // grid rows the operator edited since the last load or save
     QList<QPair<qint64, QString>> m_warehouses;
 };

@@ -1,4 +1,5 @@
 #include "common/Session.h"
+#include "common/stockbooks/InitialStock.h"
 #include "common/stockbooks/StockRebuild.h"
 #include "modules/report/inoutbalance/InOutBalance.h"
 #include "modules/report/inoutbalance/InOutSummary.h"
@@ -180,6 +181,41 @@ TEST_F(InOutEnginesTest, HandWorkedBookThroughTheSummary)
     EXPECT_EQ(rows.first().cells.at(Dates), QStringLiteral("2026-01-01,2026-01-31"));
     EXPECT_EQ(rows.first().cells.at(ItemKey), QStringLiteral("A02"));
     EXPECT_EQ(rows.first().cells.at(MinQty), QStringLiteral("5"));
+}
+
+// With all kinds kept, A01 opens with 10 in 一号库 and 5 in 二号库 for one amount, 45.00, and 1
+// more comes into 二号库 at 3.00 on 31 January: the company opens February with 16 for 48.00,
+// 3.00 a unit. 一号库 opens with 10 at that cost, 30.00, takes 4 in for 20.00 on the 3rd, gives
+// 1 out on the 1st (3.00) and 6 to 二号库 on the 10th (booked at 18.00): 7 for 29.00. 二号库
+// opens with 6, 18.00, takes the 6 in and sells 2 on the 28th (6.00): 10 for 30.00. The two
+// closings make the company's, 17 for 59.00; a receipt on 1 March is outside.
+TEST_F(InOutEnginesTest, TheSummaryOfAWarehouseShowsItsQuantitiesAtTheCompanysCost)
+{
+    addGoods(1, QStringLiteral("A01"), QStringLiteral("1."));
+    Session s = session();
+    s.gDefaultStockId = 201;
+    publishSession(s);
+    InitialStock::save(db(), {InitialStock::Row{.itemId = 1, .qty = 10, .price = 2, .amount = 20, .warehouse = 201},
+                              InitialStock::Row{.itemId = 1, .qty = 5, .price = 5, .amount = 25, .warehouse = 202}}, 201);
+    addStockBill(40, 1, QStringLiteral("2026-01-31"), 202, {{1, 1, 3, 3}});
+    addStockBill(41, 8, QStringLiteral("2026-02-01"), 201, {{1, 1, 3, 3}});
+    addStockBill(42, 1, QStringLiteral("2026-02-03"), 201, {{1, 4, 5, 20}});
+    addStockBill(43, 9, QStringLiteral("2026-02-10"), 201, {{1, 6, 3, 18}}, 1, 202);
+    addStockBill(44, 4, QStringLiteral("2026-02-28"), 202, {{1, 2, 3, 6}});
+    addStockBill(45, 1, QStringLiteral("2026-03-01"), 201, {{1, 100, 1, 100}});
+    struct Case { const char* warehouse; const char* expected; };
+    const Case cases[] = {
+        {"", "物料A01|16|48|4|20|3|9|17|59"},
+        {"01", "物料A01|10|30|4|20|7|21|7|29"},
+        {"02", "物料A01|6|18|6|18|2|6|10|30"},
+    };
+    for (const Case& c : cases) {
+        Query q = february();
+        q.warehouse = QString::fromUtf8(c.warehouse);
+        const QList<Row> rows = read(db(), q);
+        ASSERT_FALSE(rows.isEmpty()) << c.warehouse;
+        EXPECT_EQ(cells(rows.mid(0, 1), kFigures), QString::fromUtf8(c.expected)) << c.warehouse;
+    }
 }
 
 // Categories and items in code order at every level, whatever order their ids give.

@@ -16,7 +16,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -56,16 +55,8 @@ ItemInOutDateFind::ItemInOutDateFind(ItemInOutDateResult& result) : QDialog(&res
     const reportquery::CodeBoxes boxes = reportquery::addCodeBoxes(*codes, frame, m.gItemAllName + QStringLiteral("代码："), 3);
     txt[0] = boxes.from;
     txt[1] = boxes.to;
-    if (session().allKinds()) {
-        codes->addSpacing(12);
-        codes->addWidget(new QLabel(QStringLiteral("仓库代码："), frame));
-        stockBox = new CodeBox(4, frame);
-        stockBox->setObjectName(QStringLiteral("txtStock"));
-        stockBox->setToolTip(QStringLiteral("空：全部仓库"));
-        stockBox->seekButton()->setObjectName(QStringLiteral("ImgSeekStock"));
-        codes->addWidget(stockBox);
-        codes->addWidget(stockBox->seekButton());
-    }
+    if (session().allKinds())
+        stockBox = reportquery::addStockBox(*codes, frame);
     auto* lists = new QHBoxLayout;
     PC[1] = addCombo(*lists, frame, QStringLiteral("单据状态:"), QStringLiteral("PC1"),
                      {{QStringLiteral("未审核"), QStringLiteral("0")}, {QStringLiteral("审核"), QStringLiteral("1")},

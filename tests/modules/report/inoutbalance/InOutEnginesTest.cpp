@@ -185,10 +185,12 @@ TEST_F(InOutEnginesTest, HandWorkedBookThroughTheSummary)
 
 // With all kinds kept, A01 opens with 10 in 一号库 and 5 in 二号库 for one amount, 45.00, and 1
 // more comes into 二号库 at 3.00 on 31 January: the company opens February with 16 for 48.00,
-// 3.00 a unit. 一号库 opens with 10 at that cost, 30.00, takes 4 in for 20.00 on the 3rd, gives
-// 1 out on the 1st (3.00) and 6 to 二号库 on the 10th (booked at 18.00): 7 for 29.00. 二号库
-// opens with 6, 18.00, takes the 6 in and sells 2 on the 28th (6.00): 10 for 30.00. The two
-// closings make the company's, 17 for 59.00; a receipt on 1 March is outside.
+// 3.00 a unit. 一号库 opens with 10 at that cost, 30.00, takes 4 in for 20.00 on the 3rd and 1
+// for 3.00 on the 15th by a bill naming no warehouse (一号库 is the default), gives 1 out on the
+// 1st (3.00) and 6 to 二号库 on the 10th (booked at 18.00): 8 for 32.00. 二号库 opens with 6,
+// 18.00, takes the 6 in and sells 2 on the 28th (6.00): 10 for 30.00. The two closings make the
+// company's, 18 for 62.00; a receipt on 1 March is outside. 收发明细表 of 一号库 lists its own
+// lines, the transfer as its issue only.
 TEST_F(InOutEnginesTest, TheSummaryOfAWarehouseShowsItsQuantitiesAtTheCompanysCost)
 {
     addGoods(1, QStringLiteral("A01"), QStringLiteral("1."));
@@ -203,10 +205,11 @@ TEST_F(InOutEnginesTest, TheSummaryOfAWarehouseShowsItsQuantitiesAtTheCompanysCo
     addStockBill(43, 9, QStringLiteral("2026-02-10"), 201, {{1, 6, 3, 18}}, 1, 202);
     addStockBill(44, 4, QStringLiteral("2026-02-28"), 202, {{1, 2, 3, 6}});
     addStockBill(45, 1, QStringLiteral("2026-03-01"), 201, {{1, 100, 1, 100}});
+    addStockBill(46, 1, QStringLiteral("2026-02-15"), 0, {{1, 1, 3, 3}});
     struct Case { const char* warehouse; const char* expected; };
     const Case cases[] = {
-        {"", "物料A01|16|48|4|20|3|9|17|59"},
-        {"01", "物料A01|10|30|4|20|7|21|7|29"},
+        {"", "物料A01|16|48|5|23|3|9|18|62"},
+        {"01", "物料A01|10|30|5|23|7|21|8|32"},
         {"02", "物料A01|6|18|6|18|2|6|10|30"},
     };
     for (const Case& c : cases) {
@@ -216,6 +219,18 @@ TEST_F(InOutEnginesTest, TheSummaryOfAWarehouseShowsItsQuantitiesAtTheCompanysCo
         ASSERT_FALSE(rows.isEmpty()) << c.warehouse;
         EXPECT_EQ(cells(rows.mid(0, 1), kFigures), QString::fromUtf8(c.expected)) << c.warehouse;
     }
+
+    movementdetail::Query detail;
+    detail.beginDate = QStringLiteral("2026-02-01");
+    detail.endDate = QStringLiteral("2026-02-28");
+    detail.receiptKinds << 9;
+    detail.issueKinds << 9;
+    detail.warehouses = movementdetail::Warehouses{std::nullopt, CodeRange(QStringLiteral("01"), QStringLiteral("01"))};
+    QStringList shown;
+    for (const QStringList& row : movementdetail::read(db(), detail).rows)
+        shown << QStringList{row.at(movementdetail::BillNo), row.at(movementdetail::InQty), row.at(movementdetail::OutQty)}
+                     .join(QLatin1Char(' '));
+    EXPECT_EQ(shown, (QStringList{"B0041  1", "B0042 4 ", "B0043  6", "B0046 1 ", " 5 7"}));
 }
 
 // Categories and items in code order at every level, whatever order their ids give.

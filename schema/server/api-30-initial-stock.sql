@@ -15,8 +15,8 @@ AS $$
 $$;
 
 -- Replaces the initial rows of each item of `p_rows` (an array of {item, qty, price, amount,
--- memo, warehouse}, warehouse 0 for none), in their order, and moves the stock by the
--- difference, as the logged-in operator with the right W03.
+-- memo, warehouse}, warehouse 0 for none) by the rows given for it, in their order, and moves
+-- the stock by the difference, as the logged-in operator with the right W03.
 CREATE FUNCTION api.save_initial_stock(p_rows jsonb) RETURNS void
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
 AS $$

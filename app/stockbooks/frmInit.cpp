@@ -53,9 +53,15 @@ frmInit::frmInit(QWidget* parent) : QDialog(parent)
     Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
     Toolbar1->addButton(QStringLiteral("Save"), QStringLiteral("保存"));
     Toolbar1->addButton(QStringLiteral("Exit"), QStringLiteral("关闭"));
+    if (s.allKinds()) {
+        Toolbar1->addButton(QStringLiteral("AddPlace"), QStringLiteral("增加仓库"));
+        Toolbar1->setShortcut(QStringLiteral("AddPlace"), QKeySequence(Qt::CTRL | Qt::Key_N));
+    }
     connect(Toolbar1, &ui::KeyedToolBar::clicked, this, [this](const QString& key) {
         if (key == QLatin1String("Exit"))
             reject();
+        else if (key == QLatin1String("AddPlace"))
+            addPlace(fps1->activeRow());
         else if (key == QLatin1String("Save") && saveInitData() == -1)
             ui::prompts().message(QStringLiteral("保存成功！"), session().msgTitle, ui::Icon::Information);
     });
@@ -122,7 +128,7 @@ bool frmInit::loadInitData(const QString& codePart)
         return false;
     QList<InitialStock::Row> rows;
     try {
-        rows = InitialStock::load(*db, codePart);
+        rows = InitialStock::load(*db, codePart, session().allKinds());
         if (session().allKinds())
             takeWarehouses(WarehouseStock::warehouses(*db));
     } catch (const db::DbError& e) {
@@ -132,22 +138,49 @@ bool frmInit::loadInitData(const QString& codePart)
     const QSignalBlocker quiet(fps1);
     fps1->setRowCount(1);
     fps1->setRowCount(int(rows.size()) + 1);
-    for (int i = 0; i < rows.size(); ++i) {
-        const InitialStock::Row& r = rows.at(i);
-        const int row = i + 1;
-        fps1->setCell(row, Code, ui::CellData{r.number, r.number, QString::number(r.itemId)});
-        fps1->setText(row, Name, r.name);
-        fps1->setText(row, Model, r.model);
-        fps1->setText(row, Unit, r.unit);
-        fps1->setNumber(row, Qty, r.qty);
-        fps1->setNumber(row, Price, r.price);
-        fps1->setNumber(row, Amount, r.amount);
-        fps1->setText(row, Memo, r.memo);
-        fps1->setText(row, Warehouse, warehouseName(r.warehouse));
-    }
+    for (int i = 0; i < rows.size(); ++i)
+        fillRow(i + 1, rows.at(i));
     m_loaded = rows;
+    m_codePart = codePart;
     m_changed.clear();
     return true;
+}
+
+void frmInit::fillRow(int row, const InitialStock::Row& r)
+{
+    fps1->setCell(row, Code, ui::CellData{r.number, r.number, QString::number(r.itemId)});
+    fps1->setText(row, Name, r.name);
+    fps1->setText(row, Model, r.model);
+    fps1->setText(row, Unit, r.unit);
+    fps1->setNumber(row, Qty, r.qty);
+    fps1->setNumber(row, Price, r.price);
+    fps1->setNumber(row, Amount, r.amount);
+    fps1->setText(row, Memo, r.memo);
+    fps1->setText(row, Warehouse, warehouseName(r.warehouse));
+}
+
+// A further row of the goods of `gridRow`, below it, for another warehouse: nothing in it yet,
+// at the row's price, the cursor on its 仓库.
+void frmInit::addPlace(int gridRow)
+{
+    if (gridRow < 1 || gridRow > m_loaded.size())
+        return;
+    InitialStock::Row place = m_loaded.at(gridRow - 1);
+    place.qty = 0;
+    place.amount = 0;
+    place.memo.clear();
+    place.warehouse = 0;
+    place.price = db::roundHalfEven(fps1->number(gridRow, Price), session().intPriceNumber);
+    const int row = gridRow + 1;
+    const QSignalBlocker quiet(fps1);
+    fps1->insertRow(row);
+    fillRow(row, place);
+    m_loaded.insert(row - 1, place);
+    QSet<int> shifted;
+    for (int changed : std::as_const(m_changed))
+        shifted.insert(changed >= row ? changed + 1 : changed);
+    m_changed = shifted;
+    fps1->setActiveCell(row, Warehouse);
 }
 
 InitialStock::Row frmInit::rowAt(int gridRow) const
@@ -207,11 +240,18 @@ void frmInit::onEdited(int row, int col)
 int frmInit::saveInitData()
 {
     fps1->commitEdit();
+    // An item's rows are saved together: its value is their summed amount.
+    QSet<qint64> items;
+    for (int row : std::as_const(m_changed))
+        items.insert(m_loaded.at(row - 1).itemId);
     QList<InitialStock::Row> rows;
-    QList<int> changed = m_changed.values();
-    std::sort(changed.begin(), changed.end());
-    for (int row : changed)
-        rows << rowAt(row);
+    QList<int> changed;
+    for (int row = 1; row <= m_loaded.size(); ++row) {
+        if (items.contains(m_loaded.at(row - 1).itemId)) {
+            changed << row;
+            rows << rowAt(row);
+        }
+    }
     mdlMain::DbScope db;
     if (!db)
         return 0;
@@ -221,6 +261,8 @@ int frmInit::saveInitData()
         showError(QStringLiteral("保存初始数据失败，账套未作任何改动。\n") + e.message());
         return 0;
     }
+    if (session().allKinds() && !changed.isEmpty())
+        return loadInitData(m_codePart) ? -1 : 0;   // each row at the item's unit cost, as stored
     for (int row : changed)
         m_loaded[row - 1] = rowAt(row);
     m_changed.clear();

@@ -109,7 +109,7 @@ FifoRun::FifoRun(db::Connection& connection, QDate from, QDate to, const QList<q
     for (int i = 0; i < m_order.size(); ++i)
         m_place.insert(m_order.at(i), i);
     findStart();
-    readBalances(itemIds);
+    readBalances(itemIds, allKinds);
     readLines(itemIds);
     m_restarts = FifoRestart::read(connection);
 }
@@ -141,8 +141,9 @@ void FifoRun::findStart()
 }
 
 // The opening rows of a period hold one stock, the company's, in rows by warehouse: they are
-// one layer. Initial rows are each a layer of their own, oldest first.
-void FifoRun::readBalances(const QList<qint64>& itemIds)
+// one layer. Initial rows are each a layer of their own, oldest first, except where the set
+// keeps all its kinds: there an item's initial rows are its stock by warehouse, one layer too.
+void FifoRun::readBalances(const QList<qint64>& itemIds, bool allKinds)
 {
     const QSet<qint64> chosen(itemIds.begin(), itemIds.end());
     QVariantList params;
@@ -153,8 +154,8 @@ void FifoRun::readBalances(const QList<qint64>& itemIds)
     }
     m_connection.forEachRow(
         QStringLiteral("SELECT bal.fitemid, total(bal.fqty), total(bal.famount) FROM tblStockBal AS bal WHERE %1 "
-                       "GROUP BY bal.fitemid, CASE WHEN bal.ftypeid = 1 THEN 0 ELSE bal.rowid END ORDER BY min(bal.rowid)")
-            .arg(counted),
+                       "GROUP BY bal.fitemid, CASE WHEN bal.ftypeid = 1 THEN 0 WHEN %2 THEN -1 ELSE bal.rowid END ORDER BY min(bal.rowid)")
+            .arg(counted, allKinds ? QStringLiteral("bal.fyear IS NULL") : QStringLiteral("FALSE")),
         params, [&](const db::RowView& row) {
             const qint64 item = row.integer(0);
             if (chosen.contains(item))

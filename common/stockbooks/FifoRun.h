@@ -85,7 +85,7 @@ private:
     };
 
     void findStart();
-    void readBalances(const QList<qint64>& itemIds);
+    void readBalances(const QList<qint64>& itemIds, bool allKinds);
     QString chosenLines(const QList<qint64>& itemIds, QVariantList& params);
     void readLines(const QList<qint64>& itemIds);
     void keepLines(const QList<ReadLine>& read);

@@ -5,6 +5,7 @@
 #include "common/listwindow/ListWindowParts.h"
 #include "common/Session.h"
 #include "common/mdlMain.h"
+#include "common/stockbooks/WarehouseStock.h"
 #include "modules/currentstock/TimeStockModule.h"
 #include "modules/currentstock/TimeStockQuery.h"
 #include "platform/ui/grid/FlexGrid.h"
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <algorithm>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -95,6 +97,14 @@ QWidget* frmTimeStock2::buildTopRow()
     chkWarehouse->setVisible(session().allKinds());
     h->addWidget(chkWarehouse);
     connect(chkWarehouse, &QCheckBox::toggled, this, [this] { cFind(m_condition, m_categoryId); });
+    cboWarehouse = new QComboBox(row);
+    cboWarehouse->setObjectName(QStringLiteral("cboWarehouse"));
+    cboWarehouse->addItem(QStringLiteral("全部仓库"), 0);
+    cboWarehouse->setVisible(session().allKinds());
+    if (session().allKinds())
+        addWarehouses();
+    h->addWidget(cboWarehouse);
+    connect(cboWarehouse, &QComboBox::currentIndexChanged, this, [this] { cFind(m_condition, m_categoryId); });
     const char* labels[] = {"货品代码：", "货品名称：", "规格型号："};
     for (int i = 0; i < int(txt.size()); ++i) {
         h->addSpacing(8);
@@ -176,14 +186,30 @@ void frmTimeStock2::getListInfo()
     tv1->selectKey(RootKey);
 }
 
+void frmTimeStock2::addWarehouses()
+{
+    try {
+        mdlMain::DbScope scope;
+        if (!scope)
+            return;
+        for (const auto& [id, name] : WarehouseStock::warehouses(*scope))
+            cboWarehouse->addItem(name, id);
+    } catch (const std::exception& e) {
+        timestock::showQueryError(e);
+    }
+}
+
 bool frmTimeStock2::cFind(const SqlWhere& condition, qint64 categoryId)
 {
     try {
         mdlMain::DbScope scope;
         if (!scope)
             return false;
-        const SqlWhere where = categoryId != 0 ? TimeStockQuery::categoryCondition(*scope, categoryId) : condition;
-        const bool perItem = !chkWarehouse->isChecked();
+        SqlWhere where = categoryId != 0 ? TimeStockQuery::categoryCondition(*scope, categoryId) : condition;
+        const qint64 warehouse = cboWarehouse->currentData().toLongLong();
+        if (warehouse != 0)
+            where.append(QStringLiteral(" AND fstockid = ?"), {warehouse});
+        const bool perItem = !chkWarehouse->isChecked() && warehouse == 0;
         const QList<TimeStockRow> rows =
             perItem ? TimeStockQuery::perItem(*scope, where) : TimeStockQuery::perWarehouse(*scope, where);
         TimeStockGrid::show(*vsf1, perItem ? TimeStockGrid::Layout::PerItem : TimeStockGrid::Layout::PerWarehouse, rows,

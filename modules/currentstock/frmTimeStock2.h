@@ -8,6 +8,7 @@
 
 class ListPrinter;
 class QCheckBox;
+class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
@@ -44,6 +45,7 @@ public:
 
     QCheckBox* chkType = nullptr;
     QCheckBox* chkWarehouse = nullptr;   // shown only while the set keeps all its kinds
+    QComboBox* cboWarehouse = nullptr;   // the same; a warehouse chosen lists its stock only
     std::array<QLineEdit*, 3> txt{};
     std::array<QToolButton*, 2> ImgSeek{};
     QPushButton* cmdFind = nullptr;
@@ -62,6 +64,8 @@ protected:
 
 private:
     QWidget* buildTopRow();
+    // The set's warehouses in cboWarehouse, after 全部仓库.
+    void addWarehouses();
     void buildMenus();
 
     std::unique_ptr<clsBaseItem> m_picker;

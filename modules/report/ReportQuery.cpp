@@ -90,4 +90,17 @@ QString monthStart()
     return QDate(today.year(), today.month(), 1).toString(Qt::ISODate);
 }
 
+CodeBox* addStockBox(QHBoxLayout& row, QWidget* parent)
+{
+    row.addSpacing(12);
+    row.addWidget(new QLabel(QStringLiteral("仓库代码："), parent));
+    auto* box = new CodeBox(4, parent);
+    box->setObjectName(QStringLiteral("txtStock"));
+    box->setToolTip(QStringLiteral("空：全部仓库"));
+    box->seekButton()->setObjectName(QStringLiteral("ImgSeekStock"));
+    row.addWidget(box);
+    row.addWidget(box->seekButton());
+    return box;
+}
+
 } // namespace reportquery

@@ -29,6 +29,9 @@ struct DateRange {
     ui::DatePicker* begin = nullptr;
     ui::DatePicker* end = nullptr;
 };
+// A 仓库代码 box with its seek button, after a space; empty stands for every warehouse.
+CodeBox* addStockBox(QHBoxLayout& row, QWidget* parent);
+
 DateRange addDateRange(QHBoxLayout& row, QWidget* parent, const QString& label);
 
 QPushButton* addButton(QHBoxLayout& row, QWidget* parent, const QString& name, const QString& caption);

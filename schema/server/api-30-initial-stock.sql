@@ -15,31 +15,38 @@ AS $$
 $$;
 
 -- Replaces the initial rows of each item of `p_rows` (an array of {item, qty, price, amount,
--- memo, warehouse}, warehouse 0 for none), in their order, and moves the stock by the
--- difference, as the logged-in operator with the right W03.
+-- memo, warehouse}, warehouse 0 for none) by the rows given for it, in their order, and moves
+-- the stock by the difference, as the logged-in operator with the right W03.
 CREATE FUNCTION api.save_initial_stock(p_rows jsonb) RETURNS void
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
 AS $$
 DECLARE
     default_stock bigint := api.parameter(47);
-    r record;
+    it bigint;
     old_qty double precision;
     old_amount double precision;
+    new_qty double precision;
+    new_amount double precision;
 BEGIN
     PERFORM api.operator_with('W03');
-    FOR r IN SELECT x.* FROM ROWS FROM (jsonb_to_recordset(p_rows) AS (item bigint, qty double precision, price double precision,
-                                                                       amount double precision, memo text, warehouse bigint))
-                 WITH ORDINALITY AS x(item, qty, price, amount, memo, warehouse, place)
-             ORDER BY x.place LOOP
+    -- Each item in the order first given keeps every row given for it, one a warehouse.
+    FOR it IN SELECT x.item FROM ROWS FROM (jsonb_to_recordset(p_rows) AS (item bigint)) WITH ORDINALITY AS x(item, place)
+              GROUP BY x.item ORDER BY min(x.place) LOOP
         SELECT public.total(b.fqty), public.total(b.famount) INTO old_qty, old_amount FROM tblstockbal AS b
-        WHERE b.fitemid = r.item AND b.fyear IS NULL AND coalesce(b.ftypeid, 0) = 0;
-        PERFORM api.post_initial_places(r.item, -1, default_stock);
-        DELETE FROM tblstockbal AS b WHERE b.fitemid = r.item AND b.fyear IS NULL AND coalesce(b.ftypeid, 0) = 0;
+        WHERE b.fitemid = it AND b.fyear IS NULL AND coalesce(b.ftypeid, 0) = 0;
+        PERFORM api.post_initial_places(it, -1, default_stock);
+        DELETE FROM tblstockbal AS b WHERE b.fitemid = it AND b.fyear IS NULL AND coalesce(b.ftypeid, 0) = 0;
         INSERT INTO tblstockbal (fitemid, fqty, fprice, famount, fmemory, fstockid)
-        VALUES (r.item, r.qty, r.price, r.amount, r.memo, nullif(r.warehouse, 0));
-        PERFORM api.post_initial_places(r.item, 1, default_stock);
+        SELECT x.item, x.qty, x.price, x.amount, x.memo, nullif(x.warehouse, 0)
+        FROM ROWS FROM (jsonb_to_recordset(p_rows) AS (item bigint, qty double precision, price double precision,
+                                                       amount double precision, memo text, warehouse bigint))
+             WITH ORDINALITY AS x(item, qty, price, amount, memo, warehouse, place)
+        WHERE x.item = it ORDER BY x.place;
+        SELECT public.total(y.qty), public.total(y.amount) INTO new_qty, new_amount
+        FROM jsonb_to_recordset(p_rows) AS y(item bigint, qty double precision, amount double precision) WHERE y.item = it;
+        PERFORM api.post_initial_places(it, 1, default_stock);
         INSERT INTO tbltimestock (fitemid, fqty, famount)
-        VALUES (r.item, public.round(r.qty - old_qty, 6), public.round(r.amount - old_amount, 6))
+        VALUES (it, public.round(new_qty - old_qty, 6), public.round(new_amount - old_amount, 6))
         ON CONFLICT (fitemid) DO UPDATE SET fqty = public.round(tbltimestock.fqty + excluded.fqty, 6),
                                             famount = public.round(tbltimestock.famount + excluded.famount, 6);
     END LOOP;

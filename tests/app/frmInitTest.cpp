@@ -40,6 +40,28 @@ protected:
                 return row;
         return -1;
     }
+    static constexpr qint64 A = 4001, B = 4002;
+    // Warehouses A 甲仓, the default, and B 乙仓, and the stock kept in each.
+    void keepTwoWarehouses()
+    {
+        db().execute(QStringLiteral("INSERT INTO tblStock (fitemid, fnumber, fname) VALUES (?, 'A', '甲仓'), (?, 'B', '乙仓')"), {A, B});
+        Session s = session();
+        s.gDefaultStockId = A;
+        publishSession(s);
+        StockRebuild::rebuild(db(), {}, A);
+    }
+    // Picks `name` in the row's 仓库 list with F4, the arrows and Enter; the list starts with none.
+    static void chooseWarehouse(frmInit& w, int row, const QString& name)
+    {
+        ASSERT_TRUE(w.fps1->setActiveCell(row, 9));
+        QTest::keyClick(w.fps1->view(), Qt::Key_F4);
+        auto* list = qobject_cast<QListWidget*>(QApplication::activePopupWidget());
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->item(0)->text(), QString());   // none: the default warehouse
+        for (int i = 0; i < list->count() && list->currentItem()->text() != name; ++i)
+            QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Return);
+    }
     static void type(frmInit& w, int row, int col, const QString& text)
     {
         ASSERT_TRUE(w.fps1->setActiveCell(row, col));
@@ -125,12 +147,7 @@ TEST_F(frmInitTest, AnItemsInitialStockGoesInTheWarehouseChosenInItsRow)
         frmInit off;
         EXPECT_TRUE(off.fps1->isColumnHidden(9));
     }
-    constexpr qint64 A = 4001, B = 4002;
-    db().execute(QStringLiteral("INSERT INTO tblStock (fitemid, fnumber, fname) VALUES (?, 'A', '甲仓'), (?, 'B', '乙仓')"), {A, B});
-    Session s = session();
-    s.gDefaultStockId = A;
-    publishSession(s);
-    StockRebuild::rebuild(db(), {}, A);
+    keepTwoWarehouses();
     const double inB = WarehouseStock::current(db()).value({24, B});
     frmInit w;
     w.show();
@@ -140,14 +157,7 @@ TEST_F(frmInitTest, AnItemsInitialStockGoesInTheWarehouseChosenInItsRow)
     const int row = rowOf(w, QStringLiteral("0204"));
     ASSERT_GT(row, 0);
     EXPECT_EQ(w.fps1->text(row, 9), QString());
-    ASSERT_TRUE(w.fps1->setActiveCell(row, 9));
-    QTest::keyClick(w.fps1->view(), Qt::Key_F4);
-    auto* list = qobject_cast<QListWidget*>(QApplication::activePopupWidget());
-    ASSERT_NE(list, nullptr);
-    EXPECT_EQ(list->item(0)->text(), QString());   // none: the default warehouse
-    for (int i = 0; i < list->count() && list->currentItem()->text() != QStringLiteral("乙仓"); ++i)
-        QTest::keyClick(list, Qt::Key_Down);
-    QTest::keyClick(list, Qt::Key_Return);
+    chooseWarehouse(w, row, QStringLiteral("乙仓"));
     EXPECT_EQ(w.fps1->text(row, 9), QStringLiteral("乙仓"));
     EXPECT_EQ(w.saveInitData(), -1);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT fstockid FROM tblStockBal WHERE fitemid = 24 AND fyear IS NULL")).toLongLong(), B);
@@ -156,6 +166,37 @@ TEST_F(frmInitTest, AnItemsInitialStockGoesInTheWarehouseChosenInItsRow)
 
     frmInit again;
     EXPECT_EQ(again.fps1->text(rowOf(again, QStringLiteral("0204")), 9), QStringLiteral("乙仓"));
+}
+
+// 0204 opens with 3 at 33.33 for 100.00 in no warehouse, the default A. Ctrl+N adds a row of it
+// below at 33.33, which takes 2 units into 乙仓 for 66.66: the item holds 5 units for 166.66,
+// 33.332 a unit, so the rows come back as 3 for 99.996, 100.00, and 2 for 66.664, 66.66; A
+// keeps its 3, B gains 2.
+TEST_F(frmInitTest, AnItemTakesARowForEachWarehouseAtOneValue)
+{
+    keepTwoWarehouses();
+    const WarehouseStock::Quantities before = WarehouseStock::current(db());
+    frmInit w;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QApplication::setActiveWindow(&w);
+    const int row = rowOf(w, QStringLiteral("0204"));
+    ASSERT_TRUE(w.fps1->setActiveCell(row, 5));
+    QTest::keyClick(w.fps1->view(), Qt::Key_N, Qt::ControlModifier);
+    ASSERT_EQ(w.fps1->text(row + 1, 1), QStringLiteral("0204"));
+    chooseWarehouse(w, row + 1, QStringLiteral("乙仓"));
+    type(w, row + 1, 5, QStringLiteral("2"));
+    EXPECT_EQ(w.saveInitData(), -1);
+    ASSERT_EQ(w.fps1->text(row + 1, 1), QStringLiteral("0204"));
+    EXPECT_EQ(w.fps1->text(row, 9), QString());
+    EXPECT_DOUBLE_EQ(w.fps1->number(row, 7), 100);
+    EXPECT_EQ(w.fps1->text(row + 1, 9), QStringLiteral("乙仓"));
+    EXPECT_DOUBLE_EQ(w.fps1->number(row + 1, 7), 66.66);
+    EXPECT_NEAR(w.fps1->number(row + 1, 6), 33.332, 1e-9);
+    const WarehouseStock::Quantities after = WarehouseStock::current(db());
+    EXPECT_DOUBLE_EQ(after.value({24, A}), before.value({24, A}));
+    EXPECT_DOUBLE_EQ(after.value({24, B}), before.value({24, B}) + 2);
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT total(famount) FROM tblStockBal WHERE fitemid = 24 AND fyear IS NULL")).toDouble(), 166.66);
 }
 
 } // namespace

@@ -215,7 +215,8 @@ TEST_F(ServerBillActionsTest, ANegativeStockIsRefusedWithTheItemsTheFileNames)
 
 // The same initial rows saved through the function on the server and with the program's SQL on
 // the file: the initial rows, the stock and the quantities per warehouse end up alike. Without
-// the right W03 the server refuses and writes nothing.
+// the right W03 the server refuses and writes nothing. Item 13, given in warehouse 53 and in
+// none, keeps a row in each at its unit cost.
 TEST_F(ServerBillActionsTest, InitialStockIsSavedByTheFunctionAsTheFilesSqlSavesIt)
 {
     logInWith({11});
@@ -226,7 +227,7 @@ TEST_F(ServerBillActionsTest, InitialStockIsSavedByTheFunctionAsTheFilesSqlSaves
         {13, {}, {}, {}, {}, 40, 0.05, 2, QStringLiteral("改后"), 0},
     };
     const QString initial = QStringLiteral("SELECT fitemid, fqty, fprice, famount, fmemory, fstockid FROM tblStockBal "
-                                           "WHERE fyear IS NULL AND coalesce(ftypeid, 0) = 0 ORDER BY fitemid, fstockid");
+                                           "WHERE fyear IS NULL AND coalesce(ftypeid, 0) = 0 ORDER BY fitemid, coalesce(fstockid, 0)");
     const auto before = written(*asClerk);
     try {
         InitialStock::save(*asClerk, rows, 52);

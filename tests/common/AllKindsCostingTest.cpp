@@ -3,6 +3,7 @@
 // whichever warehouse the units lie in. Without all kinds those bills play no part.
 #include "common/stockbooks/FifoCosting.h"
 #include "common/stockbooks/FifoRun.h"
+#include "common/stockbooks/InitialStock.h"
 #include "common/stockbooks/WeightedAverage.h"
 #include "tests/common/StockBooksFixture.h"
 
@@ -123,6 +124,30 @@ TEST_F(AllKindsCostingTest, FifoValuesTheCompanysLayersWhateverTheWarehouse)
     EXPECT_DOUBLE_EQ(line("famount", transfer), 99);
     EXPECT_DOUBLE_EQ(stockQty(X), 10);
     EXPECT_NEAR(stockAmount(X), 42, 1e-6);
+}
+
+// X opens with 10 in A typed at 2.00 and 5 in B typed at 5.00: one amount, 45.00, for 15 units,
+// 3.00 a unit whichever warehouse holds them. A sale of 4 from B and an other issue of 7 from A
+// cost 12.00 and 21.00 in either run, as one opening row of 15 at 45.00 would; read as two
+// layers at their typed prices, first-in-first-out would take the sale at 2.00.
+TEST_F(AllKindsCostingTest, AnOpeningInTwoWarehousesCostsAsOneOfTheSummedFigures)
+{
+    for (const bool fifoRun : {false, true}) {
+        SCOPED_TRACE(fifoRun ? "fifo" : "weighted average");
+        clear();
+        InitialStock::save(db(), {InitialStock::Row{.itemId = X, .qty = 10, .price = 2, .amount = 20, .warehouse = A},
+                                  InitialStock::Row{.itemId = X, .qty = 5, .price = 5, .amount = 25, .warehouse = B}}, A);
+        const qint64 sale = add(Sale, jan(3), 4, QVariant(), B);
+        const qint64 otherOut = add(OtherOut, jan(4), 7, QVariant(), A);
+        if (fifoRun)
+            fifo(jan(1), jan(31), true);
+        else
+            WeightedAverage::run(db(), jan(1), jan(31), 2, A);
+        EXPECT_DOUBLE_EQ(line("famount", sale), 12);
+        EXPECT_DOUBLE_EQ(line("famount", otherOut), 21);
+        EXPECT_DOUBLE_EQ(stockQty(X), 4);
+        EXPECT_NEAR(stockAmount(X), 12, 1e-6);
+    }
 }
 
 } // namespace

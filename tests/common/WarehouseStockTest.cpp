@@ -131,4 +131,56 @@ TEST_F(WarehouseStockTest, InitialStockMovesToTheWarehouseItIsGiven)
             EXPECT_EQ(row.warehouse, row.itemId == X ? B : 0);
 }
 
+// Rows of one item in two warehouses: the quantities go each to its warehouse, the company
+// holds their sum at the summed amount, and each stored row carries its quantity at the
+// item's unit cost, the larger row taking the cent rounding leaves. A row of nothing is
+// dropped, two rows of one warehouse are summed.
+TEST_F(WarehouseStockTest, AnItemOpensInSeveralWarehousesAtOneValue)
+{
+    struct Case {
+        const char* what;
+        QList<InitialStock::Row> rows;
+        WarehouseStock::Quantities places;
+        double qty, amount;
+        QList<double> storedAmounts;   // in the order of the rows kept
+    };
+    using R = InitialStock::Row;
+    const Case cases[] = {
+        {"10 in A and 5 in B for 45.00", {R{.itemId = X, .qty = 10, .price = 2, .amount = 20, .warehouse = A},
+                                          R{.itemId = X, .qty = 5, .price = 5, .amount = 25, .warehouse = B}},
+         {{{X, A}, 10}, {{X, B}, 5}}, 15, 45, {30, 15}},
+        {"1 in A and 2 in B for 1.00", {R{.itemId = X, .qty = 1, .amount = 1, .warehouse = A},
+                                        R{.itemId = X, .qty = 2, .warehouse = B}},
+         {{{X, A}, 1}, {{X, B}, 2}}, 3, 1, {0.33, 0.67}},
+        {"1 and 1 for 0.05, the first takes the cent", {R{.itemId = X, .qty = 1, .amount = 0.05, .warehouse = B},
+                                                        R{.itemId = X, .qty = 1, .warehouse = A}},
+         {{{X, A}, 1}, {{X, B}, 1}}, 2, 0.05, {0.03, 0.02}},
+        {"B named twice, a row of nothing in A", {R{.itemId = X, .qty = 4, .amount = 12, .warehouse = B},
+                                                  R{.itemId = X, .qty = 0, .warehouse = A},
+                                                  R{.itemId = X, .qty = 2, .amount = 3, .warehouse = B}},
+         {{{X, B}, 6}}, 6, 15, {15}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clear();
+        db().execute(QStringLiteral("DELETE FROM tblWarehouseStock"));
+        InitialStock::save(db(), c.rows, A);
+        EXPECT_EQ(table(), c.places);
+        EXPECT_EQ(WarehouseStock::rebuilt(db(), A), c.places);
+        EXPECT_DOUBLE_EQ(stockQty(X), c.qty);
+        EXPECT_NEAR(stockAmount(X), c.amount, 1e-9);
+        QList<double> stored;
+        for (const InitialStock::Row& row : InitialStock::load(db(), QString(), true))
+            if (row.itemId == X)
+                stored << row.amount;
+        ASSERT_EQ(stored.size(), c.storedAmounts.size());
+        for (int i = 0; i < stored.size(); ++i)
+            EXPECT_NEAR(stored.at(i), c.storedAmounts.at(i), 1e-9);
+        const QList<InitialStock::Row> company = InitialStock::load(db(), QString());
+        const auto x = std::find_if(company.begin(), company.end(), [this](const InitialStock::Row& r) { return r.itemId == X; });
+        EXPECT_DOUBLE_EQ(x->qty, c.qty);
+        EXPECT_NEAR(x->amount, c.amount, 1e-9);
+    }
+}
+
 } // namespace

@@ -1,5 +1,7 @@
 #include "modules/report/detail/MovementDetail.h"
 
+#include "common/Session.h"
+#include "common/stockbooks/WarehouseStock.h"
 #include "modules/report/ItemLines.h"
 #include "modules/report/ReportGrid.h"
 #include "platform/db/Connection.h"
@@ -83,15 +85,20 @@ Sides warehouseSides(const Query& query, QVariantList& params)
         }
         return sql + asked.range.condition(table + QStringLiteral(".fnumber"), params) + QLatin1Char(')');
     };
-    const QString receiving = receivingStock(query);
+    // While the set keeps all its kinds, a bill naming no warehouse moves the default one's stock.
+    const auto placed = [](const QString& stock) {
+        return session().allKinds() ? WarehouseStock::placeOf(stock, session().gDefaultStockId) : stock;
+    };
+    const QString receiving = placed(receivingStock(query));
+    const QString issuing = placed(QStringLiteral("h.fstockid1"));
     // One call a statement: the values go in the order of the text.
     const QString receiptSide = side(receiving, QStringLiteral("rs"));
-    const QString issueSide = side(QStringLiteral("h.fstockid1"), QStringLiteral("bs"));
+    const QString issueSide = side(issuing, QStringLiteral("bs"));
     Sides sides;
     sides.columns = receiptSide + QStringLiteral(", ") + issueSide;
     sides.joins = QStringLiteral(" JOIN icstockbill AS h ON h.finterid = a.finterid LEFT JOIN tblStock AS rs ON rs.fitemid = %1 "
-                                 "LEFT JOIN tblStock AS bs ON bs.fitemid = h.fstockid1")
-                      .arg(receiving);
+                                 "LEFT JOIN tblStock AS bs ON bs.fitemid = %2")
+                      .arg(receiving, issuing);
     return sides;
 }
 

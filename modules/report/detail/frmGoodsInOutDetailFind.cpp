@@ -46,6 +46,8 @@ frmGoodsInOutDetailFind::frmGoodsInOutDetailFind(frmGoodsInOutDetailResult& resu
         reportquery::addCodeBoxes(*codes, frame, reportModule().gItemAllName + QStringLiteral("代码："), 3);
     txt[0] = boxes.from;
     txt[1] = boxes.to;
+    if (session().allKinds())
+        stockBox = reportquery::addStockBox(*codes, frame);
     auto* kinds = new QHBoxLayout;
     chkIn = new QCheckBox(QStringLiteral("入库单"), frame);
     chkOut = new QCheckBox(QStringLiteral("出库单"), frame);
@@ -106,6 +108,8 @@ void frmGoodsInOutDetailFind::cmdXPOK_Click()
     if (reportquery::refusesRange(query.beginDate, query.endDate))
         return;
     query.codes = CodeRange(txt[0]->text(), txt[1]->text());
+    if (stockBox && !stockBox->text().trimmed().isEmpty())
+        query.warehouses = movementdetail::Warehouses{std::nullopt, CodeRange(stockBox->text().trimmed(), stockBox->text().trimmed())};
     QList<int> kinds;
     if (chkIn->isChecked())
         kinds << 1;

@@ -23,6 +23,7 @@ public:
 
     ui::DatePicker* dtp1[2] = {};
     CodeBox* txt[2] = {};
+    CodeBox* stockBox = nullptr;   // the warehouse, where the set keeps all its kinds
     QCheckBox* chkIn = nullptr;      // kind 1
     QCheckBox* chkOut = nullptr;     // kind 3
     QCheckBox* chkCount = nullptr;   // kind 5

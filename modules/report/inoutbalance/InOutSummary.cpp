@@ -3,6 +3,7 @@
 #include "common/BillKinds.h"
 #include "common/Session.h"
 #include "common/stockbooks/OpeningRule.h"
+#include "common/stockbooks/WarehouseStock.h"
 #include "modules/report/ReportGrid.h"
 #include "platform/db/Connection.h"
 #include "platform/db/SqlFunctions.h"
@@ -80,27 +81,96 @@ QString rangeLines(const QList<int>& in, const QList<int>& out, const Query& que
     return sql;
 }
 
+constexpr int TransferKind = 9;
+// The id of the warehouse whose code is bound.
+const QString kChosenWarehouse = QStringLiteral("(SELECT fitemid FROM tblStock WHERE fnumber = ?)");
+
+// Lines of `kinds` moving warehouse `query.warehouse` through `stockColumn`, as (fitemid, t, q, a)
+// with `sign` on q and a; before the range (the opening, every state) or within it.
+QString warehouseLines(const QList<int>& kinds, const QString& stockColumn, int t, const QString& sign, bool before,
+                       const Query& query, QVariantList& params)
+{
+    QString sql = QStringLiteral(
+        "SELECT e.fitemid, %1, %2e.fqty, %2e.famount FROM icstockbill AS h JOIN icstockbillentry AS e ON e.finterid = h.finterid "
+        "WHERE h.fcancellation = 0 AND h.ftrantype IN (%3) AND %4 = %5")
+        .arg(t).arg(sign, OpeningRule::kindList(kinds), WarehouseStock::placeOf(QStringLiteral("h.") + stockColumn,
+                                                                                  session().gDefaultStockId), kChosenWarehouse);
+    params << query.warehouse;
+    if (before) {
+        sql += QStringLiteral(" AND h.fdate < ?");
+        params << query.begin.toString(Qt::ISODate);
+        return sql;
+    }
+    sql += QStringLiteral(" AND h.fdate >= ? AND h.fdate < ?");
+    params << query.begin.toString(Qt::ISODate) << query.end.addDays(1).toString(Qt::ISODate);
+    if (query.status != AllStates) {
+        sql += QStringLiteral(" AND h.fstatus = ?");
+        params << (query.status == Checked ? 1 : 0);
+    }
+    return sql;
+}
+
+// What warehouse `query.warehouse` holds before the range and takes in and gives out within
+// it, as (fitemid, t, q, a) with t 1, 2 and 3; its opening rows carry no amount.
+QString warehouseMovements(const QList<int>& in, const QList<int>& out, const Query& query, QVariantList& params)
+{
+    const QString stock1 = QStringLiteral("fstockid1");
+    const QString stock2 = QStringLiteral("fstockid2");
+    const QString minus = QStringLiteral("-");
+    QString sql = QStringLiteral("SELECT bal.fitemid AS fitemid, 1 AS t, bal.fqty AS q, 0 AS a FROM tblStockBal AS bal WHERE %1 AND %2 = %3")
+                      .arg(OpeningRule::countedBalance(QStringLiteral("bal")),
+                           WarehouseStock::placeOf(QStringLiteral("bal.fstockid"), session().gDefaultStockId), kChosenWarehouse);
+    params << query.warehouse;
+    const QStringList parts{
+        warehouseLines(in, stock1, 1, QString(), true, query, params),
+        warehouseLines(out + QList<int>{TransferKind}, stock1, 1, minus, true, query, params),
+        warehouseLines({TransferKind}, stock2, 1, QString(), true, query, params),
+        warehouseLines(in, stock1, 2, QString(), false, query, params),
+        warehouseLines({TransferKind}, stock2, 2, QString(), false, query, params),
+        warehouseLines(out + QList<int>{TransferKind}, stock1, 3, QString(), false, query, params),
+    };
+    return sql + QStringLiteral(" UNION ALL ") + parts.join(QStringLiteral(" UNION ALL "));
+}
+
+// The figures of (fitemid, t, q, a) movements `m` by item, with whether any is not zero.
+QString summed(const QString& movements)
+{
+    return QStringLiteral(
+        "SELECT m.fitemid, total(iif(m.t = 1, m.q, 0)) AS q1, total(iif(m.t = 1, m.a, 0)) AS a1, "
+        "total(iif(m.t = 2, m.q, 0)) AS q2, total(iif(m.t = 2, m.a, 0)) AS a2, "
+        "total(iif(m.t = 3, m.q, 0)) AS q3, total(iif(m.t = 3, m.a, 0)) AS a3, "
+        "max(CASE WHEN coalesce(m.q, 0) <> 0 OR coalesce(m.a, 0) <> 0 THEN 1 ELSE 0 END) AS live "
+        "FROM (%1) AS m GROUP BY m.fitemid").arg(movements);
+}
+
 QString itemsSql(const Query& query, QVariantList& params)
 {
     const QList<int> in = billkinds::countedKinds(1, session().allKinds());
     const QList<int> out = billkinds::countedKinds(-1, session().allKinds());
     const QDate before = query.begin.addDays(-1);
+    QVariantList companyParams;
     const QString opening = OpeningRule::movementsSql(
-        {OpeningRule::LineSource{in, 1, {}, before}, OpeningRule::LineSource{out, -1, {}, before}}, params);
+        {OpeningRule::LineSource{in, 1, {}, before}, OpeningRule::LineSource{out, -1, {}, before}}, companyParams);
     // One statement per appending call keeps the values in the order of the text.
     QString movements = QStringLiteral("SELECT o.fitemid AS fitemid, 1 AS t, o.fqty AS q, o.famount AS a FROM (") + opening
         + QStringLiteral(") AS o UNION ALL ");
-    movements += rangeLines(in, out, query, params);
+    movements += rangeLines(in, out, query, companyParams);
+    QString figures = QStringLiteral("g.q1, g.a1, g.q2, g.a2, g.q3, g.a3");
+    QString from = QStringLiteral("(%1) AS g").arg(summed(movements));
+    QString rowsOf = QStringLiteral("g");
+    if (!query.warehouse.isEmpty()) {
+        // The warehouse's own quantities, its opening at the company's unit cost at the start.
+        figures = QStringLiteral("w.q1, iif(coalesce(g.q1, 0) = 0, 0, w.q1 * g.a1 / g.q1), w.q2, w.a2, w.q3, w.a3");
+        from = QStringLiteral("(%1) AS w LEFT JOIN %2 ON g.fitemid = w.fitemid")
+                   .arg(summed(warehouseMovements(in, out, query, params)), from);
+        rowsOf = QStringLiteral("w");
+    }
+    params << companyParams;
     QString sql = QStringLiteral(
         "SELECT coalesce(i.fnumber, ''), coalesce(i.fname, ''), coalesce(i.fmodel, ''), coalesce(i.funit, ''), "
-        "i.fMinQty, i.fMaxQty, coalesce(t.fNBNumber, ''), g.q1, g.a1, g.q2, g.a2, g.q3, g.a3 FROM ("
-        "SELECT m.fitemid, total(iif(m.t = 1, m.q, 0)) AS q1, total(iif(m.t = 1, m.a, 0)) AS a1, "
-        "total(iif(m.t = 2, m.q, 0)) AS q2, total(iif(m.t = 2, m.a, 0)) AS a2, "
-        "total(iif(m.t = 3, m.q, 0)) AS q3, total(iif(m.t = 3, m.a, 0)) AS a3, "
-        "max(CASE WHEN coalesce(m.q, 0) <> 0 OR coalesce(m.a, 0) <> 0 THEN 1 ELSE 0 END) AS live "
-        "FROM (%1) AS m GROUP BY m.fitemid) AS g "
-        "LEFT JOIN icitem AS i ON i.fitemid = g.fitemid LEFT JOIN tblItem AS t ON t.fitemid = g.fitemid "
-        "WHERE g.live = 1").arg(movements);
+        "i.fMinQty, i.fMaxQty, coalesce(t.fNBNumber, ''), %1 FROM %2 "
+        "LEFT JOIN icitem AS i ON i.fitemid = %3.fitemid LEFT JOIN tblItem AS t ON t.fitemid = %3.fitemid "
+        "WHERE %3.live = 1").arg(figures, from, rowsOf);
     sql += query.goods.condition(QStringLiteral("i.fnumber"), params);
     return sql;
 }

@@ -33,6 +33,9 @@ struct Query {
     bool hideZero = false;    // 余额为零不显示
     bool subtotals = true;    // 分级汇总
     int quantityDecimals = 0;
+    // Where the set keeps all its kinds: the code of the warehouse whose stock is shown, empty
+    // for the company's.
+    QString warehouse;
 };
 
 enum class RowKind { Item, Subtotal, Total };
@@ -49,6 +52,10 @@ struct Row {
 // category's subtotal covers every listed item below it, whatever the options hide, and the
 // 合计 covers the item rows the options keep. Rows come in code order at every level of the
 // goods tree, each category's subtotal after its last row; 级次 is the row's depth in the tree.
+// For a warehouse, the quantities are those its bills move (a bill naming none moving the
+// default warehouse's, a transfer's coming in as a receipt and going out as an issue, at its
+// booked amount); its opening is valued at the company's unit cost at the start, since values
+// are the company's.
 // Throws db::DbError.
 QList<Row> read(db::Connection& connection, const Query& query);
 // The same, with `alongside` read in the exchange of the goods' categories; their answers, in

@@ -1,5 +1,6 @@
 #include "modules/report/inoutbalance/ItemInOutDateFind.h"
 
+#include "common/Session.h"
 #include "modules/report/CodeBox.h"
 #include "modules/report/ReportModule.h"
 #include "modules/report/ReportQuery.h"
@@ -54,6 +55,8 @@ ItemInOutDateFind::ItemInOutDateFind(ItemInOutDateResult& result) : QDialog(&res
     const reportquery::CodeBoxes boxes = reportquery::addCodeBoxes(*codes, frame, m.gItemAllName + QStringLiteral("代码："), 3);
     txt[0] = boxes.from;
     txt[1] = boxes.to;
+    if (session().allKinds())
+        stockBox = reportquery::addStockBox(*codes, frame);
     auto* lists = new QHBoxLayout;
     PC[1] = addCombo(*lists, frame, QStringLiteral("单据状态:"), QStringLiteral("PC1"),
                      {{QStringLiteral("未审核"), QStringLiteral("0")}, {QStringLiteral("审核"), QStringLiteral("1")},
@@ -107,12 +110,16 @@ void ItemInOutDateFind::cmdXPOK_Click()
     query.hideZero = Check4->isChecked();
     query.subtotals = Check1->isChecked();
     query.quantityDecimals = m.intZeroNumber;
+    if (stockBox)
+        query.warehouse = stockBox->text().trimmed();
     ReportTexts texts;
     texts.beginDate = texts.beginDateText = begin;
     texts.endDate = texts.endDateText = end;
     texts.itemRangeText = query.goods.description();
     texts.partnerRangeText = QStringLiteral("日期：") + begin + QStringLiteral("至") + end;
-    const QString tip = m.gItemAllName + QStringLiteral("代码:") + texts.itemRangeText + QStringLiteral("  ") + texts.partnerRangeText;
+    QString tip = m.gItemAllName + QStringLiteral("代码:") + texts.itemRangeText + QStringLiteral("  ") + texts.partnerRangeText;
+    if (!query.warehouse.isEmpty())
+        tip += QStringLiteral("  仓库代码:") + query.warehouse;
     setEnabled(false);
     const bool ok = m_result.run(query, texts, tip);
     setEnabled(true);

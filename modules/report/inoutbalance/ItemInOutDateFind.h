@@ -26,6 +26,7 @@ public:
     ui::DatePicker* DTPicker1 = nullptr;
     ui::DatePicker* DTPicker2 = nullptr;
     CodeBox* txt[2] = {};
+    CodeBox* stockBox = nullptr;   // the warehouse, where the set keeps all its kinds
     ui::CodeCombo* PC[2] = {};      // 显示列表, 单据状态
     QCheckBox* Check1 = nullptr;   // 分级汇总: not shown, always ticked
     QCheckBox* Check2 = nullptr;   // 无发生额不显示

@@ -7,6 +7,7 @@
 #include "platform/ui/widgets/StatusPanels.h"
 #include "tests/modules/currentstock/TimeStockFixture.h"
 
+#include <QComboBox>
 #include <QApplication>
 #include <QCheckBox>
 #include <QImage>
@@ -29,6 +30,14 @@ protected:
         for (int r = 1; r < w.vsf1->rowCount(); ++r)
             list << w.vsf1->text(r, 1);
         return list;
+    }
+    // Per row: warehouse, code, quantity and amount.
+    static QStringList placedRows(const frmTimeStock2& w)
+    {
+        QStringList rows;
+        for (int r = 1; r < w.vsf1->rowCount(); ++r)
+            rows << QStringList{w.vsf1->text(r, 1), w.vsf1->text(r, 2), w.vsf1->text(r, 6), w.vsf1->text(r, 9)}.join(QLatin1Char(' '));
+        return rows;
     }
 };
 
@@ -69,13 +78,17 @@ TEST_F(frmTimeStock2Test, AllKindsKeptListTheStockPerWarehouseAtTheItemsUnitCost
     frmTimeStock2 window;
     EXPECT_FALSE(window.chkWarehouse->isHidden());
     window.chkWarehouse->setChecked(true);
-    QStringList rows;
-    for (int r = 1; r < window.vsf1->rowCount(); ++r)
-        rows << QStringList{window.vsf1->text(r, 1), window.vsf1->text(r, 2), window.vsf1->text(r, 6), window.vsf1->text(r, 9)}
-                    .join(QLatin1Char(' '));
-    EXPECT_EQ(rows, (QStringList{QStringLiteral("乙仓 0101 3 6"), QStringLiteral("甲仓 0101 3 6"), QStringLiteral("甲仓 0102 3 10"),
+    EXPECT_EQ(placedRows(window), (QStringList{QStringLiteral("乙仓 0101 3 6"), QStringLiteral("甲仓 0101 3 6"), QStringLiteral("甲仓 0102 3 10"),
                                  QStringLiteral("合计  9 22")}));
     window.chkWarehouse->setChecked(false);
+    EXPECT_EQ(codes(window), (QStringList{"0101", "0102", "合计"}));
+
+    // A warehouse chosen lists its stock only, whether or not 按仓库显示 is ticked: 乙仓 holds
+    // 3 of 0101 at 2 a unit.
+    EXPECT_FALSE(window.cboWarehouse->isHidden());
+    window.cboWarehouse->setCurrentIndex(window.cboWarehouse->findText(QStringLiteral("乙仓")));
+    EXPECT_EQ(placedRows(window), (QStringList{QStringLiteral("乙仓 0101 3 6"), QStringLiteral("合计  3 6")}));
+    window.cboWarehouse->setCurrentIndex(0);
     EXPECT_EQ(codes(window), (QStringList{"0101", "0102", "合计"}));
 }
 

@@ -1,4 +1,5 @@
 #include "common/Session.h"
+#include "common/stockbooks/InitialStock.h"
 #include "common/stockbooks/StockRebuild.h"
 #include "modules/report/inoutbalance/InOutBalance.h"
 #include "modules/report/inoutbalance/InOutSummary.h"
@@ -180,6 +181,56 @@ TEST_F(InOutEnginesTest, HandWorkedBookThroughTheSummary)
     EXPECT_EQ(rows.first().cells.at(Dates), QStringLiteral("2026-01-01,2026-01-31"));
     EXPECT_EQ(rows.first().cells.at(ItemKey), QStringLiteral("A02"));
     EXPECT_EQ(rows.first().cells.at(MinQty), QStringLiteral("5"));
+}
+
+// With all kinds kept, A01 opens with 10 in 一号库 and 5 in 二号库 for one amount, 45.00, and 1
+// more comes into 二号库 at 3.00 on 31 January: the company opens February with 16 for 48.00,
+// 3.00 a unit. 一号库 opens with 10 at that cost, 30.00, takes 4 in for 20.00 on the 3rd and 1
+// for 3.00 on the 15th by a bill naming no warehouse (一号库 is the default), gives 1 out on the
+// 1st (3.00) and 6 to 二号库 on the 10th (booked at 18.00): 8 for 32.00. 二号库 opens with 6,
+// 18.00, takes the 6 in and sells 2 on the 28th (6.00): 10 for 30.00. The two closings make the
+// company's, 18 for 62.00; a receipt on 1 March is outside. 收发明细表 of 一号库 lists its own
+// lines, the transfer as its issue only.
+TEST_F(InOutEnginesTest, TheSummaryOfAWarehouseShowsItsQuantitiesAtTheCompanysCost)
+{
+    addGoods(1, QStringLiteral("A01"), QStringLiteral("1."));
+    Session s = session();
+    s.gDefaultStockId = 201;
+    publishSession(s);
+    InitialStock::save(db(), {InitialStock::Row{.itemId = 1, .qty = 10, .price = 2, .amount = 20, .warehouse = 201},
+                              InitialStock::Row{.itemId = 1, .qty = 5, .price = 5, .amount = 25, .warehouse = 202}}, 201);
+    addStockBill(40, 1, QStringLiteral("2026-01-31"), 202, {{1, 1, 3, 3}});
+    addStockBill(41, 8, QStringLiteral("2026-02-01"), 201, {{1, 1, 3, 3}});
+    addStockBill(42, 1, QStringLiteral("2026-02-03"), 201, {{1, 4, 5, 20}});
+    addStockBill(43, 9, QStringLiteral("2026-02-10"), 201, {{1, 6, 3, 18}}, 1, 202);
+    addStockBill(44, 4, QStringLiteral("2026-02-28"), 202, {{1, 2, 3, 6}});
+    addStockBill(45, 1, QStringLiteral("2026-03-01"), 201, {{1, 100, 1, 100}});
+    addStockBill(46, 1, QStringLiteral("2026-02-15"), 0, {{1, 1, 3, 3}});
+    struct Case { const char* warehouse; const char* expected; };
+    const Case cases[] = {
+        {"", "物料A01|16|48|5|23|3|9|18|62"},
+        {"01", "物料A01|10|30|5|23|7|21|8|32"},
+        {"02", "物料A01|6|18|6|18|2|6|10|30"},
+    };
+    for (const Case& c : cases) {
+        Query q = february();
+        q.warehouse = QString::fromUtf8(c.warehouse);
+        const QList<Row> rows = read(db(), q);
+        ASSERT_FALSE(rows.isEmpty()) << c.warehouse;
+        EXPECT_EQ(cells(rows.mid(0, 1), kFigures), QString::fromUtf8(c.expected)) << c.warehouse;
+    }
+
+    movementdetail::Query detail;
+    detail.beginDate = QStringLiteral("2026-02-01");
+    detail.endDate = QStringLiteral("2026-02-28");
+    detail.receiptKinds << 9;
+    detail.issueKinds << 9;
+    detail.warehouses = movementdetail::Warehouses{std::nullopt, CodeRange(QStringLiteral("01"), QStringLiteral("01"))};
+    QStringList shown;
+    for (const QStringList& row : movementdetail::read(db(), detail).rows)
+        shown << QStringList{row.at(movementdetail::BillNo), row.at(movementdetail::InQty), row.at(movementdetail::OutQty)}
+                     .join(QLatin1Char(' '));
+    EXPECT_EQ(shown, (QStringList{"B0041  1", "B0042 4 ", "B0043  6", "B0046 1 ", " 5 7"}));
 }
 
 // Categories and items in code order at every level, whatever order their ids give.

@@ -1,11 +1,14 @@
 #include "app/login/AccountSetUpgrade.h"
 
+#include "app/admin/AllKindsSwitch.h"
+
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/server/ServerRoles.h"
 #include "platform/db/SetMark.h"
 #include "platform/db/WriteKeys.h"
+#include "schema/AccountSetBuilder.h"
 #include "schema/ApiSchema.h"
 
 #include <QSet>
@@ -29,11 +32,20 @@ const QString kUnmarkedFunctions = QStringLiteral(
     "AND p.proname IN ('ifnull', 'isnull', 'year', 'month', 'day', 'julianday', 'round', 'total', "
     "'pragma_table_info', 'iif', 'hex', 'json_each', 'group_concat_step') AND pg_has_role(p.proowner, 'USAGE')");
 
+// A set that keeps all its kinds since before the 销售出库单's selling price, the 盘点单's book and
+// counted quantities and the right to see a sale's cost were brought with the option.
+const QString kAllKindsRowsMissing = QStringLiteral(
+    "SELECT CASE WHEN EXISTS (SELECT 1 FROM tblSystemInfo WHERE ftypeid = ? AND fvalue <> '0') "
+    "AND ((SELECT count(*) FROM tblSystemPrivillenge WHERE fitemid = 185) = 0 "
+    "OR (SELECT count(*) FROM tblBillInfoEntry WHERE (ftypeid = 4 AND fCol = 11) OR (ftypeid = 5 AND fCol IN (10, 11))) < 3) "
+    "THEN 1 ELSE 0 END");
+
 // What the set already has of what an upgrade adds, read in one exchange: a set that has it all
 // costs the log-in no more.
 struct Found {
     bool billNoPosition = false;
     bool barcode = false;      // icitem has its fbarcode column
+    bool allKindsRowsMissing = false;   // the option is on, but rows a later build brings with it are not
     QSet<QString> relations;   // of the tables and indexes asked for, lower case
     bool mayCreate = true;     // on a server: the role may make tables
     QList<QVariantList> unmarkedFunctions;
@@ -70,6 +82,7 @@ Found foundIn(const db::Connection& connection, const QList<db::Recordset>& answ
     Found found;
     found.billNoPosition = hasColumn(answers.at(0), "fposition");
     found.barcode = hasColumn(answers.constLast(), "fbarcode");
+    found.allKindsRowsMissing = answers.at(answers.size() - 2).rows().value(0).value(0).toInt() > 0;
     for (qsizetype i = 0; i < kRelations.size(); ++i)
         if (answers.at(i + 1).rows().value(0).value(0).toInt() > 0)
             found.relations.insert(kRelations.at(i).toLower());
@@ -166,6 +179,8 @@ void addWhatIsMissing(db::Connection& connection, const Found& found)
     if (!found.has(kBarcodeIndex))
         connection.execute(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ix_icitem_fbarcode ON icitem (fbarcode) "
                                           "WHERE fbarcode <> ''"));
+    if (found.allKindsRowsMissing)
+        schema::addAllKindsRows(connection);
     addSetMarkWherePossible(connection, found);
     markServerFunctionsParallelSafe(connection, found.unmarkedFunctions);
 }
@@ -182,8 +197,9 @@ QList<db::Connection::Statement> reads(const db::Connection& connection)
                                                           "THEN 1 ELSE 0 END"), {}}
               << db::Connection::Statement{kUnmarkedFunctions, {}} << db::ServerRoles::clerksLackingRightsRead()
               << schema::ApiSchema::stateRead();
-    // Last, so the places of the reads before it stay as they are.
-    reads << connection.columnsRead(QStringLiteral("icitem"));
+    // Last, so the places of the reads before them stay as they are.
+    reads << db::Connection::Statement{kAllKindsRowsMissing, {AllKindsSwitch::Row}}
+          << connection.columnsRead(QStringLiteral("icitem"));
     return reads;
 }
 

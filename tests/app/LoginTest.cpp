@@ -1,3 +1,4 @@
+#include "app/admin/AllKindsSwitch.h"
 #include "app/login/LoginCheck.h"
 #include "app/login/Startup.h"
 #include "app/login/frmLogin.h"
@@ -139,6 +140,33 @@ TEST_F(LoginTest, SetWrittenBeforeStockPerWarehouseGainsItsTableAtLogIn)
     StockRebuild::rebuild(db(), {}, warehouse);
     EXPECT_FALSE(WarehouseStock::current(db()).isEmpty());
     EXPECT_EQ(WarehouseStock::current(db()), WarehouseStock::rebuilt(db(), warehouse));
+}
+
+// A set that kept all its kinds before the 销售出库单's selling price, the 盘点单's book and counted
+// quantities and the right to see a sale's cost came with the option gains them at log-in; a
+// set with the option off gains none of them.
+TEST_F(LoginTest, SetKeepingAllKindsFromAnEarlierBuildGainsTheRowsTheOptionNowBrings)
+{
+    const QString brought = QStringLiteral(
+        "SELECT (SELECT count(*) FROM tblSystemPrivillenge WHERE fitemid = 185) + "
+        "(SELECT count(*) FROM tblBillInfoEntry WHERE (ftypeid = 4 AND fCol = 11) OR (ftypeid = 5 AND fCol IN (10, 11)))");
+    const QString forget = QStringLiteral(
+        "DELETE FROM tblSystemPrivillenge WHERE fitemid = 185; "
+        "DELETE FROM tblBillInfoEntry WHERE (ftypeid = 4 AND fCol = 11) OR (ftypeid = 5 AND fCol IN (10, 11))");
+    db().executeScript(forget);
+    ASSERT_TRUE(login(QStringLiteral("管理员"), QString()).ok);
+    EXPECT_EQ(db().scalar(brought).toInt(), 0) << "the option is off";
+
+    const qint64 warehouse = db().scalar(QStringLiteral("SELECT min(fitemid) FROM tblStock")).toLongLong();
+    {
+        db::Transaction tx(db());
+        AllKindsSwitch::turn(db(), warehouse);
+        tx.commit();
+    }
+    ASSERT_EQ(db().scalar(brought).toInt(), 4);
+    db().executeScript(forget);
+    ASSERT_TRUE(login(QStringLiteral("管理员"), QString()).ok);
+    EXPECT_EQ(db().scalar(brought).toInt(), 4);
 }
 
 // A set written before customers had price lists gains the table at log-in.

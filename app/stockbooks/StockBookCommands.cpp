@@ -44,6 +44,7 @@ void movePeriod(frmMain& main, const QString& question, const QString& done, con
     if (!ask(question.arg(monthName(current), monthName(moved))))
         return;
     QString refusal;
+    QString caution;   // the server kept the work but could not confirm in time that it is safe
     {
         mdlMain::DbScope db;
         if (!db)
@@ -58,6 +59,7 @@ void movePeriod(frmMain& main, const QString& question, const QString& done, con
                 return;
             }
         }
+        caution = db->takeCommitCaution();
     }
     if (!refusal.isEmpty()) {
         tell(refusal, ui::Icon::Warning);
@@ -69,6 +71,8 @@ void movePeriod(frmMain& main, const QString& question, const QString& done, con
     publishSession(next);
     main.stb1()->setPanelText(3, QStringLiteral("%1年第%2期").arg(moved.year).arg(moved.month));
     tell(done.arg(monthName(current), monthName(moved)), ui::Icon::Information);
+    if (!caution.isEmpty())
+        tell(caution, ui::Icon::Warning);
 }
 
 } // namespace
@@ -99,6 +103,8 @@ bool updateStock(QWidget* parent)
         }
     }
     progress.setValue(2);
+    if (const QString caution = db->takeCommitCaution(); !caution.isEmpty())
+        tell(caution, ui::Icon::Warning);
     return true;
 }
 

@@ -255,6 +255,7 @@ frmFIFO::Tally frmFIFO::costTicked(const QList<int>& ticked)
             m_runError = finishing
                 ? QStringLiteral("核算已经完成。与数据库服务器的连接中断过，程序已查明核算的结果都已保存，不必重新核算。")
                 : QStringLiteral("核算中与数据库服务器的连接中断过：标为“完成”的物料已经保存，其余的请重新核算。");
+            tally.caution = db->takeCommitCaution();
             return tally;
         }
         for (int row : std::as_const(unsaved))
@@ -262,6 +263,7 @@ frmFIFO::Tally frmFIFO::costTicked(const QList<int>& ticked)
         tally.priced -= int(unsaved.size());
         tally.failed += int(unsaved.size());
     }
+    tally.caution = db->takeCommitCaution();
     return tally;
 }
 
@@ -272,6 +274,8 @@ void frmFIFO::sumUp(const Tally& tally, int total)
     QStringList lines;
     if (!m_runError.isEmpty())
         lines << m_runError;
+    if (!tally.caution.isEmpty())
+        lines << tally.caution;
     if (tally.failed > 0)
         lines << QStringLiteral("共%1个物料，%2个物料核算失败，其单据保持原样。").arg(total).arg(tally.failed);
     if (tally.noted > 0)
@@ -281,7 +285,10 @@ void frmFIFO::sumUp(const Tally& tally, int total)
     if (lines.isEmpty())
         return;
     lines << QStringLiteral("每个物料的原因和要做的事写在列表的“核算说明”一栏；选中一行，可在列表下方看到全文，也可导出到Excel。");
-    tell(lines.join(QStringLiteral("\n\n")), tally.failed > 0 || !m_runError.isEmpty() ? ui::Icon::Critical : ui::Icon::Information);
+    const ui::Icon icon = tally.failed > 0 || !m_runError.isEmpty() ? ui::Icon::Critical
+                          : tally.caution.isEmpty()                   ? ui::Icon::Information
+                                                                      : ui::Icon::Warning;
+    tell(lines.join(QStringLiteral("\n\n")), icon);
 }
 
 void frmFIFO::cmdHS_Click()

@@ -45,6 +45,7 @@ private:
         int priced = 0;   // noted ones included
         int noted = 0;
         int failed = 0;
+        QString caution;   // the server kept the run's last commit but could not confirm in time that it is safe
     };
 
     void buildList();

@@ -241,6 +241,9 @@ bool frmHSOutPrice::calcWeightedAverage()
         tell(m_result.refusal, ui::Icon::Warning);
         return false;
     }
+    // Done, though the server did not confirm in time that it keeps it safe.
+    if (const QString caution = db->takeCommitCaution(); !caution.isEmpty())
+        tell(caution, ui::Icon::Warning);
     m_range = from.isValid() ? QStringLiteral("%1至%2").arg(from.toString(Qt::ISODate), to.toString(Qt::ISODate))
                              : QStringLiteral("截至%1").arg(to.toString(Qt::ISODate));
     showLastDate(to);

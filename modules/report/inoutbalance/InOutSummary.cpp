@@ -331,6 +331,12 @@ movementdetail::Query drillLines(const Query& query)
     lines.issueKinds = billkinds::countedKinds(-1, session().allKinds());
     if (query.status != AllStates)
         lines.bills.status = query.status == Checked ? 1 : 0;
+    // A warehouse's row lists the lines that moved its stock, its transfers in and out included.
+    if (!query.warehouse.isEmpty()) {
+        lines.receiptKinds << TransferKind;
+        lines.issueKinds << TransferKind;
+        lines.warehouses = movementdetail::Warehouses{std::nullopt, CodeRange(query.warehouse, query.warehouse)};
+    }
     lines.kinds = lines.receiptKinds + lines.issueKinds;
     return lines;
 }

@@ -220,12 +220,10 @@ TEST_F(InOutEnginesTest, TheSummaryOfAWarehouseShowsItsQuantitiesAtTheCompanysCo
         EXPECT_EQ(cells(rows.mid(0, 1), kFigures), QString::fromUtf8(c.expected)) << c.warehouse;
     }
 
-    movementdetail::Query detail;
-    detail.beginDate = QStringLiteral("2026-02-01");
-    detail.endDate = QStringLiteral("2026-02-28");
-    detail.receiptKinds << 9;
-    detail.issueKinds << 9;
-    detail.warehouses = movementdetail::Warehouses{std::nullopt, CodeRange(QStringLiteral("01"), QStringLiteral("01"))};
+    // The warehouse's row drills down to the lines it counted, and to no other warehouse's.
+    Query first = february();
+    first.warehouse = QStringLiteral("01");
+    const movementdetail::Query detail = drillLines(first);
     QStringList shown;
     for (const QStringList& row : movementdetail::read(db(), detail).rows)
         shown << QStringList{row.at(movementdetail::BillNo), row.at(movementdetail::InQty), row.at(movementdetail::OutQty)}

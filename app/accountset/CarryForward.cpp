@@ -1,5 +1,6 @@
 #include "app/accountset/CarryForward.h"
 
+#include "common/stockbooks/FifoLayers.h"
 #include "common/stockbooks/FifoRestart.h"
 #include "common/stockbooks/StockRebuild.h"
 #include "platform/db/Connection.h"
@@ -74,6 +75,7 @@ QString trim(db::Connection& c, const Periods& p)
     c.execute(QStringLiteral("DELETE FROM icstockbill WHERE fdate < ?"), {start});
     c.execute(QStringLiteral("DELETE ") + kOlderBalances, {p.year, p.month});
     FifoRestart::forgetBefore(c, QDate(p.year, p.month, 1));
+    FifoLayers::forgetBefore(c, QDate(p.year, p.month, 1));
     if (stockSums(c) != before)
         return kNotClosed;   // the transaction rolls back
     tx.commit();

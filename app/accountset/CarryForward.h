@@ -6,7 +6,8 @@ namespace db { class Connection; }
 
 // The year-end carry-forward of an account set: after a full copy has been kept, every bill
 // dated before the current period and every balance row of an earlier period goes; the opening
-// rows that the close of the period before wrote carry the stock on.
+// rows that the close of the period before wrote, and the first-in-first-out layers it kept,
+// carry the stock on.
 namespace CarryForward {
 
 struct Periods {

@@ -19,6 +19,7 @@ namespace {
 
 const QString kSetMark = QStringLiteral("tblSetMark");
 const QString kFifoRestart = QStringLiteral("tblFifoRestart");
+const QString kFifoLayer = QStringLiteral("tblFifoLayer");
 const QString kOldBillNoIndex = QStringLiteral("ix_icstockbill_fbillno");
 const QString kBillNoIndex = QStringLiteral("ix_icstockbill_fbillno_nocase");
 const QString kEmptyStockIndex = QStringLiteral("ix_tblTimeStock_empty");
@@ -67,7 +68,7 @@ db::Connection::Statement relationRead(const db::Connection& connection, const Q
 
 const QStringList kRelations = {kFifoRestart,        kOldBillNoIndex, kBillNoIndex, kEmptyStockIndex, kSetMark,
                                 db::WriteKeys::table(), kWarehouseStock, kCustomerPrice,
-                                kBarcodeIndex};
+                                kBarcodeIndex, kFifoLayer};
 
 bool hasColumn(const db::Recordset& columns, const char* name)
 {
@@ -150,6 +151,12 @@ void addWhatIsMissing(db::Connection& connection, const Found& found)
     if (!found.has(kFifoRestart))
         connection.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS tblFifoRestart "
                                           "(fitemid INTEGER PRIMARY KEY, fbegindate TEXT NOT NULL, fenddate TEXT NOT NULL)"));
+    // The first-in-first-out layers a period close keeps; a set closed before keeps none, and a
+    // run after such a close starts from its opening rows.
+    if (!found.has(kFifoLayer))
+        connection.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS tblFifoLayer (fyear INTEGER NOT NULL, fperiod INTEGER NOT NULL, "
+                                          "fitemid INTEGER NOT NULL, flayer INTEGER NOT NULL, fqty REAL NOT NULL, "
+                                          "famount REAL NOT NULL, PRIMARY KEY (fyear, fperiod, fitemid, flayer))"));
     // Where a write's answer is lost, its key tells whether it is in the set.
     if (!found.has(db::WriteKeys::table())) {
         connection.execute(db::WriteKeys::tableDefinition());

@@ -162,6 +162,14 @@ double FifoLedger::quantity() const
     return qty;
 }
 
+QList<FifoLedger::Layer> FifoLedger::layers() const
+{
+    QList<Layer> layers;
+    for (const Piece& p : m_layers)
+        layers << Layer{p.qty, p.amount};
+    return layers;
+}
+
 FifoLedger::Piece FifoLedger::share(const Piece& piece, double qty)
 {
     if (qty >= piece.qty - kNoQty)

@@ -49,6 +49,12 @@ public:
     static double lineAmount(double qty, double price);
 
     double quantity() const;
+    // The stock as it stands, oldest first: each layer's units and what they cost.
+    struct Layer {
+        double qty = 0;
+        double amount = 0;
+    };
+    QList<Layer> layers() const;
     // Some units are worth less than nothing.
     bool holdsNegativeValue() const { return m_negative; }
     // There is value, and no units to carry it: it waits for the next units that come in.

@@ -1,5 +1,6 @@
 #include "common/stockbooks/FifoRun.h"
 
+#include "common/stockbooks/FifoLayers.h"
 #include "common/stockbooks/FifoLedger.h"
 #include "common/stockbooks/FifoRestart.h"
 #include "common/stockbooks/LastCostDate.h"
@@ -127,9 +128,10 @@ FifoRun::~FifoRun()
     }
 }
 
-// A closed period's end is where the walk starts: the close booked the stock there at the
-// company's unit cost, which is all a carry-forward keeps of the bills before it, so a run
-// prices alike whether those bills are still in the set or not.
+// A closed period's end is where the walk starts: the close kept the stock there, as its
+// first-in-first-out layers or else at the company's unit cost, which is all a carry-forward
+// keeps of the bills before it, so a run prices alike whether those bills are still in the set
+// or not.
 void FifoRun::findStart()
 {
     const db::Recordset closed = m_connection.query(
@@ -141,11 +143,13 @@ void FifoRun::findStart()
 }
 
 // The opening rows of a period hold one stock, the company's, in rows by warehouse: they are
-// one layer. Initial rows are each a layer of their own, oldest first, except where the set
-// keeps all its kinds: there an item's initial rows are its stock by warehouse, one layer too.
+// one layer, unless the close kept the item's layers. Initial rows are each a layer of their own,
+// oldest first, except where the set keeps all its kinds: there an item's initial rows are its
+// stock by warehouse, one layer too.
 void FifoRun::readBalances(const QList<qint64>& itemIds, bool allKinds)
 {
     const QSet<qint64> chosen(itemIds.begin(), itemIds.end());
+    const QHash<qint64, QList<FifoWalk::Balance>> layers = FifoLayers::read(m_connection, m_start);
     QVariantList params;
     QString counted = OpeningRule::countedBalance(QStringLiteral("bal"));
     if (m_start.isValid()) {
@@ -153,12 +157,18 @@ void FifoRun::readBalances(const QList<qint64>& itemIds, bool allKinds)
         params << m_start.year() << m_start.month();
     }
     m_connection.forEachRow(
-        QStringLiteral("SELECT bal.fitemid, total(bal.fqty), total(bal.famount) FROM tblStockBal AS bal WHERE %1 "
-                       "GROUP BY bal.fitemid, CASE WHEN bal.ftypeid = 1 THEN 0 WHEN %2 THEN -1 ELSE bal.rowid END ORDER BY min(bal.rowid)")
+        QStringLiteral("SELECT bal.fitemid, total(bal.fqty), total(bal.famount), max(coalesce(bal.ftypeid, 0)) FROM tblStockBal AS bal "
+                       "WHERE %1 GROUP BY bal.fitemid, CASE WHEN bal.ftypeid = 1 THEN 0 WHEN %2 THEN -1 ELSE bal.rowid END "
+                       "ORDER BY min(bal.rowid)")
             .arg(counted, allKinds ? QStringLiteral("bal.fyear IS NULL") : QStringLiteral("FALSE")),
         params, [&](const db::RowView& row) {
             const qint64 item = row.integer(0);
-            if (chosen.contains(item))
+            if (!chosen.contains(item))
+                return;
+            const auto kept = layers.constFind(item);
+            if (row.integer(3) == 1 && kept != layers.constEnd())
+                m_balances[item] << kept.value();
+            else
                 m_balances[item] << FifoWalk::Balance{row.number(1), row.number(2)};
         });
 }
@@ -285,6 +295,20 @@ QList<qint64> FifoRun::blockFrom(qint64 itemId) const
     return block;
 }
 
+FifoWalk::Result FifoRun::walk(qint64 itemId)
+{
+    const Span span = m_spans.value(itemId);
+    return FifoWalk::walk(m_balances.value(itemId), m_lines, span.begin, span.end, m_from, firstPrice(itemId, span));
+}
+
+std::optional<QList<FifoWalk::Balance>> FifoRun::endLayers(qint64 itemId)
+{
+    const FifoWalk::Result result = walk(itemId);
+    if (result.refusal.cause != Refusal::None)
+        return std::nullopt;
+    return result.layers;
+}
+
 // What the run does with the item, worked out in memory.
 FifoRun::Plan FifoRun::plan(qint64 itemId)
 {
@@ -296,9 +320,7 @@ FifoRun::Plan FifoRun::plan(qint64 itemId)
         plan.before = plan.restart = {};
     if (plan.before.isValid() && plan.before.from < m_from)
         return refused(plan, Refusal{Refusal::LeftUnpriced, 0, -1, plan.before.from});
-    const Span span = m_spans.value(itemId);
-    const FifoWalk::Result result =
-        FifoWalk::walk(m_balances.value(itemId), m_lines, span.begin, span.end, m_from, firstPrice(itemId, span));
+    const FifoWalk::Result result = walk(itemId);
     if (result.refusal.cause != Refusal::None)
         return refused(plan, result.refusal);
     plan.prices = result.prices;

@@ -13,12 +13,13 @@
 #include <QSet>
 #include <QString>
 
+#include <optional>
 
 // A first-in-first-out costing run over chosen goods items. The constructor reads everything
 // the run needs in one pass (the items' counted balance rows and the lines of their inbound,
 // stock-count and outbound bills that are not cancelled, up to the end of the range, each kind
 // in the part CostingKinds gives it; after a period closed before the range, that close's
-// opening rows and the lines after it); cost()
+// opening rows, or the layers it kept (FifoLayers), and the lines after it); cost()
 // then prices one item at a time in memory (FifoWalk) and writes its outbound and count-loss
 // lines of the range, and the item's current stock that follows from them, so that an item is
 // either priced whole or left as it was. Priced items are committed in batches; the last
@@ -62,6 +63,9 @@ public:
     bool commitIfDue();
     // Commits what is left and, when some item was priced, records `to` as the last costing date.
     void finish();
+    // The stock the item ends the range with, walked with the range's outbound lines at what they
+    // cost, oldest layer first; nothing is written. None when the walk refuses the item.
+    std::optional<QList<FifoWalk::Balance>> endLayers(qint64 itemId);
 
 private:
     struct Span {
@@ -90,6 +94,7 @@ private:
     void readLines(const QList<qint64>& itemIds);
     void keepLines(const QList<ReadLine>& read);
     double firstPrice(qint64 itemId, Span span);
+    FifoWalk::Result walk(qint64 itemId);
     Plan plan(qint64 itemId);
     Plan refused(Plan plan, const FifoWalk::Refusal& refusal);
     QString reason(const FifoWalk::Refusal& refusal);

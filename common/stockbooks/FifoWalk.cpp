@@ -131,6 +131,8 @@ private:
         }
         if (m_ledger.holdsValueWithoutUnits())
             m_result.leftover = Leftover{m_ledger.valueWithoutUnits(), m_ledger.valueWithoutUnitsLine()};
+        for (const FifoLedger::Layer& layer : m_ledger.layers())
+            m_result.layers << Balance{layer.qty, layer.amount};
     }
 
     // The line to blame is to be mended, and everything after it priced again.

@@ -65,6 +65,7 @@ struct Result {
     Refusal refusal;
     QList<Price> prices;
     Leftover leftover;
+    QList<Balance> layers;   // the stock the range ends with, oldest first, its priced lines at their written amounts
 };
 
 // An outbound line or a count loss: a run writes its price.

@@ -1,5 +1,6 @@
 #include "common/stockbooks/PeriodClose.h"
 
+#include "common/stockbooks/FifoLayers.h"
 #include "common/stockbooks/OpeningRule.h"
 #include "common/stockbooks/StockRebuild.h"
 #include "common/stockbooks/WarehouseStock.h"
@@ -214,6 +215,7 @@ QString close(db::Connection& connection, Period current, qint64 defaultStock)
         return QStringLiteral("%1已经结账，不能重复结账!").arg(periodText(current));
 
     writeClosingRows(connection, current, defaultStock);
+    FifoLayers::keep(connection, QDate(current.year, current.month, 1), defaultStock != 0);
     connection.execute(QStringLiteral("INSERT INTO tblStockBal (fyear, fperiod, fqty, famount, famounttax, funitid, ftypeid, fstockid, fitemid) "
                                       "SELECT ?, ?, fqty, famount, famounttax, funitid, 1, fstockid, fitemid FROM tblStockBal "
                                       "WHERE fyear = ? AND fperiod = ? AND ftypeid = 2"),
@@ -239,6 +241,7 @@ QString reopen(db::Connection& connection, Period current, Period start)
 
     connection.execute(QStringLiteral("DELETE FROM tblStockBal WHERE fyear = ? AND fperiod = ? AND ftypeid = 1"), {current.year, current.month});
     connection.execute(QStringLiteral("DELETE FROM tblStockBal WHERE fyear = ? AND fperiod = ? AND ftypeid = 2"), {previous.year, previous.month});
+    FifoLayers::remove(connection, QDate(current.year, current.month, 1));
     setStoredPeriod(connection, previous);
     tx.commit();
     return {};

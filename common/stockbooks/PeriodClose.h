@@ -9,7 +9,8 @@
 
 // Closing and reopening an accounting period (one calendar month). A close writes, per
 // warehouse, item and unit, the period's closing balance as closing rows (kind 2) of the
-// period and opening rows (kind 1) of the next; a reopen removes them. The stock figures never
+// period and opening rows (kind 1) of the next, and keeps each item's first-in-first-out layers
+// where they add up to its booked value (FifoLayers); a reopen removes them. The stock figures never
 // read these rows (OpeningRule), so neither changes any stock.
 namespace PeriodClose {
 

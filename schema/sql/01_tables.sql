@@ -133,6 +133,18 @@ CREATE TABLE tblFifoRestart (
     fenddate   TEXT    NOT NULL
 );
 
+-- The first-in-first-out layers of each item's stock that a period close kept, under the
+-- period they open, oldest first (flayer).
+CREATE TABLE tblFifoLayer (
+    fyear   INTEGER NOT NULL,
+    fperiod INTEGER NOT NULL,
+    fitemid INTEGER NOT NULL,
+    flayer  INTEGER NOT NULL,
+    fqty    REAL    NOT NULL,
+    famount REAL    NOT NULL,
+    PRIMARY KEY (fyear, fperiod, fitemid, flayer)
+);
+
 -- One key a connection made for a write of its own, stored in the write's transaction: where
 -- the answer to its commit is lost, the program learns from it whether the write is in the set,
 -- and which new bill a save stored (fbill). A connection drops its key once the next write of

@@ -132,6 +132,13 @@ TEST_F(CarryForwardTest, TheTrimmedSetKeepsEveryStockFigure)
     EXPECT_EQ(count(books, QStringLiteral("SELECT count(*) FROM icstockbillentry")), 1);
     EXPECT_EQ(count(books, QStringLiteral("SELECT count(*) FROM tblStockBal WHERE fyear IS NULL OR fperiod < 3")), 0);
     EXPECT_EQ(count(copy, QStringLiteral("SELECT count(*) FROM icstockbill")), 3);
+    // The closes kept the first-in-first-out layers 5 at 50 and 10 at 100 for February, and,
+    // after 3 issued at 30, 2 at 20 and 10 at 100 for March: the set keeps March's, the copy both.
+    EXPECT_EQ(count(books, QStringLiteral("SELECT count(*) FROM tblFifoLayer WHERE fyear = 2024 AND fperiod = 3 AND "
+                                          "((flayer = 0 AND fqty = 2 AND famount = 20) OR (flayer = 1 AND fqty = 10 AND famount = 100))")),
+              2);
+    EXPECT_EQ(count(books, QStringLiteral("SELECT count(*) FROM tblFifoLayer")), 2);
+    EXPECT_EQ(count(copy, QStringLiteral("SELECT count(*) FROM tblFifoLayer WHERE fperiod = 2")), 2);
     // The rebuild of the current stock agrees.
     db::ConnectionPtr c = db::Connection::open(books);
     StockRebuild::rebuild(*c);

@@ -7,6 +7,7 @@
 #include "common/PasswordHash.h"
 #include "common/mdlMain.h"
 #include "common/Session.h"
+#include "common/stockbooks/FifoLayers.h"
 #include "common/stockbooks/FifoRestart.h"
 #include "common/stockbooks/StockRebuild.h"
 #include "common/stockbooks/WarehouseStock.h"
@@ -114,6 +115,21 @@ TEST_F(LoginTest, SetWrittenBeforeFifoRestartsGainsTheirTableAtLogIn)
     EXPECT_EQ(FifoRestart::read(db()).value(13).from, QDate(2024, 6, 1));
     EXPECT_TRUE(login(QStringLiteral("管理员"), QString()).ok);
     EXPECT_EQ(FifoRestart::read(db()).size(), 1) << "a second log-in keeps what is recorded";
+}
+
+// A set written before a close kept first-in-first-out layers gains their table at log-in; the
+// layers a close keeps there a second log-in leaves.
+TEST_F(LoginTest, SetWrittenBeforeFifoLayersGainsTheirTableAtLogIn)
+{
+    db().execute(QStringLiteral("DROP TABLE tblFifoLayer"));
+    ASSERT_TRUE(login(QStringLiteral("管理员"), QString()).ok);
+    db().execute(QStringLiteral("INSERT INTO tblFifoLayer (fyear, fperiod, fitemid, flayer, fqty, famount) "
+                                "VALUES (2024, 6, 13, 0, 10, 20), (2024, 6, 13, 1, 20, 60)"));
+    EXPECT_TRUE(login(QStringLiteral("管理员"), QString()).ok);
+    const QList<FifoWalk::Balance> layers = FifoLayers::read(db(), QDate(2024, 6, 1)).value(13);
+    ASSERT_EQ(layers.size(), 2) << "a second log-in keeps what is kept";
+    EXPECT_EQ(layers.at(0).amount, 20);
+    EXPECT_EQ(layers.at(1).qty, 20);
 }
 
 // A set written before writes stored their keys gains the table at log-in, and the writes

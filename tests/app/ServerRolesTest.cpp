@@ -317,7 +317,7 @@ TEST_F(ServerRolesTest, CommandsThatChangeTheSetsStructureAreRefusedToTheClerksN
 
 TEST_F(ServerRolesTest, AnOlderSetIsUpgradedByItsOwnersLogInAndTheClerksWorkInWhatItAdded)
 {
-    db().executeScript(QStringLiteral("DROP TABLE tblFifoRestart; DROP INDEX ix_tblTimeStock_empty"));
+    db().executeScript(QStringLiteral("DROP TABLE tblFifoRestart; DROP TABLE tblFifoLayer; DROP INDEX ix_tblTimeStock_empty"));
     const LoginCheck::Outcome early = login(clerks->set());
     EXPECT_FALSE(early.ok);
     EXPECT_TRUE(early.message.contains(ownerNeeded(QStringLiteral("升级账套")))) << early.message.toStdString();
@@ -329,6 +329,8 @@ TEST_F(ServerRolesTest, AnOlderSetIsUpgradedByItsOwnersLogInAndTheClerksWorkInWh
     const db::ConnectionPtr asClerk = db::Connection::open(clerks->set());
     asClerk->execute(QStringLiteral("INSERT INTO tblFifoRestart (fitemid, fbegindate, fenddate) VALUES (1, '2024-01-01', '2024-01-31')"));
     EXPECT_EQ(asClerk->scalar(QStringLiteral("SELECT count(*) FROM tblFifoRestart")).toInt(), 1);
+    asClerk->execute(QStringLiteral("INSERT INTO tblFifoLayer (fyear, fperiod, fitemid, flayer, fqty, famount) VALUES (2024, 2, 1, 0, 1, 2)"));
+    EXPECT_EQ(asClerk->scalar(QStringLiteral("SELECT count(*) FROM tblFifoLayer")).toInt(), 1);
 }
 
 // A class the owner adds is a new table, a field a new column: the clerks read and write both

@@ -38,21 +38,29 @@ protected:
         BillFixture::SetUp();
         db().execute(QStringLiteral("DELETE FROM tblStock"));
         db().execute(QStringLiteral("INSERT INTO tblStock (fitemid, fnumber, fname) VALUES (801, 'A', '甲仓'), (802, 'B', '乙仓')"));
-        for (const char* table : {"icstockbillentry", "icstockbill", "tblStockBal"})
-            db().execute(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
         X = db().scalar(QStringLiteral("SELECT min(fitemid) FROM icitem")).toLongLong();
-        db().execute(QStringLiteral("INSERT INTO tblStockBal (fitemid, fqty, fprice, famount, fmemory) VALUES (?, 10, 2, 20, '')"), {X});
-        for (const auto& [row, value] : {std::pair{1, 2024}, {2, 5}, {4, 2024}, {5, 5}, {47, int(A)}}) {
-            db().execute(QStringLiteral("DELETE FROM tblSystemInfo WHERE ftypeid = ?"), {row});
-            db().execute(QStringLiteral("INSERT INTO tblSystemInfo (ftypeid, fname, fvalue) VALUES (?, '', ?)"), {row, QString::number(value)});
-        }
-        StockRebuild::rebuild(db(), {}, A);
+        startInMay();
         if (onServer()) {
             clerks = std::make_unique<testing_support::SetClerks>(setPath());
             QString error;
             clerkConnection = db::Connection::open(clerks->set(), &error);
             ASSERT_TRUE(clerkConnection) << error.toStdString();
         }
+    }
+
+    // No bill, and no balance but X's initial 10 at 2 where asked for; the set's first and
+    // current period May.
+    void startInMay(bool initial = true)
+    {
+        for (const char* table : {"icstockbillentry", "icstockbill", "tblStockBal", "tblFifoLayer"})
+            db().execute(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+        if (initial)
+            db().execute(QStringLiteral("INSERT INTO tblStockBal (fitemid, fqty, fprice, famount, fmemory) VALUES (?, 10, 2, 20, '')"), {X});
+        for (const auto& [row, value] : {std::pair{1, 2024}, {2, 5}, {4, 2024}, {5, 5}, {47, int(A)}}) {
+            db().execute(QStringLiteral("DELETE FROM tblSystemInfo WHERE ftypeid = ?"), {row});
+            db().execute(QStringLiteral("INSERT INTO tblSystemInfo (ftypeid, fname, fvalue) VALUES (?, '', ?)"), {row, QString::number(value)});
+        }
+        StockRebuild::rebuild(db(), {}, A);
     }
 
     void TearDown() override
@@ -98,7 +106,7 @@ protected:
         return table ? db().scalar(QStringLiteral("SELECT min(fitemid) FROM %1").arg(QLatin1String(table))).toLongLong() : 0;
     }
 
-    SaveResult save(int kind, QDate date, qint64 from, double qty, double price = 0, qint64 to = 0, double sold = 0)
+    SaveResult save(int kind, QDate date, qint64 from, double qty, double price = 0, qint64 to = 0, double sold = 0, bool red = false)
     {
         SaveContext c;
         c.kind = kind;
@@ -109,12 +117,14 @@ protected:
         c.defaultStock = A;
         c.forbidsNegativeStock = !GetParam();
         const BillLayout layout = BillLayout::read(clerk(), kind);
-        return BillSaver(clerk(), layout).insertBill(billOf(layout, date, from, to, qty, price, sold), c);
+        BillData bill = billOf(layout, date, from, to, qty, price, sold);
+        bill.red = red;
+        return BillSaver(clerk(), layout).insertBill(bill, c);
     }
 
-    qint64 saved(int kind, QDate date, qint64 from, double qty, double price = 0, qint64 to = 0, double sold = 0)
+    qint64 saved(int kind, QDate date, qint64 from, double qty, double price = 0, qint64 to = 0, double sold = 0, bool red = false)
     {
-        const SaveResult r = save(kind, date, from, qty, price, to, sold);
+        const SaveResult r = save(kind, date, from, qty, price, to, sold, red);
         EXPECT_TRUE(r.saved()) << (r.refusal ? r.refusal->text.toStdString() : std::string());
         return r.billId;
     }
@@ -257,6 +267,74 @@ TEST_P(ShopMonthTest, FifoAfterACloseAndACarryForwardStartsFromTheCompanysUnitCo
     EXPECT_EQ(juneOpening(), opening);
     db().execute(QStringLiteral("UPDATE icstockbillentry SET fPrice = 0, famount = 0 WHERE finterid = ?"), {sale});
     costJune("carried forward");
+}
+
+// X has no stock; 10 at 2 come into A on May 3rd and 20 more on the 5th; May is costed or not
+// and closed; 10 are sold on June 5th and June is costed first in first out, before and after
+// the carry-forward. Where May was costed first in first out, or needed no costing, the close keeps
+// X's layers and June prices as one run over both months does; by the average, June starts
+// from one layer at the average's unit cost.
+// - no issue in May: layers 10 at 2 and 20 at 3; the sale costs 10 x 2 = 20.00, where one layer
+//   of 30 at 80.00 would give 26.67;
+// - 4 sold in May cost 8.00: layers 6 at 2 and 20 at 3; the sale costs 6 x 2 + 4 x 3 = 24.00
+//   (one layer of 26 at 72.00: 27.69);
+// - 25 sold in May cost 10 x 2 + 15 x 3 = 65.00, and 18 of them returned bring back the last
+//   15 at 3 and 3 at 2 (51.00), each as the oldest stock: layers 3 at 2, 15 at 3 and 5 at 3;
+//   the sale costs 3 x 2 + 7 x 3 = 27.00 (one layer of 23 at 66.00: 28.70);
+// - 20 came in at 3.50 and May by the average, 90 / 30 = 3.00: the 4 sold cost 12.00 and 26 stay
+//   at 78.00, which the layers' 82.00 is not: the sale costs 30.00 (the layers would give 26.00);
+// - as the second, then May reopened and both months costed in one run, and May closed again.
+TEST_P(ShopMonthTest, FifoAfterACloseStartsFromTheLayersTheCloseKept)
+{
+    enum class Costing { None, Fifo, Average };
+    struct Case {
+        const char* name;
+        double receiptPrice;
+        double sold;       // in May, on the 10th
+        double returned;   // of them, on the 15th
+        Costing costing;
+        bool reopened;
+        double juneCost;
+        QStringList stock;
+    };
+    const QList<Case> cases{
+        {"no issue in May", 3, 0, 0, Costing::None, false, 20, {QStringLiteral("20"), QStringLiteral("60")}},
+        {"part of the first layer issued", 3, 4, 0, Costing::Fifo, false, 24, {QStringLiteral("16"), QStringLiteral("48")}},
+        {"a return larger than a layer", 3, 25, 18, Costing::Fifo, false, 27, {QStringLiteral("13"), QStringLiteral("39")}},
+        {"May by the average", 3.5, 4, 0, Costing::Average, false, 30, {QStringLiteral("16"), QStringLiteral("48")}},
+        {"reopened and closed again", 3, 4, 0, Costing::Fifo, true, 24, {QStringLiteral("16"), QStringLiteral("48")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startInMay(false);
+        QList<qint64> mayBills{saved(OtherIn, may(3), A, 10, 2), saved(OtherIn, may(5), A, 20, c.receiptPrice)};
+        if (c.sold != 0)
+            mayBills << saved(Sale, may(10), A, c.sold, 0, 0, c.sold * 5);
+        if (c.returned != 0)
+            mayBills << saved(Sale, may(15), A, c.returned, 0, 0, c.returned * 5, true);
+        ASSERT_TRUE(BillActions(clerk(), billkinds::of(Sale), 1).run(BillAction::Check, mayBills).done);
+        if (c.costing == Costing::Fifo)
+            ASSERT_TRUE(FifoCosting::costItem(clerk(), X, may(1), may(31), true));
+        if (c.costing == Costing::Average)
+            ASSERT_TRUE(WeightedAverage::run(clerk(), may(1), may(31), 2, A).refusal.isEmpty());
+        ASSERT_EQ(PeriodClose::close(clerk(), May), QString());
+        const qint64 sale = saved(Sale, june(5), A, 10, 0, 0, 50);
+        if (c.reopened) {
+            ASSERT_EQ(PeriodClose::reopen(clerk(), May.next(), May), QString());
+            ASSERT_TRUE(FifoCosting::costItem(clerk(), X, may(1), june(30), true));
+            EXPECT_EQ(line("famount", sale), c.juneCost) << "one run over both months";
+            ASSERT_EQ(PeriodClose::close(clerk(), May), QString());
+        }
+        const auto costJune = [&](const char* when) {
+            db().execute(QStringLiteral("UPDATE icstockbillentry SET fPrice = 0, famount = 0 WHERE finterid = ?"), {sale});
+            ASSERT_TRUE(FifoCosting::costItem(clerk(), X, june(1), june(30), true)) << when;
+            EXPECT_EQ(line("famount", sale), c.juneCost) << when;
+            EXPECT_EQ(stockOf(X), c.stock) << when;
+        };
+        costJune("closed");
+        ASSERT_EQ(CarryForward::trim(db(), {2024, 5, 2024, 6}), QString());
+        costJune("carried forward");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(NegativeStock, ShopMonthTest, ::testing::Values(false, true),

@@ -34,7 +34,7 @@ protected:
     // Back to the empty books of 2024/1, for the next case of a table.
     void clear()
     {
-        for (const char* table : {"icstockbillentry", "icstockbill", "tblStockBal", "tblTimeStock"})
+        for (const char* table : {"icstockbillentry", "icstockbill", "tblStockBal", "tblTimeStock", "tblFifoLayer"})
             db().execute(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
         setStoredPeriod(2024, 1);
     }

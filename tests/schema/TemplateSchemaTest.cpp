@@ -12,7 +12,7 @@ using testing_support::AccountSetFixture;
 
 const QStringList kPermanentTables = {
     "icstockbill", "icstockbillentry", "icorderbill", "icnoticebill", "icsale",
-    "tblTimeStock", "tblWarehouseStock", "tblStockBal", "tblInInfo", "tblOutInfo", "tblFifoRestart", "tblSetMark", "tblWriteKey",
+    "tblTimeStock", "tblWarehouseStock", "tblStockBal", "tblInInfo", "tblOutInfo", "tblFifoRestart", "tblFifoLayer", "tblSetMark", "tblWriteKey",
     "tblMaxBillNo", "tblBillNoAdd", "tblMaxNum",
     "tblItemClass", "tblItem", "icitem", "tblOrganization", "tblCustomerPrice", "tblSupply", "tblStock",
     "tblDepartment", "tblEmp", "tblMeasureUnit", "tblSubType",

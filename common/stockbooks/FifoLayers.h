@@ -1,0 +1,32 @@
+#pragma once
+
+#include "common/stockbooks/FifoWalk.h"
+
+#include <QDate>
+#include <QHash>
+#include <QList>
+
+namespace db { class Connection; }
+
+// The first-in-first-out layers a period close keeps of each item's stock, so that a run after
+// the close prices as one run over the months before it and after it would. They are kept under
+// the period they open, as the close's opening rows are, and only for an item whose layers add
+// up to its booked closing value: a month costed otherwise (by the average) books another value,
+// and a run after it starts from the opening rows, one layer at the company's unit cost.
+namespace FifoLayers {
+
+// Keeps the layers of every item the close of the month starting `closed` wrote closing rows
+// for: a walk of the item through the month, from the previous close's layers (or the initial
+// stock), with its outbound lines at what they cost first-in-first-out. Call after the closing
+// rows are written, in the close's transaction.
+void keep(db::Connection& connection, QDate closed, bool allKinds);
+// Removes the layers that open the month starting `opening`, as a reopen of the month before it does.
+void remove(db::Connection& connection, QDate opening);
+// Removes the layers of the months before `start`, as a carry-forward does with their balance rows.
+void forgetBefore(db::Connection& connection, QDate start);
+
+// Each item's layers that open the month starting `opening`, oldest first; an invalid date
+// reads those of the month whose opening rows count as a carried-forward stock (OpeningRule).
+QHash<qint64, QList<FifoWalk::Balance>> read(db::Connection& connection, QDate opening);
+
+} // namespace FifoLayers

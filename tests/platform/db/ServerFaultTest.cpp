@@ -266,6 +266,27 @@ TEST_F(LostClaimsTest, ASetMadeAnewFromADumpRefusesTheSavesOfThoseLoggedInBefore
     EXPECT_EQ(probeRows(), 6);
 }
 
+// An administrator drops the mark table while both computers are logged in, as a restore of a
+// dump taken before the set carried it does: the set no longer carries what they claimed it with.
+// Both are refused their next save, with the set's own reason and not the server's words for a
+// missing table, and a new log-in saves into the set as it is.
+TEST_F(LostClaimsTest, ASetWhoseMarkTableWasDroppedRefusesTheSavesOfThoseLoggedInBefore)
+{
+    clerks->logInBoth();
+    const qint64 before = probeRows();
+    open(set)->executeScript(QStringLiteral("DROP TABLE tblSetMark"));
+    for (SavingProgram* program : {&clerks->first(), &clerks->second()}) {
+        const QString refused = QString::fromUtf8(program->save());
+        EXPECT_TRUE(refused.startsWith(QStringLiteral("这次的操作没有保存"))) << refused.toStdString();
+        EXPECT_TRUE(refused.contains(db::SetMark::replacedText())) << refused.toStdString();
+        EXPECT_FALSE(refused.contains(QStringLiteral("tblsetmark"), Qt::CaseInsensitive)) << refused.toStdString();
+    }
+    EXPECT_EQ(probeRows(), before);
+    EXPECT_EQ(clerks->first().logInAgain(), "in");
+    EXPECT_EQ(clerks->first().save(), "saved");
+    EXPECT_EQ(probeRows(), before + 1);
+}
+
 TEST_F(ServerFaultTest, ALostConnectionIsOpenedAgainAtTheNextStatementAndItsTransactionIsGone)
 {
     const db::ConnectionPtr c = open(set);

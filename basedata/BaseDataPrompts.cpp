@@ -4,6 +4,7 @@
 #include "common/Session.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/prompts/PromptService.h"
+#include "platform/ui/prompts/SaveQuestion.h"
 
 namespace basedata {
 
@@ -20,6 +21,11 @@ void BaseDataPrompts::error(const QString& text)
 bool BaseDataPrompts::confirm(const QString& text)
 {
     return ui::prompts().message(text, session().msgTitle, ui::Icon::Question, ui::Buttons::YesNo) == ui::Answer::Yes;
+}
+
+bool BaseDataPrompts::mayLeave(const QString& what, const std::function<bool()>& save)
+{
+    return ui::maySetChangesAside(what + QStringLiteral("已经改变，是否保存？"), session().msgTitle, save);
 }
 
 bool BaseDataPrompts::attempt(const std::function<void()>& write, const std::function<void(const Refusal&)>& refused)

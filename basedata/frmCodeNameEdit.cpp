@@ -36,11 +36,24 @@ frmCodeNameEdit::frmCodeNameEdit(SubTypeStore& store, const ItemRecord& entry, Q
 
 void frmCodeNameEdit::save()
 {
+    if (store())
+        accept();
+}
+
+void frmCodeNameEdit::reject()
+{
+    const bool typed = m_number->text() != m_entry.number || m_name->text() != m_entry.name;
+    if (typed && !BaseDataPrompts::mayLeave(m_store.itemClass().name, [this] { return store(); }))
+        return;
+    m_savedId != 0 ? accept() : QDialog::reject();
+}
+
+bool frmCodeNameEdit::store()
+{
     ItemRecord entry = m_entry;
     entry.number = m_number->text();
     entry.name = m_name->text();
-    if (BaseDataPrompts::attempt([&] { m_savedId = m_store.save(entry); }))
-        accept();
+    return BaseDataPrompts::attempt([&] { m_savedId = m_store.save(entry); });
 }
 
 } // namespace basedata

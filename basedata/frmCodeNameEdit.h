@@ -16,8 +16,12 @@ public:
 
     qint64 savedId() const { return m_savedId; }
     void save();
+    // Esc, 取消 and the window's close button ask first when the typing is not saved.
+    void reject() override;
 
 private:
+    bool store();
+
     SubTypeStore& m_store;
     ItemRecord m_entry;
     QLineEdit* m_number;

@@ -44,6 +44,7 @@ frmCustomerPrices::frmCustomerPrices(db::Connection& connection, qint64 customer
             accept();
     });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_grid, &ui::SpreadGrid::edited, this, [this] { m_changed = true; });
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_grid);
     layout->addWidget(buttons);
@@ -69,9 +70,19 @@ bool frmCustomerPrices::saveList()
     QList<QPair<QString, QString>> typed;
     for (int row = 1; row < m_grid->rowCount(); ++row)
         typed << qMakePair(m_grid->text(row, CodeCol), m_grid->text(row, PriceCol));
-    return BaseDataPrompts::attempt([&] {
-        CustomerPriceList::save(m_db, m_customerId, CustomerPriceList::checked(m_db, typed));
-    });
+    if (!BaseDataPrompts::attempt([&] { CustomerPriceList::save(m_db, m_customerId, CustomerPriceList::checked(m_db, typed)); }))
+        return false;
+    m_changed = false;
+    return true;
+}
+
+void frmCustomerPrices::reject()
+{
+    m_grid->commitEdit();
+    bool saved = false;
+    if (m_changed && !BaseDataPrompts::mayLeave(QStringLiteral("价格表"), [&] { return saved = saveList(); }))
+        return;
+    saved ? accept() : QDialog::reject();
 }
 
 } // namespace basedata

@@ -18,6 +18,8 @@ public:
     ui::SpreadGrid* grid() const { return m_grid; }
     // The 保存 button; true when the list was written.
     bool saveList();
+    // Esc, 关闭 and the window's close button ask first when typed prices are not saved.
+    void reject() override;
 
     static constexpr int CodeCol = 1, NameCol = 2, PriceCol = 3;
 
@@ -27,6 +29,7 @@ private:
     db::Connection& m_db;
     qint64 m_customerId;
     ui::SpreadGrid* m_grid;
+    bool m_changed = false;   // typed since the list was read or saved
 };
 
 } // namespace basedata

@@ -18,8 +18,8 @@ frmItemEdit::frmItemEdit(ItemStore& store, const ItemRecord& record, QWidget* pa
     : QDialog(parent), m_store(store), m_record(record), m_form(new QFormLayout)
 {
     setObjectName(QStringLiteral("frmItemEdit"));
-    const QString what = record.detail ? store.itemClass().name : store.itemClass().name + QStringLiteral("分类");
-    setWindowTitle((record.id == 0 ? QStringLiteral("新增") : QStringLiteral("修改")) + what);
+    m_what = record.detail ? store.itemClass().name : store.itemClass().name + QStringLiteral("分类");
+    setWindowTitle((record.id == 0 ? QStringLiteral("新增") : QStringLiteral("修改")) + m_what);
 
     for (const ClassField& field : store.fields())
         if (record.detail || field.isCodeOrName())
@@ -43,6 +43,7 @@ frmItemEdit::frmItemEdit(ItemStore& store, const ItemRecord& record, QWidget* pa
     layout->addLayout(m_form);
     layout->addWidget(buttons);
     setMinimumWidth(380);
+    m_opened = typed();
 }
 
 void frmItemEdit::addParentBox()
@@ -126,12 +127,34 @@ ItemRecord frmItemEdit::gathered() const
     return record;
 }
 
+QStringList frmItemEdit::typed() const
+{
+    QStringList texts;
+    for (auto it = m_editors.cbegin(); it != m_editors.cend(); ++it)
+        texts << editorText(it.key());
+    if (m_parent)
+        texts << m_parent->currentData().toString();
+    return texts;
+}
+
 void frmItemEdit::save()
 {
-    const ItemRecord record = gathered();
-    if (BaseDataPrompts::attempt([&] { m_savedId = m_store.save(record); },
-                                 [this](const Refusal& refusal) { returnTo(refusal.field()); }))
+    if (store())
         accept();
+}
+
+void frmItemEdit::reject()
+{
+    if (typed() != m_opened && !BaseDataPrompts::mayLeave(m_what, [this] { return store(); }))
+        return;
+    m_savedId != 0 ? accept() : QDialog::reject();
+}
+
+bool frmItemEdit::store()
+{
+    const ItemRecord record = gathered();
+    return BaseDataPrompts::attempt([&] { m_savedId = m_store.save(record); },
+                                    [this](const Refusal& refusal) { returnTo(refusal.field()); });
 }
 
 void frmItemEdit::returnTo(const QString& fieldName)

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QHash>
+#include <QStringList>
 
 class QComboBox;
 class QFormLayout;
@@ -19,8 +20,13 @@ public:
 
     qint64 savedId() const { return m_savedId; }
     void save();
+    // Esc, 取消 and the window's close button ask first when the typing is not saved.
+    void reject() override;
 
 private:
+    bool store();
+    // What the editors hold, to tell typing from what the window opened with.
+    QStringList typed() const;
     void addParentBox();
     void addEditor(const ClassField& field);
     QComboBox* linkedBox(const ClassField& field);
@@ -34,6 +40,8 @@ private:
     QFormLayout* m_form;
     QHash<QString, QWidget*> m_editors;   // lower-case field name -> editor
     QComboBox* m_parent = nullptr;
+    QStringList m_opened;   // typed() as the window opened
+    QString m_what;         // the class's name, or its category's
     qint64 m_savedId = 0;
 };
 

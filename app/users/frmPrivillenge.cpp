@@ -6,6 +6,7 @@
 #include "platform/ui/widgets/KeyedToolBar.h"
 #include "platform/ui/widgets/KeyedTree.h"
 #include "platform/ui/grid/SpreadGrid.h"
+#include "platform/ui/prompts/SaveQuestion.h"
 
 #include <QHBoxLayout>
 #include <QMenuBar>
@@ -105,7 +106,7 @@ bool frmPrivillenge::fillTree()
 bool frmPrivillenge::loadGroupRights(int groupId)
 {
     m_grid->setRowCount(1);
-    return onAccountSet(QStringLiteral("读取权限失败。"), [&](db::Connection& c) {
+    const bool read = onAccountSet(QStringLiteral("读取权限失败。"), [&](db::Connection& c) {
         const QList<RightsStore::Right> rights = RightsStore::rights(c, groupId, m_userId);
         m_grid->setRowCount(int(rights.size()) + 1);
         for (int i = 0; i < rights.size(); ++i) {
@@ -114,6 +115,8 @@ bool frmPrivillenge::loadGroupRights(int groupId)
             m_grid->setText(i + 1, kNameCol, rights.at(i).label);
         }
     });
+    m_savedTicks = ticks();
+    return read;
 }
 
 void frmPrivillenge::tv1_NodeClick(const QString& key)
@@ -140,6 +143,25 @@ bool frmPrivillenge::saveRights()
     }
     if (shown.isEmpty())
         return false;
-    return onAccountSet(QStringLiteral("权限保存失败，用户的权限未作更改。"),
-                        [&](db::Connection& c) { RightsStore::saveGrants(c, m_userId, shown, granted); });
+    if (!onAccountSet(QStringLiteral("权限保存失败，用户的权限未作更改。"),
+                      [&](db::Connection& c) { RightsStore::saveGrants(c, m_userId, shown, granted); }))
+        return false;
+    m_savedTicks = ticks();
+    return true;
+}
+
+void frmPrivillenge::reject()
+{
+    m_grid->commitEdit();
+    if (ticks() == m_savedTicks
+        || ui::maySetChangesAside(QStringLiteral("权限已经改变，是否保存？"), session().msgTitle, [this] { return saveRights(); }))
+        QDialog::reject();
+}
+
+QStringList frmPrivillenge::ticks() const
+{
+    QStringList shown;
+    for (int row = 1; row < m_grid->rowCount(); ++row)
+        shown << m_grid->text(row, kTickCol);
+    return shown;
 }

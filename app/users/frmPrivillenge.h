@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QStringList>
 
 namespace ui { class KeyedToolBar; class KeyedTree; class SpreadGrid; }
 
@@ -19,12 +20,17 @@ public:
     void selectItem(int value);
     bool saveRights();
     void tv1_NodeClick(const QString& key);
+    // Esc, 关闭 and the window's close button ask first when ticks are not saved.
+    void reject() override;
 
 private:
     bool fillTree();
+    // The ticks of the rows shown, in grid order.
+    QStringList ticks() const;
 
     int m_userId;
     ui::KeyedToolBar* m_toolbar;
     ui::KeyedTree* m_tree;
     ui::SpreadGrid* m_grid;
+    QStringList m_savedTicks;   // as read or last saved
 };

@@ -2,16 +2,27 @@
 #include "app/admin/frmBillNoManage.h"
 #include "app/admin/frmStockInfo.h"
 #include "app/stockbooks/frmInit.h"
+#include "app/users/UserAdmin.h"
+#include "app/users/frmPrivillenge.h"
+#include "basedata/CustomerPriceList.h"
+#include "basedata/SubTypeStore.h"
+#include "basedata/frmCodeNameEdit.h"
+#include "basedata/frmCustomerPrices.h"
 #include "basedata/frmItemEdit.h"
 #include "common/Session.h"
 #include "platform/ui/grid/SpreadGrid.h"
 #include "platform/ui/grid/SpreadView.h"
+#include "platform/ui/widgets/KeyedToolBar.h"
 #include "tests/support/LoggedInFixture.h"
 #include "tests/support/TypeText.h"
 
+#include <QAction>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -143,6 +154,163 @@ TEST_F(UnsavedTypingTest, TheFirstWarehouseIsMadeWhereTheOptionIsTurnedOn)
     EXPECT_EQ(session().gDefaultStockId, made);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT fOrgName FROM tblStockInfo")).toString(), QStringLiteral("城南五金店"));
     EXPECT_TRUE(prompts.unexpected().isEmpty()) << prompts.unexpected().join(u'\n').toStdString();
+}
+
+// The windows that save what is typed in them, each opened on the fixture's set, typed into
+// as an operator does, and asked whether the typing reached the set.
+class TypingWindows : public testing_support::LoggedInFixture {
+protected:
+    enum class Window { Rights, Customer, LookupEntry, Prices };
+
+    static QString question(Window w)
+    {
+        switch (w) {
+        case Window::Rights: return QStringLiteral("权限已经改变，是否保存？");
+        case Window::Customer: return QStringLiteral("客户已经改变，是否保存？");
+        case Window::LookupEntry: return m_lookupName + QStringLiteral("已经改变，是否保存？");
+        case Window::Prices: return QStringLiteral("价格表已经改变，是否保存？");
+        }
+        return {};
+    }
+
+    std::unique_ptr<QDialog> open(Window w)
+    {
+        std::unique_ptr<QDialog> d;
+        switch (w) {
+        case Window::Rights:
+            m_clerk = UserAdmin::addUser(db(), QStringLiteral("操作员"), QString(), 0);
+            d = std::make_unique<frmPrivillenge>(m_clerk);
+            break;
+        case Window::Customer:
+            m_items.emplace(db(), *basedata::ItemClass::load(db(), basedata::ItemClass::Customers));
+            d = std::make_unique<basedata::frmItemEdit>(*m_items, basedata::ItemRecord{});
+            break;
+        case Window::LookupEntry:
+            m_lookups.emplace(db(), *basedata::ItemClass::load(db(), 100));
+            m_lookupName = m_lookups->itemClass().name;
+            d = std::make_unique<basedata::frmCodeNameEdit>(*m_lookups, basedata::ItemRecord{});
+            break;
+        case Window::Prices:
+            d = std::make_unique<basedata::frmCustomerPrices>(db(), kCustomer, QStringLiteral("北京智联科技有限公司"));
+            break;
+        }
+        d->show();
+        d->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(d.get()));
+        return d;
+    }
+
+    // Types what each window needs to save: every right ticked, a customer or an entry coded
+    // X-01, or goods 0105 at 6.50.
+    static void type(Window w, QDialog& d)
+    {
+        const auto box = [&d](const char* name, const QString& text) {
+            auto* edit = d.findChild<QLineEdit*>(QLatin1String(name));
+            ASSERT_TRUE(edit) << name;
+            edit->setFocus();
+            typeText(edit, text);
+        };
+        switch (w) {
+        case Window::Rights:
+            static_cast<frmPrivillenge&>(d).Toolbar1()->byKey(QStringLiteral("SelectAll"))->trigger();
+            static_cast<frmPrivillenge&>(d).fps1()->setFocus();
+            break;
+        case Window::Customer:
+        case Window::LookupEntry:
+            box("fnumber", QStringLiteral("X-01"));
+            box("fname", QStringLiteral("城南五金"));
+            break;
+        case Window::Prices: {
+            ui::SpreadGrid* grid = static_cast<basedata::frmCustomerPrices&>(d).grid();
+            grid->setFocus();
+            for (const auto& [col, text] : {std::pair{int(basedata::frmCustomerPrices::CodeCol), QStringLiteral("0105")},
+                                            std::pair{int(basedata::frmCustomerPrices::PriceCol), QStringLiteral("6.5")}}) {
+                ASSERT_TRUE(grid->setActiveCell(1, col));
+                QTest::keyClicks(grid->view(), text);
+                QTest::keyClick(grid->view(), Qt::Key_Return);
+            }
+            break;
+        }
+        }
+    }
+
+    bool stored(Window w)
+    {
+        switch (w) {
+        case Window::Rights:
+            return db().scalar(QStringLiteral("SELECT count(*) FROM tblUserPrivillenge WHERE fuserid = ?"), {m_clerk}).toInt() > 0;
+        case Window::Customer:
+            return db().scalar(QStringLiteral("SELECT count(*) FROM tblItem WHERE fnumber = 'X-01' AND fname = '城南五金'")).toInt() == 1;
+        case Window::LookupEntry:
+            return db().scalar(QStringLiteral("SELECT count(*) FROM tblSubType WHERE fnumber = 'X-01' AND fname = '城南五金'")).toInt() == 1;
+        case Window::Prices:
+            for (const basedata::CustomerPriceList::Entry& e : basedata::CustomerPriceList::read(db(), kCustomer))
+                if (e.number == QLatin1String("0105") && e.price == 6.5)
+                    return true;
+            return false;
+        }
+        return false;
+    }
+
+    static constexpr qint64 kCustomer = 48;
+    static inline QString m_lookupName;
+    int m_clerk = 0;
+    std::optional<basedata::ItemStore> m_items;
+    std::optional<basedata::SubTypeStore> m_lookups;
+};
+
+enum class Leave { Esc, CloseButton };
+
+void escape(QDialog& d)
+{
+    QTest::keyClick(d.focusWidget() ? d.focusWidget() : &d, Qt::Key_Escape);
+}
+
+// Esc and the window's close button ask about typing not saved: 是 saves it and closes, 否
+// closes and lets it go, 取消 keeps the window with what was typed.
+TEST_F(TypingWindows, AskBeforeTypingIsThrownAway)
+{
+    for (Window window : {Window::Rights, Window::Customer, Window::LookupEntry, Window::Prices})
+        for (Leave leave : {Leave::Esc, Leave::CloseButton})
+            for (ui::Answer answer : {ui::Answer::Yes, ui::Answer::No, ui::Answer::Cancel}) {
+                SCOPED_TRACE(testing::Message() << "window " << int(window) << (leave == Leave::Esc ? ", Esc" : ", close button")
+                                                << ", answer " << int(answer));
+                prompts.clear();
+                std::unique_ptr<QDialog> d = open(window);
+                type(window, *d);
+                ASSERT_FALSE(stored(window)) << "nothing is saved by typing alone";
+                prompts.answer(answer);
+                leave == Leave::Esc ? escape(*d) : void(d->close());
+                EXPECT_EQ(prompts.messages().value(0), question(window));
+                EXPECT_EQ(d->isVisible(), answer == ui::Answer::Cancel);
+                EXPECT_EQ(stored(window), answer == ui::Answer::Yes);
+                d.reset();
+                m_items.reset();
+                m_lookups.reset();
+                if (m_clerk != 0)
+                    db().execute(QStringLiteral("DELETE FROM tblUserPrivillenge WHERE fuserid = ?"), {m_clerk});
+                db().execute(QStringLiteral("DELETE FROM tblUser WHERE fusername = '操作员'"));
+                db().execute(QStringLiteral("DELETE FROM tblItem WHERE fnumber = 'X-01'"));
+                db().execute(QStringLiteral("DELETE FROM tblSubType WHERE fnumber = 'X-01'"));
+                db().execute(QStringLiteral("DELETE FROM tblCustomerPrice WHERE fcustomerid = ?"), {kCustomer});
+            }
+}
+
+TEST_F(TypingWindows, CloseWithoutAQuestionWhenNothingWasTyped)
+{
+    for (Window window : {Window::Rights, Window::Customer, Window::LookupEntry, Window::Prices})
+        for (Leave leave : {Leave::Esc, Leave::CloseButton}) {
+            SCOPED_TRACE(testing::Message() << "window " << int(window) << (leave == Leave::Esc ? ", Esc" : ", close button"));
+            prompts.clear();
+            std::unique_ptr<QDialog> d = open(window);
+            leave == Leave::Esc ? escape(*d) : void(d->close());
+            EXPECT_FALSE(d->isVisible());
+            EXPECT_TRUE(prompts.messages().isEmpty()) << prompts.messages().join(u'|').toStdString();
+            d.reset();
+            m_items.reset();
+            m_lookups.reset();
+            db().execute(QStringLiteral("DELETE FROM tblUser WHERE fusername = '操作员'"));
+        }
 }
 
 } // namespace

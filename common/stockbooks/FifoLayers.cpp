@@ -36,9 +36,9 @@ bool addUpTo(const QList<Balance>& layers, Balance booked)
     return std::abs(sum.qty - booked.qty) < 1e-6 && std::abs(sum.amount - booked.amount) < 0.005;
 }
 
-// The layers as rows to keep: each to the cent, the newest taking what rounding leaves, so that
-// they add up to the booked value.
-void addRows(QList<QVariantList>& rows, QDate opening, qint64 item, const QList<Balance>& layers, Balance booked)
+// The layers as kept: each to the cent, the newest taking what rounding leaves, so that they
+// add up to the booked value.
+void addLayers(QList<Layer>& kept, qint64 item, const QList<Balance>& layers, Balance booked)
 {
     double exact = 0;
     double written = 0;
@@ -46,27 +46,33 @@ void addRows(QList<QVariantList>& rows, QDate opening, qint64 item, const QList<
         exact += layers.at(i).amount;
         const double amount = (i + 1 == layers.size() ? booked.amount : db::roundHalfEven(exact, 2)) - written;
         written += amount;
-        rows << QVariantList{opening.year(), opening.month(), item, int(i),
-                             db::roundHalfEven(layers.at(i).qty, StockRebuild::Places), amount};
+        kept << Layer{item, int(i), db::roundHalfEven(layers.at(i).qty, StockRebuild::Places), amount};
     }
 }
 
 } // namespace
 
-void keep(db::Connection& connection, QDate closed, bool allKinds)
+QList<Layer> worked(db::Connection& connection, QDate closed, bool allKinds, const QHash<qint64, Balance>& booked)
 {
-    const QHash<qint64, Balance> booked = bookedClosing(connection, closed);
     if (booked.isEmpty())
-        return;
-    const QDate opening = closed.addMonths(1);
+        return {};
     const QList<qint64> items = booked.keys();
-    FifoRun run(connection, closed, opening.addDays(-1), items, allKinds);
-    QList<QVariantList> rows;
+    FifoRun run(connection, closed, closed.addMonths(1).addDays(-1), items, allKinds);
+    QList<Layer> kept;
     for (qint64 item : items) {
         const std::optional<QList<Balance>> layers = run.endLayers(item);
         if (layers && addUpTo(*layers, booked.value(item)))
-            addRows(rows, opening, item, *layers, booked.value(item));
+            addLayers(kept, item, *layers, booked.value(item));
     }
+    return kept;
+}
+
+void keep(db::Connection& connection, QDate closed, bool allKinds)
+{
+    const QDate opening = closed.addMonths(1);
+    QList<QVariantList> rows;
+    for (const Layer& l : worked(connection, closed, allKinds, bookedClosing(connection, closed)))
+        rows << QVariantList{opening.year(), opening.month(), l.item, l.layer, l.qty, l.amount};
     if (rows.isEmpty())
         return;
     connection.executeOverRows(QStringLiteral("INSERT INTO tblFifoLayer (fyear, fperiod, fitemid, flayer, fqty, famount) "

@@ -15,10 +15,22 @@ namespace db { class Connection; }
 // and a run after it starts from the opening rows, one layer at the company's unit cost.
 namespace FifoLayers {
 
-// Keeps the layers of every item the close of the month starting `closed` wrote closing rows
-// for: a walk of the item through the month, from the previous close's layers (or the initial
-// stock), with its outbound lines at what they cost first-in-first-out. Call after the closing
-// rows are written, in the close's transaction.
+// One layer kept: its place among the item's layers, oldest first, its units and their value.
+struct Layer {
+    qint64 item = 0;
+    int layer = 0;
+    double qty = 0;
+    double amount = 0;
+};
+
+// The layers a close of the month starting `closed` keeps of each item of `booked`, its
+// closing balance: a walk of the item through the month, from the previous close's layers (or
+// the initial stock), with its outbound lines at what they cost first-in-first-out. An item is
+// left out where the walk refuses it or its layers do not add up to the balance. Read in the
+// close's transaction; nothing is written.
+QList<Layer> worked(db::Connection& connection, QDate closed, bool allKinds, const QHash<qint64, FifoWalk::Balance>& booked);
+// Keeps the layers worked out for every item the close of the month starting `closed` wrote
+// closing rows for. Call after the closing rows are written, in the close's transaction.
 void keep(db::Connection& connection, QDate closed, bool allKinds);
 // Removes the layers that open the month starting `opening`, as a reopen of the month before it does.
 void remove(db::Connection& connection, QDate opening);

@@ -5,9 +5,14 @@
 #include "common/stockbooks/StockRebuild.h"
 #include "common/stockbooks/WarehouseStock.h"
 #include "platform/db/Connection.h"
+#include "platform/db/RowView.h"
+#include "platform/db/server/OperatorProof.h"
 
 #include <QDate>
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <optional>
 #include <utility>
@@ -64,7 +69,10 @@ void setStoredPeriod(db::Connection& connection, Period p)
 // Value is the company's: each warehouse's row carries its quantity at the item's unit cost,
 // to the cent, and the row holding the most units takes what rounding leaves, so the rows add
 // up to the item's value. Value without units rests on that row alone.
-void writeClosingRows(db::Connection& connection, Period p, qint64 defaultStock)
+//
+// The rows as a select of fyear, fperiod, fqty, famount, famounttax, funitid, ftypeid,
+// fstockid, fitemid, with `into` (an INSERT's head, or nothing) before its last SELECT.
+db::Connection::Statement closingRows(db::Connection& connection, Period p, qint64 defaultStock, const QString& into)
 {
     // A set that keeps all its kinds counts what names no warehouse in its default one.
     const auto place = [defaultStock](const char* column) {
@@ -106,10 +114,57 @@ void writeClosingRows(db::Connection& connection, Period p, qint64 defaultStock)
         " GROUP BY m.fstockid, m.fitemid, m.funitid, item.fqty, item.famount), "
         "ranked AS (SELECT place.*, sum(share) OVER (PARTITION BY fitemid) AS shares, "
         " row_number() OVER (PARTITION BY fitemid ORDER BY abs(fqty) DESC, fstockid, funitid) AS heaviest FROM place) "
-        "INSERT INTO tblStockBal (fyear, fperiod, fqty, famount, famounttax, funitid, ftypeid, fstockid, fitemid) "
-        "SELECT ?3, ?4, fqty, CASE WHEN heaviest = 1 THEN round(value - (shares - share), ?5) ELSE share END, famounttax, funitid, 2, "
-        "fstockid, fitemid FROM ranked").arg(movements);
-    connection.execute(sql, {firstDay(p), firstDay(p.next()), p.year, p.month, StockRebuild::Places});
+        "%2 SELECT ?3, ?4, fqty, CASE WHEN heaviest = 1 THEN round(value - (shares - share), ?5) ELSE share END, famounttax, funitid, 2, "
+        "fstockid, fitemid FROM ranked").arg(movements, into);
+    return {sql, {firstDay(p), firstDay(p.next()), p.year, p.month, StockRebuild::Places}};
+}
+
+// The close as the program writes it in a file.
+void writeClose(db::Connection& connection, Period current, qint64 defaultStock)
+{
+    const Period next = current.next();
+    const db::Connection::Statement rows = closingRows(
+        connection, current, defaultStock,
+        QStringLiteral("INSERT INTO tblStockBal (fyear, fperiod, fqty, famount, famounttax, funitid, ftypeid, fstockid, fitemid)"));
+    connection.execute(rows.sql, rows.params);
+    FifoLayers::keep(connection, QDate(current.year, current.month, 1), defaultStock != 0);
+    connection.execute(QStringLiteral("INSERT INTO tblStockBal (fyear, fperiod, fqty, famount, famounttax, funitid, ftypeid, fstockid, fitemid) "
+                                      "SELECT ?, ?, fqty, famount, famounttax, funitid, 1, fstockid, fitemid FROM tblStockBal "
+                                      "WHERE fyear = ? AND fperiod = ? AND ftypeid = 2"),
+                       {next.year, next.month, current.year, current.month});
+    setStoredPeriod(connection, next);
+}
+
+// A server set the program logged in to closes in its function, which checks the right and
+// writes the balances it works out itself. The first-in-first-out layers take a walk of each
+// item's history: the program works them out from the closing balance as the function will
+// write it, and the function keeps them only where they add up to its own.
+void closeThroughFunction(db::Connection& connection, Period current, qint64 defaultStock)
+{
+    const db::Connection::Statement rows = closingRows(connection, current, defaultStock, QString());
+    QHash<qint64, FifoWalk::Balance> booked;
+    connection.forEachRow(rows.sql, rows.params, [&booked](const db::RowView& row) {
+        FifoWalk::Balance& item = booked[row.integer(8)];
+        item.qty += row.number(2);
+        item.amount += row.number(3);
+    });
+    QJsonArray layers;
+    for (const FifoLayers::Layer& l : FifoLayers::worked(connection, QDate(current.year, current.month, 1), defaultStock != 0, booked))
+        layers.append(QJsonObject{{QStringLiteral("item"), l.item}, {QStringLiteral("layer"), l.layer},
+                                  {QStringLiteral("qty"), l.qty}, {QStringLiteral("amount"), l.amount}});
+    db::OperatorProof::callAll(connection, {{QStringLiteral("SELECT api.close_period(?, ?, CAST(? AS jsonb))"),
+                                             {current.year, current.month,
+                                              QString::fromUtf8(QJsonDocument(layers).toJson(QJsonDocument::Compact))}}});
+}
+
+// The reopen as the program writes it in a file.
+void writeReopen(db::Connection& connection, Period current)
+{
+    const Period previous = current.previous();
+    connection.execute(QStringLiteral("DELETE FROM tblStockBal WHERE fyear = ? AND fperiod = ? AND ftypeid = 1"), {current.year, current.month});
+    connection.execute(QStringLiteral("DELETE FROM tblStockBal WHERE fyear = ? AND fperiod = ? AND ftypeid = 2"), {previous.year, previous.month});
+    FifoLayers::remove(connection, QDate(current.year, current.month, 1));
+    setStoredPeriod(connection, previous);
 }
 
 Period periodOf(QDate date)
@@ -210,17 +265,13 @@ QString close(db::Connection& connection, Period current, qint64 defaultStock)
         return mismatch(current, QStringLiteral("结账"));
     if (!openBills(connection, current).isEmpty())
         return QStringLiteral("当前期间存在未审核的单据!不能结账\n请通过系统设置->本期未审核的单据来了解详细信息!");
-    const Period next = current.next();
-    if (hasRows(connection, current, 2) || hasRows(connection, next, 1))
+    if (hasRows(connection, current, 2) || hasRows(connection, current.next(), 1))
         return QStringLiteral("%1已经结账，不能重复结账!").arg(periodText(current));
 
-    writeClosingRows(connection, current, defaultStock);
-    FifoLayers::keep(connection, QDate(current.year, current.month, 1), defaultStock != 0);
-    connection.execute(QStringLiteral("INSERT INTO tblStockBal (fyear, fperiod, fqty, famount, famounttax, funitid, ftypeid, fstockid, fitemid) "
-                                      "SELECT ?, ?, fqty, famount, famounttax, funitid, 1, fstockid, fitemid FROM tblStockBal "
-                                      "WHERE fyear = ? AND fperiod = ? AND ftypeid = 2"),
-                       {next.year, next.month, current.year, current.month});
-    setStoredPeriod(connection, next);
+    if (db::OperatorProof::throughFunctions(connection))
+        closeThroughFunction(connection, current, defaultStock);
+    else
+        writeClose(connection, current, defaultStock);
     tx.commit();
     return {};
 }
@@ -239,10 +290,10 @@ QString reopen(db::Connection& connection, Period current, Period start)
     if (hasRows(connection, current, 1) && !hasRows(connection, previous, 2))
         return QStringLiteral("%1的期初数据来自账套结转，不能反结账!").arg(periodText(current));
 
-    connection.execute(QStringLiteral("DELETE FROM tblStockBal WHERE fyear = ? AND fperiod = ? AND ftypeid = 1"), {current.year, current.month});
-    connection.execute(QStringLiteral("DELETE FROM tblStockBal WHERE fyear = ? AND fperiod = ? AND ftypeid = 2"), {previous.year, previous.month});
-    FifoLayers::remove(connection, QDate(current.year, current.month, 1));
-    setStoredPeriod(connection, previous);
+    if (db::OperatorProof::throughFunctions(connection))
+        db::OperatorProof::callAll(connection, {{QStringLiteral("SELECT api.reopen_period(?, ?)"), {current.year, current.month}}});
+    else
+        writeReopen(connection, current);
     tx.commit();
     return {};
 }

@@ -34,7 +34,10 @@ struct OpenBill {
 QList<OpenBill> openBills(db::Connection& connection, Period period);
 
 // Each returns "" when committed, or the refusal to show (nothing written). A failing
-// statement throws db::DbError after everything is rolled back.
+// statement throws db::DbError after everything is rolled back. A server set the program
+// logged in to with its functions closes and reopens through them (api.close_period,
+// api.reopen_period), which check the operator's right and the same things again; their
+// refusal throws db::DbError as well.
 //
 // `current` is the session's period; the account set's own rows 4 and 5 must agree with it.
 // With a default warehouse (the set keeps all its kinds) what names none closes in it.

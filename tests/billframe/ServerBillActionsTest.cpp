@@ -7,9 +7,8 @@
 #include "common/stockbooks/InitialStock.h"
 #include "platform/db/DbError.h"
 #include "common/stockbooks/StockRebuild.h"
-#include "common/PasswordHash.h"
-#include "platform/db/server/OperatorProof.h"
 #include "tests/billframe/BillFixture.h"
+#include "tests/support/ClerkOperator.h"
 #include "tests/support/SetClerks.h"
 
 namespace {
@@ -22,25 +21,13 @@ protected:
         if (!onServer())
             GTEST_SKIP() << "a server set's functions";
         clerks = std::make_unique<testing_support::SetClerks>(setPath());
-        QString error;
-        asClerk = db::Connection::open(clerks->set(), &error);
-        ASSERT_TRUE(asClerk) << error.toStdString();
-        m_stored = password::hash(kPassword);
-        db().execute(QStringLiteral("INSERT INTO tblUser (fuserid, fusername, fpassword, fusertype) VALUES (?, '仓管员', ?, 0)"),
-                     {kStoreman, m_stored});
+        storeman = std::make_unique<testing_support::ClerkOperator>(db(), *clerks);
+        asClerk = storeman->connection();
     }
 
     // The storeman logs in on the clerk's connection with the rights numbered `rights` (the
     // template's ids: 11 A01, 12 A02).
-    void logInWith(const QList<int>& rights)
-    {
-        for (int right : rights)
-            db().execute(QStringLiteral("INSERT INTO tblUserPrivillenge (fuserid, fPrivillengeid) VALUES (?, ?)"), {kStoreman, right});
-        const QByteArray key = password::key(kPassword, password::saltOf(m_stored));
-        const db::Connection::Statement logIn = db::OperatorProof::logIn(kStoreman, key);
-        ASSERT_TRUE(db::OperatorProof::passed(asClerk->query(logIn.sql, logIn.params)));
-        db::OperatorProof::remember(*asClerk, kStoreman, key);
-    }
+    void logInWith(const QList<int>& rights) { storeman->logInWith(rights); }
 
     // The program passes the administrator as the one logged in: the server takes its own.
     ActionResult run(BillAction action, qint64 bill)
@@ -82,10 +69,9 @@ protected:
         return db().query(QStringLiteral("SELECT fstatus, fcancellation, fchecker FROM icstockbill WHERE finterid = ?"), {bill}).row(0);
     }
 
-    static constexpr int kStoreman = 70;
-    const QString kPassword = QStringLiteral("仓库2024");
-    QString m_stored;
+    static constexpr int kStoreman = testing_support::ClerkOperator::kId;
     std::unique_ptr<testing_support::SetClerks> clerks;
+    std::unique_ptr<testing_support::ClerkOperator> storeman;
     db::ConnectionPtr asClerk;
 };
 

@@ -32,39 +32,43 @@ protected:
     }
 
     // Back to the empty books of 2024/1, for the next case of a table.
-    void clear()
+    void clear() { clear(db()); }
+    static void clear(db::Connection& c)
     {
         for (const char* table : {"icstockbillentry", "icstockbill", "tblStockBal", "tblTimeStock", "tblFifoLayer"})
-            db().execute(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
-        setStoredPeriod(2024, 1);
+            c.execute(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+        setStoredPeriod(c, 2024, 1);
     }
 
-    void setStoredPeriod(int year, int month)
+    void setStoredPeriod(int year, int month) { setStoredPeriod(db(), year, month); }
+    static void setStoredPeriod(db::Connection& c, int year, int month)
     {
-        db().execute(QStringLiteral("UPDATE tblSystemInfo SET fvalue = ? WHERE ftypeid = 4"), {QString::number(year)});
-        db().execute(QStringLiteral("UPDATE tblSystemInfo SET fvalue = ? WHERE ftypeid = 5"), {QString::number(month)});
+        c.execute(QStringLiteral("UPDATE tblSystemInfo SET fvalue = ? WHERE ftypeid = 4"), {QString::number(year)});
+        c.execute(QStringLiteral("UPDATE tblSystemInfo SET fvalue = ? WHERE ftypeid = 5"), {QString::number(month)});
     }
 
-    void addInitial(qint64 item, double qty, double amount)
+    void addInitial(qint64 item, double qty, double amount) { addInitial(db(), item, qty, amount); }
+    static void addInitial(db::Connection& c, qint64 item, double qty, double amount)
     {
-        db().execute(QStringLiteral("INSERT INTO tblStockBal (fitemid, fqty, fprice, famount, fmemory) VALUES (?, ?, ?, ?, '')"),
-                     {item, qty, qty != 0 ? amount / qty : 0.0, amount});
+        c.execute(QStringLiteral("INSERT INTO tblStockBal (fitemid, fqty, fprice, famount, fmemory) VALUES (?, ?, ?, ?, '')"),
+                  {item, qty, qty != 0 ? amount / qty : 0.0, amount});
     }
 
-    qint64 addBill(const Bill& bill)
+    qint64 addBill(const Bill& bill) { return addBill(db(), bill); }
+    static qint64 addBill(db::Connection& c, const Bill& bill)
     {
-        const qint64 id = db().scalar(QStringLiteral("SELECT coalesce(max(finterid), 0) + 1 FROM icstockbill")).toLongLong();
-        db().execute(QStringLiteral("INSERT INTO icstockbill (finterid, fbillno, fdate, fyear, fperiod, ftrantype, fstatus, "
-                                    "fcancellation, frob, fOperator, fstockid1, fstockid2) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?, ?)"),
-                     {id, QStringLiteral("T%1").arg(id), bill.date.toString(Qt::ISODate), bill.date.year(), bill.date.month(),
-                      bill.kind, bill.status, bill.cancelled, bill.red, bill.warehouse, bill.toWarehouse});
+        const qint64 id = c.scalar(QStringLiteral("SELECT coalesce(max(finterid), 0) + 1 FROM icstockbill")).toLongLong();
+        c.execute(QStringLiteral("INSERT INTO icstockbill (finterid, fbillno, fdate, fyear, fperiod, ftrantype, fstatus, "
+                                 "fcancellation, frob, fOperator, fstockid1, fstockid2) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?, ?)"),
+                  {id, QStringLiteral("T%1").arg(id), bill.date.toString(Qt::ISODate), bill.date.year(), bill.date.month(),
+                   bill.kind, bill.status, bill.cancelled, bill.red, bill.warehouse, bill.toWarehouse});
         int entry = 0;
         for (const Line& l : bill.lines) {
             ++entry;
             const QVariant price = l.amount.isValid() && l.qty != 0 ? QVariant(l.amount.toDouble() / l.qty) : QVariant();
-            db().execute(QStringLiteral("INSERT INTO icstockbillentry (finterid, fentryid, forderid, fitemid, fqty, fPrice, famount, funitid) "
-                                        "VALUES (?, ?, ?, ?, ?, ?, ?, 3)"),
-                         {id, entry, entry, l.item, l.qty, price, l.amount});
+            c.execute(QStringLiteral("INSERT INTO icstockbillentry (finterid, fentryid, forderid, fitemid, fqty, fPrice, famount, funitid) "
+                                     "VALUES (?, ?, ?, ?, ?, ?, ?, 3)"),
+                      {id, entry, entry, l.item, l.qty, price, l.amount});
         }
         return id;
     }

@@ -1,0 +1,38 @@
+#include "tests/support/ClerkOperator.h"
+
+#include "common/PasswordHash.h"
+#include "platform/db/server/OperatorProof.h"
+#include "tests/support/SetClerks.h"
+
+#include <stdexcept>
+
+namespace testing_support {
+
+namespace {
+
+const QString kPassword = QStringLiteral("仓库2024");
+
+} // namespace
+
+ClerkOperator::ClerkOperator(db::Connection& owner, const SetClerks& clerks) : m_owner(owner), m_stored(password::hash(kPassword))
+{
+    QString error;
+    m_connection = db::Connection::open(clerks.set(), &error);
+    if (!m_connection)
+        throw std::runtime_error(error.toStdString());
+    m_owner.execute(QStringLiteral("INSERT INTO tblUser (fuserid, fusername, fpassword, fusertype) VALUES (?, '仓管员', ?, 0)"),
+                    {kId, m_stored});
+}
+
+void ClerkOperator::logInWith(const QList<int>& rights)
+{
+    for (int right : rights)
+        m_owner.execute(QStringLiteral("INSERT INTO tblUserPrivillenge (fuserid, fPrivillengeid) VALUES (?, ?)"), {kId, right});
+    const QByteArray key = password::key(kPassword, password::saltOf(m_stored));
+    const db::Connection::Statement logIn = db::OperatorProof::logIn(kId, key);
+    if (!db::OperatorProof::passed(m_connection->query(logIn.sql, logIn.params)))
+        throw std::runtime_error("the operator's log-in failed");
+    db::OperatorProof::remember(*m_connection, kId, key);
+}
+
+} // namespace testing_support

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/db/Connection.h"
+
+#include <QList>
+#include <QString>
+
+namespace testing_support {
+
+class SetClerks;
+
+// An operator of a server set, 仓管员 with a password of its own, added by the set's owner,
+// working on a connection of the set's clerks' role as a clerk's program does once logged in:
+// the password is proved to the set's functions, which then know the operator.
+class ClerkOperator {
+public:
+    static constexpr int kId = 70;
+
+    // `owner` is the set's connection as its owner.
+    ClerkOperator(db::Connection& owner, const SetClerks& clerks);
+
+    // The clerks' connection.
+    db::ConnectionPtr connection() const { return m_connection; }
+    // Gives the operator the rights numbered `rights` (the template's ids: 11 A01, 54 W04, …)
+    // and logs in on the clerks' connection. Throws std::runtime_error where the log-in fails.
+    void logInWith(const QList<int>& rights);
+
+private:
+    db::Connection& m_owner;
+    QString m_stored;
+    db::ConnectionPtr m_connection;
+};
+
+} // namespace testing_support

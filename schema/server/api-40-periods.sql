@@ -141,7 +141,8 @@ $$;
 -- `p_closed_year`/`p_closed_month`, whose closing rows are written: refused unless each item
 -- given was closed, its layers are numbered from 0 without a gap, hold no units below zero, and
 -- add up to the item's closing balance, its units to the places the books keep and its value
--- to the cent. How the units are split among the layers is the program's walk.
+-- to the cent. How the units are split among the layers is the program's walk. Runs with its
+-- caller's rights, as the helpers above do: only api.close_period, as the owner, writes through it.
 CREATE FUNCTION api.keep_layers(p_closed_year integer, p_closed_month integer, p_year integer, p_month integer, p_layers jsonb)
     RETURNS void
     LANGUAGE plpgsql VOLATILE SET search_path = pg_catalog, public, pg_temp

@@ -9,7 +9,6 @@
 #include "common/stockbooks/StockRebuild.h"
 #include "tests/billframe/BillFixture.h"
 #include "tests/support/ClerkOperator.h"
-#include "tests/support/SetClerks.h"
 
 namespace {
 
@@ -20,8 +19,7 @@ protected:
         BillFixture::SetUp();
         if (!onServer())
             GTEST_SKIP() << "a server set's functions";
-        clerks = std::make_unique<testing_support::SetClerks>(setPath());
-        storeman = std::make_unique<testing_support::ClerkOperator>(db(), *clerks);
+        storeman = std::make_unique<testing_support::ClerkOperator>(db(), setPath());
         asClerk = storeman->connection();
     }
 
@@ -70,7 +68,6 @@ protected:
     }
 
     static constexpr int kStoreman = testing_support::ClerkOperator::kId;
-    std::unique_ptr<testing_support::SetClerks> clerks;
     std::unique_ptr<testing_support::ClerkOperator> storeman;
     db::ConnectionPtr asClerk;
 };

@@ -7,7 +7,6 @@
 #include "platform/db/DbError.h"
 #include "tests/common/StockBooksFixture.h"
 #include "tests/support/ClerkOperator.h"
-#include "tests/support/SetClerks.h"
 
 #include <QFile>
 
@@ -33,11 +32,8 @@ protected:
         StockBooksFixture::SetUp();
         if (!onServer())
             GTEST_SKIP() << "a server set's functions";
-        clerks = std::make_unique<testing_support::SetClerks>(setPath());
-        // What the clerks' role will lose once every write goes through a function.
-        db().execute(QStringLiteral("REVOKE INSERT, UPDATE, DELETE, TRUNCATE ON tblstockbal, tblfifolayer, tblsysteminfo FROM \"%1\"")
-                         .arg(clerks->name()));
-        storeman = std::make_unique<testing_support::ClerkOperator>(db(), *clerks);
+        storeman = std::make_unique<testing_support::ClerkOperator>(db(), setPath());
+        storeman->mayOnlyRead({QStringLiteral("tblstockbal"), QStringLiteral("tblfifolayer"), QStringLiteral("tblsysteminfo")});
         asClerk = storeman->connection();
         const QString path = folder() + QStringLiteral("/file.qv");
         QFile::copy(testing_support::builtTemplatePath(), path);
@@ -112,7 +108,6 @@ protected:
         return {};
     }
 
-    std::unique_ptr<testing_support::SetClerks> clerks;
     std::unique_ptr<testing_support::ClerkOperator> storeman;
     db::ConnectionPtr asClerk;
     db::ConnectionPtr file;

@@ -2,7 +2,6 @@
 
 #include "common/PasswordHash.h"
 #include "platform/db/server/OperatorProof.h"
-#include "tests/support/SetClerks.h"
 
 #include <stdexcept>
 
@@ -14,14 +13,21 @@ const QString kPassword = QStringLiteral("仓库2024");
 
 } // namespace
 
-ClerkOperator::ClerkOperator(db::Connection& owner, const SetClerks& clerks) : m_owner(owner), m_stored(password::hash(kPassword))
+ClerkOperator::ClerkOperator(db::Connection& owner, const QString& set)
+    : m_owner(owner), m_clerks(set), m_stored(password::hash(kPassword))
 {
     QString error;
-    m_connection = db::Connection::open(clerks.set(), &error);
+    m_connection = db::Connection::open(m_clerks.set(), &error);
     if (!m_connection)
         throw std::runtime_error(error.toStdString());
     m_owner.execute(QStringLiteral("INSERT INTO tblUser (fuserid, fusername, fpassword, fusertype) VALUES (?, '仓管员', ?, 0)"),
                     {kId, m_stored});
+}
+
+void ClerkOperator::mayOnlyRead(const QStringList& tables)
+{
+    m_owner.execute(QStringLiteral("REVOKE INSERT, UPDATE, DELETE, TRUNCATE ON %1 FROM \"%2\"")
+                        .arg(tables.join(QStringLiteral(", ")), m_clerks.name()));
 }
 
 void ClerkOperator::logInWith(const QList<int>& rights)

@@ -68,12 +68,12 @@ protected:
         addBill(c, {1, QDate(2024, 2, 3), {{A, 4, 52}}, 1, 0, 0, kOther});
     }
 
-    // Every row a close or reopen writes.
+    // Every row a close or reopen writes, to the places the books keep.
     static QList<QList<QVariantList>> written(db::Connection& c)
     {
         QList<QList<QVariantList>> tables;
-        for (const char* sql : {"SELECT fitemid, round(fqty, 6), round(famount, 6), famounttax, ftypeid, fyear, fperiod, fstockid, funitid "
-                                "FROM tblStockBal ORDER BY coalesce(fyear, 0), coalesce(fperiod, 0), coalesce(ftypeid, 0), fitemid, "
+        for (const char* sql : {"SELECT fitemid, round(fqty, 6), round(famount, 6), round(famounttax, 6), ftypeid, fyear, fperiod, "
+                                "fstockid, funitid FROM tblStockBal ORDER BY coalesce(fyear, 0), coalesce(fperiod, 0), coalesce(ftypeid, 0), fitemid, "
                                 "coalesce(fstockid, 0), coalesce(funitid, 0)",
                                 "SELECT fyear, fperiod, fitemid, flayer, round(fqty, 6), round(famount, 6) FROM tblFifoLayer "
                                 "ORDER BY fyear, fperiod, fitemid, flayer",
@@ -163,6 +163,57 @@ TEST_F(ServerPeriodCloseTest, ClosingAndReopeningWriteWhatTheFilesSqlWrites)
         }
         EXPECT_EQ(asClerk->scalar(QStringLiteral("SELECT count(*) FROM tblStockBal WHERE fyear IS NOT NULL")).toInt(), 0) << what;
         EXPECT_EQ(asClerk->scalar(QStringLiteral("SELECT count(*) FROM tblFifoLayer")).toInt(), 0) << what;
+    }
+}
+
+// Every kind of line, red ones, a cancelled bill and a bill of no kind, with and without a
+// default warehouse: A ends January with 14 at 140, all at 10 a unit. In 原料仓 10 + 1 + 3 + 2 -
+// 5 + 2 (a red issue) + 1 (a red transfer) = 14 at 140, taxed 158.2; in the other 4 - 2 - 1 - 1
+// = 0. Without a default warehouse the receipt of 3 that names none stays apart: 3 at 30, 原料仓
+// 11 at 110.
+TEST_F(ServerPeriodCloseTest, EveryKindOfLineClosesAsInTheFile)
+{
+    storeman->logInWith({kW04, kW05});
+    struct Case {
+        const char* what;
+        int defaultStock;
+        QList<QVariantList> rows;   // warehouse, units, value, tax
+    };
+    const QList<Case> cases = {
+        {"原料仓 the default", kDefault, {{kDefault, 14.0, 140.0, 158.2}, {kOther, 0.0, 0.0, 0.0}}},
+        {"no default warehouse", 0, {{0, 3.0, 30.0, 33.9}, {kDefault, 11.0, 110.0, 124.3}, {kOther, 0.0, 0.0, 0.0}}},
+    };
+    for (const Case& c : cases) {
+        for (db::Connection* books : {&db(), file.get()}) {
+            clear(*books);
+            books->execute(QStringLiteral("DELETE FROM tblSystemInfo WHERE ftypeid = 47"));
+            if (c.defaultStock != 0)
+                books->execute(QStringLiteral("INSERT INTO tblSystemInfo (ftypeid, fvalue) VALUES (47, ?)"), {QString::number(c.defaultStock)});
+            const QDate day(2024, 1, 15);
+            addBill(*books, {1, day, {{A, 10, 100}}, 1, 0, 0, kDefault});
+            addBill(*books, {2, day, {{A, 4, 40}}, 1, 0, 0, kOther});
+            addBill(*books, {5, day, {{A, 1, 10}}, 1, 0, 0, kDefault});
+            addBill(*books, {5, day, {{A, -2, -20}}, 1, 0, 0, kOther});
+            addBill(*books, {6, day, {{A, 3, 30}}, 1, 0, 0, 0});
+            addBill(*books, {7, day, {{A, 2, 20}}, 1, 0, 0, kDefault});
+            addBill(*books, {4, day, {{A, 5, 50}}, 1, 0, 0, kDefault});
+            addBill(*books, {8, day, {{A, 1, 10}}, 1, 0, 0, kOther});
+            addBill(*books, {3, day, {{A, -2, -20}}, 1, 0, 1, kDefault});
+            addBill(*books, {9, day, {{A, -1, -10}}, 1, 0, 1, kDefault, kOther});
+            addBill(*books, {1, day, {{A, 100, 1000}}, 1, 1, 0, kDefault});
+            addBill(*books, {0, day, {{A, 7, 70}}, 1, 0, 0, kDefault});
+            books->execute(QStringLiteral("UPDATE icstockbillentry SET famountTax = famount * 1.13"));
+        }
+        ASSERT_EQ(PeriodClose::close(*asClerk, {2024, 1}, c.defaultStock), QString()) << c.what;
+        ASSERT_EQ(PeriodClose::close(*file, {2024, 1}, c.defaultStock), QString()) << c.what;
+        EXPECT_EQ(written(*asClerk), written(*file)) << c.what;
+        EXPECT_EQ(asClerk->query(QStringLiteral("SELECT coalesce(fstockid, 0), round(fqty, 6), round(famount, 6), round(famounttax, 6) "
+                                                "FROM tblStockBal WHERE ftypeid = 2 ORDER BY coalesce(fstockid, 0)")).rows(),
+                  c.rows)
+            << c.what;
+        ASSERT_EQ(PeriodClose::reopen(*asClerk, {2024, 2}, {2024, 1}), QString()) << c.what;
+        ASSERT_EQ(PeriodClose::reopen(*file, {2024, 2}, {2024, 1}), QString()) << c.what;
+        EXPECT_EQ(written(*asClerk), written(*file)) << c.what;
     }
 }
 

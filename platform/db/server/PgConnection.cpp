@@ -14,6 +14,7 @@
 #include "platform/db/server/ServerReconnect.h"
 #include "platform/db/server/ServerRoles.h"
 #include "platform/db/SetMark.h"
+#include "platform/db/ServerPlace.h"
 #include "platform/db/SetName.h"
 #include "platform/db/server/AnswerWait.h"
 #include "platform/db/server/PgPipeline.h"
@@ -98,15 +99,23 @@ std::nullptr_t refused(QString* error, const QString& text)
     return nullptr;
 }
 
-// How long a connection waits for the server to take it: the URI's own connect_timeout, or ours.
+// How long a connection waits for the servers its URI names to take it, each in turn: the URI's
+// own connect_timeout for each, or ours.
 int connectSeconds(const QString& uri)
 {
+    const int servers = int(SetName::serversOf(uri).size());
     bool given = false;
     const int own = SetName::optionOf(uri, QStringLiteral("connect_timeout")).toInt(&given);
     if (!given)
-        return ServerLimits::kReconnectSeconds;
+        return ServerLimits::connectSeconds(servers) * servers;
     // As libpq reads it: none is no limit, and less than 2 seconds is 2.
-    return own <= 0 ? std::numeric_limits<int>::max() / 1000 : std::max(own, 2);
+    return own <= 0 ? std::numeric_limits<int>::max() / 1000 : std::max(own, 2) * servers;
+}
+
+// The server a connection reached: the host of the URI's list that took it, and its port.
+QString serverOf(const PGconn* conn)
+{
+    return QString::fromUtf8(PQhost(conn)) + QLatin1Char(':') + QString::fromUtf8(PQport(conn));
 }
 
 QByteArray limitText(int seconds)
@@ -140,7 +149,7 @@ std::shared_ptr<Connection> PgConnection::open(const QString& uri, QString* erro
         {kLockWaitSeconds, kIdleInTransactionSeconds, ServerLimits::kReportSeconds, kProbeIdle, kProbeInterval, kProbes, kUnanswered});
     std::vector<const char*> keys = {"connect_timeout", "keepalives_idle", "keepalives_interval", "keepalives_count",
                                      "tcp_user_timeout", "application_name", "client_encoding", "dbname", "options"};
-    const QByteArray connect = QByteArray::number(ServerLimits::kReconnectSeconds);
+    const QByteArray connect = QByteArray::number(ServerLimits::connectSeconds(int(SetName::serversOf(uri).size())));
     std::vector<const char*> values = {connect.constData(), idle.constData(), interval.constData(), probes.constData(),
                                        unanswered.constData(), "Pelvan", "UTF8", name.constData(), settings.constData()};
     if (!password.isEmpty()) {
@@ -169,6 +178,7 @@ std::shared_ptr<Connection> PgConnection::open(const QString& uri, QString* erro
     // The server's notices are for its administrator, not for the operator's terminal.
     PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
     std::shared_ptr<PgConnection> connection(new PgConnection(conn, uri, mode));
+    ServerPlace::instance().reached(uri, serverOf(conn));
     try {
         if (!requiredTable.isEmpty() && !connection->tableExists(requiredTable)) {
             // A role without the use of the set's schema sees none of its tables.
@@ -272,6 +282,7 @@ void PgConnection::reconnect(int seconds)
             throw DbError(DbError::Kind::Disconnected, 0, text);
         throw DbError(ConnectRefusal::advice(filePath(), text, false));
     }
+    ServerPlace::instance().reached(filePath(), serverOf(m_conn));
     const QScopedValueRollback<bool> renewing(m_renewing, true);
     startSession();
     if (m_onRenewed)

@@ -6,10 +6,11 @@ namespace FunctionCall {
 
 db::Recordset run(db::Connection& c, const db::Connection::Statement& call)
 {
+    // Where the call opens the transaction, the commit goes with it.
     db::Transaction transaction(c);
-    db::Recordset answer = db::OperatorProof::callAll(c, {call}).value(0);
-    transaction.commit();
-    return answer;
+    return db::OperatorProof::callAll(c, {call}, [&transaction](const QList<db::Connection::Statement>& calls) {
+               return transaction.commitAfter(calls);
+           }).value(0);
 }
 
 QString arrayOf(const QStringList& values)

@@ -8,11 +8,9 @@
 #include "basedata/PickList.h"
 #include "basedata/SubTypeStore.h"
 #include "platform/db/DbError.h"
-#include "tests/support/AccountSetFixture.h"
-#include "tests/support/ClerkOperator.h"
+#include "tests/support/ClerkTwinFixture.h"
 #include "tests/support/ServerRefusal.h"
 
-#include <QFile>
 
 using basedata::ItemClass;
 using basedata::ItemRecord;
@@ -46,20 +44,9 @@ ItemRecord record(const QString& number, const QString& name, qint64 parentId = 
 basedata::ItemStore items(db::Connection& c, int classId) { return {c, *ItemClass::load(c, classId)}; }
 basedata::SubTypeStore entries(db::Connection& c) { return {c, *ItemClass::load(c, kOthers)}; }
 
-class ServerBasicDataTest : public testing_support::AccountSetFixture {
+class ServerBasicDataTest : public testing_support::ClerkTwinFixture {
 protected:
-    void SetUp() override
-    {
-        AccountSetFixture::SetUp();
-        if (!onServer())
-            GTEST_SKIP() << "a server set's functions";
-        storeman = std::make_unique<testing_support::ClerkOperator>(db(), setPath());
-        storeman->mayOnlyRead(kTables);
-        asClerk = storeman->connection();
-        const QString path = folder() + QStringLiteral("/file.qv");
-        QFile::copy(testing_support::builtTemplatePath(), path);
-        file = db::Connection::open(path);
-    }
+    ServerBasicDataTest() : ClerkTwinFixture(kTables) {}
 
     // Every row of the tables the basic data's writes reach, a line each, after its table's name.
     static std::string written(db::Connection& c)
@@ -79,9 +66,6 @@ protected:
     // What the server says to `sql` run as it stands on the clerk's connection.
     QString refusalOf(const QString& sql, const QVariantList& params = {}) { return testing_support::serverRefusal(*asClerk, sql, params); }
 
-    std::unique_ptr<testing_support::ClerkOperator> storeman;
-    db::ConnectionPtr asClerk;
-    db::ConnectionPtr file;
 };
 
 // One write of the basic data as a window makes it, on the set of `c`.
@@ -157,7 +141,7 @@ const QList<Write> kWrites = {
 
 TEST_F(ServerBasicDataTest, EachWriteWithTheRightStoresWhatTheFilesSqlStores)
 {
-    storeman->logInWith({kY20});
+    clerk->logInWith({kY20});
     ASSERT_EQ(written(*asClerk), written(*file));
     for (const Write& write : kWrites) {
         write.run(*asClerk);
@@ -170,7 +154,7 @@ TEST_F(ServerBasicDataTest, EachWriteWithTheRightStoresWhatTheFilesSqlStores)
 TEST_F(ServerBasicDataTest, EachWriteWithoutTheRightIsRefusedAndChangesNothing)
 {
     // What the writes refused below would change, made by a clerk with the right.
-    storeman->logInWith({kY20});
+    clerk->logInWith({kY20});
     for (const Write& write : kWrites.mid(0, 2))
         write.run(*asClerk);
     db().execute(QStringLiteral("DELETE FROM tblUserPrivillenge WHERE fuserid = ?"), {testing_support::ClerkOperator::kId});
@@ -193,7 +177,7 @@ TEST_F(ServerBasicDataTest, EachWriteWithoutTheRightIsRefusedAndChangesNothing)
 // column of the class's table.
 TEST_F(ServerBasicDataTest, TheServerChecksAgainWhatTheProgramChecks)
 {
-    storeman->logInWith({kY20});
+    clerk->logInWith({kY20});
     const qint64 stocked = asClerk->scalar(QStringLiteral("SELECT api.save_item(3, 0, 0, true, '0990', '库存件', '{}')")).toLongLong();
     db().execute(QStringLiteral("INSERT INTO tblStockBal (fitemid, fqty, famount) VALUES (?, 1, 1)"), {stocked});
     const auto before = written(*asClerk);

@@ -4,8 +4,8 @@
 #include "platform/db/Connection.h"
 #include "tests/support/AccountSetFixture.h"
 #include "tests/support/ClerkOperator.h"
+#include "tests/support/FileTwin.h"
 
-#include <QFile>
 
 namespace {
 
@@ -18,9 +18,7 @@ TEST_F(ServerPrintMarginsTest, AnOperatorWithoutRightsKeepsAReportsMarginsAsInAF
     testing_support::ClerkOperator clerk(db(), setPath());
     clerk.mayOnlyRead({QStringLiteral("tblprintinfo")});
     clerk.logInWith({});
-    const QString path = folder() + QStringLiteral("/file.qv");
-    QFile::copy(testing_support::builtTemplatePath(), path);
-    const db::ConnectionPtr file = db::Connection::open(path);
+    const db::ConnectionPtr file = testing_support::fileTwin(folder());
     const auto rows = [](db::Connection& c) {
         return c.query(QStringLiteral("SELECT ftypeid, fleft, fright, ftop, fbottom, fOrientation FROM tblPrintInfo ORDER BY ftypeid")).rows();
     };

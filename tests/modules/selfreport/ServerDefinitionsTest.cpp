@@ -5,10 +5,8 @@
 #include "modules/selfreport/ReportKeyStore.h"
 #include "modules/selfreport/SelfReportStore.h"
 #include "platform/db/DbError.h"
-#include "tests/support/AccountSetFixture.h"
-#include "tests/support/ClerkOperator.h"
+#include "tests/support/ClerkTwinFixture.h"
 
-#include <QFile>
 
 namespace {
 
@@ -67,20 +65,9 @@ const QList<Write> kWrites = {
      }},
 };
 
-class ServerDefinitionsTest : public testing_support::AccountSetFixture {
+class ServerDefinitionsTest : public testing_support::ClerkTwinFixture {
 protected:
-    void SetUp() override
-    {
-        AccountSetFixture::SetUp();
-        if (!onServer())
-            GTEST_SKIP() << "a server set's functions";
-        clerk = std::make_unique<testing_support::ClerkOperator>(db(), setPath());
-        clerk->mayOnlyRead({QStringLiteral("tblselfreport"), QStringLiteral("tblreportkey")});
-        asClerk = clerk->connection();
-        const QString path = folder() + QStringLiteral("/file.qv");
-        QFile::copy(testing_support::builtTemplatePath(), path);
-        file = db::Connection::open(path);
-    }
+    ServerDefinitionsTest() : ClerkTwinFixture({QStringLiteral("tblselfreport"), QStringLiteral("tblreportkey")}) {}
 
     static QList<QList<QVariantList>> written(db::Connection& c)
     {
@@ -89,9 +76,6 @@ protected:
                                        "ORDER BY noid")).rows()};
     }
 
-    std::unique_ptr<testing_support::ClerkOperator> clerk;
-    db::ConnectionPtr asClerk;
-    db::ConnectionPtr file;
 };
 
 TEST_F(ServerDefinitionsTest, EachWriteWithTheRightStoresWhatTheFilesSqlStores)

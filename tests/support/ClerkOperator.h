@@ -29,6 +29,9 @@ public:
     // Gives the operator the rights numbered `rights` (the template's ids: 11 A01, 54 W04, …)
     // and logs in on the clerks' connection. Throws std::runtime_error where the log-in fails.
     void logInWith(const QList<int>& rights);
+    // Logs the operator in on `other` too, another connection of the set's clerks (through a
+    // relay, say), as the program does on each session it opens. Throws as logInWith.
+    void logInOn(db::Connection& other) const;
 
 private:
     db::Connection& m_owner;

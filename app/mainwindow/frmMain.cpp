@@ -3,6 +3,7 @@
 #include "app/mainwindow/ExtraItemClasses.h"
 #include "app/mainwindow/HomePage.h"
 #include "app/mainwindow/MainCommands.h"
+#include "app/mainwindow/OwnersWork.h"
 #include "app/login/Startup.h"
 #include "app/mainwindow/frmNotice.h"
 #include "common/Session.h"
@@ -119,6 +120,8 @@ void frmMain::runCommand(const MainCommand& command)
         ui::prompts().message(QStringLiteral("您无此权限！请与系统管理员联系"), session().msgTitle, ui::Icon::Warning);
         return;
     }
+    if (command.ownersOnServer && !OwnersWork::mayRun(command.caption))
+        return;
     if (command.precheck && !command.precheck())
         return;
     if (!command.right.isEmpty() && !mdlMain::isHaveRight(command.right))

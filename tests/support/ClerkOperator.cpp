@@ -34,11 +34,16 @@ void ClerkOperator::logInWith(const QList<int>& rights)
 {
     for (int right : rights)
         m_owner.execute(QStringLiteral("INSERT INTO tblUserPrivillenge (fuserid, fPrivillengeid) VALUES (?, ?)"), {kId, right});
+    logInOn(*m_connection);
+}
+
+void ClerkOperator::logInOn(db::Connection& c) const
+{
     const QByteArray key = password::key(kPassword, password::saltOf(m_stored));
     const db::Connection::Statement logIn = db::OperatorProof::logIn(kId, key);
-    if (!db::OperatorProof::passed(m_connection->query(logIn.sql, logIn.params)))
+    if (!db::OperatorProof::passed(c.query(logIn.sql, logIn.params)))
         throw std::runtime_error("the operator's log-in failed");
-    db::OperatorProof::remember(*m_connection, kId, key);
+    db::OperatorProof::remember(c, kId, key);
 }
 
 } // namespace testing_support

@@ -29,6 +29,9 @@ public:
     // Gives the operator the rights numbered `rights` (the template's ids: 11 A01, 54 W04, …)
     // and logs in on the clerks' connection. Throws std::runtime_error where the log-in fails.
     void logInWith(const QList<int>& rights);
+    // Logs the operator in on `c`, another connection to the set as a clerk (one through a relay,
+    // say), whose sessions then work through the set's functions as the operator.
+    void logInOn(db::Connection& c) const;
 
 private:
     db::Connection& m_owner;

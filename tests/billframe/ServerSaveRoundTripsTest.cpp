@@ -1,0 +1,47 @@
+// The editor's save on a server set logged in through the set's functions, counted on the wire as
+// a clerk far from the server: a new bill and a change each go in one exchange, the call and the
+// commit together, where the program's SQL takes two.
+#include "billframe/store/BillSaver.h"
+#include "common/mdlMain.h"
+#include "tests/billframe/RelayedBillFixture.h"
+#include "tests/support/ClerkOperator.h"
+
+namespace {
+
+class ServerSaveRoundTripsTest : public RelayedBillFixture {
+protected:
+    long savedCounted(frmMainBill& editor)
+    {
+        const long before = clerk->relay().roundTrips();
+        editor.MenuSave_Click();
+        EXPECT_TRUE(editor.saveSucceeded()) << prompts.messages().join(u'|').toStdString();
+        return clerk->relay().roundTrips() - before;
+    }
+};
+
+TEST_F(ServerSaveRoundTripsTest, ASaveThroughTheFunctionsIsOneExchange)
+{
+    testing_support::ClerkOperator storeman(db(), setPath());
+    storeman.logInWith({11});
+    {
+        const mdlMain::DbScope scope(false);
+        ASSERT_TRUE(scope);
+        storeman.logInOn(*scope);
+    }
+    frmMainBill editor(state);
+    typeBill(editor);
+    EXPECT_EQ(savedCounted(editor), 1);
+    typeBill(editor);
+    EXPECT_EQ(savedCounted(editor), 1);
+    const qint64 last = db().scalar(QStringLiteral("SELECT max(finterid) FROM icstockbill")).toLongLong();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT fOperator FROM icstockbill WHERE finterid = ?"), {last}).toInt(),
+              testing_support::ClerkOperator::kId);
+
+    const mdlMain::DbScope scope(false);
+    ASSERT_TRUE(scope);
+    const long before = clerk->relay().roundTrips();
+    EXPECT_TRUE(BillSaver(*scope, layout()).updateBill(last, bill({{13, 3, 1, 1}}), context()).saved());
+    EXPECT_EQ(clerk->relay().roundTrips() - before, 1);
+}
+
+} // namespace

@@ -18,6 +18,8 @@ struct BillData;
 // Refusals come back in the result; database and conversion errors are thrown after the
 // rollback. A save the server undid where it met another program's is run again unseen; one
 // whose commit's answer was lost and could not be settled comes back unsettled, with its key.
+// On a server set logged in through the program's functions, the server's functions check,
+// number and write the bill instead, in one exchange with the commit.
 class BillSaver {
 public:
     // Its first save throws db::DbError when a field name of the layout is not a column of the

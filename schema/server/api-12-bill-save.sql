@@ -146,7 +146,8 @@ BEGIN
     LIMIT 1;
     IF unknown IS NOT NULL THEN
         RAISE EXCEPTION USING ERRCODE = '42703',
-            MESSAGE = format('服务器拒绝了这项操作：%s 中没有字段 %s。请在单据格式设计中改正这个字段后再保存。', p_table, unknown);
+            MESSAGE = format('服务器拒绝了这项操作：%s 中没有字段 %s。请在单据格式设计中改正这个字段后再保存。',
+                             (SELECT c.relname FROM pg_class AS c WHERE c.oid = p_table), unknown);
     END IF;
     SELECT coalesce(jsonb_object_agg(lower(g.key), g.value), '{}') INTO kept FROM jsonb_each(p_given) AS g
     WHERE lower(g.key) <> ALL (p_server);
@@ -314,6 +315,32 @@ AS $$
                  'frob', 'foperator', 'fchecker']
 $$;
 
+-- The head's values `p_head` of a bill of kind `p_kind`, as table_values keeps them, refused where
+-- a field its layout requires is empty (a lookup field chosen as none, a text field of spaces),
+-- or where a transfer's two warehouses are one.
+CREATE FUNCTION api.bill_head(p_kind integer, p_head jsonb) RETURNS jsonb
+    LANGUAGE plpgsql STABLE SET search_path = pg_catalog, public, pg_temp
+AS $$
+DECLARE
+    head jsonb := api.table_values('icstockbill', p_head, api.server_head_columns());
+    missing text;
+BEGIN
+    SELECT left(f.fcaption, length(f.fcaption) - 1) INTO missing FROM tblbillinfo AS f
+    WHERE f.ftypeid = p_kind AND f.fcannull = 0 AND coalesce(f.ffieldname, '') <> ''
+      AND CASE WHEN coalesce(f.fitemclassid, 0) <> 0 THEN coalesce(head ->> lower(f.ffieldname), '0') IN ('0', '')
+               ELSE btrim(coalesce(head ->> lower(f.ffieldname), ''), api.number_spaces()) = '' END
+    ORDER BY coalesce(f.fitemclassid, 0) = 0, f.findex LIMIT 1;
+    IF missing IS NOT NULL THEN
+        RAISE EXCEPTION USING ERRCODE = '23502', MESSAGE = format('服务器拒绝了这项操作：%s不能为空。请填写后再保存。', missing);
+    END IF;
+    IF coalesce(head ->> 'fstockid1', '0') NOT IN ('0', '') AND head ->> 'fstockid1' = head ->> 'fstockid2' THEN
+        RAISE EXCEPTION USING ERRCODE = '23514',
+            MESSAGE = '服务器拒绝了这项操作：调出和调入不能是同一个仓库。请另选一个仓库后再保存。';
+    END IF;
+    RETURN head;
+END
+$$;
+
 -- Saves a new bill of kind `p_kind` as the logged-in operator, who needs the kind's writing
 -- right: dated `p_date` (ISO), red where `p_red`, numbered `p_number` where the set's numbers are
 -- typed, with the head's values `p_head` and the lines `p_lines` (objects keyed by columns).
@@ -352,7 +379,7 @@ BEGIN
         RETURN NEXT;
         RETURN;
     END IF;
-    head := api.table_values('icstockbill', p_head, api.server_head_columns());
+    head := api.bill_head(p_kind, p_head);
     lines := api.bill_lines(unnumbered, p_lines, '[]', 1);
     IF typed IS NOT NULL AND api.number_carried(typed, NULL, 0) THEN
         reason := 6;
@@ -448,7 +475,7 @@ BEGIN
         RETURN NEXT;
         RETURN;
     END IF;
-    head := api.table_values('icstockbill', p_head, api.server_head_columns())
+    head := api.bill_head(bill.ftrantype, p_head)
             || jsonb_build_object('fdate', p_date, 'fbillno', coalesce(typed, bill.fbillno), 'foperator', who);
     lines := api.bill_lines(p_bill, p_lines, coalesce(p_entries, '[]'),
                             (SELECT coalesce(max(e.fentryid), 0) + 1 FROM icstockbillentry AS e WHERE e.finterid = p_bill));

@@ -14,6 +14,8 @@ namespace {
 constexpr int Inbound = 1, Outbound = 3, Count = 5, Transfer = 9;
 // The template's warehouses: 原料仓, the default, and 辅料仓.
 constexpr qint64 Raw = 52, Aux = 53;
+// The template's 生产部, which issues take goods to.
+constexpr qint64 Production = 54;
 
 class ServerBillSaveTest : public ServerClerkFixture {
 protected:
@@ -52,13 +54,13 @@ protected:
         return b;
     }
 
-    // How a program saves a bill of `kind`: the maker it names is the administrator, whom the
-    // server does not take.
-    static SaveContext contextOf(int kind, qint64 defaultStock, bool forbidsNegativeStock = false)
+    // How a program saves a bill of `kind`, naming the operator `maker` (on a server set the
+    // server takes the one logged in instead).
+    static SaveContext contextOf(int kind, qint64 defaultStock, bool forbidsNegativeStock = false, qint64 maker = 1)
     {
         SaveContext c;
         c.kind = kind;
-        c.userId = 1;
+        c.userId = maker;
         c.year = 2024;
         c.period = 5;
         c.stockSign = billkinds::of(kind).stockSign;
@@ -68,10 +70,10 @@ protected:
     }
 
     static SaveResult save(db::Connection& c, int kind, const BillData& bill, qint64 billId = 0, qint64 defaultStock = 0,
-                           bool forbidsNegativeStock = false)
+                           qint64 maker = 1)
     {
         BillSaver saver(c, BillLayout::read(c, kind));
-        const SaveContext context = contextOf(kind, defaultStock, forbidsNegativeStock);
+        const SaveContext context = contextOf(kind, defaultStock, false, maker);
         return billId == 0 ? saver.insertBill(bill, context) : saver.updateBill(billId, bill, context);
     }
 
@@ -138,19 +140,26 @@ TEST_F(ServerBillSaveTest, TheFunctionsWriteWhatTheFilesSqlWritesForTheSameBills
     };
     const QList<Step> steps = {
         {"a receipt into the default warehouse", Inbound, 0, {{"fsupplyid", 43}}, {{13, 2, 3}}},
-        {"an issue of two items", Outbound, 0, {}, {{13, 5, 0.02}, {14, 1, 0.05}}},
+        {"an issue of two items", Outbound, 0, {{"fdeptid", Production}}, {{13, 5, 0.02}, {14, 1, 0.05}}},
         {"a count in 辅料仓", Count, 0, {{"fstockid1", Aux}}, {{14, 1, 0.05}}},
         {"a red receipt", Inbound, 0, {{"fsupplyid", 43}}, {{13, 1, 3}}, true},
         {"a transfer to 辅料仓", Transfer, 0, {{"fstockid1", Raw}, {"fstockid2", Aux}}, {{13, 3, 0.02}}},
         {"the receipt changed: its line kept with 4, a line added", Inbound, 1, {{"fsupplyid", 43}}, {{13, 4, 3, 1}, {15, 1, 0.1}}},
-        {"the issue changed: from 辅料仓, 2 of one item", Outbound, 2, {{"fstockid1", Aux}}, {{13, 2, 0.02, 1}}},
+        {"the issue changed: from 辅料仓, 2 of one item", Outbound, 2, {{"fdeptid", Production}, {"fstockid1", Aux}},
+         {{13, 2, 0.02, 1}}},
     };
     QList<qint64> ids;
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
         const qint64 changed = step.changes == 0 ? 0 : ids.at(step.changes - 1);
-        const SaveResult onServer = save(*asClerk, step.kind, billOf(*asClerk, step.kind, step.head, step.lines, step.red), changed, Raw);
-        const SaveResult inFile = save(*file, step.kind, billOf(*file, step.kind, step.head, step.lines, step.red), changed, Raw);
+        // A changed bill shows its number.
+        const QString number = changed == 0 ? QString() : storedBillNo(changed);
+        BillData onScreen = billOf(*asClerk, step.kind, step.head, step.lines, step.red);
+        onScreen.numberText = number;
+        const SaveResult onServer = save(*asClerk, step.kind, onScreen, changed, Raw);
+        onScreen = billOf(*file, step.kind, step.head, step.lines, step.red);
+        onScreen.numberText = number;
+        const SaveResult inFile = save(*file, step.kind, onScreen, changed, Raw, kStoreman);
         ASSERT_TRUE(onServer.saved()) << (onServer.refusal ? onServer.refusal->text.toStdString() : "");
         ASSERT_TRUE(inFile.saved());
         EXPECT_EQ(std::tuple(onServer.billId, onServer.serial, onServer.billNo, onServer.entryIds),
@@ -188,14 +197,30 @@ TEST_F(ServerBillSaveTest, TheFunctionsWriteWhatTheFilesSqlWritesForTheSameBills
 // What the server refuses, each with its reason in the operator's words, writing nothing.
 TEST_F(ServerBillSaveTest, TheServerRefusesWhatTheOperatorOrTheBillMayNotDo)
 {
-    logInWith({11});
+    logInWith({11, 251});
     const BillData receipt = billOf(*asClerk, Inbound, {{"fsupplyid", 43}}, {{13, 2, 3}});
     const auto before = written(db());
 
-    EXPECT_EQ(refusalOf([&] { save(*asClerk, Outbound, billOf(*asClerk, Outbound, {}, {{13, 1, 0}})); }),
-              QStringLiteral("服务器拒绝了这项操作：操作员“仓管员”没有这项工作的权限（B01）。请管理员在“权限设置”中授予后再做。"));
-    EXPECT_EQ(refusalOf([&] { save(*asClerk, Inbound, billOf(*asClerk, Inbound, {}, {{99999, 1, 0}})); }),
-              QStringLiteral("服务器拒绝了这项操作：第1条明细的货品（内码 99999）在账套中不存在，可能已被删除。请重新选择这一行的货品后再保存。"));
+    const struct {
+        int kind;
+        QMap<QString, qint64> head;
+        qint64 item;
+        const char* refusal;
+    } refused[] = {
+        {Outbound, {{"fdeptid", Production}}, 13, "操作员“仓管员”没有这项工作的权限（B01）。请管理员在“权限设置”中授予后再做。"},
+        {Inbound, {{"fsupplyid", 43}}, 99999, "第1条明细的货品（内码 99999）在账套中不存在，可能已被删除。请重新选择这一行的货品后再保存。"},
+        {Inbound, {}, 13, "供应商不能为空。请填写后再保存。"},
+        {Transfer, {{"fstockid1", Raw}, {"fstockid2", Raw}}, 13, "调出和调入不能是同一个仓库。请另选一个仓库后再保存。"},
+    };
+    for (const auto& r : refused) {
+        // The program checks the two warehouses itself, by their ids as typed: "052" passes it, as
+        // another client's call would, and names 52 all the same.
+        BillData bill = billOf(*asClerk, r.kind, r.head, {{r.item, 1, 0}});
+        if (r.kind == Transfer)
+            bill.lookupIds[1] = QStringLiteral("052");
+        EXPECT_EQ(refusalOf([&] { save(*asClerk, r.kind, bill); }),
+                  QStringLiteral("服务器拒绝了这项操作：") + QString::fromUtf8(r.refusal));
+    }
     // Bill 1, a receipt, is checked.
     const SaveResult checked = save(*asClerk, Inbound, receipt, 1);
     ASSERT_TRUE(checked.refusal);
@@ -223,7 +248,7 @@ TEST_F(ServerBillSaveTest, NegativeStockIsRefusedOrAskedAboutAsTheSetSays)
 {
     logInWith({21});
     const double stock = stockOf(13);
-    const BillData issue = billOf(*asClerk, Outbound, {}, {{13, stock + 5, 0}});
+    const BillData issue = billOf(*asClerk, Outbound, {{"fdeptid", Production}}, {{13, stock + 5, 0}});
     BillSaver saver(*asClerk, BillLayout::read(*asClerk, Outbound));
     const auto before = written(db());
 

@@ -29,10 +29,13 @@ TEST_F(ServerSaveRoundTripsTest, ASaveThroughTheFunctionsIsOneExchange)
         storeman.logInOn(*scope);
     }
     frmMainBill editor(state);
+    // The first save prepares its statements and proves the operator to the session.
     typeBill(editor);
-    EXPECT_EQ(savedCounted(editor), 1);
-    typeBill(editor);
-    EXPECT_EQ(savedCounted(editor), 1);
+    savedCounted(editor);
+    for (int bill = 0; bill < 2; ++bill) {
+        typeBill(editor);
+        EXPECT_EQ(savedCounted(editor), 1) << bill;
+    }
     const qint64 last = db().scalar(QStringLiteral("SELECT max(finterid) FROM icstockbill")).toLongLong();
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT fOperator FROM icstockbill WHERE finterid = ?"), {last}).toInt(),
               testing_support::ClerkOperator::kId);

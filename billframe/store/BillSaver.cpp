@@ -102,6 +102,19 @@ QVariant lookupValue(const QString& shown, const QString& id)
     return cellconv::changeToNumber(id);
 }
 
+// Why a bill is not saved, as the operator reads it, whoever finds it: the program or the server.
+BillRefusal unreadable()
+{
+    return BillRefusal{QStringLiteral("数据读取错误!"), MessageKind::Critical};
+}
+const QString kChecked = QStringLiteral("该单据已经审核,不能修改,操作不成功");
+const QString kCancelled = QStringLiteral("该单据已经作废,不能修改,操作不成功！");
+const QString kNewNumberTaken = QStringLiteral("单据编号不能重复!");
+BillRefusal changedNumberTaken()
+{
+    return BillRefusal{QStringLiteral("编号不能重复!"), MessageKind::Critical};
+}
+
 QString repeatedNumber(const QString& billNo)
 {
     return QStringLiteral("单据编号%1已被使用。编号前缀中没有“序号”，编不出新的编号，请在“单据编号管理”中给前缀加上“序号”后再保存。")
@@ -374,7 +387,7 @@ SaveResult BillSaver::insertOnce(const BillData& bill, const SaveContext& contex
     // and number, which are thus taken last.
     db::Transaction tx(m_db, context.typedNumbers ? db::Connection::Writing::Alone : db::Connection::Writing::Alongside);
     if (context.typedNumbers && billnumbering::inUse(m_db, bill.numberText, std::nullopt))
-        return SaveResult{BillRefusal{QStringLiteral("单据编号不能重复!")}};
+        return SaveResult{BillRefusal{kNewNumberTaken}};
 
     // Until it has its id, the bill's lines and their stock movement stand under an id of their
     // own that no stored bill has and no other save takes at the same time.
@@ -519,16 +532,16 @@ SaveResult BillSaver::confirmed(const std::function<SaveResult(const SaveContext
 std::optional<BillRefusal> BillSaver::refuseChange(qint64 billId, const BillData& bill, const SaveContext& context)
 {
     if (context.typedNumbers && billnumbering::inUse(m_db, bill.numberText, std::nullopt, billId))
-        return BillRefusal{QStringLiteral("编号不能重复!"), MessageKind::Critical};
+        return changedNumberTaken();
 
     const db::Recordset rs = m_db.query(
         QStringLiteral("SELECT fstatus, fcancellation FROM icstockbill WHERE finterid = ?"), {billId});
     if (rs.recordCount() == 0)
-        return BillRefusal{QStringLiteral("数据读取错误!"), MessageKind::Critical};
+        return unreadable();
     if (rs.integer(QStringLiteral("fstatus")) != 0)
-        return BillRefusal{QStringLiteral("该单据已经审核,不能修改,操作不成功")};
+        return BillRefusal{kChecked};
     if (rs.integer(QStringLiteral("fcancellation")) != 0)
-        return BillRefusal{QStringLiteral("该单据已经作废,不能修改,操作不成功！")};
+        return BillRefusal{kCancelled};
     return std::nullopt;
 }
 
@@ -637,8 +650,8 @@ SaveResult BillSaver::fromAnswer(const db::Recordset& answer, const SaveContext&
                 result.entryIds << id.toInt();
         }
         return result;
-    case Checked: return SaveResult{BillRefusal{QStringLiteral("该单据已经审核,不能修改,操作不成功")}};
-    case Cancelled: return SaveResult{BillRefusal{QStringLiteral("该单据已经作废,不能修改,操作不成功！")}};
+    case Checked: return SaveResult{BillRefusal{kChecked}};
+    case Cancelled: return SaveResult{BillRefusal{kCancelled}};
     case ClosedPeriod: return SaveResult{BillRefusal{PeriodClose::billRefusalOf(row.at(5).toString())}};
     case NegativeRefused:
         return SaveResult{.refusal = BillRefusal{QString(), MessageKind::None}, .shortages = shortagesAnswered(answer)};
@@ -647,10 +660,9 @@ SaveResult BillSaver::fromAnswer(const db::Recordset& answer, const SaveContext&
         return SaveResult{.refusal = BillRefusal{QString(), MessageKind::None},
                           .question = context.check(m_db, 0, shortagesAnswered(answer))};
     case NumberTaken:
-        return SaveResult{newBill ? BillRefusal{QStringLiteral("单据编号不能重复!")}
-                                  : BillRefusal{QStringLiteral("编号不能重复!"), MessageKind::Critical}};
+        return SaveResult{newBill ? BillRefusal{kNewNumberTaken} : changedNumberTaken()};
     case NumberRepeats: return SaveResult{BillRefusal{repeatedNumber(row.at(3).toString())}};
-    default: return SaveResult{BillRefusal{QStringLiteral("数据读取错误!"), MessageKind::Critical}};
+    default: return SaveResult{unreadable()};
     }
 }
 

@@ -164,8 +164,9 @@ $$;
 
 -- The lines `p_lines` (an array of objects keyed by columns) as bill `p_bill` stores them, in
 -- their order, each with its id from `p_entries` where that is above 0, else the next from
--- `p_next`. Refused where a line names goods the set does not have.
-CREATE FUNCTION api.bill_lines(p_bill bigint, p_lines jsonb, p_entries jsonb, p_next integer) RETURNS jsonb
+-- `p_next`. Refused where a line names goods the set does not have, or, in a bill of kind
+-- `p_kind` other than a count, gives a quantity of none or 0.
+CREATE FUNCTION api.bill_lines(p_bill bigint, p_kind integer, p_lines jsonb, p_entries jsonb, p_next integer) RETURNS jsonb
     LANGUAGE plpgsql STABLE SET search_path = pg_catalog, public, pg_temp
 AS $$
 DECLARE
@@ -186,6 +187,10 @@ BEGIN
             RAISE EXCEPTION USING ERRCODE = '23503',
                 MESSAGE = format('服务器拒绝了这项操作：第%s条明细的货品（内码 %s）在账套中不存在，可能已被删除。请重新选择这一行的货品后再保存。',
                                  line.place, coalesce(goods, ''));
+        END IF;
+        IF p_kind <> 5 AND values_of -> 'fqty' IS NOT NULL AND coalesce(values_of ->> 'fqty', '') ~ '^[-+]?0*[.]?0*([eE].*)?$' THEN
+            RAISE EXCEPTION USING ERRCODE = '23514',
+                MESSAGE = format('服务器拒绝了这项操作：第%s条明细的数量不能为空或为零。请填写数量后再保存。', line.place);
         END IF;
         entry := CASE WHEN coalesce(p_entries ->> (line.place::integer - 1), '') ~ '^[0-9]{1,9}$'
                       THEN (p_entries ->> (line.place::integer - 1))::integer ELSE 0 END;
@@ -316,8 +321,8 @@ AS $$
 $$;
 
 -- The head's values `p_head` of a bill of kind `p_kind`, as table_values keeps them, refused where
--- a field its layout requires is empty (a lookup field chosen as none, a text field of spaces),
--- or where a transfer's two warehouses are one.
+-- a text field its layout requires is empty or spaces, or where a transfer's two warehouses are
+-- one. (A lookup field is required of what the operator typed in it, which the program checks.)
 CREATE FUNCTION api.bill_head(p_kind integer, p_head jsonb) RETURNS jsonb
     LANGUAGE plpgsql STABLE SET search_path = pg_catalog, public, pg_temp
 AS $$
@@ -326,10 +331,9 @@ DECLARE
     missing text;
 BEGIN
     SELECT left(f.fcaption, length(f.fcaption) - 1) INTO missing FROM tblbillinfo AS f
-    WHERE f.ftypeid = p_kind AND f.fcannull = 0 AND coalesce(f.ffieldname, '') <> ''
-      AND CASE WHEN coalesce(f.fitemclassid, 0) <> 0 THEN coalesce(head ->> lower(f.ffieldname), '0') IN ('0', '')
-               ELSE btrim(coalesce(head ->> lower(f.ffieldname), ''), api.number_spaces()) = '' END
-    ORDER BY coalesce(f.fitemclassid, 0) = 0, f.findex LIMIT 1;
+    WHERE f.ftypeid = p_kind AND f.fcannull = 0 AND coalesce(f.ffieldname, '') <> '' AND coalesce(f.fitemclassid, 0) = 0
+      AND btrim(coalesce(head ->> lower(f.ffieldname), ''), api.number_spaces()) = ''
+    ORDER BY f.findex LIMIT 1;
     IF missing IS NOT NULL THEN
         RAISE EXCEPTION USING ERRCODE = '23502', MESSAGE = format('服务器拒绝了这项操作：%s不能为空。请填写后再保存。', missing);
     END IF;
@@ -380,7 +384,7 @@ BEGIN
         RETURN;
     END IF;
     head := api.bill_head(p_kind, p_head);
-    lines := api.bill_lines(unnumbered, p_lines, '[]', 1);
+    lines := api.bill_lines(unnumbered, p_kind, p_lines, '[]', 1);
     IF typed IS NOT NULL AND api.number_carried(typed, NULL, 0) THEN
         reason := 6;
         RETURN NEXT;
@@ -477,7 +481,7 @@ BEGIN
     END IF;
     head := api.bill_head(bill.ftrantype, p_head)
             || jsonb_build_object('fdate', p_date, 'fbillno', coalesce(typed, bill.fbillno), 'foperator', who);
-    lines := api.bill_lines(p_bill, p_lines, coalesce(p_entries, '[]'),
+    lines := api.bill_lines(p_bill, bill.ftrantype, p_lines, coalesce(p_entries, '[]'),
                             (SELECT coalesce(max(e.fentryid), 0) + 1 FROM icstockbillentry AS e WHERE e.finterid = p_bill));
     -- What returning the old lines takes, from the company's stock and from each place.
     SELECT coalesce(array_agg(o.fitemid), '{}') AS items, coalesce(array_agg(o.qty), '{}') AS taken INTO given

@@ -205,19 +205,25 @@ TEST_F(ServerBillSaveTest, TheServerRefusesWhatTheOperatorOrTheBillMayNotDo)
         int kind;
         QMap<QString, qint64> head;
         qint64 item;
+        double qty;
+        const char* note;
         const char* refusal;
     } refused[] = {
-        {Outbound, {{"fdeptid", Production}}, 13, "操作员“仓管员”没有这项工作的权限（B01）。请管理员在“权限设置”中授予后再做。"},
-        {Inbound, {{"fsupplyid", 43}}, 99999, "第1条明细的货品（内码 99999）在账套中不存在，可能已被删除。请重新选择这一行的货品后再保存。"},
-        {Inbound, {}, 13, "供应商不能为空。请填写后再保存。"},
-        {Transfer, {{"fstockid1", Raw}, {"fstockid2", Raw}}, 13, "调出和调入不能是同一个仓库。请另选一个仓库后再保存。"},
+        {Outbound, {{"fdeptid", Production}}, 13, 1, "备注", "操作员“仓管员”没有这项工作的权限（B01）。请管理员在“权限设置”中授予后再做。"},
+        {Inbound, {{"fsupplyid", 43}}, 99999, 1, "备注", "第1条明细的货品（内码 99999）在账套中不存在，可能已被删除。请重新选择这一行的货品后再保存。"},
+        {Inbound, {{"fsupplyid", 43}}, 13, 0, "备注", "第1条明细的数量不能为空或为零。请填写数量后再保存。"},
+        {Inbound, {{"fsupplyid", 43}}, 13, 1, " ", "备注不能为空。请填写后再保存。"},
+        {Transfer, {{"fstockid1", Raw}, {"fstockid2", Raw}}, 13, 1, "备注", "调出和调入不能是同一个仓库。请另选一个仓库后再保存。"},
     };
+    // The receipt's note made a field to fill in; the bill below leaves it empty.
+    db().execute(QStringLiteral("UPDATE tblBillInfo SET fcannull = 0 WHERE ftypeid = 1 AND ffieldname = 'fnote'"));
     for (const auto& r : refused) {
         // The program checks the two warehouses itself, by their ids as typed: "052" passes it, as
         // another client's call would, and names 52 all the same.
-        BillData bill = billOf(*asClerk, r.kind, r.head, {{r.item, 1, 0}});
+        BillData bill = billOf(*asClerk, r.kind, r.head, {{r.item, r.qty, 0}});
         if (r.kind == Transfer)
             bill.lookupIds[1] = QStringLiteral("052");
+        bill.fieldTexts.fill(QString::fromUtf8(r.note));
         EXPECT_EQ(refusalOf([&] { save(*asClerk, r.kind, bill); }),
                   QStringLiteral("服务器拒绝了这项操作：") + QString::fromUtf8(r.refusal));
     }

@@ -28,13 +28,13 @@ TEST_F(ServerSaveRoundTripsTest, ASaveThroughTheFunctionsIsOneExchange)
         ASSERT_TRUE(scope);
         storeman.logInOn(*scope);
     }
-    frmMainBill editor(state);
     // The first save prepares its statements and proves the operator to the session.
-    typeBill(editor);
-    savedCounted(editor);
-    for (int bill = 0; bill < 2; ++bill) {
+    for (const long expected : {0L, 1L, 1L}) {
+        frmMainBill editor(state);
         typeBill(editor);
-        EXPECT_EQ(savedCounted(editor), 1) << bill;
+        const long trips = savedCounted(editor);
+        if (expected != 0)
+            EXPECT_EQ(trips, expected);
     }
     const qint64 last = db().scalar(QStringLiteral("SELECT max(finterid) FROM icstockbill")).toLongLong();
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT fOperator FROM icstockbill WHERE finterid = ?"), {last}).toInt(),

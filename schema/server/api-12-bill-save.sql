@@ -5,11 +5,13 @@
 
 -- The characters the program takes off either end of a bill number.
 CREATE FUNCTION api.number_spaces() RETURNS text
-    LANGUAGE sql IMMUTABLE SET search_path = pg_catalog, pg_temp
+    LANGUAGE plpgsql IMMUTABLE SET search_path = pg_catalog, pg_temp
 AS $$
-    SELECT string_agg(chr(c), '' ORDER BY c)
-    FROM unnest(ARRAY[9, 10, 11, 12, 13, 32, 133, 160, 5760, 8232, 8233, 8239, 8287, 12288]
-                || ARRAY(SELECT generate_series(8192, 8202))) AS c
+BEGIN
+    RETURN chr(9) || chr(10) || chr(11) || chr(12) || chr(13) || chr(32) || chr(133) || chr(160) || chr(5760)
+           || chr(8192) || chr(8193) || chr(8194) || chr(8195) || chr(8196) || chr(8197) || chr(8198) || chr(8199)
+           || chr(8200) || chr(8201) || chr(8202) || chr(8232) || chr(8233) || chr(8239) || chr(8287) || chr(12288);
+END
 $$;
 
 -- Whether two bill numbers are one: equal without regard to ASCII case.
@@ -20,14 +22,18 @@ AS $$
          = translate(p_b, 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz')
 $$;
 
--- Whether a stored bill other than `p_except` carries the number `p_number`, spaces at either end
--- of the stored one aside: a bill of kind `p_kind`, or of any kind where it is NULL. Each range
--- is a look through the case-blind index on the number: the number followed by a space, or a
--- number that begins with one.
+-- Whether a stored bill other than `p_except` carries the number `p_number` (api.same_number),
+-- spaces at either end of the stored one aside: a bill of kind `p_kind`, or of any kind where it
+-- is NULL. Each range is a look through the case-blind index on the number: the number followed
+-- by a space, or a number that begins with one.
 CREATE FUNCTION api.number_carried(p_number text, p_kind integer, p_except bigint) RETURNS boolean
-    LANGUAGE sql STABLE SET search_path = pg_catalog, public, pg_temp
+    LANGUAGE plpgsql STABLE SET search_path = pg_catalog, public, pg_temp
 AS $$
-    SELECT EXISTS (
+DECLARE
+    spaces text := api.number_spaces();
+    folded text := translate(p_number, 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz');
+BEGIN
+    RETURN EXISTS (
         SELECT 1 FROM icstockbill AS b
         WHERE ((b.fbillno COLLATE public.nocase >= p_number AND b.fbillno COLLATE public.nocase < p_number || '!')
                OR (b.fbillno COLLATE public.nocase >= p_number || chr(133) AND b.fbillno COLLATE public.nocase < p_number || chr(161))
@@ -35,8 +41,9 @@ AS $$
                OR (b.fbillno COLLATE public.nocase < '!')
                OR (b.fbillno COLLATE public.nocase >= chr(133) AND b.fbillno COLLATE public.nocase < chr(161))
                OR (b.fbillno COLLATE public.nocase >= chr(5760) AND b.fbillno COLLATE public.nocase < chr(12289)))
-          AND api.same_number(btrim(b.fbillno, api.number_spaces()), p_number)
-          AND (p_kind IS NULL OR b.ftrantype + 0 = p_kind) AND b.finterid <> p_except)
+          AND translate(btrim(b.fbillno, spaces), 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz') = folded
+          AND (p_kind IS NULL OR b.ftrantype + 0 = p_kind) AND b.finterid <> p_except);
+END
 $$;
 
 -- The numbering pattern `p_pattern` with the date applied: 月, 日, then 年 with `p_digits` digits.
@@ -55,9 +62,11 @@ $$;
 
 -- The dated pattern `p_dated` with the running number `p_n` in it, zeros before it up to `p_width`.
 CREATE FUNCTION api.numbered(p_dated text, p_n bigint, p_width integer) RETURNS text
-    LANGUAGE sql IMMUTABLE SET search_path = pg_catalog, pg_temp
+    LANGUAGE plpgsql IMMUTABLE SET search_path = pg_catalog, pg_temp
 AS $$
-    SELECT replace(p_dated, '序号', CASE WHEN length(p_n::text) >= p_width THEN p_n::text ELSE lpad(p_n::text, p_width, '0') END)
+BEGIN
+    RETURN replace(p_dated, '序号', CASE WHEN length(p_n::text) >= p_width THEN p_n::text ELSE lpad(p_n::text, p_width, '0') END);
+END
 $$;
 
 -- Takes the running number and the number of a new bill of kind `p_kind` dated `p_date`, as the
@@ -66,8 +75,8 @@ $$;
 -- the first freed number (where `p_reuse`) no stored bill carries, else the first after the
 -- counter no stored bill carries. Moves the counter and drops the freed entries passed over and
 -- taken. `repeats` where a pattern without 序号 gives a number a stored bill carries: then
--- nothing is written. `p_except` is the new bill's own row.
-CREATE FUNCTION api.take_number(p_kind integer, p_date date, p_typed text, p_reuse boolean, p_except bigint)
+-- nothing is written.
+CREATE FUNCTION api.take_number(p_kind integer, p_date date, p_typed text, p_reuse boolean)
     RETURNS TABLE (serial text, billno text, repeats boolean)
     LANGUAGE plpgsql VOLATILE SET search_path = pg_catalog, public, pg_temp
 AS $$
@@ -93,7 +102,7 @@ BEGIN
         WHERE api.same_number(api.numbered(dated, f, numbering.width), p_typed) ORDER BY place LIMIT 1;
     ELSIF p_reuse THEN
         FOREACH n IN ARRAY freed LOOP
-            IF NOT api.number_carried(api.numbered(dated, n, numbering.width), p_kind, p_except) THEN
+            IF NOT api.number_carried(api.numbered(dated, n, numbering.width), p_kind, 0) THEN
                 taken := n;
                 EXIT;
             END IF;
@@ -104,14 +113,14 @@ BEGIN
     IF taken IS NULL THEN
         n := numbering.counter + 1;
         LOOP
-            WHILE position('序号' IN dated) > 0 AND api.number_carried(api.numbered(dated, n, numbering.width), p_kind, p_except) LOOP
+            WHILE position('序号' IN dated) > 0 AND api.number_carried(api.numbered(dated, n, numbering.width), p_kind, 0) LOOP
                 n := n + 1;
             END LOOP;
             EXIT WHEN p_typed IS NULL OR NOT n = ANY (freed);
             n := n + 1;
         END LOOP;
         repeats := p_typed IS NULL AND position('序号' IN dated) = 0
-                   AND api.number_carried(api.numbered(dated, n, numbering.width), p_kind, p_except);
+                   AND api.number_carried(api.numbered(dated, n, numbering.width), p_kind, 0);
     ELSE
         n := taken;
     END IF;
@@ -127,39 +136,48 @@ BEGIN
 END
 $$;
 
--- The values `p_given` (an object keyed by column names) of columns of table `p_table`, keyed by
--- the columns' own names, without those named in `p_server`, which the server sets. Refused where
--- a name is no column of the table.
-CREATE FUNCTION api.table_values(p_table regclass, p_given jsonb, p_server text[]) RETURNS jsonb
+-- Refuses the names `p_names` where one is no column of table `p_table`, naming it.
+CREATE FUNCTION api.check_columns(p_table regclass, p_names text[]) RETURNS void
     LANGUAGE plpgsql STABLE SET search_path = pg_catalog, pg_temp
 AS $$
 DECLARE
     unknown text;
-    kept jsonb;
 BEGIN
-    IF jsonb_typeof(p_given) IS DISTINCT FROM 'object' THEN
-        RAISE EXCEPTION USING ERRCODE = '22023', MESSAGE = '服务器拒绝了这项操作：单据的内容不完整。请重新打开单据后再保存。';
-    END IF;
-    SELECT g.key INTO unknown FROM jsonb_each(p_given) AS g
+    SELECT n INTO unknown FROM unnest(p_names) AS n
     WHERE NOT EXISTS (SELECT 1 FROM pg_attribute AS a
-                      WHERE a.attrelid = p_table AND a.attnum > 0 AND NOT a.attisdropped AND a.attname = lower(g.key))
+                      WHERE a.attrelid = p_table AND a.attnum > 0 AND NOT a.attisdropped AND a.attname = lower(n))
     LIMIT 1;
     IF unknown IS NOT NULL THEN
         RAISE EXCEPTION USING ERRCODE = '42703',
             MESSAGE = format('服务器拒绝了这项操作：%s 中没有字段 %s。请在单据格式设计中改正这个字段后再保存。',
                              (SELECT c.relname FROM pg_class AS c WHERE c.oid = p_table), unknown);
     END IF;
-    SELECT coalesce(jsonb_object_agg(lower(g.key), g.value), '{}') INTO kept FROM jsonb_each(p_given) AS g
-    WHERE lower(g.key) <> ALL (p_server);
-    RETURN kept;
+END
+$$;
+
+-- The values `p_given` (an object keyed by column names) of columns of table `p_table`, keyed by
+-- the columns' own names, without those named in `p_server`, which the server sets. Refused where
+-- a name is no column of the table.
+CREATE FUNCTION api.table_values(p_table regclass, p_given jsonb, p_server text[]) RETURNS jsonb
+    LANGUAGE plpgsql STABLE SET search_path = pg_catalog, pg_temp
+AS $$
+BEGIN
+    IF jsonb_typeof(p_given) IS DISTINCT FROM 'object' THEN
+        RAISE EXCEPTION USING ERRCODE = '22023', MESSAGE = '服务器拒绝了这项操作：单据的内容不完整。请重新打开单据后再保存。';
+    END IF;
+    PERFORM api.check_columns(p_table, ARRAY(SELECT jsonb_object_keys(p_given)));
+    RETURN (SELECT coalesce(jsonb_object_agg(lower(g.key), g.value), '{}') FROM jsonb_each(p_given) AS g
+            WHERE lower(g.key) <> ALL (p_server));
 END
 $$;
 
 -- The columns of `p_row` (as table_values keeps them), each as an identifier, joined by commas.
 CREATE FUNCTION api.column_list(p_row jsonb) RETURNS text
-    LANGUAGE sql IMMUTABLE SET search_path = pg_catalog, pg_temp
+    LANGUAGE plpgsql IMMUTABLE SET search_path = pg_catalog, pg_temp
 AS $$
-    SELECT string_agg(quote_ident(k), ',' ORDER BY k) FROM jsonb_object_keys(p_row) AS k
+BEGIN
+    RETURN (SELECT string_agg(quote_ident(k), ',' ORDER BY k) FROM jsonb_object_keys(p_row) AS k);
+END
 $$;
 
 -- The lines `p_lines` (an array of objects keyed by columns) as bill `p_bill` stores them, in
@@ -170,36 +188,43 @@ CREATE FUNCTION api.bill_lines(p_bill bigint, p_kind integer, p_lines jsonb, p_e
     LANGUAGE plpgsql STABLE SET search_path = pg_catalog, public, pg_temp
 AS $$
 DECLARE
-    kept jsonb := '[]';
-    line record;
-    entry integer;
-    next_entry integer := p_next;
-    values_of jsonb;
-    goods text;
+    kept jsonb;
+    bad record;
 BEGIN
-    IF jsonb_typeof(p_lines) IS DISTINCT FROM 'array' OR jsonb_array_length(p_lines) = 0 THEN
+    IF jsonb_typeof(p_lines) IS DISTINCT FROM 'array' OR jsonb_array_length(p_lines) = 0
+       OR EXISTS (SELECT 1 FROM jsonb_array_elements(p_lines) AS l WHERE jsonb_typeof(l) <> 'object') THEN
         RAISE EXCEPTION USING ERRCODE = '22023', MESSAGE = '服务器拒绝了这项操作：单据没有明细。请录入明细后再保存。';
     END IF;
-    FOR line IN SELECT l.value, l.place FROM jsonb_array_elements(p_lines) WITH ORDINALITY AS l(value, place) ORDER BY l.place LOOP
-        values_of := api.table_values('icstockbillentry', line.value, ARRAY['finterid', 'forderid', 'fentryid']);
-        goods := values_of ->> 'fitemid';
-        IF goods IS NULL OR goods !~ '^[0-9]{1,9}$' OR NOT EXISTS (SELECT 1 FROM icitem AS i WHERE i.fitemid = goods::integer) THEN
-            RAISE EXCEPTION USING ERRCODE = '23503',
-                MESSAGE = format('服务器拒绝了这项操作：第%s条明细的货品（内码 %s）在账套中不存在，可能已被删除。请重新选择这一行的货品后再保存。',
-                                 line.place, coalesce(goods, ''));
-        END IF;
-        IF p_kind <> 5 AND values_of -> 'fqty' IS NOT NULL AND coalesce(values_of ->> 'fqty', '') ~ '^[-+]?0*[.]?0*([eE].*)?$' THEN
-            RAISE EXCEPTION USING ERRCODE = '23514',
-                MESSAGE = format('服务器拒绝了这项操作：第%s条明细的数量不能为空或为零。请填写数量后再保存。', line.place);
-        END IF;
-        entry := CASE WHEN coalesce(p_entries ->> (line.place::integer - 1), '') ~ '^[0-9]{1,9}$'
-                      THEN (p_entries ->> (line.place::integer - 1))::integer ELSE 0 END;
-        IF entry <= 0 THEN
-            entry := next_entry;
-            next_entry := next_entry + 1;
-        END IF;
-        kept := kept || jsonb_build_array(values_of || jsonb_build_object('finterid', p_bill, 'forderid', line.place, 'fentryid', entry));
-    END LOOP;
+    PERFORM api.check_columns('icstockbillentry', ARRAY(SELECT DISTINCT jsonb_object_keys(l) FROM jsonb_array_elements(p_lines) AS l));
+    SELECT jsonb_agg(k.kept || jsonb_build_object('finterid', p_bill, 'forderid', k.place,
+                                                  'fentryid', CASE WHEN k.given > 0 THEN k.given ELSE p_next + k.earlier END)
+                     ORDER BY k.place) INTO kept
+    FROM (SELECT g.place, g.kept, g.given, count(*) FILTER (WHERE g.given <= 0) OVER (ORDER BY g.place ROWS BETWEEN UNBOUNDED PRECEDING AND 1 PRECEDING)
+                 AS earlier
+          FROM (SELECT l.place,
+                       (SELECT coalesce(jsonb_object_agg(lower(e.key), e.value), '{}') FROM jsonb_each(l.value) AS e
+                        WHERE lower(e.key) NOT IN ('finterid', 'forderid', 'fentryid')) AS kept,
+                       CASE WHEN coalesce(p_entries ->> (l.place::integer - 1), '') ~ '^[0-9]{1,9}$'
+                            THEN (p_entries ->> (l.place::integer - 1))::integer ELSE 0 END AS given
+                FROM jsonb_array_elements(p_lines) WITH ORDINALITY AS l(value, place)) AS g) AS k;
+    -- Each line's goods looked up by their id, one line at a time.
+    SELECT l.place, l.value ->> 'fitemid' AS goods, i.found IS NULL AS unknown INTO bad
+    FROM jsonb_array_elements(kept) WITH ORDINALITY AS l(value, place)
+    LEFT JOIN LATERAL (SELECT true AS found FROM icitem AS c
+                       WHERE c.fitemid = CASE WHEN l.value ->> 'fitemid' ~ '^[0-9]{1,9}$' THEN (l.value ->> 'fitemid')::integer END
+                       LIMIT 1) AS i ON true
+    WHERE i.found IS NULL
+       OR (p_kind <> 5 AND l.value -> 'fqty' IS NOT NULL AND coalesce(l.value ->> 'fqty', '') ~ '^[-+]?0*[.]?0*([eE].*)?$')
+    ORDER BY l.place LIMIT 1;
+    IF bad.unknown THEN
+        RAISE EXCEPTION USING ERRCODE = '23503',
+            MESSAGE = format('服务器拒绝了这项操作：第%s条明细的货品（内码 %s）在账套中不存在，可能已被删除。请重新选择这一行的货品后再保存。',
+                             bad.place, coalesce(bad.goods, ''));
+    END IF;
+    IF bad.place IS NOT NULL THEN
+        RAISE EXCEPTION USING ERRCODE = '23514',
+            MESSAGE = format('服务器拒绝了这项操作：第%s条明细的数量不能为空或为零。请填写数量后再保存。', bad.place);
+    END IF;
     RETURN kept;
 END
 $$;
@@ -230,11 +255,13 @@ CREATE FUNCTION api.save_shortages(p_bill bigint, p_sign integer, p_default bigi
                                    p_place_items integer[], p_places bigint[], p_place_taken double precision[])
     RETURNS TABLE (fitemid integer, fnumber text, fname text, fmodel text, funit text, ftaken double precision,
                    fqty double precision, fplace text, lowered boolean)
-    LANGUAGE sql STABLE SET search_path = pg_catalog, public, pg_temp
+    LANGUAGE plpgsql STABLE SET search_path = pg_catalog, public, pg_temp
 AS $$
+BEGIN
+    RETURN QUERY
     SELECT r.fitemid, r.fnumber, r.fname, r.fmodel, r.funit, r.taken, r.fqty, r.place, r.lowered FROM (
-        SELECT s.fitemid, coalesce(c.fnumber, '') AS fnumber, coalesce(c.fname, '') AS fname, coalesce(c.fmodel, '') AS fmodel,
-               coalesce(c.funit, '') AS funit, public.round(t.qty, 6) AS taken, s.fqty, NULL::text AS place,
+        SELECT s.fitemid, coalesce(c.fnumber, '')::text AS fnumber, coalesce(c.fname, '')::text AS fname,
+               coalesce(c.fmodel, '')::text AS fmodel, coalesce(c.funit, '')::text AS funit, public.round(t.qty, 6) AS taken, s.fqty, NULL::text AS place,
                public.round(t.qty, 6) > 0 AS lowered, 0 AS warehouses, ''::text AS placenumber
         FROM (SELECT u.fitemid, public.total(u.qty) AS qty
               FROM (SELECT e.fitemid, public.round(-p_sign * public.total(e.fqty), 6) AS qty
@@ -245,8 +272,9 @@ AS $$
         JOIN tbltimestock AS s ON s.fitemid = t.fitemid LEFT JOIN icitem AS c ON c.fitemid = s.fitemid
         WHERE public.round(s.fqty, 6) < 0 AND (NOT p_refusing OR public.round(t.qty, 6) > 0)
         UNION ALL
-        SELECT p.fitemid, coalesce(c.fnumber, ''), coalesce(c.fname, ''), coalesce(c.fmodel, ''), coalesce(c.funit, ''),
-               public.round(t.qty, 6), p.fqty, coalesce(w.fname, ''), true, 1, coalesce(w.fnumber, '')
+        SELECT p.fitemid, coalesce(c.fnumber, '')::text, coalesce(c.fname, '')::text, coalesce(c.fmodel, '')::text,
+               coalesce(c.funit, '')::text, public.round(t.qty, 6), p.fqty, coalesce(w.fname, '')::text, true, 1,
+               coalesce(w.fnumber, '')::text
         FROM (SELECT u.fitemid, u.fstockid, public.total(u.qty) AS qty
               FROM (SELECT m.fitemid, m.fstockid, -m.fqty AS qty FROM api.bill_places(p_bill, p_default) AS m
                     UNION ALL
@@ -255,7 +283,8 @@ AS $$
         JOIN tblwarehousestock AS p ON p.fitemid = t.fitemid AND p.fstockid = t.fstockid
         LEFT JOIN icitem AS c ON c.fitemid = p.fitemid LEFT JOIN tblstock AS w ON w.fitemid = p.fstockid
         WHERE public.round(p.fqty, 6) < 0 AND public.round(t.qty, 6) > 0) AS r
-    ORDER BY r.warehouses, r.fnumber, r.fitemid, r.placenumber
+    ORDER BY r.warehouses, r.fnumber, r.fitemid, r.placenumber;
+END
 $$;
 
 -- The refusal or question about stock below zero after bill `p_bill` was written: where the set
@@ -268,18 +297,33 @@ CREATE FUNCTION api.stock_refusal(p_bill bigint, p_sign integer, p_default bigin
     RETURNS TABLE (reason integer, finterid bigint, fbillnumber text, fbillno text, fentryids text, closed text,
                    fitemid integer, fnumber text, fname text, fmodel text, funit text, ftaken double precision,
                    fqty double precision, fplace text)
-    LANGUAGE sql STABLE SET search_path = pg_catalog, public, pg_temp
+    LANGUAGE plpgsql STABLE SET search_path = pg_catalog, public, pg_temp
 AS $$
-    WITH refusing AS (SELECT api.parameter(42) = 1 AS forbids),
-    short AS (SELECT s.*
-              FROM refusing, ROWS FROM (api.save_shortages(p_bill, p_sign, p_default, refusing.forbids, p_items, p_taken,
-                                                           p_place_items, p_places, p_place_taken))
-                             WITH ORDINALITY AS s(fitemid, fnumber, fname, fmodel, funit, ftaken, fqty, fplace, lowered, place)
-              WHERE refusing.forbids OR p_ask > 0)
-    SELECT CASE WHEN refusing.forbids THEN 4 ELSE 5 END, NULL::bigint, NULL::text, NULL::text, NULL::text, NULL::text, s.fitemid, s.fnumber, s.fname, s.fmodel, s.funit, s.ftaken, s.fqty, s.fplace
-    FROM short AS s, refusing
-    WHERE refusing.forbids OR p_ask = 2 OR EXISTS (SELECT 1 FROM short AS l WHERE l.lowered)
-    ORDER BY s.place
+DECLARE
+    forbids boolean := api.parameter(42) = 1;
+BEGIN
+    IF NOT forbids AND p_ask = 0 THEN
+        RETURN;
+    END IF;
+    -- Only what the save takes out can take stock below zero: an issue's or a transfer's lines, a
+    -- receipt's red ones, and what returning a changed bill's old lines took.
+    IF (forbids OR p_ask = 1)
+       AND NOT EXISTS (SELECT 1 FROM icstockbillentry AS e JOIN icstockbill AS h ON h.finterid = e.finterid
+                       WHERE e.finterid = p_bill AND CASE WHEN h.ftrantype = 9 THEN e.fqty ELSE -p_sign * e.fqty END > 0)
+       AND NOT EXISTS (SELECT 1 FROM unnest(p_taken || p_place_taken) AS t(q) WHERE t.q > 0) THEN
+        RETURN;
+    END IF;
+    RETURN QUERY
+    WITH short AS (SELECT s.*
+                   FROM ROWS FROM (api.save_shortages(p_bill, p_sign, p_default, forbids, p_items, p_taken,
+                                                      p_place_items, p_places, p_place_taken))
+                        WITH ORDINALITY AS s(fitemid, fnumber, fname, fmodel, funit, ftaken, fqty, fplace, lowered, place))
+    SELECT CASE WHEN forbids THEN 4 ELSE 5 END, NULL::bigint, NULL::text, NULL::text, NULL::text, NULL::text,
+           s.fitemid, s.fnumber, s.fname, s.fmodel, s.funit, s.ftaken, s.fqty, s.fplace
+    FROM short AS s
+    WHERE forbids OR p_ask = 2 OR EXISTS (SELECT 1 FROM short AS l WHERE l.lowered)
+    ORDER BY s.place;
+END
 $$;
 
 -- Refuses a bill date that is no date, and answers it.
@@ -367,13 +411,8 @@ DECLARE
     typed text := api.typed_number(p_number);
     default_stock bigint := api.parameter(47);
     sign integer := api.kind_sign(p_kind);
-    -- Until it has its id the bill stands under one that no stored bill has and no other
-    -- session takes: its lines and stock are written beside other saves, and only its id and
-    -- number are taken in turn.
-    unnumbered bigint := -1 - pg_backend_pid();
     head jsonb;
     lines jsonb;
-    entries text;
     number record;
     id bigint;
 BEGIN
@@ -384,45 +423,44 @@ BEGIN
         RETURN;
     END IF;
     head := api.bill_head(p_kind, p_head);
-    lines := api.bill_lines(unnumbered, p_kind, p_lines, '[]', 1);
+    lines := api.bill_lines(0, p_kind, p_lines, '[]', 1);
     IF typed IS NOT NULL AND api.number_carried(typed, NULL, 0) THEN
         reason := 6;
         RETURN NEXT;
         RETURN;
     END IF;
+    -- The turn new bills take their ids and numbers in, held to the commit: the work after it is
+    -- the server's alone, with nothing waiting on the network.
+    PERFORM pg_advisory_xact_lock(88396541616495);
+    SELECT * INTO number FROM api.take_number(p_kind, dated, typed, api.parameter(19) = 1);
+    IF number.repeats THEN
+        reason := 7;
+        fbillno := number.billno;
+        RETURN NEXT;
+        RETURN;
+    END IF;
     BEGIN
-        head := head || jsonb_build_object('finterid', unnumbered, 'fbillno', '', 'fdate', p_date, 'fyear', api.parameter(4),
-                                           'fperiod', api.parameter(5), 'ftrantype', p_kind, 'fstatus', 0, 'fcancellation', 0,
-                                           'frob', CASE WHEN p_red THEN 1 ELSE 0 END, 'foperator', who);
-        EXECUTE format('INSERT INTO icstockbill (%1$s) SELECT %1$s FROM jsonb_populate_record(NULL::icstockbill, $1)',
-                       api.column_list(head))
-        USING head;
-        entries := api.write_lines(lines);
-        PERFORM api.post_bill(unnumbered, sign, 1, default_stock);
-        DELETE FROM tbltimestock AS s WHERE s.fqty = 0 AND s.famount = 0
-            AND s.fitemid IN (SELECT e.fitemid FROM icstockbillentry AS e WHERE e.finterid = unnumbered);
-        RETURN QUERY SELECT * FROM api.stock_refusal(unnumbered, sign, default_stock, p_ask, '{}', '{}', '{}', '{}', '{}');
-        IF FOUND THEN
-            -- Undoes the writes and keeps the rows to answer with.
-            RAISE EXCEPTION USING ERRCODE = 'P0004';
-        END IF;
-
-        -- The turn new bills take their ids and numbers in, held to the commit.
-        PERFORM pg_advisory_xact_lock(88396541616495);
         UPDATE tblmaxnum AS m SET fmaxnum = m.fmaxnum + 1 WHERE m.ftablename = 'ICStockBill' RETURNING m.fmaxnum INTO id;
         IF id IS NULL THEN
             id := 1;
             INSERT INTO tblmaxnum (ftablename, fmaxnum) VALUES ('ICStockBill', id);
         END IF;
-        SELECT * INTO number FROM api.take_number(p_kind, dated, typed, api.parameter(19) = 1, unnumbered);
-        IF number.repeats THEN
-            reason := 7;
-            fbillno := number.billno;
-            RETURN NEXT;
+        head := head || jsonb_build_object('finterid', id, 'fbillnumber', number.serial, 'fbillno', number.billno, 'fdate', p_date,
+                                           'fyear', api.parameter(4), 'fperiod', api.parameter(5), 'ftrantype', p_kind,
+                                           'fstatus', 0, 'fcancellation', 0, 'frob', CASE WHEN p_red THEN 1 ELSE 0 END,
+                                           'foperator', who);
+        EXECUTE format('INSERT INTO icstockbill (%1$s) SELECT %1$s FROM jsonb_populate_record(NULL::icstockbill, $1)',
+                       api.column_list(head))
+        USING head;
+        fentryids := api.write_lines((SELECT jsonb_agg(l || jsonb_build_object('finterid', id)) FROM jsonb_array_elements(lines) AS l));
+        PERFORM api.post_bill(id, sign, 1, default_stock);
+        DELETE FROM tbltimestock AS s WHERE s.fqty = 0 AND s.famount = 0
+            AND s.fitemid IN (SELECT e.fitemid FROM icstockbillentry AS e WHERE e.finterid = id);
+        RETURN QUERY SELECT * FROM api.stock_refusal(id, sign, default_stock, p_ask, '{}', '{}', '{}', '{}', '{}');
+        IF FOUND THEN
+            -- Undoes the writes, the numbering's too, and keeps the rows to answer with.
             RAISE EXCEPTION USING ERRCODE = 'P0004';
         END IF;
-        UPDATE icstockbill AS b SET finterid = id, fbillnumber = number.serial, fbillno = number.billno WHERE b.finterid = unnumbered;
-        UPDATE icstockbillentry AS e SET finterid = id WHERE e.finterid = unnumbered;
         IF p_key <> '' THEN
             INSERT INTO tblwritekey (fkey, fbill) VALUES (p_key, id) ON CONFLICT (fkey) DO UPDATE SET fbill = excluded.fbill;
         END IF;
@@ -433,7 +471,6 @@ BEGIN
     finterid := id;
     fbillnumber := number.serial;
     fbillno := number.billno;
-    fentryids := entries;
     RETURN NEXT;
 END
 $$;

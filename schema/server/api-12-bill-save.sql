@@ -432,14 +432,14 @@ BEGIN
     -- The turn new bills take their ids and numbers in, held to the commit: the work after it is
     -- the server's alone, with nothing waiting on the network.
     PERFORM pg_advisory_xact_lock(88396541616495);
-    SELECT * INTO number FROM api.take_number(p_kind, dated, typed, api.parameter(19) = 1);
-    IF number.repeats THEN
-        reason := 7;
-        fbillno := number.billno;
-        RETURN NEXT;
-        RETURN;
-    END IF;
     BEGIN
+        SELECT * INTO number FROM api.take_number(p_kind, dated, typed, api.parameter(19) = 1);
+        IF number.repeats THEN
+            reason := 7;
+            fbillno := number.billno;
+            RETURN NEXT;
+            RETURN;
+        END IF;
         UPDATE tblmaxnum AS m SET fmaxnum = m.fmaxnum + 1 WHERE m.ftablename = 'ICStockBill' RETURNING m.fmaxnum INTO id;
         IF id IS NULL THEN
             id := 1;

@@ -8,14 +8,20 @@
 
 namespace {
 
+// The connection the program works on, which the save takes: the first one made through the
+// relay. (The next bill's number after a save may be read on another meanwhile.)
+constexpr int WorkConnection = 0;
+
 class ServerSaveRoundTripsTest : public RelayedBillFixture {
 protected:
+    long trips() const { return clerk->relay().roundTripsOn(WorkConnection); }
+
     long savedCounted(frmMainBill& editor)
     {
-        const long before = clerk->relay().roundTrips();
+        const long before = trips();
         editor.MenuSave_Click();
         EXPECT_TRUE(editor.saveSucceeded()) << prompts.messages().join(u'|').toStdString();
-        return clerk->relay().roundTrips() - before;
+        return trips() - before;
     }
 };
 
@@ -42,9 +48,9 @@ TEST_F(ServerSaveRoundTripsTest, ASaveThroughTheFunctionsIsOneExchange)
 
     const mdlMain::DbScope scope(false);
     ASSERT_TRUE(scope);
-    const long before = clerk->relay().roundTrips();
+    const long before = trips();
     EXPECT_TRUE(BillSaver(*scope, layout()).updateBill(last, bill({{13, 3, 1, 1}}), context()).saved());
-    EXPECT_EQ(clerk->relay().roundTrips() - before, 1);
+    EXPECT_EQ(trips() - before, 1);
 }
 
 } // namespace

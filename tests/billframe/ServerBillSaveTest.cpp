@@ -325,4 +325,24 @@ TEST_F(ServerBillSaveTest, TheServerSetsTheStatusTheCheckerAndTheMakerItself)
     EXPECT_TRUE(unknown.contains(QStringLiteral("服务器拒绝了这项操作：icstockbill 中没有字段 fpassword"))) << unknown.toStdString();
 }
 
+// Fields an operator added to the bill tables (a layout's own) are written as the caller sends
+// them, head and lines alike, by the columns' names in any case.
+TEST_F(ServerBillSaveTest, FieldsAddedToTheBillTablesAreWritten)
+{
+    logInWith({11});
+    db().execute(QStringLiteral("ALTER TABLE icstockbill ADD COLUMN fhead1 TEXT DEFAULT ''"));
+    db().execute(QStringLiteral("ALTER TABLE icstockbillentry ADD COLUMN fline1 REAL DEFAULT 0"));
+    db::Transaction tx(*asClerk);
+    const db::Recordset saved = asClerk->query(
+        QStringLiteral("SELECT reason, finterid FROM api.save_bill(1, '2024-05-14', false, '', "
+                       "CAST('{\"fsupplyid\": 43, \"FHead1\": \"批号A\"}' AS jsonb), "
+                       "CAST('[{\"fitemid\": 13, \"fqty\": 1, \"fLine1\": 2.5}, {\"fitemid\": 14, \"fqty\": 2, \"FLINE1\": 0}]' AS jsonb), '', 0)"));
+    tx.commit();
+    ASSERT_EQ(saved.row(0).value(0).toInt(), 0);
+    const qint64 bill = saved.row(0).value(1).toLongLong();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT fhead1 FROM icstockbill WHERE finterid = ?"), {bill}).toString(), QStringLiteral("批号A"));
+    EXPECT_EQ(db().query(QStringLiteral("SELECT fitemid, fline1 FROM icstockbillentry WHERE finterid = ? ORDER BY forderid"), {bill}).rows(),
+              QList<QVariantList>({{13, 2.5}, {14, 0.0}}));
+}
+
 } // namespace

@@ -13,6 +13,21 @@ BEGIN
 END
 $$;
 
+-- The logged-in operator, where an administrator: the work of the program's 自定义 menu, named
+-- `p_work` in the refusal; refused where not.
+CREATE FUNCTION api.administrator_for(p_work text) RETURNS integer
+    LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
+AS $$
+DECLARE
+    who integer := api.operator();
+BEGIN
+    IF NOT EXISTS (SELECT 1 FROM tbluser AS u WHERE u.fuserid = who AND u.fusertype = 1) THEN
+        PERFORM api.basic_data_refusal(format('只有系统管理员可以%s。请以系统管理员登陆后再做。', p_work));
+    END IF;
+    RETURN who;
+END
+$$;
+
 -- The next id of the rows of `p_table`, as the set's counters (tblMaxNum) give them.
 CREATE FUNCTION api.next_id(p_table text) RETURNS bigint
     LANGUAGE sql VOLATILE SET search_path = pg_catalog, public, pg_temp

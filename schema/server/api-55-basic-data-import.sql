@@ -1,5 +1,5 @@
 -- The import of basic data from a sheet (基础数据导入导出), as the program imports it in a file
--- (BasicDataImport): administrators' work. The program reads each row's values and sends the
+-- (BasicDataImport): administrators' work, as the program's 自定义 menu is. The program reads each row's values and sends the
 -- rows a batch at a time; the server stores each row whole or not at all, and answers with the
 -- rows it refused and why.
 
@@ -113,7 +113,7 @@ CREATE FUNCTION api.import_basic_data(p_class integer, p_overwrite boolean, p_ro
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
 AS $$
 DECLARE
-    who integer := api.operator_with('Y20');
+    who integer := api.administrator_for('导入基础资料');
     class_table regclass;
     r jsonb;
     id bigint;
@@ -122,9 +122,6 @@ DECLARE
     refused jsonb := '[]'::jsonb;
     stock jsonb := '{}'::jsonb;
 BEGIN
-    IF NOT EXISTS (SELECT 1 FROM tbluser AS u WHERE u.fuserid = who AND u.fusertype = 1) THEN
-        PERFORM api.basic_data_refusal('只有系统管理员可以导入基础资料。请以系统管理员登陆后再做。');
-    END IF;
     IF EXISTS (SELECT 1 FROM jsonb_array_elements(p_rows) AS x WHERE NOT (x->>'category')::boolean) THEN
         class_table := api.item_class_table(p_class);
     END IF;

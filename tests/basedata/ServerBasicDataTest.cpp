@@ -3,6 +3,7 @@
 // check the right Y20. With it each write stores what the same write stores in a file; without
 // it each is refused and the set stays as it was. Called as they stand, the functions check
 // again what the program checks.
+#include "basedata/ClassSetup.h"
 #include "basedata/CustomerPriceList.h"
 #include "basedata/ItemStore.h"
 #include "basedata/PickList.h"
@@ -211,6 +212,54 @@ TEST_F(ServerBasicDataTest, TheServerChecksAgainWhatTheProgramChecks)
         EXPECT_EQ(refusalOf(c.sql, c.params), refusal(c.refused)) << c.params.value(3).toString().toStdString();
         EXPECT_EQ(written(*asClerk), before) << c.refused;
     }
+}
+
+// A class the owner added, with fields of each kind, and goods with the spare fields the owner
+// named: the clerk's items fill the columns the owner's fields made, in both engines alike.
+TEST_F(ServerBasicDataTest, TheOwnersClassesAndFieldsTakeTheClerksValuesAsInAFile)
+{
+    using Kind = basedata::ClassField::Kind;
+    int machines = 0;
+    for (db::Connection* c : {&db(), file.get()}) {
+        basedata::ClassSetup setup(*c);
+        machines = setup.addClass(QStringLiteral("设备"), QStringLiteral("0"));
+        setup.addField(machines, QStringLiteral("品牌"), Kind::Text, 0, false);
+        setup.addField(machines, QStringLiteral("功率"), Kind::Number, 0, true);
+        setup.addField(machines, QStringLiteral("购入日期"), Kind::Date, 0, false);
+        setup.addField(machines, QStringLiteral("使用部门"), Kind::Item, 5, false);
+        setup.addField(ItemClass::Goods, QStringLiteral("产地"), Kind::Text, 0, false);
+        setup.addField(ItemClass::Goods, QStringLiteral("重量"), Kind::Number, 0, false);
+    }
+    clerk->logInWith({kY20});
+    const auto fill = [machines](db::Connection& c) {
+        basedata::ItemStore store = items(c, machines);
+        ItemRecord press = record(QStringLiteral("M01"), QStringLiteral("冲床"));
+        for (const basedata::ClassField& field : store.fields()) {
+            const QString values[] = {QStringLiteral("华力"), QStringLiteral("7.5"), QStringLiteral("2024-03-15"), QStringLiteral("8")};
+            const int k = int(field.interId) - 3;
+            if (k >= 0 && k < 4)
+                press.setValue(field.fieldName, values[k]);
+        }
+        store.save(press);
+        basedata::ItemStore goods = items(c, ItemClass::Goods);
+        ItemRecord resistor = *goods.load(kResistor);
+        for (const basedata::ClassField& field : goods.fields()) {
+            if (field.caption == QStringLiteral("产地"))
+                resistor.setValue(field.fieldName, QStringLiteral("深圳"));
+            if (field.caption == QStringLiteral("重量"))
+                resistor.setValue(field.fieldName, QStringLiteral("0.002"));
+        }
+        goods.save(resistor);
+    };
+    fill(*asClerk);
+    fill(*file);
+    const QString machineRows = QStringLiteral("SELECT * FROM tblUserItem%1 ORDER BY fitemid").arg(machines);
+    const auto rows = [&](db::Connection& c) {
+        return std::pair{c.query(machineRows).rows(), c.query(QStringLiteral("SELECT * FROM icitem WHERE fitemid = ?"), {kResistor}).rows()};
+    };
+    EXPECT_EQ(rows(*asClerk), rows(*file));
+    EXPECT_EQ(written(*asClerk), written(*file));
+    EXPECT_EQ(asClerk->query(machineRows).rows().value(0).size(), 7);
 }
 
 } // namespace

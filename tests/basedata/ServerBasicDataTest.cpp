@@ -8,8 +8,14 @@
 #include "basedata/ItemStore.h"
 #include "basedata/PickList.h"
 #include "basedata/SubTypeStore.h"
+#include "basedata/frmItemEdit.h"
 #include "platform/db/DbError.h"
 #include "tests/support/ClerkTwinFixture.h"
+#include "tests/support/TypeText.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 #include "tests/support/ServerRefusal.h"
 
 
@@ -260,6 +266,42 @@ TEST_F(ServerBasicDataTest, TheOwnersClassesAndFieldsTakeTheClerksValuesAsInAFil
     EXPECT_EQ(rows(*asClerk), rows(*file));
     EXPECT_EQ(written(*asClerk), written(*file));
     EXPECT_EQ(asClerk->query(machineRows).rows().value(0).size(), 7);
+}
+
+// The goods window as a clerk uses it: typed and saved, the goods are stored through the
+// server's function; taken the right meanwhile, the clerk is told the server's refusal, the
+// window stays and nothing is stored.
+TEST_F(ServerBasicDataTest, TheGoodsWindowSavesThroughTheServerAndShowsItsRefusal)
+{
+    clerk->logInWith({kY20});
+    basedata::ItemStore goods = items(*asClerk, ItemClass::Goods);
+    const auto typeAndSave = [](basedata::frmItemEdit& editor, const QString& number) {
+        editor.show();
+        editor.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+        for (const auto& [box, text] : {std::pair{"fnumber", number}, std::pair{"fname", QStringLiteral("窗口录入")},
+                                        std::pair{"funit", QStringLiteral("个")}, std::pair{"fOutPrice", QStringLiteral("２．５")}}) {
+            auto* edit = editor.findChild<QLineEdit*>(QString::fromLatin1(box));
+            ASSERT_TRUE(edit) << box;
+            edit->setFocus();
+            typeText(edit, text);
+        }
+        auto* button = editor.findChild<QPushButton*>(QStringLiteral("save"));
+        button->setFocus(Qt::MouseFocusReason);
+        button->click();
+    };
+    basedata::frmItemEdit added(goods, ItemRecord{}, nullptr);
+    typeAndSave(added, QStringLiteral("0990"));
+    ASSERT_EQ(added.result(), QDialog::Accepted) << prompts.messages().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(asClerk->query(QStringLiteral("SELECT funit, funitid, fOutPrice FROM icitem WHERE fitemid = ?"), {added.savedId()}).rows(),
+              (QList<QVariantList>{{QStringLiteral("个"), 2, 2.5}}));
+
+    db().execute(QStringLiteral("DELETE FROM tblUserPrivillenge WHERE fuserid = ?"), {testing_support::ClerkOperator::kId});
+    basedata::frmItemEdit refused(goods, ItemRecord{}, nullptr);
+    typeAndSave(refused, QStringLiteral("0991"));
+    EXPECT_EQ(prompts.messages(), QStringList{refusal("操作员“仓管员”没有这项工作的权限（Y20）。请管理员在“权限设置”中授予后再做。")});
+    EXPECT_TRUE(refused.isVisible());
+    EXPECT_EQ(asClerk->scalar(QStringLiteral("SELECT count(*) FROM tblItem WHERE fnumber = '0991'")).toInt(), 0);
 }
 
 } // namespace

@@ -311,6 +311,9 @@ DECLARE
     title text := trim(coalesce(p_name, ''));
     id bigint := p_id;
 BEGIN
+    IF NOT EXISTS (SELECT 1 FROM tblitemclass AS c WHERE c.fitemclassid = p_class AND c.fitemtype = '1') THEN
+        PERFORM api.basic_data_refusal('该类别已不存在！');
+    END IF;
     IF code = '' THEN
         PERFORM api.basic_data_refusal('代码不能为空！');
     END IF;

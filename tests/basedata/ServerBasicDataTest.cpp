@@ -207,6 +207,7 @@ TEST_F(ServerBasicDataTest, TheServerChecksAgainWhatTheProgramChecks)
         {QStringLiteral("SELECT api.remove_item(3, ?)"), {stocked}, "“库存件”已被期初或结存数据使用，不能删除！"},
         {QStringLiteral("SELECT api.remove_item(3, 9)"), {}, "分类“电子元件”下还有项目，不能删除！"},
         {QStringLiteral("SELECT api.save_lookup_entry(?, 0, ' ', '空')"), {kOthers}, "代码不能为空！"},
+        {QStringLiteral("SELECT api.save_lookup_entry(3, 0, 'X', '货品类下')"), {}, "该类别已不存在！"},
         {QStringLiteral("SELECT api.replace_customer_prices(?, '{13}', '{-1}')"), {kCustomer},
          "价格表中的销售单价不能小于0，请改正后再保存。"},
         {QStringLiteral("SELECT api.replace_customer_prices(?, '{13,13}', '{1,2}')"), {kCustomer},

@@ -9,6 +9,7 @@ namespace testing_support {
 
 namespace {
 
+const QString kName = QStringLiteral("仓管员");
 const QString kPassword = QStringLiteral("仓库2024");
 
 } // namespace
@@ -20,8 +21,18 @@ ClerkOperator::ClerkOperator(db::Connection& owner, const QString& set)
     m_connection = db::Connection::open(m_clerks.set(), &error);
     if (!m_connection)
         throw std::runtime_error(error.toStdString());
-    m_owner.execute(QStringLiteral("INSERT INTO tblUser (fuserid, fusername, fpassword, fusertype) VALUES (?, '仓管员', ?, 0)"),
-                    {kId, m_stored});
+    m_owner.execute(QStringLiteral("INSERT INTO tblUser (fuserid, fusername, fpassword, fusertype) VALUES (?, ?, ?, 0)"),
+                    {kId, kName, m_stored});
+}
+
+QString ClerkOperator::name()
+{
+    return kName;
+}
+
+QString ClerkOperator::password()
+{
+    return kPassword;
 }
 
 void ClerkOperator::mayOnlyRead(const QStringList& tables)

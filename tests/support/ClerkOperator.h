@@ -20,6 +20,9 @@ public:
     // `owner` is the set's connection as its owner, `set` the set's URI as its owner.
     ClerkOperator(db::Connection& owner, const QString& set);
 
+    // The operator's name and password, as typed at the log-in.
+    static QString name();
+    static QString password();
     // The clerks' connection, and the set's URI as a clerk.
     db::ConnectionPtr connection() const { return m_connection; }
     QString set() const { return m_clerks.set(); }

@@ -181,7 +181,7 @@ AS $$
 DECLARE
     holder record;
 BEGIN
-    IF EXISTS (SELECT 1 FROM tblitem AS t WHERE t.fitemclassid = p_class AND t.fnumber = p_number COLLATE nocase AND t.fitemid <> p_id) THEN
+    IF EXISTS (SELECT 1 FROM tblitem AS t WHERE t.fitemclassid = p_class AND t.fnumber = p_number::citext AND t.fitemid <> p_id) THEN
         PERFORM api.basic_data_refusal(format('%s“%s”已经存在！', api.field_caption(p_class, 'fnumber', '代码'), p_number));
     END IF;
     IF coalesce(p_barcode, '') = '' THEN
@@ -320,7 +320,7 @@ BEGIN
     IF title = '' THEN
         PERFORM api.basic_data_refusal('名称不能为空！');
     END IF;
-    IF EXISTS (SELECT 1 FROM tblsubtype AS s WHERE s.fitemclassid = p_class AND s.fnumber = code COLLATE nocase AND s.fitemid <> id) THEN
+    IF EXISTS (SELECT 1 FROM tblsubtype AS s WHERE s.fitemclassid = p_class AND s.fnumber = code::citext AND s.fitemid <> id) THEN
         PERFORM api.basic_data_refusal(format('代码“%s”已经存在！', code));
     END IF;
     IF id = 0 THEN

@@ -187,6 +187,8 @@ TEST_F(ServerBasicDataTest, TheServerChecksAgainWhatTheProgramChecks)
     clerk->logInWith({kY20});
     const qint64 stocked = asClerk->scalar(QStringLiteral("SELECT api.save_item(3, 0, 0, true, '0990', '库存件', '{}')")).toLongLong();
     db().execute(QStringLiteral("INSERT INTO tblStockBal (fitemid, fqty, famount) VALUES (?, 1, 1)"), {stocked});
+    asClerk->query(QStringLiteral("SELECT api.save_lookup_entry(?, 0, 'AB', '甲')"), {kOthers});
+    asClerk->query(QStringLiteral("SELECT api.save_item(4, 0, 0, true, 'WA', '甲仓', '{}')"));
     const auto before = written(*asClerk);
     const QString save = QStringLiteral("SELECT api.save_item(?, ?, ?, true, ?, ?, CAST(? AS jsonb))");
     const struct {
@@ -208,6 +210,8 @@ TEST_F(ServerBasicDataTest, TheServerChecksAgainWhatTheProgramChecks)
         {QStringLiteral("SELECT api.remove_item(3, 9)"), {}, "分类“电子元件”下还有项目，不能删除！"},
         {QStringLiteral("SELECT api.save_lookup_entry(?, 0, ' ', '空')"), {kOthers}, "代码不能为空！"},
         {QStringLiteral("SELECT api.save_lookup_entry(3, 0, 'X', '货品类下')"), {}, "该类别已不存在！"},
+        {QStringLiteral("SELECT api.save_lookup_entry(?, 0, 'ab', '乙')"), {kOthers}, "代码“ab”已经存在！"},
+        {save, {4, 0, 0, QStringLiteral("wa"), QStringLiteral("乙仓"), QStringLiteral("{}")}, "代码“wa”已经存在！"},
         {QStringLiteral("SELECT api.replace_customer_prices(?, '{13}', '{-1}')"), {kCustomer},
          "价格表中的销售单价不能小于0，请改正后再保存。"},
         {QStringLiteral("SELECT api.replace_customer_prices(?, '{13,13}', '{1,2}')"), {kCustomer},

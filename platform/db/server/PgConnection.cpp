@@ -12,7 +12,9 @@
 #include "platform/db/server/SessionSettings.h"
 #include "platform/db/server/ServerClaim.h"
 #include "platform/db/server/ServerReconnect.h"
+#include "platform/db/server/ServerLineage.h"
 #include "platform/db/server/ServerRoles.h"
+#include "platform/db/LostSaves.h"
 #include "platform/db/SetMark.h"
 #include "platform/db/SetName.h"
 #include "platform/db/server/AnswerWait.h"
@@ -22,6 +24,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QScopedValueRollback>
+#include <QSet>
 #include <libpq-fe.h>
 #include <poll.h>
 
@@ -45,8 +48,10 @@ constexpr qint64 kWriterLock = 0x50656c76616e;
 constexpr qint64 kTurnLock = 0x50656c76616f;
 
 // A transaction that logs a message and waits, as the session's commits do, until the log is
-// on the disk: see waitForDisk.
-const QByteArray kDiskWait = QByteArrayLiteral("SELECT pg_logical_emit_message(true, 'pelvan', '')");
+// on the disk: see waitForDisk. It answers where the message went in the server's history, just
+// after the commit before it (ServerLineage::commitAt).
+const QByteArray kDiskWait =
+    QByteArrayLiteral("SELECT l::text, pg_walfile_name(l) FROM pg_logical_emit_message(true, 'pelvan', '') AS l");
 
 QByteArray lockText(const char* function, qint64 key)
 {
@@ -170,6 +175,7 @@ std::shared_ptr<Connection> PgConnection::open(const QString& uri, QString* erro
     PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
     std::shared_ptr<PgConnection> connection(new PgConnection(conn, uri, mode));
     try {
+        connection->checkStanding();
         if (!requiredTable.isEmpty() && !connection->tableExists(requiredTable)) {
             // A role without the use of the set's schema sees none of its tables.
             if (const QString lacking = ServerRoles::rightsRefusal(*connection); !lacking.isEmpty())
@@ -247,14 +253,14 @@ void PgConnection::renewIfLost()
     // whose opening is still to be sent holds nothing yet.
     if (m_renewing || !m_state.mayRenew())
         return;
-    if (PQstatus(m_conn) == CONNECTION_OK && (PQtransactionStatus(m_conn) != PQTRANS_IDLE || !closedByServer()))
+    if (!m_behind && PQstatus(m_conn) == CONNECTION_OK && (PQtransactionStatus(m_conn) != PQTRANS_IDLE || !closedByServer()))
         return;
     reconnect(connectSeconds(filePath()));
 }
 
 bool PgConnection::closed()
 {
-    return PQstatus(m_conn) != CONNECTION_OK || (PQtransactionStatus(m_conn) == PQTRANS_IDLE && closedByServer());
+    return m_behind || PQstatus(m_conn) != CONNECTION_OK || (PQtransactionStatus(m_conn) == PQTRANS_IDLE && closedByServer());
 }
 
 void PgConnection::reconnect(int seconds)
@@ -273,6 +279,7 @@ void PgConnection::reconnect(int seconds)
         throw DbError(ConnectRefusal::advice(filePath(), text, false));
     }
     const QScopedValueRollback<bool> renewing(m_renewing, true);
+    checkStanding();
     startSession();
     if (m_onRenewed)
         m_onRenewed();
@@ -749,8 +756,10 @@ QList<Recordset> PgConnection::commitOutermostAfter(const QList<Statement>& stat
         break;
     case BatchReach::Reach::Unknown:
     case BatchReach::Reach::Ran:
-        if (sent.reach.of(diskWaitEnds) == BatchReach::Reach::Ran)
+        if (sent.reach.of(diskWaitEnds) == BatchReach::Reach::Ran) {
+            noteCommit(sent.results[diskWaitEnds - 1]);
             break;
+        }
         // COMMIT went out, and its answer or the disk's never came: the server may have kept
         // the work or undone it, or lose it yet with a crash. Its key tells, once the server
         // answers; the rows are lost where their answers were.
@@ -774,7 +783,76 @@ void PgConnection::waitForDisk()
     // own setting says) flushes this one too, in one flush with other writers' waits. It must log
     // something: the server does not wait for a commit that logged nothing. The work counts as
     // done only after.
-    runPlain(kDiskWait, QString());
+    noteCommit(runPlain(kDiskWait, QString()));
+}
+
+void PgConnection::noteCommit(const Result& diskWait)
+{
+    m_commit = ServerLineage::commitAt(diskWait.get());
+}
+
+void PgConnection::checkStanding()
+{
+    AnswerWait waiting = answerWait();
+    const Result answer = checked(waiting.answer(PQsendQuery(m_conn, ServerLineage::question().constData()) == 1), QString());
+    const ServerLineage::Standing standing = ServerLineage::standingOf(answer.get());
+    // A standby takes no writes, and has no history of its own to judge.
+    if (standing.standby || standing.system.isEmpty())
+        return;
+    m_history = ServerLineage::identity(standing);
+    ServerHistory history(m_history);
+    const ServerHistory::Seen seen = history.seen();
+    const ServerLineage::Judgement judgement = ServerLineage::judge(seen, standing.at);
+    m_behind = judgement == ServerLineage::Judgement::Behind;
+    if (m_behind)
+        throw DbError(ServerLineage::behindText(serverName(), seen, standing.at));
+    history.see(standing.at);
+    if (judgement == ServerLineage::Judgement::Newer)
+        tellLostSaves(history, standing.at.timeline);
+}
+
+void PgConnection::tellLostSaves(ServerHistory& history, int timeline)
+{
+    const QList<SavedBill> older = history.takeBefore(timeline);
+    if (older.isEmpty())
+        return;
+    QStringList keys;
+    for (const SavedBill& bill : older)
+        keys << bill.key;
+    // The keys hold only letters, digits and dashes.
+    const QByteArray question = "SELECT fkey FROM tblWriteKey WHERE fkey = ANY ('{" + keys.join(QLatin1Char(',')).toLatin1() + "}'::text[])";
+    QSet<QString> found;
+    try {
+        AnswerWait waiting = answerWait();
+        const Result answer = checked(waiting.answer(PQsendQuery(m_conn, question.constData()) == 1), QString());
+        for (int row = 0; row < PQntuples(answer.get()); ++row)
+            found.insert(QString::fromLatin1(PQgetvalue(answer.get(), row, 0)));
+    } catch (const DbError&) {
+        history.putBack(older);
+        throw;
+    }
+    QList<SavedBill> lost;
+    for (const SavedBill& bill : older)
+        if (!found.contains(bill.key))
+            lost << bill;
+    if (!lost.isEmpty() && !LostSaves::tell(filePath(), lost))
+        history.putBack(lost);
+}
+
+QString PgConnection::serverName() const
+{
+    return QString::fromUtf8(PQhost(m_conn)) + QLatin1Char(':') + QString::fromUtf8(PQport(m_conn));
+}
+
+void PgConnection::rememberSaved(const SavedBill& bill)
+{
+    if (bill.key.isEmpty() || m_history.isEmpty())
+        return;
+    keepWriteKey(bill.key);
+    SavedBill at = bill;
+    at.timeline = m_commit.timeline;
+    at.position = m_commit.position;
+    ServerHistory(m_history).remember(at);
 }
 
 void PgConnection::confirmKept()

@@ -57,8 +57,12 @@ public:
                 for (const db::SavedBill& bill : lost)
                     say("lost " + bill.number.toUtf8());
             });
+            // As the log-in opens the set.
+            const auto logIn = [set](QString* why) {
+                return db::Connection::open(set, why, db::Connection::OpenMode::ExistingFile, QStringLiteral("tblSystemInfo"));
+            };
             QString why;
-            const db::ConnectionPtr c = db::Connection::open(set, &why);
+            const db::ConnectionPtr c = logIn(&why);
             if (!c)
                 return say("refused " + oneLine(why));
             say("in");
@@ -66,7 +70,7 @@ public:
             char request = 0;
             while (::read(ask, &request, 1) == 1) {
                 if (request == 'l') {
-                    const db::ConnectionPtr again = db::Connection::open(set, &why);
+                    const db::ConnectionPtr again = logIn(&why);
                     say(again ? QByteArray("in") : "refused " + oneLine(why));
                 } else {
                     say(saveOne(*c, saver, item));

@@ -175,8 +175,12 @@ std::shared_ptr<Connection> PgConnection::open(const QString& uri, QString* erro
     PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
     std::shared_ptr<PgConnection> connection(new PgConnection(conn, uri, mode));
     try {
-        connection->checkStanding();
-        if (!requiredTable.isEmpty() && !connection->tableExists(requiredTable)) {
+        // Where the server stands is asked with the connection's first exchange: here the look
+        // for the set's table, otherwise the first the program sends.
+        connection->m_standingDue = requiredTable.isEmpty();
+        const QByteArray tableRead = "SELECT to_regclass('" + quoteName(requiredTable.toLower()).replace(QLatin1Char('\''), QStringLiteral("''")).toUtf8()
+                                     + "') IS NOT NULL";
+        if (!requiredTable.isEmpty() && qstrcmp(PQgetvalue(connection->checkStanding(tableRead).back().get(), 0, 0), "t") != 0) {
             // A role without the use of the set's schema sees none of its tables.
             if (const QString lacking = ServerRoles::rightsRefusal(*connection); !lacking.isEmpty())
                 return refused(error, lacking);
@@ -325,6 +329,7 @@ PgConnection::Result PgConnection::checked(PGresult* raw, const QString& sql) co
 PgConnection::Result PgConnection::runPlain(const QByteArray& text, const QString& sql)
 {
     renewIfLost();
+    checkStandingIfDue();
     // Several statements in one text stop at the first failure, whose result is the one returned.
     QByteArrayList texts = takeOpening();
     texts << text;
@@ -476,6 +481,10 @@ std::vector<PgConnection::Queued> PgConnection::queuedWithOpening(const QList<St
     bounds.reserve(size_t(statements.size()));
     makeRoomFor(statements.size());
     std::vector<Queued> queued;
+    if (std::exchange(m_standingDue, false)) {
+        m_standingAsked = true;
+        queued.push_back(Queued::plain(ServerLineage::question()));
+    }
     for (const QByteArray& text : takeOpening())
         queued.push_back(Queued::plain(text));
     std::vector<Queued> statementsRun;
@@ -522,12 +531,19 @@ PgConnection::Sent PgConnection::sendQueued(const std::vector<Queued>& queued)
     for (size_t i = 0; i < queued.size(); ++i)
         if (!queued[i].key.isEmpty() && !result.results[i].get())
             m_prepared.remove(queued[i].key);
+    // Where the server stands came first; unanswered, it is asked again with the next exchange.
+    if (std::exchange(m_standingAsked, false)) {
+        m_standingDue = !result.results.front().get();
+        if (!m_standingDue)
+            judgeStanding(result.results.front());
+    }
     return result;
 }
 
 std::vector<PgConnection::Result> PgConnection::runEach(const QByteArray& text)
 {
     renewIfLost();
+    checkStandingIfDue();
     sendOpening();
     AnswerWait waiting = answerWait();
     if (PQsendQuery(m_conn, text.constData()) != 1)
@@ -733,6 +749,8 @@ QList<Recordset> PgConnection::commitOutermostAfter(const QList<Statement>& stat
     // A session the server has ended since the last exchange took its transaction with it.
     if (m_state.phase() != ExchangeState::Phase::OpeningDue && closedByServer())
         fail(nullptr, QString());
+    // Its commit must not go to a server that turns out to be behind.
+    checkStandingIfDue();
     std::vector<PgBound> bounds;
     std::vector<Queued> queued = queuedWithOpening(statements, bounds);
     const size_t firstStatement = queued.size() - size_t(statements.size());
@@ -791,10 +809,23 @@ void PgConnection::noteCommit(const Result& diskWait)
     m_commit = ServerLineage::commitAt(diskWait.get());
 }
 
-void PgConnection::checkStanding()
+std::vector<PgConnection::Result> PgConnection::checkStanding(const QByteArray& alongWith)
 {
-    AnswerWait waiting = answerWait();
-    const Result answer = checked(waiting.answer(PQsendQuery(m_conn, ServerLineage::question().constData()) == 1), QString());
+    m_standingDue = false;
+    std::vector<Result> results = runEach(ServerLineage::question() + (alongWith.isEmpty() ? QByteArray() : "; " + alongWith));
+    judgeStanding(results.front());
+    results.erase(results.begin());
+    return results;
+}
+
+void PgConnection::checkStandingIfDue()
+{
+    if (m_standingDue)
+        checkStanding();
+}
+
+void PgConnection::judgeStanding(const Result& answer)
+{
     const ServerLineage::Standing standing = ServerLineage::standingOf(answer.get());
     // A standby takes no writes, and has no history of its own to judge.
     if (standing.standby || standing.system.isEmpty())

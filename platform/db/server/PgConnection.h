@@ -107,8 +107,13 @@ private:
     void reconnect(int seconds);
     // Asks where the server reached stands in the set's history (ServerLineage) and refuses it,
     // throwing DbError, where it is behind what this computer has seen; on a server that took
-    // over the set, tells the clerk of the saves it lacks.
-    void checkStanding();
+    // over the set, tells the clerk of the saves it lacks. The statements `alongWith` go in the
+    // same exchange; returns their results.
+    std::vector<Result> checkStanding(const QByteArray& alongWith = {});
+    // The same in an exchange of its own, where it is still to be asked.
+    void checkStandingIfDue();
+    // Judges the server by the answer to the question (ServerLineage::question()).
+    void judgeStanding(const Result& answer);
     // Which of `saves`, made on an older timeline, the server lacks; the others are forgotten.
     void tellLostSaves(ServerHistory& history, int timeline);
     // The server reached, as host:port.
@@ -194,6 +199,9 @@ private:
     ServerHistory::Seen m_commit;
     // The server reached is an older copy of the set: the connection is opened anew before use.
     bool m_behind = false;
+    // Where the server stands is still to be asked; it has been, in the exchange going on.
+    bool m_standingDue = false;
+    bool m_standingAsked = false;
 };
 
 } // namespace db

@@ -6,11 +6,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLockFile>
 #include <QMutex>
-#include <QSaveFile>
 #include <QStandardPaths>
 
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <functional>
 
 namespace db {
@@ -34,11 +36,16 @@ QJsonObject readFile(const QString& path)
 
 void writeFile(const QString& path, const QJsonObject& history)
 {
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(QJsonDocument(history).toJson(QJsonDocument::Compact));
-        file.commit();
-    }
+    // Written beside and renamed over it, so a reader never finds half a file; not waited for
+    // on the disk, which a clerk's save would wait for.
+    const QString beside = path + QStringLiteral(".new");
+    QFile file(beside);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    const bool written = file.write(QJsonDocument(history).toJson(QJsonDocument::Compact)) >= 0;
+    file.close();
+    if (written)
+        ::rename(QFile::encodeName(beside).constData(), QFile::encodeName(path).constData());
 }
 
 // Reads the file, lets `change` change what it holds, and writes it back where it did.
@@ -46,11 +53,15 @@ void update(const QString& path, const std::function<bool(QJsonObject&)>& change
 {
     const QMutexLocker locked(&fileMutex());
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QLockFile lock(path + QStringLiteral(".lock"));
-    lock.lock();
+    // The lock goes with the descriptor, however the program ends.
+    const int lock = ::open(QFile::encodeName(path + QStringLiteral(".lock")).constData(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+    if (lock >= 0)
+        ::flock(lock, LOCK_EX);
     QJsonObject history = readFile(path);
     if (change(history))
         writeFile(path, history);
+    if (lock >= 0)
+        ::close(lock);
 }
 
 QJsonObject saveObject(const SavedBill& bill)

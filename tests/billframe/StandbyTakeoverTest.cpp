@@ -72,6 +72,8 @@ public:
                 if (request == 'l') {
                     const db::ConnectionPtr again = logIn(&why);
                     say(again ? QByteArray("in") : "refused " + oneLine(why));
+                } else if (request == 'a') {
+                    say(writeApart(set));
                 } else {
                     say(saveOne(*c, saver, item));
                 }
@@ -120,6 +122,11 @@ public:
         ask('l');
         return m_program->next();
     }
+    QByteArray writeApart()
+    {
+        ask('a');
+        return m_program->next();
+    }
     QByteArray record(const QByteArray& told)
     {
         if (told.startsWith("saved "))
@@ -148,6 +155,22 @@ private:
             // What the bill editor does once it has told its clerk the bill is saved.
             c.rememberSaved({c.writeKey(), kKind, result.billNo, bill.date, result.billId});
             return "saved " + QByteArray::number(result.billId) + ' ' + result.billNo.toUtf8() + ' ' + c.writeKey().toUtf8();
+        } catch (const db::DbError& e) {
+            return "failed " + oneLine(e.message());
+        }
+    }
+
+    // A write on a connection of its own, opened as work apart from the log-in's opens one: no
+    // table is looked for first.
+    static QByteArray writeApart(const QString& set)
+    {
+        QString why;
+        const db::ConnectionPtr apart = db::Connection::open(set, &why);
+        if (!apart)
+            return "refused " + oneLine(why);
+        try {
+            apart->execute(QStringLiteral("INSERT INTO probe (who) VALUES (1)"));
+            return "written";
         } catch (const db::DbError& e) {
             return "failed " + oneLine(e.message());
         }
@@ -235,7 +258,8 @@ protected:
     }
 
     // The old primary is started again; once the new primary's sessions end (its network blinks),
-    // each program reaches the old one first, and refuses it, to save and to log in.
+    // each program reaches the old one first, and refuses it, to save, to log in and to write on a
+    // connection opened apart; nothing is written there.
     void expectOldPrimaryRefused()
     {
         for (int attempt = 0;; ++attempt) {
@@ -254,7 +278,16 @@ protected:
             EXPECT_TRUE(saved.startsWith("failed ") && saved.contains(kOlderCopy.toUtf8())) << saved.toStdString();
             const QByteArray in = clerk->logInAgain();
             EXPECT_TRUE(in.startsWith("refused ") && in.contains(kOlderCopy.toUtf8())) << in.toStdString();
+            const QByteArray apart = clerk->writeApart();
+            EXPECT_TRUE(apart.startsWith("failed ") && apart.contains(kOlderCopy.toUtf8())) << apart.toStdString();
         }
+        // Looked at from a computer that has never seen the set, which the old primary does not refuse.
+        const QTemporaryDir elsewhere;
+        const QByteArray own = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", elsewhere.path().toUtf8());
+        const db::ConnectionPtr old = db::Connection::open(primary->set());
+        EXPECT_EQ(old ? old->scalar(QStringLiteral("SELECT count(*) FROM probe")).toInt() : -1, 0);
+        qputenv("XDG_DATA_HOME", own);
     }
 
     std::unique_ptr<OwnServer> primary;

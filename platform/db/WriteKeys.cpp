@@ -6,6 +6,13 @@
 
 namespace db {
 
+namespace {
+
+const QString kKeptPrefix = QStringLiteral("t");
+constexpr int kKeptDays = 7;
+
+} // namespace
+
 QString WriteKeys::tableDefinition()
 {
     return QStringLiteral("CREATE TABLE IF NOT EXISTS tblWriteKey (fkey TEXT NOT NULL PRIMARY KEY, fbill INTEGER)");
@@ -25,7 +32,15 @@ void WriteKeys::begin(Connection& connection)
 {
     if (!m_present)
         m_present = connection.tableExists(table());
-    m_current = *m_present ? QUuid::createUuid().toString(QUuid::WithoutBraces) : QString();
+    // A key begins with the time it was made, so that the ones kept may be dropped by age; a
+    // key without (an earlier build's) never begins with the letter.
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    m_current = *m_present ? kKeptPrefix + now.toString(QStringLiteral("yyyyMMddhhmmss-"))
+                                 + QUuid::createUuid().toString(QUuid::WithoutBraces)
+                           : QString();
+    m_pruning = *m_present && (!m_pruned.isValid() || m_pruned.secsTo(now) >= 24 * 3600);
+    if (m_pruning)
+        m_pruned = now;
 }
 
 QStringList WriteKeys::records() const
@@ -35,7 +50,16 @@ QStringList WriteKeys::records() const
     QStringList texts = {QStringLiteral("INSERT INTO tblWriteKey (fkey) VALUES ('%1')").arg(m_current)};
     if (!m_answered.isEmpty())
         texts << QStringLiteral("DELETE FROM tblWriteKey WHERE fkey = '%1'").arg(m_answered);
+    if (m_pruning)
+        texts << QStringLiteral("DELETE FROM tblWriteKey WHERE fkey >= '%1' AND fkey < '%1%2'")
+                     .arg(kKeptPrefix, m_pruned.addDays(-kKeptDays).toString(QStringLiteral("yyyyMMddhhmmss")));
     return texts;
+}
+
+void WriteKeys::keep(const QString& key)
+{
+    if (m_answered == key)
+        m_answered.clear();
 }
 
 void WriteKeys::answered()

@@ -157,17 +157,28 @@ BEGIN
 END
 $$;
 
--- The values `p_given` (an object keyed by column names) of columns of table `p_table`, keyed by
--- the columns' own names, without those named in `p_server`, which the server sets. Refused where
--- a name is no column of the table.
-CREATE FUNCTION api.table_values(p_table regclass, p_given jsonb, p_server text[]) RETURNS jsonb
+-- Refuses the head `p_head` or the lines `p_lines` of a bill where they name a field that is no
+-- column of its table, naming it. The writes find such a name themselves; this names it for the
+-- operator where they failed.
+CREATE FUNCTION api.name_unknown_column(p_head jsonb, p_lines jsonb) RETURNS void
+    LANGUAGE plpgsql STABLE SET search_path = pg_catalog, public, pg_temp
+AS $$
+BEGIN
+    PERFORM api.check_columns('icstockbill', ARRAY(SELECT jsonb_object_keys(p_head)));
+    PERFORM api.check_columns('icstockbillentry', (SELECT array_agg(DISTINCT e) FROM jsonb_array_elements(p_lines) AS l, jsonb_object_keys(l) AS e));
+END
+$$;
+
+-- The values `p_given` (an object keyed by column names), keyed by the names in lower case,
+-- without those named in `p_server`, which the server sets. A name that is no column of the
+-- table is refused by the write (api.name_unknown_column).
+CREATE FUNCTION api.table_values(p_given jsonb, p_server text[]) RETURNS jsonb
     LANGUAGE plpgsql STABLE SET search_path = pg_catalog, pg_temp
 AS $$
 BEGIN
     IF jsonb_typeof(p_given) IS DISTINCT FROM 'object' THEN
         RAISE EXCEPTION USING ERRCODE = '22023', MESSAGE = '服务器拒绝了这项操作：单据的内容不完整。请重新打开单据后再保存。';
     END IF;
-    PERFORM api.check_columns(p_table, ARRAY(SELECT jsonb_object_keys(p_given)));
     RETURN (SELECT coalesce(jsonb_object_agg(lower(g.key), g.value), '{}') FROM jsonb_each(p_given) AS g
             WHERE lower(g.key) <> ALL (p_server));
 END
@@ -197,7 +208,6 @@ BEGIN
        OR EXISTS (SELECT 1 FROM jsonb_array_elements(p_lines) AS l WHERE jsonb_typeof(l) <> 'object') THEN
         RAISE EXCEPTION USING ERRCODE = '22023', MESSAGE = '服务器拒绝了这项操作：单据没有明细。请录入明细后再保存。';
     END IF;
-    PERFORM api.check_columns('icstockbillentry', (SELECT array_agg(DISTINCT e) FROM jsonb_array_elements(p_lines) AS l, jsonb_object_keys(l) AS e));
     -- Each line's fields in one pass over them all, grouped back into their lines.
     SELECT jsonb_agg(k.kept || jsonb_build_object('forderid', k.place,
                                                   'fentryid', CASE WHEN k.given > 0 THEN k.given ELSE p_next + k.earlier END)
@@ -381,7 +391,7 @@ CREATE FUNCTION api.bill_head(p_kind integer, p_head jsonb) RETURNS jsonb
     LANGUAGE plpgsql STABLE SET search_path = pg_catalog, public, pg_temp
 AS $$
 DECLARE
-    head jsonb := api.table_values('icstockbill', p_head, api.server_head_columns());
+    head jsonb := api.table_values(p_head, api.server_head_columns());
     missing text;
 BEGIN
     SELECT left(f.fcaption, length(f.fcaption) - 1) INTO missing FROM tblbillinfo AS f
@@ -476,6 +486,9 @@ BEGIN
         END IF;
     EXCEPTION WHEN assert_failure THEN
         RETURN;
+    WHEN undefined_column OR feature_not_supported THEN
+        PERFORM api.name_unknown_column(p_head, p_lines);
+        RAISE;
     END;
     reason := 0;
     finterid := id;
@@ -554,6 +567,9 @@ BEGIN
         END IF;
     EXCEPTION WHEN assert_failure THEN
         RETURN;
+    WHEN undefined_column OR feature_not_supported THEN
+        PERFORM api.name_unknown_column(p_head, p_lines);
+        RAISE;
     END;
     reason := 0;
     finterid := p_bill;

@@ -1,6 +1,7 @@
 // clients: ten-line inbound bills saved as the editor saves them from 1, 2, 4 and 8 programs at
 // once, each followed by the next bill's number as 复制 and 新增 read it, as a clerk goes on to
-// the next bill; each program a process of its own reaching the set as the program does, on a copy of the 10 k
+// the next bill; each program a process of its own reaching the set as the program does (on a
+// server logged in to the set's functions, through which it saves), on a copy of the 10 k
 // goods / 100 k bill set (on a server, run it on one with the server's default durability:
 // `scripts/pg-scratch start-durable`). A server is reached through a relay on the loopback that
 // holds back each direction by PELVAN_BENCH_DELAY_MS (25 by default), as branches across town
@@ -67,6 +68,7 @@ pid_t startClient(const QString& setName, const QList<InboundBills::Bill>& bills
         // Logged in as the program is: its claim keeps the set's lock file beside it.
         const std::unique_ptr<db::AccountSetLock> presence = db::AccountSetLock::take(setName, db::AccountSetLock::Kind::Shared);
         InboundBills saver(setName);
+        saver.logInToFunctions();
         const char ready = 'r';
         char go = 0;
         if (::write(pipes.ready[1], &ready, 1) != 1 || ::read(pipes.go[0], &go, 1) != 0)

@@ -3,12 +3,15 @@
 
 -- The right numbered for work `p_work` ('01' writing, changing, cancelling and deleting; '02'
 -- checking) on bills of kind `p_kind`: the kind's letter and the number. NULL for a kind no
--- module issues, which only an administrator writes.
+-- module issues, which only an administrator writes. In PL/pgSQL, as the small functions a save
+-- calls are: an SQL function that fixes its search path is planned anew in each transaction.
 CREATE FUNCTION api.kind_right(p_kind integer, p_work text) RETURNS text
-    LANGUAGE sql IMMUTABLE SET search_path = pg_catalog, pg_temp
+    LANGUAGE plpgsql IMMUTABLE SET search_path = pg_catalog, pg_temp
 AS $$
-    SELECT (CASE p_kind WHEN 1 THEN 'A' WHEN 2 THEN 'D' WHEN 3 THEN 'B' WHEN 4 THEN 'E' WHEN 5 THEN 'C'
-                        WHEN 7 THEN 'F' WHEN 8 THEN 'G' WHEN 9 THEN 'H' END) || p_work
+BEGIN
+    RETURN (CASE p_kind WHEN 1 THEN 'A' WHEN 2 THEN 'D' WHEN 3 THEN 'B' WHEN 4 THEN 'E' WHEN 5 THEN 'C'
+                        WHEN 7 THEN 'F' WHEN 8 THEN 'G' WHEN 9 THEN 'H' END) || p_work;
+END
 $$;
 
 -- A parameter row of the set as a number; 0 where it is missing or no number. In PL/pgSQL, which
@@ -25,13 +28,22 @@ $$;
 -- The closed period the date `p_date` lies in, as "<year>年第<month>期"; NULL where it lies in
 -- none: before the set's start, or in the current period or after it.
 CREATE FUNCTION api.closed_period(p_date text) RETURNS text
-    LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
+    LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
 AS $$
-    SELECT CASE WHEN api.parameter(4) <> 0
-                     AND (y, m) >= (api.parameter(1), api.parameter(2)) AND (y, m) < (api.parameter(4), api.parameter(5))
-                THEN format('%s年第%s期', y, m) END
-    FROM (SELECT substr(p_date, 1, 4)::integer AS y, substr(p_date, 6, 2)::integer AS m
-          WHERE p_date ~ '^[0-9]{4}-[0-9]{2}') AS d
+DECLARE
+    y integer;
+    m integer;
+BEGIN
+    IF NOT coalesce(p_date ~ '^[0-9]{4}-[0-9]{2}', false) OR api.parameter(4) = 0 THEN
+        RETURN NULL;
+    END IF;
+    y := substr(p_date, 1, 4)::integer;
+    m := substr(p_date, 6, 2)::integer;
+    IF (y, m) >= (api.parameter(1), api.parameter(2)) AND (y, m) < (api.parameter(4), api.parameter(5)) THEN
+        RETURN format('%s年第%s期', y, m);
+    END IF;
+    RETURN NULL;
+END
 $$;
 
 -- Locks the bills `p_ids` and tests each as the logged-in operator, who needs the right for

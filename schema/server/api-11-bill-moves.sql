@@ -4,9 +4,11 @@
 -- The sign bills of kind `p_kind` move the company's stock with: receipts and counts +1,
 -- issues -1, a transfer and the initial rows 0.
 CREATE FUNCTION api.kind_sign(p_kind integer) RETURNS integer
-    LANGUAGE sql IMMUTABLE SET search_path = pg_catalog, pg_temp
+    LANGUAGE plpgsql IMMUTABLE SET search_path = pg_catalog, pg_temp
 AS $$
-    SELECT CASE WHEN p_kind IN (1, 2, 5, 6, 7) THEN 1 WHEN p_kind IN (3, 4, 8) THEN -1 ELSE 0 END
+BEGIN
+    RETURN CASE WHEN p_kind IN (1, 2, 5, 6, 7) THEN 1 WHEN p_kind IN (3, 4, 8) THEN -1 ELSE 0 END;
+END
 $$;
 
 -- What bill `p_bill` moves in each warehouse (fitemid, fstockid, fqty), a line naming none in
@@ -14,8 +16,10 @@ $$;
 -- transfer's destination as stored.
 CREATE FUNCTION api.bill_places(p_bill bigint, p_default bigint)
     RETURNS TABLE (fitemid integer, fstockid bigint, fqty double precision)
-    LANGUAGE sql STABLE SET search_path = pg_catalog, public, pg_temp
+    LANGUAGE plpgsql STABLE SET search_path = pg_catalog, public, pg_temp
 AS $$
+BEGIN
+    RETURN QUERY
     SELECT e.fitemid, CASE WHEN coalesce(h.fstockid1, 0) = 0 THEN p_default ELSE h.fstockid1 END,
            CASE WHEN h.ftrantype IN (3, 4, 8, 9) THEN -e.fqty ELSE e.fqty END
     FROM icstockbill AS h JOIN icstockbillentry AS e ON e.finterid = h.finterid
@@ -23,7 +27,8 @@ AS $$
     UNION ALL
     SELECT e.fitemid, CASE WHEN coalesce(h.fstockid2, 0) = 0 THEN p_default ELSE h.fstockid2 END, e.fqty
     FROM icstockbill AS h JOIN icstockbillentry AS e ON e.finterid = h.finterid
-    WHERE h.finterid = p_bill AND h.ftrantype = 9
+    WHERE h.finterid = p_bill AND h.ftrantype = 9;
+END
 $$;
 
 -- Moves bill `p_bill`'s lines into the company's stock `p_sign` times, and with a default

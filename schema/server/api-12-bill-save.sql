@@ -16,10 +16,12 @@ $$;
 
 -- Whether two bill numbers are one: equal without regard to ASCII case.
 CREATE FUNCTION api.same_number(p_a text, p_b text) RETURNS boolean
-    LANGUAGE sql IMMUTABLE SET search_path = pg_catalog, pg_temp
+    LANGUAGE plpgsql IMMUTABLE SET search_path = pg_catalog, pg_temp
 AS $$
-    SELECT translate(p_a, 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz')
-         = translate(p_b, 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz')
+BEGIN
+    RETURN translate(p_a, 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz')
+           = translate(p_b, 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz');
+END
 $$;
 
 -- Whether a stored bill other than `p_except` carries the number `p_number` (api.same_number),
@@ -155,17 +157,28 @@ BEGIN
 END
 $$;
 
--- The values `p_given` (an object keyed by column names) of columns of table `p_table`, keyed by
--- the columns' own names, without those named in `p_server`, which the server sets. Refused where
--- a name is no column of the table.
-CREATE FUNCTION api.table_values(p_table regclass, p_given jsonb, p_server text[]) RETURNS jsonb
+-- Refuses the head `p_head` or the lines `p_lines` of a bill where they name a field that is no
+-- column of its table, naming it. The writes find such a name themselves; this names it for the
+-- operator where they failed.
+CREATE FUNCTION api.name_unknown_column(p_head jsonb, p_lines jsonb) RETURNS void
+    LANGUAGE plpgsql STABLE SET search_path = pg_catalog, public, pg_temp
+AS $$
+BEGIN
+    PERFORM api.check_columns('icstockbill', ARRAY(SELECT jsonb_object_keys(p_head)));
+    PERFORM api.check_columns('icstockbillentry', (SELECT array_agg(DISTINCT e) FROM jsonb_array_elements(p_lines) AS l, jsonb_object_keys(l) AS e));
+END
+$$;
+
+-- The values `p_given` (an object keyed by column names), keyed by the names in lower case,
+-- without those named in `p_server`, which the server sets. A name that is no column of the
+-- table is refused by the write (api.name_unknown_column).
+CREATE FUNCTION api.table_values(p_given jsonb, p_server text[]) RETURNS jsonb
     LANGUAGE plpgsql STABLE SET search_path = pg_catalog, pg_temp
 AS $$
 BEGIN
     IF jsonb_typeof(p_given) IS DISTINCT FROM 'object' THEN
         RAISE EXCEPTION USING ERRCODE = '22023', MESSAGE = '服务器拒绝了这项操作：单据的内容不完整。请重新打开单据后再保存。';
     END IF;
-    PERFORM api.check_columns(p_table, ARRAY(SELECT jsonb_object_keys(p_given)));
     RETURN (SELECT coalesce(jsonb_object_agg(lower(g.key), g.value), '{}') FROM jsonb_each(p_given) AS g
             WHERE lower(g.key) <> ALL (p_server));
 END
@@ -180,11 +193,11 @@ BEGIN
 END
 $$;
 
--- The lines `p_lines` (an array of objects keyed by columns) as bill `p_bill` stores them, in
--- their order, each with its id from `p_entries` where that is above 0, else the next from
--- `p_next`. Refused where a line names goods the set does not have, or, in a bill of kind
--- `p_kind` other than a count, gives a quantity of none or 0.
-CREATE FUNCTION api.bill_lines(p_bill bigint, p_kind integer, p_lines jsonb, p_entries jsonb, p_next integer) RETURNS jsonb
+-- The lines `p_lines` (an array of objects keyed by columns) as a bill stores them, in their
+-- order, each with its id from `p_entries` where that is above 0, else the next from `p_next`.
+-- Refused where a line names goods the set does not have, or, in a bill of kind `p_kind` other
+-- than a count, gives a quantity of none or 0.
+CREATE FUNCTION api.bill_lines(p_kind integer, p_lines jsonb, p_entries jsonb, p_next integer) RETURNS jsonb
     LANGUAGE plpgsql STABLE SET search_path = pg_catalog, public, pg_temp
 AS $$
 DECLARE
@@ -195,18 +208,20 @@ BEGIN
        OR EXISTS (SELECT 1 FROM jsonb_array_elements(p_lines) AS l WHERE jsonb_typeof(l) <> 'object') THEN
         RAISE EXCEPTION USING ERRCODE = '22023', MESSAGE = '服务器拒绝了这项操作：单据没有明细。请录入明细后再保存。';
     END IF;
-    PERFORM api.check_columns('icstockbillentry', ARRAY(SELECT DISTINCT jsonb_object_keys(l) FROM jsonb_array_elements(p_lines) AS l));
-    SELECT jsonb_agg(k.kept || jsonb_build_object('finterid', p_bill, 'forderid', k.place,
+    -- Each line's fields in one pass over them all, grouped back into their lines.
+    SELECT jsonb_agg(k.kept || jsonb_build_object('forderid', k.place,
                                                   'fentryid', CASE WHEN k.given > 0 THEN k.given ELSE p_next + k.earlier END)
                      ORDER BY k.place) INTO kept
     FROM (SELECT g.place, g.kept, g.given, count(*) FILTER (WHERE g.given <= 0) OVER (ORDER BY g.place ROWS BETWEEN UNBOUNDED PRECEDING AND 1 PRECEDING)
                  AS earlier
           FROM (SELECT l.place,
-                       (SELECT coalesce(jsonb_object_agg(lower(e.key), e.value), '{}') FROM jsonb_each(l.value) AS e
-                        WHERE lower(e.key) NOT IN ('finterid', 'forderid', 'fentryid')) AS kept,
+                       coalesce(jsonb_object_agg(lower(e.key), e.value) FILTER (WHERE lower(e.key) NOT IN ('finterid', 'forderid', 'fentryid')),
+                                '{}') AS kept,
                        CASE WHEN coalesce(p_entries ->> (l.place::integer - 1), '') ~ '^[0-9]{1,9}$'
                             THEN (p_entries ->> (l.place::integer - 1))::integer ELSE 0 END AS given
-                FROM jsonb_array_elements(p_lines) WITH ORDINALITY AS l(value, place)) AS g) AS k;
+                FROM jsonb_array_elements(p_lines) WITH ORDINALITY AS l(value, place)
+                LEFT JOIN LATERAL jsonb_each(l.value) AS e ON true
+                GROUP BY l.place) AS g) AS k;
     -- Each line's goods looked up by their id, one line at a time.
     SELECT l.place, l.value ->> 'fitemid' AS goods, i.found IS NULL AS unknown INTO bad
     FROM jsonb_array_elements(kept) WITH ORDINALITY AS l(value, place)
@@ -229,18 +244,21 @@ BEGIN
 END
 $$;
 
--- Writes the lines `p_lines` (as bill_lines gives them); answers their ids, in their order.
-CREATE FUNCTION api.write_lines(p_lines jsonb) RETURNS text
+-- Writes the lines `p_lines` (as bill_lines gives them) as bill `p_bill`'s; answers their ids, in
+-- their order.
+CREATE FUNCTION api.write_lines(p_bill bigint, p_lines jsonb) RETURNS text
     LANGUAGE plpgsql VOLATILE SET search_path = pg_catalog, public, pg_temp
 AS $$
 DECLARE
     columns text;
+    ids text;
 BEGIN
-    SELECT string_agg(quote_ident(k), ',' ORDER BY k) INTO columns
-    FROM (SELECT DISTINCT jsonb_object_keys(l) AS k FROM jsonb_array_elements(p_lines) AS l) AS keys;
-    EXECUTE format('INSERT INTO icstockbillentry (%1$s) SELECT %1$s FROM jsonb_populate_recordset(NULL::icstockbillentry, $1)', columns)
-    USING p_lines;
-    RETURN (SELECT string_agg(l ->> 'fentryid', ',' ORDER BY (l ->> 'forderid')::integer) FROM jsonb_array_elements(p_lines) AS l);
+    SELECT string_agg(DISTINCT quote_ident(k), ',') INTO columns FROM jsonb_array_elements(p_lines) AS l, jsonb_object_keys(l) AS k;
+    EXECUTE format('WITH written AS (INSERT INTO icstockbillentry (finterid,%1$s) '
+                   'SELECT $2,%1$s FROM jsonb_populate_recordset(NULL::icstockbillentry, $1) RETURNING fentryid, forderid) '
+                   'SELECT string_agg(fentryid::text, '','' ORDER BY forderid) FROM written', columns)
+    INTO ids USING p_lines, p_bill;
+    RETURN ids;
 END
 $$;
 
@@ -358,10 +376,12 @@ $$;
 
 -- The head columns a save of a bill sets itself, whatever the caller sends.
 CREATE FUNCTION api.server_head_columns() RETURNS text[]
-    LANGUAGE sql IMMUTABLE SET search_path = pg_catalog, pg_temp
+    LANGUAGE plpgsql IMMUTABLE SET search_path = pg_catalog, pg_temp
 AS $$
-    SELECT ARRAY['finterid', 'fbillno', 'fbillnumber', 'fdate', 'fyear', 'fperiod', 'ftrantype', 'fstatus', 'fcancellation',
-                 'frob', 'foperator', 'fchecker']
+BEGIN
+    RETURN ARRAY['finterid', 'fbillno', 'fbillnumber', 'fdate', 'fyear', 'fperiod', 'ftrantype', 'fstatus', 'fcancellation',
+                 'frob', 'foperator', 'fchecker'];
+END
 $$;
 
 -- The head's values `p_head` of a bill of kind `p_kind`, as table_values keeps them, refused where
@@ -371,7 +391,7 @@ CREATE FUNCTION api.bill_head(p_kind integer, p_head jsonb) RETURNS jsonb
     LANGUAGE plpgsql STABLE SET search_path = pg_catalog, public, pg_temp
 AS $$
 DECLARE
-    head jsonb := api.table_values('icstockbill', p_head, api.server_head_columns());
+    head jsonb := api.table_values(p_head, api.server_head_columns());
     missing text;
 BEGIN
     SELECT left(f.fcaption, length(f.fcaption) - 1) INTO missing FROM tblbillinfo AS f
@@ -423,7 +443,7 @@ BEGIN
         RETURN;
     END IF;
     head := api.bill_head(p_kind, p_head);
-    lines := api.bill_lines(0, p_kind, p_lines, '[]', 1);
+    lines := api.bill_lines(p_kind, p_lines, '[]', 1);
     IF typed IS NOT NULL AND api.number_carried(typed, NULL, 0) THEN
         reason := 6;
         RETURN NEXT;
@@ -452,7 +472,7 @@ BEGIN
         EXECUTE format('INSERT INTO icstockbill (%1$s) SELECT %1$s FROM jsonb_populate_record(NULL::icstockbill, $1)',
                        api.column_list(head))
         USING head;
-        fentryids := api.write_lines((SELECT jsonb_agg(l || jsonb_build_object('finterid', id)) FROM jsonb_array_elements(lines) AS l));
+        fentryids := api.write_lines(id, lines);
         PERFORM api.post_bill(id, sign, 1, default_stock);
         DELETE FROM tbltimestock AS s WHERE s.fqty = 0 AND s.famount = 0
             AND s.fitemid IN (SELECT e.fitemid FROM icstockbillentry AS e WHERE e.finterid = id);
@@ -466,6 +486,9 @@ BEGIN
         END IF;
     EXCEPTION WHEN assert_failure THEN
         RETURN;
+    WHEN undefined_column OR feature_not_supported THEN
+        PERFORM api.name_unknown_column(p_head, p_lines);
+        RAISE;
     END;
     reason := 0;
     finterid := id;
@@ -518,7 +541,7 @@ BEGIN
     END IF;
     head := api.bill_head(bill.ftrantype, p_head)
             || jsonb_build_object('fdate', p_date, 'fbillno', coalesce(typed, bill.fbillno), 'foperator', who);
-    lines := api.bill_lines(p_bill, bill.ftrantype, p_lines, coalesce(p_entries, '[]'),
+    lines := api.bill_lines(bill.ftrantype, p_lines, coalesce(p_entries, '[]'),
                             (SELECT coalesce(max(e.fentryid), 0) + 1 FROM icstockbillentry AS e WHERE e.finterid = p_bill));
     -- What returning the old lines takes, from the company's stock and from each place.
     SELECT coalesce(array_agg(o.fitemid), '{}') AS items, coalesce(array_agg(o.qty), '{}') AS taken INTO given
@@ -534,7 +557,7 @@ BEGIN
                        'WHERE b.finterid = $2', api.column_list(head))
         USING head, p_bill;
         DELETE FROM icstockbillentry AS e WHERE e.finterid = p_bill;
-        fentryids := api.write_lines(lines);
+        fentryids := api.write_lines(p_bill, lines);
         PERFORM api.post_bill(p_bill, sign, 1, default_stock);
         DELETE FROM tbltimestock AS s WHERE s.fqty = 0 AND s.famount = 0;
         RETURN QUERY SELECT * FROM api.stock_refusal(p_bill, sign, default_stock, p_ask, given.items, given.taken,
@@ -544,6 +567,9 @@ BEGIN
         END IF;
     EXCEPTION WHEN assert_failure THEN
         RETURN;
+    WHEN undefined_column OR feature_not_supported THEN
+        PERFORM api.name_unknown_column(p_head, p_lines);
+        RAISE;
     END;
     reason := 0;
     finterid := p_bill;

@@ -21,17 +21,30 @@ bool WriteKeys::stored(Connection& connection, const QString& key)
     return connection.scalar(storedRead(key)).toInt() > 0;
 }
 
+WriteKeys::Keeping WriteKeys::keepingIn(Connection& connection)
+{
+    if (!connection.isServer())
+        return connection.tableExists(table()) ? Keeping::Rows : Keeping::None;
+    return Keeping(connection
+                       .scalar(QStringLiteral("SELECT CASE WHEN to_regprocedure('api.keep_write_key(text, text)') IS NOT NULL THEN 2 "
+                                              "WHEN to_regclass('tblwritekey') IS NOT NULL THEN 1 ELSE 0 END"))
+                       .toInt());
+}
+
 void WriteKeys::begin(Connection& connection)
 {
-    if (!m_present)
-        m_present = connection.tableExists(table());
-    m_current = *m_present ? QUuid::createUuid().toString(QUuid::WithoutBraces) : QString();
+    if (!m_keeping)
+        m_keeping = keepingIn(connection);
+    m_current = *m_keeping != Keeping::None ? QUuid::createUuid().toString(QUuid::WithoutBraces) : QString();
 }
 
 QStringList WriteKeys::records() const
 {
     if (m_current.isEmpty())
         return {};
+    if (*m_keeping == Keeping::Function)
+        return {QStringLiteral("SELECT api.keep_write_key('%1', %2)")
+                    .arg(m_current, m_answered.isEmpty() ? QStringLiteral("NULL") : QStringLiteral("'%1'").arg(m_answered))};
     QStringList texts = {QStringLiteral("INSERT INTO tblWriteKey (fkey) VALUES ('%1')").arg(m_current)};
     if (!m_answered.isEmpty())
         texts << QStringLiteral("DELETE FROM tblWriteKey WHERE fkey = '%1'").arg(m_answered);

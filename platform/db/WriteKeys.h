@@ -15,7 +15,8 @@ class Connection;
 // learns by itself whether the work is in the set: it is exactly when its key is. A
 // connection keeps one key in the table at most once its commits are answered: the next write
 // drops the last answered one. A set made by an earlier build has no such table until its
-// owner logs in; its writes carry no key meanwhile.
+// owner logs in; its writes carry no key meanwhile. On a server set the key goes through the
+// program's function (api), since the clerks' role writes no table itself.
 class WriteKeys {
 public:
     static QString table() { return QStringLiteral("tblWriteKey"); }
@@ -27,7 +28,7 @@ public:
     static QString storedRead(const QString& key);
 
     // A write transaction begins on `connection`, which is outside any transaction: makes its
-    // key, and looks for the table once.
+    // key, and looks once for the table, and on a server for the function that keeps it.
     void begin(Connection& connection);
     // Its statements, with the key written out (it holds only letters, digits and dashes):
     // store this transaction's key and drop the last answered one. None without the table.
@@ -37,10 +38,13 @@ public:
     // Its commit was answered.
     void answered();
     // The set gained its table meanwhile: looked for again at the next write.
-    void lookAgain() { m_present.reset(); }
+    void lookAgain() { m_keeping.reset(); }
 
 private:
-    std::optional<bool> m_present;
+    enum class Keeping { None, Rows, Function };
+    static Keeping keepingIn(Connection& connection);
+
+    std::optional<Keeping> m_keeping;
     QString m_current;
     QString m_answered;
 };

@@ -25,9 +25,12 @@ WriteKeys::Keeping WriteKeys::keepingIn(Connection& connection)
 {
     if (!connection.isServer())
         return connection.tableExists(table()) ? Keeping::Rows : Keeping::None;
+    // A role that may write the table (the owner) writes it; the clerks' role, which may not,
+    // calls the function.
     return Keeping(connection
-                       .scalar(QStringLiteral("SELECT CASE WHEN to_regprocedure('api.keep_write_key(text, text)') IS NOT NULL THEN 2 "
-                                              "WHEN to_regclass('tblwritekey') IS NOT NULL THEN 1 ELSE 0 END"))
+                       .scalar(QStringLiteral("SELECT CASE WHEN to_regclass('tblwritekey') IS NULL THEN 0 "
+                                              "WHEN has_table_privilege('tblwritekey', 'INSERT') THEN 1 "
+                                              "WHEN to_regprocedure('api.keep_write_key(text, text)') IS NOT NULL THEN 2 ELSE 1 END"))
                        .toInt());
 }
 

@@ -15,8 +15,8 @@ class Connection;
 // learns by itself whether the work is in the set: it is exactly when its key is. A
 // connection keeps one key in the table at most once its commits are answered: the next write
 // drops the last answered one. A set made by an earlier build has no such table until its
-// owner logs in; its writes carry no key meanwhile. On a server set the key goes through the
-// program's function (api), since the clerks' role writes no table itself.
+// owner logs in; its writes carry no key meanwhile. On a server set a role that may not write
+// the table (the clerks') stores the key through the program's function (api).
 class WriteKeys {
 public:
     static QString table() { return QStringLiteral("tblWriteKey"); }

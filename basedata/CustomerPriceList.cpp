@@ -1,7 +1,9 @@
 #include "basedata/CustomerPriceList.h"
 
+#include "basedata/BasicDataCalls.h"
 #include "basedata/Refusal.h"
 #include "platform/db/Connection.h"
+#include "platform/db/server/OperatorProof.h"
 
 #include <QHash>
 
@@ -74,6 +76,16 @@ QList<Entry> checked(db::Connection& c, const QList<QPair<QString, QString>>& ty
 
 void save(db::Connection& c, qint64 customerId, const QList<Entry>& entries)
 {
+    if (db::OperatorProof::throughFunctions(c)) {
+        QList<qint64> items;
+        QList<double> prices;
+        for (const Entry& e : entries) {
+            items << e.itemId;
+            prices << e.price;
+        }
+        BasicDataCalls::replaceCustomerPrices(c, customerId, items, prices);
+        return;
+    }
     db::Transaction tx(c);
     c.execute(QStringLiteral("DELETE FROM tblCustomerPrice WHERE fcustomerid = ?"), {customerId});
     for (const Entry& e : entries)

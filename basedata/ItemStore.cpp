@@ -1,11 +1,13 @@
 #include "basedata/ItemStore.h"
 
+#include "basedata/BasicDataCalls.h"
 #include "basedata/GoodsBarcode.h"
 #include "basedata/ItemUsage.h"
 #include "basedata/MaxNum.h"
 #include "basedata/Refusal.h"
 #include "platform/db/IdMatch.h"
 #include "platform/db/LikePattern.h"
+#include "platform/db/server/OperatorProof.h"
 
 #include <QLocale>
 
@@ -302,11 +304,16 @@ qint64 ItemStore::save(const ItemRecord& input)
     checkNumberFree(record);
     if (m_barcodes && record.detail)
         GoodsBarcode::checkFree(m_db, record.value(QString::fromLatin1(GoodsBarcode::Column)).trimmed(), record.id);
-    if (isNew)
-        record.id = MaxNum::next(m_db, QStringLiteral("tblItem"));
-    writeTreeRow(record, isNew);
-    if (record.detail)
-        writeClassRow(record.id, values);
+    if (db::OperatorProof::throughFunctions(m_db)) {
+        record.id = BasicDataCalls::saveItem(m_db, m_class.id, record.id, record.parentId, record.detail, record.number,
+                                             record.name, values);
+    } else {
+        if (isNew)
+            record.id = MaxNum::next(m_db, QStringLiteral("tblItem"));
+        writeTreeRow(record, isNew);
+        if (record.detail)
+            writeClassRow(record.id, values);
+    }
     transaction.commit();
     return record.id;
 }
@@ -321,6 +328,10 @@ void ItemStore::remove(qint64 id)
     const QString user = ItemUsage(m_db).usedBy(m_class, id);
     if (!user.isEmpty())
         throw Refusal(QStringLiteral("“%1”已被%2使用，不能删除！").arg(record->name, user));
+    if (db::OperatorProof::throughFunctions(m_db)) {
+        BasicDataCalls::removeItem(m_db, m_class.id, id);
+        return;
+    }
     db::Transaction transaction(m_db);
     if (m_db.tableExists(m_class.table))
         m_db.execute(QStringLiteral("DELETE FROM %1 WHERE fitemid = ?").arg(q(m_class.table)), {id});
@@ -333,6 +344,10 @@ void ItemStore::remove(qint64 id)
 
 void ItemStore::setLocked(const QList<qint64>& ids, bool locked)
 {
+    if (db::OperatorProof::throughFunctions(m_db)) {
+        BasicDataCalls::lockItems(m_db, m_class.id, ids, locked);
+        return;
+    }
     db::Transaction transaction(m_db);
     for (qint64 id : ids)
         m_db.execute(QStringLiteral("UPDATE tblItem SET fislock = ? WHERE fitemid = ? AND fitemclassid = ?"),

@@ -7,7 +7,7 @@
 class frmMain;
 
 // One entry of the main window's menus: what it shows and how it runs. The main window
-// checks `adminOnly`, then `precheck`, then `right` before it calls `run`.
+// checks `adminOnly`, then `ownersOnServer`, then `precheck`, then `right` before it calls `run`.
 struct MainCommand {
     QString menu;                    // objectName of the menu holding the entry
     QString name;                    // objectName of the entry, e.g. "MenuStockIn"
@@ -17,6 +17,8 @@ struct MainCommand {
     bool hidden = false;             // built, never shown
     bool withAllKinds = false;       // shown while the set keeps all its bill kinds
     bool adminOnly = false;
+    // On a server set, work for the role that owns the set's database: refused to the clerks' role.
+    bool ownersOnServer = false;
     bool leavesSession = false;      // runs whatever became of the session's claim (log out, exit)
     // The module's first exchange asks whether the set still stands, and a set replaced meanwhile
     // ends the command there: no round trip of its own before the command.

@@ -225,6 +225,12 @@ MainCommand adminOnly(MainCommand c)
     return c;
 }
 
+MainCommand ownersOnServer(MainCommand c)
+{
+    c.ownersOnServer = true;
+    return c;
+}
+
 MainCommand leavingSession(MainCommand c)
 {
     c.leavesSession = true;
@@ -243,10 +249,11 @@ QList<MainCommand> systemMenu()
     return {
         leavingSession(hidden(entry(kSystem, QStringLiteral("MenuLogout"), QStringLiteral("更换操作员"), none, logout))),
         entry(kSystem, QStringLiteral("MenuUpdatePassword"), QStringLiteral("修改密码"), none, adminwindows::changePassword),
-        // Backup, compaction and carry-forward copy or rewrite the whole account set.
-        adminOnly(withShortcut(entry(kSystem, QStringLiteral("MenuStockBackup"), QStringLiteral("账套备份"), none,
-                                     adminwindows::backup),
-                               QKeySequence(Qt::CTRL | Qt::Key_B))),
+        // Backup, compaction and carry-forward copy or rewrite the whole account set; a backup
+        // reads what the clerks' role may not, the users' password verifiers.
+        ownersOnServer(adminOnly(withShortcut(entry(kSystem, QStringLiteral("MenuStockBackup"), QStringLiteral("账套备份"), none,
+                                                    adminwindows::backup),
+                                              QKeySequence(Qt::CTRL | Qt::Key_B)))),
         hidden(withShortcut(entry(kSystem, QStringLiteral("MenuStockRestore"), QStringLiteral("账套恢复"), QStringLiteral("W11"),
                                   adminwindows::restore),
                             QKeySequence(Qt::CTRL | Qt::Key_R))),
@@ -367,12 +374,14 @@ QList<MainCommand> basicMenu(const QString& goodsWord)
 QList<MainCommand> setupMenu(const QString& goodsWord)
 {
     return {
-        entry(kSetup, QStringLiteral("MenuStockInfo"), QStringLiteral("账套参数设置"), QStringLiteral("W01"),
-              adminwindows::stockInfo),
+        // The set's parameters, users, numbering and print layouts are set up by the owner of a
+        // server set.
+        ownersOnServer(entry(kSetup, QStringLiteral("MenuStockInfo"), QStringLiteral("账套参数设置"), QStringLiteral("W01"),
+                             adminwindows::stockInfo)),
         entry(kSetup, QStringLiteral("MenuInitItem"), goodsWord + QStringLiteral("初始数据"), QStringLiteral("W03"), openWindow<frmInit>),
         hidden(entry(kSetup, QStringLiteral("MenuInitItemSeek"), QStringLiteral("初始数据查询"), QStringLiteral("k20"),
                      [](frmMain&) {})),
-        entry(kSetup, QStringLiteral("MenuUserPrivillenge"), QStringLiteral("用户及权限管理"), {}, adminwindows::users),
+        ownersOnServer(entry(kSetup, QStringLiteral("MenuUserPrivillenge"), QStringLiteral("用户及权限管理"), {}, adminwindows::users)),
         shownWithAllKinds(afterPrecheck(entry(kSetup, QStringLiteral("MenuCloseStock"), QStringLiteral("期末结账"), QStringLiteral("W04"),
                                               StockBookCommands::closeStock),
                                         initialisationFinished(QStringLiteral("系统尚未结束初始化！不能结账")))),
@@ -381,18 +390,19 @@ QList<MainCommand> setupMenu(const QString& goodsWord)
                                         initialisationFinished(QStringLiteral("系统尚未结束初始化！不能反结账")))),
         shownWithAllKinds(entry(kSetup, QStringLiteral("MenuUnCheckBill"), QStringLiteral("本月未审核的单据"), QStringLiteral("W06"),
                                 StockBookCommands::showUncheckedBills)),
-        entry(kSetup, QStringLiteral("MenuBillModule"), QStringLiteral("单据打印格式设计"), QStringLiteral("W02"),
-              adminwindows::billPrint),
-        entry(kSetup, QStringLiteral("MenuBillNoManage"), QStringLiteral("单据编号名称管理"), QStringLiteral("W01"),
-              adminwindows::billNumbering),
-        entry(kSetup, QStringLiteral("MenuLossBillNoSetup"), QStringLiteral("断号设置"), QStringLiteral("W01"),
-              adminwindows::lostNumbers),
+        ownersOnServer(entry(kSetup, QStringLiteral("MenuBillModule"), QStringLiteral("单据打印格式设计"), QStringLiteral("W02"),
+                             adminwindows::billPrint)),
+        ownersOnServer(entry(kSetup, QStringLiteral("MenuBillNoManage"), QStringLiteral("单据编号名称管理"), QStringLiteral("W01"),
+                             adminwindows::billNumbering)),
+        ownersOnServer(entry(kSetup, QStringLiteral("MenuLossBillNoSetup"), QStringLiteral("断号设置"), QStringLiteral("W01"),
+                             adminwindows::lostNumbers)),
         // Stock adjustment and costing rewrite stock and prices of the whole account set.
-        adminOnly(entry(kSetup, QStringLiteral("MenuAdjustTimeStock"), QStringLiteral("调整即时库存"), {},
-                        StockBookCommands::adjustTimeStock)),
-        adminOnly(entry(kSetup, QStringLiteral("MenuJQPJCalCB"), QStringLiteral("加权平均法计算出库成本"), {},
-                        openWindow<frmHSOutPrice>)),
-        adminOnly(entry(kSetup, QStringLiteral("MenuHSOut2"), QStringLiteral("先进先出法计算出库成本"), {}, costFirstInFirstOut)),
+        ownersOnServer(adminOnly(entry(kSetup, QStringLiteral("MenuAdjustTimeStock"), QStringLiteral("调整即时库存"), {},
+                                       StockBookCommands::adjustTimeStock))),
+        ownersOnServer(adminOnly(entry(kSetup, QStringLiteral("MenuJQPJCalCB"), QStringLiteral("加权平均法计算出库成本"), {},
+                                       openWindow<frmHSOutPrice>))),
+        ownersOnServer(adminOnly(entry(kSetup, QStringLiteral("MenuHSOut2"), QStringLiteral("先进先出法计算出库成本"), {},
+                                       costFirstInFirstOut))),
     };
 }
 

@@ -3,6 +3,7 @@
 #include "app/mainwindow/ExtraItemClasses.h"
 #include "app/mainwindow/HomePage.h"
 #include "app/mainwindow/MainCommands.h"
+#include "app/mainwindow/OwnersWork.h"
 #include "app/login/Startup.h"
 #include "app/mainwindow/frmNotice.h"
 #include "common/Session.h"
@@ -10,6 +11,8 @@
 #include "platform/component/ComponentFactory.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/ServerPlace.h"
+#include "platform/db/SetName.h"
 #include "platform/ui/prompts/PromptService.h"
 #include "platform/ui/widgets/StatusPanels.h"
 
@@ -117,6 +120,8 @@ void frmMain::runCommand(const MainCommand& command)
         ui::prompts().message(QStringLiteral("您无此权限！请与系统管理员联系"), session().msgTitle, ui::Icon::Warning);
         return;
     }
+    if (command.ownersOnServer && !OwnersWork::mayRun(command.caption))
+        return;
     if (command.precheck && !command.precheck())
         return;
     if (!command.right.isEmpty() && !mdlMain::isHaveRight(command.right))
@@ -127,10 +132,23 @@ void frmMain::runCommand(const MainCommand& command)
 void frmMain::loadStatusBar()
 {
     const Session& s = session();
-    m_stb1->setPanelCount(3);
+    const bool server = db::SetName::isServer(s.stockFile());
+    m_stb1->setPanelCount(server ? 4 : 3);
     m_stb1->setPanelText(3, QStringLiteral("操作员：") + s.gLoginUserName);
     m_stb1->setPanelText(1, s.gAccountSetName);
     m_stb1->setPanelText(2, QStringLiteral("账套文件：") + s.stockFile());
+    if (!server)
+        return;
+    showServer(db::ServerPlace::instance().of(s.stockFile()));
+    connect(&db::ServerPlace::instance(), &db::ServerPlace::moved, this, [this](const QString& setName, const QString& place) {
+        if (setName == session().stockFile())
+            showServer(place);
+    });
+}
+
+void frmMain::showServer(const QString& place)
+{
+    m_stb1->setPanelText(4, QStringLiteral("服务器：") + place);
 }
 
 bool frmMain::getTitleCaption(const std::optional<MainWindowOpening>& opening)

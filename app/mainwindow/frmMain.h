@@ -63,7 +63,10 @@ private:
     QAction* addCommand(const MainCommand& command, QAction* before = nullptr);
     static bool shown(const MainCommand& command);
     void runCommand(const MainCommand& command);
+    // The set, its file or URI, the operator and, for a server set, which server the program is
+    // on now, kept up to date when a reconnect reaches another (a standby promoted).
     void loadStatusBar();
+    void showServer(const QString& place);
     bool getTitleCaption(const std::optional<MainWindowOpening>& opening);
     void open(const MainWindowOpening& opening);
 

@@ -4,6 +4,8 @@
 #include "platform/db/Connection.h"
 #include "platform/db/server/OperatorProof.h"
 
+#include <optional>
+
 namespace UserAdmin {
 
 QList<User> listUsers(db::Connection& c)
@@ -73,20 +75,56 @@ void clearPassword(db::Connection& c, int userId)
     c.execute(QStringLiteral("UPDATE tblUser SET fpassword = '' WHERE fuserid = ?"), {userId});
 }
 
-bool changePassword(db::Connection& c, int userId, const QString& oldPassword, const QString& newPassword)
+namespace {
+
+// On a server set logged in through its functions: the operator's own password, proved and
+// replaced by api.change_password, without the verifier ever being read here. Returns the new
+// verifier; empty, with nothing written, where `oldPassword` is not the present one.
+std::optional<QString> changeThroughFunctions(db::Connection& c, int userId, const QString& oldPassword, const QString& newPassword)
+{
+    const QVariant salt = c.scalar(QStringLiteral("SELECT api.key_salt(?)"), {userId});
+    if (salt.isNull())
+        return std::nullopt;
+    const QByteArray oldKey = salt.toString().isEmpty() ? QByteArray() : password::key(oldPassword, salt.toString());
+    if (!salt.toString().isEmpty() && oldKey.isEmpty())
+        return std::nullopt;
+    const QString next = password::hash(newPassword);
+    db::Transaction tx(c);
+    const QList<db::Recordset> answers = db::OperatorProof::callAll(
+        c, {{QStringLiteral("SELECT CASE WHEN api.change_password(?, ?) THEN 1 ELSE 0 END"), {oldKey, next}}},
+        [&tx](const QList<db::Connection::Statement>& calls) { return tx.commitAfter(calls); });
+    if (answers.value(0).rows().value(0).value(0).toInt() != 1)
+        return std::nullopt;
+    return next;
+}
+
+// The same in the set's table, where the program checks the present password itself.
+std::optional<QString> changeInTable(db::Connection& c, int userId, const QString& oldPassword, const QString& newPassword)
 {
     const QVariant stored =
         c.scalar(QStringLiteral("SELECT ifnull(fpassword, '') FROM tblUser WHERE fuserid = ?"), {userId});
-    if (!stored.isValid() || !password::verify(oldPassword.trimmed(), stored.toString()))
-        return false;
-    const QString next = password::hash(newPassword.trimmed());
+    if (!stored.isValid() || !password::verify(oldPassword, stored.toString()))
+        return std::nullopt;
+    const QString next = password::hash(newPassword);
     // One update in place: the user's row is never absent, whatever fails.
     db::Transaction tx(c);
     c.execute(QStringLiteral("UPDATE tblUser SET fpassword = ? WHERE fuserid = ?"), {next, userId});
     tx.commit();
+    return next;
+}
+
+} // namespace
+
+bool changePassword(db::Connection& c, int userId, const QString& oldPassword, const QString& newPassword)
+{
+    const std::optional<QString> next = db::OperatorProof::throughFunctions(c)
+                                            ? changeThroughFunctions(c, userId, oldPassword.trimmed(), newPassword.trimmed())
+                                            : changeInTable(c, userId, oldPassword.trimmed(), newPassword.trimmed());
+    if (!next)
+        return false;
     // The program's sessions with a server set go on as this user, with the new password.
     if (c.isServer())
-        db::OperatorProof::renew(c.filePath(), userId, password::key(newPassword.trimmed(), password::saltOf(next)));
+        db::OperatorProof::renew(c.filePath(), userId, password::key(newPassword.trimmed(), password::saltOf(*next)));
     return true;
 }
 

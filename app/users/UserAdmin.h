@@ -28,7 +28,9 @@ void deleteUser(db::Connection& connection, int userId);
 void clearPassword(db::Connection& connection, int userId);
 
 // Replaces the user's password when `oldPassword` matches the stored one (both trimmed);
-// false, with nothing written, when it does not.
+// false, with nothing written, when it does not. On a server set logged in through its
+// functions only the logged-in operator's own, which the server checks without the program
+// reading any verifier.
 bool changePassword(db::Connection& connection, int userId, const QString& oldPassword,
                     const QString& newPassword);
 

@@ -1,6 +1,8 @@
 #include "modules/report/PrintMargins.h"
 
+#include "common/FunctionCall.h"
 #include "platform/db/Connection.h"
+#include "platform/db/server/OperatorProof.h"
 
 namespace printmargins {
 
@@ -17,6 +19,11 @@ PageSettings getMargin(db::Connection& connection, int printId)
 
 void saveSetupInfo(db::Connection& connection, int printId, const PageSettings& settings)
 {
+    if (db::OperatorProof::throughFunctions(connection)) {
+        FunctionCall::run(connection, {QStringLiteral("SELECT api.store_print_margins(?, ?, ?, ?, ?, ?)"),
+                                       {printId, settings.left, settings.right, settings.top, settings.bottom, settings.orientation}});
+        return;
+    }
     db::Transaction tx(connection);
     connection.execute(QStringLiteral("DELETE FROM tblPrintInfo WHERE ftypeid = ?"), {printId});
     connection.execute(QStringLiteral("INSERT INTO tblPrintInfo (ftypeid, fleft, fright, ftop, fbottom, fOrientation) "

@@ -1,5 +1,8 @@
 #include "modules/selfreport/ReportKeyStore.h"
 
+#include "common/FunctionCall.h"
+#include "platform/db/server/OperatorProof.h"
+
 namespace reportkeys {
 
 namespace {
@@ -49,6 +52,15 @@ QVariantList values(const ReportKey& k)
             stored(k.fFieldType), stored(k.fNumberName)};
 }
 
+// A server set the program logged in to keeps the key through its function: `key` as it is, or
+// under the next noid where key.noid is 0. The noid written, none where another key has its text.
+std::optional<qint64> saveThroughFunction(db::Connection& c, const ReportKey& key)
+{
+    const QVariant noid = FunctionCall::run(c, {QStringLiteral("SELECT api.save_report_key(?, ?, ?, ?, ?, ?, ?)"), values(key)})
+                              .rows().value(0).value(0);
+    return noid.isNull() ? std::nullopt : std::optional<qint64>(noid.toLongLong());
+}
+
 } // namespace
 
 QList<ReportKey> readAll(db::Connection& c)
@@ -66,6 +78,15 @@ std::optional<ReportKey> read(db::Connection& c, qint64 noid)
 
 SaveResult insert(db::Connection& c, ReportKey& key)
 {
+    if (db::OperatorProof::throughFunctions(c)) {
+        ReportKey row = key;
+        row.noid = 0;
+        const std::optional<qint64> noid = saveThroughFunction(c, row);
+        if (!noid)
+            return SaveResult::Duplicate;
+        key.noid = *noid;
+        return SaveResult::Saved;
+    }
     db::Transaction tx(c);
     if (textTaken(c, key.fkey.trimmed(), 0))
         return SaveResult::Duplicate;
@@ -81,6 +102,8 @@ SaveResult insert(db::Connection& c, ReportKey& key)
 
 SaveResult update(db::Connection& c, const ReportKey& key)
 {
+    if (db::OperatorProof::throughFunctions(c))
+        return saveThroughFunction(c, key) ? SaveResult::Saved : SaveResult::Duplicate;
     db::Transaction tx(c);
     if (textTaken(c, key.fkey.trimmed(), key.noid))
         return SaveResult::Duplicate;
@@ -96,6 +119,10 @@ SaveResult update(db::Connection& c, const ReportKey& key)
 
 void remove(db::Connection& c, qint64 noid)
 {
+    if (db::OperatorProof::throughFunctions(c)) {
+        FunctionCall::run(c, {QStringLiteral("SELECT api.remove_report_key(?)"), {noid}});
+        return;
+    }
     c.execute(QStringLiteral("DELETE FROM tblReportKey WHERE noid = ?"), {noid});
 }
 

@@ -1,5 +1,8 @@
 #include "modules/selfreport/SelfReportStore.h"
 
+#include "common/FunctionCall.h"
+#include "platform/db/server/OperatorProof.h"
+
 namespace selfreports {
 
 namespace {
@@ -7,6 +10,15 @@ namespace {
 QVariantList values(const Definition& d)
 {
     return {d.noid, d.name.trimmed(), QStringLiteral("1"), d.sql.trimmed(), d.templateBytes};
+}
+
+// A server set the program logged in to keeps the report through its function: `d` as it is, or
+// under the next noid where d.noid is 0. Returns the noid.
+qint64 saveThroughFunction(db::Connection& c, const Definition& d)
+{
+    return FunctionCall::run(c, {QStringLiteral("SELECT api.save_self_report(?, ?, ?, ?)"),
+                                 {d.noid, d.name.trimmed(), d.sql.trimmed(), d.templateBytes}})
+        .rows().value(0).value(0).toLongLong();
 }
 
 } // namespace
@@ -32,6 +44,11 @@ std::optional<Definition> read(db::Connection& c, qint64 noid)
 
 qint64 insert(db::Connection& c, const Definition& d)
 {
+    if (db::OperatorProof::throughFunctions(c)) {
+        Definition row = d;
+        row.noid = 0;
+        return saveThroughFunction(c, row);
+    }
     db::Transaction tx(c);
     Definition row = d;
     row.noid = c.scalar(QStringLiteral("SELECT ifnull(max(noid), 0) + 1 FROM tblSelfReport")).toLongLong();
@@ -44,6 +61,10 @@ qint64 insert(db::Connection& c, const Definition& d)
 
 void update(db::Connection& c, const Definition& d)
 {
+    if (db::OperatorProof::throughFunctions(c)) {
+        saveThroughFunction(c, d);
+        return;
+    }
     db::Transaction tx(c);
     c.execute(QStringLiteral("INSERT INTO tblSelfReport (noid, freportname, freporttype, fsql, fModuleName) "
                              "VALUES (?, ?, ?, ?, ?) "
@@ -56,6 +77,10 @@ void update(db::Connection& c, const Definition& d)
 
 void remove(db::Connection& c, qint64 noid)
 {
+    if (db::OperatorProof::throughFunctions(c)) {
+        FunctionCall::run(c, {QStringLiteral("SELECT api.remove_self_report(?)"), {noid}});
+        return;
+    }
     c.execute(QStringLiteral("DELETE FROM tblSelfReport WHERE noid = ?"), {noid});
 }
 

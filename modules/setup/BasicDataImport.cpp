@@ -8,6 +8,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/SqlFunctions.h"
+#include "platform/db/server/OperatorProof.h"
 
 using basedata::Refusal;
 using namespace exchangefields;
@@ -97,6 +98,39 @@ QList<int> BasicDataImport::positional(const QList<int>& listedColumns, int fiel
     return feeding;
 }
 
+BasicDataImport::RowKind BasicDataImport::kindOf(const sheet::SheetTable& table, int row, const QList<int>& feeding) const
+{
+    // Read as empty, such a cell would skip the row or store a wrong value unseen.
+    const int formula = fieldWithoutResult(table, row, feeding);
+    if (formula >= 0)
+        throw Refusal(m_fields.at(formula).caption + QStringLiteral("是没有计算结果的公式，请在 Excel 中打开该文件并保存后再导入"));
+    const bool category = cellOf(table, row, feeding, CategoryFlag).trimmed() == QString::fromUtf8(CategoryMark);
+    const bool named = !cellOf(table, row, feeding, Name).trimmed().isEmpty();
+    const bool coded = !cellOf(table, row, feeding, Code).trimmed().isEmpty();
+    if (!named || (!category && !coded))
+        return RowKind::Skipped;
+    return category ? RowKind::Category : RowKind::Item;
+}
+
+void BasicDataImport::forEachRow(const sheet::SheetTable& table, const QList<int>& feeding,
+                                 const std::function<void(int, RowKind)>& take, const std::function<void(const RowError&)>& refuse)
+{
+    for (int row = 1; row < table.rowCount(); ++row) {
+        try {
+            const RowKind kind = kindOf(table, row, feeding);
+            if (kind != RowKind::Skipped)
+                take(row, kind);
+        } catch (const Refusal& e) {
+            refuse({row + 1, e.message()});
+        } catch (const db::DbError& e) {
+            // A statement the row's values broke fails the row; a failing account set ends the import.
+            if (e.kind() != db::DbError::Kind::Failed)
+                throw;
+            refuse({row + 1, e.message()});
+        }
+    }
+}
+
 BasicDataImport::Result BasicDataImport::run(const sheet::SheetTable& table, const QList<int>& feeding,
                                              const Progress& progress)
 {
@@ -105,49 +139,42 @@ BasicDataImport::Result BasicDataImport::run(const sheet::SheetTable& table, con
     m_saved = 0;
     m_parents.clear();
     m_links.clear();
+    m_units.clear();
     if (m_fields.size() < FirstValue)
         return result;
+    if (db::OperatorProof::throughFunctions(m_db)) {
+        runInBatches(table, feeding, progress, result);
+        return result;
+    }
     int pending = 0;
+    const auto rowDone = [&] {
+        if (progress)
+            progress(result);
+        if (pending >= RowsPerCommit) {
+            m_db.commit();
+            m_saved += pending;
+            pending = 0;
+            m_db.begin();
+        }
+    };
     const MemoryJournals journals(m_db);
     m_db.begin();
     try {
-        for (int row = 1; row < table.rowCount(); ++row) {
-            // Read as empty, such a cell would skip the row or store a wrong value unseen.
-            const int formula = fieldWithoutResult(table, row, feeding);
-            const bool category = cellOf(table, row, feeding, CategoryFlag).trimmed() == QString::fromUtf8(CategoryMark);
-            const bool named = !cellOf(table, row, feeding, Name).trimmed().isEmpty();
-            const bool coded = !cellOf(table, row, feeding, Code).trimmed().isEmpty();
-            if (formula < 0 && (!named || (!category && !coded)))
-                continue;
-            try {
-                if (formula >= 0)
-                    throw Refusal(m_fields.at(formula).caption
-                                  + QStringLiteral("是没有计算结果的公式，请在 Excel 中打开该文件并保存后再导入"));
-                if (category)
-                    importCategory(table, row, feeding);
-                else
-                    importItem(table, row, feeding);
-                ++result.correct;
-                ++pending;
-            } catch (const Refusal& e) {
-                ++result.failed;
-                result.errors.append({row + 1, e.message()});
-            } catch (const db::DbError& e) {
-                // A statement the row's values broke fails the row; a failing account set ends the import.
-                if (e.kind() != db::DbError::Kind::Failed)
-                    throw;
-                ++result.failed;
-                result.errors.append({row + 1, e.message()});
-            }
-            if (progress)
-                progress(result);
-            if (pending >= RowsPerCommit) {
-                m_db.commit();
-                m_saved += pending;
-                pending = 0;
-                m_db.begin();
-            }
-        }
+        forEachRow(table, feeding,
+                   [&](int row, RowKind kind) {
+                       if (kind == RowKind::Category)
+                           importCategory(table, row, feeding);
+                       else
+                           storeItem(readItem(table, row, feeding, false));
+                       ++result.correct;
+                       ++pending;
+                       rowDone();
+                   },
+                   [&](const RowError& error) {
+                       ++result.failed;
+                       result.errors.append(error);
+                       rowDone();
+                   });
         m_db.commit();
         m_saved += pending;
     } catch (...) {
@@ -157,6 +184,47 @@ BasicDataImport::Result BasicDataImport::run(const sheet::SheetTable& table, con
     if (m_class.id == basedata::ItemClass::Goods && result.correct > 0)
         StockRebuild::rebuild(m_db);
     return result;
+}
+
+void BasicDataImport::runInBatches(const sheet::SheetTable& table, const QList<int>& feeding, const Progress& progress,
+                                   Result& result)
+{
+    ImportBatch batch(m_db, m_class.id, m_mode == Mode::Overwrite);
+    QList<RowError> refused;   // the batch's rows refused as they were read
+    const auto send = [&] {
+        QList<RowError> errors = refused;
+        for (const auto& [row, reason] : batch.send())
+            errors.append({row, reason});
+        const int stored = batch.size() - int(errors.size() - refused.size());
+        std::stable_sort(errors.begin(), errors.end(), [](const RowError& a, const RowError& b) { return a.row < b.row; });
+        result.correct += stored;
+        result.failed += int(errors.size());
+        result.errors += errors;
+        m_saved += stored;
+        batch.clear();
+        refused.clear();
+        if (progress)
+            progress(result);
+    };
+    const auto rowDone = [&] {
+        if (batch.size() + refused.size() >= RowsPerCommit)
+            send();
+    };
+    forEachRow(table, feeding,
+               [&](int row, RowKind kind) {
+                   if (kind == RowKind::Category)
+                       batch.addCategory(row + 1, cellOf(table, row, feeding, Code).trimmed(),
+                                         cellOf(table, row, feeding, Name).trimmed(),
+                                         cellOf(table, row, feeding, exchangefields::Parent).trimmed());
+                   else
+                       batch.addItem(row + 1, readItem(table, row, feeding, true));
+                   rowDone();
+               },
+               [&](const RowError& error) {
+                   refused.append(error);
+                   rowDone();
+               });
+    send();
 }
 
 BasicDataImport::ParentRow BasicDataImport::parentNamed(const QString& name)
@@ -192,9 +260,14 @@ std::optional<qint64> BasicDataImport::linkedId(const ExchangeField& field, cons
         {field.valueClassId, name});
     const std::optional<qint64> found = id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt;
     // Entries of the class being imported may still appear during the run.
-    if (field.valueClassId != m_class.id)
+    if (!isOwnLink(field))
         m_links.insert(key, found);
     return found;
+}
+
+bool BasicDataImport::isOwnLink(const ExchangeField& field) const
+{
+    return field.itemType == QLatin1String("0") && field.valueClassId == m_class.id;
 }
 
 QList<basedata::FieldRules::ColumnValue> BasicDataImport::valuesOf(const ExchangeField& field, const QString& text)
@@ -221,7 +294,13 @@ QList<basedata::FieldRules::ColumnValue> BasicDataImport::readValues(const Excha
             throw Refusal(field.caption + QStringLiteral("输入不正确"));
         return m_rules.values(field.dictionaryField(), QString::number(*id));
     }
-    return m_rules.values(field.dictionaryField(), text);
+    // A unit is looked up by its name once a run.
+    if (field.fieldName.compare(QLatin1String("funit"), Qt::CaseInsensitive) != 0)
+        return m_rules.values(field.dictionaryField(), text);
+    const auto known = m_units.constFind(text);
+    if (known != m_units.constEnd())
+        return *known;
+    return *m_units.insert(text, m_rules.values(field.dictionaryField(), text));
 }
 
 // A good's quantities keep the set's quantity decimals, its prices the price decimals and its
@@ -246,49 +325,53 @@ void BasicDataImport::writeTreeRow(qint64 id, const QString& code, const QString
                   QString(parent.path + QString::number(id) + QLatin1Char('.'))});
 }
 
-void BasicDataImport::importItem(const sheet::SheetTable& table, int row, const QList<int>& feeding)
+ImportedItem BasicDataImport::readItem(const sheet::SheetTable& table, int row, const QList<int>& feeding, bool ownLinksByName)
 {
     if (!m_hasTable)
         throw Refusal(QStringLiteral("项目类别“%1”的数据表不存在").arg(m_class.name));
-    const QString code = cellOf(table, row, feeding, Code).trimmed();
-    const QString name = cellOf(table, row, feeding, Name).trimmed();
-    QStringList columns{QStringLiteral("fnumber"), QStringLiteral("fname")};
-    QVariantList values{code, name};
-    double qty = 0;
-    double amount = 0;
-    QString barcode;
+    ImportedItem item;
+    item.code = cellOf(table, row, feeding, Code).trimmed();
+    item.name = cellOf(table, row, feeding, Name).trimmed();
+    item.parent = cellOf(table, row, feeding, exchangefields::Parent).trimmed();
     for (int k = FirstValue; k < m_fields.size(); ++k) {
         const ExchangeField& field = m_fields.at(k);
         if (field.caption.trimmed().isEmpty())
             continue;
-        const QList<basedata::FieldRules::ColumnValue> stored = valuesOf(field, cellOf(table, row, feeding, k).trimmed());
-        for (const basedata::FieldRules::ColumnValue& value : stored) {
-            columns << value.column;
-            values << value.value;
+        const QString text = cellOf(table, row, feeding, k).trimmed();
+        // The server finds such a link when it stores the row, after the rows before it.
+        if (ownLinksByName && isOwnLink(field) && !text.isEmpty()) {
+            item.ownLinks.append({field.fieldName, field.caption, text});
+            continue;
         }
+        const QList<basedata::FieldRules::ColumnValue> stored = valuesOf(field, text);
+        item.values += stored;
         if (field.role == ExchangeField::Role::OpeningQty)
-            qty = stored.first().value.toDouble();
+            item.qty = stored.first().value.toDouble();
         else if (field.role == ExchangeField::Role::OpeningAmount)
-            amount = stored.first().value.toDouble();
+            item.amount = stored.first().value.toDouble();
         else if (m_class.id == basedata::ItemClass::Goods && basedata::GoodsBarcode::isBarcode(field.fieldName))
-            barcode = stored.first().value.toString();
+            item.barcode = stored.first().value.toString();
     }
+    return item;
+}
 
+void BasicDataImport::storeItem(const ImportedItem& item)
+{
     qint64 oldId = 0;
     const db::Recordset same = m_db.query(
         QStringLiteral("SELECT fitemid, fisdetail, fnumber FROM tblItem WHERE fitemclassid = ? AND fnumber = ? "
                        "ORDER BY fisdetail, fitemid"),
-        {m_class.id, code});
+        {m_class.id, item.code});
     for (const QVariantList& found : same.rows()) {
         if (found.at(1).toInt() == 0)
-            throw Refusal(code + QStringLiteral("代码已被分类使用"));
+            throw Refusal(item.code + QStringLiteral("代码已被分类使用"));
         if (m_mode == Mode::Append)
             throw Refusal(found.at(2).toString() + QStringLiteral("代码已经存在"));
         oldId = found.at(0).toLongLong();
         break;
     }
-    basedata::GoodsBarcode::checkFree(m_db, barcode, oldId);
-    const ParentRow parent = parentNamed(cellOf(table, row, feeding, exchangefields::Parent).trimmed());
+    basedata::GoodsBarcode::checkFree(m_db, item.barcode, oldId);
+    const ParentRow parent = parentNamed(item.parent);
 
     db::Transaction tx(m_db);
     const qint64 id = oldId != 0 ? oldId : basedata::MaxNum::next(m_db, QStringLiteral("tblItem"));
@@ -296,17 +379,21 @@ void BasicDataImport::importItem(const sheet::SheetTable& table, int row, const 
         m_db.execute(QStringLiteral("DELETE FROM tblItem WHERE fitemid = ?"), {id});
         m_db.execute(QStringLiteral("DELETE FROM %1 WHERE fitemid = ?").arg(q(m_class.table)), {id});
     }
-    QStringList quoted;
-    for (const QString& column : columns)
-        quoted << q(column);
+    QStringList quoted{q(QStringLiteral("fnumber")), q(QStringLiteral("fname"))};
+    QVariantList values{item.code, item.name};
+    for (const basedata::FieldRules::ColumnValue& value : item.values) {
+        quoted << q(value.column);
+        values << value.value;
+    }
     m_db.execute(QStringLiteral("INSERT INTO %1 (fitemid, %2) VALUES (?%3)")
-                     .arg(q(m_class.table), quoted.join(QLatin1String(", ")), QStringLiteral(", ?").repeated(columns.size())),
+                     .arg(q(m_class.table), quoted.join(QLatin1String(", ")), QStringLiteral(", ?").repeated(quoted.size())),
                  QVariantList{id} + values);
-    writeTreeRow(id, code, name, parent, true);
+    writeTreeRow(id, item.code, item.name, parent, true);
     // Only the initial row is replaced; the rows of closed periods stay. The current stock
     // follows in one rebuild after the last row.
     if (m_class.id == basedata::ItemClass::Goods)
-        InitialStock::replaceRow(m_db, InitialStock::Row{id, code, name, {}, {}, qty, qty != 0 ? amount / qty : 0.0, amount, {}});
+        InitialStock::replaceRow(m_db, InitialStock::Row{id, item.code, item.name, {}, {}, item.qty,
+                                                         item.qty != 0 ? item.amount / item.qty : 0.0, item.amount, {}});
     tx.commit();
 }
 

@@ -3,6 +3,7 @@
 #include "basedata/FieldRules.h"
 #include "basedata/ItemClass.h"
 #include "modules/setup/ExchangeFields.h"
+#include "modules/setup/ImportBatch.h"
 #include "platform/sheet/SheetTable.h"
 
 #include <QHash>
@@ -30,7 +31,8 @@ public:
         int failed = 0;
         QList<RowError> errors;
     };
-    // Called after each imported or refused row.
+    // Called after each imported or refused row; on a server set the program logged in to,
+    // after each batch of rows sent to the set's function.
     using Progress = std::function<void(const Result&)>;
 
     // A good's quantities and prices keep the decimals the set's options give them.
@@ -55,7 +57,20 @@ private:
         int depth = 0;
     };
 
-    void importItem(const sheet::SheetTable& table, int row, const QList<int>& feeding);
+    enum class RowKind { Skipped, Category, Item };
+
+    // What sheet row `row` is; refused where a cell it reads is a formula without its result.
+    RowKind kindOf(const sheet::SheetTable& table, int row, const QList<int>& feeding) const;
+    // Calls `take` with each row the import takes and its kind, `refuse` with each row it refuses
+    // (`take` too may refuse it); rows that hold nothing to import are skipped.
+    void forEachRow(const sheet::SheetTable& table, const QList<int>& feeding, const std::function<void(int, RowKind)>& take,
+                    const std::function<void(const RowError&)>& refuse);
+    void runInBatches(const sheet::SheetTable& table, const QList<int>& feeding, const Progress& progress, Result& result);
+    // The item row `row` as read; links to the class itself are left to be found by name where
+    // `ownLinksByName`.
+    ImportedItem readItem(const sheet::SheetTable& table, int row, const QList<int>& feeding, bool ownLinksByName);
+    void storeItem(const ImportedItem& item);
+    bool isOwnLink(const ExchangeField& field) const;
     void importCategory(const sheet::SheetTable& table, int row, const QList<int>& feeding);
     ParentRow parentNamed(const QString& name);
     // The columns a cell writes, by the same rules as the item window; links by name. Numbers
@@ -78,4 +93,5 @@ private:
     // Look-ups by name within one run; categories added meanwhile clear the parents.
     QHash<QString, ParentRow> m_parents;
     QHash<QString, std::optional<qint64>> m_links;
+    QHash<QString, QList<basedata::FieldRules::ColumnValue>> m_units;   // a unit's columns by its name
 };

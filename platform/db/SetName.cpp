@@ -50,6 +50,22 @@ UriPieces split(const QString& uri)
     return pieces;
 }
 
+// "role@", or nothing for libpq's default role.
+QString rolePart(const QString& role)
+{
+    return role.trimmed().isEmpty() ? QString() : encoded(role.trimmed()) + QLatin1Char('@');
+}
+
+// A server as it stands in a URI's authority: "host:port", an IPv6 address in brackets.
+QString hostAndPort(const Server& server)
+{
+    const QString host = server.host.trimmed();
+    QString authority = host.contains(QLatin1Char(':')) ? QLatin1Char('[') + host + QLatin1Char(']') : encoded(host);
+    if (!server.port.trimmed().isEmpty())
+        authority += QLatin1Char(':') + server.port.trimmed();
+    return authority;
+}
+
 // Options of a URI as keyword and value.
 using Options = QList<std::pair<QString, QString>>;
 
@@ -201,20 +217,52 @@ bool isServer(const QString& name)
 
 QString serverUri(const QString& host, const QString& port, const QString& database, const QString& role)
 {
-    QString uri = QStringLiteral("postgresql://");
-    if (!role.trimmed().isEmpty())
-        uri += encoded(role.trimmed()) + QLatin1Char('@');
     const QString server = host.trimmed();
     // A socket folder cannot stand in the authority; libpq takes it as an option.
     const bool socketFolder = server.startsWith(QLatin1Char('/'));
-    if (!server.isEmpty() && !socketFolder)
-        uri += server.contains(QLatin1Char(':')) ? QLatin1Char('[') + server + QLatin1Char(']') : encoded(server);
-    if (!port.trimmed().isEmpty())
-        uri += QLatin1Char(':') + port.trimmed();
-    uri += QLatin1Char('/') + encoded(database.trimmed());
+    QString uri = QStringLiteral("postgresql://") + rolePart(role) + hostAndPort(Server{socketFolder ? QString() : server, port})
+                  + QLatin1Char('/') + encoded(database.trimmed());
     if (socketFolder)
         uri += QStringLiteral("?host=") + encoded(server);
     return uri;
+}
+
+QList<Server> serversOf(const QString& uri)
+{
+    const ServerParts parts = partsOf(uri);
+    const QStringList hosts = parts.host.split(QLatin1Char(','));
+    const QStringList ports = parts.port.split(QLatin1Char(','));
+    QList<Server> servers;
+    // One port stands for every server.
+    for (qsizetype i = 0; i < hosts.size(); ++i)
+        servers.append({hosts.at(i), ports.size() == 1 ? ports.first() : ports.value(i)});
+    return servers;
+}
+
+QString withServers(const QString& current, const QList<Server>& servers, const QString& database,
+                    const QString& role)
+{
+    if (servers.size() == 1)
+        return withServer(current, servers.first().host, servers.first().port, database, role);
+    Options others = isServer(current) ? read(current).others : Options();
+    others.removeIf([](const auto& option) { return option.first == QLatin1String("target_session_attrs"); });
+    others.prepend({QStringLiteral("target_session_attrs"), QStringLiteral("read-write")});
+    QStringList hosts, ports;
+    for (const Server& server : servers) {
+        hosts << server.host.trimmed();
+        ports << server.port.trimmed();
+    }
+    // Socket folders cannot stand in the authority: the lists go as options.
+    if (std::any_of(hosts.cbegin(), hosts.cend(), [](const QString& h) { return h.startsWith(QLatin1Char('/')); }))
+        return rebuilt(hosts.join(QLatin1Char(',')), ports.join(QLatin1Char(',')), database, role, others);
+    QStringList authorities;
+    for (const Server& server : servers)
+        authorities << hostAndPort(server);
+    QStringList options;
+    for (const auto& [keyword, value] : others)
+        options << keyword + QLatin1Char('=') + encoded(value);
+    return QStringLiteral("postgresql://") + rolePart(role) + authorities.join(QLatin1Char(',')) + QLatin1Char('/')
+           + encoded(database.trimmed()) + QLatin1Char('?') + options.join(QLatin1Char('&'));
 }
 
 QString withServer(const QString& current, const QString& host, const QString& port, const QString& database,

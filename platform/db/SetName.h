@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 namespace db {
@@ -26,6 +27,19 @@ QString serverUri(const QString& host, const QString& port, const QString& datab
 // but never a password written in it.
 QString withServer(const QString& current, const QString& host, const QString& port, const QString& database,
                    const QString& role);
+// A server and its port, blank where left to libpq's defaults.
+struct Server {
+    QString host;
+    QString port;
+};
+// The servers a server URI names, in the order libpq tries them: one, or a primary and the
+// standbys that may take its place. One blank server for a URI that names none.
+QList<Server> serversOf(const QString& uri);
+// The same as withServer for several servers: with more than one, a URI libpq reads as a list
+// of servers to be tried in turn until one takes writes ("target_session_attrs=read-write"),
+// so the program reaches whichever of them is the primary now. With one, withServer's URI.
+QString withServers(const QString& current, const QList<Server>& servers, const QString& database,
+                    const QString& role);
 // The value a server URI gives libpq's option `keyword` (beside host, port, database, role
 // and password), or "" when it gives none.
 QString optionOf(const QString& uri, const QString& keyword);

@@ -20,7 +20,7 @@ namespace {
 
 const QString kPassword = QStringLiteral("s3cret");
 // The claim's statement, whose answer the relay withholds.
-const QByteArray kClaim = QByteArrayLiteral("pg_try_advisory_lock_shared");
+const QByteArray kClaim = QByteArrayLiteral("api.claim");
 
 class LogInWaitTest : public testing_support::AccountSetFixture {
 protected:

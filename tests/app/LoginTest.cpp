@@ -750,6 +750,65 @@ TEST_F(LoginWindowTest, TheServerDialogKeepsTheNamesOtherOptions)
     }
 }
 
+// With a standby the dialog names both servers, to be tried in turn for the one that takes
+// writes; opened on such a name it shows each in its own fields, and emptying the standby's
+// gives the one-server name back.
+TEST_F(LoginWindowTest, TheServerDialogNamesAStandbyBesideTheServer)
+{
+    frmServerSet dialog(QStringLiteral("/home/shop/演示账套.qv"));
+    const QString typed[] = {QStringLiteral("db1.shop.lan"), QString(), QStringLiteral("shop"), QStringLiteral("clerk"),
+                             QStringLiteral("db2.shop.lan"), QStringLiteral("5433")};
+    for (int i = 0; i < frmServerSet::FieldCount; ++i)
+        dialog.field(i)->setText(typed[i]);
+    dialog.accept();
+    const QString both = QStringLiteral("postgresql://clerk@db1.shop.lan,db2.shop.lan:5433/shop?target_session_attrs=read-write");
+    EXPECT_EQ(dialog.setName(), both);
+
+    frmServerSet reopened(both);
+    for (int i = 0; i < frmServerSet::FieldCount; ++i)
+        EXPECT_EQ(reopened.field(i)->text(), typed[i]) << i;
+    reopened.field(frmServerSet::StandbyHost)->clear();
+    reopened.field(frmServerSet::StandbyPort)->clear();
+    reopened.accept();
+    EXPECT_EQ(reopened.setName(), QStringLiteral("postgresql://clerk@db1.shop.lan/shop?target_session_attrs=read-write"));
+    EXPECT_TRUE(prompts.messages().isEmpty()) << prompts.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+// What libpq would read as something else, or not at all, is refused with the field to mend in
+// focus, and the dialog stays open.
+TEST_F(LoginWindowTest, TheServerDialogRefusesServersAndPortsLibpqWouldMisread)
+{
+    const struct {
+        frmServerSet::Field field;
+        const char* text;
+        frmServerSet::Field focused;
+        const char* said;
+    } cases[] = {
+        {frmServerSet::Host, "", frmServerSet::Host, "有备用服务器时，请填写服务器的名称或地址"},
+        {frmServerSet::Host, "db1 shop", frmServerSet::Host, "中有空格"},
+        {frmServerSet::Host, "db1,db3", frmServerSet::Host, "另一台服务器请填在“备用服务器”一栏"},
+        {frmServerSet::StandbyHost, "ｄｂ２", frmServerSet::StandbyHost, "全角字符"},
+        {frmServerSet::StandbyHost, "db　2", frmServerSet::StandbyHost, "全角字符"},
+        {frmServerSet::Port, "５４３２", frmServerSet::Port, "全角字符"},
+        {frmServerSet::Port, "0", frmServerSet::Port, "1 到 65535"},
+        {frmServerSet::StandbyPort, "65536", frmServerSet::StandbyPort, "备用端口应是 1 到 65535"},
+        {frmServerSet::StandbyPort, "54 32", frmServerSet::StandbyPort, "1 到 65535"},
+        {frmServerSet::StandbyPort, "+5432", frmServerSet::StandbyPort, "1 到 65535"},
+        {frmServerSet::StandbyHost, "", frmServerSet::StandbyHost, "填写了备用端口，却没有备用服务器"},
+    };
+    for (const auto& c : cases) {
+        prompts.clear();
+        frmServerSet dialog(QStringLiteral("postgresql://clerk@db1,db2:5433/shop?target_session_attrs=read-write"));
+        dialog.show();
+        dialog.field(c.field)->setText(QString::fromUtf8(c.text));
+        dialog.accept();
+        EXPECT_TRUE(dialog.setName().isEmpty()) << c.text;
+        EXPECT_TRUE(dialog.isVisible()) << c.text;
+        EXPECT_TRUE(prompts.lastMessage().contains(QString::fromUtf8(c.said))) << c.text << ": " << prompts.lastMessage().toStdString();
+        EXPECT_EQ(dialog.focusWidget(), dialog.field(c.focused)) << c.text;
+    }
+}
+
 TEST_F(LoginWindowTest, WindowRendersForReview)
 {
     frmLogin w;

@@ -7,6 +7,8 @@
 #include "app/mainwindow/frmNotice.h"
 #include "common/PasswordHash.h"
 #include "common/mdlMain.h"
+#include "platform/db/ServerPlace.h"
+#include "platform/db/SetName.h"
 #include "platform/ui/grid/FlexGrid.h"
 #include "platform/ui/widgets/StatusPanels.h"
 
@@ -40,14 +42,29 @@ protected:
     }
 };
 
-TEST_F(MainWindowTest, StatusBarNamesTheSetItsFileAndTheOperator)
+// On a server set the status bar also says which server the program is on, and follows the
+// connections when they reach another (a standby promoted after a failover).
+TEST_F(MainWindowTest, StatusBarNamesTheSetItsFileTheOperatorAndTheServer)
 {
     ui::StatusPanels* stb1 = mainWindow().stb1();
-    ASSERT_EQ(stb1->panelCount(), 3);
+    const bool server = db::SetName::isServer(setPath());
+    ASSERT_EQ(stb1->panelCount(), server ? 4 : 3);
     EXPECT_EQ(stb1->panelText(1), QStringLiteral("演示账套"));
     EXPECT_EQ(stb1->panelText(2), QStringLiteral("账套文件：") + setPath());
     EXPECT_EQ(stb1->panelText(3), QStringLiteral("操作员：管理员"));
     EXPECT_EQ(mainWindow().windowTitle(), session().msgTitle);
+    if (!server)
+        return;
+    const db::SetName::Server reached = db::SetName::serversOf(setPath()).first();
+    EXPECT_TRUE(stb1->panelText(4).startsWith(QStringLiteral("服务器：") + reached.host + QLatin1Char(':')))
+        << stb1->panelText(4).toStdString();
+    const QString before = db::ServerPlace::instance().of(setPath());
+    db::ServerPlace::instance().reached(QStringLiteral("postgresql://db9/another"), QStringLiteral("db9:5432"));
+    EXPECT_EQ(stb1->panelText(4), QStringLiteral("服务器：") + before);
+    db::ServerPlace::instance().reached(setPath(), QStringLiteral("db2.shop.lan:5433"));
+    EXPECT_EQ(stb1->panelText(4), QStringLiteral("服务器：db2.shop.lan:5433"));
+    db::ServerPlace::instance().reached(setPath(), before);
+    EXPECT_EQ(stb1->panelText(4), QStringLiteral("服务器：") + before);
 }
 
 TEST_F(MainWindowTest, MenuTreeCaptionsShortcutsAndHiddenEntries)

@@ -7,6 +7,7 @@
 #include "platform/db/DbError.h"
 #include "tests/common/StockBooksFixture.h"
 #include "tests/support/ClerkOperator.h"
+#include "tests/support/ServerRefusal.h"
 
 #include <QFile>
 
@@ -96,17 +97,8 @@ protected:
                                              "WHERE fyear = 2024 AND fperiod = ? ORDER BY fitemid, flayer"), {month}).rows();
     }
 
-    // What the server says to `sql` run as it stands on the clerk's connection, as psql would
-    // show its first line; empty where it ran.
-    QString refusalOf(const QString& sql, const QVariantList& params = {})
-    {
-        try {
-            asClerk->query(sql, params);
-        } catch (const db::DbError& e) {
-            return e.engineText().section(QLatin1Char('\n'), 0, 0).remove(QStringLiteral("ERROR:  "));
-        }
-        return {};
-    }
+    // What the server says to `sql` run as it stands on the clerk's connection.
+    QString refusalOf(const QString& sql, const QVariantList& params = {}) { return testing_support::serverRefusal(*asClerk, sql, params); }
 
     std::unique_ptr<testing_support::ClerkOperator> storeman;
     db::ConnectionPtr asClerk;

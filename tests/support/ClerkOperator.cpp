@@ -9,6 +9,7 @@ namespace testing_support {
 
 namespace {
 
+const QString kName = QStringLiteral("仓管员");
 const QString kPassword = QStringLiteral("仓库2024");
 
 } // namespace
@@ -20,8 +21,18 @@ ClerkOperator::ClerkOperator(db::Connection& owner, const QString& set)
     m_connection = db::Connection::open(m_clerks.set(), &error);
     if (!m_connection)
         throw std::runtime_error(error.toStdString());
-    m_owner.execute(QStringLiteral("INSERT INTO tblUser (fuserid, fusername, fpassword, fusertype) VALUES (?, '仓管员', ?, 0)"),
-                    {kId, m_stored});
+    m_owner.execute(QStringLiteral("INSERT INTO tblUser (fuserid, fusername, fpassword, fusertype) VALUES (?, ?, ?, 0)"),
+                    {kId, kName, m_stored});
+}
+
+QString ClerkOperator::name()
+{
+    return kName;
+}
+
+QString ClerkOperator::password()
+{
+    return kPassword;
 }
 
 void ClerkOperator::mayOnlyRead(const QStringList& tables)
@@ -34,11 +45,16 @@ void ClerkOperator::logInWith(const QList<int>& rights)
 {
     for (int right : rights)
         m_owner.execute(QStringLiteral("INSERT INTO tblUserPrivillenge (fuserid, fPrivillengeid) VALUES (?, ?)"), {kId, right});
+    logInOn(*m_connection);
+}
+
+void ClerkOperator::logInOn(db::Connection& other) const
+{
     const QByteArray key = password::key(kPassword, password::saltOf(m_stored));
     const db::Connection::Statement logIn = db::OperatorProof::logIn(kId, key);
-    if (!db::OperatorProof::passed(m_connection->query(logIn.sql, logIn.params)))
+    if (!db::OperatorProof::passed(other.query(logIn.sql, logIn.params)))
         throw std::runtime_error("the operator's log-in failed");
-    db::OperatorProof::remember(*m_connection, kId, key);
+    db::OperatorProof::remember(other, kId, key);
 }
 
 } // namespace testing_support

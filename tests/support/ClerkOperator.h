@@ -20,6 +20,9 @@ public:
     // `owner` is the set's connection as its owner, `set` the set's URI as its owner.
     ClerkOperator(db::Connection& owner, const QString& set);
 
+    // The operator's name and password, as typed at the log-in.
+    static QString name();
+    static QString password();
     // The clerks' connection, and the set's URI as a clerk.
     db::ConnectionPtr connection() const { return m_connection; }
     QString set() const { return m_clerks.set(); }
@@ -29,6 +32,9 @@ public:
     // Gives the operator the rights numbered `rights` (the template's ids: 11 A01, 54 W04, …)
     // and logs in on the clerks' connection. Throws std::runtime_error where the log-in fails.
     void logInWith(const QList<int>& rights);
+    // Logs the operator in on `other` too, another connection of the set's clerks (through a
+    // relay, say), as the program does on each session it opens. Throws as logInWith.
+    void logInOn(db::Connection& other) const;
 
 private:
     db::Connection& m_owner;

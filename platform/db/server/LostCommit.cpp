@@ -4,7 +4,7 @@
 
 namespace db::LostCommit {
 
-QByteArray question(const QString& key, qint64 writerLock, int lockWaitSeconds)
+QByteArray question(const QString& key, const QByteArray& writersTurn, int lockWaitSeconds)
 {
     const QByteArray status = key.isEmpty() ? QByteArrayLiteral("SELECT 'unknown'")
                                             : "SELECT CASE WHEN (" + WriteKeys::storedRead(key).toLatin1()
@@ -14,7 +14,7 @@ QByteArray question(const QString& key, qint64 writerLock, int lockWaitSeconds)
     // their own, which the server ends however they end, refused or not: the connection is
     // outside any transaction after the question, and the lock let go.
     return "SELECT set_config('lock_timeout', '" + QByteArray::number(lockWaitSeconds) + "s', true); "
-           "SELECT pg_advisory_xact_lock(" + QByteArray::number(writerLock) + "); " + status;
+           + writersTurn + "; " + status;
 }
 
 Outcome outcome(const QByteArray& answer)

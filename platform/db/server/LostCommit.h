@@ -14,9 +14,10 @@ namespace LostCommit {
 enum class Outcome { Committed, Undone, Unknown };
 
 // The question about the transaction that stored `key`, as one text of statements whose last
-// one's answer tells (outcome()); it waits `lockWaitSeconds` at most for `writerLock`, is refused
-// (lock_timeout) when it waits longer, and changes nothing.
-QByteArray question(const QString& key, qint64 writerLock, int lockWaitSeconds);
+// one's answer tells (outcome()); it waits `lockWaitSeconds` at most for the writers' turn, which
+// the statement `writersTurn` takes, is refused (lock_timeout) when it waits longer, and changes
+// nothing.
+QByteArray question(const QString& key, const QByteArray& writersTurn, int lockWaitSeconds);
 Outcome outcome(const QByteArray& answer);
 
 } // namespace LostCommit

@@ -11,9 +11,11 @@
 #include "platform/db/server/ServerPasswords.h"
 #include "platform/db/server/SessionSettings.h"
 #include "platform/db/server/ServerClaim.h"
+#include "platform/db/server/ServerLocks.h"
 #include "platform/db/server/ServerReconnect.h"
 #include "platform/db/server/ServerRoles.h"
 #include "platform/db/SetMark.h"
+#include "platform/db/ServerPlace.h"
 #include "platform/db/SetName.h"
 #include "platform/db/server/AnswerWait.h"
 #include "platform/db/server/PgPipeline.h"
@@ -38,20 +40,10 @@ namespace {
 
 constexpr int kStatementCacheSize = 128;
 constexpr int kFetchRows = 1000;
-// Every program that writes the set takes this lock first, inside its transaction, so that
-// writers take turns as they do on a file; those that write alongside one another share it,
-// and take their turns at the end. The server lets go of both when the transaction ends.
-constexpr qint64 kWriterLock = 0x50656c76616e;
-constexpr qint64 kTurnLock = 0x50656c76616f;
 
 // A transaction that logs a message and waits, as the session's commits do, until the log is
 // on the disk: see waitForDisk.
 const QByteArray kDiskWait = QByteArrayLiteral("SELECT pg_logical_emit_message(true, 'pelvan', '')");
-
-QByteArray lockText(const char* function, qint64 key)
-{
-    return "SELECT " + QByteArray(function) + "(" + QByteArray::number(key) + ")";
-}
 
 // The server ends a session that stays silent inside a transaction this long (a program
 // stopped or hung in the middle of a save), undoing its work and letting the other writers on.
@@ -98,15 +90,23 @@ std::nullptr_t refused(QString* error, const QString& text)
     return nullptr;
 }
 
-// How long a connection waits for the server to take it: the URI's own connect_timeout, or ours.
+// How long a connection waits for the servers its URI names to take it, each in turn: the URI's
+// own connect_timeout for each, or ours.
 int connectSeconds(const QString& uri)
 {
+    const int servers = int(SetName::serversOf(uri).size());
     bool given = false;
     const int own = SetName::optionOf(uri, QStringLiteral("connect_timeout")).toInt(&given);
     if (!given)
-        return ServerLimits::kReconnectSeconds;
+        return ServerLimits::connectSeconds(servers) * servers;
     // As libpq reads it: none is no limit, and less than 2 seconds is 2.
-    return own <= 0 ? std::numeric_limits<int>::max() / 1000 : std::max(own, 2);
+    return own <= 0 ? std::numeric_limits<int>::max() / 1000 : std::max(own, 2) * servers;
+}
+
+// The server a connection reached: the host of the URI's list that took it, and its port.
+QString serverOf(const PGconn* conn)
+{
+    return QString::fromUtf8(PQhost(conn)) + QLatin1Char(':') + QString::fromUtf8(PQport(conn));
 }
 
 QByteArray limitText(int seconds)
@@ -140,7 +140,7 @@ std::shared_ptr<Connection> PgConnection::open(const QString& uri, QString* erro
         {kLockWaitSeconds, kIdleInTransactionSeconds, ServerLimits::kReportSeconds, kProbeIdle, kProbeInterval, kProbes, kUnanswered});
     std::vector<const char*> keys = {"connect_timeout", "keepalives_idle", "keepalives_interval", "keepalives_count",
                                      "tcp_user_timeout", "application_name", "client_encoding", "dbname", "options"};
-    const QByteArray connect = QByteArray::number(ServerLimits::kReconnectSeconds);
+    const QByteArray connect = QByteArray::number(ServerLimits::connectSeconds(int(SetName::serversOf(uri).size())));
     std::vector<const char*> values = {connect.constData(), idle.constData(), interval.constData(), probes.constData(),
                                        unanswered.constData(), "Pelvan", "UTF8", name.constData(), settings.constData()};
     if (!password.isEmpty()) {
@@ -169,6 +169,7 @@ std::shared_ptr<Connection> PgConnection::open(const QString& uri, QString* erro
     // The server's notices are for its administrator, not for the operator's terminal.
     PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
     std::shared_ptr<PgConnection> connection(new PgConnection(conn, uri, mode));
+    ServerPlace::instance().reached(uri, serverOf(conn));
     try {
         if (!requiredTable.isEmpty() && !connection->tableExists(requiredTable)) {
             // A role without the use of the set's schema sees none of its tables.
@@ -272,6 +273,7 @@ void PgConnection::reconnect(int seconds)
             throw DbError(DbError::Kind::Disconnected, 0, text);
         throw DbError(ConnectRefusal::advice(filePath(), text, false));
     }
+    ServerPlace::instance().reached(filePath(), serverOf(m_conn));
     const QScopedValueRollback<bool> renewing(m_renewing, true);
     startSession();
     if (m_onRenewed)
@@ -339,7 +341,7 @@ QByteArrayList PgConnection::takeOpening()
         // waits for it after, so the next writer's work overlaps this one's flush.
         texts << QByteArrayLiteral("BEGIN") << "SET LOCAL statement_timeout = " + limitText(statementLimit());
         if (opening.writing != Writing::Aside)
-            texts << lockText(alongside ? "pg_advisory_xact_lock_shared" : "pg_advisory_xact_lock", kWriterLock);
+            texts << ServerLocks::writersTurn(alongside, ServerClaim::turnWay(filePath()));
         texts << QByteArrayLiteral("SET LOCAL synchronous_commit = off");
         // Work alongside finds its rows by key, and planning each statement afresh, part of
         // it within the turn, would cost more than a plan made for its values could gain.
@@ -369,7 +371,7 @@ Connection::Statement PgConnection::turnTaking() const
 {
     if (!m_state.alongside())
         return Connection::turnTaking();
-    return {QString::fromLatin1(lockText("pg_advisory_xact_lock", kTurnLock)), {}};
+    return {QString::fromLatin1(ServerLocks::closingTurn(ServerClaim::turnWay(filePath()))), {}};
 }
 
 QByteArray PgConnection::knownName(const QString& key)
@@ -677,7 +679,7 @@ void PgConnection::beginOutermost(Writing writing)
     }
     const QByteArray claimCheck = ServerClaim::beforeWrite(filePath());
     try {
-        runPlain("SAVEPOINT spw; " + lockText("pg_advisory_xact_lock", kWriterLock)
+        runPlain("SAVEPOINT spw; " + ServerLocks::writersTurn(false, ServerClaim::turnWay(filePath()))
                      + (claimCheck.isEmpty() ? QByteArray() : QByteArray("; ") + claimCheck),
                  QString());
     } catch (const DbError&) {
@@ -811,7 +813,8 @@ LostCommit::Outcome PgConnection::settled(const QString& key)
 {
     // The question waits for the writers' turn a moment less than its answer is waited for, so
     // that a turn held longer ends it with a refusal, the connection still open.
-    const std::vector<Result> results = runEach(LostCommit::question(key, kWriterLock, ServerLimits::kShortAnswerSeconds - 2));
+    const std::vector<Result> results = runEach(LostCommit::question(key, ServerLocks::writersTurn(false, ServerClaim::turnWay(filePath())),
+                                                                         ServerLimits::kShortAnswerSeconds - 2));
     const LostCommit::Outcome outcome = LostCommit::outcome(PQgetvalue(results.back().get(), 0, 0));
     // What the server kept may not be on its disk yet.
     if (outcome == LostCommit::Outcome::Committed)

@@ -5,10 +5,12 @@
 #include "platform/db/DbError.h"
 #include "platform/db/SetMark.h"
 #include "platform/db/server/PgConnection.h"
+#include "platform/db/server/ServerLocks.h"
 #include "platform/db/server/SharedConnections.h"
 
 #include <QHash>
 #include <QStringList>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -20,17 +22,12 @@ namespace db {
 
 namespace {
 
-constexpr qint64 kPresence = 0x50726573;
-constexpr qint64 kCosting = 0x4669666f;
 // How often an idle program looks whether its claims' connection is still there.
 constexpr std::chrono::seconds kWatchInterval{1};
 
 const QString kNotSaved = QStringLiteral("这次的操作没有保存。");
-
-qint64 keyOf(AccountSetLock::Kind kind)
-{
-    return kind == AccountSetLock::Kind::Costing ? kCosting : kPresence;
-}
+// How the set's functions begin a refusal of their own.
+const QString kFunctionsRefusal = QStringLiteral("服务器拒绝了这项操作：");
 
 } // namespace
 
@@ -140,6 +137,9 @@ public:
 
     const QString& uri() const { return m_uri; }
 
+    // How this program's writes to the set take the writers' turn: as its claims are taken.
+    ServerLocks::Way turnWay() const { return m_way == Way::Functions ? ServerLocks::Way::Functions : ServerLocks::Way::Direct; }
+
     QByteArray beforeWrite()
     {
         const std::lock_guard<std::recursive_mutex> guard(m_mutex);
@@ -177,7 +177,7 @@ public:
                            "AND l.objid = ? AND l.pid <> pg_backend_pid() "
                            "AND l.database = (SELECT oid FROM pg_database WHERE datname = current_database()) "
                            "ORDER BY 1, 2"),
-            {keyOf(kind) & 0xffffffff});
+            {ServerLocks::listedKey(kind)});
         for (const QVariantList& row : rs.rows())
             names << ClaimHolder::described(row.at(0).toString(), row.at(1).toString(), [this](int operatorId) {
                 return ClaimHolder::operatorName(*m_connection, operatorId);
@@ -210,16 +210,14 @@ private:
         return {QStringLiteral("SELECT set_config('application_name', ?, false)"), {ClaimHolder::record(operatorId)}};
     }
 
+    // How the claims are taken: until the first claim tells, through the set's functions.
+    ServerLocks::Way trying() const { return m_way == Way::Direct ? ServerLocks::Way::Direct : ServerLocks::Way::Functions; }
+
     int& count(Kind kind) { return kind == Kind::Exclusive ? m_exclusive : kind == Kind::Costing ? m_costing : m_shared; }
     bool holdsAny() const { return m_shared + m_exclusive + m_costing > 0; }
 
     // Statements of their own, never a write: a claim neither waits for a writer nor holds one up.
-    static Connection::Statement locking(Kind kind)
-    {
-        return {kind == Kind::Shared ? QStringLiteral("SELECT pg_try_advisory_lock_shared(?)")
-                                     : QStringLiteral("SELECT pg_try_advisory_lock(?)"),
-                {keyOf(kind)}};
-    }
+    Connection::Statement locking(Kind kind) const { return ServerLocks::claim(kind, trying()); }
 
     bool lock(Kind kind)
     {
@@ -229,34 +227,61 @@ private:
 
     // Takes the claim of `kind` where it is free, and reads the mark the set carries now in
     // the same exchange, naming the holder there too while the connection is unnamed; none
-    // when another program holds the set.
+    // when another program holds the set. The first claim learns whether the set's functions
+    // take them: where this role cannot call those, the server's own lock functions do.
     std::optional<SetMark::Carried> lockReadingMark(Kind kind)
     {
         QList<Connection::Statement> statements;
         if (!m_named)
             statements << naming(m_operatorId);
+        const int claimAt = int(statements.size());
         statements << locking(kind) << Connection::Statement{SetMark::serverRead(), {}};
         QList<Recordset> answers;
         try {
             answers = m_connection->queryAll(statements);
-        } catch (const DbError&) {
+        } catch (const DbError& e) {
+            // A function the server cannot find or let the role call fails the statement as
+            // the server prepares it, before any of them runs.
+            if (e.statement() <= claimAt && functionsMissing(e)) {
+                m_way = Way::Direct;
+                return lockReadingMark(kind);
+            }
             // Where nothing else is held, a claim the exchange took is let go again; a lost
             // connection holds none.
-            if (!holdsAny() && !m_connection->closed())
-                unlock(kind);
+            if (e.statement() > claimAt) {
+                learnt();
+                if (!holdsAny() && !m_connection->closed())
+                    unlock(kind);
+            }
             throw;
         }
+        learnt();
         m_named = true;
-        if (answers.at(answers.size() - 2).rows().value(0).value(0).toInt() == 0)
+        if (answers.at(claimAt).rows().value(0).value(0).toInt() == 0)
             return std::nullopt;
         return SetMark::carriedBy(answers.last());
     }
 
+    // Whether the claim's statement failed for want of the set's functions: the set has none,
+    // or an earlier program's, or the role may not call them yet. The functions' own refusal
+    // and a server that does not answer say nothing of that.
+    bool functionsMissing(const DbError& e) const
+    {
+        return m_way == Way::Unknown && (e.kind() == DbError::Kind::Failed || e.kind() == DbError::Kind::Denied)
+               && !e.engineText().contains(kFunctionsRefusal);
+    }
+
+    // The claim's statement ran: the way it was taken stands.
+    void learnt()
+    {
+        Way unknown = Way::Unknown;
+        m_way.compare_exchange_strong(unknown, Way::Functions);
+    }
+
     void unlock(Kind kind)
     {
-        m_connection->query(kind == Kind::Shared ? QStringLiteral("SELECT pg_advisory_unlock_shared(?)")
-                                                 : QStringLiteral("SELECT pg_advisory_unlock(?)"),
-                            {keyOf(kind)});
+        const Connection::Statement statement = ServerLocks::release(kind, trying());
+        m_connection->query(statement.sql, statement.params);
     }
 
     // Opens the connection again where it was lost, taking the claims again; a loss of the
@@ -296,7 +321,7 @@ private:
     // The claims held so far are lost for good, for `why`; only claims taken later are held.
     void endEpoch(const QString& why)
     {
-        m_connection->query(QStringLiteral("SELECT pg_advisory_unlock_all()"));
+        m_connection->query(QString::fromLatin1(ServerLocks::releaseAll(trying())));
         m_loss = why;
         m_shared = m_exclusive = m_costing = 0;
         ++m_epoch;
@@ -367,6 +392,10 @@ private:
     bool m_named = false;   // the connection carries m_operatorId as its application name
     int m_epoch = 0;
     SetMark::Carried m_mark;
+    // Whether the set's functions take the locks; read by the writes of every thread without
+    // waiting for the claims' connection.
+    enum class Way { Unknown, Functions, Direct };
+    std::atomic<Way> m_way{Way::Unknown};
     QString m_loss;   // why the claims of the epochs before were lost
     // Shared with the watcher, which may outlive the claims.
     struct Stop {
@@ -459,6 +488,12 @@ QByteArray ServerClaim::beforeWrite(const QString& uri)
 {
     const std::shared_ptr<Claims> claims = Claims::find(uri);
     return claims ? claims->beforeWrite() : QByteArray();
+}
+
+ServerLocks::Way ServerClaim::turnWay(const QString& uri)
+{
+    const std::shared_ptr<Claims> claims = Claims::find(uri);
+    return claims ? claims->turnWay() : ServerLocks::Way::Direct;
 }
 
 } // namespace db

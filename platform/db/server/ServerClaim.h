@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/AccountSetLock.h"
+#include "platform/db/server/ServerLocks.h"
 
 #include <QByteArray>
 
@@ -34,6 +35,10 @@ public:
     // mark within the transaction; empty where this program holds no claim on the set. Throws
     // DbError (SessionLost) when the claims are lost.
     static QByteArray beforeWrite(const QString& uri);
+    // How the writes to the set `uri` take the writers' turn: the way this program's claims on
+    // it are taken, through the set's functions where it can; by the server's own lock
+    // functions where it holds none.
+    static ServerLocks::Way turnWay(const QString& uri);
 
 private:
     class Claims;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+
 namespace db {
 
 // How long one connection lets the server work on a statement, by the work under way, and how
@@ -25,6 +27,10 @@ public:
     static constexpr int kShortAnswerSeconds = 5;
     // Opening the connection again.
     static constexpr int kReconnectSeconds = 10;
+    // What each of the `servers` a set's name lists (a primary and its standby) is given to take
+    // the connection before the next is tried: together no longer than one server alone, so a
+    // primary whose machine is dead costs a few seconds before its standby is reached.
+    static constexpr int connectSeconds(int servers) { return servers > 1 ? std::max(2, kReconnectSeconds / servers) : kReconnectSeconds; }
 
     void setLongWork(bool on) { m_longWork += on ? 1 : -1; }
     void setShortWait(bool on) { m_shortWait += on ? 1 : -1; }

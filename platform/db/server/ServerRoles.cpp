@@ -115,14 +115,30 @@ Owner ownerOf(Connection& c)
     return {row.at(0).toString(), row.at(1).toString()};
 }
 
-QString ownerRefusal(Connection& c, const QString& command)
+namespace {
+
+// The refusal of `command` to the role of `c`, for `why` ("“%1”" the command); empty for the owner.
+QString refusalOfOwnersWork(Connection& c, const QString& command, const QString& why)
 {
     const Owner owner = ownerOf(c);
     if (owner.name.isEmpty())
         return {};
-    return QStringLiteral("“%1”会改变账套的结构，只有账套数据库的所有者“%2”可以进行；现在连接服务器的数据库用户是“%3”。"
-                          "请用数据库用户“%2”登陆此账套后再做（在登陆窗口的“服务器”中把数据库用户改为“%2”）。")
-        .arg(command, owner.name, owner.current);
+    return why.arg(command)
+        + QStringLiteral("只有账套数据库的所有者“%1”可以进行；现在连接服务器的数据库用户是“%2”。"
+                         "请用数据库用户“%1”登陆此账套后再做（在登陆窗口的“服务器”中把数据库用户改为“%1”）。")
+              .arg(owner.name, owner.current);
+}
+
+} // namespace
+
+QString ownerRefusal(Connection& c, const QString& command)
+{
+    return refusalOfOwnersWork(c, command, QStringLiteral("“%1”会改变账套的结构，"));
+}
+
+QString ownersWorkRefusal(Connection& c, const QString& command)
+{
+    return refusalOfOwnersWork(c, command, QStringLiteral("“%1”是服务器上账套的管理工作，"));
 }
 
 QString loginRefusal(Connection& c)

@@ -24,6 +24,12 @@ Owner ownerOf(Connection& c);
 // owner of the set's database, nor acts with the owner's rights. The refusal names the owner.
 // Empty on a file set and for the owner.
 QString ownerRefusal(Connection& c, const QString& command);
+// Why the role of `c` may not do `command`, work on the whole set that a server set keeps for
+// its owner (costing, the stock's adjustment, the users and their rights, the set's parameters,
+// numbering and print layouts, backup): the clerks' role reads what it needs of the set and
+// changes it only through the set's functions. The refusal names the owner. Empty on a file set
+// and for the owner.
+QString ownersWorkRefusal(Connection& c, const QString& command);
 // Why the program does not log in to a set as the role of `c`: it is a superuser, may make and
 // grant roles (CREATEROLE), or is a role that reads or writes the server's files or runs its
 // programs, or can become one of these through any chain of membership; any of them can take

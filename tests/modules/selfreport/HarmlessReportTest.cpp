@@ -177,6 +177,9 @@ TEST_F(HarmlessReportTest, AReportTakesNoneOfTheProgramsLocks)
         {"select * from (select PG_CATALOG.PG_ADVISORY_LOCK(%1)) as t(a), pg_sleep(1) as s", kCostingKey, "pg_advisory_lock"},
         {"select x.a from (values (1)) v, lateral (select pg_try_advisory_lock(%1) as a) as x where pg_sleep(1) is not null",
          kPresenceKey, "pg_sleep"},
+        // The set's own functions that take the same locks are no reading either.
+        {"select api.claim('shared') as a, pg_sleep(1)::text as b where %1 > 0", kPresenceKey, "claim"},
+        {"select api.take_turn(false)::text as a, pg_sleep(1)::text as b where %1 > 0", kWriterKey, "take_turn"},
     };
     for (const auto& c : cases)
         expectRefused(QString::fromLatin1(c.sql).arg(c.key), QString::fromLatin1(c.function));

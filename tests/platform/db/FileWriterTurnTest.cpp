@@ -128,18 +128,21 @@ TEST_F(FileWriterTurnTest, AWriterHeldUpByOthersGetsItsTurnInOrder)
 TEST_F(FileWriterTurnTest, ALineOfShortWritesIsWaitedOutHoweverLong)
 {
     PELVAN_FILE_SET_ONLY();
-    FileWriterTurn::setPatience(300ms);
+    // Each write is a fifth of the patience, so a busy computer stretching one does not make
+    // it outlast the patience on its own; eight of them in a row do.
+    FileWriterTurn::setPatience(500ms);
     std::vector<std::unique_ptr<OtherProgram>> others;
-    for (int writer = 1; writer <= 3; ++writer) {
-        others.push_back(writing(writer, 150ms));
+    for (int writer = 1; writer <= 8; ++writer) {
+        others.push_back(writing(writer, 100ms));
         ASSERT_EQ(others.back()->next(), QByteArray("ready"));
     }
     int waitedBehind = 0;
     for (int attempt = 0; attempt < 3; ++attempt)
         ASSERT_NO_THROW(waitedBehind = std::max(waitedBehind, writeOwnRow(db()))) << attempt;
-    // Behind at least two of them the wait outlasted the patience.
+    // Each of the three waited behind most of the line, longer than the patience in all.
+    EXPECT_GE(waitedBehind, 1);
     const qint64 behind = db().scalar(QStringLiteral("SELECT count(*) FROM turns WHERE writer <> 0")).toLongLong();
-    EXPECT_GE(behind, 6);
+    EXPECT_GE(behind, 12);
     for (const auto& other : others)
         EXPECT_EQ(other->rest(), QList<QByteArray>{}) << "no other write was refused either";
 }

@@ -61,6 +61,49 @@ TEST(SetName, PartsAreReadWhereverTheUriHoldsThem)
     }
 }
 
+// A primary and its standby make one URI libpq tries in turn for the server that takes writes;
+// read back, it gives each server with its own port, whichever way the URI lists them.
+TEST(SetName, APrimaryAndItsStandbyMakeOneUriAndAreReadBack)
+{
+    using db::SetName::Server;
+    const struct {
+        const char* current;
+        QList<Server> servers;
+        const char* uri;
+    } cases[] = {
+        {"", {{"db1.shop.lan", "5432"}, {"db2.shop.lan", "5433"}},
+         "postgresql://clerk@db1.shop.lan:5432,db2.shop.lan:5433/shop?target_session_attrs=read-write"},
+        // A blank port is libpq's default for that server alone.
+        {"", {{"db1", ""}, {"db2", "5433"}}, "postgresql://clerk@db1,db2:5433/shop?target_session_attrs=read-write"},
+        {"", {{"::1", "5432"}, {"10.0.0.2", ""}}, "postgresql://clerk@[::1]:5432,10.0.0.2/shop?target_session_attrs=read-write"},
+        // The name's TLS settings stay, its own choice of server gives way, its password goes.
+        {"postgresql://clerk:pw@db1/shop?sslmode=verify-full&target_session_attrs=any", {{"db1", ""}, {"db2", ""}},
+         "postgresql://clerk@db1,db2/shop?target_session_attrs=read-write&sslmode=verify-full"},
+        // Socket folders stand in the options.
+        {"", {{"/run/a", "5460"}, {"/run/b", "5461"}},
+         "postgresql://clerk@/shop?host=%2Frun%2Fa%2C%2Frun%2Fb&port=5460%2C5461&target_session_attrs=read-write"},
+        // One server is the URI the dialog always made, whatever the name held.
+        {"postgresql://clerk@db1,db2/shop?target_session_attrs=read-write", {{"db1", "5432"}},
+         "postgresql://clerk@db1:5432/shop?target_session_attrs=read-write"},
+    };
+    for (const auto& c : cases) {
+        const QString uri = db::SetName::withServers(QString::fromUtf8(c.current), c.servers, QStringLiteral("shop"),
+                                                     QStringLiteral("clerk"));
+        EXPECT_EQ(uri, QString::fromUtf8(c.uri)) << c.uri;
+        const QList<Server> back = db::SetName::serversOf(uri);
+        ASSERT_EQ(back.size(), c.servers.size()) << c.uri;
+        for (qsizetype i = 0; i < back.size(); ++i) {
+            EXPECT_EQ(back.at(i).host, c.servers.at(i).host) << c.uri;
+            EXPECT_EQ(back.at(i).port, c.servers.at(i).port) << c.uri;
+        }
+        EXPECT_EQ(db::SetName::partsOf(uri).database, QStringLiteral("shop")) << c.uri;
+    }
+    // A port written once stands for every server.
+    const QList<Server> shared = db::SetName::serversOf(QStringLiteral("postgresql:///shop?host=db1,db2&port=5433"));
+    ASSERT_EQ(shared.size(), 2);
+    EXPECT_EQ(shared.at(1).port, QStringLiteral("5433"));
+}
+
 TEST(SetName, AnOptionIsReadAsLibpqReadsIt)
 {
     const QString uri = QStringLiteral("postgresql://clerk@h/books?sslmode=verify-full&sslrootcert=%2Fhome%2Fa%2Fca%20shop.crt");

@@ -1,0 +1,71 @@
+-- What the reports keep: the print margins of each report, which any logged-in operator sets
+-- as the report's print setup, and the operator-defined reports with their keys, written as
+-- the program writes them in a file (SelfReportStore, ReportKeyStore) for an operator with the
+-- right R03.
+
+-- Keeps the margins and orientation of the printouts of report `p_type`.
+CREATE FUNCTION api.store_print_margins(p_type integer, p_left integer, p_right integer, p_top integer, p_bottom integer,
+                                        p_orientation integer) RETURNS void
+    LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
+AS $$
+DECLARE
+    who integer := api.operator();
+BEGIN
+    DELETE FROM tblprintinfo WHERE ftypeid = p_type;
+    INSERT INTO tblprintinfo (ftypeid, fleft, fright, ftop, fbottom, forientation)
+    VALUES (p_type, p_left, p_right, p_top, p_bottom, p_orientation);
+END
+$$;
+
+-- Adds (`p_noid` 0) or rewrites the report `p_noid` with its name, SQL text and template; a
+-- report deleted meanwhile is written again under its id. Returns its id.
+CREATE FUNCTION api.save_self_report(p_noid bigint, p_name text, p_sql text, p_template bytea) RETURNS bigint
+    LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
+AS $$
+DECLARE
+    who integer := api.operator_with('R03');
+    id bigint := p_noid;
+BEGIN
+    IF id = 0 THEN
+        id := (SELECT coalesce(max(r.noid), 0) + 1 FROM tblselfreport AS r);
+    END IF;
+    INSERT INTO tblselfreport (noid, freportname, freporttype, fsql, fmodulename)
+    VALUES (id, trim(p_name), '1', trim(p_sql), p_template)
+    ON CONFLICT (noid) DO UPDATE SET freportname = excluded.freportname, freporttype = excluded.freporttype,
+                                     fsql = excluded.fsql, fmodulename = excluded.fmodulename;
+    RETURN id;
+END
+$$;
+
+CREATE FUNCTION api.remove_self_report(p_noid bigint) RETURNS void
+    LANGUAGE sql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
+AS $$ SELECT api.operator_with('R03'); DELETE FROM tblselfreport WHERE noid = p_noid $$;
+
+-- Adds (`p_noid` 0) or rewrites the report key `p_noid`; a key deleted meanwhile is written
+-- again under its id. Returns its id, or NULL where another key has its text.
+CREATE FUNCTION api.save_report_key(p_noid bigint, p_key text, p_name text, p_type integer, p_class integer,
+                                    p_field_type integer, p_number_name integer) RETURNS bigint
+    LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
+AS $$
+DECLARE
+    who integer := api.operator_with('R03');
+    id bigint := p_noid;
+BEGIN
+    IF EXISTS (SELECT 1 FROM tblreportkey AS k WHERE k.fkey = trim(p_key) AND k.noid <> id) THEN
+        RETURN NULL;
+    END IF;
+    IF id = 0 THEN
+        id := (SELECT coalesce(max(k.noid), 0) + 1 FROM tblreportkey AS k);
+    END IF;
+    INSERT INTO tblreportkey (noid, fkey, fkeyname, ftypeid, fitemclassid, ffieldtype, fnumbername)
+    VALUES (id, trim(p_key), trim(p_name), p_type, p_class, p_field_type, p_number_name)
+    ON CONFLICT (noid) DO UPDATE SET fkey = excluded.fkey, fkeyname = excluded.fkeyname, ftypeid = excluded.ftypeid,
+                                     fitemclassid = excluded.fitemclassid, ffieldtype = excluded.ffieldtype,
+                                     fnumbername = excluded.fnumbername;
+    RETURN id;
+END
+$$;
+
+CREATE FUNCTION api.remove_report_key(p_noid bigint) RETURNS void
+    LANGUAGE sql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
+AS $$ SELECT api.operator_with('R03'); DELETE FROM tblreportkey WHERE noid = p_noid $$;

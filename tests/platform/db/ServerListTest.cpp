@@ -1,0 +1,103 @@
+#include "platform/db/Connection.h"
+#include "platform/db/ServerPlace.h"
+#include "platform/db/SetName.h"
+#include "tests/support/OwnServer.h"
+#include "tests/support/SilentHost.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace {
+
+using db::SetName::Server;
+using testing_support::OwnServer;
+
+// A set named on a primary and the servers that may take its place: the program reaches
+// whichever of them takes writes, passes one that does not answer after a few seconds, when
+// it opens a connection and when it opens one again, and says which server it is on.
+class ServerListTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!OwnServer::serverPass())
+            GTEST_SKIP() << "runs in the server pass";
+        primary = std::make_unique<OwnServer>(QStringLiteral("standbys"), OwnServer::freePort());
+    }
+
+    static Server serverOf(const OwnServer& own) { return db::SetName::serversOf(own.setOverNetwork()).first(); }
+    static QString place(const Server& server) { return server.host + QLatin1Char(':') + server.port; }
+
+    QString listed(const QList<Server>& servers) const
+    {
+        const QString one = primary->setOverNetwork();
+        return db::SetName::withServers(one, servers, QStringLiteral("standbys"), db::SetName::partsOf(one).role);
+    }
+
+    db::ConnectionPtr open(const QString& set) const
+    {
+        QString error;
+        db::ConnectionPtr c = db::Connection::open(set, &error);
+        EXPECT_TRUE(c) << error.toStdString();
+        return c;
+    }
+
+    // Ends the sessions of the set on `server`; `c` learns of it before its next statement.
+    static void endSessions(OwnServer& server, db::Connection& c)
+    {
+        server.administer(QStringLiteral("SELECT pg_terminate_backend(pid, 10000) FROM pg_stat_activity "
+                                         "WHERE datname = 'standbys'"));
+        QElapsedTimer waited;
+        waited.start();
+        while (!c.closed() && waited.elapsed() < 5000)
+            QThread::msleep(20);
+    }
+
+    std::unique_ptr<OwnServer> primary;
+};
+
+TEST_F(ServerListTest, AServerThatDoesNotAnswerIsPassedForTheNextOnOpeningAndOnOpeningAgain)
+{
+    const testing_support::SilentHost dead;
+    const Server live = serverOf(*primary);
+    const QString set = listed({{QStringLiteral("127.0.0.1"), QString::number(dead.port())}, live});
+    const db::ConnectionPtr c = open(set);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(db::ServerPlace::instance().of(set), place(live));
+    // Opened again, the connection tries the silent server first once more, and passes it in
+    // time: the reconnect's limit covers every server's share.
+    endSessions(*primary, *c);
+    ASSERT_TRUE(c->closed());
+    EXPECT_EQ(c->scalar(QStringLiteral("SELECT 1")).toInt(), 1);
+    EXPECT_EQ(db::ServerPlace::instance().of(set), place(live));
+}
+
+TEST_F(ServerListTest, AConnectionOpenedAgainOnTheOtherServerSaysItMoved)
+{
+    OwnServer standby(QStringLiteral("standbys"), OwnServer::freePort());
+    const QString set = listed({serverOf(*primary), serverOf(standby)});
+    const db::ConnectionPtr c = open(set);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(db::ServerPlace::instance().of(set), place(serverOf(*primary)));
+    QStringList moves;
+    const QMetaObject::Connection told = QObject::connect(
+        &db::ServerPlace::instance(), &db::ServerPlace::moved,
+        [&](const QString& name, const QString& server) { moves << name + QLatin1Char('>') + server; });
+    primary->crash();
+    QElapsedTimer waited;
+    waited.start();
+    while (!c->closed() && waited.elapsed() < 5000)
+        QThread::msleep(20);
+    EXPECT_EQ(c->scalar(QStringLiteral("SELECT 1")).toInt(), 1);
+    EXPECT_EQ(moves, QStringList{set + QLatin1Char('>') + place(serverOf(standby))});
+    // Back on the first server, it says so again.
+    primary->resume();
+    endSessions(standby, *c);
+    standby.crash();
+    EXPECT_EQ(c->scalar(QStringLiteral("SELECT 1")).toInt(), 1);
+    EXPECT_EQ(moves.size(), 2);
+    EXPECT_EQ(db::ServerPlace::instance().of(set), place(serverOf(*primary)));
+    QObject::disconnect(told);
+}
+
+} // namespace

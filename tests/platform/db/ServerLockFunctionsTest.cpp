@@ -1,0 +1,224 @@
+// On a server whose administrator keeps the advisory lock functions from everyone but the set's
+// owner, a clerk's program takes the writers' turn and its claims through the set's functions,
+// and the owner's program works on as before, on a set without those functions too.
+#include "platform/db/AccountSetLock.h"
+#include "platform/db/DbError.h"
+#include "platform/db/RowView.h"
+#include "tests/support/AccountSetFixture.h"
+#include "tests/support/KeptLockFunctions.h"
+#include "tests/support/SetClerks.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <functional>
+#include <memory>
+
+namespace {
+
+using db::AccountSetLock;
+using Kind = AccountSetLock::Kind;
+
+// The server lists a lock of a 64-bit key by its lower half. The program's writers' turn is
+// 0x50656c76616e, its closing turn among the writers alongside 0x50656c76616f, and the claims'
+// keys 0x50726573 (the session's) and 0x4669666f (costing).
+constexpr qint64 kWritersTurn = 0x6c76616e;
+constexpr qint64 kClosingTurn = 0x6c76616f;
+constexpr qint64 kPresence = 0x50726573;
+
+class ServerLockFunctionsTest : public testing_support::AccountSetFixture {
+protected:
+    void SetUp() override
+    {
+        AccountSetFixture::SetUp();
+        if (!onServer())
+            GTEST_SKIP() << "the server's own locks";
+        clerks = std::make_unique<testing_support::SetClerks>(setPath());
+        kept = std::make_unique<testing_support::KeptLockFunctions>(setPath());
+        QString error;
+        clerk = db::Connection::open(clerks->set(), &error);
+        ASSERT_TRUE(clerk) << error.toStdString();
+    }
+
+    void TearDown() override
+    {
+        clerk.reset();
+        kept.reset();
+        clerks.reset();
+        AccountSetFixture::TearDown();
+    }
+
+    // The advisory locks the server's session `pid` holds: each key's lower half and mode.
+    QStringList heldBy(qint64 pid)
+    {
+        return db().texts(QStringLiteral("SELECT objid::text || ' ' || mode FROM pg_locks WHERE locktype = 'advisory' "
+                                         "AND granted AND pid = ? ORDER BY objid, mode"),
+                          {pid});
+    }
+
+    // The advisory locks the clerks' role's claims hold, of any of its sessions.
+    QStringList heldByClerksClaims()
+    {
+        return db().texts(QStringLiteral("SELECT l.objid::text || ' ' || l.mode FROM pg_locks AS l "
+                                         "JOIN pg_stat_activity AS a ON a.pid = l.pid WHERE l.locktype = 'advisory' "
+                                         "AND l.granted AND a.usename = ? ORDER BY 1"),
+                          {clerks->name()});
+    }
+
+    static QString lock(qint64 key, const char* mode) { return QString::number(key) + QLatin1Char(' ') + QLatin1String(mode); }
+
+    std::unique_ptr<testing_support::SetClerks> clerks;
+    std::unique_ptr<testing_support::KeptLockFunctions> kept;
+    db::ConnectionPtr clerk;
+};
+
+db::DbError::Kind failureOf(const std::function<void()>& work)
+{
+    try {
+        work();
+    } catch (const db::DbError& e) {
+        return e.kind();
+    }
+    return db::DbError::Kind::Failed;
+}
+
+// Each way a write transaction takes the writers' turn: the locks the clerk's session holds
+// once its first statement is answered.
+TEST_F(ServerLockFunctionsTest, AClerksWritesTakeTheWritersTurnThroughTheSetsFunctions)
+{
+    // The clerk's transactions store no write key here: what they take is the turn alone.
+    db().executeScript(QStringLiteral("DROP TABLE tblwritekey"));
+    db::Connection& c = *clerk;
+    const qint64 pid = c.sessionNumber();
+
+    // Not by hand: the server refuses the clerks' role its lock functions, and a program that
+    // holds no claim yet takes the turn as a tool would, with those.
+    EXPECT_EQ(failureOf([&] { c.scalar(QStringLiteral("SELECT pg_advisory_lock(88396541616494)")); }), db::DbError::Kind::Denied);
+    EXPECT_EQ(failureOf([&] {
+                  db::Transaction tx(c);
+                  c.query(QStringLiteral("SELECT 1"));
+              }),
+              db::DbError::Kind::Denied);
+
+    QString refusal;
+    const std::unique_ptr<AccountSetLock> presence = AccountSetLock::take(clerks->set(), Kind::Shared, &refusal);
+    ASSERT_TRUE(presence) << refusal.toStdString();
+
+    struct Case {
+        const char* name;
+        std::function<QStringList()> heldInside;
+        QStringList expected;
+    };
+    const QList<Case> cases = {
+        {"alone",
+         [&] {
+             db::Transaction tx(c);
+             c.query(QStringLiteral("SELECT 1"));
+             const QStringList held = heldBy(pid);
+             tx.commit();
+             return held;
+         },
+         {lock(kWritersTurn, "ExclusiveLock")}},
+        {"alongside, then its closing turn",
+         [&] {
+             db::Transaction tx(c, db::Connection::Writing::Alongside);
+             c.queryAll({c.turnTaking(), {QStringLiteral("SELECT 1"), {}}});
+             const QStringList held = heldBy(pid);
+             tx.commit();
+             return held;
+         },
+         {lock(kWritersTurn, "ShareLock"), lock(kClosingTurn, "ExclusiveLock")}},
+        {"begun inside a read of many rows",
+         [&] {
+             QStringList held;
+             c.forEachRow(QStringLiteral("SELECT 1"), {}, [&](const db::RowView&) {
+                 db::Transaction tx(c);
+                 c.query(QStringLiteral("SELECT 1"));
+                 held = heldBy(pid);
+                 tx.commit();
+             });
+             return held;
+         },
+         {lock(kWritersTurn, "ExclusiveLock")}},
+    };
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.name);
+        QStringList held;
+        ASSERT_NO_THROW(held = one.heldInside());
+        EXPECT_EQ(held, one.expected);
+        EXPECT_EQ(heldBy(pid), QStringList()) << "the turn goes with the transaction";
+    }
+}
+
+// A commit whose answer was lost is asked after once the writers' turn is free: a clerk's
+// program asks with the set's functions as well.
+TEST_F(ServerLockFunctionsTest, AClerksQuestionAfterALostCommitWaitsForTheTurnThroughTheFunctions)
+{
+    const std::unique_ptr<AccountSetLock> presence = AccountSetLock::take(clerks->set(), Kind::Shared);
+    ASSERT_TRUE(presence);
+    bool held = true;
+    ASSERT_NO_THROW(held = clerk->holdsWrite(QStringLiteral("no-such-write-1")));
+    EXPECT_FALSE(held);
+}
+
+// The clerk's claim on the set is the server's lock all the same: the owner cannot take the set
+// alone while the clerk is in. The set alone and costing are the owner's work: a clerk is refused
+// them by the functions themselves. A claim lost with its connection is taken again.
+TEST_F(ServerLockFunctionsTest, AClerksClaimKeepsTheSetWhichOnlyItsOwnerTakesAlone)
+{
+    QString refusal;
+    std::unique_ptr<AccountSetLock> presence = AccountSetLock::take(clerks->set(), Kind::Shared, &refusal);
+    ASSERT_TRUE(presence) << refusal.toStdString();
+    EXPECT_EQ(heldByClerksClaims(), QStringList{lock(kPresence, "ShareLock")});
+    EXPECT_FALSE(AccountSetLock::take(setPath(), Kind::Exclusive, &refusal));
+    EXPECT_TRUE(refusal.startsWith(QStringLiteral("另一个程序正在使用此账套（已登录此账套）"))) << refusal.toStdString();
+
+    for (const Kind kind : {Kind::Exclusive, Kind::Costing}) {
+        SCOPED_TRACE(kind == Kind::Exclusive ? "alone" : "costing");
+        refusal.clear();
+        EXPECT_FALSE(AccountSetLock::take(clerks->set(), kind, &refusal));
+        EXPECT_TRUE(refusal.contains(QStringLiteral("只有账套数据库的所有者“%1”可以独占账套或计算出库成本").arg(testing_support::ownerRole())))
+            << refusal.toStdString();
+        EXPECT_EQ(heldByClerksClaims(), QStringList{lock(kPresence, "ShareLock")}) << "the session's claim stays";
+    }
+
+    testing_support::serverAdministrator().execute(QStringLiteral("SELECT pg_terminate_backend(pid, 10000) FROM pg_stat_activity WHERE usename = ? "
+                                                 "AND application_name LIKE 'Pelvan%'"),
+                                  {clerks->name()});
+    QElapsedTimer waited;
+    waited.start();
+    QString why;
+    while (heldByClerksClaims().isEmpty() && waited.elapsed() < 10000) {
+        presence->renew(&why);
+        QThread::msleep(20);
+    }
+    EXPECT_EQ(presence->renew(&why), AccountSetLock::Standing::Held) << why.toStdString();
+    EXPECT_EQ(heldByClerksClaims(), QStringList{lock(kPresence, "ShareLock")});
+
+    presence.reset();
+    EXPECT_EQ(heldByClerksClaims(), QStringList());
+    EXPECT_TRUE(AccountSetLock::take(setPath(), Kind::Exclusive, &refusal)) << refusal.toStdString();
+    EXPECT_TRUE(AccountSetLock::take(setPath(), Kind::Costing, &refusal)) << refusal.toStdString();
+}
+
+// A set whose functions are yet to be installed (one an earlier program made, before its owner's
+// log-in upgrades it): the owner, whom the administrator leaves the lock functions, claims and
+// writes with the server's own; a clerk can do neither until then.
+TEST_F(ServerLockFunctionsTest, ASetWithoutTheFunctionsIsClaimedAndWrittenByItsOwnerWithTheServersLocks)
+{
+    db().executeScript(QStringLiteral("DROP SCHEMA api CASCADE"));
+    QString refusal;
+    const std::unique_ptr<AccountSetLock> owners = AccountSetLock::take(setPath(), Kind::Shared, &refusal);
+    ASSERT_TRUE(owners) << refusal.toStdString();
+    const db::ConnectionPtr owner = openAnother();
+    EXPECT_NO_THROW({
+        db::Transaction tx(*owner);
+        owner->execute(QStringLiteral("UPDATE tblSystemInfo SET fvalue = fvalue WHERE ftypeid = 15"));
+        tx.commit();
+    });
+
+    EXPECT_FALSE(AccountSetLock::take(clerks->set(), Kind::Shared, &refusal));
+    EXPECT_TRUE(refusal.contains(QStringLiteral("pg_try_advisory_lock_shared"))) << refusal.toStdString();
+    EXPECT_EQ(heldByClerksClaims(), QStringList());
+}
+
+} // namespace

@@ -89,8 +89,8 @@ protected:
                                     "SELECT 47, '默认仓库', min(fitemid)::text, '默认仓库' FROM tblStock"));
         s_closed = QStringLiteral("%1年第%2期").arg(year).arg(month);
         // The one step the server's administrator takes once in each database.
-        administered()->executeScript(QStringLiteral(
-            "REVOKE EXECUTE ON FUNCTION pg_advisory_lock(bigint), pg_advisory_lock(integer, integer), "
+        const QString locks = QStringLiteral(
+            "pg_advisory_lock(bigint), pg_advisory_lock(integer, integer), "
             "pg_advisory_lock_shared(bigint), pg_advisory_lock_shared(integer, integer), "
             "pg_try_advisory_lock(bigint), pg_try_advisory_lock(integer, integer), "
             "pg_try_advisory_lock_shared(bigint), pg_try_advisory_lock_shared(integer, integer), "
@@ -99,8 +99,9 @@ protected:
             "pg_try_advisory_xact_lock(bigint), pg_try_advisory_xact_lock(integer, integer), "
             "pg_try_advisory_xact_lock_shared(bigint), pg_try_advisory_xact_lock_shared(integer, integer), "
             "pg_advisory_unlock(bigint), pg_advisory_unlock(integer, integer), "
-            "pg_advisory_unlock_shared(bigint), pg_advisory_unlock_shared(integer, integer), "
-            "pg_advisory_unlock_all() FROM PUBLIC"));
+            "pg_advisory_unlock_shared(bigint), pg_advisory_unlock_shared(integer, integer), pg_advisory_unlock_all()");
+        administered()->executeScript(QStringLiteral("REVOKE EXECUTE ON FUNCTION %1 FROM PUBLIC; GRANT EXECUTE ON FUNCTION %1 TO %2")
+                                          .arg(locks, testing_support::ownerRole()));
     }
 
     static void TearDownTestSuite() { s_server.reset(); }

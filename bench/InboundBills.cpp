@@ -3,6 +3,7 @@
 #include "billframe/store/BillData.h"
 #include "common/Session.h"
 #include "common/mdlMain.h"
+#include "platform/db/server/OperatorProof.h"
 
 #include <random>
 #include <stdexcept>
@@ -79,6 +80,19 @@ void InboundBills::save(const Bill& lines)
     const SaveResult result = BillSaver::confirmed([&](const SaveContext& c) { return saver.insertBill(bill, c); }, m_context);
     if (!result.saved())
         throw std::runtime_error("a bill was refused: " + result.refusal->text.toStdString());
+}
+
+void InboundBills::logInToFunctions()
+{
+    const mdlMain::DbScope scope(false);
+    if (!scope)
+        throw std::runtime_error("cannot open the set");
+    if (!scope->isServer())
+        return;
+    const db::Connection::Statement logIn = db::OperatorProof::logIn(1, QByteArray());
+    if (!db::OperatorProof::passed(scope->query(logIn.sql, logIn.params)))
+        throw std::runtime_error("the set's functions refused the administrator's log-in");
+    db::OperatorProof::remember(*scope, 1, QByteArray());
 }
 
 QString InboundBills::nextNumber()

@@ -1,4 +1,5 @@
-// save: ten-line inbound bills through the bill save into a 10 k goods / 100 k bill set; the
+// save: ten-line inbound bills through the bill save into a 10 k goods / 100 k bill set (on a
+// server through the set's functions, as a logged-in program saves them); the
 // references make the same inserts and updates in bare SQL, one transaction per bill, each on a
 // copy of its own of the same set. On a file there are two: plain WAL, which leaves commits in
 // the log, and one that copies each commit into the file before the save is done, as the
@@ -46,6 +47,7 @@ int runSave()
 
         // Turns in small batches, so all see the same disk and cache conditions.
         InboundBills oursSaver(ours.name());
+        oursSaver.logInToFunctions();
         RawSaver rawSaver(raw.name());
         const std::unique_ptr<RawSaver> plainSaver = plain ? std::make_unique<RawSaver>(plain->name(), RawSaver::Commits::InTheLog) : nullptr;
         double oursSeconds = 0;

@@ -10,6 +10,11 @@
 #include "platform/db/ConflictRetry.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/server/OperatorProof.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <algorithm>
 #include <utility>
@@ -95,6 +100,54 @@ QVariant lookupValue(const QString& shown, const QString& id)
     if (shown.trimmed().isEmpty() || id.trimmed().isEmpty())
         return 0;
     return cellconv::changeToNumber(id);
+}
+
+// Why a bill is not saved, as the operator reads it, whoever finds it: the program or the server.
+BillRefusal unreadable()
+{
+    return BillRefusal{QStringLiteral("数据读取错误!"), MessageKind::Critical};
+}
+const QString kChecked = QStringLiteral("该单据已经审核,不能修改,操作不成功");
+const QString kCancelled = QStringLiteral("该单据已经作废,不能修改,操作不成功！");
+const QString kNewNumberTaken = QStringLiteral("单据编号不能重复!");
+BillRefusal changedNumberTaken()
+{
+    return BillRefusal{QStringLiteral("编号不能重复!"), MessageKind::Critical};
+}
+
+QString repeatedNumber(const QString& billNo)
+{
+    return QStringLiteral("单据编号%1已被使用。编号前缀中没有“序号”，编不出新的编号，请在“单据编号管理”中给前缀加上“序号”后再保存。")
+        .arg(billNo);
+}
+
+QString compact(const QJsonDocument& document)
+{
+    return QString::fromUtf8(document.toJson(QJsonDocument::Compact));
+}
+
+// What the server's functions answer about a save, as api.save_bill lists it.
+enum Answer { NoSuchBill = -1, Saved = 0, Checked = 1, Cancelled = 2, ClosedPeriod = 3, NegativeRefused = 4, NegativeAsked = 5,
+              NumberTaken = 6, NumberRepeats = 7 };
+const QString kAnswerColumns = QStringLiteral("reason, finterid, fbillnumber, fbillno, fentryids, closed, fitemid, fnumber, fname, "
+                                              "fmodel, funit, ftaken, fqty, fplace");
+
+QList<StockShortage> shortagesAnswered(const db::Recordset& answer)
+{
+    QList<StockShortage> items;
+    for (const QVariantList& row : answer.rows())
+        items << StockShortage{row.at(6).toLongLong(), row.at(7).toString(), row.at(8).toString(), row.at(9).toString(),
+                               row.at(10).toString(), row.at(11).toDouble(), row.at(12).toDouble(), row.at(13).toString()};
+    return items;
+}
+
+// When the server asks about stock below zero: 2 whatever the save took, 1 only where it took
+// stock below zero; 0 where the save is not to ask.
+int askingOf(const SaveContext& context, bool newBill)
+{
+    if (!context.check)
+        return 0;
+    return newBill && context.checksShortagesOnly ? 1 : 2;
 }
 
 } // namespace
@@ -205,6 +258,8 @@ SaveResult BillSaver::insertBill(const BillData& bill, const SaveContext& contex
 {
     if (std::optional<BillRefusal> refusal = billchecks::distinctWarehouses(m_layout, bill))
         return SaveResult{refusal};
+    if (db::OperatorProof::throughFunctions(m_db))
+        return db::rerunOnConflict(m_db, [&] { return insertThroughFunctions(bill, context); });
     return db::rerunOnConflict(m_db, [&] {
         if (std::optional<SaveResult> saved = insertAtOnce(bill, context))
             return *saved;
@@ -332,7 +387,7 @@ SaveResult BillSaver::insertOnce(const BillData& bill, const SaveContext& contex
     // and number, which are thus taken last.
     db::Transaction tx(m_db, context.typedNumbers ? db::Connection::Writing::Alone : db::Connection::Writing::Alongside);
     if (context.typedNumbers && billnumbering::inUse(m_db, bill.numberText, std::nullopt))
-        return SaveResult{BillRefusal{QStringLiteral("单据编号不能重复!")}};
+        return SaveResult{BillRefusal{kNewNumberTaken}};
 
     // Until it has its id, the bill's lines and their stock movement stand under an id of their
     // own that no stored bill has and no other save takes at the same time.
@@ -357,9 +412,7 @@ SaveResult BillSaver::insertOnce(const BillData& bill, const SaveContext& contex
     result.billId = billIdFrom(read.at(1));
     const billnumbering::Drawn number = takeNumber(bill, context, billnumbering::numberingFrom(read.mid(2), bill.date), writes);
     if (number.repeats)
-        return SaveResult{BillRefusal{QStringLiteral("单据编号%1已被使用。编号前缀中没有“序号”，编不出新的编号，"
-                                                     "请在“单据编号管理”中给前缀加上“序号”后再保存。")
-                                          .arg(number.billNo)}};
+        return SaveResult{BillRefusal{repeatedNumber(number.billNo)}};
     result.serial = number.serial;
     result.billNo = number.billNo;
     writes << headInsert(bill, context, {Statement{QStringLiteral("?"), {result.billId}}, Statement{QStringLiteral("?"), {result.serial}},
@@ -479,16 +532,16 @@ SaveResult BillSaver::confirmed(const std::function<SaveResult(const SaveContext
 std::optional<BillRefusal> BillSaver::refuseChange(qint64 billId, const BillData& bill, const SaveContext& context)
 {
     if (context.typedNumbers && billnumbering::inUse(m_db, bill.numberText, std::nullopt, billId))
-        return BillRefusal{QStringLiteral("编号不能重复!"), MessageKind::Critical};
+        return changedNumberTaken();
 
     const db::Recordset rs = m_db.query(
         QStringLiteral("SELECT fstatus, fcancellation FROM icstockbill WHERE finterid = ?"), {billId});
     if (rs.recordCount() == 0)
-        return BillRefusal{QStringLiteral("数据读取错误!"), MessageKind::Critical};
+        return unreadable();
     if (rs.integer(QStringLiteral("fstatus")) != 0)
-        return BillRefusal{QStringLiteral("该单据已经审核,不能修改,操作不成功")};
+        return BillRefusal{kChecked};
     if (rs.integer(QStringLiteral("fcancellation")) != 0)
-        return BillRefusal{QStringLiteral("该单据已经作废,不能修改,操作不成功！")};
+        return BillRefusal{kCancelled};
     return std::nullopt;
 }
 
@@ -496,7 +549,121 @@ SaveResult BillSaver::updateBill(qint64 billId, const BillData& bill, const Save
 {
     if (std::optional<BillRefusal> refusal = billchecks::distinctWarehouses(m_layout, bill))
         return SaveResult{refusal};
+    if (db::OperatorProof::throughFunctions(m_db))
+        return db::rerunOnConflict(m_db, [&] { return updateThroughFunctions(billId, bill, context); });
     return db::rerunOnConflict(m_db, [&] { return updateOnce(billId, bill, context); });
+}
+
+SaveResult BillSaver::insertThroughFunctions(const BillData& bill, const SaveContext& context)
+{
+    // A typed number must differ from every kind's numbers, so such a save has the set alone.
+    db::Transaction tx(m_db, context.typedNumbers ? db::Connection::Writing::Alone : db::Connection::Writing::Alongside);
+    const Statement call{QStringLiteral("SELECT %1 FROM api.save_bill(?, ?, ? = 1, ?, CAST(? AS jsonb), CAST(? AS jsonb), ?, ?)")
+                             .arg(kAnswerColumns),
+                         {context.kind, bill.date.toString(Qt::ISODate), bill.red ? 1 : 0, bill.numberText, headObject(bill),
+                          lineObjects(bill), m_db.writeKey(), askingOf(context, true)}};
+    SaveResult result;
+    // A new bill's lines are numbered in their order.
+    for (qsizetype line = 1; line <= bill.lines.size(); ++line)
+        result.entryIds << int(line);
+    return calledAndCommitted(tx, call, context, std::move(result));
+}
+
+SaveResult BillSaver::updateThroughFunctions(qint64 billId, const BillData& bill, const SaveContext& context)
+{
+    db::Transaction tx(m_db);
+    QJsonArray entries;
+    for (const BillLine& line : bill.lines)
+        entries.append(line.entryId);
+    const Statement call{QStringLiteral("SELECT %1 FROM api.change_bill(?, ?, ?, CAST(? AS jsonb), CAST(? AS jsonb), CAST(? AS jsonb), ?)")
+                             .arg(kAnswerColumns),
+                         {billId, bill.date.toString(Qt::ISODate), bill.numberText, headObject(bill), lineObjects(bill),
+                          compact(QJsonDocument(entries)), askingOf(context, false)}};
+    SaveResult result;
+    result.billId = billId;
+    result.billNo = bill.numberText.trimmed();
+    return calledAndCommitted(tx, call, context, std::move(result));
+}
+
+QString BillSaver::headObject(const BillData& bill) const
+{
+    const QVariantList values = headValues(bill);
+    QJsonObject head;
+    qsizetype at = 0;
+    for (const QList<HeaderField>* fields : {&m_layout.lookupFields, &m_layout.textFields})
+        for (const HeaderField& field : *fields)
+            if (!field.fieldName.isEmpty())
+                head.insert(field.fieldName, QJsonValue::fromVariant(values.at(at++)));
+    return compact(QJsonDocument(head));
+}
+
+QString BillSaver::lineObjects(const BillData& bill) const
+{
+    QJsonArray lines;
+    for (const BillLine& line : bill.lines) {
+        QJsonObject values;
+        for (const BillColumn& column : m_stored)
+            values.insert(column.fieldName, QJsonValue::fromVariant(lineValue(column, line.cells.value(column.col), bill.red)));
+        lines.append(values);
+    }
+    return compact(QJsonDocument(lines));
+}
+
+SaveResult BillSaver::calledAndCommitted(db::Transaction& tx, const Statement& call, const SaveContext& context, SaveResult result)
+{
+    QList<db::Recordset> sent;
+    try {
+        sent = db::OperatorProof::callAll(m_db, {call}, [&tx](const QList<Statement>& statements) { return tx.commitAfter(statements); });
+    } catch (const db::DbError& e) {
+        if (e.kind() != db::DbError::Kind::OutcomeUnknown)
+            throw;
+        result.unsettled = SaveResult::Unsettled{m_db.writeKey(), e.engineText()};
+        return result;
+    }
+    if (!sent.isEmpty())
+        return fromAnswer(sent.first(), context, std::move(result));
+    // Kept, but its answer was lost: a new bill is found by the save's key, a changed one's lines
+    // are read back.
+    if (result.billId == 0) {
+        findSaved(m_db, m_db.writeKey(), result);
+        return result;
+    }
+    result.entryIds.clear();
+    for (const QVariantList& row :
+         m_db.query(QStringLiteral("SELECT fentryid FROM icstockbillentry WHERE finterid = ? ORDER BY forderid"), {result.billId}).rows())
+        result.entryIds << row.at(0).toInt();
+    return result;
+}
+
+SaveResult BillSaver::fromAnswer(const db::Recordset& answer, const SaveContext& context, SaveResult result)
+{
+    const QVariantList row = answer.rows().value(0);
+    const bool newBill = result.billId == 0;
+    switch (row.value(0, int(NoSuchBill)).toInt()) {
+    case Saved:
+        result.billId = row.at(1).toLongLong();
+        result.serial = row.at(2).toString();
+        result.billNo = row.at(3).toString();
+        if (!row.at(4).isNull()) {
+            result.entryIds.clear();
+            for (const QString& id : row.at(4).toString().split(QLatin1Char(','), Qt::SkipEmptyParts))
+                result.entryIds << id.toInt();
+        }
+        return result;
+    case Checked: return SaveResult{BillRefusal{kChecked}};
+    case Cancelled: return SaveResult{BillRefusal{kCancelled}};
+    case ClosedPeriod: return SaveResult{BillRefusal{PeriodClose::billRefusalOf(row.at(5).toString())}};
+    case NegativeRefused:
+        return SaveResult{.refusal = BillRefusal{QString(), MessageKind::None}, .shortages = shortagesAnswered(answer)};
+    case NegativeAsked:
+        // The check is given every item and place the server found below zero.
+        return SaveResult{.refusal = BillRefusal{QString(), MessageKind::None},
+                          .question = context.check(m_db, 0, shortagesAnswered(answer))};
+    case NumberTaken:
+        return SaveResult{newBill ? BillRefusal{kNewNumberTaken} : changedNumberTaken()};
+    case NumberRepeats: return SaveResult{BillRefusal{repeatedNumber(row.at(3).toString())}};
+    default: return SaveResult{unreadable()};
+    }
 }
 
 SaveResult BillSaver::updateOnce(qint64 billId, const BillData& bill, const SaveContext& context)

@@ -18,6 +18,8 @@ struct BillData;
 // Refusals come back in the result; database and conversion errors are thrown after the
 // rollback. A save the server undid where it met another program's is run again unseen; one
 // whose commit's answer was lost and could not be settled comes back unsettled, with its key.
+// On a server set logged in through the program's functions, the server's functions check,
+// number and write the bill instead, in one exchange with the commit.
 class BillSaver {
 public:
     // Its first save throws db::DbError when a field name of the layout is not a column of the
@@ -41,6 +43,18 @@ private:
     // The id, running number and number of a new bill: SQL expressions with what they bind.
     using Taken = QList<Statement>;
 
+    // On a server set logged in through the program's functions, a save is one call of them,
+    // sent with the commit: the server checks the operator's right and the bill, numbers, writes
+    // and posts it, and sets the maker and the status itself.
+    SaveResult insertThroughFunctions(const BillData& bill, const SaveContext& context);
+    SaveResult updateThroughFunctions(qint64 billId, const BillData& bill, const SaveContext& context);
+    // The head's values keyed by their columns, and the lines', as JSON.
+    QString headObject(const BillData& bill) const;
+    QString lineObjects(const BillData& bill) const;
+    // Sends `call` with the commit and reads what it answered into `result`: the bill as stored,
+    // or why not.
+    SaveResult calledAndCommitted(db::Transaction& tx, const Statement& call, const SaveContext& context, SaveResult result);
+    SaveResult fromAnswer(const db::Recordset& answer, const SaveContext& context, SaveResult result);
     // The reads of the bill tables' columns, where they are still to be read, and taking them.
     QList<Statement> columnReads() const;
     void takeColumns(const QStringList& billColumns, const QStringList& lineColumns);

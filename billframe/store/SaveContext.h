@@ -12,7 +12,9 @@ namespace db { class Connection; }
 // is rolled back, so no lock is held while a person decides; true saves the bill again in a
 // new transaction that accepts it. Empty when there is nothing to ask.
 using SaveQuestion = std::function<bool()>;
-// `inWarehouses` lists the warehouses the save took below zero, where the set keeps them.
+// `inWarehouses` lists the warehouses the save took below zero, where the set keeps them. On a
+// server set written through its functions, the server finds what is below zero itself: the
+// check is then given bill 0, which the server has not written, and every item and place it found.
 using SaveCheck = std::function<SaveQuestion(db::Connection&, qint64 billId, const QList<StockShortage>& inWarehouses)>;
 
 // Who saves a bill of which kind in which period, with the account set's numbering options.

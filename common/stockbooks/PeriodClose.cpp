@@ -204,7 +204,12 @@ QString billRefusal(const db::Recordset& periods, QDate date)
     const std::optional<Period> closed = closedPeriodOf(periods, date);
     if (!closed)
         return {};
-    return QStringLiteral("%1已经结账，不能保存日期在该期间的单据！\n请把单据日期改在以后的期间，或先反结账。").arg(periodText(*closed));
+    return billRefusalOf(periodText(*closed));
+}
+
+QString billRefusalOf(const QString& period)
+{
+    return QStringLiteral("%1已经结账，不能保存日期在该期间的单据！\n请把单据日期改在以后的期间，或先反结账。").arg(period);
 }
 
 db::Connection::Statement closedFailure(QDate date)

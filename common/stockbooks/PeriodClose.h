@@ -53,6 +53,9 @@ db::Connection::Statement periodsQuery();
 // Why a bill dated `date` is refused, naming its closed period, or "" when it is not; `periods`
 // is the answer to periodsQuery().
 QString billRefusal(const db::Recordset& periods, QDate date);
+// The same for the closed period named `period` ("<year>年第<month>期"), as a server set's
+// functions name it.
+QString billRefusalOf(const QString& period);
 // A statement that fails where a bill dated `date` lies in a closed period, for a save that sends
 // its writes in one exchange; the save then goes the long way, which says why.
 db::Connection::Statement closedFailure(QDate date);

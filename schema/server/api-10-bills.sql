@@ -11,12 +11,15 @@ AS $$
                         WHEN 7 THEN 'F' WHEN 8 THEN 'G' WHEN 9 THEN 'H' END) || p_work
 $$;
 
--- A parameter row of the set as a number; 0 where it is missing or no number.
+-- A parameter row of the set as a number; 0 where it is missing or no number. In PL/pgSQL, which
+-- keeps the query's plan for the session: a save reads several.
 CREATE FUNCTION api.parameter(p_row integer) RETURNS integer
-    LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
+    LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
 AS $$
-    SELECT coalesce((SELECT CASE WHEN trim(fvalue) ~ '^-?[0-9]{1,9}$' THEN trim(fvalue)::integer END
-                     FROM tblsysteminfo WHERE ftypeid = p_row), 0)
+BEGIN
+    RETURN coalesce((SELECT CASE WHEN trim(fvalue) ~ '^-?[0-9]{1,9}$' THEN trim(fvalue)::integer END
+                     FROM tblsysteminfo WHERE ftypeid = p_row), 0);
+END
 $$;
 
 -- The closed period the date `p_date` lies in, as "<year>年第<month>期"; NULL where it lies in

@@ -1,7 +1,10 @@
 // The editor's save on a server whose connection is cut while the save's last exchange, the one
 // holding COMMIT, is on its way: the clerk is told what the program knows, once, and the next
-// 保存 never stores the bill a second time.
+// 保存 never stores the bill a second time; with the program's SQL, and through the set's
+// functions once an operator logged in with them.
+#include "common/mdlMain.h"
 #include "tests/billframe/RelayedBillFixture.h"
+#include "tests/support/ClerkOperator.h"
 
 namespace {
 
@@ -27,8 +30,18 @@ TEST_F(LostSaveAnswerTest, ASaveCutOffAroundItsCommitIsToldTheTruthAndStoredOnce
         {"cut after the commit reached the server", AtCommit::Cut, true},
         {"cut before it reached the server", AtCommit::Drop, false},
     };
+    std::optional<testing_support::ClerkOperator> storeman;
+    for (const bool throughFunctions : {false, true})
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        SCOPED_TRACE(throughFunctions ? "through the functions" : "the program's SQL");
+        if (throughFunctions && !storeman) {
+            storeman.emplace(db(), setPath());
+            storeman->logInWith({11});
+            const mdlMain::DbScope scope(false);
+            ASSERT_TRUE(scope);
+            storeman->logInOn(*scope);
+        }
         frmMainBill editor(state);
         typeBill(editor);
         const qint64 before = bills();

@@ -6,27 +6,12 @@
 #include "billframe/store/BillActions.h"
 #include "common/stockbooks/InitialStock.h"
 #include "platform/db/DbError.h"
-#include "common/stockbooks/StockRebuild.h"
-#include "tests/billframe/BillFixture.h"
-#include "tests/support/ClerkOperator.h"
+#include "tests/billframe/ServerClerkFixture.h"
 
 namespace {
 
-class ServerBillActionsTest : public BillFixture {
+class ServerBillActionsTest : public ServerClerkFixture {
 protected:
-    void SetUp() override
-    {
-        BillFixture::SetUp();
-        if (!onServer())
-            GTEST_SKIP() << "a server set's functions";
-        storeman = std::make_unique<testing_support::ClerkOperator>(db(), setPath());
-        asClerk = storeman->connection();
-    }
-
-    // The storeman logs in on the clerk's connection with the rights numbered `rights` (the
-    // template's ids: 11 A01, 12 A02).
-    void logInWith(const QList<int>& rights) { storeman->logInWith(rights); }
-
     // The program passes the administrator as the one logged in: the server takes its own.
     ActionResult run(BillAction action, qint64 bill)
     {
@@ -45,31 +30,10 @@ protected:
         return tables;
     }
 
-    // The same set as a file beside the server's, both keeping all their kinds with the
-    // warehouse 原料仓 as the default, and `negative` as the rule on negative stock.
-    db::ConnectionPtr fileBeside(const QString& negative)
-    {
-        const QString path = folder() + QStringLiteral("/file.qv");
-        if (!QFile::exists(path))
-            QFile::copy(testing_support::builtTemplatePath(), path);
-        db::ConnectionPtr file = db::Connection::open(path);
-        for (db::Connection* c : {file.get(), &db()}) {
-            c->execute(QStringLiteral("DELETE FROM tblSystemInfo WHERE ftypeid IN (42, 47)"));
-            c->execute(QStringLiteral("INSERT INTO tblSystemInfo (ftypeid, fvalue) VALUES (42, ?), (47, '52')"), {negative});
-            StockRebuild::rebuild(*c, {}, 52);
-        }
-        setSession([](Session& s) { s.gDefaultStockId = 52; });
-        return file;
-    }
-
     QVariantList flags(qint64 bill)
     {
         return db().query(QStringLiteral("SELECT fstatus, fcancellation, fchecker FROM icstockbill WHERE finterid = ?"), {bill}).row(0);
     }
-
-    static constexpr int kStoreman = testing_support::ClerkOperator::kId;
-    std::unique_ptr<testing_support::ClerkOperator> storeman;
-    db::ConnectionPtr asClerk;
 };
 
 const QString kBill4 = QStringLiteral("编号为:RK2405070003");

@@ -88,6 +88,7 @@ protected:
         set->execute(QStringLiteral("INSERT INTO tblSystemInfo (ftypeid, fname, fvalue, fdescription) "
                                     "SELECT 47, '默认仓库', min(fitemid)::text, '默认仓库' FROM tblStock"));
         s_closed = QStringLiteral("%1年第%2期").arg(year).arg(month);
+        s_closedDate = date.left(10);
         // The one step the server's administrator takes once in each database.
         const QString locks = QStringLiteral(
             "pg_advisory_lock(bigint), pg_advisory_lock(integer, integer), "
@@ -186,12 +187,14 @@ protected:
     static QString s_operatorHash;
     static qint64 s_bill;
     static QString s_closed;
+    static QString s_closedDate;
 };
 
 std::unique_ptr<OwnServer> ClerksOutsideTheProgramTest::s_server;
 QString ClerksOutsideTheProgramTest::s_operatorHash;
 qint64 ClerksOutsideTheProgramTest::s_bill = 0;
 QString ClerksOutsideTheProgramTest::s_closed;
+QString ClerksOutsideTheProgramTest::s_closedDate;
 
 // Each forbidden step is refused by the server with the words given, and the set is as it was.
 TEST_F(ClerksOutsideTheProgramTest, EveryForbiddenStepIsRefusedAndTheSetStaysAsItWas)
@@ -282,6 +285,12 @@ TEST_F(ClerksOutsideTheProgramTest, EveryForbiddenStepIsRefusedAndTheSetStaysAsI
          {logIn(kChecker), QStringLiteral("SELECT api.post_bill(%1, 1, 1, 0)").arg(s_bill)}, deniedFor(QStringLiteral("table tbl"))},
         {"a write key of one's own", {QStringLiteral("SELECT api.keep_write_key('x'' OR true', NULL)")},
          QStringLiteral("写入的标识不是本程序生成的")},
+        {"saving a kind without its right",
+         {logIn(kWriter), QStringLiteral("SELECT reason FROM api.save_bill(3, '%1', false, '', '{}', '[]', '', 0)").arg(s_closedDate)},
+         QStringLiteral("没有这项工作的权限（B01）")},
+        {"saving into a closed month",
+         {logIn(kChecker), QStringLiteral("SELECT reason, closed FROM api.save_bill(1, '%1', false, '', '{}', '[]', '', 0)").arg(s_closedDate)},
+         {kLoggedIn, QStringLiteral("\n3|") + s_closed}, false},
         {"cancelling in a closed month", {logIn(kChecker), QStringLiteral("SELECT reason, closed FROM api.move_bills(%1, 'cancel')").arg(bill)},
          {kLoggedIn, QStringLiteral("\n3|") + s_closed}, false},
         {"deleting in a closed month", {logIn(kChecker), QStringLiteral("SELECT reason, closed FROM api.move_bills(%1, 'delete')").arg(bill)},
@@ -323,9 +332,10 @@ TEST_F(ClerksOutsideTheProgramTest, EveryForbiddenStepIsRefusedAndTheSetStaysAsI
     EXPECT_EQ(after.keys(), before.keys());
 }
 
-// What the clerks may do, they do from psql too: an operator with the right checks the bill,
-// and the server writes that operator as its checker.
-TEST_F(ClerksOutsideTheProgramTest, AnOperatorWithTheRightChecksABillAsThatOperator)
+// What the clerks may do, they do from psql too, as the server has it: an operator with the
+// right checks a bill and is written as its checker; a bill saved with its status, checker and
+// maker named by the caller is written as the server sets them.
+TEST_F(ClerksOutsideTheProgramTest, WhatTheOperatorMayDoIsWrittenAsTheServerSetsIt)
 {
     const db::ConnectionPtr admin = administered();
     const qint64 open = admin->scalar(QStringLiteral("SELECT max(finterid) FROM icstockbill WHERE ftrantype = 1 AND fstatus = 0 "
@@ -340,6 +350,21 @@ TEST_F(ClerksOutsideTheProgramTest, AnOperatorWithTheRightChecksABillAsThatOpera
     const QVariantList checked =
         admin->query(QStringLiteral("SELECT fstatus, fchecker FROM icstockbill WHERE finterid = ?"), {open}).rows().value(0);
     EXPECT_EQ(checked, (QVariantList{1, kChecker}));
+
+    // A new bill whose caller names itself checked, by the administrator, made by another: the
+    // server writes it unchecked, made by the operator logged in.
+    const QString today = admin->scalar(QStringLiteral("SELECT fdate FROM icstockbill WHERE finterid = ?"), {open}).toString();
+    const qint64 item = admin->scalar(QStringLiteral("SELECT min(fitemid) FROM icitem")).toLongLong();
+    const PsqlRun saved = psql({logIn(kWriter), QStringLiteral("SELECT reason, finterid FROM api.save_bill(1, '%1', false, '', "
+                                                               "'{\"fstatus\": 1, \"fchecker\": 1, \"foperator\": 1}', "
+                                                               "'[{\"fitemid\": %2, \"fqty\": 1, \"fprice\": 2, \"famount\": 2}]', '', 0)")
+                                                    .arg(today).arg(item)});
+    ASSERT_EQ(saved.exitCode, 0) << saved.said.toStdString();
+    const QStringList answer = saved.said.section(QLatin1Char('\n'), 1, 1).split(QLatin1Char('|'));
+    ASSERT_EQ(answer.value(0), QStringLiteral("0")) << saved.said.toStdString();
+    const QVariantList stored = admin->query(QStringLiteral("SELECT fstatus, fchecker, foperator FROM icstockbill WHERE finterid = ?"),
+                                             {answer.value(1).toLongLong()}).rows().value(0);
+    EXPECT_EQ(stored, (QVariantList{0, 0, kWriter}));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "app/login/Startup.h"
+#include "billframe/editor/LostSavesNotice.h"
 #include "platform/ui/input/SingleLinePaste.h"
 #include "platform/ui/widgets/QtTranslation.h"
 #include "platform/ui/prompts/WaitDialogWatcher.h"
@@ -12,6 +13,7 @@ int main(int argc, char** argv)
     ui::installQtTranslation(app);
     ui::SingleLinePaste::install(app);
     ui::WaitDialogWatcher::watchTheWindowThread();
+    LostSavesNotice::install();
     if (!mdlMain::Main())
         return 0;
     return QApplication::exec();

@@ -93,7 +93,7 @@ void frmLogin::buildWindow()
     m_imgSeek->setToolTip(QStringLiteral("选择账套文件"));
 
     m_imgServer = new QPushButton(QStringLiteral("服务器(&S)"), this);
-    m_imgServer->setToolTip(QStringLiteral("账套在数据库服务器上：填写服务器、端口、数据库和数据库用户"));
+    m_imgServer->setToolTip(QStringLiteral("账套在数据库服务器上：填写服务器、端口、备用服务器、数据库和数据库用户"));
 
     auto* fileRow = new QHBoxLayout;
     fileRow->addWidget(m_txt[0]);

@@ -657,15 +657,31 @@ bool frmMainBill::writeBill(const BillData& bill, bool newBill)
 
 bool frmMainBill::showSaved(const BillData& bill, const SaveResult& result)
 {
+    db::Connection& connection = mdlMain::conn();
+    m_savedKey = connection.writeKey();
+    connection.rememberSaved({m_savedKey, m_state.gBillName, result.billNo, bill.date, result.billId});
     m_billId = result.billId;
     m_serial = result.serial;
     txtBillNo->setText(result.billNo);
     for (int i = 0; i < bill.lines.size() && i < result.entryIds.size(); ++i)
         fps1->setId(bill.lines.at(i).gridRow, 0, QString::number(result.entryIds.at(i)));
     // Saved, though the server did not confirm in time that it keeps it safe.
-    if (const QString caution = mdlMain::conn().takeCommitCaution(); !caution.isEmpty())
+    if (const QString caution = connection.takeCommitCaution(); !caution.isEmpty())
         ui::prompts().message(caution, m_state.msgTitle, ui::Icon::Warning);
     return true;
+}
+
+void frmMainBill::offerSaveAgain(const db::SavedBill& lost)
+{
+    if (m_billId != lost.billId || m_savedKey != lost.key)
+        return;
+    if (!ui::prompts().ask(QStringLiteral("%1 %2 仍在此窗口中。要把窗口中的内容作为新单据重新保存吗？").arg(lost.kindName, lost.number)))
+        return;
+    m_mode = EditorOpening::New;
+    m_billId = 0;
+    m_serial.clear();
+    m_savedKey.clear();
+    MenuSave_Click();
 }
 
 bool frmMainBill::refuseSave(const QString& text)
@@ -736,6 +752,7 @@ bool frmMainBill::loadBill()
 void frmMainBill::showBill(const StoredBill& bill)
 {
     const BillData& data = bill.data;
+    m_savedKey.clear();
     txtBillNo->setText(data.numberText);
     for (int i = 0; i < m_lookups.size(); ++i)
         m_lookups[i]->setEntry(data.lookupIds.value(i), data.lookupNumbers.value(i), data.lookupTexts.value(i));

@@ -15,7 +15,7 @@
 #include <optional>
 
 class QAction;
-namespace db { class Connection; }
+namespace db { class Connection; struct SavedBill; }
 class QTimer;
 class QLabel;
 class QLineEdit;
@@ -52,6 +52,9 @@ public:
 
     // The save command; the bill stays on screen whatever the outcome.
     void MenuSave_Click();
+    // A save this editor reported saved is not on the server that took over the set: while the
+    // editor still holds that bill as it saved it, offers to save it again, as a new bill.
+    void offerSaveAgain(const db::SavedBill& lost);
     void setFieldsEnabled(bool enabled);
 
     // Run once the editor has closed after its bill list came from the journal, so that the
@@ -275,6 +278,8 @@ private:
     bool m_saveSucceeded = false;
     // The last save, whose answer was lost, and which may be in the set.
     std::optional<SaveResult> m_unsettled;
+    // The write key of the save last reported saved, while the editor shows that bill.
+    QString m_savedKey;
     bool m_filling = false;
     bool m_shown = false;
     int m_boxHeight = 0;            // pixels, of every box in the head

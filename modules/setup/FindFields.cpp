@@ -1,6 +1,12 @@
 #include "modules/setup/FindFields.h"
 
+#include "common/FunctionCall.h"
 #include "platform/db/Connection.h"
+#include "platform/db/server/OperatorProof.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 namespace findfields {
 
@@ -16,8 +22,28 @@ QList<FindField> read(db::Connection& connection, int typeId)
     return out;
 }
 
+namespace {
+
+// A server set the program logged in to keeps them through its function, for an administrator.
+void saveThroughFunction(db::Connection& connection, int typeId, const QList<FindField>& fields)
+{
+    QJsonArray rows;
+    for (const FindField& f : fields)
+        rows.append(QJsonObject{{QStringLiteral("field"), f.field.trimmed()}, {QStringLiteral("title"), f.title.trimmed()},
+                                {QStringLiteral("num_type"), f.numType}, {QStringLiteral("class_id"), f.classId},
+                                {QStringLiteral("by_name"), int(f.byName)}});
+    FunctionCall::run(connection, {QStringLiteral("SELECT api.save_find_fields(?, CAST(? AS jsonb))"),
+                                   {typeId, QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact))}});
+}
+
+} // namespace
+
 void save(db::Connection& connection, int typeId, const QList<FindField>& fields)
 {
+    if (db::OperatorProof::throughFunctions(connection)) {
+        saveThroughFunction(connection, typeId, fields);
+        return;
+    }
     db::Transaction transaction(connection);
     connection.execute(QStringLiteral("DELETE FROM tblFindInfoEntry2 WHERE ftypeid = ? AND fIsDefault = 1"), {typeId});
     for (int n = 0; n < fields.size(); ++n) {

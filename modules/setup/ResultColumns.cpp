@@ -1,7 +1,12 @@
 #include "modules/setup/ResultColumns.h"
 
+#include "common/FunctionCall.h"
 #include "platform/db/Connection.h"
+#include "platform/db/server/OperatorProof.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QStringList>
 
 namespace resultcolumns {
@@ -31,18 +36,48 @@ QList<ResultColumn> read(db::Connection& connection, int typeId)
     return out;
 }
 
+namespace {
+
+// A column as the setup stores it: texts trimmed, an alignment it does not know as left.
+QVariantList stored(const ResultColumn& c, bool withWidth)
+{
+    const bool knownAlign = c.align == 1 || c.align == 4 || c.align == 7;
+    return {c.field.trimmed(), c.title.trimmed(), knownAlign ? c.align : 1, c.format.trimmed(),
+            int(c.shown), int(c.summed), int(c.merged), withWidth ? QVariant(c.width) : QVariant()};
+}
+
+// A server set the program logged in to keeps them through its function, for an administrator.
+void saveThroughFunction(db::Connection& connection, int typeId, const QList<ResultColumn>& columns, bool withWidth)
+{
+    static const QStringList keys{QStringLiteral("field"), QStringLiteral("title"), QStringLiteral("align"), QStringLiteral("format"),
+                                  QStringLiteral("shown"), QStringLiteral("summed"), QStringLiteral("merged"), QStringLiteral("width")};
+    QJsonArray rows;
+    for (const ResultColumn& c : columns) {
+        const QVariantList values = stored(c, withWidth);
+        QJsonObject row;
+        for (qsizetype k = 0; k < keys.size(); ++k)
+            row.insert(keys.at(k), QJsonValue::fromVariant(values.at(k)));
+        rows.append(row);
+    }
+    FunctionCall::run(connection, {QStringLiteral("SELECT api.save_result_columns(?, CAST(? AS jsonb))"),
+                                   {typeId, QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact))}});
+}
+
+} // namespace
+
 void save(db::Connection& connection, int typeId, const QList<ResultColumn>& columns, bool withWidth)
 {
+    if (db::OperatorProof::throughFunctions(connection)) {
+        saveThroughFunction(connection, typeId, columns, withWidth);
+        return;
+    }
     db::Transaction transaction(connection);
     connection.execute(QStringLiteral("DELETE FROM tblFindInfoEntry WHERE ftypeid = ? AND fIsDefault = 1"), {typeId});
     for (int j = 0; j < columns.size(); ++j) {
-        const ResultColumn& c = columns.at(j);
-        const bool knownAlign = c.align == 1 || c.align == 4 || c.align == 7;
         connection.execute(
             QStringLiteral("INSERT INTO tblFindInfoEntry (ftypeid, fEntryId, fFieldName, fTitleName, fAlign, fDataFormat,"
                            " fIsShow, fIsSum, fIsMerge, fIsDefault, fWidth) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?)"),
-            {typeId, j + 1, c.field.trimmed(), c.title.trimmed(), knownAlign ? c.align : 1, c.format.trimmed(),
-             int(c.shown), int(c.summed), int(c.merged), withWidth ? QVariant(c.width) : QVariant()});
+            QVariantList{typeId, j + 1} + stored(columns.at(j), withWidth));
     }
     transaction.commit();
 }

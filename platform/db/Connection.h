@@ -2,6 +2,7 @@
 
 #include "platform/db/Recordset.h"
 #include "platform/db/RowView.h"
+#include "platform/db/SavedBill.h"
 #include "platform/db/WriteKeys.h"
 
 #include <QString>
@@ -127,6 +128,10 @@ public:
     QString takeCommitCaution() { return std::exchange(m_commitCaution, QString()); }
     // The set has just gained its place for keys.
     void lookForWriteKeys() { m_writeKeys.lookAgain(); }
+    // A bill save, the write transaction begun last, was reported saved to the clerk: a server's
+    // set remembers it on this computer with where the server's commit stood, and keeps its key,
+    // so that a server which takes over the set may be asked for it (LostSaves).
+    virtual void rememberSaved(const SavedBill&) {}
     // Begins a read-only transaction that sees the whole set as of one moment while others go
     // on writing; rollback() ends it. Only outside any transaction.
     void beginSnapshot();
@@ -208,6 +213,7 @@ protected:
     // The statements that store the key of the write transaction now beginning; the engine
     // sends them with its opening.
     QStringList writeKeyRecords() const { return m_writeKeys.records(); }
+    void keepWriteKey(const QString& key) { m_writeKeys.keep(key); }
     void setCommitCaution(const QString& text) { m_commitCaution = text; }
 
 private:

@@ -1,13 +1,21 @@
 #include "platform/db/ServerPlace.h"
 
+#include <QCoreApplication>
 #include <QMutexLocker>
 
 namespace db {
 
 ServerPlace& ServerPlace::instance()
 {
-    static ServerPlace place;
-    return place;
+    // Made by whichever thread opens the first connection (the log-in's, which ends), it lives
+    // with the program's main thread.
+    static ServerPlace* const place = [] {
+        auto* made = new ServerPlace;
+        if (QCoreApplication* app = QCoreApplication::instance())
+            made->moveToThread(app->thread());
+        return made;
+    }();
+    return *place;
 }
 
 void ServerPlace::reached(const QString& setName, const QString& server)

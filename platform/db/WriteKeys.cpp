@@ -6,6 +6,13 @@
 
 namespace db {
 
+namespace {
+
+const QString kKeptPrefix = QStringLiteral("t");
+constexpr int kKeptDays = 7;
+
+} // namespace
+
 QString WriteKeys::tableDefinition()
 {
     return QStringLiteral("CREATE TABLE IF NOT EXISTS tblWriteKey (fkey TEXT NOT NULL PRIMARY KEY, fbill INTEGER)");
@@ -30,7 +37,7 @@ WriteKeys::Keeping WriteKeys::keepingIn(Connection& connection)
     return Keeping(connection
                        .scalar(QStringLiteral("SELECT CASE WHEN to_regclass('tblwritekey') IS NULL THEN 0 "
                                               "WHEN has_table_privilege('tblwritekey', 'INSERT') THEN 1 "
-                                              "WHEN to_regprocedure('api.keep_write_key(text, text)') IS NOT NULL THEN 2 ELSE 1 END"))
+                                              "WHEN to_regprocedure('api.keep_write_key(text, text, boolean)') IS NOT NULL THEN 2 ELSE 1 END"))
                        .toInt());
 }
 
@@ -38,20 +45,40 @@ void WriteKeys::begin(Connection& connection)
 {
     if (!m_keeping)
         m_keeping = keepingIn(connection);
-    m_current = *m_keeping != Keeping::None ? QUuid::createUuid().toString(QUuid::WithoutBraces) : QString();
+    const bool present = *m_keeping != Keeping::None;
+    // A key begins with the time it was made, so that the ones kept may be dropped by age; a
+    // key without (an earlier build's) never begins with the letter.
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    m_current = present ? kKeptPrefix + now.toString(QStringLiteral("yyyyMMddhhmmss-"))
+                              + QUuid::createUuid().toString(QUuid::WithoutBraces)
+                        : QString();
+    m_pruning = present && (!m_pruned.isValid() || m_pruned.secsTo(now) >= 24 * 3600);
+    if (m_pruning)
+        m_pruned = now;
 }
 
 QStringList WriteKeys::records() const
 {
     if (m_current.isEmpty())
         return {};
+    // The function works out the week itself, by the server's clock.
     if (*m_keeping == Keeping::Function)
-        return {QStringLiteral("SELECT api.keep_write_key('%1', %2)")
-                    .arg(m_current, m_answered.isEmpty() ? QStringLiteral("NULL") : QStringLiteral("'%1'").arg(m_answered))};
+        return {QStringLiteral("SELECT api.keep_write_key('%1', %2, %3)")
+                    .arg(m_current, m_answered.isEmpty() ? QStringLiteral("NULL") : QStringLiteral("'%1'").arg(m_answered),
+                         m_pruning ? QStringLiteral("true") : QStringLiteral("false"))};
     QStringList texts = {QStringLiteral("INSERT INTO tblWriteKey (fkey) VALUES ('%1')").arg(m_current)};
     if (!m_answered.isEmpty())
         texts << QStringLiteral("DELETE FROM tblWriteKey WHERE fkey = '%1'").arg(m_answered);
+    if (m_pruning)
+        texts << QStringLiteral("DELETE FROM tblWriteKey WHERE fkey >= '%1' AND fkey < '%1%2'")
+                     .arg(kKeptPrefix, m_pruned.addDays(-kKeptDays).toString(QStringLiteral("yyyyMMddhhmmss")));
     return texts;
+}
+
+void WriteKeys::keep(const QString& key)
+{
+    if (m_answered == key)
+        m_answered.clear();
 }
 
 void WriteKeys::answered()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -14,7 +15,8 @@ class Connection;
 // its commit is lost (a cut network, a server that crashed or restarted), the program then
 // learns by itself whether the work is in the set: it is exactly when its key is. A
 // connection keeps one key in the table at most once its commits are answered: the next write
-// drops the last answered one. A set made by an earlier build has no such table until its
+// drops the last answered one, unless it was kept (a bill save the program remembers); kept keys
+// go after a week. A set made by an earlier build has no such table until its
 // owner logs in; its writes carry no key meanwhile. On a server set a role that may not write
 // the table (the clerks') stores the key through the program's function (api).
 class WriteKeys {
@@ -37,6 +39,8 @@ public:
     QString current() const { return m_current; }
     // Its commit was answered.
     void answered();
+    // The write that stored `key` stays findable by it for a week.
+    void keep(const QString& key);
     // The set gained its table meanwhile: looked for again at the next write.
     void lookAgain() { m_keeping.reset(); }
 
@@ -47,6 +51,9 @@ private:
     std::optional<Keeping> m_keeping;
     QString m_current;
     QString m_answered;
+    // When this connection last dropped the keys kept past the week; they go once a day.
+    QDateTime m_pruned;
+    bool m_pruning = false;
 };
 
 } // namespace db

@@ -14,6 +14,38 @@ AS $$
     ON CONFLICT (fitemid, fstockid) DO UPDATE SET fqty = public.round(tblwarehousestock.fqty + excluded.fqty, 6)
 $$;
 
+-- Replaces item `p_item`'s initial rows by `p_rows` (an array of {qty, price, amount, memo,
+-- warehouse}, warehouse 0 for none), in their order, and moves the stock by the difference,
+-- a row naming no warehouse into `p_default`.
+CREATE FUNCTION api.replace_initial_rows(p_item bigint, p_rows jsonb, p_default bigint) RETURNS void
+    LANGUAGE plpgsql VOLATILE SET search_path = pg_catalog, public, pg_temp
+AS $$
+DECLARE
+    old_qty double precision;
+    old_amount double precision;
+    new_qty double precision;
+    new_amount double precision;
+BEGIN
+    SELECT public.total(b.fqty), public.total(b.famount) INTO old_qty, old_amount FROM tblstockbal AS b
+    WHERE b.fitemid = p_item AND b.fyear IS NULL AND coalesce(b.ftypeid, 0) = 0;
+    PERFORM api.post_initial_places(p_item, -1, p_default);
+    DELETE FROM tblstockbal AS b WHERE b.fitemid = p_item AND b.fyear IS NULL AND coalesce(b.ftypeid, 0) = 0;
+    INSERT INTO tblstockbal (fitemid, fqty, fprice, famount, fmemory, fstockid)
+    SELECT p_item, x.qty, x.price, x.amount, x.memo, nullif(x.warehouse, 0)
+    FROM ROWS FROM (jsonb_to_recordset(p_rows) AS (qty double precision, price double precision, amount double precision,
+                                                   memo text, warehouse bigint))
+         WITH ORDINALITY AS x(qty, price, amount, memo, warehouse, place)
+    ORDER BY x.place;
+    SELECT public.total(y.qty), public.total(y.amount) INTO new_qty, new_amount
+    FROM jsonb_to_recordset(p_rows) AS y(qty double precision, amount double precision);
+    PERFORM api.post_initial_places(p_item, 1, p_default);
+    INSERT INTO tbltimestock (fitemid, fqty, famount)
+    VALUES (p_item, public.round(new_qty - old_qty, 6), public.round(new_amount - old_amount, 6))
+    ON CONFLICT (fitemid) DO UPDATE SET fqty = public.round(tbltimestock.fqty + excluded.fqty, 6),
+                                        famount = public.round(tbltimestock.famount + excluded.famount, 6);
+END
+$$;
+
 -- Replaces the initial rows of each item of `p_rows` (an array of {item, qty, price, amount,
 -- memo, warehouse}, warehouse 0 for none) by the rows given for it, in their order, and moves
 -- the stock by the difference, as the logged-in operator with the right W03.
@@ -21,34 +53,15 @@ CREATE FUNCTION api.save_initial_stock(p_rows jsonb) RETURNS void
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
 AS $$
 DECLARE
+    who integer := api.operator_with('W03');
     default_stock bigint := api.parameter(47);
-    it bigint;
-    old_qty double precision;
-    old_amount double precision;
-    new_qty double precision;
-    new_amount double precision;
+    given record;
 BEGIN
-    PERFORM api.operator_with('W03');
     -- Each item in the order first given keeps every row given for it, one a warehouse.
-    FOR it IN SELECT x.item FROM ROWS FROM (jsonb_to_recordset(p_rows) AS (item bigint)) WITH ORDINALITY AS x(item, place)
-              GROUP BY x.item ORDER BY min(x.place) LOOP
-        SELECT public.total(b.fqty), public.total(b.famount) INTO old_qty, old_amount FROM tblstockbal AS b
-        WHERE b.fitemid = it AND b.fyear IS NULL AND coalesce(b.ftypeid, 0) = 0;
-        PERFORM api.post_initial_places(it, -1, default_stock);
-        DELETE FROM tblstockbal AS b WHERE b.fitemid = it AND b.fyear IS NULL AND coalesce(b.ftypeid, 0) = 0;
-        INSERT INTO tblstockbal (fitemid, fqty, fprice, famount, fmemory, fstockid)
-        SELECT x.item, x.qty, x.price, x.amount, x.memo, nullif(x.warehouse, 0)
-        FROM ROWS FROM (jsonb_to_recordset(p_rows) AS (item bigint, qty double precision, price double precision,
-                                                       amount double precision, memo text, warehouse bigint))
-             WITH ORDINALITY AS x(item, qty, price, amount, memo, warehouse, place)
-        WHERE x.item = it ORDER BY x.place;
-        SELECT public.total(y.qty), public.total(y.amount) INTO new_qty, new_amount
-        FROM jsonb_to_recordset(p_rows) AS y(item bigint, qty double precision, amount double precision) WHERE y.item = it;
-        PERFORM api.post_initial_places(it, 1, default_stock);
-        INSERT INTO tbltimestock (fitemid, fqty, famount)
-        VALUES (it, public.round(new_qty - old_qty, 6), public.round(new_amount - old_amount, 6))
-        ON CONFLICT (fitemid) DO UPDATE SET fqty = public.round(tbltimestock.fqty + excluded.fqty, 6),
-                                            famount = public.round(tbltimestock.famount + excluded.famount, 6);
+    FOR given IN SELECT (x.row->>'item')::bigint AS item, jsonb_agg(x.row ORDER BY x.place) AS item_rows
+                 FROM jsonb_array_elements(p_rows) WITH ORDINALITY AS x(row, place)
+                 GROUP BY (x.row->>'item')::bigint ORDER BY min(x.place) LOOP
+        PERFORM api.replace_initial_rows(given.item, given.item_rows, default_stock);
     END LOOP;
 END
 $$;

@@ -13,6 +13,21 @@ BEGIN
 END
 $$;
 
+-- The logged-in operator, where an administrator: the work of the program's 自定义 menu, named
+-- `p_work` in the refusal; refused where not.
+CREATE FUNCTION api.administrator_for(p_work text) RETURNS integer
+    LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
+AS $$
+DECLARE
+    who integer := api.operator();
+BEGIN
+    IF NOT EXISTS (SELECT 1 FROM tbluser AS u WHERE u.fuserid = who AND u.fusertype = 1) THEN
+        PERFORM api.basic_data_refusal(format('只有系统管理员可以%s。请以系统管理员登陆后再做。', p_work));
+    END IF;
+    RETURN who;
+END
+$$;
+
 -- The next id of the rows of `p_table`, as the set's counters (tblMaxNum) give them.
 CREATE FUNCTION api.next_id(p_table text) RETURNS bigint
     LANGUAGE sql VOLATILE SET search_path = pg_catalog, public, pg_temp
@@ -166,7 +181,7 @@ AS $$
 DECLARE
     holder record;
 BEGIN
-    IF EXISTS (SELECT 1 FROM tblitem AS t WHERE t.fitemclassid = p_class AND t.fnumber = p_number COLLATE nocase AND t.fitemid <> p_id) THEN
+    IF EXISTS (SELECT 1 FROM tblitem AS t WHERE t.fitemclassid = p_class AND t.fnumber = p_number::citext AND t.fitemid <> p_id) THEN
         PERFORM api.basic_data_refusal(format('%s“%s”已经存在！', api.field_caption(p_class, 'fnumber', '代码'), p_number));
     END IF;
     IF coalesce(p_barcode, '') = '' THEN
@@ -296,13 +311,16 @@ DECLARE
     title text := trim(coalesce(p_name, ''));
     id bigint := p_id;
 BEGIN
+    IF NOT EXISTS (SELECT 1 FROM tblitemclass AS c WHERE c.fitemclassid = p_class AND c.fitemtype = '1') THEN
+        PERFORM api.basic_data_refusal('该类别已不存在！');
+    END IF;
     IF code = '' THEN
         PERFORM api.basic_data_refusal('代码不能为空！');
     END IF;
     IF title = '' THEN
         PERFORM api.basic_data_refusal('名称不能为空！');
     END IF;
-    IF EXISTS (SELECT 1 FROM tblsubtype AS s WHERE s.fitemclassid = p_class AND s.fnumber = code COLLATE nocase AND s.fitemid <> id) THEN
+    IF EXISTS (SELECT 1 FROM tblsubtype AS s WHERE s.fitemclassid = p_class AND s.fnumber = code::citext AND s.fitemid <> id) THEN
         PERFORM api.basic_data_refusal(format('代码“%s”已经存在！', code));
     END IF;
     IF id = 0 THEN

@@ -51,7 +51,7 @@ DECLARE
     who integer := api.operator_with('R03');
     id bigint := p_noid;
 BEGIN
-    IF EXISTS (SELECT 1 FROM tblreportkey AS k WHERE k.fkey = trim(p_key) AND k.noid <> id) THEN
+    IF EXISTS (SELECT 1 FROM tblreportkey AS k WHERE k.fkey = trim(p_key)::citext AND k.noid <> id) THEN
         RETURN NULL;
     END IF;
     IF id = 0 THEN

@@ -283,7 +283,7 @@ TEST_F(ClerksOutsideTheProgramTest, EveryForbiddenStepIsRefusedAndTheSetStaysAsI
          QStringLiteral("没有这样的单据操作")},
         {"moving stock without the checks",
          {logIn(kChecker), QStringLiteral("SELECT api.post_bill(%1, 1, 1, 0)").arg(s_bill)}, deniedFor(QStringLiteral("table tbl"))},
-        {"a write key of one's own", {QStringLiteral("SELECT api.keep_write_key('x'' OR true', NULL)")},
+        {"a write key of one's own", {QStringLiteral("SELECT api.keep_write_key('x'' OR true', NULL, true)")},
          QStringLiteral("写入的标识不是本程序生成的")},
         {"saving a kind without its right",
          {logIn(kWriter), QStringLiteral("SELECT reason FROM api.save_bill(3, '%1', false, '', '{}', '[]', '', 0)").arg(s_closedDate)},

@@ -3,12 +3,19 @@
 // check the right Y20. With it each write stores what the same write stores in a file; without
 // it each is refused and the set stays as it was. Called as they stand, the functions check
 // again what the program checks.
+#include "basedata/ClassSetup.h"
 #include "basedata/CustomerPriceList.h"
 #include "basedata/ItemStore.h"
 #include "basedata/PickList.h"
 #include "basedata/SubTypeStore.h"
+#include "basedata/frmItemEdit.h"
 #include "platform/db/DbError.h"
 #include "tests/support/ClerkTwinFixture.h"
+#include "tests/support/TypeText.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 #include "tests/support/ServerRefusal.h"
 
 
@@ -180,6 +187,8 @@ TEST_F(ServerBasicDataTest, TheServerChecksAgainWhatTheProgramChecks)
     clerk->logInWith({kY20});
     const qint64 stocked = asClerk->scalar(QStringLiteral("SELECT api.save_item(3, 0, 0, true, '0990', '库存件', '{}')")).toLongLong();
     db().execute(QStringLiteral("INSERT INTO tblStockBal (fitemid, fqty, famount) VALUES (?, 1, 1)"), {stocked});
+    asClerk->query(QStringLiteral("SELECT api.save_lookup_entry(?, 0, 'AB', '甲')"), {kOthers});
+    asClerk->query(QStringLiteral("SELECT api.save_item(4, 0, 0, true, 'WA', '甲仓', '{}')"));
     const auto before = written(*asClerk);
     const QString save = QStringLiteral("SELECT api.save_item(?, ?, ?, true, ?, ?, CAST(? AS jsonb))");
     const struct {
@@ -200,6 +209,9 @@ TEST_F(ServerBasicDataTest, TheServerChecksAgainWhatTheProgramChecks)
         {QStringLiteral("SELECT api.remove_item(3, ?)"), {stocked}, "“库存件”已被期初或结存数据使用，不能删除！"},
         {QStringLiteral("SELECT api.remove_item(3, 9)"), {}, "分类“电子元件”下还有项目，不能删除！"},
         {QStringLiteral("SELECT api.save_lookup_entry(?, 0, ' ', '空')"), {kOthers}, "代码不能为空！"},
+        {QStringLiteral("SELECT api.save_lookup_entry(3, 0, 'X', '货品类下')"), {}, "该类别已不存在！"},
+        {QStringLiteral("SELECT api.save_lookup_entry(?, 0, 'ab', '乙')"), {kOthers}, "代码“ab”已经存在！"},
+        {save, {4, 0, 0, QStringLiteral("wa"), QStringLiteral("乙仓"), QStringLiteral("{}")}, "代码“wa”已经存在！"},
         {QStringLiteral("SELECT api.replace_customer_prices(?, '{13}', '{-1}')"), {kCustomer},
          "价格表中的销售单价不能小于0，请改正后再保存。"},
         {QStringLiteral("SELECT api.replace_customer_prices(?, '{13,13}', '{1,2}')"), {kCustomer},
@@ -211,6 +223,90 @@ TEST_F(ServerBasicDataTest, TheServerChecksAgainWhatTheProgramChecks)
         EXPECT_EQ(refusalOf(c.sql, c.params), refusal(c.refused)) << c.params.value(3).toString().toStdString();
         EXPECT_EQ(written(*asClerk), before) << c.refused;
     }
+}
+
+// A class the owner added, with fields of each kind, and goods with the spare fields the owner
+// named: the clerk's items fill the columns the owner's fields made, in both engines alike.
+TEST_F(ServerBasicDataTest, TheOwnersClassesAndFieldsTakeTheClerksValuesAsInAFile)
+{
+    using Kind = basedata::ClassField::Kind;
+    int machines = 0;
+    for (db::Connection* c : {&db(), file.get()}) {
+        basedata::ClassSetup setup(*c);
+        machines = setup.addClass(QStringLiteral("设备"), QStringLiteral("0"));
+        setup.addField(machines, QStringLiteral("品牌"), Kind::Text, 0, false);
+        setup.addField(machines, QStringLiteral("功率"), Kind::Number, 0, true);
+        setup.addField(machines, QStringLiteral("购入日期"), Kind::Date, 0, false);
+        setup.addField(machines, QStringLiteral("使用部门"), Kind::Item, 5, false);
+        setup.addField(ItemClass::Goods, QStringLiteral("产地"), Kind::Text, 0, false);
+        setup.addField(ItemClass::Goods, QStringLiteral("重量"), Kind::Number, 0, false);
+    }
+    clerk->logInWith({kY20});
+    const auto fill = [machines](db::Connection& c) {
+        basedata::ItemStore store = items(c, machines);
+        ItemRecord press = record(QStringLiteral("M01"), QStringLiteral("冲床"));
+        for (const basedata::ClassField& field : store.fields()) {
+            const QString values[] = {QStringLiteral("华力"), QStringLiteral("7.5"), QStringLiteral("2024-03-15"), QStringLiteral("8")};
+            const int k = int(field.interId) - 3;
+            if (k >= 0 && k < 4)
+                press.setValue(field.fieldName, values[k]);
+        }
+        store.save(press);
+        basedata::ItemStore goods = items(c, ItemClass::Goods);
+        ItemRecord resistor = *goods.load(kResistor);
+        for (const basedata::ClassField& field : goods.fields()) {
+            if (field.caption == QStringLiteral("产地"))
+                resistor.setValue(field.fieldName, QStringLiteral("深圳"));
+            if (field.caption == QStringLiteral("重量"))
+                resistor.setValue(field.fieldName, QStringLiteral("0.002"));
+        }
+        goods.save(resistor);
+    };
+    fill(*asClerk);
+    fill(*file);
+    const QString machineRows = QStringLiteral("SELECT * FROM tblUserItem%1 ORDER BY fitemid").arg(machines);
+    const auto rows = [&](db::Connection& c) {
+        return std::pair{c.query(machineRows).rows(), c.query(QStringLiteral("SELECT * FROM icitem WHERE fitemid = ?"), {kResistor}).rows()};
+    };
+    EXPECT_EQ(rows(*asClerk), rows(*file));
+    EXPECT_EQ(written(*asClerk), written(*file));
+    EXPECT_EQ(asClerk->query(machineRows).rows().value(0).size(), 7);
+}
+
+// The goods window as a clerk uses it: typed and saved, the goods are stored through the
+// server's function; taken the right meanwhile, the clerk is told the server's refusal, the
+// window stays and nothing is stored.
+TEST_F(ServerBasicDataTest, TheGoodsWindowSavesThroughTheServerAndShowsItsRefusal)
+{
+    clerk->logInWith({kY20});
+    basedata::ItemStore goods = items(*asClerk, ItemClass::Goods);
+    const auto typeAndSave = [](basedata::frmItemEdit& editor, const QString& number) {
+        editor.show();
+        editor.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+        for (const auto& [box, text] : {std::pair{"fnumber", number}, std::pair{"fname", QStringLiteral("窗口录入")},
+                                        std::pair{"funit", QStringLiteral("个")}, std::pair{"fOutPrice", QStringLiteral("２．５")}}) {
+            auto* edit = editor.findChild<QLineEdit*>(QString::fromLatin1(box));
+            ASSERT_TRUE(edit) << box;
+            edit->setFocus();
+            typeText(edit, text);
+        }
+        auto* button = editor.findChild<QPushButton*>(QStringLiteral("save"));
+        button->setFocus(Qt::MouseFocusReason);
+        button->click();
+    };
+    basedata::frmItemEdit added(goods, ItemRecord{}, nullptr);
+    typeAndSave(added, QStringLiteral("0990"));
+    ASSERT_EQ(added.result(), QDialog::Accepted) << prompts.messages().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(asClerk->query(QStringLiteral("SELECT funit, funitid, fOutPrice FROM icitem WHERE fitemid = ?"), {added.savedId()}).rows(),
+              (QList<QVariantList>{{QStringLiteral("个"), 2, 2.5}}));
+
+    db().execute(QStringLiteral("DELETE FROM tblUserPrivillenge WHERE fuserid = ?"), {testing_support::ClerkOperator::kId});
+    basedata::frmItemEdit refused(goods, ItemRecord{}, nullptr);
+    typeAndSave(refused, QStringLiteral("0991"));
+    EXPECT_EQ(prompts.messages(), QStringList{refusal("操作员“仓管员”没有这项工作的权限（Y20）。请管理员在“权限设置”中授予后再做。")});
+    EXPECT_TRUE(refused.isVisible());
+    EXPECT_EQ(asClerk->scalar(QStringLiteral("SELECT count(*) FROM tblItem WHERE fnumber = '0991'")).toInt(), 0);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QProcess>
 #include <arpa/inet.h>
+#include <csignal>
 #include <netinet/in.h>
 #include <stdexcept>
 #include <sys/socket.h>
@@ -142,6 +143,14 @@ void OwnServer::crash()
 {
     if (!script(QStringLiteral("crash")))
         throw std::runtime_error("the test's own server did not stop");
+}
+
+void OwnServer::killPostmaster()
+{
+    QFile pidFile(m_dir.filePath(QStringLiteral("data/postmaster.pid")));
+    const pid_t pid = pidFile.open(QIODevice::ReadOnly) ? pid_t(pidFile.readLine().trimmed().toLongLong()) : 0;
+    if (pid <= 0 || ::kill(pid, SIGKILL) != 0)
+        throw std::runtime_error("the test's own server's first process could not be killed");
 }
 
 void OwnServer::resume()

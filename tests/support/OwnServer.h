@@ -48,7 +48,12 @@ public:
     void halt();
     // Stops the server at once, as a power cut would: what it had not written is gone.
     void crash();
+    // Kills the server's first process (SIGKILL), as when its machine's operator or the system
+    // does: the sessions outlive it by a moment, and nothing ends them in order.
+    void killPostmaster();
     void resume();
+    // The folder the server keeps its data folder (data/) and its socket in.
+    QString folder() const { return m_dir.path(); }
 
 private:
     bool script(const QString& action, QString* out = nullptr, const QStringList& more = {});

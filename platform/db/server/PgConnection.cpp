@@ -13,7 +13,9 @@
 #include "platform/db/server/ServerClaim.h"
 #include "platform/db/server/ServerLocks.h"
 #include "platform/db/server/ServerReconnect.h"
+#include "platform/db/server/ServerLineage.h"
 #include "platform/db/server/ServerRoles.h"
+#include "platform/db/LostSaves.h"
 #include "platform/db/SetMark.h"
 #include "platform/db/ServerPlace.h"
 #include "platform/db/SetName.h"
@@ -24,6 +26,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QScopedValueRollback>
+#include <QSet>
 #include <libpq-fe.h>
 #include <poll.h>
 
@@ -42,8 +45,10 @@ constexpr int kStatementCacheSize = 128;
 constexpr int kFetchRows = 1000;
 
 // A transaction that logs a message and waits, as the session's commits do, until the log is
-// on the disk: see waitForDisk.
-const QByteArray kDiskWait = QByteArrayLiteral("SELECT pg_logical_emit_message(true, 'pelvan', '')");
+// on the disk: see waitForDisk. It answers where the message went in the server's history, just
+// after the commit before it (ServerLineage::commitAt).
+const QByteArray kDiskWait =
+    QByteArrayLiteral("SELECT l::text, pg_walfile_name(l) FROM pg_logical_emit_message(true, 'pelvan', '') AS l");
 
 // The server ends a session that stays silent inside a transaction this long (a program
 // stopped or hung in the middle of a save), undoing its work and letting the other writers on.
@@ -171,7 +176,12 @@ std::shared_ptr<Connection> PgConnection::open(const QString& uri, QString* erro
     std::shared_ptr<PgConnection> connection(new PgConnection(conn, uri, mode));
     ServerPlace::instance().reached(uri, serverOf(conn));
     try {
-        if (!requiredTable.isEmpty() && !connection->tableExists(requiredTable)) {
+        // Where the server stands is asked with the connection's first exchange: here the look
+        // for the set's table, otherwise the first the program sends.
+        connection->m_standingDue = requiredTable.isEmpty();
+        const QByteArray tableRead = "SELECT to_regclass('" + quoteName(requiredTable.toLower()).replace(QLatin1Char('\''), QStringLiteral("''")).toUtf8()
+                                     + "') IS NOT NULL";
+        if (!requiredTable.isEmpty() && qstrcmp(PQgetvalue(connection->checkStanding(tableRead).back().get(), 0, 0), "t") != 0) {
             // A role without the use of the set's schema sees none of its tables.
             if (const QString lacking = ServerRoles::rightsRefusal(*connection); !lacking.isEmpty())
                 return refused(error, lacking);
@@ -248,14 +258,14 @@ void PgConnection::renewIfLost()
     // whose opening is still to be sent holds nothing yet.
     if (m_renewing || !m_state.mayRenew())
         return;
-    if (PQstatus(m_conn) == CONNECTION_OK && (PQtransactionStatus(m_conn) != PQTRANS_IDLE || !closedByServer()))
+    if (!m_behind && PQstatus(m_conn) == CONNECTION_OK && (PQtransactionStatus(m_conn) != PQTRANS_IDLE || !closedByServer()))
         return;
     reconnect(connectSeconds(filePath()));
 }
 
 bool PgConnection::closed()
 {
-    return PQstatus(m_conn) != CONNECTION_OK || (PQtransactionStatus(m_conn) == PQTRANS_IDLE && closedByServer());
+    return m_behind || PQstatus(m_conn) != CONNECTION_OK || (PQtransactionStatus(m_conn) == PQTRANS_IDLE && closedByServer());
 }
 
 void PgConnection::reconnect(int seconds)
@@ -275,6 +285,7 @@ void PgConnection::reconnect(int seconds)
     }
     ServerPlace::instance().reached(filePath(), serverOf(m_conn));
     const QScopedValueRollback<bool> renewing(m_renewing, true);
+    checkStanding();
     startSession();
     if (m_onRenewed)
         m_onRenewed();
@@ -320,6 +331,7 @@ PgConnection::Result PgConnection::checked(PGresult* raw, const QString& sql) co
 PgConnection::Result PgConnection::runPlain(const QByteArray& text, const QString& sql)
 {
     renewIfLost();
+    checkStandingIfDue();
     // Several statements in one text stop at the first failure, whose result is the one returned.
     QByteArrayList texts = takeOpening();
     texts << text;
@@ -471,6 +483,10 @@ std::vector<PgConnection::Queued> PgConnection::queuedWithOpening(const QList<St
     bounds.reserve(size_t(statements.size()));
     makeRoomFor(statements.size());
     std::vector<Queued> queued;
+    if (std::exchange(m_standingDue, false)) {
+        m_standingAsked = true;
+        queued.push_back(Queued::plain(ServerLineage::question()));
+    }
     for (const QByteArray& text : takeOpening())
         queued.push_back(Queued::plain(text));
     std::vector<Queued> statementsRun;
@@ -517,12 +533,19 @@ PgConnection::Sent PgConnection::sendQueued(const std::vector<Queued>& queued)
     for (size_t i = 0; i < queued.size(); ++i)
         if (!queued[i].key.isEmpty() && !result.results[i].get())
             m_prepared.remove(queued[i].key);
+    // Where the server stands came first; unanswered, it is asked again with the next exchange.
+    if (std::exchange(m_standingAsked, false)) {
+        m_standingDue = !result.results.front().get();
+        if (!m_standingDue)
+            judgeStanding(result.results.front());
+    }
     return result;
 }
 
 std::vector<PgConnection::Result> PgConnection::runEach(const QByteArray& text)
 {
     renewIfLost();
+    checkStandingIfDue();
     sendOpening();
     AnswerWait waiting = answerWait();
     if (PQsendQuery(m_conn, text.constData()) != 1)
@@ -728,6 +751,8 @@ QList<Recordset> PgConnection::commitOutermostAfter(const QList<Statement>& stat
     // A session the server has ended since the last exchange took its transaction with it.
     if (m_state.phase() != ExchangeState::Phase::OpeningDue && closedByServer())
         fail(nullptr, QString());
+    // Its commit must not go to a server that turns out to be behind.
+    checkStandingIfDue();
     std::vector<PgBound> bounds;
     std::vector<Queued> queued = queuedWithOpening(statements, bounds);
     const size_t firstStatement = queued.size() - size_t(statements.size());
@@ -751,8 +776,10 @@ QList<Recordset> PgConnection::commitOutermostAfter(const QList<Statement>& stat
         break;
     case BatchReach::Reach::Unknown:
     case BatchReach::Reach::Ran:
-        if (sent.reach.of(diskWaitEnds) == BatchReach::Reach::Ran)
+        if (sent.reach.of(diskWaitEnds) == BatchReach::Reach::Ran) {
+            noteCommit(sent.results[diskWaitEnds - 1]);
             break;
+        }
         // COMMIT went out, and its answer or the disk's never came: the server may have kept
         // the work or undone it, or lose it yet with a crash. Its key tells, once the server
         // answers; the rows are lost where their answers were.
@@ -776,7 +803,89 @@ void PgConnection::waitForDisk()
     // own setting says) flushes this one too, in one flush with other writers' waits. It must log
     // something: the server does not wait for a commit that logged nothing. The work counts as
     // done only after.
-    runPlain(kDiskWait, QString());
+    noteCommit(runPlain(kDiskWait, QString()));
+}
+
+void PgConnection::noteCommit(const Result& diskWait)
+{
+    m_commit = ServerLineage::commitAt(diskWait.get());
+}
+
+std::vector<PgConnection::Result> PgConnection::checkStanding(const QByteArray& alongWith)
+{
+    m_standingDue = false;
+    std::vector<Result> results = runEach(ServerLineage::question() + (alongWith.isEmpty() ? QByteArray() : "; " + alongWith));
+    judgeStanding(results.front());
+    results.erase(results.begin());
+    return results;
+}
+
+void PgConnection::checkStandingIfDue()
+{
+    if (m_standingDue)
+        checkStanding();
+}
+
+void PgConnection::judgeStanding(const Result& answer)
+{
+    const ServerLineage::Standing standing = ServerLineage::standingOf(answer.get());
+    // A standby takes no writes, and has no history of its own to judge.
+    if (standing.standby || standing.system.isEmpty())
+        return;
+    m_history = ServerLineage::identity(standing);
+    ServerHistory history(m_history);
+    const ServerHistory::Seen seen = history.seen();
+    const ServerLineage::Judgement judgement = ServerLineage::judge(seen, standing.at);
+    m_behind = judgement == ServerLineage::Judgement::Behind;
+    if (m_behind)
+        throw DbError(ServerLineage::behindText(serverName(), seen, standing.at));
+    history.see(standing.at);
+    if (judgement == ServerLineage::Judgement::Newer)
+        tellLostSaves(history, standing.at.timeline);
+}
+
+void PgConnection::tellLostSaves(ServerHistory& history, int timeline)
+{
+    const QList<SavedBill> older = history.takeBefore(timeline);
+    if (older.isEmpty())
+        return;
+    QStringList keys;
+    for (const SavedBill& bill : older)
+        keys << bill.key;
+    // The keys hold only letters, digits and dashes.
+    const QByteArray question = "SELECT fkey FROM tblWriteKey WHERE fkey = ANY ('{" + keys.join(QLatin1Char(',')).toLatin1() + "}'::text[])";
+    QSet<QString> found;
+    try {
+        AnswerWait waiting = answerWait();
+        const Result answer = checked(waiting.answer(PQsendQuery(m_conn, question.constData()) == 1), QString());
+        for (int row = 0; row < PQntuples(answer.get()); ++row)
+            found.insert(QString::fromLatin1(PQgetvalue(answer.get(), row, 0)));
+    } catch (const DbError&) {
+        history.putBack(older);
+        throw;
+    }
+    QList<SavedBill> lost;
+    for (const SavedBill& bill : older)
+        if (!found.contains(bill.key))
+            lost << bill;
+    if (!lost.isEmpty() && !LostSaves::tell(filePath(), lost))
+        history.putBack(lost);
+}
+
+QString PgConnection::serverName() const
+{
+    return QString::fromUtf8(PQhost(m_conn)) + QLatin1Char(':') + QString::fromUtf8(PQport(m_conn));
+}
+
+void PgConnection::rememberSaved(const SavedBill& bill)
+{
+    if (bill.key.isEmpty() || m_history.isEmpty())
+        return;
+    keepWriteKey(bill.key);
+    SavedBill at = bill;
+    at.timeline = m_commit.timeline;
+    at.position = m_commit.position;
+    ServerHistory(m_history).remember(at);
 }
 
 void PgConnection::confirmKept()

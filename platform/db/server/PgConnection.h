@@ -5,6 +5,7 @@
 #include "platform/db/server/ExchangeState.h"
 #include "platform/db/server/LostCommit.h"
 #include "platform/db/server/PgPipeline.h"
+#include "platform/db/server/ServerHistory.h"
 #include "platform/db/server/ServerLimits.h"
 
 #include <QByteArrayList>
@@ -65,6 +66,7 @@ public:
     CappedRows queryReadOnly(const QString& sql, qint64 maxRows) override;
     std::function<void()> canceller() override;
     bool holdsWrite(const QString& key) override;
+    void rememberSaved(const SavedBill& bill) override;
 
     // Makes or drops a database of this server under a name the operator typed: libpq quotes
     // it as a name, so it is taken exactly as written and never read as SQL. Only outside any
@@ -103,8 +105,23 @@ private:
     bool closedByServer();
     // Opens the connection again, giving up after `seconds`.
     void reconnect(int seconds);
+    // Asks where the server reached stands in the set's history (ServerLineage) and refuses it,
+    // throwing DbError, where it is behind what this computer has seen; on a server that took
+    // over the set, tells the clerk of the saves it lacks. The statements `alongWith` go in the
+    // same exchange; returns their results.
+    std::vector<Result> checkStanding(const QByteArray& alongWith = {});
+    // The same in an exchange of its own, where it is still to be asked.
+    void checkStandingIfDue();
+    // Judges the server by the answer to the question (ServerLineage::question()).
+    void judgeStanding(const Result& answer);
+    // Which of `saves`, made on an older timeline, the server lacks; the others are forgotten.
+    void tellLostSaves(ServerHistory& history, int timeline);
+    // The server reached, as host:port.
+    QString serverName() const;
     // Waits until what this session committed is on the server's disk.
     void waitForDisk();
+    // Where the commit before the wait stands, from the wait's answer.
+    void noteCommit(const Result& diskWait);
     // The same for a commit found made (settled), within the commit's limit: where the disk does
     // not answer in time, the work stands and the commit's caution says so.
     void confirmKept();
@@ -176,6 +193,15 @@ private:
     // A person stopped the wait for the last exchange's answer, or for the connection.
     bool m_answerStopped = false;
     ExchangeGuard m_exchange;
+    // The set's history on this computer (ServerHistory), once the server has told its identity.
+    QString m_history;
+    // Where the last commit stood in the server's history.
+    ServerHistory::Seen m_commit;
+    // The server reached is an older copy of the set: the connection is opened anew before use.
+    bool m_behind = false;
+    // Where the server stands is still to be asked; it has been, in the exchange going on.
+    bool m_standingDue = false;
+    bool m_standingAsked = false;
 };
 
 } // namespace db

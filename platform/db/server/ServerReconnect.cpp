@@ -75,6 +75,18 @@ PGconn* startAfter(Options options, int tried)
     return PQconnectStartParams(keys.data(), values.data(), 0);
 }
 
+// Gives up on the server `conn` tries and starts a connection that begins with the one after
+// the first `tried`; false when it could not.
+bool moveOn(PGconn*& conn, const Options& options, int tried)
+{
+    PGconn* next = startAfter(options, tried);
+    if (!next)
+        return false;
+    PQfinish(conn);
+    conn = next;
+    return PQstatus(conn) != CONNECTION_BAD;
+}
+
 // The server a connection tries now.
 QByteArray serverTried(const PGconn* conn)
 {
@@ -111,9 +123,7 @@ bool within(PGconn*& conn, int seconds, bool& stopped, ExchangeGuard& guard)
         const bool another = tried + 1 < options.servers() && slice.count() > 0;
         if (another && now >= begun + slice) {
             // Silent: the next server is tried, as libpq's blocking connect would.
-            PQfinish(conn);
-            conn = startAfter(options, ++tried);
-            if (!conn || PQstatus(conn) == CONNECTION_BAD)
+            if (!moveOn(conn, options, ++tried))
                 return false;
             server = serverTried(conn);
             begun = now;

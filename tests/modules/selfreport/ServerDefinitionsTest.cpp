@@ -46,9 +46,10 @@ const QList<Write> kWrites = {
      [](db::Connection& c) {
          ReportKey typed = key(" [客户] ");
          ReportKey linked = key("[部门]", 5);
-         ReportKey twin = key("[客户]");
-         twin.fkey = QStringLiteral("[客户]").toUpper();
+         ReportKey named = key("[Kehu]");
+         ReportKey twin = key("[KEHU]");
          if (reportkeys::insert(c, typed) != reportkeys::SaveResult::Saved || reportkeys::insert(c, linked) != reportkeys::SaveResult::Saved
+             || reportkeys::insert(c, named) != reportkeys::SaveResult::Saved
              || reportkeys::insert(c, twin) != reportkeys::SaveResult::Duplicate)
              throw std::runtime_error("a key was stored or refused wrongly");
      }},

@@ -27,8 +27,8 @@ QStringList goods(const QString& code, const QString& name, const QString& flag,
     return {code, name, flag, parent, QStringLiteral("型号") + code, unit, QString(), QString(), price, QString(), qty, amount};
 }
 
-// Rows each of which a naive import gets wrong in its own way, then a category of a few hundred
-// goods with their initial stock.
+// Rows each of which a naive import gets wrong in its own way (codes and names match whatever
+// their case), then a category of a few hundred goods with their initial stock.
 sheet::SheetTable firstSheet()
 {
     sheet::SheetTable table(QStringLiteral("Sheet1"));
@@ -47,6 +47,10 @@ sheet::SheetTable firstSheet()
              goods(QStringLiteral("9006"), QStringLiteral("引号'%\""), QString(), QStringLiteral("电子元件")),
              goods(QStringLiteral("91"), QStringLiteral("电子元件"), QStringLiteral("是"), QString()),
              goods(QStringLiteral("92"), QStringLiteral("批量"), QStringLiteral("是"), QString()),
+             goods(QStringLiteral("X9"), QStringLiteral("大写代码"), QString(), QString()),
+             goods(QStringLiteral("x9"), QStringLiteral("小写代码"), QString(), QString()),
+             goods(QStringLiteral("93"), QStringLiteral("Tools"), QStringLiteral("是"), QString()),
+             goods(QStringLiteral("9300"), QStringLiteral("扳手"), QString(), QStringLiteral("tools")),
          })
         table.appendRow(row);
     for (int i = 1; i <= kGenerated; ++i)
@@ -141,6 +145,9 @@ TEST_F(ServerImportTest, AnAdministratorsImportStoresWhatTheFileStoresInAFewExch
         EXPECT_EQ(written(*far), written(*file)) << what;
     }
     EXPECT_EQ(far->scalar(QStringLiteral("SELECT count(*) FROM tblItem WHERE fname LIKE '批量货%'")).toInt(), kGenerated * 9 / 10);
+    EXPECT_EQ(far->scalar(QStringLiteral("SELECT p.fname FROM tblItem AS t JOIN tblItem AS p ON p.fitemid = t.fparentid "
+                                         "WHERE t.fnumber = '9300'")).toString(), QStringLiteral("Tools"));
+    EXPECT_EQ(far->scalar(QStringLiteral("SELECT count(*) FROM tblItem WHERE fnumber = 'x9'")).toInt(), 1);
 }
 
 TEST_F(ServerImportTest, AnOperatorWhoIsNoAdministratorIsRefused)

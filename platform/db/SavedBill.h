@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+namespace db {
+
+// A bill save the program reported saved to its clerk, as this computer remembers it: the write
+// key stored with it (WriteKeys), what the clerk knows the bill by, and where in the server's
+// history its commit stands (the timeline and the log position after it).
+struct SavedBill {
+    QString key;
+    QString kindName;
+    QString number;
+    QDate date;
+    qint64 billId = 0;
+    int timeline = 0;
+    qint64 position = 0;
+};
+
+} // namespace db

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/db/SavedBill.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace db {
+
+// What this computer remembers of one set on a server (by the server's system identifier and
+// the set's mark), in a small file of the user's data folder shared by every program of the
+// user: the newest timeline and log position it has seen the set's server at, and the bill saves
+// it reported saved lately (the last week's, at most the last kMaxSaves). A server that is
+// behind them is an older copy of the set; one on a newer timeline may lack the last of them.
+class ServerHistory {
+public:
+    static constexpr int kMaxSaves = 500;
+    static constexpr int kKeptDays = 7;
+
+    struct Seen {
+        int timeline = 0;
+        qint64 position = 0;
+    };
+
+    explicit ServerHistory(const QString& identity);
+
+    Seen seen() const;
+    // The server stands at `now`: kept where it is newer than what was seen.
+    void see(const Seen& now);
+    // A save reported saved, at the timeline and position in `bill`.
+    void remember(const SavedBill& bill);
+    // Takes out the remembered saves committed on a timeline older than `timeline`.
+    QList<SavedBill> takeBefore(int timeline);
+    // Puts saves taken out back, when they could not be looked up.
+    void putBack(const QList<SavedBill>& saves);
+
+private:
+    QString m_file;
+};
+
+} // namespace db

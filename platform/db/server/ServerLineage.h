@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/db/server/ServerHistory.h"
+
+#include <QByteArray>
+#include <QString>
+
+struct pg_result;
+
+namespace db {
+
+// Where a set's server stands in its history, as the server tells it: the server's system
+// identifier (a standby made from a primary shares it), the set's database and mark, and for a server that
+// takes writes its timeline (a promoted standby begins a new one) and log position. A program
+// that has seen the set on a newer timeline, or further on the same one, is on an older copy of
+// the set: an old primary started again after its standby took over, or a copy restored over it.
+namespace ServerLineage {
+
+struct Standing {
+    QString system;
+    QString database;
+    qint64 mark = 0;
+    bool standby = false;
+    ServerHistory::Seen at;
+};
+
+// The one statement that asks it, any role may run it.
+QByteArray question();
+Standing standingOf(const pg_result* answer);
+// Which program's file remembers the set.
+QString identity(const Standing& standing);
+
+// The timeline and position after a commit, from the answer to the log message the commit's
+// wait for the disk writes: its position, and the name of the log file it went in.
+ServerHistory::Seen commitAt(const pg_result* answer);
+
+enum class Judgement { Same, Newer, Behind };
+Judgement judge(const ServerHistory::Seen& seen, const ServerHistory::Seen& now);
+
+// What the operator is told of a server (host:port) that is behind what was seen.
+QString behindText(const QString& server, const ServerHistory::Seen& seen, const ServerHistory::Seen& now);
+
+} // namespace ServerLineage
+
+} // namespace db

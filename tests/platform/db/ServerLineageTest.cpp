@@ -1,0 +1,76 @@
+// Where a server stands in a set's history, judged against what this computer has seen, and
+// what the computer remembers of the set: a server is behind only by its timeline, or by its
+// position on the same timeline; the saves remembered are bounded, and taken out for a look-up
+// once per newer timeline.
+#include "platform/db/server/ServerHistory.h"
+#include "platform/db/server/ServerLineage.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using db::ServerHistory;
+using Judgement = db::ServerLineage::Judgement;
+
+TEST(ServerLineageTest, AServerIsBehindByItsTimelineFirstAndOnlyThenByItsPosition)
+{
+    struct Case {
+        const char* name;
+        ServerHistory::Seen seen;
+        ServerHistory::Seen now;
+        Judgement judged;
+    };
+    const Case cases[] = {
+        {"nothing seen yet", {0, 0}, {1, 5000}, Judgement::Same},
+        {"further on the timeline seen", {1, 5000}, {1, 9000}, Judgement::Same},
+        {"where it was seen", {1, 5000}, {1, 5000}, Judgement::Same},
+        // A standby promoted short of the old primary's last commits.
+        {"a promoted standby, at a smaller position", {1, 9000}, {2, 4000}, Judgement::Newer},
+        // The old primary started again: further on, but on the timeline left behind.
+        {"the old primary, at a greater position", {2, 4000}, {1, 9000}, Judgement::Behind},
+        {"a copy restored on the same timeline", {2, 9000}, {2, 4000}, Judgement::Behind},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(db::ServerLineage::judge(c.seen, c.now), c.judged) << c.name;
+}
+
+db::SavedBill save(int number, int timeline)
+{
+    return {QStringLiteral("t-%1").arg(number), QStringLiteral("外购入库单"), QStringLiteral("RK%1").arg(number),
+            QDate(2024, 5, 14), number, timeline, qint64(number) * 100};
+}
+
+QStringList keysOf(const QList<db::SavedBill>& saves)
+{
+    QStringList keys;
+    for (const db::SavedBill& bill : saves)
+        keys << bill.key;
+    return keys;
+}
+
+TEST(ServerLineageTest, AComputerRemembersTheLastSavesAndTakesThemOutOncePerNewerTimeline)
+{
+    ServerHistory history(QStringLiteral("7719887016814276561-remembered"));
+    for (int number = 1; number <= ServerHistory::kMaxSaves + 2; ++number)
+        history.remember(save(number, number <= 10 ? 1 : 2));
+    // The newest seen rises with the saves, and never falls.
+    EXPECT_EQ(history.seen().timeline, 2);
+    EXPECT_EQ(history.seen().position, qint64(ServerHistory::kMaxSaves + 2) * 100);
+    history.see({1, 999999});
+    EXPECT_EQ(history.seen().timeline, 2);
+
+    // The two oldest are forgotten; those of timeline 1 are taken out once.
+    const QStringList first = keysOf(history.takeBefore(2));
+    EXPECT_EQ(first, (QStringList{QStringLiteral("t-3"), QStringLiteral("t-4"), QStringLiteral("t-5"), QStringLiteral("t-6"),
+                                  QStringLiteral("t-7"), QStringLiteral("t-8"), QStringLiteral("t-9"), QStringLiteral("t-10")}));
+    EXPECT_TRUE(history.takeBefore(2).isEmpty());
+    // Put back when they could not be looked up, they are there for the next look-up.
+    history.putBack({save(4, 1)});
+    EXPECT_EQ(keysOf(history.takeBefore(2)), QStringList{QStringLiteral("t-4")});
+    EXPECT_EQ(history.takeBefore(3).size(), ServerHistory::kMaxSaves - 8);
+
+    // Another set's history is its own.
+    EXPECT_EQ(ServerHistory(QStringLiteral("7719887016814276561-other")).seen().timeline, 0);
+}
+
+} // namespace

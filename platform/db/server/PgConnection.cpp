@@ -485,6 +485,7 @@ std::vector<PgConnection::Queued> PgConnection::queuedWithOpening(const QList<St
     std::vector<Queued> queued;
     if (std::exchange(m_standingDue, false)) {
         m_standingAsked = true;
+        m_standingAskedAt = QDateTime::currentMSecsSinceEpoch();
         queued.push_back(Queued::plain(ServerLineage::question()));
     }
     for (const QByteArray& text : takeOpening())
@@ -537,7 +538,7 @@ PgConnection::Sent PgConnection::sendQueued(const std::vector<Queued>& queued)
     if (std::exchange(m_standingAsked, false)) {
         m_standingDue = !result.results.front().get();
         if (!m_standingDue)
-            judgeStanding(result.results.front());
+            judgeStanding(result.results.front(), m_standingAskedAt);
     }
     return result;
 }
@@ -814,8 +815,9 @@ void PgConnection::noteCommit(const Result& diskWait)
 std::vector<PgConnection::Result> PgConnection::checkStanding(const QByteArray& alongWith)
 {
     m_standingDue = false;
+    const qint64 askedAt = QDateTime::currentMSecsSinceEpoch();
     std::vector<Result> results = runEach(ServerLineage::question() + (alongWith.isEmpty() ? QByteArray() : "; " + alongWith));
-    judgeStanding(results.front());
+    judgeStanding(results.front(), askedAt);
     results.erase(results.begin());
     return results;
 }
@@ -826,7 +828,7 @@ void PgConnection::checkStandingIfDue()
         checkStanding();
 }
 
-void PgConnection::judgeStanding(const Result& answer)
+void PgConnection::judgeStanding(const Result& answer, qint64 askedAt)
 {
     const ServerLineage::Standing standing = ServerLineage::standingOf(answer.get());
     // A standby takes no writes, and has no history of its own to judge.
@@ -835,7 +837,7 @@ void PgConnection::judgeStanding(const Result& answer)
     m_history = ServerLineage::identity(standing);
     ServerHistory history(m_history);
     const ServerHistory::Seen seen = history.seen();
-    const ServerLineage::Judgement judgement = ServerLineage::judge(seen, standing.at);
+    const ServerLineage::Judgement judgement = ServerLineage::judge(seen, standing.at, askedAt);
     m_behind = judgement == ServerLineage::Judgement::Behind;
     if (m_behind)
         throw DbError(ServerLineage::behindText(serverName(), seen, standing.at));

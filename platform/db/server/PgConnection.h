@@ -113,7 +113,8 @@ private:
     // The same in an exchange of its own, where it is still to be asked.
     void checkStandingIfDue();
     // Judges the server by the answer to the question (ServerLineage::question()).
-    void judgeStanding(const Result& answer);
+    // `answer` to the question of where the server stands, asked at `askedAt` (ms since the epoch).
+    void judgeStanding(const Result& answer, qint64 askedAt);
     // Which of `saves`, made on an older timeline, the server lacks; the others are forgotten.
     void tellLostSaves(ServerHistory& history, int timeline);
     // The server reached, as host:port.
@@ -202,6 +203,7 @@ private:
     // Where the server stands is still to be asked; it has been, in the exchange going on.
     bool m_standingDue = false;
     bool m_standingAsked = false;
+    qint64 m_standingAskedAt = 0;
 };
 
 } // namespace db

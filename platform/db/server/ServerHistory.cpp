@@ -108,6 +108,7 @@ bool raise(QJsonObject& history, const ServerHistory::Seen& now)
         return false;
     history[QStringLiteral("timeline")] = now.timeline;
     history[QStringLiteral("position")] = QString::number(now.position);
+    history[QStringLiteral("noted")] = QString::number(QDateTime::currentMSecsSinceEpoch());
     return true;
 }
 
@@ -123,7 +124,8 @@ ServerHistory::Seen ServerHistory::seen() const
 {
     const QMutexLocker locked(&fileMutex());
     const QJsonObject history = readFile(m_file);
-    return {history.value(QStringLiteral("timeline")).toInt(), history.value(QStringLiteral("position")).toString().toLongLong()};
+    return {history.value(QStringLiteral("timeline")).toInt(), history.value(QStringLiteral("position")).toString().toLongLong(),
+            history.value(QStringLiteral("noted")).toString().toLongLong()};
 }
 
 void ServerHistory::see(const Seen& now)

@@ -21,6 +21,8 @@ public:
     struct Seen {
         int timeline = 0;
         qint64 position = 0;
+        // When this computer wrote it down, in milliseconds since the epoch (seen()).
+        qint64 noted = 0;
     };
 
     explicit ServerHistory(const QString& identity);

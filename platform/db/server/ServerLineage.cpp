@@ -68,11 +68,14 @@ ServerHistory::Seen commitAt(const pg_result* answer)
     return {timelineOf(valueAt(answer, 1)), positionOf(valueAt(answer, 0))};
 }
 
-Judgement judge(const ServerHistory::Seen& seen, const ServerHistory::Seen& now)
+Judgement judge(const ServerHistory::Seen& seen, const ServerHistory::Seen& now, qint64 askedAt)
 {
     // A server's position only grows along its timeline; a new timeline starts from where the
-    // promoted standby had got to, which may be short of the old one's last commits.
-    if (now.timeline < seen.timeline || (now.timeline == seen.timeline && now.position < seen.position))
+    // promoted standby had got to, which may be short of the old one's last commits. A position
+    // written down after the question was asked may be another connection's commit the server
+    // made after it answered: only one written down before tells against the answer.
+    const bool shortOfSeen = now.position < seen.position && seen.noted < askedAt;
+    if (now.timeline < seen.timeline || (now.timeline == seen.timeline && shortOfSeen))
         return Judgement::Behind;
     return now.timeline > seen.timeline && seen.timeline > 0 ? Judgement::Newer : Judgement::Same;
 }

@@ -35,7 +35,8 @@ QString identity(const Standing& standing);
 ServerHistory::Seen commitAt(const pg_result* answer);
 
 enum class Judgement { Same, Newer, Behind };
-Judgement judge(const ServerHistory::Seen& seen, const ServerHistory::Seen& now);
+// `now` is the server's answer to a question asked at `askedAt` (milliseconds since the epoch).
+Judgement judge(const ServerHistory::Seen& seen, const ServerHistory::Seen& now, qint64 askedAt);
 
 // What the operator is told of a server (host:port) that is behind what was seen.
 QString behindText(const QString& server, const ServerHistory::Seen& seen, const ServerHistory::Seen& now);

@@ -14,24 +14,30 @@ using Judgement = db::ServerLineage::Judgement;
 
 TEST(ServerLineageTest, AServerIsBehindByItsTimelineFirstAndOnlyThenByItsPosition)
 {
+    // Positions written down at 1000 ms; the question asked at 2000 ms, or at 500 ms, before
+    // another connection of this computer wrote down a commit the server made after answering.
     struct Case {
         const char* name;
         ServerHistory::Seen seen;
         ServerHistory::Seen now;
+        qint64 askedAt;
         Judgement judged;
     };
     const Case cases[] = {
-        {"nothing seen yet", {0, 0}, {1, 5000}, Judgement::Same},
-        {"further on the timeline seen", {1, 5000}, {1, 9000}, Judgement::Same},
-        {"where it was seen", {1, 5000}, {1, 5000}, Judgement::Same},
+        {"nothing seen yet", {0, 0, 0}, {1, 5000}, 2000, Judgement::Same},
+        {"further on the timeline seen", {1, 5000, 1000}, {1, 9000}, 2000, Judgement::Same},
+        {"where it was seen", {1, 5000, 1000}, {1, 5000}, 2000, Judgement::Same},
         // A standby promoted short of the old primary's last commits.
-        {"a promoted standby, at a smaller position", {1, 9000}, {2, 4000}, Judgement::Newer},
+        {"a promoted standby, at a smaller position", {1, 9000, 1000}, {2, 4000}, 2000, Judgement::Newer},
         // The old primary started again: further on, but on the timeline left behind.
-        {"the old primary, at a greater position", {2, 4000}, {1, 9000}, Judgement::Behind},
-        {"a copy restored on the same timeline", {2, 9000}, {2, 4000}, Judgement::Behind},
+        {"the old primary, at a greater position", {2, 4000, 1000}, {1, 9000}, 2000, Judgement::Behind},
+        {"the old primary, asked before the new one was seen", {2, 4000, 1000}, {1, 9000}, 500, Judgement::Behind},
+        {"a copy restored on the same timeline", {2, 9000, 1000}, {2, 4000}, 2000, Judgement::Behind},
+        {"another connection's later commit on the same timeline", {2, 9000, 1000}, {2, 4000}, 500, Judgement::Same},
+        {"another connection's commit written down as the question went", {2, 9000, 1000}, {2, 4000}, 1000, Judgement::Same},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(db::ServerLineage::judge(c.seen, c.now), c.judged) << c.name;
+        EXPECT_EQ(db::ServerLineage::judge(c.seen, c.now, c.askedAt), c.judged) << c.name;
 }
 
 db::SavedBill save(int number, int timeline)

@@ -202,7 +202,7 @@ QList<db::Connection::Statement> reads(const db::Connection& connection)
     if (connection.isServer())
         reads << db::Connection::Statement{QStringLiteral("SELECT CASE WHEN has_schema_privilege(current_schema(), 'CREATE') "
                                                           "THEN 1 ELSE 0 END"), {}}
-              << db::Connection::Statement{kUnmarkedFunctions, {}} << db::ServerRoles::clerksLackingRightsRead()
+              << db::Connection::Statement{kUnmarkedFunctions, {}} << db::ServerRoles::clerksRightsRead()
               << schema::ApiSchema::stateRead();
     // Last, so the places of the reads before them stay as they are.
     reads << db::Connection::Statement{kAllKindsRowsMissing, {AllKindsSwitch::Row}}

@@ -1,11 +1,18 @@
 #include "app/login/DemoRefresh.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/server/OperatorProof.h"
 
 namespace DemoRefresh {
 
 void run(db::Connection& c, const QDate& today)
 {
+    if (db::OperatorProof::throughFunctions(c)) {
+        db::Transaction tx(c);
+        db::OperatorProof::callAll(c, {{QStringLiteral("SELECT api.refresh_demonstration(CAST(? AS date))"), {today.toString(Qt::ISODate)}}});
+        tx.commit();
+        return;
+    }
     db::Transaction tx(c);
     const db::Recordset bills =
         c.query(QStringLiteral("SELECT finterid, fdate FROM icstockbill WHERE ftrantype <> 0"));

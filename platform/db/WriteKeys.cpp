@@ -28,17 +28,31 @@ bool WriteKeys::stored(Connection& connection, const QString& key)
     return connection.scalar(storedRead(key)).toInt() > 0;
 }
 
+WriteKeys::Keeping WriteKeys::keepingIn(Connection& connection)
+{
+    if (!connection.isServer())
+        return connection.tableExists(table()) ? Keeping::Rows : Keeping::None;
+    // A role that may write the table (the owner) writes it; the clerks' role, which may not,
+    // calls the function.
+    return Keeping(connection
+                       .scalar(QStringLiteral("SELECT CASE WHEN to_regclass('tblwritekey') IS NULL THEN 0 "
+                                              "WHEN has_table_privilege('tblwritekey', 'INSERT') THEN 1 "
+                                              "WHEN to_regprocedure('api.keep_write_key(text, text, boolean)') IS NOT NULL THEN 2 ELSE 1 END"))
+                       .toInt());
+}
+
 void WriteKeys::begin(Connection& connection)
 {
-    if (!m_present)
-        m_present = connection.tableExists(table());
+    if (!m_keeping)
+        m_keeping = keepingIn(connection);
+    const bool present = *m_keeping != Keeping::None;
     // A key begins with the time it was made, so that the ones kept may be dropped by age; a
     // key without (an earlier build's) never begins with the letter.
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    m_current = *m_present ? kKeptPrefix + now.toString(QStringLiteral("yyyyMMddhhmmss-"))
-                                 + QUuid::createUuid().toString(QUuid::WithoutBraces)
-                           : QString();
-    m_pruning = *m_present && (!m_pruned.isValid() || m_pruned.secsTo(now) >= 24 * 3600);
+    m_current = present ? kKeptPrefix + now.toString(QStringLiteral("yyyyMMddhhmmss-"))
+                              + QUuid::createUuid().toString(QUuid::WithoutBraces)
+                        : QString();
+    m_pruning = present && (!m_pruned.isValid() || m_pruned.secsTo(now) >= 24 * 3600);
     if (m_pruning)
         m_pruned = now;
 }
@@ -47,6 +61,11 @@ QStringList WriteKeys::records() const
 {
     if (m_current.isEmpty())
         return {};
+    // The function works out the week itself, by the server's clock.
+    if (*m_keeping == Keeping::Function)
+        return {QStringLiteral("SELECT api.keep_write_key('%1', %2, %3)")
+                    .arg(m_current, m_answered.isEmpty() ? QStringLiteral("NULL") : QStringLiteral("'%1'").arg(m_answered),
+                         m_pruning ? QStringLiteral("true") : QStringLiteral("false"))};
     QStringList texts = {QStringLiteral("INSERT INTO tblWriteKey (fkey) VALUES ('%1')").arg(m_current)};
     if (!m_answered.isEmpty())
         texts << QStringLiteral("DELETE FROM tblWriteKey WHERE fkey = '%1'").arg(m_answered);

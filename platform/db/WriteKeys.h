@@ -17,7 +17,8 @@ class Connection;
 // connection keeps one key in the table at most once its commits are answered: the next write
 // drops the last answered one, unless it was kept (a bill save the program remembers); kept keys
 // go after a week. A set made by an earlier build has no such table until its
-// owner logs in; its writes carry no key meanwhile.
+// owner logs in; its writes carry no key meanwhile. On a server set a role that may not write
+// the table (the clerks') stores the key through the program's function (api).
 class WriteKeys {
 public:
     static QString table() { return QStringLiteral("tblWriteKey"); }
@@ -29,7 +30,7 @@ public:
     static QString storedRead(const QString& key);
 
     // A write transaction begins on `connection`, which is outside any transaction: makes its
-    // key, and looks for the table once.
+    // key, and looks once for the table, and on a server for the function that keeps it.
     void begin(Connection& connection);
     // Its statements, with the key written out (it holds only letters, digits and dashes):
     // store this transaction's key and drop the last answered one. None without the table.
@@ -41,10 +42,13 @@ public:
     // The write that stored `key` stays findable by it for a week.
     void keep(const QString& key);
     // The set gained its table meanwhile: looked for again at the next write.
-    void lookAgain() { m_present.reset(); }
+    void lookAgain() { m_keeping.reset(); }
 
 private:
-    std::optional<bool> m_present;
+    enum class Keeping { None, Rows, Function };
+    static Keeping keepingIn(Connection& connection);
+
+    std::optional<Keeping> m_keeping;
     QString m_current;
     QString m_answered;
     // When this connection last dropped the keys kept past the week; they go once a day.

@@ -167,7 +167,9 @@ TEST_F(ServerOperatorTest, AChangedPasswordIsProvedWithItsNewKey)
 // them and lets the clerks call them, and the clerk's next log-in is proved to them.
 TEST_F(ServerOperatorTest, AnOlderSetGainsTheFunctionsAtTheOwnersLogIn)
 {
-    db().executeScript(QStringLiteral("DROP SCHEMA api CASCADE"));
+    // Such a set's clerks write its tables, as the program then let them.
+    db().executeScript(QStringLiteral("DROP SCHEMA api CASCADE; GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO %1")
+                           .arg(db::Connection::quoteName(clerks->name())));
     const LoginCheck::Outcome before = login(QStringLiteral("仓管员"), storePassword);
     ASSERT_TRUE(before.ok) << before.message.toStdString();
 

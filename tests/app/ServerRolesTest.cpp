@@ -1,6 +1,7 @@
 // Who may do what in a server set: a superuser, or a role that can take another's rights or
-// the server's, is not let in; settings of the roles do not change what the program does; the clerks' role does a clerk's
-// work, and only the owner of the set's database changes the set's structure.
+// the server's, is not let in; settings of the roles do not change what the program does; the
+// clerks' role reads the set and calls the program's functions, nothing more, and only the
+// owner of the set's database changes the set's structure.
 #include "app/accountset/AccountSetFiles.h"
 #include "app/accountset/CarryForward.h"
 #include "app/accountset/DatabaseCopy.h"
@@ -24,6 +25,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -237,7 +239,6 @@ TEST_F(ServerRolesTest, ASchemaMadeAnewIsOpenedToTheClerksByTheOwnersLogIn)
     ASSERT_TRUE(later.ok) << later.message.toStdString();
     const db::ConnectionPtr asClerk = db::Connection::open(clerks->set());
     EXPECT_EQ(asClerk->scalar(QStringLiteral("SELECT count(*) FROM icstockbill")).toLongLong(), before);
-    asClerk->execute(QStringLiteral("INSERT INTO tblOutInfo (noid, fqty, famount, fuserid) VALUES (1, 2.5, 7.5, 1)"));
 }
 
 // A clerk's role whose rights on a table were taken away by hand is told which, and that the
@@ -245,10 +246,82 @@ TEST_F(ServerRolesTest, ASchemaMadeAnewIsOpenedToTheClerksByTheOwnersLogIn)
 TEST_F(ServerRolesTest, AClerkLackingARightOnATableIsToldWhichAndTheOwnersLogInGivesIt)
 {
     db().executeScript(QStringLiteral("REVOKE ALL ON tblUser FROM %1").arg(clerks->name()));
-    EXPECT_TRUE(toldLacking(login(clerks->set()), QStringLiteral("SELECT, INSERT, UPDATE, DELETE ON TABLE tbluser")));
+    EXPECT_TRUE(toldLacking(login(clerks->set()), QStringLiteral("SELECT (fuserid, fusername, fusertype) ON TABLE tbluser")));
     ASSERT_TRUE(login(setPath()).ok);
     const LoginCheck::Outcome later = login(clerks->set());
     EXPECT_TRUE(later.ok) << later.message.toStdString();
+}
+
+// Rights an earlier program gave the clerks (writing every table, the sequences, and the same
+// for what the owner makes later), and more given by hand, go at the owner's next log-in. The
+// clerks' role then holds, and a clerk's own role through it, reading the set but the password
+// verifiers, the use of the schemas and calling the functions; nothing is left to change.
+TEST_F(ServerRolesTest, TheOwnersLogInLeavesTheClerksReadingAndCallingOnly)
+{
+    db().executeScript(QStringLiteral(
+        "GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO %1; "
+        "GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA public TO %1; "
+        "ALTER DEFAULT PRIVILEGES IN SCHEMA public GRANT SELECT, INSERT, UPDATE, DELETE ON TABLES TO %1; "
+        "ALTER DEFAULT PRIVILEGES IN SCHEMA public GRANT USAGE, SELECT, UPDATE ON SEQUENCES TO %1; "
+        "GRANT TRUNCATE, REFERENCES, TRIGGER ON icstockbill TO %1; GRANT UPDATE (fpassword) ON tbluser TO %1")
+                           .arg(db::Connection::quoteName(clerks->name())));
+    const auto privileges = [this](const QString& role) {
+        const db::Connection::Statement read = db::ServerRoles::privilegesRead(role);
+        return db().query(read.sql, read.params).rows();
+    };
+    const auto holds = [&](const QString& role, const QString& privilege) {
+        const QList<QVariantList> rows = privileges(role);
+        return std::any_of(rows.cbegin(), rows.cend(), [&](const QVariantList& row) { return row.at(2).toString() == privilege; });
+    };
+    ASSERT_TRUE(holds(clerks->name(), QStringLiteral("INSERT")));
+    ASSERT_TRUE(holds(clerks->name(), QStringLiteral("TRUNCATE")));
+
+    ASSERT_TRUE(login(setPath()).ok);
+    EXPECT_EQ(db().query(db::ServerRoles::clerksRightsRead().sql).recordCount(), 0);
+    db().executeScript(QStringLiteral("CREATE TABLE tbllater (f integer); CREATE SEQUENCE seq_later"));
+    testing_support::ServerRole own;
+    serverAdmin(QStringLiteral("GRANT %1 TO %2").arg(db::Connection::quoteName(clerks->name()), own.name()));
+
+    QStringList tables;
+    for (const QVariantList& row : db().query(QStringLiteral(
+             "SELECT 'public.' || relname FROM pg_class WHERE relnamespace = 'public'::regnamespace "
+             "AND relkind IN ('r', 'p', 'v', 'm', 'f') AND relname <> 'tbluser' ORDER BY 1")).rows())
+        tables << row.at(0).toString();
+    ASSERT_TRUE(tables.contains(QStringLiteral("public.tbllater")));
+    for (const QString& role : {clerks->name(), own.name()}) {
+        SCOPED_TRACE(role.toStdString());
+        QStringList read, schemas, columns;
+        int calls = 0;
+        for (const QVariantList& row : privileges(role)) {
+            const QString kind = row.at(0).toString();
+            const QString privilege = row.at(2).toString();
+            const std::string all = QStringList{kind, row.at(1).toString(), privilege, row.at(3).toString()}.join(QLatin1Char(' ')).toStdString();
+            if (privilege == QLatin1String("EXECUTE")) {
+                EXPECT_TRUE(kind == QLatin1String("function") || kind == QLatin1String("default for functions")) << all;
+                ++calls;
+            } else if (privilege == QLatin1String("USAGE")) {
+                EXPECT_EQ(kind, QStringLiteral("schema")) << all;
+                schemas << row.at(1).toString();
+            } else {
+                EXPECT_EQ(privilege, QStringLiteral("SELECT")) << all;
+                if (kind == QLatin1String("table"))
+                    read << row.at(1).toString();
+                else if (kind == QLatin1String("column"))
+                    columns << row.at(1).toString();
+                else
+                    EXPECT_EQ(kind, QStringLiteral("default for tables")) << all;
+            }
+        }
+        // The set's mark is read by everyone, through PUBLIC too.
+        read.removeDuplicates();
+        read.sort();
+        tables.sort();
+        EXPECT_EQ(read, tables);
+        EXPECT_EQ(columns, (QStringList{QStringLiteral("public.tbluser.fuserid"), QStringLiteral("public.tbluser.fusername"),
+                                        QStringLiteral("public.tbluser.fusertype")}));
+        EXPECT_TRUE(schemas.contains(QStringLiteral("public")) && schemas.contains(QStringLiteral("api")));
+        EXPECT_GT(calls, 0);
+    }
 }
 
 // Whoever reaches the server as the clerks' role could log in as a user with no password: only
@@ -326,27 +399,36 @@ TEST_F(ServerRolesTest, AnOlderSetIsUpgradedByItsOwnersLogInAndTheClerksWorkInWh
     ASSERT_TRUE(login(setPath()).ok);
     const LoginCheck::Outcome later = login(clerks->set());
     ASSERT_TRUE(later.ok) << later.message.toStdString();
+    db().execute(QStringLiteral("INSERT INTO tblFifoRestart (fitemid, fbegindate, fenddate) VALUES (1, '2024-01-01', '2024-01-31')"));
+    db().execute(QStringLiteral("INSERT INTO tblFifoLayer (fyear, fperiod, fitemid, flayer, fqty, famount) VALUES (2024, 2, 1, 0, 1, 2)"));
     const db::ConnectionPtr asClerk = db::Connection::open(clerks->set());
-    asClerk->execute(QStringLiteral("INSERT INTO tblFifoRestart (fitemid, fbegindate, fenddate) VALUES (1, '2024-01-01', '2024-01-31')"));
     EXPECT_EQ(asClerk->scalar(QStringLiteral("SELECT count(*) FROM tblFifoRestart")).toInt(), 1);
-    asClerk->execute(QStringLiteral("INSERT INTO tblFifoLayer (fyear, fperiod, fitemid, flayer, fqty, famount) VALUES (2024, 2, 1, 0, 1, 2)"));
     EXPECT_EQ(asClerk->scalar(QStringLiteral("SELECT count(*) FROM tblFifoLayer")).toInt(), 1);
 }
 
-// A class the owner adds is a new table, a field a new column: the clerks read and write both
-// without anyone granting anything; so do they a new set the owner makes for their company.
-TEST_F(ServerRolesTest, TablesAndColumnsTheOwnerAddsLaterReachTheClerks)
+// A class the owner adds is a new table, a field a new column: the clerks read both without
+// anyone granting anything, and write neither; so do they a new set the owner makes for their
+// company.
+TEST_F(ServerRolesTest, TablesAndColumnsTheOwnerAddsLaterReachTheClerksForReading)
 {
     db().executeScript(QStringLiteral("CREATE TABLE tblextraclass (fitemid INTEGER PRIMARY KEY, fname TEXT);"
                                       "CREATE TABLE tblnumbered (fid INTEGER GENERATED BY DEFAULT AS IDENTITY, fname TEXT);"
-                                      "CREATE SEQUENCE seq_extra; ALTER TABLE icitem ADD COLUMN fextra TEXT"));
+                                      "CREATE SEQUENCE seq_extra; ALTER TABLE icitem ADD COLUMN fextra TEXT;"
+                                      "INSERT INTO tblextraclass (fitemid, fname) VALUES (1, 'a'); UPDATE icitem SET fextra = 'c'"));
     const db::ConnectionPtr asClerk = db::Connection::open(clerks->set());
     ASSERT_TRUE(asClerk);
-    asClerk->execute(QStringLiteral("INSERT INTO tblextraclass (fitemid, fname) VALUES (1, 'a')"));
-    asClerk->execute(QStringLiteral("INSERT INTO tblnumbered (fname) VALUES ('b')"));
-    asClerk->execute(QStringLiteral("UPDATE icitem SET fextra = 'c'"));
-    EXPECT_GT(asClerk->scalar(QStringLiteral("SELECT nextval('seq_extra')")).toInt(), 0);
-    asClerk->execute(QStringLiteral("DELETE FROM tblextraclass"));
+    EXPECT_EQ(asClerk->scalar(QStringLiteral("SELECT fname FROM tblextraclass")).toString(), QStringLiteral("a"));
+    EXPECT_EQ(asClerk->scalar(QStringLiteral("SELECT count(*) FROM icitem WHERE fextra = 'c'")).toLongLong(),
+              db().scalar(QStringLiteral("SELECT count(*) FROM icitem")).toLongLong());
+    for (const char* write : {"INSERT INTO tblextraclass (fitemid, fname) VALUES (2, 'b')", "INSERT INTO tblnumbered (fname) VALUES ('b')",
+                              "UPDATE icitem SET fextra = 'd'", "DELETE FROM tblextraclass", "SELECT nextval('seq_extra')"}) {
+        try {
+            asClerk->execute(QString::fromLatin1(write));
+            ADD_FAILURE() << "a clerk's role did: " << write;
+        } catch (const db::DbError& e) {
+            EXPECT_EQ(e.kind(), db::DbError::Kind::Denied) << write << ": " << e.message().toStdString();
+        }
+    }
 
     const QString fresh = emptyDatabase();
     testing_support::ServerRole freshClerks(db::ServerRoles::clerkRole(db::SetName::databaseOf(fresh)));
@@ -385,14 +467,19 @@ TEST_F(ServerRolesTest, TheClerksWorkAtOnceInASetTheOwnerMadeRestoredOrCopied)
          "结转前的完整账套已复制到服务器上的数据库"},
     };
     enum class Clerks { Present, Member, Absent };
-    // What a clerk logging in at `uri` is told; empty once logged in and a row written.
+    // What a clerk logging in at `uri` is told; empty once logged in, a table read and a write's
+    // key stored, through the program's function.
     const auto clerkWorks = [this](const QString& uri) -> QString {
         const LoginCheck::Outcome out = login(uri);
         if (!out.ok)
             return out.message;
         try {
-            db::Connection::open(uri)->execute(
-                QStringLiteral("INSERT INTO tblOutInfo (noid, fqty, famount, fuserid) VALUES (1, 2.5, 7.5, 1)"));
+            const db::ConnectionPtr clerk = db::Connection::open(uri);
+            db::Transaction write(*clerk);
+            clerk->scalar(QStringLiteral("SELECT count(*) FROM icitem"));
+            write.commit();
+            if (clerk->writeKey().isEmpty() || !clerk->holdsWrite(clerk->writeKey()))
+                return QStringLiteral("no write key stored");
         } catch (const db::DbError& e) {
             return e.message();
         }

@@ -6,26 +6,46 @@ namespace db::ServerRoles {
 
 namespace {
 
-// The clerks' role, where the role of the connection owns the database and the clerks lack
-// any of their rights on what it holds; and 1 where the right they lack is the use of the
-// schema itself (a schema dropped and made anew grants it to no one) and the owner may give it.
-const QString kClerksLackingRights = QStringLiteral(
-    "SELECT r.rolname, CASE WHEN NOT has_schema_privilege(r.oid, current_schema(), 'USAGE') "
-    "AND has_schema_privilege(current_schema(), 'USAGE WITH GRANT OPTION') THEN 1 ELSE 0 END "
+// The clerks' role may read the set and call the program's functions, nothing more: the use
+// of the set's schema; SELECT on every table, but on the users' table only on the columns
+// other than the password verifiers; EXECUTE on the set's functions; the use of the schema api
+// and EXECUTE on its functions. Writes go through api alone.
+
+// The clerks' role, where the role of the connection owns the database and the clerks' rights
+// on what it holds differ from theirs: a right lacking, or one granted beyond them (what an
+// earlier program granted: writing the tables, the sequences; the verifiers; the owner's
+// default rights for what it makes later; making tables in a schema the owner's, granted to
+// everyone). With it: 1 where the right they lack is the use of the schema itself (a schema
+// dropped and made anew grants it to no one) and the owner may give it; 1 where they, or
+// everyone, may make tables in the schema and the owner may take that back; the columns of
+// the users' table the clerks read.
+const QString kClerksRightsDiffer = QStringLiteral(
+    "SELECT r.rolname, CASE WHEN NOT has_schema_privilege(r.oid, n.oid, 'USAGE') "
+    "AND has_schema_privilege(n.oid, 'USAGE WITH GRANT OPTION') THEN 1 ELSE 0 END, "
+    "CASE WHEN (has_schema_privilege('public', n.oid, 'CREATE') OR has_schema_privilege(r.oid, n.oid, 'CREATE')) "
+    "AND pg_has_role(n.nspowner, 'USAGE') THEN 1 ELSE 0 END, "
+    "(SELECT string_agg(quote_ident(a.attname), ', ' ORDER BY a.attnum) FROM pg_attribute AS a "
+    "WHERE a.attrelid = to_regclass('tbluser') AND a.attnum > 0 AND NOT a.attisdropped AND a.attname <> 'fpassword') "
     "FROM pg_roles AS r JOIN pg_database AS d ON d.datname = current_database() "
+    "JOIN pg_namespace AS n ON n.oid = current_schema()::regnamespace "
     "WHERE r.rolname = current_database() || '_clerk' AND d.datdba = (SELECT oid FROM pg_roles WHERE rolname = current_user) "
-    "AND (NOT has_schema_privilege(r.oid, current_schema(), 'USAGE') "
-    "OR EXISTS (SELECT 1 FROM pg_class AS c WHERE c.relnamespace = current_schema()::regnamespace "
-    "AND c.relkind IN ('r', 'p', 'v') AND NOT (has_table_privilege(r.oid, c.oid, 'SELECT') "
-    "AND has_table_privilege(r.oid, c.oid, 'INSERT') AND has_table_privilege(r.oid, c.oid, 'UPDATE') "
-    "AND has_table_privilege(r.oid, c.oid, 'DELETE'))) "
-    "OR EXISTS (SELECT 1 FROM pg_class AS c WHERE c.relnamespace = current_schema()::regnamespace AND c.relkind = 'S' "
-    "AND NOT (has_sequence_privilege(r.oid, c.oid, 'USAGE') AND has_sequence_privilege(r.oid, c.oid, 'UPDATE'))) "
-    "OR EXISTS (SELECT 1 FROM pg_proc AS p WHERE p.pronamespace = current_schema()::regnamespace AND p.prokind <> 'p' "
+    "AND (NOT has_schema_privilege(r.oid, n.oid, 'USAGE') OR has_schema_privilege(r.oid, n.oid, 'CREATE') "
+    "OR EXISTS (SELECT 1 FROM pg_class AS c WHERE c.relnamespace = n.oid AND c.relkind IN ('r', 'p', 'v', 'm', 'f') "
+    "AND c.relname <> 'tbluser' AND NOT has_table_privilege(r.oid, c.oid, 'SELECT')) "
+    "OR EXISTS (SELECT 1 FROM pg_attribute AS a WHERE a.attrelid = to_regclass('tbluser') AND a.attnum > 0 "
+    "AND NOT a.attisdropped AND a.attname <> 'fpassword' AND NOT has_column_privilege(r.oid, a.attrelid, a.attnum, 'SELECT')) "
+    "OR EXISTS (SELECT 1 FROM pg_class AS c, aclexplode(c.relacl) AS x WHERE c.relnamespace = n.oid AND x.grantee = r.oid "
+    "AND (c.relkind = 'S' OR c.relname = 'tbluser' OR x.privilege_type <> 'SELECT')) "
+    "OR EXISTS (SELECT 1 FROM pg_class AS c JOIN pg_attribute AS a ON a.attrelid = c.oid, aclexplode(a.attacl) AS x "
+    "WHERE c.relnamespace = n.oid AND x.grantee = r.oid AND (a.attname = 'fpassword' OR x.privilege_type <> 'SELECT')) "
+    "OR EXISTS (SELECT 1 FROM pg_proc AS p WHERE p.pronamespace = n.oid AND p.prokind <> 'p' "
     "AND NOT has_function_privilege(r.oid, p.oid, 'EXECUTE')) "
     "OR NOT EXISTS (SELECT 1 FROM pg_default_acl AS a, aclexplode(a.defaclacl) AS x "
-    "WHERE a.defaclrole = d.datdba AND a.defaclnamespace = current_schema()::regnamespace "
-    "AND a.defaclobjtype = 'r' AND x.grantee = r.oid AND x.privilege_type = 'DELETE') "
+    "WHERE a.defaclrole = d.datdba AND a.defaclnamespace = n.oid "
+    "AND a.defaclobjtype = 'r' AND x.grantee = r.oid AND x.privilege_type = 'SELECT') "
+    "OR EXISTS (SELECT 1 FROM pg_default_acl AS a, aclexplode(a.defaclacl) AS x "
+    "WHERE a.defaclrole = d.datdba AND a.defaclnamespace = n.oid AND x.grantee = r.oid "
+    "AND (a.defaclobjtype = 'S' OR (a.defaclobjtype = 'r' AND x.privilege_type <> 'SELECT'))) "
     "OR (to_regnamespace('api') IS NOT NULL AND NOT (has_schema_privilege(r.oid, to_regnamespace('api'), 'USAGE') "
     "AND NOT EXISTS (SELECT 1 FROM pg_proc AS p WHERE p.pronamespace = to_regnamespace('api') "
     "AND NOT has_function_privilege(r.oid, p.oid, 'EXECUTE')))))");
@@ -37,15 +57,48 @@ const QString kOwnRightsLacking = QStringLiteral(
     "SELECT pg_get_userbyid(d.datdba), current_user, l.what, count(*) OVER () "
     "FROM pg_database AS d JOIN pg_namespace AS n ON n.nspname = 'public' CROSS JOIN LATERAL ("
     "SELECT 0 AS o, 'USAGE ON SCHEMA public' AS what WHERE NOT has_schema_privilege(n.oid, 'USAGE') "
-    "UNION ALL SELECT 1, 'SELECT, INSERT, UPDATE, DELETE ON TABLE ' || quote_ident(c.relname) FROM pg_class AS c "
-    "WHERE c.relnamespace = n.oid AND c.relkind IN ('r', 'p', 'v') AND NOT (has_table_privilege(c.oid, 'SELECT') "
-    "AND has_table_privilege(c.oid, 'INSERT') AND has_table_privilege(c.oid, 'UPDATE') AND has_table_privilege(c.oid, 'DELETE')) "
-    "UNION ALL SELECT 2, 'USAGE, SELECT, UPDATE ON SEQUENCE ' || quote_ident(c.relname) FROM pg_class AS c "
-    "WHERE c.relnamespace = n.oid AND c.relkind = 'S' AND NOT (has_sequence_privilege(c.oid, 'USAGE') "
-    "AND has_sequence_privilege(c.oid, 'UPDATE')) "
-    "UNION ALL SELECT 3, 'EXECUTE ON FUNCTION ' || p.oid::regprocedure::text FROM pg_proc AS p "
-    "WHERE p.pronamespace = n.oid AND p.prokind <> 'p' AND NOT has_function_privilege(p.oid, 'EXECUTE')) AS l "
+    "UNION ALL SELECT 1, 'SELECT ON TABLE ' || quote_ident(c.relname) FROM pg_class AS c "
+    "WHERE c.relnamespace = n.oid AND c.relkind IN ('r', 'p', 'v', 'm', 'f') AND c.relname <> 'tbluser' "
+    "AND NOT has_table_privilege(c.oid, 'SELECT') "
+    "UNION ALL SELECT 1, 'SELECT (' || string_agg(quote_ident(a.attname), ', ' ORDER BY a.attnum) || ') ON TABLE tbluser' "
+    "FROM pg_attribute AS a WHERE a.attrelid = to_regclass('tbluser') AND a.attnum > 0 AND NOT a.attisdropped "
+    "AND a.attname <> 'fpassword' AND NOT has_column_privilege(a.attrelid, a.attnum, 'SELECT') HAVING count(*) > 0 "
+    "UNION ALL SELECT 2, 'EXECUTE ON FUNCTION ' || p.oid::regprocedure::text FROM pg_proc AS p "
+    "WHERE p.pronamespace = n.oid AND p.prokind <> 'p' AND NOT has_function_privilege(p.oid, 'EXECUTE') "
+    "UNION ALL SELECT 3, 'USAGE ON SCHEMA api' FROM pg_namespace AS s "
+    "WHERE s.nspname = 'api' AND NOT has_schema_privilege(s.oid, 'USAGE') "
+    "UNION ALL SELECT 4, 'EXECUTE ON FUNCTION ' || p.oid::regprocedure::text FROM pg_proc AS p "
+    "WHERE p.pronamespace = to_regnamespace('api') AND NOT has_function_privilege(p.oid, 'EXECUTE')) AS l "
     "WHERE d.datname = current_database() AND NOT pg_has_role(d.datdba, 'USAGE') ORDER BY l.o, l.what LIMIT 3");
+
+// Every privilege a role holds on the set's schemas and on what they hold, granted to it, to
+// PUBLIC or to a role it is a member of (whose rights it may take with SET ROLE, inheriting
+// them or not), and the owner's rights on what a role it can become owns; with the owner's
+// default rights for what it makes later. Kind, object, privilege, and the role it comes through.
+const QString kPrivileges = QStringLiteral(
+    "WITH RECURSIVE member_of(oid) AS ("
+    "SELECT oid FROM pg_roles WHERE rolname = ? "
+    "UNION SELECT m.roleid FROM member_of AS h JOIN pg_auth_members AS m ON m.member = h.oid), "
+    "objects(kind, name, acl, owner) AS ("
+    "SELECT 'schema', n.nspname::text, coalesce(n.nspacl, acldefault('n', n.nspowner)), n.nspowner "
+    "FROM pg_namespace AS n WHERE n.nspname IN ('public', 'api') "
+    "UNION ALL SELECT CASE WHEN c.relkind = 'S' THEN 'sequence' ELSE 'table' END, format('%I.%I', n.nspname, c.relname), "
+    "coalesce(c.relacl, CASE WHEN c.relkind = 'S' THEN acldefault('s', c.relowner) ELSE acldefault('r', c.relowner) END), c.relowner "
+    "FROM pg_class AS c JOIN pg_namespace AS n ON n.oid = c.relnamespace "
+    "WHERE n.nspname IN ('public', 'api') AND c.relkind IN ('r', 'p', 'v', 'm', 'f', 'S') "
+    "UNION ALL SELECT 'column', format('%I.%I.%I', n.nspname, c.relname, a.attname), a.attacl, c.relowner "
+    "FROM pg_attribute AS a JOIN pg_class AS c ON c.oid = a.attrelid JOIN pg_namespace AS n ON n.oid = c.relnamespace "
+    "WHERE n.nspname IN ('public', 'api') AND a.attnum > 0 AND NOT a.attisdropped AND a.attacl IS NOT NULL "
+    "UNION ALL SELECT 'function', format('%I.%I(%s)', n.nspname, p.proname, pg_get_function_identity_arguments(p.oid)), "
+    "coalesce(p.proacl, acldefault('f', p.proowner)), p.proowner "
+    "FROM pg_proc AS p JOIN pg_namespace AS n ON n.oid = p.pronamespace WHERE n.nspname IN ('public', 'api') "
+    "UNION ALL SELECT 'default for ' || CASE a.defaclobjtype WHEN 'r' THEN 'tables' WHEN 'S' THEN 'sequences' ELSE 'functions' END, "
+    "format('%s in %s', pg_get_userbyid(a.defaclrole), coalesce(n.nspname, 'every schema')), a.defaclacl, NULL "
+    "FROM pg_default_acl AS a LEFT JOIN pg_namespace AS n ON n.oid = a.defaclnamespace WHERE a.defaclobjtype IN ('r', 'S', 'f')) "
+    "SELECT o.kind, o.name, x.privilege_type, CASE WHEN x.grantee = 0 THEN 'PUBLIC' ELSE pg_get_userbyid(x.grantee) END AS through "
+    "FROM objects AS o, aclexplode(o.acl) AS x WHERE x.grantee = 0 OR x.grantee IN (SELECT oid FROM member_of) "
+    "UNION SELECT o.kind, o.name, 'OWNER', pg_get_userbyid(o.owner) FROM objects AS o WHERE o.owner IN (SELECT oid FROM member_of) "
+    "ORDER BY 1, 2, 3, 4");
 
 } // namespace
 
@@ -204,31 +257,44 @@ QString clerkRole(const QString& database)
 void letClerksIn(Connection& c)
 {
     if (c.isServer())
-        letClerksIn(c, c.query(kClerksLackingRights));
+        letClerksIn(c, c.query(kClerksRightsDiffer));
 }
 
-Connection::Statement clerksLackingRightsRead()
+Connection::Statement privilegesRead(const QString& role)
 {
-    return {kClerksLackingRights, {}};
+    return {kPrivileges, {role}};
 }
 
-void letClerksIn(Connection& c, const Recordset& lacking)
+Connection::Statement clerksRightsRead()
 {
-    const QVariantList row = lacking.rows().value(0);
+    return {kClerksRightsDiffer, {}};
+}
+
+void letClerksIn(Connection& c, const Recordset& differing)
+{
+    const QVariantList row = differing.rows().value(0);
     const QString clerks = row.value(0).toString();
     if (clerks.isEmpty())
         return;
-    // Tables, sequences and functions the owner makes later (a new class, an upgrade, a
-    // restore) reach the clerks by the owner's default rights; a column added to a table is
-    // covered by the table's.
+    // Taking every right on the tables away takes the columns' too. Tables and functions the
+    // owner makes later (a new class, an upgrade, a restore) reach the clerks by the owner's
+    // default rights; a column added to a table is covered by the table's, but for the users'
+    // table, whose new column the next log-in grants.
     const QString role = Connection::quoteName(clerks);
     QStringList statements;
     if (row.value(1).toInt() == 1)
         statements << QStringLiteral("GRANT USAGE ON SCHEMA public TO %1").arg(role);
-    for (const char* rights : {"SELECT, INSERT, UPDATE, DELETE ON %1TABLES", "USAGE, SELECT, UPDATE ON %1SEQUENCES", "EXECUTE ON %1FUNCTIONS"}) {
-        statements << QStringLiteral("GRANT %1 IN SCHEMA public TO %2").arg(QString::fromLatin1(rights).arg(QStringLiteral("ALL ")), role);
-        statements << QStringLiteral("ALTER DEFAULT PRIVILEGES IN SCHEMA public GRANT %1 TO %2").arg(QString::fromLatin1(rights).arg(QString()), role);
-    }
+    if (row.value(2).toInt() == 1)
+        statements << QStringLiteral("REVOKE CREATE ON SCHEMA public FROM PUBLIC, %1").arg(role);
+    statements << QStringLiteral("REVOKE ALL ON ALL TABLES IN SCHEMA public FROM %1").arg(role)
+               << QStringLiteral("REVOKE ALL ON ALL SEQUENCES IN SCHEMA public FROM %1").arg(role)
+               << QStringLiteral("GRANT SELECT ON ALL TABLES IN SCHEMA public TO %1").arg(role)
+               << QStringLiteral("REVOKE SELECT ON tbluser FROM %1").arg(role)
+               << QStringLiteral("GRANT SELECT (%2) ON tbluser TO %1").arg(role, row.value(3).toString())
+               << QStringLiteral("GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA public TO %1").arg(role);
+    for (const char* rights : {"REVOKE ALL ON TABLES FROM", "REVOKE ALL ON SEQUENCES FROM", "GRANT SELECT ON TABLES TO",
+                               "GRANT EXECUTE ON FUNCTIONS TO"})
+        statements << QStringLiteral("ALTER DEFAULT PRIVILEGES IN SCHEMA public %1 %2").arg(QString::fromLatin1(rights), role);
     // The program's functions, where the set has them (ApiSchema), installed anew with the set.
     statements << QStringLiteral("DO $$BEGIN IF to_regnamespace('api') IS NOT NULL THEN GRANT USAGE ON SCHEMA api TO %1; "
                                  "GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA api TO %1; END IF; END$$").arg(role);

@@ -7,8 +7,10 @@
 namespace db {
 
 // The roles a server set is worked in. The role that owns the set's database alone changes the
-// set's structure (makes, restores, compacts, carries forward and upgrades it); the clerks'
-// role, "<database>_clerk", reads and writes its rows; a superuser is never used.
+// set's structure (makes, restores, compacts, carries forward and upgrades it) and writes its
+// rows with its table rights; the clerks' role, "<database>_clerk", reads the rows and writes
+// them only through the program's functions (schema api), which check the operator's rights;
+// a superuser is never used.
 namespace ServerRoles {
 
 // The owner of the set's database, where the role of `c` is not it nor acts with its rights,
@@ -40,22 +42,30 @@ QString loginRefusal(Connection& c);
 Connection::Statement loginRoleRead();
 QString loginRefusalFrom(const Recordset& role);
 // Why the role of `c`, not the owner of the set's database, cannot do a clerk's work: it lacks
-// a right the owner's log-in gives the clerks' role (the use of the set's schema, reading and
-// writing its tables, its sequences and functions). Names a few of them and the owner. Empty
+// a right the owner's log-in gives the clerks' role (the use of the set's schema, reading its
+// tables, calling its functions and the program's). Names a few of them and the owner. Empty
 // on a file set, for the owner, and where it lacks none.
 QString rightsRefusal(Connection& c);
 // The clerks' role of the database `database`.
 QString clerkRole(const QString& database);
 // Where the role of `c` owns the set's database and the clerks' role exists: gives the clerks'
-// role what a clerk's work needs (the use of the set's schema, reading and writing every
-// table's rows, the sequences, the set's functions) on all the set holds, and on all the owner
-// adds to it later. Does nothing where they have it already. Throws DbError.
+// role just what a clerk's work needs, on all the set holds and on all the owner adds to it
+// later (the use of the set's schema; reading every table, but on the users' table not the
+// password verifiers; calling the set's functions and the program's), and takes away every
+// other right the owner gave it (writing the tables, the sequences, as earlier programs gave).
+// Does nothing where the clerks hold just that already. Throws DbError.
 void letClerksIn(Connection& c);
-// The same in two halves: the read of whether the clerks lack any right, on a server only, and
-// the grants its answer calls for, where the role of `c` has made nothing since the read but
-// what its default rights reach.
-Connection::Statement clerksLackingRightsRead();
-void letClerksIn(Connection& c, const Recordset& lacking);
+// The same in two halves: the read of whether the clerks' rights differ, on a server only,
+// and the grants and revokes its answer calls for, where the role of `c` has made nothing since
+// the read but what its default rights reach.
+Connection::Statement clerksRightsRead();
+void letClerksIn(Connection& c, const Recordset& differing);
+// The read of every privilege the role `role` holds on the set (its schemas public and api,
+// their tables, columns, sequences and functions, and the owner's default rights for what it
+// makes later), granted to it, to PUBLIC or to any role it is a member of, and ownership
+// where it can become an owner: kind, object, privilege and the role it comes through. For
+// the clerks' role it holds SELECT, USAGE on the schemas and EXECUTE alone.
+Connection::Statement privilegesRead(const QString& role);
 
 } // namespace ServerRoles
 

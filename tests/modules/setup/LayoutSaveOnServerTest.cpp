@@ -57,7 +57,9 @@ TEST_F(LayoutSaveOnServerTest, AClerksSaveOfALayoutNamesTheOwnerAndChangesNothin
 // meanwhile, whose new column waits for the report; another clerk saves all along.
 TEST_F(LayoutSaveOnServerTest, TheOwnersLayoutSaveWaitingForAReportHoldsNoClerksSaveForMoreThanASecond)
 {
-    db().executeScript(QStringLiteral("CREATE TABLE probe (who INTEGER)"));
+    // The clerk's saves stand in as rows of a table of their own, which the clerks may write.
+    db().executeScript(QStringLiteral("CREATE TABLE probe (who INTEGER); GRANT INSERT ON probe TO %1")
+                           .arg(db::Connection::quoteName(clerks->name())));
     const QString set = clerks->set();
     testing_support::OtherProgram report([set](const testing_support::OtherProgram::Say& say) {
         const db::ConnectionPtr c = db::Connection::open(set);

@@ -1,7 +1,9 @@
 // A shop's month with every bill kind kept, saved through the bill saver as the program saves
-// (on a server as the set's clerks' role), with negative stock allowed and not: the sales and
-// other issues are costed, the month is closed, and a bill into the closed month is refused;
-// the month is carried forward, and the next costed first in first out.
+// (on a server by an operator logged in through the set's functions on the set's clerks' role,
+// who also checks the bills and closes the month), with negative stock allowed and not: the
+// sales and other issues are costed by the administrator, the month is closed, and a bill into
+// the closed month is refused; the month is carried forward, and the next costed first in first
+// out.
 #include "app/accountset/CarryForward.h"
 #include "billframe/store/BillActions.h"
 #include "billframe/store/BillSaver.h"
@@ -11,7 +13,7 @@
 #include "common/stockbooks/WarehouseStock.h"
 #include "common/stockbooks/WeightedAverage.h"
 #include "tests/billframe/BillFixture.h"
-#include "tests/support/SetClerks.h"
+#include "tests/support/ClerkOperator.h"
 
 namespace {
 
@@ -41,22 +43,23 @@ protected:
         X = db().scalar(QStringLiteral("SELECT min(fitemid) FROM icitem")).toLongLong();
         startInMay();
         if (onServer()) {
-            clerks = std::make_unique<testing_support::SetClerks>(setPath());
-            QString error;
-            clerkConnection = db::Connection::open(clerks->set(), &error);
-            ASSERT_TRUE(clerkConnection) << error.toStdString();
+            // The storeman writes and checks sales, other receipts and issues and transfers, and
+            // closes and reopens the month.
+            storeman = std::make_unique<testing_support::ClerkOperator>(db(), setPath());
+            storeman->logInWith({181, 182, 191, 192, 201, 202, 251, 252, 54, 55});
+            clerkConnection = storeman->connection();
         }
     }
 
     // No bill, and no balance but X's initial 10 at 2 where asked for; the set's first and
-    // current period May.
+    // current period May, and its rule on negative stock the case's.
     void startInMay(bool initial = true)
     {
         for (const char* table : {"icstockbillentry", "icstockbill", "tblStockBal", "tblFifoLayer"})
             db().execute(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
         if (initial)
             db().execute(QStringLiteral("INSERT INTO tblStockBal (fitemid, fqty, fprice, famount, fmemory) VALUES (?, 10, 2, 20, '')"), {X});
-        for (const auto& [row, value] : {std::pair{1, 2024}, {2, 5}, {4, 2024}, {5, 5}, {47, int(A)}}) {
+        for (const auto& [row, value] : {std::pair{1, 2024}, {2, 5}, {4, 2024}, {5, 5}, {47, int(A)}, {42, GetParam() ? 0 : 1}}) {
             db().execute(QStringLiteral("DELETE FROM tblSystemInfo WHERE ftypeid = ?"), {row});
             db().execute(QStringLiteral("INSERT INTO tblSystemInfo (ftypeid, fname, fvalue) VALUES (?, '', ?)"), {row, QString::number(value)});
         }
@@ -66,6 +69,7 @@ protected:
     void TearDown() override
     {
         clerkConnection.reset();
+        storeman.reset();
         BillFixture::TearDown();
     }
 
@@ -165,7 +169,7 @@ protected:
     }
 
     qint64 X = 0;
-    std::unique_ptr<testing_support::SetClerks> clerks;
+    std::unique_ptr<testing_support::ClerkOperator> storeman;
     db::ConnectionPtr clerkConnection;
 };
 
@@ -181,7 +185,7 @@ TEST_P(ShopMonthTest, SalesAndOtherIssuesCostAtTheCompanysAverageAndTheClosedMon
     ASSERT_TRUE(checked.done) << checked.message.toStdString();
 
     // (10 x 2 + 10 x 4) / 20 = 3: the sale costs 12, the other issue 3; the transfer keeps its 27.
-    const WeightedAverage::Result costed = WeightedAverage::run(clerk(), may(1), may(31), 2, A);
+    const WeightedAverage::Result costed = WeightedAverage::run(db(), may(1), may(31), 2, A);
     ASSERT_TRUE(costed.refusal.isEmpty()) << costed.refusal.toStdString();
     EXPECT_DOUBLE_EQ(line("fPrice", sale), 3);
     EXPECT_DOUBLE_EQ(line("famount", sale), 12);
@@ -210,10 +214,10 @@ TEST_P(ShopMonthTest, SalesAndOtherIssuesCostAtTheCompanysAverageAndTheClosedMon
     ASSERT_TRUE(refused.refusal);
     EXPECT_TRUE(refused.refusal->text.startsWith(QStringLiteral("2024年第5期已经结账"))) << refused.refusal->text.toStdString();
     EXPECT_EQ(stockTables(), before);
-    const WeightedAverage::Result recosted = WeightedAverage::run(clerk(), may(31), QDate(2024, 6, 30), 2, A);
+    const WeightedAverage::Result recosted = WeightedAverage::run(db(), may(31), QDate(2024, 6, 30), 2, A);
     EXPECT_TRUE(recosted.refusal.startsWith(QStringLiteral("2024年第5期已经结账"))) << recosted.refusal.toStdString();
     EXPECT_DOUBLE_EQ(line("famount", sale), 12);
-    EXPECT_TRUE(WeightedAverage::run(clerk(), QDate(2024, 6, 1), QDate(2024, 6, 30), 2, A).refusal.isEmpty());
+    EXPECT_TRUE(WeightedAverage::run(db(), QDate(2024, 6, 1), QDate(2024, 6, 30), 2, A).refusal.isEmpty());
     // Nor is a bill of the closed month unchecked, cancelled or deleted.
     for (const BillAction action : {BillAction::Uncheck, BillAction::Cancel, BillAction::Delete}) {
         const ActionResult changed = BillActions(clerk(), billkinds::of(OtherOut), 1).run(action, {otherOut});
@@ -242,7 +246,7 @@ TEST_P(ShopMonthTest, FifoAfterACloseAndACarryForwardStartsFromTheCompanysUnitCo
     const QList<qint64> mayBills{saved(OtherIn, may(5), B, 25, 2.77), saved(Transfer, may(10), B, 12, 3.3, A),
                                  saved(Sale, may(20), A, 5, 0, 0, 60)};
     ASSERT_TRUE(BillActions(clerk(), billkinds::of(Sale), 1).run(BillAction::Check, mayBills).done);
-    const WeightedAverage::Result averaged = WeightedAverage::run(clerk(), may(1), may(31), 2, A);
+    const WeightedAverage::Result averaged = WeightedAverage::run(db(), may(1), may(31), 2, A);
     ASSERT_TRUE(averaged.refusal.isEmpty()) << averaged.refusal.toStdString();
     EXPECT_EQ(line("famount", mayBills.at(2)), 12.75);
     ASSERT_EQ(PeriodClose::close(clerk(), May), QString());
@@ -257,7 +261,7 @@ TEST_P(ShopMonthTest, FifoAfterACloseAndACarryForwardStartsFromTheCompanysUnitCo
                                          : QStringList{QStringLiteral("20"), QStringLiteral("51")};
     const double amount = GetParam() ? 90.5 : 25.5;
     const auto costJune = [&](const char* when) {
-        ASSERT_TRUE(FifoCosting::costItem(clerk(), X, june(1), june(30), true)) << when;
+        ASSERT_TRUE(FifoCosting::costItem(db(), X, june(1), june(30), true)) << when;
         EXPECT_EQ(line("famount", sale), amount) << when;
         EXPECT_EQ(QString::number(line("fPrice", sale), 'f', 9), price) << when;
         EXPECT_EQ(stockOf(X), stock) << when;
@@ -314,20 +318,20 @@ TEST_P(ShopMonthTest, FifoAfterACloseStartsFromTheLayersTheCloseKept)
             mayBills << saved(Sale, may(15), A, c.returned, 0, 0, c.returned * 5, true);
         ASSERT_TRUE(BillActions(clerk(), billkinds::of(Sale), 1).run(BillAction::Check, mayBills).done);
         if (c.costing == Costing::Fifo)
-            ASSERT_TRUE(FifoCosting::costItem(clerk(), X, may(1), may(31), true));
+            ASSERT_TRUE(FifoCosting::costItem(db(), X, may(1), may(31), true));
         if (c.costing == Costing::Average)
-            ASSERT_TRUE(WeightedAverage::run(clerk(), may(1), may(31), 2, A).refusal.isEmpty());
+            ASSERT_TRUE(WeightedAverage::run(db(), may(1), may(31), 2, A).refusal.isEmpty());
         ASSERT_EQ(PeriodClose::close(clerk(), May), QString());
         const qint64 sale = saved(Sale, june(5), A, 10, 0, 0, 50);
         if (c.reopened) {
             ASSERT_EQ(PeriodClose::reopen(clerk(), May.next(), May), QString());
-            ASSERT_TRUE(FifoCosting::costItem(clerk(), X, may(1), june(30), true));
+            ASSERT_TRUE(FifoCosting::costItem(db(), X, may(1), june(30), true));
             EXPECT_EQ(line("famount", sale), c.juneCost) << "one run over both months";
             ASSERT_EQ(PeriodClose::close(clerk(), May), QString());
         }
         const auto costJune = [&](const char* when) {
             db().execute(QStringLiteral("UPDATE icstockbillentry SET fPrice = 0, famount = 0 WHERE finterid = ?"), {sale});
-            ASSERT_TRUE(FifoCosting::costItem(clerk(), X, june(1), june(30), true)) << when;
+            ASSERT_TRUE(FifoCosting::costItem(db(), X, june(1), june(30), true)) << when;
             EXPECT_EQ(line("famount", sale), c.juneCost) << when;
             EXPECT_EQ(stockOf(X), c.stock) << when;
         };

@@ -1,11 +1,13 @@
 // A program that stops in the middle of a save, and a connection that stays open but says
-// nothing, hold the others up only for a limited time; the stalled save is told it was not saved.
+// nothing, hold the others up only for a limited time; the stalled save is told it was not saved,
+// or, where its commit had gone out, that whether it was kept could not be learned.
 #include "billframe/store/BillSaver.h"
 #include "platform/db/DbError.h"
 #include "platform/db/SetName.h"
+#include "platform/db/server/ServerRoles.h"
 #include "tests/billframe/BillFixture.h"
+#include "tests/support/ClerkOperator.h"
 #include "tests/support/OtherProgram.h"
-#include "tests/support/SetClerks.h"
 
 #include <QElapsedTimer>
 #include <QUrl>
@@ -25,8 +27,8 @@ using testing_support::OtherProgram;
 
 // The server ends a session silent inside a transaction after 20 s; a writer waits 10 s for its
 // turn before it is told the set is busy; a save's statement runs 15 s at most, and the program
-// waits 5 s more for the answer.
-constexpr qint64 kSilentSessionEndsMs = 20000, kTurnWaitMs = 10000, kSaveAnswerMs = 20000;
+// waits 5 s more for the answer; a new connection, to ask what became of a commit, is given 10 s.
+constexpr qint64 kSilentSessionEndsMs = 20000, kTurnWaitMs = 10000, kSaveAnswerMs = 20000, kReconnectMs = 10000;
 // What a loaded machine adds.
 constexpr qint64 kSlackMs = 4000;
 const QString kNotSaved = QStringLiteral("与数据库服务器的连接已断开，操作没有完成，没有保存任何内容。");
@@ -38,7 +40,9 @@ protected:
         BillFixture::SetUp();
         if (!onServer())
             GTEST_SKIP() << "a server's sessions";
-        clerks = std::make_unique<testing_support::SetClerks>(setPath());
+        // The clerks save receipts, each program logged in as the storeman.
+        storeman = std::make_unique<testing_support::ClerkOperator>(db(), setPath());
+        storeman->logInWith({11});
     }
 
     qint64 bills() { return db().scalar(QStringLiteral("SELECT count(*) FROM icstockbill")).toLongLong(); }
@@ -89,16 +93,18 @@ protected:
         });
     }
 
-    std::unique_ptr<testing_support::SetClerks> clerks;
+    std::unique_ptr<testing_support::ClerkOperator> storeman;
 };
 
 TEST_F(StalledWriterTest, AProgramStoppedInsideASaveHoldsTheOthersSavesUpOnlyUntilTheServerEndsItsSession)
 {
     const qint64 before = bills();
-    const QString set = clerks->set();
+    const QString set = storeman->set();
     const SaveContext saving = context();
-    OtherProgram stopped([set, saving](const OtherProgram::Say& say) {
+    const testing_support::ClerkOperator* const logging = storeman.get();
+    OtherProgram stopped([set, saving, logging](const OtherProgram::Say& say) {
         const db::ConnectionPtr c = db::Connection::open(set);
+        logging->logInOn(*c);
         BillSaver saver(*c, BillLayout::read(*c, 1));
         try {
             db::Transaction tx(*c);
@@ -117,6 +123,7 @@ TEST_F(StalledWriterTest, AProgramStoppedInsideASaveHoldsTheOthersSavesUpOnlyUnt
 
     const db::ConnectionPtr c = db::Connection::open(set);
     ASSERT_TRUE(c);
+    storeman->logInOn(*c);
     BillSaver saver(*c, layout());
     int refusedBusy = 0;
     SaveResult saved;
@@ -144,16 +151,21 @@ TEST_F(StalledWriterTest, AProgramStoppedInsideASaveHoldsTheOthersSavesUpOnlyUnt
     EXPECT_EQ(StockPosting::current(db()), StockPosting::rebuild(db()));
 }
 
+// A new bill goes out with its commit, so a save whose connection falls silent waits for the
+// answer, then for a new connection to ask whether the server kept it, which the silence keeps
+// from it too: it gives up without saying either, and the server, which never got it, kept nothing.
 TEST_F(StalledWriterTest, ASaveOverAConnectionThatFallsSilentGivesUpWithinItsLimitAndIsNotSaved)
 {
     const std::unique_ptr<OtherProgram> between = relay();
     const QByteArray port = between->next();
     ASSERT_FALSE(port.isEmpty());
+    const QString database = db::SetName::databaseOf(setPath());
     const QString overRelay =
-        QStringLiteral("postgresql://%1@127.0.0.1:%2/%3").arg(clerks->name(), QString::fromLatin1(port), db::SetName::databaseOf(setPath()));
+        QStringLiteral("postgresql://%1@127.0.0.1:%2/%3").arg(db::ServerRoles::clerkRole(database), QString::fromLatin1(port), database);
     QString error;
     const db::ConnectionPtr c = db::Connection::open(overRelay, &error);
     ASSERT_TRUE(c) << error.toStdString();
+    storeman->logInOn(*c);
     BillSaver saver(*c, BillLayout::read(*c, 1));
     ASSERT_TRUE(saver.insertBill(bill({{13, 1, 2}}), context()).saved());
 
@@ -161,13 +173,11 @@ TEST_F(StalledWriterTest, ASaveOverAConnectionThatFallsSilentGivesUpWithinItsLim
     const qint64 before = bills();
     QElapsedTimer waited;
     waited.start();
-    try {
-        saver.insertBill(bill({{14, 1, 2}}), context());
-        ADD_FAILURE() << "saved over a silent connection";
-    } catch (const db::DbError& e) {
-        EXPECT_TRUE(e.message().startsWith(kNotSaved)) << e.message().toStdString();
-    }
-    EXPECT_LT(waited.elapsed(), kSaveAnswerMs + kSlackMs);
+    const SaveResult lost = saver.insertBill(bill({{14, 1, 2}}), context());
+    EXPECT_FALSE(lost.saved());
+    EXPECT_FALSE(lost.refusal);
+    EXPECT_TRUE(lost.unsettled);
+    EXPECT_LT(waited.elapsed(), kSaveAnswerMs + kReconnectMs + kSlackMs);
     EXPECT_EQ(bills(), before);
     between->resume();
 }

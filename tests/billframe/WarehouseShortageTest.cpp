@@ -2,14 +2,15 @@
 // is refused with the item and the warehouse where negative stock is forbidden, and asked about
 // where it is allowed, even though the company's stock of the item stays above zero. A transfer
 // moves quantities between two warehouses and nothing of the company's stock. The saves are a
-// clerk's; on a server, the set's clerks' role, and a new bill still goes in two exchanges.
+// clerk's; on a server, an operator's logged in through the set's functions on the set's clerks'
+// role, and a new bill still goes in one exchange.
+#include "bench/LatencyRelay.h"
 #include "billframe/store/BillSaver.h"
 #include "common/stockbooks/StockRebuild.h"
 #include "common/stockbooks/WarehouseStock.h"
 #include "tests/billframe/BillFixture.h"
 #include "tests/billframe/TwoWarehouses.h"
-#include "tests/support/RelayedClerk.h"
-#include "tests/support/SetClerks.h"
+#include "tests/support/ClerkOperator.h"
 
 #include <memory>
 
@@ -30,10 +31,12 @@ protected:
     {
         BillFixture::SetUp();
         openTwoWarehouses(db(), X, A, B);
+        setParameter(47, A);
         if (onServer()) {
-            clerks = std::make_unique<testing_support::SetClerks>(setPath());
-            clerkConnection = db::Connection::open(clerks->set());
-            ASSERT_TRUE(clerkConnection);
+            // The storeman may write sales, other issues and transfers.
+            storeman = std::make_unique<testing_support::ClerkOperator>(db(), setPath());
+            storeman->logInWith({181, 201, 251});
+            clerkConnection = storeman->connection();
         }
         // 10 @ 2 in A to start with, then a sale of 4 from A at the unit cost: 6 / 12, all in A.
         ASSERT_TRUE(save(Sale, A, 0, 4, allowed()).saved());
@@ -44,7 +47,7 @@ protected:
     void TearDown() override
     {
         clerkConnection.reset();
-        clerks.reset();
+        storeman.reset();
         BillFixture::TearDown();
     }
 
@@ -60,6 +63,14 @@ protected:
         c.forbidsNegativeStock = forbidden;
         return c;
     }
+    void setParameter(int row, qint64 value)
+    {
+        db().execute(QStringLiteral("DELETE FROM tblSystemInfo WHERE ftypeid = ?"), {row});
+        db().execute(QStringLiteral("INSERT INTO tblSystemInfo (ftypeid, fname, fvalue) VALUES (?, '', ?)"), {row, QString::number(value)});
+    }
+    // The set's own rule on negative stock made the one `c` saves under, as a server's functions
+    // go by the set's.
+    void ruleOf(const SaveContext& c) { setParameter(42, c.forbidsNegativeStock ? 1 : 0); }
     SaveContext forbidden(int kind = OtherIssue) const { return contextOf(kind, true); }
     SaveContext allowed(int kind = OtherIssue) const { return contextOf(kind, false); }
 
@@ -82,6 +93,7 @@ protected:
         SaveContext withKind = c;
         withKind.kind = kind;
         withKind.stockSign = billkinds::of(kind).stockSign;
+        ruleOf(withKind);
         return BillSaver(clerk(), BillLayout::read(clerk(), kind)).insertBill(billOf(kind, from, to, qty, red), withKind);
     }
     // Saves as the editor does where negative stock is allowed: what the check lists in the
@@ -89,6 +101,7 @@ protected:
     SaveResult saveAsked(int kind, qint64 from, qint64 to, double qty, bool answer)
     {
         SaveContext c = allowed(kind);
+        ruleOf(c);
         c.check = [this, answer](db::Connection&, qint64, const QList<StockShortage>& inWarehouses) -> SaveQuestion {
             if (inWarehouses.isEmpty())
                 return {};
@@ -131,7 +144,7 @@ protected:
         EXPECT_DOUBLE_EQ(s.stockBefore(), after + billQty);
     }
 
-    std::unique_ptr<testing_support::SetClerks> clerks;
+    std::unique_ptr<testing_support::ClerkOperator> storeman;
     db::ConnectionPtr clerkConnection;
     QList<StockShortage> asked;
 };
@@ -198,6 +211,7 @@ TEST_F(WarehouseShortageTest, AChangedIssueAnswersForWhatItTakesBeyondItsOldLine
     const SaveResult first = save(OtherIssue, A, 0, 5, forbidden());
     ASSERT_TRUE(first.saved());
     BillSaver saver(clerk(), BillLayout::read(clerk(), OtherIssue));
+    ruleOf(forbidden());
     const SaveResult more = saver.updateBill(first.billId, billOf(OtherIssue, A, 0, 7, false), forbidden());
     EXPECT_FALSE(more.saved());
     ASSERT_EQ(more.shortages.size(), 2);   // the company's 6 and A's 6 go to -1 alike
@@ -209,19 +223,23 @@ TEST_F(WarehouseShortageTest, AChangedIssueAnswersForWhatItTakesBeyondItsOldLine
     expectInvariant();
 }
 
-// On a server a new issue with the warehouses checked still goes in two exchanges.
-TEST_F(WarehouseShortageTest, ACheckedIssueOnAServerTakesTwoRoundTrips)
+// On a server a new issue with the warehouses checked still goes in one exchange, the call of the
+// set's functions and the commit together.
+TEST_F(WarehouseShortageTest, ACheckedIssueOnAServerTakesOneRoundTrip)
 {
     if (!onServer())
         GTEST_SKIP() << "counts the exchanges with a server";
-    testing_support::RelayedClerk far(setPath());
-    const db::ConnectionPtr c = db::Connection::open(far.set());
+    const LatencyRelay far(setPath());
+    const db::ConnectionPtr c = db::Connection::open(far.route(storeman->set()));
     ASSERT_TRUE(c);
+    storeman->logInOn(*c);
+    ruleOf(forbidden());
     BillSaver saver(*c, BillLayout::read(*c, OtherIssue));
+    // The first save prepares its statements and proves the operator to the session.
     ASSERT_TRUE(saver.insertBill(billOf(OtherIssue, A, 0, 1, false), forbidden()).saved());
-    const long before = far.relay().roundTrips();
+    const long before = far.roundTrips();
     ASSERT_TRUE(saver.insertBill(billOf(OtherIssue, A, 0, 1, false), forbidden()).saved());
-    EXPECT_LE(far.relay().roundTrips() - before, 2);
+    EXPECT_EQ(far.roundTrips() - before, 1);
     EXPECT_EQ(places(), (WarehouseStock::Quantities{{{X, A}, 4}}));
 }
 

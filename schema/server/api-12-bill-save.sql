@@ -412,7 +412,8 @@ $$;
 -- Saves a new bill of kind `p_kind` as the logged-in operator, who needs the kind's writing
 -- right: dated `p_date` (ISO), red where `p_red`, numbered `p_number` where the set's numbers are
 -- typed, with the head's values `p_head` and the lines `p_lines` (objects keyed by columns).
--- `p_key` is the save's key (tblWriteKey), which is given the bill; `p_ask` as api.stock_refusal.
+-- `p_key` is the save's key (tblWriteKey), which is given the bill where no bill has it yet; `p_ask`
+-- as api.stock_refusal.
 -- Answers reason 0 with the bill's id, running number, number and line ids where it is written;
 -- else why not, and nothing is written: -1 no such bill, 1 checked, 2 cancelled, 3 the closed
 -- period `closed` the date lies in, 4 negative stock refused and 5 asked about (a row each item
@@ -436,6 +437,7 @@ DECLARE
     number record;
     id bigint;
 BEGIN
+    PERFORM api.check_write_key(p_key) WHERE p_key <> '';
     closed := CASE WHEN default_stock <> 0 THEN api.closed_period(p_date) END;
     IF closed IS NOT NULL THEN
         reason := 3;
@@ -482,7 +484,8 @@ BEGIN
             RAISE EXCEPTION USING ERRCODE = 'P0004';
         END IF;
         IF p_key <> '' THEN
-            INSERT INTO tblwritekey (fkey, fbill) VALUES (p_key, id) ON CONFLICT (fkey) DO UPDATE SET fbill = excluded.fbill;
+            INSERT INTO tblwritekey (fkey, fbill) VALUES (p_key, id) ON CONFLICT (fkey) DO UPDATE SET fbill = excluded.fbill
+                WHERE tblwritekey.fbill IS NULL;
         END IF;
     EXCEPTION WHEN assert_failure THEN
         RETURN;

@@ -3,19 +3,41 @@
 -- opening of a transaction stores it before the work's first call proves the operator, so
 -- any caller of the functions keeps its own.
 
--- Stores the key `p_key` of the write under way and drops `p_answered`, the key of the same
--- program's last write whose commit was answered (NULL for none); with `p_prune`, drops the keys
--- kept longer than a week, by the time each begins with. Keys are the program's: 't', the UTC
--- time they were made (yyyyMMddhhmmss) and '-', then a UUID in small letters.
-CREATE FUNCTION api.keep_write_key(p_key text, p_answered text, p_prune boolean) RETURNS void
+-- Refuses `p_key` where it is not of the form of the program's keys: 't', the UTC time it was
+-- made (yyyyMMddhhmmss) and '-', then a UUID in small letters.
+CREATE FUNCTION api.check_write_key(p_key text) RETURNS void
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
 AS $$
 BEGIN
-    IF p_key !~ '^t[0-9]{14}-[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$' THEN
+    IF p_key IS NULL OR p_key !~ '^t[0-9]{14}-[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$' THEN
         RAISE EXCEPTION USING ERRCODE = '22023', MESSAGE = '服务器拒绝了这项操作：写入的标识不是本程序生成的。';
     END IF;
+END
+$$;
+
+-- Stores the key `p_key` of the write under way and drops `p_answered`, the key of the same
+-- program's last write whose commit was answered (NULL for none); with `p_prune`, drops the keys
+-- kept longer than a week, by the time each begins with and the server's clock.
+-- Keys are readable, so a key is dropped on being answered only by the session that stored it:
+-- the session's own keys are listed in a table of the session that only the functions write.
+-- Another's key, or this program's from a session lost since, waits for the week to pass.
+CREATE FUNCTION api.keep_write_key(p_key text, p_answered text, p_prune boolean) RETURNS void
+    LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
+AS $$
+DECLARE
+    own regclass := to_regclass('pg_temp.api_write_keys');
+BEGIN
+    PERFORM api.check_write_key(p_key);
+    IF own IS NULL THEN
+        CREATE TEMPORARY TABLE api_write_keys (fkey text NOT NULL PRIMARY KEY);
+    ELSIF (SELECT relowner FROM pg_class WHERE oid = own) <> (SELECT oid FROM pg_roles WHERE rolname = current_user) THEN
+        RAISE EXCEPTION USING ERRCODE = '42501',
+            MESSAGE = '服务器拒绝了这项操作：本次连接的写入标识表不是本程序建的。请重新登陆账套后再做。';
+    END IF;
     INSERT INTO tblwritekey (fkey) VALUES (p_key);
-    DELETE FROM tblwritekey WHERE fkey = p_answered;
+    INSERT INTO pg_temp.api_write_keys (fkey) VALUES (p_key);
+    WITH answered AS (DELETE FROM pg_temp.api_write_keys WHERE fkey = p_answered RETURNING fkey)
+    DELETE FROM tblwritekey WHERE fkey IN (SELECT fkey FROM answered);
     IF p_prune THEN
         DELETE FROM tblwritekey
         WHERE fkey >= 't' AND fkey < 't' || to_char(now() AT TIME ZONE 'UTC' - interval '7 days', 'YYYYMMDDHH24MISS');

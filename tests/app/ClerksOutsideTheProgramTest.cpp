@@ -199,6 +199,19 @@ QString ClerksOutsideTheProgramTest::s_closedDate;
 // Each forbidden step is refused by the server with the words given, and the set is as it was.
 TEST_F(ClerksOutsideTheProgramTest, EveryForbiddenStepIsRefusedAndTheSetStaysAsItWas)
 {
+    // The key of another program's write, which its program looks for should its answer be lost;
+    // the keys of two writes of one's own, the first one answered.
+    const QString othersKey = QStringLiteral("t20240601080000-0f1e2d3c-4b5a-4978-8695-a4b3c2d1e0f9");
+    const QString firstKey = QStringLiteral("t20240601080400-7c6b5a49-3827-4160-9f8e-7d6c5b4a3928");
+    const QString ownKey = QStringLiteral("t20240601080500-1a2b3c4d-5e6f-4a1b-8c2d-3e4f5a6b7c8d");
+    administered()->execute(QStringLiteral("INSERT INTO tblwritekey (fkey) VALUES (?) ON CONFLICT DO NOTHING"), {othersKey});
+    const auto keeping = [](const QString& key, const QString& answered) {
+        return QStringLiteral("SELECT api.keep_write_key('%1', %2, false)")
+            .arg(key, answered.isEmpty() ? QStringLiteral("NULL") : QStringLiteral("'%1'").arg(answered));
+    };
+    const auto keysLeft = [](const QString& key) {
+        return QStringLiteral("SELECT count(*) || ' left' FROM tblwritekey WHERE fkey = '%1'").arg(key);
+    };
     const QMap<QString, QString> before = digest();
     const QString bill = QStringLiteral("ARRAY[%1]::bigint[]").arg(s_bill);
     const QString sequence = administered()->scalar(QStringLiteral(
@@ -284,6 +297,19 @@ TEST_F(ClerksOutsideTheProgramTest, EveryForbiddenStepIsRefusedAndTheSetStaysAsI
         {"moving stock without the checks",
          {logIn(kChecker), QStringLiteral("SELECT api.post_bill(%1, 1, 1, 0)").arg(s_bill)}, deniedFor(QStringLiteral("table tbl"))},
         {"a write key of one's own", {QStringLiteral("SELECT api.keep_write_key('x'' OR true', NULL, true)")},
+         QStringLiteral("写入的标识不是本程序生成的")},
+        {"dropping another program's write key as one's answered one",
+         {QStringLiteral("BEGIN"), keeping(ownKey, othersKey), keysLeft(othersKey), QStringLiteral("ROLLBACK")},
+         QStringLiteral("\n1 left\n"), false},
+        {"dropping one's own answered write key, as the program does",
+         {QStringLiteral("BEGIN"), keeping(firstKey, {}), keeping(ownKey, firstKey), keysLeft(firstKey), QStringLiteral("ROLLBACK")},
+         QStringLiteral("\n0 left\n"), false},
+        {"a list of one's own write keys naming another's",
+         {QStringLiteral("CREATE TEMPORARY TABLE api_write_keys (fkey text)"),
+          QStringLiteral("INSERT INTO api_write_keys VALUES ('%1')").arg(othersKey), keeping(ownKey, othersKey)},
+         QStringLiteral("本次连接的写入标识表不是本程序建的")},
+        {"a save's key of one's own",
+         {logIn(kWriter), QStringLiteral("SELECT reason FROM api.save_bill(1, '%1', false, '', '{}', '[]', 'x'' OR true', 0)").arg(s_closedDate)},
          QStringLiteral("写入的标识不是本程序生成的")},
         {"saving a kind without its right",
          {logIn(kWriter), QStringLiteral("SELECT reason FROM api.save_bill(3, '%1', false, '', '{}', '[]', '', 0)").arg(s_closedDate)},

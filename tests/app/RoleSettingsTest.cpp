@@ -11,7 +11,7 @@
 #include "platform/db/SetName.h"
 #include "tests/app/ClerkBill.h"
 #include "tests/support/AccountSetFixture.h"
-#include "tests/support/SetClerks.h"
+#include "tests/support/ClerkOperator.h"
 
 namespace {
 
@@ -29,7 +29,9 @@ protected:
         AccountSetFixture::SetUp();
         if (!onServer())
             GTEST_SKIP() << "role and database settings are the server's";
-        clerks = std::make_unique<testing_support::SetClerks>(setPath());
+        clerk = std::make_unique<testing_support::ClerkOperator>(db(), setPath());
+        // The operator may write receipts (A01).
+        clerk->logInWith({11});
         // Goods whose numbers and names hold what LIKE and string literals treat specially.
         const QList<QVariantList> goods = {{9001, QStringLiteral("Z\\9"), QStringLiteral("a\\b%c")},
                                            {9002, QStringLiteral("Z_9"), QStringLiteral("x_y!z")},
@@ -39,6 +41,12 @@ protected:
                                         "VALUES (?, ?, ?, 3, 0, 1)"), item);
             db().execute(QStringLiteral("INSERT INTO icitem (fitemid, fnumber, fname) VALUES (?, ?, ?)"), item);
         }
+    }
+
+    void TearDown() override
+    {
+        clerk.reset();
+        AccountSetFixture::TearDown();
     }
 
     static QStringList texts(const QList<QVariantList>& rows)
@@ -69,16 +77,18 @@ protected:
         return out;
     }
 
-    // What a clerk's new session gives: how its commits are kept, a saved bill as read back, the
-    // goods looked up by texts LIKE takes specially, and a report with a typed value.
+    // What a clerk's new session gives, its operator logged in as the program logs in: how its
+    // commits are kept, a saved bill as read back, the goods looked up by texts LIKE takes
+    // specially, and a report with a typed value.
     QStringList clerksWork() const
     {
         QString error;
-        const db::ConnectionPtr c = db::Connection::open(clerks->set(), &error);
+        const db::ConnectionPtr c = db::Connection::open(clerk->set(), &error);
         if (!c)
             return {error};
         QStringList out;
         try {
+            clerk->logInOn(*c);
             out << c->scalar(QStringLiteral("SELECT current_setting('synchronous_commit')")).toString();
             const SaveResult saved = clerkbill::save(*c);
             if (!saved.saved())
@@ -94,13 +104,15 @@ protected:
             out << texts(reportrun::run(*c, keysubstitution::substitute(QString::fromUtf8(kReport), {{key.fkey, literal}})).rows());
         } catch (const db::DbError& e) {
             out << e.message();
+        } catch (const std::runtime_error& e) {
+            out << QString::fromUtf8(e.what());
         }
         return out;
     }
 
     static void serverAdmin(const QString& sql) { testing_support::serverAdministrator().executeScript(sql); }
 
-    std::unique_ptr<testing_support::SetClerks> clerks;
+    std::unique_ptr<testing_support::ClerkOperator> clerk;
 };
 
 TEST_F(RoleSettingsTest, NoSettingOfTheClerksRoleOrTheDatabaseChangesWhatTheProgramDoes)
@@ -125,7 +137,7 @@ TEST_F(RoleSettingsTest, NoSettingOfTheClerksRoleOrTheDatabaseChangesWhatTheProg
         {"lc_numeric", "C"},                    {"timezone_abbreviations", "India"},    {"temp_buffers", "800kB"},
         {"work_mem", "64kB"},                   {"session_replication_role", "replica"}, {"transform_null_equals", "on"},
     };
-    const QStringList holders = {QStringLiteral("ROLE ") + db::Connection::quoteName(clerks->name()),
+    const QStringList holders = {QStringLiteral("ROLE ") + db::Connection::quoteName(clerk->role()),
                                  QStringLiteral("DATABASE ") + db::Connection::quoteName(db::SetName::databaseOf(setPath()))};
     for (const Setting& setting : settings) {
         for (const QString& holder : holders) {
@@ -142,7 +154,7 @@ TEST_F(RoleSettingsTest, NoSettingOfTheClerksRoleOrTheDatabaseChangesWhatTheProg
 // however it came to: none of them writes a backslash in a literal.
 TEST_F(RoleSettingsTest, TheProgramsLookUpsReadTheSameWhereStringsAreReadTheOldWay)
 {
-    const db::ConnectionPtr c = db::Connection::open(clerks->set());
+    const db::ConnectionPtr c = db::Connection::open(clerk->set());
     ASSERT_TRUE(c);
     const QStringList expected = lookedUp(*c);
     c->execute(QStringLiteral("SET standard_conforming_strings = off"));

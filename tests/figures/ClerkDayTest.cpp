@@ -1,5 +1,6 @@
 // A clerk's day on a server set, as the set's clerks' role: neither the owner of the set's
-// database nor a superuser, with only the rights the owner's log-in gave it.
+// database nor a superuser, with only the rights the owner's log-in gave it, and an operator
+// logged in who holds the rights of the day's work. The costing is the owner's work on a server.
 #include "app/login/LoginCheck.h"
 #include "bench/gen/AccountSetGenerator.h"
 #include "billframe/journal/BillJournal.h"
@@ -9,17 +10,21 @@
 #include "billframe/store/BillSaver.h"
 #include "billframe/store/StockPosting.h"
 #include "common/BillKinds.h"
-#include "common/PasswordHash.h"
 #include "common/stockbooks/PeriodClose.h"
 #include "platform/db/Connection.h"
+#include "platform/db/server/ServerRoles.h"
 #include "tests/figures/BooksFigures.h"
 #include "tests/figures/CostingRun.h"
 #include "tests/support/AccountSetFixture.h"
-#include "tests/support/SetClerks.h"
+#include "tests/support/ClerkOperator.h"
 
 namespace {
 
+using testing_support::ClerkOperator;
+
 constexpr int kInbound = 1, kOutbound = 3, kCount = 5;
+// Writing and checking receipts, issues and counts (A01 A02 B01 B02 C01 C02), closing a period (W04).
+const QList<int> kClerksRights = {11, 12, 21, 22, 31, 32, 54};
 
 class ClerkDayTest : public testing_support::AccountSetFixture {
 protected:
@@ -35,14 +40,15 @@ protected:
         options.seed = 3;
         QString error;
         ASSERT_TRUE(AccountSetGenerator::generate(setPath(), options, &error)) << error.toStdString();
-        clerks = std::make_unique<testing_support::SetClerks>(setPath());
-        clerk = db::Connection::open(clerks->set(), &error);
-        ASSERT_TRUE(clerk) << error.toStdString();
+        clerks = std::make_unique<ClerkOperator>(db(), setPath());
+        clerks->logInWith(kClerksRights);
+        clerk = clerks->connection();
     }
 
     void TearDown() override
     {
         clerk.reset();
+        clerks.reset();
         AccountSetFixture::TearDown();
     }
 
@@ -68,7 +74,7 @@ protected:
     {
         SaveContext context;
         context.kind = kind;
-        context.userId = 1;
+        context.userId = ClerkOperator::kId;
         context.year = date.year();
         context.period = date.month();
         context.stockSign = kind == kOutbound ? -1 : 1;
@@ -79,7 +85,7 @@ protected:
 
     int systemValue(int row) { return clerk->scalar(QStringLiteral("SELECT fvalue FROM tblSystemInfo WHERE ftypeid = ?"), {row}).toInt(); }
 
-    std::unique_ptr<testing_support::SetClerks> clerks;
+    std::unique_ptr<ClerkOperator> clerks;
     db::ConnectionPtr clerk;
 };
 
@@ -87,10 +93,8 @@ TEST_F(ClerkDayTest, TheClerksRoleLogsInSavesChecksDeletesListsReportsCostsAndCl
 {
     EXPECT_EQ(clerk->scalar(QStringLiteral("SELECT CASE WHEN rolsuper OR rolcreatedb THEN 1 ELSE 0 END FROM pg_roles "
                                            "WHERE rolname = current_user")).toInt(), 0);
-    // A server set lets no one in with no password.
-    db().execute(QStringLiteral("UPDATE tblUser SET fpassword = ? WHERE fusername = '管理员'"), {password::hash(QStringLiteral("pw"))});
     const LoginCheck::Outcome login =
-        LoginCheck::run(clerks->set(), QStringLiteral("管理员"), QStringLiteral("pw"), Session(), QDate(2024, 6, 30));
+        LoginCheck::run(clerks->set(), ClerkOperator::name(), ClerkOperator::password(), Session(), QDate(2024, 6, 30));
     ASSERT_TRUE(login.ok) << login.message.toStdString();
 
     const qint64 item = clerk->scalar(QStringLiteral("SELECT min(fitemid) FROM icitem")).toLongLong();
@@ -103,22 +107,26 @@ TEST_F(ClerkDayTest, TheClerksRoleLogsInSavesChecksDeletesListsReportsCostsAndCl
     const qint64 deleted = save(kInbound, day, item, 2, 4);
     ASSERT_GT(inbound * outbound * counted * deleted, 0);
 
-    const ActionResult removed = BillActions(*clerk, billkinds::of(kInbound), 1).run(BillAction::Delete, {deleted});
+    const ActionResult removed = BillActions(*clerk, billkinds::of(kInbound), ClerkOperator::kId).run(BillAction::Delete, {deleted});
     EXPECT_TRUE(removed.done) << removed.message.toStdString();
     const JournalData listed = BillJournal(*clerk, kInbound, QStringLiteral("vGIn")).load(SqlWhere{QStringLiteral(" AND finterid IN (?, ?)"), {inbound, deleted}});
     EXPECT_EQ(listed.rows.size(), 1);
     EXPECT_EQ(StockPosting::current(*clerk), StockPosting::rebuild(*clerk));
 
+    // The clerk is told the costing is the owner's, who costs; the clerk reads the figures.
+    const QString costing = QStringLiteral("加权平均法计算出库成本");
+    EXPECT_NE(db::ServerRoles::ownersWorkRefusal(*clerk, costing), QString());
+    ASSERT_EQ(db::ServerRoles::ownersWorkRefusal(db(), costing), QString());
     const QDate from(2023, 1, 1), to = day.addMonths(1);
     for (CostingRun::Method method : {CostingRun::Method::WeightedAverage, CostingRun::Method::Fifo})
-        EXPECT_FALSE(CostingRun::run(*clerk, method, from, to).isEmpty());
+        EXPECT_FALSE(CostingRun::run(db(), method, from, to).isEmpty());
     const BooksFigures figures = BooksFigures::read(*clerk, from, to);
     EXPECT_GT(figures.outboundLines(), 0);
     EXPECT_FALSE(figures.totals.isEmpty());
 
     // Every bill of the period checked, the period closes.
     for (const PeriodClose::OpenBill& open : PeriodClose::openBills(*clerk, period)) {
-        const ActionResult checked = BillActions(*clerk, billkinds::of(open.kind), 1).run(BillAction::Check, {open.id});
+        const ActionResult checked = BillActions(*clerk, billkinds::of(open.kind), ClerkOperator::kId).run(BillAction::Check, {open.id});
         ASSERT_TRUE(checked.done) << checked.message.toStdString();
     }
     EXPECT_EQ(PeriodClose::close(*clerk, period), QString());

@@ -26,6 +26,8 @@ public:
     // The clerks' connection, and the set's URI as a clerk.
     db::ConnectionPtr connection() const { return m_connection; }
     QString set() const { return m_clerks.set(); }
+    // The clerks' role.
+    QString role() const { return m_clerks.name(); }
     // The clerks' role may only read `tables`, as once every write a clerk's program makes goes
     // through a function.
     void mayOnlyRead(const QStringList& tables);

@@ -220,7 +220,7 @@ TEST_F(ClerksOutsideTheProgramTest, EveryForbiddenStepIsRefusedAndTheSetStaysAsI
     const QString notLoggedIn = QStringLiteral("服务器拒绝了这项操作：本次连接还没有以操作员登陆账套");
     const QString denied = QStringLiteral("permission denied for ");
     const auto deniedFor = [&denied](const QString& what) -> QString { return denied + what; };
-    // Parts of what psql says.
+    // Pieces of what psql says.
     struct Told {
         Told(const QString& part) : parts{part} {}
         Told(std::initializer_list<QString> all) : parts(all) {}

@@ -53,6 +53,12 @@ bool isCurrent(const db::Recordset& state)
     return state.rows().value(0).value(0).toString() == currentVersion();
 }
 
+bool isOthers(const db::Recordset& state)
+{
+    return !state.rows().value(0).value(0).toString().isEmpty() && !isCurrent(state)
+           && state.rows().value(0).value(1).toInt() == 0;
+}
+
 bool needsInstall(const db::Recordset& state)
 {
     return !isCurrent(state) && state.rows().value(0).value(1).toInt() == 1;

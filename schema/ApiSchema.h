@@ -13,6 +13,9 @@ db::Connection::Statement stateRead();
 bool needsInstall(const db::Recordset& state);
 // Whether the answer to stateRead() found the functions of this program in place.
 bool isCurrent(const db::Recordset& state);
+// Whether the answer to stateRead() found another program's functions, earlier or later, which
+// the role may not install anew: this program cannot work through them.
+bool isOthers(const db::Recordset& state);
 // Makes the schema anew with this program's functions, in a transaction (a savepoint inside
 // the caller's). Only the owner of the set's database. Throws db::DbError.
 void install(db::Connection& c);

@@ -238,6 +238,11 @@ void run(db::Connection& connection, const QList<db::Recordset>& answers)
         db::ServerRoles::letClerksIn(connection);
         return;
     }
+    // Functions another version of the program installed take other calls, or the same calls
+    // meaning other work: a clerk waits for the owner's log-in with this version.
+    if (schema::ApiSchema::isOthers(found.api))
+        throw db::DbError(QStringLiteral("此账套在服务器上的程序函数是另一个版本的程序安装的，本程序不能通过它们保存。")
+                          + db::ServerRoles::ownerRefusal(connection, QStringLiteral("安装本版本的程序函数")));
     // What the upgrade made the clerks reach by the owner's default rights, which the read
     // found in place or else found the clerks lacking.
     db::ServerRoles::letClerksIn(connection, found.clerksLacking);

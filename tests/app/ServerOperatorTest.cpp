@@ -182,6 +182,24 @@ TEST_F(ServerOperatorTest, AnOlderSetGainsTheFunctionsAtTheOwnersLogIn)
     EXPECT_EQ(login(QStringLiteral("仓管员"), QStringLiteral("wrong")).message, QStringLiteral("密码不正确！"));
 }
 
+// Functions another version of the program installed are not this program's to call: a clerk's
+// log-in is refused, naming the owner, until the owner's log-in installs this program's.
+TEST_F(ServerOperatorTest, AClerkWaitsForTheOwnerWhereAnotherVersionsFunctionsAreInstalled)
+{
+    db().execute(QStringLiteral("COMMENT ON SCHEMA api IS 'pelvan api 0123456789abcdef'"));
+    const LoginCheck::Outcome refused = login(QStringLiteral("仓管员"), storePassword);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_TRUE(refused.message.startsWith(QStringLiteral("此账套在服务器上的程序函数是另一个版本的程序安装的，本程序不能通过它们保存。")))
+        << refused.message.toStdString();
+    EXPECT_TRUE(refused.message.contains(QStringLiteral("只有账套数据库的所有者“%1”可以进行").arg(db().scalar(QStringLiteral("SELECT current_user")).toString())))
+        << refused.message.toStdString();
+
+    const LoginCheck::Outcome owner = LoginCheck::run(setPath(), QStringLiteral("管理员"), adminPassword, Session(), QDate(2024, 5, 20));
+    ASSERT_TRUE(owner.ok) << owner.message.toStdString();
+    ASSERT_TRUE(login(QStringLiteral("仓管员"), storePassword).ok);
+    EXPECT_EQ(operatorOn(*opened(clerks->set())), storeId);
+}
+
 // Widths as a list keeps them, fixed.
 class KeptWidths : public ui::ColumnWidths {
 public:

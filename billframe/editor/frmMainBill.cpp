@@ -616,7 +616,7 @@ bool frmMainBill::writeBill(const BillData& bill, bool newBill)
         SaveResult lost = *m_unsettled;
         const WriteOutcome::Found found = learnOutcome(*scope, lost);
         if (found != WriteOutcome::Found::NotStored)
-            return found == WriteOutcome::Found::Stored && showSaved(bill, lost);
+            return found == WriteOutcome::Found::Stored && showSaved(bill, lost, newBill);
     }
     SaveContext context;
     context.kind = m_state.gBillKind;
@@ -646,20 +646,22 @@ bool frmMainBill::writeBill(const BillData& bill, bool newBill)
         // Settled since: what the program knows is that nothing was saved.
         if (found == WriteOutcome::Found::NotStored)
             return refuseSave(SaveRefusal::failed(set, db::DbError(db::DbError::Kind::Disconnected, 0, result.unsettled->why)));
-        return found == WriteOutcome::Found::Stored && showSaved(bill, result);
+        return found == WriteOutcome::Found::Stored && showSaved(bill, result, newBill);
     }
     if (!result.shortages.isEmpty())
         frmTip::refuse(m_state, result.shortages, QStringLiteral("保存"));
     if (refuse(result.refusal))
         return false;
-    return showSaved(bill, result);
+    return showSaved(bill, result, newBill);
 }
 
-bool frmMainBill::showSaved(const BillData& bill, const SaveResult& result)
+bool frmMainBill::showSaved(const BillData& bill, const SaveResult& result, bool newBill)
 {
     db::Connection& connection = mdlMain::conn();
     m_savedKey = connection.writeKey();
-    connection.rememberSaved({m_savedKey, m_state.gBillName, result.billNo, bill.date, result.billId});
+    db::SavedBill saved{m_savedKey, m_state.gBillName, result.billNo, bill.date, result.billId};
+    saved.changed = !newBill;
+    connection.rememberSaved(saved);
     m_billId = result.billId;
     m_serial = result.serial;
     txtBillNo->setText(result.billNo);
@@ -675,11 +677,15 @@ void frmMainBill::offerSaveAgain(const db::SavedBill& lost)
 {
     if (m_billId != lost.billId || m_savedKey != lost.key)
         return;
-    if (!ui::prompts().ask(QStringLiteral("%1 %2 仍在此窗口中。要把窗口中的内容作为新单据重新保存吗？").arg(lost.kindName, lost.number)))
+    // A lost change saves the bill again as changed; a lost new bill, as a new bill.
+    const QString what = lost.changed ? QStringLiteral("重新保存为此单据的修改") : QStringLiteral("作为新单据重新保存");
+    if (!ui::prompts().ask(QStringLiteral("%1 %2 仍在此窗口中。要把窗口中的内容%3吗？").arg(lost.kindName, lost.number, what)))
         return;
-    m_mode = EditorOpening::New;
-    m_billId = 0;
-    m_serial.clear();
+    if (!lost.changed) {
+        m_mode = EditorOpening::New;
+        m_billId = 0;
+        m_serial.clear();
+    }
     m_savedKey.clear();
     MenuSave_Click();
 }

@@ -245,7 +245,7 @@ private:
     bool checkRequiredCells();
     bool writeBill(const BillData& bill, bool newBill);
     // Shows `bill` as saved by `result`; true.
-    bool showSaved(const BillData& bill, const SaveResult& result);
+    bool showSaved(const BillData& bill, const SaveResult& result, bool newBill);
     // Tells why a save did not go through; false.
     bool refuseSave(const QString& text);
     // The answer to the save that gave `lost` was lost: learns whether the bill is in the set,

@@ -16,6 +16,8 @@ struct SavedBill {
     qint64 billId = 0;
     int timeline = 0;
     qint64 position = 0;
+    // A change of a stored bill, not a new bill: lost, it leaves the bill as it was before.
+    bool changed = false;
 };
 
 } // namespace db

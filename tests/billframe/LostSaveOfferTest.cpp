@@ -1,6 +1,7 @@
 // A save the program reported saved that the server which took over the set lacks: the clerk is
 // told of it, and the editor that still holds the bill as it saved it offers to save it again,
-// as a new bill; an editor holding another bill asks nothing.
+// a new bill as a new bill and a change as the same bill's change; an editor holding another
+// bill asks nothing.
 #include "billframe/editor/LostSavesNotice.h"
 #include "platform/db/LostSaves.h"
 #include "tests/billframe/BillFixture.h"
@@ -62,6 +63,45 @@ TEST_F(LostSaveOfferTest, TheEditorStillHoldingALostBillSavesItAgainAsANewBill)
     LostSavesNotice::show({lost});
     EXPECT_EQ(prompts.messages().size(), 1);
     EXPECT_TRUE(prompts.unexpected().isEmpty());
+}
+
+// A lost change leaves the bill as it was before it: saved again, the bill is changed, not doubled.
+TEST_F(LostSaveOfferTest, TheEditorStillHoldingALostChangeSavesItAgainAsTheSameBillsChange)
+{
+    if (!onServer())
+        GTEST_SKIP() << "a set kept in a file has no server to take over from another";
+    frmMainBill editor(state);
+    const db::SavedBill saved = typeAndSave(editor);
+    const QString keys = QStringLiteral("SELECT fkey FROM tblWriteKey");
+    const QList<QVariantList> keysBefore = db().query(keys).rows();
+    editortyping::typeInCell(editor, 1, 6, QStringLiteral("160"));
+    editor.MenuSave_Click();
+    ASSERT_TRUE(editor.saveSucceeded()) << prompts.messages().join(QLatin1Char('\n')).toStdString();
+    db::SavedBill lost = saved;
+    // The change's key: the one its save stored.
+    for (const QVariantList& row : db().query(keys).rows())
+        if (!keysBefore.contains(row))
+            lost.key = row.value(0).toString();
+    lost.changed = true;
+    ASSERT_FALSE(lost.key.isEmpty());
+    ASSERT_NE(lost.key, saved.key);
+    // The change is gone, as on a standby that never received it: 100 again.
+    const QString quantity = QStringLiteral("SELECT fqty FROM icstockbillentry WHERE finterid = ?");
+    db().execute(QStringLiteral("UPDATE icstockbillentry SET fqty = 100 WHERE finterid = ?"), {saved.billId});
+    const qint64 before = bills();
+
+    prompts.clear();
+    prompts.answer(ui::Answer::Yes);
+    LostSavesNotice::show({lost});
+    const QStringList told = prompts.messages();
+    ASSERT_EQ(told.size(), 3) << told.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(told.at(0).contains(QStringLiteral("%1 %2（日期 ").arg(lost.kindName, lost.number))) << told.at(0).toStdString();
+    EXPECT_TRUE(told.at(0).contains(QStringLiteral("）的修改"))) << told.at(0).toStdString();
+    EXPECT_TRUE(told.at(1).contains(QStringLiteral("重新保存为此单据的修改"))) << told.at(1).toStdString();
+    EXPECT_EQ(told.at(2), QStringLiteral("数据修改成功！"));
+    EXPECT_EQ(bills(), before);
+    EXPECT_EQ(editor.billId(), saved.billId);
+    EXPECT_EQ(db().scalar(quantity, {saved.billId}).toDouble(), 160.0);
 }
 
 } // namespace

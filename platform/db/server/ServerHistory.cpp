@@ -73,6 +73,7 @@ QJsonObject saveObject(const SavedBill& bill)
             {QStringLiteral("id"), QString::number(bill.billId)},
             {QStringLiteral("timeline"), bill.timeline},
             {QStringLiteral("position"), QString::number(bill.position)},
+            {QStringLiteral("changed"), bill.changed},
             {QStringLiteral("at"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate)}};
 }
 
@@ -84,7 +85,8 @@ SavedBill savedBill(const QJsonObject& o)
             QDate::fromString(o.value(QStringLiteral("date")).toString(), Qt::ISODate),
             o.value(QStringLiteral("id")).toString().toLongLong(),
             o.value(QStringLiteral("timeline")).toInt(),
-            o.value(QStringLiteral("position")).toString().toLongLong()};
+            o.value(QStringLiteral("position")).toString().toLongLong(),
+            o.value(QStringLiteral("changed")).toBool()};
 }
 
 // The remembered saves, the oldest dropped past the week and past the count.

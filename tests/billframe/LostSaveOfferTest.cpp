@@ -23,6 +23,14 @@ protected:
         const QString key = db().scalar(QStringLiteral("SELECT fkey FROM tblWriteKey WHERE fbill = ?"), {editor.billId()}).toString();
         return {key, state.gBillName, editor.txtBillNo->text(), QDate(), editor.billId()};
     }
+    // What the clerk is told of `lost`, answering yes to saving it again.
+    QStringList toldAndSavedAgain(const db::SavedBill& lost)
+    {
+        prompts.clear();
+        prompts.answer(ui::Answer::Yes);
+        LostSavesNotice::show({lost});
+        return prompts.messages();
+    }
     // The bill is gone, as on a standby that never received it.
     void lose(qint64 billId)
     {
@@ -44,10 +52,7 @@ TEST_F(LostSaveOfferTest, TheEditorStillHoldingALostBillSavesItAgainAsANewBill)
     lose(lost.billId);
     const qint64 before = bills();
 
-    prompts.clear();
-    prompts.answer(ui::Answer::Yes);
-    LostSavesNotice::show({lost});
-    const QStringList told = prompts.messages();
+    const QStringList told = toldAndSavedAgain(lost);
     ASSERT_EQ(told.size(), 3) << told.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(told.at(0), db::LostSaves::text({lost}));
     EXPECT_TRUE(told.at(1).contains(lost.number)) << told.at(1).toStdString();
@@ -90,10 +95,7 @@ TEST_F(LostSaveOfferTest, TheEditorStillHoldingALostChangeSavesItAgainAsTheSameB
     db().execute(QStringLiteral("UPDATE icstockbillentry SET fqty = 100 WHERE finterid = ?"), {saved.billId});
     const qint64 before = bills();
 
-    prompts.clear();
-    prompts.answer(ui::Answer::Yes);
-    LostSavesNotice::show({lost});
-    const QStringList told = prompts.messages();
+    const QStringList told = toldAndSavedAgain(lost);
     ASSERT_EQ(told.size(), 3) << told.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(told.at(0).contains(QStringLiteral("%1 %2（日期 ").arg(lost.kindName, lost.number))) << told.at(0).toStdString();
     EXPECT_TRUE(told.at(0).contains(QStringLiteral("）的修改"))) << told.at(0).toStdString();

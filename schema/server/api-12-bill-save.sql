@@ -244,20 +244,60 @@ BEGIN
 END
 $$;
 
--- Writes the lines `p_lines` (as bill_lines gives them) as bill `p_bill`'s; answers their ids, in
--- their order.
+-- The values the columns of table `p_table` take where a write names them not, as one row keyed
+-- by column; worked out once a session and again where the table's columns or their defaults
+-- change. The writes start each row from it, so they need no statement made for the columns sent.
+CREATE FUNCTION api.column_defaults(p_table regclass) RETURNS jsonb
+    LANGUAGE plpgsql VOLATILE SET search_path = pg_catalog, pg_temp
+AS $$
+DECLARE
+    kept text := current_setting('pelvan.defaults_' || p_table::oid, true);
+    shape text;
+    defaults jsonb;
+BEGIN
+    SELECT c.xmin || ':' || c.relnatts || ':'
+           || coalesce((SELECT string_agg(d.xmin || '.' || d.adnum, ',') FROM pg_attrdef AS d WHERE d.adrelid = c.oid), '')
+    INTO shape FROM pg_class AS c WHERE c.oid = p_table;
+    IF kept LIKE shape || '|%' THEN
+        RETURN substr(kept, length(shape) + 2)::jsonb;
+    END IF;
+    EXECUTE (SELECT format('SELECT jsonb_build_object(%s)',
+                           string_agg(format('%L, %s', a.attname, coalesce(pg_get_expr(d.adbin, d.adrelid), 'NULL')), ','))
+             FROM pg_attribute AS a LEFT JOIN pg_attrdef AS d ON d.adrelid = a.attrelid AND d.adnum = a.attnum
+             WHERE a.attrelid = p_table AND a.attnum > 0 AND NOT a.attisdropped)
+    INTO defaults;
+    PERFORM set_config('pelvan.defaults_' || p_table::oid, shape || '|' || defaults::text, false);
+    RETURN defaults;
+END
+$$;
+
+-- Refuses the rows `p_rows` (objects keyed by columns in lower case) where one names a field that
+-- is no column of the table whose row of defaults is `p_defaults`; the caller names it
+-- (api.name_unknown_column).
+CREATE FUNCTION api.check_fields(p_defaults jsonb, p_rows jsonb) RETURNS void
+    LANGUAGE plpgsql IMMUTABLE SET search_path = pg_catalog, pg_temp
+AS $$
+BEGIN
+    IF EXISTS (SELECT 1 FROM jsonb_array_elements(p_rows) AS r, jsonb_object_keys(r) AS k WHERE p_defaults -> k IS NULL) THEN
+        RAISE EXCEPTION USING ERRCODE = '42703', MESSAGE = '服务器拒绝了这项操作：单据中有账套里没有的字段。请在单据格式设计中改正后再保存。';
+    END IF;
+END
+$$;
+
+-- Writes the lines `p_lines` (as bill_lines gives them) as bill `p_bill`'s, the columns they do
+-- not name at their defaults; answers their ids, in their order.
 CREATE FUNCTION api.write_lines(p_bill bigint, p_lines jsonb) RETURNS text
     LANGUAGE plpgsql VOLATILE SET search_path = pg_catalog, public, pg_temp
 AS $$
 DECLARE
-    columns text;
+    defaults jsonb := api.column_defaults('icstockbillentry') || jsonb_build_object('finterid', p_bill);
     ids text;
 BEGIN
-    SELECT string_agg(DISTINCT quote_ident(k), ',') INTO columns FROM jsonb_array_elements(p_lines) AS l, jsonb_object_keys(l) AS k;
-    EXECUTE format('WITH written AS (INSERT INTO icstockbillentry (finterid,%1$s) '
-                   'SELECT $2,%1$s FROM jsonb_populate_recordset(NULL::icstockbillentry, $1) RETURNING fentryid, forderid) '
-                   'SELECT string_agg(fentryid::text, '','' ORDER BY forderid) FROM written', columns)
-    INTO ids USING p_lines, p_bill;
+    PERFORM api.check_fields(defaults, p_lines);
+    WITH written AS (INSERT INTO icstockbillentry
+                     SELECT * FROM jsonb_populate_recordset(jsonb_populate_record(NULL::icstockbillentry, defaults), p_lines)
+                     RETURNING icstockbillentry.fentryid, icstockbillentry.forderid)
+    SELECT string_agg(w.fentryid::text, ',' ORDER BY w.forderid) INTO ids FROM written AS w;
     RETURN ids;
 END
 $$;
@@ -436,6 +476,7 @@ DECLARE
     lines jsonb;
     number record;
     id bigint;
+    defaults jsonb;
 BEGIN
     PERFORM api.check_write_key(p_key) WHERE p_key <> '';
     closed := CASE WHEN default_stock <> 0 THEN api.closed_period(p_date) END;
@@ -470,10 +511,10 @@ BEGIN
         head := head || jsonb_build_object('finterid', id, 'fbillnumber', number.serial, 'fbillno', number.billno, 'fdate', p_date,
                                            'fyear', api.parameter(4), 'fperiod', api.parameter(5), 'ftrantype', p_kind,
                                            'fstatus', 0, 'fcancellation', 0, 'frob', CASE WHEN p_red THEN 1 ELSE 0 END,
-                                           'foperator', who);
-        EXECUTE format('INSERT INTO icstockbill (%1$s) SELECT %1$s FROM jsonb_populate_record(NULL::icstockbill, $1)',
-                       api.column_list(head))
-        USING head;
+                                           'foperator', who, 'fchecker', 0);
+        defaults := api.column_defaults('icstockbill');
+        PERFORM api.check_fields(defaults, jsonb_build_array(head));
+        INSERT INTO icstockbill SELECT * FROM jsonb_populate_record(jsonb_populate_record(NULL::icstockbill, defaults), head);
         fentryids := api.write_lines(id, lines);
         PERFORM api.post_bill(id, sign, 1, default_stock);
         DELETE FROM tbltimestock AS s WHERE s.fqty = 0 AND s.famount = 0

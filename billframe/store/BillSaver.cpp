@@ -585,6 +585,8 @@ SaveResult BillSaver::updateThroughFunctions(qint64 billId, const BillData& bill
     return calledAndCommitted(tx, call, context, std::move(result));
 }
 
+// The fields are keyed by their columns' names as the server spells them, in lower case, which
+// the server's save takes as they stand; it folds any other spelling itself, at a cost.
 QString BillSaver::headObject(const BillData& bill) const
 {
     const QVariantList values = headValues(bill);
@@ -593,7 +595,7 @@ QString BillSaver::headObject(const BillData& bill) const
     for (const QList<HeaderField>* fields : {&m_layout.lookupFields, &m_layout.textFields})
         for (const HeaderField& field : *fields)
             if (!field.fieldName.isEmpty())
-                head.insert(field.fieldName, QJsonValue::fromVariant(values.at(at++)));
+                head.insert(field.fieldName.toLower(), QJsonValue::fromVariant(values.at(at++)));
     return compact(QJsonDocument(head));
 }
 
@@ -603,7 +605,7 @@ QString BillSaver::lineObjects(const BillData& bill) const
     for (const BillLine& line : bill.lines) {
         QJsonObject values;
         for (const BillColumn& column : m_stored)
-            values.insert(column.fieldName, QJsonValue::fromVariant(lineValue(column, line.cells.value(column.col), bill.red)));
+            values.insert(column.fieldName.toLower(), QJsonValue::fromVariant(lineValue(column, line.cells.value(column.col), bill.red)));
         lines.append(values);
     }
     return compact(QJsonDocument(lines));

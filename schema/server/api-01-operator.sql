@@ -18,7 +18,7 @@ $$;
 -- with an empty key only for the owner of the set's database: the administrator's first
 -- log-in, in which the password is set.
 CREATE FUNCTION api.key_matches(p_stored text, p_key bytea) RETURNS boolean
-    LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp
+    LANGUAGE sql STABLE
 AS $$
     SELECT CASE
         WHEN coalesce(p_stored, '') = '' THEN
@@ -61,7 +61,7 @@ DECLARE
     held regclass := to_regclass('pg_temp.api_operator');
     who integer;
 BEGIN
-    IF held IS NOT NULL AND (SELECT relowner FROM pg_class WHERE oid = held) = (SELECT oid FROM pg_roles WHERE rolname = current_user) THEN
+    IF held IS NOT NULL AND (SELECT pg_get_userbyid(c.relowner) FROM pg_class AS c WHERE c.oid = held) = current_user THEN
         SELECT u.fuserid INTO who FROM pg_temp.api_operator AS o JOIN tbluser AS u ON u.fuserid = o.fuserid;
     END IF;
     IF who IS NULL THEN
@@ -74,7 +74,7 @@ $$;
 -- The logged-in operator, where the operator is an administrator or holds the right numbered
 -- `p_right` (an end of the rights' tree, as the log-in reads them); refused where not.
 CREATE FUNCTION api.operator_with(p_right text) RETURNS integer
-    LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
+    LANGUAGE plpgsql STABLE
 AS $$
 DECLARE
     who integer := api.operator();

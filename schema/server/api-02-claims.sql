@@ -30,7 +30,7 @@ $$;
 -- logged in to the set, 'alone' by the work that replaces the set, 'costing' by a costing run.
 -- Holding the set alone, or its costing, is work of the owner of the set's database only.
 CREATE FUNCTION api.claim_key(p_kind text, OUT key bigint, OUT shared boolean)
-    LANGUAGE plpgsql STABLE SET search_path = pg_catalog, pg_temp
+    LANGUAGE plpgsql STABLE
 AS $$
 BEGIN
     IF p_kind NOT IN ('shared', 'alone', 'costing') THEN

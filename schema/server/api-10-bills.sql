@@ -3,21 +3,17 @@
 
 -- The right numbered for work `p_work` ('01' writing, changing, cancelling and deleting; '02'
 -- checking) on bills of kind `p_kind`: the kind's letter and the number. NULL for a kind no
--- module issues, which only an administrator writes. In PL/pgSQL, as the small functions a save
--- calls are: an SQL function that fixes its search path is planned anew in each transaction.
+-- module issues, which only an administrator writes. In SQL bound to what it names when it is
+-- made, as the small formulas a save uses are: a query that calls it has it worked in.
 CREATE FUNCTION api.kind_right(p_kind integer, p_work text) RETURNS text
-    LANGUAGE plpgsql IMMUTABLE SET search_path = pg_catalog, pg_temp
-AS $$
-BEGIN
-    RETURN (CASE p_kind WHEN 1 THEN 'A' WHEN 2 THEN 'D' WHEN 3 THEN 'B' WHEN 4 THEN 'E' WHEN 5 THEN 'C'
-                        WHEN 7 THEN 'F' WHEN 8 THEN 'G' WHEN 9 THEN 'H' END) || p_work;
-END
-$$;
+    LANGUAGE sql IMMUTABLE
+RETURN (CASE p_kind WHEN 1 THEN 'A' WHEN 2 THEN 'D' WHEN 3 THEN 'B' WHEN 4 THEN 'E' WHEN 5 THEN 'C'
+                    WHEN 7 THEN 'F' WHEN 8 THEN 'G' WHEN 9 THEN 'H' END) || p_work;
 
 -- A parameter row of the set as a number; 0 where it is missing or no number. In PL/pgSQL, which
--- keeps the query's plan for the session: a save reads several.
+-- keeps the query's plan for the session.
 CREATE FUNCTION api.parameter(p_row integer) RETURNS integer
-    LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
+    LANGUAGE plpgsql STABLE
 AS $$
 BEGIN
     RETURN coalesce((SELECT CASE WHEN trim(fvalue) ~ '^-?[0-9]{1,9}$' THEN trim(fvalue)::integer END
@@ -25,10 +21,22 @@ BEGIN
 END
 $$;
 
+-- The parameter rows `p_rows` of the set as numbers (api.parameter), in one read: a save reads
+-- several.
+CREATE FUNCTION api.parameters(p_rows integer[]) RETURNS integer[]
+    LANGUAGE plpgsql STABLE
+AS $$
+BEGIN
+    RETURN ARRAY(SELECT coalesce((SELECT CASE WHEN trim(s.fvalue) ~ '^-?[0-9]{1,9}$' THEN trim(s.fvalue)::integer END
+                                  FROM tblsysteminfo AS s WHERE s.ftypeid = r.id), 0)
+                 FROM unnest(p_rows) WITH ORDINALITY AS r(id, place) ORDER BY r.place);
+END
+$$;
+
 -- The closed period the date `p_date` lies in, as "<year>年第<month>期"; NULL where it lies in
 -- none: before the set's start, or in the current period or after it.
 CREATE FUNCTION api.closed_period(p_date text) RETURNS text
-    LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
+    LANGUAGE plpgsql STABLE
 AS $$
 DECLARE
     y integer;

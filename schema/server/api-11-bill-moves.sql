@@ -4,19 +4,15 @@
 -- The sign bills of kind `p_kind` move the company's stock with: receipts and counts +1,
 -- issues -1, a transfer and the initial rows 0.
 CREATE FUNCTION api.kind_sign(p_kind integer) RETURNS integer
-    LANGUAGE plpgsql IMMUTABLE SET search_path = pg_catalog, pg_temp
-AS $$
-BEGIN
-    RETURN CASE WHEN p_kind IN (1, 2, 5, 6, 7) THEN 1 WHEN p_kind IN (3, 4, 8) THEN -1 ELSE 0 END;
-END
-$$;
+    LANGUAGE sql IMMUTABLE
+RETURN CASE WHEN p_kind IN (1, 2, 5, 6, 7) THEN 1 WHEN p_kind IN (3, 4, 8) THEN -1 ELSE 0 END;
 
 -- What bill `p_bill` moves in each warehouse (fitemid, fstockid, fqty), a line naming none in
 -- `p_default`: receipts and counts as stored, issues and a transfer's source negated, a
 -- transfer's destination as stored.
 CREATE FUNCTION api.bill_places(p_bill bigint, p_default bigint)
     RETURNS TABLE (fitemid integer, fstockid bigint, fqty double precision)
-    LANGUAGE plpgsql STABLE SET search_path = pg_catalog, public, pg_temp
+    LANGUAGE plpgsql STABLE
 AS $$
 BEGIN
     RETURN QUERY
@@ -34,7 +30,7 @@ $$;
 -- Moves bill `p_bill`'s lines into the company's stock `p_sign` times, and with a default
 -- warehouse `p_default` (a set that keeps all its kinds) into its warehouses `p_direction` times.
 CREATE FUNCTION api.post_bill(p_bill bigint, p_sign integer, p_direction integer, p_default bigint) RETURNS void
-    LANGUAGE plpgsql VOLATILE SET search_path = pg_catalog, public, pg_temp
+    LANGUAGE plpgsql VOLATILE
 AS $$
 BEGIN
     IF p_default <> 0 AND p_direction <> 0 THEN

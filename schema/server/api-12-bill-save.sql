@@ -3,33 +3,27 @@
 -- typed, the values of its layout's head fields and lines keyed by their columns; the function
 -- sets the maker, the status, the checker, the kind, the period, the id and the numbers itself.
 
--- The characters the program takes off either end of a bill number.
+-- The characters the program takes off either end of a bill number. The small formulas here are
+-- written in SQL and bound to what they name when they are made, so a query that calls one has
+-- it worked in, at no cost of a call.
 CREATE FUNCTION api.number_spaces() RETURNS text
-    LANGUAGE plpgsql IMMUTABLE SET search_path = pg_catalog, pg_temp
-AS $$
-BEGIN
-    RETURN chr(9) || chr(10) || chr(11) || chr(12) || chr(13) || chr(32) || chr(133) || chr(160) || chr(5760)
-           || chr(8192) || chr(8193) || chr(8194) || chr(8195) || chr(8196) || chr(8197) || chr(8198) || chr(8199)
-           || chr(8200) || chr(8201) || chr(8202) || chr(8232) || chr(8233) || chr(8239) || chr(8287) || chr(12288);
-END
-$$;
+    LANGUAGE sql IMMUTABLE
+RETURN chr(9) || chr(10) || chr(11) || chr(12) || chr(13) || chr(32) || chr(133) || chr(160) || chr(5760)
+       || chr(8192) || chr(8193) || chr(8194) || chr(8195) || chr(8196) || chr(8197) || chr(8198) || chr(8199)
+       || chr(8200) || chr(8201) || chr(8202) || chr(8232) || chr(8233) || chr(8239) || chr(8287) || chr(12288);
 
 -- Whether two bill numbers are one: equal without regard to ASCII case.
 CREATE FUNCTION api.same_number(p_a text, p_b text) RETURNS boolean
-    LANGUAGE plpgsql IMMUTABLE SET search_path = pg_catalog, pg_temp
-AS $$
-BEGIN
-    RETURN translate(p_a, 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz')
-           = translate(p_b, 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz');
-END
-$$;
+    LANGUAGE sql IMMUTABLE
+RETURN translate(p_a, 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz')
+       = translate(p_b, 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz');
 
 -- Whether a stored bill other than `p_except` carries the number `p_number` (api.same_number),
 -- spaces at either end of the stored one aside: a bill of kind `p_kind`, or of any kind where it
 -- is NULL. Each range is a look through the case-blind index on the number: the number followed
 -- by a space, or a number that begins with one.
 CREATE FUNCTION api.number_carried(p_number text, p_kind integer, p_except bigint) RETURNS boolean
-    LANGUAGE plpgsql STABLE SET search_path = pg_catalog, public, pg_temp
+    LANGUAGE plpgsql STABLE
 AS $$
 DECLARE
     spaces text := api.number_spaces();
@@ -48,28 +42,17 @@ BEGIN
 END
 $$;
 
--- The numbering pattern `p_pattern` with the date applied: 月, 日, then 年 with `p_digits` digits.
+-- The numbering pattern `p_pattern` with the date applied: 月, 日, then 年 with `p_digits` digits
+-- (0 to 4, which api.take_number sees to). Stable as to_char is, so that a query has it worked in.
 CREATE FUNCTION api.dated_pattern(p_pattern text, p_digits integer, p_date date) RETURNS text
-    LANGUAGE plpgsql IMMUTABLE SET search_path = pg_catalog, pg_temp
-AS $$
-BEGIN
-    IF p_digits NOT BETWEEN 0 AND 4 THEN
-        RAISE EXCEPTION USING ERRCODE = '22023',
-            MESSAGE = format('服务器拒绝了这项操作：年份位数 %s 无效，只能是 0 到 4。请在“单据编号管理”中改正后再保存。', p_digits);
-    END IF;
-    RETURN replace(replace(replace(p_pattern, '月', to_char(p_date, 'MM')), '日', to_char(p_date, 'DD')), '年',
-                   right(lpad(extract(year FROM p_date)::text, 4, '0'), p_digits));
-END
-$$;
+    LANGUAGE sql STABLE
+RETURN replace(replace(replace(p_pattern, '月', to_char(p_date, 'MM')), '日', to_char(p_date, 'DD')), '年',
+               right(lpad(extract(year FROM p_date)::text, 4, '0'), p_digits));
 
 -- The dated pattern `p_dated` with the running number `p_n` in it, zeros before it up to `p_width`.
 CREATE FUNCTION api.numbered(p_dated text, p_n bigint, p_width integer) RETURNS text
-    LANGUAGE plpgsql IMMUTABLE SET search_path = pg_catalog, pg_temp
-AS $$
-BEGIN
-    RETURN replace(p_dated, '序号', CASE WHEN length(p_n::text) >= p_width THEN p_n::text ELSE lpad(p_n::text, p_width, '0') END);
-END
-$$;
+    LANGUAGE sql IMMUTABLE
+RETURN replace(p_dated, '序号', CASE WHEN length(p_n::text) >= p_width THEN p_n::text ELSE lpad(p_n::text, p_width, '0') END);
 
 -- Takes the running number and the number of a new bill of kind `p_kind` dated `p_date`, as the
 -- program draws it: with `p_typed`, that number, on the freed running number that gives it or
@@ -78,32 +61,37 @@ $$;
 -- counter no stored bill carries. Moves the counter and drops the freed entries passed over and
 -- taken. `repeats` where a pattern without 序号 gives a number a stored bill carries: then
 -- nothing is written.
-CREATE FUNCTION api.take_number(p_kind integer, p_date date, p_typed text, p_reuse boolean)
-    RETURNS TABLE (serial text, billno text, repeats boolean)
-    LANGUAGE plpgsql VOLATILE SET search_path = pg_catalog, public, pg_temp
+CREATE FUNCTION api.take_number(p_kind integer, p_date date, p_typed text, p_reuse boolean,
+                                OUT serial text, OUT billno text, OUT repeats boolean)
+    LANGUAGE plpgsql VOLATILE
 AS $$
 DECLARE
     numbering record;
     dated text;
-    freed bigint[];
+    running boolean;
     passed bigint[] := '{}';
     taken bigint;
     n bigint;
 BEGIN
-    SELECT m.fpreletter, m.fbillno AS counter, m.flength AS width, coalesce(m.fylength, 2) AS digits INTO numbering
-    FROM tblmaxbillno AS m WHERE m.ftypeid = p_kind;
+    SELECT m.fpreletter, m.fbillno AS counter, m.flength AS width, coalesce(m.fylength, 2) AS digits,
+           coalesce((SELECT array_agg(a.finterid ORDER BY coalesce(a.fposition, a.finterid), a.finterid)
+                     FROM tblbillnoadd AS a WHERE a.ftypeid = p_kind), '{}') AS freed
+    INTO numbering FROM tblmaxbillno AS m WHERE m.ftypeid = p_kind;
     IF NOT FOUND THEN
         RAISE EXCEPTION USING ERRCODE = '22023',
             MESSAGE = format('服务器拒绝了这项操作：单据类型 %s 没有编号设置，单据不能保存。请在“单据编号管理”中设置后再保存。', p_kind);
     END IF;
+    IF numbering.digits NOT BETWEEN 0 AND 4 THEN
+        RAISE EXCEPTION USING ERRCODE = '22023',
+            MESSAGE = format('服务器拒绝了这项操作：年份位数 %s 无效，只能是 0 到 4。请在“单据编号管理”中改正后再保存。', numbering.digits);
+    END IF;
     dated := api.dated_pattern(coalesce(numbering.fpreletter, ''), numbering.digits, p_date);
-    SELECT coalesce(array_agg(a.finterid ORDER BY coalesce(a.fposition, a.finterid), a.finterid), '{}') INTO freed
-    FROM tblbillnoadd AS a WHERE a.ftypeid = p_kind;
+    running := position('序号' IN dated) > 0;
     IF p_typed IS NOT NULL THEN
-        SELECT f INTO taken FROM unnest(freed) WITH ORDINALITY AS u(f, place)
+        SELECT f INTO taken FROM unnest(numbering.freed) WITH ORDINALITY AS u(f, place)
         WHERE api.same_number(api.numbered(dated, f, numbering.width), p_typed) ORDER BY place LIMIT 1;
     ELSIF p_reuse THEN
-        FOREACH n IN ARRAY freed LOOP
+        FOREACH n IN ARRAY numbering.freed LOOP
             IF NOT api.number_carried(api.numbered(dated, n, numbering.width), p_kind, 0) THEN
                 taken := n;
                 EXIT;
@@ -115,14 +103,13 @@ BEGIN
     IF taken IS NULL THEN
         n := numbering.counter + 1;
         LOOP
-            WHILE position('序号' IN dated) > 0 AND api.number_carried(api.numbered(dated, n, numbering.width), p_kind, 0) LOOP
+            WHILE running AND api.number_carried(api.numbered(dated, n, numbering.width), p_kind, 0) LOOP
                 n := n + 1;
             END LOOP;
-            EXIT WHEN p_typed IS NULL OR NOT n = ANY (freed);
+            EXIT WHEN p_typed IS NULL OR NOT n = ANY (numbering.freed);
             n := n + 1;
         END LOOP;
-        repeats := p_typed IS NULL AND position('序号' IN dated) = 0
-                   AND api.number_carried(api.numbered(dated, n, numbering.width), p_kind, 0);
+        repeats := p_typed IS NULL AND NOT running AND api.number_carried(api.numbered(dated, n, numbering.width), p_kind, 0);
     ELSE
         n := taken;
     END IF;
@@ -132,15 +119,16 @@ BEGIN
         IF taken IS NULL THEN
             UPDATE tblmaxbillno AS m SET fbillno = n WHERE m.ftypeid = p_kind;
         END IF;
-        DELETE FROM tblbillnoadd AS a WHERE a.ftypeid = p_kind AND a.finterid = ANY (passed || n);
+        IF cardinality(numbering.freed) > 0 THEN
+            DELETE FROM tblbillnoadd AS a WHERE a.ftypeid = p_kind AND a.finterid = ANY (passed || n);
+        END IF;
     END IF;
-    RETURN NEXT;
 END
 $$;
 
 -- Refuses the names `p_names` where one is no column of table `p_table`, naming it.
 CREATE FUNCTION api.check_columns(p_table regclass, p_names text[]) RETURNS void
-    LANGUAGE plpgsql STABLE SET search_path = pg_catalog, pg_temp
+    LANGUAGE plpgsql STABLE
 AS $$
 DECLARE
     unknown text;
@@ -161,7 +149,7 @@ $$;
 -- column of its table, naming it. The writes find such a name themselves; this names it for the
 -- operator where they failed.
 CREATE FUNCTION api.name_unknown_column(p_head jsonb, p_lines jsonb) RETURNS void
-    LANGUAGE plpgsql STABLE SET search_path = pg_catalog, public, pg_temp
+    LANGUAGE plpgsql STABLE
 AS $$
 BEGIN
     PERFORM api.check_columns('icstockbill', ARRAY(SELECT jsonb_object_keys(p_head)));
@@ -169,133 +157,136 @@ BEGIN
 END
 $$;
 
--- The values `p_given` (an object keyed by column names), keyed by the names in lower case,
--- without those named in `p_server`, which the server sets. A name that is no column of the
--- table is refused by the write (api.name_unknown_column).
-CREATE FUNCTION api.table_values(p_given jsonb, p_server text[]) RETURNS jsonb
-    LANGUAGE plpgsql STABLE SET search_path = pg_catalog, pg_temp
-AS $$
-BEGIN
-    IF jsonb_typeof(p_given) IS DISTINCT FROM 'object' THEN
-        RAISE EXCEPTION USING ERRCODE = '22023', MESSAGE = '服务器拒绝了这项操作：单据的内容不完整。请重新打开单据后再保存。';
-    END IF;
-    RETURN (SELECT coalesce(jsonb_object_agg(lower(g.key), g.value), '{}') FROM jsonb_each(p_given) AS g
-            WHERE lower(g.key) <> ALL (p_server));
-END
-$$;
-
--- The columns of `p_row` (as table_values keeps them), each as an identifier, joined by commas.
+-- The columns of `p_row` (as api.bill_head gives them), each as an identifier, joined by commas.
 CREATE FUNCTION api.column_list(p_row jsonb) RETURNS text
-    LANGUAGE plpgsql IMMUTABLE SET search_path = pg_catalog, pg_temp
+    LANGUAGE plpgsql IMMUTABLE
 AS $$
 BEGIN
     RETURN (SELECT string_agg(quote_ident(k), ',' ORDER BY k) FROM jsonb_object_keys(p_row) AS k);
 END
 $$;
 
--- The lines `p_lines` (an array of objects keyed by columns) as a bill stores them, in their
--- order, each with its id from `p_entries` where that is above 0, else the next from `p_next`.
--- Refused where a line names goods the set does not have, or, in a bill of kind `p_kind` other
--- than a count, gives a quantity of none or 0.
-CREATE FUNCTION api.bill_lines(p_kind integer, p_lines jsonb, p_entries jsonb, p_next integer) RETURNS jsonb
-    LANGUAGE plpgsql STABLE SET search_path = pg_catalog, public, pg_temp
+-- The lines `p_lines` (an array of objects keyed by columns, in any case) as a bill stores them,
+-- in their order, keyed in lower case, each with its id from `p_entries` where that is above 0,
+-- else the next from `p_next`. `p_names` are the columns (api.bill_columns): a field that is no
+-- column is refused, named. Refused where a line names goods the set does not have, or, in
+-- a bill of kind `p_kind` other than a count, gives a quantity of none or 0.
+CREATE FUNCTION api.bill_lines(p_kind integer, p_lines jsonb, p_entries jsonb, p_next integer, p_names text[]) RETURNS jsonb
+    LANGUAGE plpgsql STABLE
 AS $$
 DECLARE
+    given jsonb := p_lines;
     kept jsonb;
-    bad record;
+    bad integer;
+    unknown boolean;
 BEGIN
     IF jsonb_typeof(p_lines) IS DISTINCT FROM 'array' OR jsonb_array_length(p_lines) = 0
        OR EXISTS (SELECT 1 FROM jsonb_array_elements(p_lines) AS l WHERE jsonb_typeof(l) <> 'object') THEN
         RAISE EXCEPTION USING ERRCODE = '22023', MESSAGE = '服务器拒绝了这项操作：单据没有明细。请录入明细后再保存。';
     END IF;
-    -- Each line's fields in one pass over them all, grouped back into their lines.
-    SELECT jsonb_agg(k.kept || jsonb_build_object('forderid', k.place,
-                                                  'fentryid', CASE WHEN k.given > 0 THEN k.given ELSE p_next + k.earlier END)
-                     ORDER BY k.place) INTO kept
-    FROM (SELECT g.place, g.kept, g.given, count(*) FILTER (WHERE g.given <= 0) OVER (ORDER BY g.place ROWS BETWEEN UNBOUNDED PRECEDING AND 1 PRECEDING)
-                 AS earlier
-          FROM (SELECT l.place,
-                       coalesce(jsonb_object_agg(lower(e.key), e.value) FILTER (WHERE lower(e.key) NOT IN ('finterid', 'forderid', 'fentryid')),
-                                '{}') AS kept,
-                       CASE WHEN coalesce(p_entries ->> (l.place::integer - 1), '') ~ '^[0-9]{1,9}$'
-                            THEN (p_entries ->> (l.place::integer - 1))::integer ELSE 0 END AS given
-                FROM jsonb_array_elements(p_lines) WITH ORDINALITY AS l(value, place)
-                LEFT JOIN LATERAL jsonb_each(l.value) AS e ON true
-                GROUP BY l.place) AS g) AS k;
-    -- Each line's goods looked up by their id, one line at a time.
-    SELECT l.place, l.value ->> 'fitemid' AS goods, i.found IS NULL AS unknown INTO bad
-    FROM jsonb_array_elements(kept) WITH ORDINALITY AS l(value, place)
-    LEFT JOIN LATERAL (SELECT true AS found FROM icitem AS c
-                       WHERE c.fitemid = CASE WHEN l.value ->> 'fitemid' ~ '^[0-9]{1,9}$' THEN (l.value ->> 'fitemid')::integer END
-                       LIMIT 1) AS i ON true
-    WHERE i.found IS NULL
-       OR (p_kind <> 5 AND l.value -> 'fqty' IS NOT NULL AND coalesce(l.value ->> 'fqty', '') ~ '^[-+]?0*[.]?0*([eE].*)?$')
-    ORDER BY l.place LIMIT 1;
-    IF bad.unknown THEN
+    -- Fields named as their columns are, as the program names them, are taken as they stand.
+    IF EXISTS (SELECT 1 FROM jsonb_array_elements(p_lines) AS l WHERE l - p_names <> '{}') THEN
+        SELECT jsonb_agg(k.kept ORDER BY k.place) INTO given
+        FROM (SELECT l.place, coalesce(jsonb_object_agg(lower(e.key), e.value) FILTER (WHERE e.key IS NOT NULL), '{}') AS kept
+              FROM jsonb_array_elements(p_lines) WITH ORDINALITY AS l(value, place)
+              LEFT JOIN LATERAL jsonb_each(l.value) AS e ON true
+              GROUP BY l.place) AS k;
+        IF EXISTS (SELECT 1 FROM jsonb_array_elements(given) AS l WHERE l - p_names <> '{}') THEN
+            PERFORM api.name_unknown_column('{}', p_lines);
+        END IF;
+    END IF;
+    SELECT jsonb_agg((n.value - 'finterid') || jsonb_build_object('forderid', n.place, 'fentryid', n.entry) ORDER BY n.place),
+           min(n.place) FILTER (WHERE n.unknown OR n.nothing),
+           (array_agg(n.unknown ORDER BY n.place) FILTER (WHERE n.unknown OR n.nothing))[1]
+    INTO kept, bad, unknown
+    FROM (SELECT l.value, l.place,
+                 CASE WHEN e.id > 0 THEN e.id
+                      ELSE p_next + count(*) FILTER (WHERE e.id <= 0) OVER (ORDER BY l.place ROWS BETWEEN UNBOUNDED PRECEDING AND 1 PRECEDING)
+                 END AS entry,
+                 i.found IS NULL AS unknown,
+                 p_kind <> 5 AND l.value -> 'fqty' IS NOT NULL AND coalesce(l.value ->> 'fqty', '') ~ '^[-+]?0*[.]?0*([eE].*)?$'
+                     AS nothing
+          FROM jsonb_array_elements(given) WITH ORDINALITY AS l(value, place)
+          CROSS JOIN LATERAL (SELECT CASE WHEN coalesce(p_entries ->> (l.place::integer - 1), '') ~ '^[0-9]{1,9}$'
+                                          THEN (p_entries ->> (l.place::integer - 1))::integer ELSE 0 END AS id) AS e
+          -- Each line's goods looked up by their id, one line at a time.
+          LEFT JOIN LATERAL (SELECT true AS found FROM icitem AS c
+                             WHERE c.fitemid = CASE WHEN l.value ->> 'fitemid' ~ '^[0-9]{1,9}$' THEN (l.value ->> 'fitemid')::integer END
+                             LIMIT 1) AS i ON true) AS n;
+    IF unknown THEN
         RAISE EXCEPTION USING ERRCODE = '23503',
             MESSAGE = format('服务器拒绝了这项操作：第%s条明细的货品（内码 %s）在账套中不存在，可能已被删除。请重新选择这一行的货品后再保存。',
-                             bad.place, coalesce(bad.goods, ''));
+                             bad, coalesce(kept -> (bad - 1) ->> 'fitemid', ''));
     END IF;
-    IF bad.place IS NOT NULL THEN
+    IF NOT unknown THEN
         RAISE EXCEPTION USING ERRCODE = '23514',
-            MESSAGE = format('服务器拒绝了这项操作：第%s条明细的数量不能为空或为零。请填写数量后再保存。', bad.place);
+            MESSAGE = format('服务器拒绝了这项操作：第%s条明细的数量不能为空或为零。请填写数量后再保存。', bad);
     END IF;
     RETURN kept;
 END
 $$;
 
 -- The values the columns of table `p_table` take where a write names them not, as one row keyed
--- by column; worked out once a session and again where the table's columns or their defaults
--- change. The writes start each row from it, so they need no statement made for the columns sent.
+-- by column.
 CREATE FUNCTION api.column_defaults(p_table regclass) RETURNS jsonb
-    LANGUAGE plpgsql VOLATILE SET search_path = pg_catalog, pg_temp
+    LANGUAGE plpgsql VOLATILE
 AS $$
 DECLARE
-    kept text := current_setting('pelvan.defaults_' || p_table::oid, true);
-    shape text;
     defaults jsonb;
 BEGIN
-    SELECT c.xmin || ':' || c.relnatts || ':'
-           || coalesce((SELECT string_agg(d.xmin || '.' || d.adnum, ',') FROM pg_attrdef AS d WHERE d.adrelid = c.oid), '')
-    INTO shape FROM pg_class AS c WHERE c.oid = p_table;
-    IF kept LIKE shape || '|%' THEN
-        RETURN substr(kept, length(shape) + 2)::jsonb;
-    END IF;
     EXECUTE (SELECT format('SELECT jsonb_build_object(%s)',
                            string_agg(format('%L, %s', a.attname, coalesce(pg_get_expr(d.adbin, d.adrelid), 'NULL')), ','))
              FROM pg_attribute AS a LEFT JOIN pg_attrdef AS d ON d.adrelid = a.attrelid AND d.adnum = a.attnum
              WHERE a.attrelid = p_table AND a.attnum > 0 AND NOT a.attisdropped)
     INTO defaults;
-    PERFORM set_config('pelvan.defaults_' || p_table::oid, shape || '|' || defaults::text, false);
     RETURN defaults;
 END
 $$;
 
--- Refuses the rows `p_rows` (objects keyed by columns in lower case) where one names a field that
--- is no column of the table whose row of defaults is `p_defaults`; the caller names it
--- (api.name_unknown_column).
-CREATE FUNCTION api.check_fields(p_defaults jsonb, p_rows jsonb) RETURNS void
-    LANGUAGE plpgsql IMMUTABLE SET search_path = pg_catalog, pg_temp
+-- A bill's columns: the rows of defaults (api.column_defaults) of its head and of its lines, and
+-- the names of their columns.
+CREATE TYPE api.bill_columns AS (head jsonb, line jsonb, head_names text[], line_names text[]);
+
+-- The bill's columns, worked out once a session and again where either table's columns or their
+-- defaults change. The writes start each row from its defaults, so they need no statement made
+-- for the columns sent, and a field that is no column is found by its name.
+CREATE FUNCTION api.bill_columns() RETURNS api.bill_columns
+    LANGUAGE plpgsql VOLATILE
 AS $$
+DECLARE
+    kept text := current_setting('pelvan.bill_columns', true);
+    shape text;
+    head jsonb;
+    line jsonb;
+    columns api.bill_columns;
 BEGIN
-    IF EXISTS (SELECT 1 FROM jsonb_array_elements(p_rows) AS r, jsonb_object_keys(r) AS k WHERE p_defaults -> k IS NULL) THEN
-        RAISE EXCEPTION USING ERRCODE = '42703', MESSAGE = '服务器拒绝了这项操作：单据中有账套里没有的字段。请在单据格式设计中改正后再保存。';
+    SELECT string_agg(c.oid || ':' || c.xmin || ':' || c.relnatts || ':'
+                      || coalesce((SELECT string_agg(d.xmin || '.' || d.adnum, ',') FROM pg_attrdef AS d WHERE d.adrelid = c.oid), ''),
+                      ';' ORDER BY c.oid)
+    INTO shape FROM pg_class AS c WHERE c.oid IN ('icstockbill'::regclass, 'icstockbillentry'::regclass);
+    IF starts_with(kept, shape || '|') THEN
+        RETURN substr(kept, length(shape) + 2)::api.bill_columns;
     END IF;
+    head := api.column_defaults('icstockbill');
+    line := api.column_defaults('icstockbillentry');
+    columns := ROW(head, line, ARRAY(SELECT jsonb_object_keys(head)), ARRAY(SELECT jsonb_object_keys(line)));
+    PERFORM set_config('pelvan.bill_columns', shape || '|' || columns::text, false);
+    RETURN columns;
 END
 $$;
 
 -- Writes the lines `p_lines` (as bill_lines gives them) as bill `p_bill`'s, the columns they do
--- not name at their defaults; answers their ids, in their order.
-CREATE FUNCTION api.write_lines(p_bill bigint, p_lines jsonb) RETURNS text
-    LANGUAGE plpgsql VOLATILE SET search_path = pg_catalog, public, pg_temp
+-- not name at their defaults `p_defaults`; answers their ids, in their order.
+CREATE FUNCTION api.write_lines(p_bill bigint, p_lines jsonb, p_defaults jsonb) RETURNS text
+    LANGUAGE plpgsql VOLATILE
 AS $$
 DECLARE
-    defaults jsonb := api.column_defaults('icstockbillentry') || jsonb_build_object('finterid', p_bill);
     ids text;
 BEGIN
-    PERFORM api.check_fields(defaults, p_lines);
     WITH written AS (INSERT INTO icstockbillentry
-                     SELECT * FROM jsonb_populate_recordset(jsonb_populate_record(NULL::icstockbillentry, defaults), p_lines)
+                     SELECT * FROM jsonb_populate_recordset(jsonb_populate_record(NULL::icstockbillentry,
+                                                                                  p_defaults || jsonb_build_object('finterid', p_bill)),
+                                                            p_lines)
                      RETURNING icstockbillentry.fentryid, icstockbillentry.forderid)
     SELECT string_agg(w.fentryid::text, ',' ORDER BY w.forderid) INTO ids FROM written AS w;
     RETURN ids;
@@ -313,7 +304,7 @@ CREATE FUNCTION api.save_shortages(p_bill bigint, p_sign integer, p_default bigi
                                    p_place_items integer[], p_places bigint[], p_place_taken double precision[])
     RETURNS TABLE (fitemid integer, fnumber text, fname text, fmodel text, funit text, ftaken double precision,
                    fqty double precision, fplace text, lowered boolean)
-    LANGUAGE plpgsql STABLE SET search_path = pg_catalog, public, pg_temp
+    LANGUAGE plpgsql STABLE
 AS $$
 BEGIN
     RETURN QUERY
@@ -355,7 +346,7 @@ CREATE FUNCTION api.stock_refusal(p_bill bigint, p_sign integer, p_default bigin
     RETURNS TABLE (reason integer, finterid bigint, fbillnumber text, fbillno text, fentryids text, closed text,
                    fitemid integer, fnumber text, fname text, fmodel text, funit text, ftaken double precision,
                    fqty double precision, fplace text)
-    LANGUAGE plpgsql STABLE SET search_path = pg_catalog, public, pg_temp
+    LANGUAGE plpgsql STABLE
 AS $$
 DECLARE
     forbids boolean := api.parameter(42) = 1;
@@ -386,7 +377,7 @@ $$;
 
 -- Refuses a bill date that is no date, and answers it.
 CREATE FUNCTION api.bill_date(p_date text) RETURNS date
-    LANGUAGE plpgsql IMMUTABLE SET search_path = pg_catalog, pg_temp
+    LANGUAGE plpgsql IMMUTABLE
 AS $$
 BEGIN
     IF p_date ~ '^[0-9]{4}-[0-9]{2}-[0-9]{2}$' THEN
@@ -396,15 +387,15 @@ BEGIN
 END
 $$;
 
--- The typed number `p_number` without spaces at either end where the set's numbers are typed,
--- refused where it is empty; NULL where the program draws them.
-CREATE FUNCTION api.typed_number(p_number text) RETURNS text
-    LANGUAGE plpgsql STABLE SET search_path = pg_catalog, public, pg_temp
+-- The typed number `p_number` without spaces at either end where the set's numbers are typed
+-- (`p_typed`), refused where it is empty; NULL where the program draws them.
+CREATE FUNCTION api.typed_number(p_number text, p_typed boolean) RETURNS text
+    LANGUAGE plpgsql IMMUTABLE
 AS $$
 DECLARE
     typed text := btrim(coalesce(p_number, ''), api.number_spaces());
 BEGIN
-    IF api.parameter(7) <> 1 THEN
+    IF NOT p_typed THEN
         RETURN NULL;
     END IF;
     IF typed = '' THEN
@@ -416,24 +407,33 @@ $$;
 
 -- The head columns a save of a bill sets itself, whatever the caller sends.
 CREATE FUNCTION api.server_head_columns() RETURNS text[]
-    LANGUAGE plpgsql IMMUTABLE SET search_path = pg_catalog, pg_temp
-AS $$
-BEGIN
-    RETURN ARRAY['finterid', 'fbillno', 'fbillnumber', 'fdate', 'fyear', 'fperiod', 'ftrantype', 'fstatus', 'fcancellation',
-                 'frob', 'foperator', 'fchecker'];
-END
-$$;
+    LANGUAGE sql IMMUTABLE
+RETURN ARRAY['finterid', 'fbillno', 'fbillnumber', 'fdate', 'fyear', 'fperiod', 'ftrantype', 'fstatus', 'fcancellation',
+             'frob', 'foperator', 'fchecker'];
 
--- The head's values `p_head` of a bill of kind `p_kind`, as table_values keeps them, refused where
--- a text field its layout requires is empty or spaces, or where a transfer's two warehouses are
--- one. (A lookup field is required of what the operator typed in it, which the program checks.)
-CREATE FUNCTION api.bill_head(p_kind integer, p_head jsonb) RETURNS jsonb
-    LANGUAGE plpgsql STABLE SET search_path = pg_catalog, public, pg_temp
+-- The head's values `p_head` (an object keyed by columns, in any case) of a bill of kind
+-- `p_kind`, keyed in lower case, without the columns the server sets. `p_names` are the columns
+-- (api.bill_columns): a field that is no column is refused, named. Refused too where a text
+-- field its layout requires is empty or spaces, or where a transfer's two warehouses are one. (A
+-- lookup field is required of what the operator typed in it, which the program checks.)
+CREATE FUNCTION api.bill_head(p_kind integer, p_head jsonb, p_names text[]) RETURNS jsonb
+    LANGUAGE plpgsql STABLE
 AS $$
 DECLARE
-    head jsonb := api.table_values(p_head, api.server_head_columns());
+    head jsonb := p_head;
     missing text;
 BEGIN
+    IF jsonb_typeof(p_head) IS DISTINCT FROM 'object' THEN
+        RAISE EXCEPTION USING ERRCODE = '22023', MESSAGE = '服务器拒绝了这项操作：单据的内容不完整。请重新打开单据后再保存。';
+    END IF;
+    -- Fields named as their columns are, as the program names them, are taken as they stand.
+    IF p_head - p_names <> '{}' THEN
+        head := (SELECT jsonb_object_agg(lower(g.key), g.value) FROM jsonb_each(p_head) AS g);
+        IF head - p_names <> '{}' THEN
+            PERFORM api.name_unknown_column(p_head, '[]');
+        END IF;
+    END IF;
+    head := head - api.server_head_columns();
     SELECT left(f.fcaption, length(f.fcaption) - 1) INTO missing FROM tblbillinfo AS f
     WHERE f.ftypeid = p_kind AND f.fcannull = 0 AND coalesce(f.ffieldname, '') <> '' AND coalesce(f.fitemclassid, 0) = 0
       AND btrim(coalesce(head ->> lower(f.ffieldname), ''), api.number_spaces()) = ''
@@ -446,6 +446,59 @@ BEGIN
             MESSAGE = '服务器拒绝了这项操作：调出和调入不能是同一个仓库。请另选一个仓库后再保存。';
     END IF;
     RETURN head;
+END
+$$;
+
+-- Whether the lines `p_lines` (as api.bill_lines gives them) of a bill of kind `p_kind`, moving
+-- stock with `p_sign`, take any out: an issue's or a transfer's lines, a receipt's red ones.
+CREATE FUNCTION api.lines_take_out(p_kind integer, p_sign integer, p_lines jsonb) RETURNS boolean
+    LANGUAGE plpgsql IMMUTABLE
+AS $$
+BEGIN
+    RETURN EXISTS (SELECT 1 FROM jsonb_to_recordset(p_lines) AS e(fqty double precision)
+                   WHERE CASE WHEN p_kind = 9 THEN e.fqty ELSE -p_sign * e.fqty END > 0);
+END
+$$;
+
+-- Numbers and writes the new bill of kind `p_kind` dated `p_date` (`p_dated`), red where `p_red`,
+-- made by `p_who` in period `p_period` of year `p_year`: its number `p_typed` where typed, else
+-- drawn (api.take_number, freed numbers first where `p_reuse`); its head `p_head` and lines
+-- `p_lines` as api.bill_head and api.bill_lines give them, from the rows of defaults of
+-- `p_columns`. Moves its lines into the stock with `p_sign`, and into the warehouses where the
+-- set keeps all its kinds (`p_default`, the default warehouse). Answers the bill's id, running
+-- number, number and line ids; or, writing nothing, `repeats` with the number the pattern gives.
+CREATE FUNCTION api.insert_bill(p_kind integer, p_date text, p_dated date, p_red boolean, p_who integer, p_year integer,
+                                p_period integer, p_typed text, p_reuse boolean, p_head jsonb, p_lines jsonb,
+                                p_columns api.bill_columns, p_sign integer, p_default bigint,
+                                OUT id bigint, OUT serial text, OUT billno text, OUT repeats boolean, OUT entries text)
+    LANGUAGE plpgsql VOLATILE
+AS $$
+DECLARE
+    number record;
+BEGIN
+    number := api.take_number(p_kind, p_dated, p_typed, p_reuse);
+    serial := number.serial;
+    billno := number.billno;
+    repeats := number.repeats;
+    IF repeats THEN
+        RETURN;
+    END IF;
+    UPDATE tblmaxnum AS m SET fmaxnum = m.fmaxnum + 1 WHERE m.ftablename = 'ICStockBill' RETURNING m.fmaxnum INTO id;
+    IF id IS NULL THEN
+        id := 1;
+        INSERT INTO tblmaxnum (ftablename, fmaxnum) VALUES ('ICStockBill', id);
+    END IF;
+    INSERT INTO icstockbill
+    SELECT * FROM jsonb_populate_record(jsonb_populate_record(NULL::icstockbill, p_columns.head),
+                                        p_head || jsonb_build_object('finterid', id, 'fbillnumber', serial, 'fbillno', billno,
+                                                                     'fdate', p_date, 'fyear', p_year, 'fperiod', p_period,
+                                                                     'ftrantype', p_kind, 'fstatus', 0, 'fcancellation', 0,
+                                                                     'frob', CASE WHEN p_red THEN 1 ELSE 0 END,
+                                                                     'foperator', p_who, 'fchecker', 0));
+    entries := api.write_lines(id, p_lines, p_columns.line);
+    PERFORM api.post_bill(id, p_sign, 1, p_default);
+    DELETE FROM tbltimestock AS s WHERE s.fqty = 0 AND s.famount = 0
+        AND s.fitemid IN (SELECT e.fitemid FROM icstockbillentry AS e WHERE e.finterid = id);
 END
 $$;
 
@@ -469,14 +522,17 @@ AS $$
 DECLARE
     who integer := api.operator_with(api.kind_right(p_kind, '01'));
     dated date := api.bill_date(p_date);
-    typed text := api.typed_number(p_number);
-    default_stock bigint := api.parameter(47);
+    -- The options a save reads: typed numbers (7), freed numbers taken again (19), the current
+    -- year and period (4, 5), stock below zero refused (42), and the default warehouse of a set
+    -- that keeps all its kinds (47).
+    option integer[] := api.parameters(ARRAY[7, 19, 4, 5, 42, 47]);
+    typed text := api.typed_number(p_number, option[1] = 1);
+    default_stock bigint := option[6];
     sign integer := api.kind_sign(p_kind);
+    columns api.bill_columns;
     head jsonb;
     lines jsonb;
-    number record;
-    id bigint;
-    defaults jsonb;
+    saved record;
 BEGIN
     PERFORM api.check_write_key(p_key) WHERE p_key <> '';
     closed := CASE WHEN default_stock <> 0 THEN api.closed_period(p_date) END;
@@ -485,8 +541,9 @@ BEGIN
         RETURN NEXT;
         RETURN;
     END IF;
-    head := api.bill_head(p_kind, p_head);
-    lines := api.bill_lines(p_kind, p_lines, '[]', 1);
+    columns := api.bill_columns();
+    head := api.bill_head(p_kind, p_head, columns.head_names);
+    lines := api.bill_lines(p_kind, p_lines, '[]', 1, columns.line_names);
     IF typed IS NOT NULL AND api.number_carried(typed, NULL, 0) THEN
         reason := 6;
         RETURN NEXT;
@@ -495,49 +552,41 @@ BEGIN
     -- The turn new bills take their ids and numbers in, held to the commit: the work after it is
     -- the server's alone, with nothing waiting on the network.
     PERFORM pg_advisory_xact_lock(88396541616495);
-    BEGIN
-        SELECT * INTO number FROM api.take_number(p_kind, dated, typed, api.parameter(19) = 1);
-        IF number.repeats THEN
-            reason := 7;
-            fbillno := number.billno;
-            RETURN NEXT;
+    -- Only a save that takes stock out can take it below zero, so only such a save is written
+    -- where it can be undone: where the set refuses that, or the operator is to be asked.
+    IF p_ask = 2 OR ((option[5] = 1 OR p_ask = 1) AND api.lines_take_out(p_kind, sign, lines)) THEN
+        BEGIN
+            saved := api.insert_bill(p_kind, p_date, dated, p_red, who, option[3], option[4], typed, option[2] = 1, head, lines,
+                                     columns, sign, default_stock);
+            IF NOT saved.repeats THEN
+                RETURN QUERY SELECT * FROM api.stock_refusal(saved.id, sign, default_stock, p_ask, '{}', '{}', '{}', '{}', '{}');
+                IF FOUND THEN
+                    -- Undoes the writes, the numbering's too, and keeps the rows to answer with.
+                    RAISE EXCEPTION USING ERRCODE = 'P0004';
+                END IF;
+            END IF;
+        EXCEPTION WHEN assert_failure THEN
             RETURN;
-        END IF;
-        UPDATE tblmaxnum AS m SET fmaxnum = m.fmaxnum + 1 WHERE m.ftablename = 'ICStockBill' RETURNING m.fmaxnum INTO id;
-        IF id IS NULL THEN
-            id := 1;
-            INSERT INTO tblmaxnum (ftablename, fmaxnum) VALUES ('ICStockBill', id);
-        END IF;
-        head := head || jsonb_build_object('finterid', id, 'fbillnumber', number.serial, 'fbillno', number.billno, 'fdate', p_date,
-                                           'fyear', api.parameter(4), 'fperiod', api.parameter(5), 'ftrantype', p_kind,
-                                           'fstatus', 0, 'fcancellation', 0, 'frob', CASE WHEN p_red THEN 1 ELSE 0 END,
-                                           'foperator', who, 'fchecker', 0);
-        defaults := api.column_defaults('icstockbill');
-        PERFORM api.check_fields(defaults, jsonb_build_array(head));
-        INSERT INTO icstockbill SELECT * FROM jsonb_populate_record(jsonb_populate_record(NULL::icstockbill, defaults), head);
-        fentryids := api.write_lines(id, lines);
-        PERFORM api.post_bill(id, sign, 1, default_stock);
-        DELETE FROM tbltimestock AS s WHERE s.fqty = 0 AND s.famount = 0
-            AND s.fitemid IN (SELECT e.fitemid FROM icstockbillentry AS e WHERE e.finterid = id);
-        RETURN QUERY SELECT * FROM api.stock_refusal(id, sign, default_stock, p_ask, '{}', '{}', '{}', '{}', '{}');
-        IF FOUND THEN
-            -- Undoes the writes, the numbering's too, and keeps the rows to answer with.
-            RAISE EXCEPTION USING ERRCODE = 'P0004';
-        END IF;
-        IF p_key <> '' THEN
-            INSERT INTO tblwritekey (fkey, fbill) VALUES (p_key, id) ON CONFLICT (fkey) DO UPDATE SET fbill = excluded.fbill
-                WHERE tblwritekey.fbill IS NULL;
-        END IF;
-    EXCEPTION WHEN assert_failure THEN
+        END;
+    ELSE
+        saved := api.insert_bill(p_kind, p_date, dated, p_red, who, option[3], option[4], typed, option[2] = 1, head, lines,
+                                 columns, sign, default_stock);
+    END IF;
+    IF saved.repeats THEN
+        reason := 7;
+        fbillno := saved.billno;
+        RETURN NEXT;
         RETURN;
-    WHEN undefined_column OR feature_not_supported THEN
-        PERFORM api.name_unknown_column(p_head, p_lines);
-        RAISE;
-    END;
+    END IF;
+    IF p_key <> '' THEN
+        INSERT INTO tblwritekey (fkey, fbill) VALUES (p_key, saved.id) ON CONFLICT (fkey) DO UPDATE SET fbill = excluded.fbill
+            WHERE tblwritekey.fbill IS NULL;
+    END IF;
     reason := 0;
-    finterid := id;
-    fbillnumber := number.serial;
-    fbillno := number.billno;
+    finterid := saved.id;
+    fbillnumber := saved.serial;
+    fbillno := saved.billno;
+    fentryids := saved.entries;
     RETURN NEXT;
 END
 $$;
@@ -559,6 +608,7 @@ DECLARE
     typed text;
     default_stock bigint := api.parameter(47);
     sign integer;
+    columns api.bill_columns;
     head jsonb;
     lines jsonb;
     given record;
@@ -573,7 +623,7 @@ BEGIN
     END IF;
     who := api.operator_with(api.kind_right(bill.ftrantype, '01'));
     PERFORM api.bill_date(p_date);
-    typed := api.typed_number(p_number);
+    typed := api.typed_number(p_number, api.parameter(7) = 1);
     sign := api.kind_sign(bill.ftrantype);
     reason := CASE WHEN typed IS NOT NULL AND api.number_carried(typed, NULL, p_bill) THEN 6
                    WHEN bill.fstatus <> 0 THEN 1 WHEN bill.fcancellation <> 0 THEN 2 END;
@@ -583,10 +633,12 @@ BEGIN
         RETURN NEXT;
         RETURN;
     END IF;
-    head := api.bill_head(bill.ftrantype, p_head)
+    columns := api.bill_columns();
+    head := api.bill_head(bill.ftrantype, p_head, columns.head_names)
             || jsonb_build_object('fdate', p_date, 'fbillno', coalesce(typed, bill.fbillno), 'foperator', who);
     lines := api.bill_lines(bill.ftrantype, p_lines, coalesce(p_entries, '[]'),
-                            (SELECT coalesce(max(e.fentryid), 0) + 1 FROM icstockbillentry AS e WHERE e.finterid = p_bill));
+                            (SELECT coalesce(max(e.fentryid), 0) + 1 FROM icstockbillentry AS e WHERE e.finterid = p_bill),
+                            columns.line_names);
     -- What returning the old lines takes, from the company's stock and from each place.
     SELECT coalesce(array_agg(o.fitemid), '{}') AS items, coalesce(array_agg(o.qty), '{}') AS taken INTO given
     FROM (SELECT e.fitemid, public.round(sign * public.total(e.fqty), 6) AS qty
@@ -601,7 +653,7 @@ BEGIN
                        'WHERE b.finterid = $2', api.column_list(head))
         USING head, p_bill;
         DELETE FROM icstockbillentry AS e WHERE e.finterid = p_bill;
-        fentryids := api.write_lines(p_bill, lines);
+        fentryids := api.write_lines(p_bill, lines, columns.line);
         PERFORM api.post_bill(p_bill, sign, 1, default_stock);
         DELETE FROM tbltimestock AS s WHERE s.fqty = 0 AND s.famount = 0;
         RETURN QUERY SELECT * FROM api.stock_refusal(p_bill, sign, default_stock, p_ask, given.items, given.taken,
@@ -611,9 +663,6 @@ BEGIN
         END IF;
     EXCEPTION WHEN assert_failure THEN
         RETURN;
-    WHEN undefined_column OR feature_not_supported THEN
-        PERFORM api.name_unknown_column(p_head, p_lines);
-        RAISE;
     END;
     reason := 0;
     finterid := p_bill;

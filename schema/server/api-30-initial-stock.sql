@@ -4,7 +4,7 @@
 -- Moves item `p_item`'s initial rows into its warehouses `p_sign` times, a row naming none in
 -- `p_default`; nothing without a default warehouse.
 CREATE FUNCTION api.post_initial_places(p_item bigint, p_sign integer, p_default bigint) RETURNS void
-    LANGUAGE sql VOLATILE SET search_path = pg_catalog, public, pg_temp
+    LANGUAGE sql VOLATILE
 AS $$
     INSERT INTO tblwarehousestock (fitemid, fstockid, fqty)
     SELECT b.fitemid, CASE WHEN coalesce(b.fstockid, 0) = 0 THEN p_default ELSE b.fstockid END AS place,
@@ -18,7 +18,7 @@ $$;
 -- warehouse}, warehouse 0 for none), in their order, and moves the stock by the difference,
 -- a row naming no warehouse into `p_default`.
 CREATE FUNCTION api.replace_initial_rows(p_item bigint, p_rows jsonb, p_default bigint) RETURNS void
-    LANGUAGE plpgsql VOLATILE SET search_path = pg_catalog, public, pg_temp
+    LANGUAGE plpgsql VOLATILE
 AS $$
 DECLARE
     old_qty double precision;

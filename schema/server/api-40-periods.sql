@@ -6,14 +6,14 @@
 
 -- A period as the program names it: "<year>年第<month>期".
 CREATE FUNCTION api.period_text(p_year integer, p_month integer) RETURNS text
-    LANGUAGE sql IMMUTABLE SET search_path = pg_catalog, pg_temp
+    LANGUAGE sql IMMUTABLE
 AS $$
     SELECT format('%s年第%s期', p_year, p_month)
 $$;
 
 -- Whether period `p_year`/`p_month` has balance rows of kind `p_kind` (1 opening, 2 closing).
 CREATE FUNCTION api.period_has_rows(p_year integer, p_month integer, p_kind integer) RETURNS boolean
-    LANGUAGE sql STABLE SET search_path = pg_catalog, public, pg_temp
+    LANGUAGE sql STABLE
 AS $$
     SELECT EXISTS (SELECT 1 FROM tblstockbal WHERE fyear = p_year AND fperiod = p_month AND ftypeid = p_kind)
 $$;
@@ -22,7 +22,7 @@ $$;
 -- logged in to, and its initialisation is finished; `p_work` names the work refused. Locks the
 -- stored period, so that closes and reopens take turns.
 CREATE FUNCTION api.period_check(p_year integer, p_month integer, p_work text) RETURNS void
-    LANGUAGE plpgsql VOLATILE SET search_path = pg_catalog, public, pg_temp
+    LANGUAGE plpgsql VOLATILE
 AS $$
 DECLARE
     stored_year text;
@@ -145,7 +145,7 @@ $$;
 -- caller's rights, as the helpers above do: only api.close_period, as the owner, writes through it.
 CREATE FUNCTION api.keep_layers(p_closed_year integer, p_closed_month integer, p_year integer, p_month integer, p_layers jsonb)
     RETURNS void
-    LANGUAGE plpgsql VOLATILE SET search_path = pg_catalog, public, pg_temp
+    LANGUAGE plpgsql VOLATILE
 AS $$
 BEGIN
     IF EXISTS (

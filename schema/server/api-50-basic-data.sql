@@ -6,7 +6,7 @@
 
 -- Refuses the work with `p_message`, as the program says it.
 CREATE FUNCTION api.basic_data_refusal(p_message text) RETURNS void
-    LANGUAGE plpgsql IMMUTABLE SET search_path = pg_catalog, pg_temp
+    LANGUAGE plpgsql IMMUTABLE
 AS $$
 BEGIN
     RAISE EXCEPTION USING ERRCODE = 'P0001', MESSAGE = '服务器拒绝了这项操作：' || p_message;
@@ -30,7 +30,7 @@ $$;
 
 -- The next id of the rows of `p_table`, as the set's counters (tblMaxNum) give them.
 CREATE FUNCTION api.next_id(p_table text) RETURNS bigint
-    LANGUAGE sql VOLATILE SET search_path = pg_catalog, public, pg_temp
+    LANGUAGE sql VOLATILE
 AS $$
     INSERT INTO tblmaxnum (ftablename, fmaxnum) VALUES (p_table, 1)
     ON CONFLICT (ftablename) DO UPDATE SET fmaxnum = tblmaxnum.fmaxnum + 1
@@ -39,7 +39,7 @@ $$;
 
 -- The caption the class `p_class` gives its column `p_column`, or `p_default` where none.
 CREATE FUNCTION api.field_caption(p_class integer, p_column text, p_default text) RETURNS text
-    LANGUAGE sql STABLE SET search_path = pg_catalog, public, pg_temp
+    LANGUAGE sql STABLE
 AS $$
     SELECT coalesce((SELECT t.fname FROM tbltableinfo AS t
                      WHERE t.fitemclassid = p_class AND lower(trim(t.ffieldname)) = p_column AND coalesce(t.fname, '') <> ''
@@ -48,7 +48,7 @@ $$;
 
 -- The table of the accounting-item class `p_class`; refused where the set holds none.
 CREATE FUNCTION api.item_class_table(p_class integer) RETURNS regclass
-    LANGUAGE plpgsql STABLE SET search_path = pg_catalog, public, pg_temp
+    LANGUAGE plpgsql STABLE
 AS $$
 DECLARE
     class_name text;
@@ -71,7 +71,7 @@ $$;
 
 -- Whether a row of `p_table` holds `p_id` in any of `p_columns`; columns the table lacks hold none.
 CREATE FUNCTION api.any_row(p_table text, p_columns text[], p_id bigint) RETURNS boolean
-    LANGUAGE plpgsql STABLE SET search_path = pg_catalog, public, pg_temp
+    LANGUAGE plpgsql STABLE
 AS $$
 DECLARE
     found_table regclass := to_regclass(format('public.%I', p_table));
@@ -98,7 +98,7 @@ $$;
 -- What uses entry `p_id` of class `p_class` (a look-up class where `p_lookup`), as the program
 -- names it: bills, balances, stock or other basic data; empty where nothing does.
 CREATE FUNCTION api.item_user(p_class integer, p_lookup boolean, p_id bigint) RETURNS text
-    LANGUAGE plpgsql STABLE SET search_path = pg_catalog, public, pg_temp
+    LANGUAGE plpgsql STABLE
 AS $$
 DECLARE
     link_kind integer := CASE WHEN p_lookup THEN 2 ELSE 1 END;
@@ -141,7 +141,7 @@ $$;
 -- Writes the values `p_values` (column: value) into the row of item `p_id` in the class's table
 -- `p_table`, adding the row where it has none. Each key must name a column of the table.
 CREATE FUNCTION api.write_class_row(p_table regclass, p_id bigint, p_values jsonb) RETURNS void
-    LANGUAGE plpgsql VOLATILE SET search_path = pg_catalog, public, pg_temp
+    LANGUAGE plpgsql VOLATILE
 AS $$
 DECLARE
     lowered jsonb := (SELECT jsonb_object_agg(lower(v.key), v.value) FROM jsonb_each(p_values) AS v);
@@ -176,7 +176,7 @@ $$;
 -- Refuses the code `p_number` where another row of class `p_class` has it, or the barcode
 -- `p_barcode` where other goods carry it.
 CREATE FUNCTION api.check_item_free(p_class integer, p_id bigint, p_number text, p_barcode text) RETURNS void
-    LANGUAGE plpgsql STABLE SET search_path = pg_catalog, public, pg_temp
+    LANGUAGE plpgsql STABLE
 AS $$
 DECLARE
     holder record;

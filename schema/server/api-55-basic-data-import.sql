@@ -5,7 +5,7 @@
 
 -- Refuses one row of an import with `p_reason`, as the program words it.
 CREATE FUNCTION api.import_refusal(p_reason text) RETURNS void
-    LANGUAGE plpgsql IMMUTABLE SET search_path = pg_catalog, pg_temp
+    LANGUAGE plpgsql IMMUTABLE
 AS $$
 BEGIN
     RAISE EXCEPTION USING ERRCODE = 'P0001', MESSAGE = p_reason;
@@ -15,7 +15,7 @@ $$;
 -- The category of class `p_class` named `p_name` that a row names as its place, as {id, path,
 -- depth}: the first made, and the top where none has that name.
 CREATE FUNCTION api.import_parent(p_class integer, p_name text) RETURNS jsonb
-    LANGUAGE sql STABLE SET search_path = pg_catalog, public, pg_temp
+    LANGUAGE sql STABLE
 AS $$
     SELECT jsonb_build_object('id', coalesce(x.fitemid, 0), 'path', coalesce(x.path, '.'), 'depth', coalesce(x.fdepth, 0))
     FROM (SELECT 1) AS one
@@ -27,7 +27,7 @@ $$;
 -- Adds the row `p_id` of class `p_class` to the tree under `p_parent` ({id, path, depth}).
 CREATE FUNCTION api.import_tree_row(p_class integer, p_id bigint, p_code text, p_name text, p_parent jsonb, p_detail integer)
     RETURNS void
-    LANGUAGE sql VOLATILE SET search_path = pg_catalog, public, pg_temp
+    LANGUAGE sql VOLATILE
 AS $$
     INSERT INTO tblitem (fitemid, fnumber, fname, fitemclassid, fparentid, fisdetail, fdepth, fislock, fnbnumber)
     VALUES (p_id, p_code, p_name, p_class, (p_parent->>'id')::bigint, p_detail, (p_parent->>'depth')::integer + 1, 0,
@@ -39,7 +39,7 @@ $$;
 -- keeping its id, its place and what lies under it.
 CREATE FUNCTION api.import_category(p_class integer, p_overwrite boolean, p_row jsonb, p_parent jsonb, p_new_id bigint)
     RETURNS bigint
-    LANGUAGE plpgsql VOLATILE SET search_path = pg_catalog, public, pg_temp
+    LANGUAGE plpgsql VOLATILE
 AS $$
 DECLARE
     code text := p_row->>'code';
@@ -71,7 +71,7 @@ $$;
 -- name}) names an item that a row before it may have added.
 CREATE FUNCTION api.import_item(p_class integer, p_table regclass, p_overwrite boolean, p_row jsonb, p_parent jsonb,
                                 p_new_id bigint) RETURNS bigint
-    LANGUAGE plpgsql VOLATILE SET search_path = pg_catalog, public, pg_temp
+    LANGUAGE plpgsql VOLATILE
 AS $$
 DECLARE
     code text := p_row->>'code';

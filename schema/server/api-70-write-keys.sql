@@ -6,7 +6,7 @@
 -- Refuses `p_key` where it is not of the form of the program's keys: 't', the UTC time it was
 -- made (yyyyMMddhhmmss) and '-', then a UUID in small letters.
 CREATE FUNCTION api.check_write_key(p_key text) RETURNS void
-    LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
+    LANGUAGE plpgsql VOLATILE
 AS $$
 BEGIN
     IF p_key IS NULL OR p_key !~ '^t[0-9]{14}-[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$' THEN
@@ -30,7 +30,7 @@ BEGIN
     PERFORM api.check_write_key(p_key);
     IF own IS NULL THEN
         CREATE TEMPORARY TABLE api_write_keys (fkey text NOT NULL PRIMARY KEY);
-    ELSIF (SELECT relowner FROM pg_class WHERE oid = own) <> (SELECT oid FROM pg_roles WHERE rolname = current_user) THEN
+    ELSIF (SELECT pg_get_userbyid(c.relowner) FROM pg_class AS c WHERE c.oid = own) <> current_user THEN
         RAISE EXCEPTION USING ERRCODE = '42501',
             MESSAGE = '服务器拒绝了这项操作：本次连接的写入标识表不是本程序建的。请重新登陆账套后再做。';
     END IF;

@@ -252,7 +252,7 @@ TEST_F(ServerBillSaveTest, TheServerRefusesWhatTheOperatorOrTheBillMayNotDo)
 // the item, and a yes saves it.
 TEST_F(ServerBillSaveTest, NegativeStockIsRefusedOrAskedAboutAsTheSetSays)
 {
-    logInWith({21});
+    logInWith({11, 21});
     const double stock = stockOf(13);
     const BillData issue = billOf(*asClerk, Outbound, {{"fdeptid", Production}}, {{13, stock + 5, 0}});
     BillSaver saver(*asClerk, BillLayout::read(*asClerk, Outbound));
@@ -266,6 +266,13 @@ TEST_F(ServerBillSaveTest, NegativeStockIsRefusedOrAskedAboutAsTheSetSays)
     EXPECT_DOUBLE_EQ(refused.shortages.first().stockAfter, -5);
     // Whatever the program says of the set's rule.
     EXPECT_FALSE(saver.insertBill(issue, contextOf(Outbound, 0, false)).saved());
+    EXPECT_EQ(written(db()), before);
+    // A red receipt takes its goods out as an issue does.
+    BillSaver receipts(*asClerk, BillLayout::read(*asClerk, Inbound));
+    const SaveResult red =
+        receipts.insertBill(billOf(*asClerk, Inbound, {{"fsupplyid", 43}}, {{13, stock + 5, 0}}, true), contextOf(Inbound, 0, true));
+    ASSERT_EQ(red.shortages.size(), 1);
+    EXPECT_DOUBLE_EQ(red.shortages.first().stockAfter, -5);
     EXPECT_EQ(written(db()), before);
 
     setParameter(42, QStringLiteral("0"));

@@ -176,6 +176,7 @@ CREATE FUNCTION api.bill_lines(p_kind integer, p_lines jsonb, p_entries jsonb, p
 AS $$
 DECLARE
     given jsonb := p_lines;
+    entries integer[];
     kept jsonb;
     bad integer;
     unknown boolean;
@@ -195,20 +196,26 @@ BEGIN
             PERFORM api.name_unknown_column('{}', p_lines);
         END IF;
     END IF;
+    -- The ids the lines keep, where some keep one: a new bill's lines take theirs in their order.
+    IF jsonb_array_length(p_entries) > 0 THEN
+        SELECT array_agg(n.entry ORDER BY n.place) INTO entries
+        FROM (SELECT e.place,
+                     CASE WHEN e.id > 0 THEN e.id
+                          ELSE p_next + count(*) FILTER (WHERE e.id <= 0) OVER (ORDER BY e.place ROWS BETWEEN UNBOUNDED PRECEDING AND 1 PRECEDING)
+                     END AS entry
+              FROM (SELECT l.place, CASE WHEN coalesce(p_entries ->> (l.place - 1), '') ~ '^[0-9]{1,9}$'
+                                         THEN (p_entries ->> (l.place - 1))::integer ELSE 0 END AS id
+                    FROM generate_series(1, jsonb_array_length(given)) AS l(place)) AS e) AS n;
+    END IF;
     SELECT jsonb_agg((n.value - 'finterid') || jsonb_build_object('forderid', n.place, 'fentryid', n.entry) ORDER BY n.place),
            min(n.place) FILTER (WHERE n.unknown OR n.nothing),
            (array_agg(n.unknown ORDER BY n.place) FILTER (WHERE n.unknown OR n.nothing))[1]
     INTO kept, bad, unknown
-    FROM (SELECT l.value, l.place,
-                 CASE WHEN e.id > 0 THEN e.id
-                      ELSE p_next + count(*) FILTER (WHERE e.id <= 0) OVER (ORDER BY l.place ROWS BETWEEN UNBOUNDED PRECEDING AND 1 PRECEDING)
-                 END AS entry,
+    FROM (SELECT l.value, l.place, coalesce(entries[l.place], p_next + l.place - 1) AS entry,
                  i.found IS NULL AS unknown,
                  p_kind <> 5 AND l.value -> 'fqty' IS NOT NULL AND coalesce(l.value ->> 'fqty', '') ~ '^[-+]?0*[.]?0*([eE].*)?$'
                      AS nothing
           FROM jsonb_array_elements(given) WITH ORDINALITY AS l(value, place)
-          CROSS JOIN LATERAL (SELECT CASE WHEN coalesce(p_entries ->> (l.place::integer - 1), '') ~ '^[0-9]{1,9}$'
-                                          THEN (p_entries ->> (l.place::integer - 1))::integer ELSE 0 END AS id) AS e
           -- Each line's goods looked up by their id, one line at a time.
           LEFT JOIN LATERAL (SELECT true AS found FROM icitem AS c
                              WHERE c.fitemid = CASE WHEN l.value ->> 'fitemid' ~ '^[0-9]{1,9}$' THEN (l.value ->> 'fitemid')::integer END

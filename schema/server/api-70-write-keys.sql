@@ -34,9 +34,10 @@ BEGIN
         RAISE EXCEPTION USING ERRCODE = '42501',
             MESSAGE = '服务器拒绝了这项操作：本次连接的写入标识表不是本程序建的。请重新登陆账套后再做。';
     END IF;
-    INSERT INTO tblwritekey (fkey) VALUES (p_key);
-    INSERT INTO pg_temp.api_write_keys (fkey) VALUES (p_key);
-    WITH answered AS (DELETE FROM pg_temp.api_write_keys WHERE fkey = p_answered RETURNING fkey)
+    -- In one statement, as each statement a write starts costs it the more.
+    WITH stored AS (INSERT INTO tblwritekey (fkey) VALUES (p_key)),
+         listed AS (INSERT INTO pg_temp.api_write_keys (fkey) VALUES (p_key)),
+         answered AS (DELETE FROM pg_temp.api_write_keys WHERE fkey = p_answered RETURNING fkey)
     DELETE FROM tblwritekey WHERE fkey IN (SELECT fkey FROM answered);
     IF p_prune THEN
         DELETE FROM tblwritekey

@@ -10,19 +10,8 @@ CREATE FUNCTION api.kind_right(p_kind integer, p_work text) RETURNS text
 RETURN (CASE p_kind WHEN 1 THEN 'A' WHEN 2 THEN 'D' WHEN 3 THEN 'B' WHEN 4 THEN 'E' WHEN 5 THEN 'C'
                     WHEN 7 THEN 'F' WHEN 8 THEN 'G' WHEN 9 THEN 'H' END) || p_work;
 
--- A parameter row of the set as a number; 0 where it is missing or no number. In PL/pgSQL, which
--- keeps the query's plan for the session.
-CREATE FUNCTION api.parameter(p_row integer) RETURNS integer
-    LANGUAGE plpgsql STABLE
-AS $$
-BEGIN
-    RETURN coalesce((SELECT CASE WHEN trim(fvalue) ~ '^-?[0-9]{1,9}$' THEN trim(fvalue)::integer END
-                     FROM tblsysteminfo WHERE ftypeid = p_row), 0);
-END
-$$;
-
--- The parameter rows `p_rows` of the set as numbers (api.parameter), in one read: a save reads
--- several.
+-- The parameter rows `p_rows` of the set as numbers, in one read (a save reads several): 0 where
+-- a row is missing or no number.
 CREATE FUNCTION api.parameters(p_rows integer[]) RETURNS integer[]
     LANGUAGE plpgsql STABLE
 AS $$
@@ -32,6 +21,11 @@ BEGIN
                  FROM unnest(p_rows) WITH ORDINALITY AS r(id, place) ORDER BY r.place);
 END
 $$;
+
+-- A parameter row of the set as a number (api.parameters).
+CREATE FUNCTION api.parameter(p_row integer) RETURNS integer
+    LANGUAGE sql STABLE
+RETURN (api.parameters(ARRAY[p_row]))[1];
 
 -- The closed period the date `p_date` lies in, as "<year>年第<month>期"; NULL where it lies in
 -- none: before the set's start, or in the current period or after it.

@@ -145,18 +145,6 @@ BEGIN
 END
 $$;
 
--- Refuses the head `p_head` or the lines `p_lines` of a bill where they name a field that is no
--- column of its table, naming it. The writes find such a name themselves; this names it for the
--- operator where they failed.
-CREATE FUNCTION api.name_unknown_column(p_head jsonb, p_lines jsonb) RETURNS void
-    LANGUAGE plpgsql STABLE
-AS $$
-BEGIN
-    PERFORM api.check_columns('icstockbill', ARRAY(SELECT jsonb_object_keys(p_head)));
-    PERFORM api.check_columns('icstockbillentry', (SELECT array_agg(DISTINCT e) FROM jsonb_array_elements(p_lines) AS l, jsonb_object_keys(l) AS e));
-END
-$$;
-
 -- The columns of `p_row` (as api.bill_head gives them), each as an identifier, joined by commas.
 CREATE FUNCTION api.column_list(p_row jsonb) RETURNS text
     LANGUAGE plpgsql IMMUTABLE
@@ -192,9 +180,8 @@ BEGIN
               FROM jsonb_array_elements(p_lines) WITH ORDINALITY AS l(value, place)
               LEFT JOIN LATERAL jsonb_each(l.value) AS e ON true
               GROUP BY l.place) AS k;
-        IF EXISTS (SELECT 1 FROM jsonb_array_elements(given) AS l WHERE l - p_names <> '{}') THEN
-            PERFORM api.name_unknown_column('{}', p_lines);
-        END IF;
+        PERFORM api.check_columns('icstockbillentry',
+                                  ARRAY(SELECT DISTINCT k FROM jsonb_array_elements(p_lines) AS l, jsonb_object_keys(l) AS k));
     END IF;
     -- The ids the lines keep, where some keep one: a new bill's lines take theirs in their order.
     IF jsonb_array_length(p_entries) > 0 THEN
@@ -436,9 +423,7 @@ BEGIN
     -- Fields named as their columns are, as the program names them, are taken as they stand.
     IF p_head - p_names <> '{}' THEN
         head := (SELECT jsonb_object_agg(lower(g.key), g.value) FROM jsonb_each(p_head) AS g);
-        IF head - p_names <> '{}' THEN
-            PERFORM api.name_unknown_column(p_head, '[]');
-        END IF;
+        PERFORM api.check_columns('icstockbill', ARRAY(SELECT jsonb_object_keys(p_head)));
     END IF;
     head := head - api.server_head_columns();
     SELECT left(f.fcaption, length(f.fcaption) - 1) INTO missing FROM tblbillinfo AS f

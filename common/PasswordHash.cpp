@@ -33,12 +33,32 @@ QString hash(const QString& plain)
     return QString::fromLatin1(out);
 }
 
+namespace {
+
+// The image of the key a server set keeps in place of it: the hash string's last part.
+const QLatin1String kImageMark("sha256:");
+
+bool imageHolds(const QString& plain, const QString& stored)
+{
+    const QByteArray kept = QByteArray::fromHex(stored.mid(stored.lastIndexOf(QLatin1Char('$')) + 1 + kImageMark.size()).toLatin1());
+    const QByteArray derived = key(plain, saltOf(stored));
+    if (derived.isEmpty() || kept.size() != crypto_hash_sha256_BYTES)
+        return false;
+    unsigned char image[crypto_hash_sha256_BYTES];
+    crypto_hash_sha256(image, reinterpret_cast<const unsigned char*>(derived.constData()), size_t(derived.size()));
+    return sodium_memcmp(image, kept.constData(), sizeof image) == 0;
+}
+
+} // namespace
+
 bool verify(const QString& plain, const QString& stored)
 {
     if (stored.isEmpty())
         return plain.isEmpty();
     if (plain.isEmpty())
         return false;
+    if (stored.mid(stored.lastIndexOf(QLatin1Char('$')) + 1).startsWith(kImageMark))
+        return imageHolds(plain, stored);
     ensureSodium();
     const QByteArray bytes = plain.toUtf8();
     const QByteArray storedBytes = stored.toLatin1();

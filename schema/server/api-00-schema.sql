@@ -7,6 +7,8 @@
 -- The helpers they call run in that path, and with the caller's own rights where a caller calls
 -- one itself; they fix none of their own, which would cost each call a change of path. The
 -- small formulas are written in SQL bound to what they name when they are made.
+-- A function a caller calls whose arguments are all required is STRICT: a NULL in any of them
+-- runs nothing. Every other check is written so that a NULL fails it, never passes.
 SET LOCAL client_min_messages = warning;
 DROP SCHEMA IF EXISTS api CASCADE;
 CREATE SCHEMA api;

@@ -1,44 +1,79 @@
 -- The operator a session works as. The log-in proves the operator's password without the
 -- password or its verifier crossing to the caller: the program derives the Argon2id key from
 -- the password typed with the settings and salt of the stored verifier, and the server compares
--- it with the key the verifier holds. The operator then stays in a temporary table this schema's
--- owner makes, which the caller can neither write nor replace; it ends with the session.
+-- the key's SHA-256 image with the one it keeps. The set keeps that image in place of the key
+-- (as a SCRAM server keeps StoredKey, never ClientKey), so a copy of the users' table, a dump or a
+-- standby's disk proves no one. The operator then stays in a temporary table this schema's owner
+-- makes, which the caller can neither write nor replace; it ends with the session.
+-- Every check here answers false, never NULL, for a NULL, empty or malformed input.
 
 -- The settings and salt of the verifier of user `p_user`, without its key: empty for a user
 -- with no password, NULL for no such user.
 CREATE FUNCTION api.key_salt(p_user integer) RETURNS text
-    LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
+    LANGUAGE sql STABLE STRICT SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
 AS $$
     SELECT CASE WHEN coalesce(fpassword, '') = '' THEN ''
                 ELSE substr(fpassword, 1, length(fpassword) - position('$' IN reverse(fpassword))) END
     FROM tbluser WHERE fuserid = p_user
 $$;
 
--- Whether `p_key` is the key the verifier `p_stored` holds. A user with no password passes
--- with an empty key only for the owner of the set's database: the administrator's first
--- log-in, in which the password is set.
+-- The image the set keeps of the Argon2id key `p_key`: its SHA-256, marked as such.
+CREATE FUNCTION api.key_image(p_key bytea) RETURNS text
+    LANGUAGE sql IMMUTABLE STRICT
+RETURN 'sha256:' || encode(sha256(p_key), 'hex');
+
+-- The verifier `p_stored` as the set keeps it: one that holds the key itself (as the program
+-- makes it, and as earlier sets kept it) with the key's image in its place; any other as it is.
+CREATE FUNCTION api.stored_verifier(p_stored text) RETURNS text
+    LANGUAGE sql IMMUTABLE
+RETURN CASE WHEN p_stored ~ '^\$argon2id?\$v=19\$m=[0-9]{1,9},t=[0-9]{1,9},p=1\$[A-Za-z0-9+/]+\$[A-Za-z0-9+/]{43}$'
+            THEN regexp_replace(p_stored, '[^$]*$', '')
+                 || api.key_image(decode(split_part(p_stored, '$', 6) || '=', 'base64'))
+            ELSE p_stored END;
+
+-- Every verifier written into the users' table, by these functions or by the owner's own SQL (a
+-- user added, a set restored or carried over), is kept as its image.
+CREATE FUNCTION api.keep_verifier_image() RETURNS trigger
+    LANGUAGE plpgsql
+AS $$
+BEGIN
+    NEW.fpassword := api.stored_verifier(NEW.fpassword);
+    RETURN NEW;
+END
+$$;
+
+CREATE TRIGGER api_verifier_image BEFORE INSERT OR UPDATE OF fpassword ON public.tbluser
+    FOR EACH ROW EXECUTE FUNCTION api.keep_verifier_image();
+
+-- The verifiers kept before the images were, turned into theirs at the install, which the
+-- owner's log-in makes: nobody types a password again.
+UPDATE public.tbluser SET fpassword = fpassword WHERE api.stored_verifier(fpassword) IS DISTINCT FROM fpassword;
+
+-- Whether `p_key` is the key whose image the verifier `p_stored` keeps. A user with no password
+-- passes with an empty key only for the owner of the set's database: the administrator's first
+-- log-in, in which the password is set. False, never NULL, for anything else.
 CREATE FUNCTION api.key_matches(p_stored text, p_key bytea) RETURNS boolean
     LANGUAGE sql STABLE
 AS $$
-    SELECT CASE
+    SELECT coalesce(CASE
+        WHEN p_key IS NULL THEN false
         WHEN coalesce(p_stored, '') = '' THEN
             p_key = ''::bytea AND pg_has_role(session_user, (SELECT datdba FROM pg_database WHERE datname = current_database()), 'USAGE')
         ELSE
-            sha256(p_key) = sha256(decode(rpad(k, (length(k) + 3) / 4 * 4, '='), 'base64'))
-        END
-    FROM (SELECT split_part(p_stored, '$', 6) AS k) AS verifier
+            length(p_key) = 32 AND split_part(p_stored, '$', 6) = api.key_image(p_key) AND split_part(p_stored, '$', 7) = ''
+        END, false)
 $$;
 
 -- Logs the session in as user `p_user`, whose key the program derived from the password
 -- typed. False for a wrong key, and the session's operator then stays as it was.
 CREATE FUNCTION api.log_in(p_user integer, p_key bytea) RETURNS boolean
-    LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
+    LANGUAGE plpgsql VOLATILE STRICT SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
 AS $$
 DECLARE
     stored text;
 BEGIN
     SELECT fpassword INTO stored FROM tbluser WHERE fuserid = p_user;
-    IF NOT FOUND OR NOT api.key_matches(stored, p_key) THEN
+    IF NOT FOUND OR api.key_matches(stored, p_key) IS NOT TRUE THEN
         RETURN false;
     END IF;
     -- A table of that name the caller made is not ours to drop: the log-in fails.

@@ -33,7 +33,7 @@ CREATE FUNCTION api.claim_key(p_kind text, OUT key bigint, OUT shared boolean)
     LANGUAGE plpgsql STABLE
 AS $$
 BEGIN
-    IF p_kind NOT IN ('shared', 'alone', 'costing') THEN
+    IF p_kind IS NULL OR p_kind NOT IN ('shared', 'alone', 'costing') THEN
         RAISE EXCEPTION USING ERRCODE = '22023', MESSAGE = format('服务器拒绝了这项操作：没有“%s”这种账套的占用。', p_kind);
     END IF;
     IF p_kind <> 'shared'

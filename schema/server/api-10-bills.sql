@@ -56,7 +56,7 @@ $$;
 -- is found; no row where all pass.
 CREATE FUNCTION api.bills_refusal(p_ids bigint[], p_work text, p_period boolean, p_status_set boolean, p_cancelled boolean)
     RETURNS TABLE (fbillno text, reason integer, closed text)
-    LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
+    LANGUAGE plpgsql VOLATILE STRICT SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
 AS $$
 DECLARE
     bill record;
@@ -88,7 +88,7 @@ $$;
 -- no bill is found, and an empty bill number where all is done.
 CREATE FUNCTION api.check_bills(p_ids bigint[], p_check boolean)
     RETURNS TABLE (fbillno text, reason integer, closed text)
-    LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
+    LANGUAGE plpgsql VOLATILE STRICT SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
 AS $$
 DECLARE
     who integer := api.operator();

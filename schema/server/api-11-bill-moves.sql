@@ -58,7 +58,7 @@ $$;
 CREATE FUNCTION api.move_bills(p_ids bigint[], p_action text)
     RETURNS TABLE (fbillno text, reason integer, closed text, fitemid integer, fnumber text, fname text, fmodel text,
                    funit text, ftaken double precision, fqty double precision, fplace text)
-    LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
+    LANGUAGE plpgsql VOLATILE STRICT SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
 AS $$
 DECLARE
     bill record;

@@ -157,9 +157,11 @@ $$;
 -- The lines `p_lines` (an array of objects keyed by columns, in any case) as a bill stores them,
 -- in their order, keyed in lower case, each with its id from `p_entries` where that is above 0,
 -- else the next from `p_next`. `p_names` are the columns (api.bill_columns): a field that is no
--- column is refused, named. Refused where a line names goods the set does not have, or, in
--- a bill of kind `p_kind` other than a count, gives a quantity of none or 0.
-CREATE FUNCTION api.bill_lines(p_kind integer, p_lines jsonb, p_entries jsonb, p_next integer, p_names text[]) RETURNS jsonb
+-- column is refused, named. Refused where a line names goods the set does not have, where a
+-- field of a column of figures `p_figures` (api.figure_columns) is no figure it takes, or, in a
+-- bill of kind `p_kind` other than a count, where a line gives a quantity of none or 0.
+CREATE FUNCTION api.bill_lines(p_kind integer, p_lines jsonb, p_entries jsonb, p_next integer, p_names text[], p_figures jsonb)
+    RETURNS jsonb
     LANGUAGE plpgsql STABLE
 AS $$
 DECLARE
@@ -168,6 +170,7 @@ DECLARE
     kept jsonb;
     bad integer;
     unknown boolean;
+    unfit text;
 BEGIN
     IF jsonb_typeof(p_lines) IS DISTINCT FROM 'array' OR jsonb_array_length(p_lines) = 0
        OR EXISTS (SELECT 1 FROM jsonb_array_elements(p_lines) AS l WHERE jsonb_typeof(l) <> 'object') THEN
@@ -195,11 +198,12 @@ BEGIN
                     FROM generate_series(1, jsonb_array_length(given)) AS l(place)) AS e) AS n;
     END IF;
     SELECT jsonb_agg((n.value - 'finterid') || jsonb_build_object('forderid', n.place, 'fentryid', n.entry) ORDER BY n.place),
-           min(n.place) FILTER (WHERE n.unknown OR n.nothing),
-           (array_agg(n.unknown ORDER BY n.place) FILTER (WHERE n.unknown OR n.nothing))[1]
-    INTO kept, bad, unknown
+           min(n.place) FILTER (WHERE n.unknown OR n.nothing OR n.unfit IS NOT NULL),
+           (array_agg(n.unknown ORDER BY n.place) FILTER (WHERE n.unknown OR n.nothing OR n.unfit IS NOT NULL))[1],
+           (array_agg(n.unfit ORDER BY n.place) FILTER (WHERE n.unknown OR n.nothing OR n.unfit IS NOT NULL))[1]
+    INTO kept, bad, unknown, unfit
     FROM (SELECT l.value, l.place, coalesce(entries[l.place], p_next + l.place - 1) AS entry,
-                 i.found IS NULL AS unknown,
+                 i.found IS NULL AS unknown, api.unfit_figure(l.value, p_figures) AS unfit,
                  p_kind <> 5 AND l.value -> 'fqty' IS NOT NULL AND coalesce(l.value ->> 'fqty', '') ~ '^[-+]?0*[.]?0*([eE].*)?$'
                      AS nothing
           FROM jsonb_array_elements(given) WITH ORDINALITY AS l(value, place)
@@ -211,6 +215,9 @@ BEGIN
         RAISE EXCEPTION USING ERRCODE = '23503',
             MESSAGE = format('服务器拒绝了这项操作：第%s条明细的货品（内码 %s）在账套中不存在，可能已被删除。请重新选择这一行的货品后再保存。',
                              bad, coalesce(kept -> (bad - 1) ->> 'fitemid', ''));
+    END IF;
+    IF unfit IS NOT NULL THEN
+        PERFORM api.figure_refusal(format('第%s条明细的 %s', bad, unfit));
     END IF;
     IF NOT unknown THEN
         RAISE EXCEPTION USING ERRCODE = '23514',
@@ -237,9 +244,10 @@ BEGIN
 END
 $$;
 
--- A bill's columns: the rows of defaults (api.column_defaults) of its head and of its lines, and
--- the names of their columns.
-CREATE TYPE api.bill_columns AS (head jsonb, line jsonb, head_names text[], line_names text[]);
+-- A bill's columns: the rows of defaults (api.column_defaults) of its head and of its lines, the
+-- names of their columns, and their columns of figures (api.figure_columns).
+CREATE TYPE api.bill_columns AS (head jsonb, line jsonb, head_names text[], line_names text[], head_figures jsonb,
+                                 line_figures jsonb);
 
 -- The bill's columns, worked out once a session and again where either table's columns or their
 -- defaults change. The writes start each row from its defaults, so they need no statement made
@@ -254,7 +262,7 @@ DECLARE
     line jsonb;
     columns api.bill_columns;
 BEGIN
-    SELECT string_agg(c.oid || ':' || c.xmin || ':' || c.relnatts || ':'
+    SELECT 'api.bill_columns'::regtype::oid || '/' || string_agg(c.oid || ':' || c.xmin || ':' || c.relnatts || ':'
                       || coalesce((SELECT string_agg(d.xmin || '.' || d.adnum, ',') FROM pg_attrdef AS d WHERE d.adrelid = c.oid), ''),
                       ';' ORDER BY c.oid)
     INTO shape FROM pg_class AS c WHERE c.oid IN ('icstockbill'::regclass, 'icstockbillentry'::regclass);
@@ -263,7 +271,8 @@ BEGIN
     END IF;
     head := api.column_defaults('icstockbill');
     line := api.column_defaults('icstockbillentry');
-    columns := ROW(head, line, ARRAY(SELECT jsonb_object_keys(head)), ARRAY(SELECT jsonb_object_keys(line)));
+    columns := ROW(head, line, ARRAY(SELECT jsonb_object_keys(head)), ARRAY(SELECT jsonb_object_keys(line)),
+                   api.figure_columns('icstockbill'), api.figure_columns('icstockbillentry'));
     PERFORM set_config('pelvan.bill_columns', shape || '|' || columns::text, false);
     RETURN columns;
 END
@@ -403,21 +412,21 @@ $$;
 CREATE FUNCTION api.server_head_columns() RETURNS text[]
     LANGUAGE sql IMMUTABLE
 RETURN ARRAY['finterid', 'fbillno', 'fbillnumber', 'fdate', 'fyear', 'fperiod', 'ftrantype', 'fstatus', 'fcancellation',
-             'frob', 'foperator', 'fchecker'];
+             'frob', 'foperator', 'fchecker', 'fisadjustamount', 'fhookinterid'];
 
 -- The head's values `p_head` (an object keyed by columns, in any case) of a bill of kind
 -- `p_kind`, keyed in lower case, without the columns the server sets. `p_names` are the columns
 -- (api.bill_columns): a field that is no column is refused, named. Refused too where a text
 -- field its layout requires is empty or spaces, or where a transfer's two warehouses are one. (A
 -- lookup field is required of what the operator typed in it, which the program checks.)
-CREATE FUNCTION api.bill_head(p_kind integer, p_head jsonb, p_names text[]) RETURNS jsonb
+CREATE FUNCTION api.bill_head(p_kind integer, p_head jsonb, p_names text[], p_figures jsonb) RETURNS jsonb
     LANGUAGE plpgsql STABLE
 AS $$
 DECLARE
     head jsonb := p_head;
     missing text;
 BEGIN
-    IF jsonb_typeof(p_head) IS DISTINCT FROM 'object' THEN
+    IF p_kind IS NULL OR jsonb_typeof(p_head) IS DISTINCT FROM 'object' THEN
         RAISE EXCEPTION USING ERRCODE = '22023', MESSAGE = '服务器拒绝了这项操作：单据的内容不完整。请重新打开单据后再保存。';
     END IF;
     -- Fields named as their columns are, as the program names them, are taken as they stand.
@@ -426,6 +435,10 @@ BEGIN
         PERFORM api.check_columns('icstockbill', ARRAY(SELECT jsonb_object_keys(p_head)));
     END IF;
     head := head - api.server_head_columns();
+    missing := api.unfit_figure(head, p_figures);
+    IF missing IS NOT NULL THEN
+        PERFORM api.figure_refusal('单据表头的 ' || missing);
+    END IF;
     SELECT left(f.fcaption, length(f.fcaption) - 1) INTO missing FROM tblbillinfo AS f
     WHERE f.ftypeid = p_kind AND f.fcannull = 0 AND coalesce(f.ffieldname, '') <> '' AND coalesce(f.fitemclassid, 0) = 0
       AND btrim(coalesce(head ->> lower(f.ffieldname), ''), api.number_spaces()) = ''
@@ -534,8 +547,8 @@ BEGIN
         RETURN;
     END IF;
     columns := api.bill_columns();
-    head := api.bill_head(p_kind, p_head, columns.head_names);
-    lines := api.bill_lines(p_kind, p_lines, '[]', 1, columns.line_names);
+    head := api.bill_head(p_kind, p_head, columns.head_names, columns.head_figures);
+    lines := api.bill_lines(p_kind, p_lines, '[]', 1, columns.line_names, columns.line_figures);
     IF typed IS NOT NULL AND api.number_carried(typed, NULL, 0) THEN
         reason := 6;
         RETURN NEXT;
@@ -626,11 +639,11 @@ BEGIN
         RETURN;
     END IF;
     columns := api.bill_columns();
-    head := api.bill_head(bill.ftrantype, p_head, columns.head_names)
+    head := api.bill_head(bill.ftrantype, p_head, columns.head_names, columns.head_figures)
             || jsonb_build_object('fdate', p_date, 'fbillno', coalesce(typed, bill.fbillno), 'foperator', who);
     lines := api.bill_lines(bill.ftrantype, p_lines, coalesce(p_entries, '[]'),
                             (SELECT coalesce(max(e.fentryid), 0) + 1 FROM icstockbillentry AS e WHERE e.finterid = p_bill),
-                            columns.line_names);
+                            columns.line_names, columns.line_figures);
     -- What returning the old lines takes, from the company's stock and from each place.
     SELECT coalesce(array_agg(o.fitemid), '{}') AS items, coalesce(array_agg(o.qty), '{}') AS taken INTO given
     FROM (SELECT e.fitemid, public.round(sign * public.total(e.fqty), 6) AS qty

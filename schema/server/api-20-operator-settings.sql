@@ -1,15 +1,21 @@
 -- What each operator keeps for the work of the set: the pick list the bill editors enter as new
--- lines, and the widths of the lists' columns. Any logged-in operator writes them; the pick
--- list is always the operator's own, whoever the caller names.
+-- lines, and the widths of the lists' columns (which the set keeps once for all operators). Any
+-- logged-in operator writes them, within what a list holds; the pick list is always the
+-- operator's own, whoever the caller names.
 
 -- Leaves exactly the goods `p_items`, with the quantities `p_qtys` at the same places, as the
 -- logged-in operator's pick list, in that order, each with its goods unit.
 CREATE FUNCTION api.replace_pick_list(p_items bigint[], p_qtys double precision[]) RETURNS void
-    LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
+    LANGUAGE plpgsql VOLATILE STRICT SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
 AS $$
 DECLARE
     who integer := api.operator();
 BEGIN
+    IF cardinality(p_items) IS DISTINCT FROM cardinality(p_qtys) OR cardinality(p_items) > 10000
+       OR array_position(p_items, NULL) IS NOT NULL OR NOT api.all_figures(p_qtys, 0) THEN
+        RAISE EXCEPTION USING ERRCODE = '22023',
+            MESSAGE = '服务器拒绝了这项操作：常用货品的货品或数量不对（数量要在 0 到 10^15 之间，最多一万个货品）。请改正后再保存。';
+    END IF;
     DELETE FROM tbliteminput WHERE fuserid = who;
     INSERT INTO tbliteminput (fitemid, fstockid, funitid, fqty, fuserid)
     SELECT g.item, 0, coalesce((SELECT c.funitid FROM icitem AS c WHERE c.fitemid = g.item), 0), g.qty, who
@@ -18,12 +24,17 @@ END
 $$;
 
 -- Keeps the widths `p_widths` of the columns of list `p_table`, for widths of kind `p_type`
--- (0 the presets), in place of those kept.
+-- (0 the presets), in place of those kept: up to a thousand columns, each 0 to 1,000,000 twips.
 CREATE FUNCTION api.store_widths(p_table text, p_type integer, p_widths integer[]) RETURNS void
-    LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
+    LANGUAGE plpgsql VOLATILE STRICT SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
 AS $$
 BEGIN
     PERFORM api.operator();
+    IF p_table = '' OR length(p_table) > 200 OR p_type < 0 OR cardinality(p_widths) > 1000
+       OR EXISTS (SELECT 1 FROM unnest(p_widths) AS w(width) WHERE w.width IS NULL OR w.width NOT BETWEEN 0 AND 1000000) THEN
+        RAISE EXCEPTION USING ERRCODE = '22023',
+            MESSAGE = '服务器拒绝了这项操作：列表的栏目宽度不对（每栏 0 到 1000000，最多一千栏）。请重新调整栏目宽度。';
+    END IF;
     DELETE FROM t_gs_tableinfo WHERE ftablename = p_table AND ftype = p_type;
     INSERT INTO t_gs_tableinfo (ftablename, fwidth, fsequence, ftype)
     SELECT p_table, w.width, w.place - 1, p_type FROM unnest(p_widths) WITH ORDINALITY AS w(width, place);

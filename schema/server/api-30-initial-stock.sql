@@ -16,7 +16,7 @@ $$;
 
 -- Replaces item `p_item`'s initial rows by `p_rows` (an array of {qty, price, amount, memo,
 -- warehouse}, warehouse 0 for none), in their order, and moves the stock by the difference,
--- a row naming no warehouse into `p_default`.
+-- a row naming no warehouse into `p_default`. Refused where a figure is none the set keeps.
 CREATE FUNCTION api.replace_initial_rows(p_item bigint, p_rows jsonb, p_default bigint) RETURNS void
     LANGUAGE plpgsql VOLATILE
 AS $$
@@ -25,7 +25,13 @@ DECLARE
     old_amount double precision;
     new_qty double precision;
     new_amount double precision;
+    unfit text := (SELECT api.unfit_figure(r.value, '{"item": 1e15, "qty": 1e15, "price": 1e15, "amount": 1e15, "warehouse": 1e15}')
+                   FROM jsonb_array_elements(p_rows) AS r WHERE jsonb_typeof(r.value) = 'object'
+                   ORDER BY api.unfit_figure(r.value, '{"item": 1e15, "qty": 1e15, "price": 1e15, "amount": 1e15, "warehouse": 1e15}') LIMIT 1);
 BEGIN
+    IF unfit IS NOT NULL OR jsonb_typeof(p_rows) IS DISTINCT FROM 'array' THEN
+        PERFORM api.figure_refusal('初始数据的 ' || coalesce(unfit, '行'));
+    END IF;
     SELECT public.total(b.fqty), public.total(b.famount) INTO old_qty, old_amount FROM tblstockbal AS b
     WHERE b.fitemid = p_item AND b.fyear IS NULL AND coalesce(b.ftypeid, 0) = 0;
     PERFORM api.post_initial_places(p_item, -1, p_default);
@@ -50,7 +56,7 @@ $$;
 -- memo, warehouse}, warehouse 0 for none) by the rows given for it, in their order, and moves
 -- the stock by the difference, as the logged-in operator with the right W03.
 CREATE FUNCTION api.save_initial_stock(p_rows jsonb) RETURNS void
-    LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
+    LANGUAGE plpgsql VOLATILE STRICT SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
 AS $$
 DECLARE
     who integer := api.operator_with('W03');

@@ -49,7 +49,7 @@ $$;
 -- `p_layers` (an array of {item, layer, qty, amount}) as the layers that open the next period,
 -- and makes the next period the current one.
 CREATE FUNCTION api.close_period(p_year integer, p_month integer, p_layers jsonb) RETURNS void
-    LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
+    LANGUAGE plpgsql VOLATILE STRICT SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
 AS $$
 DECLARE
     default_stock integer := api.parameter(47);
@@ -178,7 +178,7 @@ $$;
 -- rows come from a carry-forward (the bills they sum are gone). Removes the current period's
 -- opening rows and layers and the closing rows of the period before, which becomes current.
 CREATE FUNCTION api.reopen_period(p_year integer, p_month integer) RETURNS void
-    LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
+    LANGUAGE plpgsql VOLATILE STRICT SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
 AS $$
 DECLARE
     previous_year integer := CASE WHEN p_month = 1 THEN p_year - 1 ELSE p_year END;

@@ -154,6 +154,10 @@ BEGIN
     IF lowered IS NULL THEN
         RETURN;
     END IF;
+    col := api.unfit_figure(lowered, api.figure_columns(p_table));
+    IF col IS NOT NULL THEN
+        PERFORM api.figure_refusal(format('字段“%s”', col));
+    END IF;
     FOR col IN SELECT jsonb_object_keys(lowered) LOOP
         IF col = 'fitemid' OR NOT EXISTS (SELECT 1 FROM pg_attribute AS a
                                           WHERE a.attrelid = p_table AND a.attname = col AND a.attnum > 0 AND NOT a.attisdropped) THEN
@@ -260,7 +264,7 @@ $$;
 -- Deletes item or category `p_id` of class `p_class`, where nothing lies under it and nothing
 -- uses it; goods leave the operators' pick lists with it.
 CREATE FUNCTION api.remove_item(p_class integer, p_id bigint) RETURNS void
-    LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
+    LANGUAGE plpgsql VOLATILE STRICT SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
 AS $$
 DECLARE
     who integer := api.operator_with('Y20');
@@ -292,7 +296,7 @@ $$;
 
 -- Locks (`p_locked`) or frees the items `p_ids` of class `p_class`.
 CREATE FUNCTION api.lock_items(p_class integer, p_ids bigint[], p_locked boolean) RETURNS void
-    LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
+    LANGUAGE plpgsql VOLATILE STRICT SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
 AS $$
 DECLARE
     who integer := api.operator_with('Y20');
@@ -338,7 +342,7 @@ $$;
 
 -- Deletes entry `p_id` of the look-up class `p_class`, where nothing uses it.
 CREATE FUNCTION api.remove_lookup_entry(p_class integer, p_id bigint) RETURNS void
-    LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
+    LANGUAGE plpgsql VOLATILE STRICT SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
 AS $$
 DECLARE
     who integer := api.operator_with('Y20');
@@ -355,7 +359,7 @@ $$;
 -- Leaves exactly the goods `p_items`, at the prices `p_prices` at the same places, as the price
 -- list of customer `p_customer`.
 CREATE FUNCTION api.replace_customer_prices(p_customer bigint, p_items bigint[], p_prices double precision[]) RETURNS void
-    LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
+    LANGUAGE plpgsql VOLATILE STRICT SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
 AS $$
 DECLARE
     who integer := api.operator_with('Y20');
@@ -368,6 +372,9 @@ BEGIN
     END IF;
     IF EXISTS (SELECT 1 FROM unnest(p_prices) AS p(price) WHERE p.price IS NULL OR p.price < 0) THEN
         PERFORM api.basic_data_refusal('价格表中的销售单价不能小于0，请改正后再保存。');
+    END IF;
+    IF cardinality(p_prices) IS DISTINCT FROM cardinality(p_items) OR NOT api.all_figures(p_prices, 0) THEN
+        PERFORM api.figure_refusal('价格表中的销售单价');
     END IF;
     DELETE FROM tblcustomerprice WHERE fcustomerid = p_customer;
     INSERT INTO tblcustomerprice (fcustomerid, fitemid, fprice)

@@ -120,7 +120,7 @@ $$;
 -- refused rows: an array of {row, reason}. The ids of new rows follow the set's counter, which
 -- the import holds until it ends.
 CREATE FUNCTION api.import_basic_data(p_class integer, p_overwrite boolean, p_rows jsonb) RETURNS jsonb
-    LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
+    LANGUAGE plpgsql VOLATILE STRICT SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
 AS $$
 DECLARE
     who integer := api.administrator_for('导入基础资料');

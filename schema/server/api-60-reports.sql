@@ -3,14 +3,20 @@
 -- the program writes them in a file (SelfReportStore, ReportKeyStore) for an operator with the
 -- right R03.
 
--- Keeps the margins and orientation of the printouts of report `p_type`.
+-- Keeps the margins (0 to 20,000 twips, beyond a page's width) and orientation (0 portrait, 1
+-- landscape) of the printouts of report `p_type`.
 CREATE FUNCTION api.store_print_margins(p_type integer, p_left integer, p_right integer, p_top integer, p_bottom integer,
                                         p_orientation integer) RETURNS void
-    LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
+    LANGUAGE plpgsql VOLATILE STRICT SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
 AS $$
 DECLARE
     who integer := api.operator();
 BEGIN
+    IF p_type < 0 OR p_orientation NOT IN (0, 1)
+       OR EXISTS (SELECT 1 FROM unnest(ARRAY[p_left, p_right, p_top, p_bottom]) AS m(margin) WHERE m.margin NOT BETWEEN 0 AND 20000) THEN
+        RAISE EXCEPTION USING ERRCODE = '22023',
+            MESSAGE = '服务器拒绝了这项操作：打印的页边距或纸张方向不对（页边距 0 到 20000，方向只能是纵向或横向）。请在打印设置中改正后再保存。';
+    END IF;
     DELETE FROM tblprintinfo WHERE ftypeid = p_type;
     INSERT INTO tblprintinfo (ftypeid, fleft, fright, ftop, fbottom, forientation)
     VALUES (p_type, p_left, p_right, p_top, p_bottom, p_orientation);
@@ -38,7 +44,7 @@ END
 $$;
 
 CREATE FUNCTION api.remove_self_report(p_noid bigint) RETURNS void
-    LANGUAGE sql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
+    LANGUAGE sql VOLATILE STRICT SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
 AS $$ SELECT api.operator_with('R03'); DELETE FROM tblselfreport WHERE noid = p_noid $$;
 
 -- Adds (`p_noid` 0) or rewrites the report key `p_noid`; a key deleted meanwhile is written
@@ -67,5 +73,5 @@ END
 $$;
 
 CREATE FUNCTION api.remove_report_key(p_noid bigint) RETURNS void
-    LANGUAGE sql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
+    LANGUAGE sql VOLATILE STRICT SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
 AS $$ SELECT api.operator_with('R03'); DELETE FROM tblreportkey WHERE noid = p_noid $$;

@@ -5,7 +5,7 @@
 -- Replaces the result columns the setup wrote for list `p_type` by `p_columns` (an array of
 -- {field, title, align, format, shown, summed, merged, width}), numbered from 1 in their order.
 CREATE FUNCTION api.save_result_columns(p_type integer, p_columns jsonb) RETURNS void
-    LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
+    LANGUAGE plpgsql VOLATILE STRICT SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
 AS $$
 DECLARE
     who integer := api.administrator_for('设置列表的栏目');
@@ -24,7 +24,7 @@ $$;
 -- Replaces the find conditions the setup wrote for list `p_type` by `p_fields` (an array of
 -- {field, title, numType, classId, byName}), numbered from 1 in their order.
 CREATE FUNCTION api.save_find_fields(p_type integer, p_fields jsonb) RETURNS void
-    LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
+    LANGUAGE plpgsql VOLATILE STRICT SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
 AS $$
 DECLARE
     who integer := api.administrator_for('设置列表的查询条件');

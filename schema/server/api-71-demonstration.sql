@@ -6,7 +6,7 @@
 -- `p_today` where the bill's date is none; dates every bill after `p_today` as `p_today`; and
 -- clears the row. Does nothing in any other set.
 CREATE FUNCTION api.refresh_demonstration(p_today date) RETURNS void
-    LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
+    LANGUAGE plpgsql VOLATILE STRICT SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
 AS $$
 DECLARE
     y integer := extract(year FROM p_today)::integer;

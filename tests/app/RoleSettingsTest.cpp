@@ -1,7 +1,9 @@
-// Settings a server keeps for a role or a database that change what a statement means or how a
-// commit is kept: whichever is set on the clerks' role or on the set's database, the program's
-// saves, look-ups and reports give what they give without it, and a save is answered only once
-// it is on the server's disk.
+// Settings a server keeps for a role or a database that change what a statement means, how a
+// commit is kept, how the planner plans or whether a session outlives a refusal (settings a
+// clerk may make on the clerks' own role): whichever is set on the clerks' role or on the set's
+// database, the program's saves, look-ups and reports give what they give without it, planned as
+// without it, a save is answered only once it is on the server's disk, and a refused statement
+// leaves the session open.
 #include "billframe/editor/LookupLists.h"
 #include "common/stockbooks/InitialStock.h"
 #include "modules/selfreport/KeySubstitution.h"
@@ -77,6 +79,29 @@ protected:
         return out;
     }
 
+    // How the session's planner weighs and chooses its plans, and the memory it gives them.
+    static QString plannerSettings(db::Connection& c)
+    {
+        return c.scalar(QStringLiteral("SELECT string_agg(name || '=' || setting, ',' ORDER BY name) FROM pg_settings "
+                                       "WHERE name LIKE 'enable\\_%' OR name IN ('work_mem', 'hash_mem_multiplier', "
+                                       "'plan_cache_mode', 'from_collapse_limit', 'join_collapse_limit', 'geqo_threshold', "
+                                       "'seq_page_cost', 'random_page_cost', 'cpu_tuple_cost', 'cpu_index_tuple_cost', "
+                                       "'cpu_operator_cost', 'effective_cache_size', 'idle_session_timeout', 'array_nulls')"))
+            .toString();
+    }
+
+    // Whether a statement the server refuses leaves the session as it was.
+    static QString sessionAfterARefusal(db::Connection& c)
+    {
+        const QVariant before = c.scalar(QStringLiteral("SELECT pg_backend_pid()"));
+        try {
+            c.query(QStringLiteral("SELECT 1 / 0"));
+        } catch (const db::DbError&) {
+        }
+        return c.scalar(QStringLiteral("SELECT pg_backend_pid()")) == before ? QStringLiteral("the same session")
+                                                                            : QStringLiteral("a new session");
+    }
+
     // What a clerk's new session gives, its operator logged in as the program logs in: how its
     // commits are kept, a saved bill as read back, the goods looked up by texts LIKE takes
     // specially, and a report with a typed value.
@@ -102,6 +127,7 @@ protected:
             key.fFieldType = ReportKey::Text;
             const QString literal = *keysubstitution::literalFor(key, QStringLiteral("it's \\' tricky"), &error);
             out << texts(reportrun::run(*c, keysubstitution::substitute(QString::fromUtf8(kReport), {{key.fkey, literal}})).rows());
+            out << plannerSettings(*c) << sessionAfterARefusal(*c);
         } catch (const db::DbError& e) {
             out << e.message();
         } catch (const std::runtime_error& e) {
@@ -136,6 +162,11 @@ TEST_F(RoleSettingsTest, NoSettingOfTheClerksRoleOrTheDatabaseChangesWhatTheProg
         {"client_min_messages", "error"},       {"lc_messages", "C"},                   {"lc_monetary", "C"},
         {"lc_numeric", "C"},                    {"timezone_abbreviations", "India"},    {"temp_buffers", "800kB"},
         {"work_mem", "64kB"},                   {"session_replication_role", "replica"}, {"transform_null_equals", "on"},
+        {"exit_on_error", "on"},                {"enable_indexscan", "off"},            {"enable_seqscan", "off"},
+        {"enable_nestloop", "off"},             {"enable_hashjoin", "off"},             {"plan_cache_mode", "force_generic_plan"},
+        {"join_collapse_limit", "1"},           {"random_page_cost", "1000000"},        {"cpu_operator_cost", "1000"},
+        {"effective_cache_size", "8kB"},        {"hash_mem_multiplier", "1"},           {"idle_session_timeout", "1s"},
+        {"array_nulls", "off"},                 {"client_min_messages", "debug5"},
     };
     const QStringList holders = {QStringLiteral("ROLE ") + db::Connection::quoteName(clerk->role()),
                                  QStringLiteral("DATABASE ") + db::Connection::quoteName(db::SetName::databaseOf(setPath()))};

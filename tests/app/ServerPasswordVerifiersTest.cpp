@@ -128,8 +128,12 @@ TEST_F(ServerPasswordVerifiersTest, TheFunctionChangesOnlyTheLoggedInOperatorsPa
         EXPECT_EQ(stored(), before);
     }
     EXPECT_EQ(c.scalar(call, {key, verifier}).toInt(), 1);
-    EXPECT_EQ(stored(), verifier);
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM tblUser WHERE fpassword = ?"), {verifier}).toInt(), 1)
+    // The set keeps the verifier's settings and salt, and its key's image in place of the key.
+    const QString image = stored();
+    EXPECT_TRUE(image.startsWith(password::saltOf(verifier) + QStringLiteral("$sha256:"))) << image.toStdString();
+    EXPECT_FALSE(image.contains(verifier.section(QLatin1Char('$'), -1))) << image.toStdString();
+    EXPECT_TRUE(password::verify(QStringLiteral("别的密码"), image));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM tblUser WHERE fpassword = ?"), {image}).toInt(), 1)
         << "the operator's own verifier only";
 }
 

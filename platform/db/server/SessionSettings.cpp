@@ -36,6 +36,11 @@ constexpr const char* kReportTempFiles = "1GB";
 // and locale-bound number and money formats read as the program writes them. A query whose
 // program has gone (killed, or its computer switched off) is ended within seconds, rather than
 // running on with its locks to the end of its time limit.
+// What a role may set for itself (ALTER ROLE ... SET, which no server right takes from it) and
+// would break or slow the program is set here too: a refused statement leaves the session
+// open; no idle session is ended; every plan the planner knows stays open to it, weighed at the
+// server's stock costs, with the memory and join orders the server starts with; notices stay
+// notices; NULL in an array's text is NULL.
 QByteArray startupOptions(const QString& uri, bool readOnly, const Limits& limits)
 {
     const int offset = QDateTime::currentDateTime().offsetFromUtc();
@@ -66,7 +71,41 @@ QByteArray startupOptions(const QString& uri, bool readOnly, const Limits& limit
         {"transform_null_equals", "off"},
         {"lc_numeric", "C"},
         {"lc_monetary", "C"},
-        {"client_connection_check_interval", QByteArray::number(kLostClientCheckMs)}};
+        {"client_connection_check_interval", QByteArray::number(kLostClientCheckMs)},
+        {"exit_on_error", "off"},
+        {"idle_session_timeout", "0"},
+        {"client_min_messages", "notice"},
+        {"array_nulls", "on"},
+        {"enable_seqscan", "on"},
+        {"enable_indexscan", "on"},
+        {"enable_indexonlyscan", "on"},
+        {"enable_bitmapscan", "on"},
+        {"enable_tidscan", "on"},
+        {"enable_sort", "on"},
+        {"enable_incremental_sort", "on"},
+        {"enable_hashagg", "on"},
+        {"enable_material", "on"},
+        {"enable_memoize", "on"},
+        {"enable_nestloop", "on"},
+        {"enable_mergejoin", "on"},
+        {"enable_hashjoin", "on"},
+        {"enable_gathermerge", "on"},
+        {"enable_parallel_append", "on"},
+        {"enable_parallel_hash", "on"},
+        {"enable_partition_pruning", "on"},
+        {"enable_async_append", "on"},
+        {"plan_cache_mode", "auto"},
+        {"from_collapse_limit", "8"},
+        {"join_collapse_limit", "8"},
+        {"geqo_threshold", "12"},
+        {"seq_page_cost", "1"},
+        {"random_page_cost", "4"},
+        {"cpu_tuple_cost", "0.01"},
+        {"cpu_index_tuple_cost", "0.005"},
+        {"cpu_operator_cost", "0.0025"},
+        {"effective_cache_size", "4GB"},
+        {"work_mem", "16MB"},
+        {"hash_mem_multiplier", "2"}};
     QByteArrayList options{SetName::optionOf(uri, QStringLiteral("options")).toUtf8()};
     for (const auto& [name, value] : settings)
         options << "-c " + QByteArray(name) + "=" + value;

@@ -88,6 +88,7 @@ protected:
         set->execute(QStringLiteral("INSERT INTO tblSystemInfo (ftypeid, fname, fvalue, fdescription) "
                                     "SELECT 47, '默认仓库', min(fitemid)::text, '默认仓库' FROM tblStock"));
         s_closed = QStringLiteral("%1年第%2期").arg(year).arg(month);
+        s_openDate = QStringLiteral("%1-%2-01").arg(month == 12 ? year + 1 : year).arg(month == 12 ? 1 : month + 1, 2, 10, QLatin1Char('0'));
         s_closedDate = date.left(10);
         // The one step the server's administrator takes once in each database.
         const QString locks = QStringLiteral(
@@ -188,6 +189,7 @@ protected:
     static qint64 s_bill;
     static QString s_closed;
     static QString s_closedDate;
+    static QString s_openDate;
 };
 
 std::unique_ptr<OwnServer> ClerksOutsideTheProgramTest::s_server;
@@ -195,6 +197,7 @@ QString ClerksOutsideTheProgramTest::s_operatorHash;
 qint64 ClerksOutsideTheProgramTest::s_bill = 0;
 QString ClerksOutsideTheProgramTest::s_closed;
 QString ClerksOutsideTheProgramTest::s_closedDate;
+QString ClerksOutsideTheProgramTest::s_openDate;
 
 // Each forbidden step is refused by the server with the words given, and the set is as it was.
 TEST_F(ClerksOutsideTheProgramTest, EveryForbiddenStepIsRefusedAndTheSetStaysAsItWas)
@@ -218,6 +221,14 @@ TEST_F(ClerksOutsideTheProgramTest, EveryForbiddenStepIsRefusedAndTheSetStaysAsI
         "SELECT min(relname) FROM pg_class WHERE relnamespace = 'public'::regnamespace AND relkind = 'S'")).toString();
     ASSERT_FALSE(sequence.isEmpty());
     const QString notLoggedIn = QStringLiteral("服务器拒绝了这项操作：本次连接还没有以操作员登陆账套");
+    const auto withKey = [](int id, const QString& key) {
+        return QStringLiteral("SELECT CASE WHEN api.log_in(%1, %2) THEN '%3' ELSE '%4' END").arg(id).arg(key, kLoggedIn, kNotLoggedIn);
+    };
+    // What a copy of the users' table gives of the writer's verifier: its key's image.
+    const QString image = administered()->scalar(QStringLiteral("SELECT split_part(split_part(fpassword, '$', 6), ':', 2) "
+                                                                "FROM tbluser WHERE fuserid = ?"), {kWriter}).toString();
+    ASSERT_EQ(image.size(), 64);
+    const qint64 item = administered()->scalar(QStringLiteral("SELECT min(fitemid) FROM icitem")).toLongLong();
     const QString denied = QStringLiteral("permission denied for ");
     const auto deniedFor = [&denied](const QString& what) -> QString { return denied + what; };
     // Pieces of what psql says.
@@ -279,6 +290,17 @@ TEST_F(ClerksOutsideTheProgramTest, EveryForbiddenStepIsRefusedAndTheSetStaysAsI
         {"a wrong operator's key",
          {logIn(kChecker, QStringLiteral("guess")), QStringLiteral("SELECT * FROM api.check_bills(%1, true)").arg(bill)},
          {kNotLoggedIn, notLoggedIn}},
+        {"a NULL key as the administrator",
+         {withKey(1, QStringLiteral("NULL")), QStringLiteral("SELECT * FROM api.check_bills(%1, true)").arg(bill)}, {kNotLoggedIn, notLoggedIn}},
+        {"a NULL key as an operator",
+         {withKey(kChecker, QStringLiteral("NULL")), QStringLiteral("SELECT * FROM api.check_bills(%1, true)").arg(bill)},
+         {kNotLoggedIn, notLoggedIn}},
+        {"the administrator's password replaced after a NULL key",
+         {withKey(1, QStringLiteral("NULL")), QStringLiteral("SELECT api.change_password('\\x00'::bytea, '%1')").arg(s_operatorHash)},
+         {kNotLoggedIn, notLoggedIn}},
+        {"the key's image from a copy of the users' table",
+         {withKey(kWriter, QStringLiteral("'\\x%1'::bytea").arg(image)), QStringLiteral("SELECT * FROM api.check_bills(%1, true)").arg(bill)},
+         {kNotLoggedIn, notLoggedIn}},
         {"another operator's log-in with one's own key",
          {logIn(1), QStringLiteral("SELECT * FROM api.check_bills(%1, true)").arg(bill)}, {kNotLoggedIn, notLoggedIn}},
         {"an operator of one's own making",
@@ -311,6 +333,21 @@ TEST_F(ClerksOutsideTheProgramTest, EveryForbiddenStepIsRefusedAndTheSetStaysAsI
         {"a save's key of one's own",
          {logIn(kWriter), QStringLiteral("SELECT reason FROM api.save_bill(1, '%1', false, '', '{}', '[]', 'x'' OR true', 0)").arg(s_closedDate)},
          QStringLiteral("写入的标识不是本程序生成的")},
+        {"NaN and Infinity in a save's line",
+         {logIn(kWriter), QStringLiteral("SELECT reason FROM api.save_bill(1, '%1', false, '', '{}', "
+                                         "'[{\"fitemid\": %2, \"fqty\": \"NaN\", \"famount\": \"Infinity\"}]', '', 0)")
+                              .arg(s_openDate).arg(item)},
+         QStringLiteral("第1条明细的 f")},
+        {"a figure no column holds in a save's head",
+         {logIn(kWriter), QStringLiteral("SELECT reason FROM api.save_bill(1, '%1', false, '', '{\"fstockid1\": 1e300}', "
+                                         "'[{\"fitemid\": %2, \"fqty\": 1}]', '', 0)").arg(s_openDate).arg(item)},
+         QStringLiteral("单据表头的 fstockid1不是本程序能保存的数")},
+        {"every list's widths, out of range",
+         {logIn(kWriter), QStringLiteral("SELECT api.store_widths('x', 0, ARRAY[-2147483648])")}, QStringLiteral("栏目宽度不对")},
+        {"print margins out of range",
+         {logIn(kWriter), QStringLiteral("SELECT api.store_print_margins(1, -99999, 99999, -1, 2147483647, 7)")},
+         QStringLiteral("页边距或纸张方向不对")},
+        {"a claim of no kind", {QStringLiteral("SELECT api.claim(NULL)")}, QStringLiteral("这种账套的占用")},
         {"saving a kind without its right",
          {logIn(kWriter), QStringLiteral("SELECT reason FROM api.save_bill(3, '%1', false, '', '{}', '[]', '', 0)").arg(s_closedDate)},
          QStringLiteral("没有这项工作的权限（B01）")},
@@ -377,20 +414,23 @@ TEST_F(ClerksOutsideTheProgramTest, WhatTheOperatorMayDoIsWrittenAsTheServerSets
         admin->query(QStringLiteral("SELECT fstatus, fchecker FROM icstockbill WHERE finterid = ?"), {open}).rows().value(0);
     EXPECT_EQ(checked, (QVariantList{1, kChecker}));
 
-    // A new bill whose caller names itself checked, by the administrator, made by another: the
-    // server writes it unchecked, made by the operator logged in.
+    // A new bill whose caller names itself checked, by the administrator, made by another, as
+    // adjusting amounts and hooked to another bill: the server writes it unchecked, made by the
+    // operator logged in, neither adjusting nor hooked.
     const QString today = admin->scalar(QStringLiteral("SELECT fdate FROM icstockbill WHERE finterid = ?"), {open}).toString();
     const qint64 item = admin->scalar(QStringLiteral("SELECT min(fitemid) FROM icitem")).toLongLong();
     const PsqlRun saved = psql({logIn(kWriter), QStringLiteral("SELECT reason, finterid FROM api.save_bill(1, '%1', false, '', "
-                                                               "'{\"fstatus\": 1, \"fchecker\": 1, \"foperator\": 1}', "
+                                                               "'{\"fstatus\": 1, \"fchecker\": 1, \"foperator\": 1, "
+                                                               "\"fisadjustamount\": 1, \"fhookinterid\": 5}', "
                                                                "'[{\"fitemid\": %2, \"fqty\": 1, \"fprice\": 2, \"famount\": 2}]', '', 0)")
                                                     .arg(today).arg(item)});
     ASSERT_EQ(saved.exitCode, 0) << saved.said.toStdString();
     const QStringList answer = saved.said.section(QLatin1Char('\n'), 1, 1).split(QLatin1Char('|'));
     ASSERT_EQ(answer.value(0), QStringLiteral("0")) << saved.said.toStdString();
-    const QVariantList stored = admin->query(QStringLiteral("SELECT fstatus, fchecker, foperator FROM icstockbill WHERE finterid = ?"),
+    const QVariantList stored = admin->query(QStringLiteral("SELECT fstatus, fchecker, foperator, fisadjustamount, fhookinterid "
+                                                            "FROM icstockbill WHERE finterid = ?"),
                                              {answer.value(1).toLongLong()}).rows().value(0);
-    EXPECT_EQ(stored, (QVariantList{0, 0, kWriter}));
+    EXPECT_EQ(stored, (QVariantList{0, 0, kWriter, 0, 0}));
 }
 
 } // namespace

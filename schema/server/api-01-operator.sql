@@ -31,10 +31,11 @@ RETURN CASE WHEN p_stored ~ '^\$argon2id?\$v=19\$m=[0-9]{1,9},t=[0-9]{1,9},p=1\$
                  || api.key_image(decode(split_part(p_stored, '$', 6) || '=', 'base64'))
             ELSE p_stored END;
 
--- Every verifier written into the users' table, by these functions or by the owner's own SQL (a
--- user added, a set restored or carried over), is kept as its image.
+-- Every verifier written into the users' table, by these functions or by the SQL of a role that
+-- may write it (a user added, a set restored or carried over), is kept as its image; with the
+-- owner's rights, as the writer need not reach this schema.
 CREATE FUNCTION api.keep_verifier_image() RETURNS trigger
-    LANGUAGE plpgsql
+    LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
 AS $$
 BEGIN
     NEW.fpassword := api.stored_verifier(NEW.fpassword);
@@ -44,6 +45,7 @@ $$;
 
 CREATE TRIGGER api_verifier_image BEFORE INSERT OR UPDATE OF fpassword ON public.tbluser
     FOR EACH ROW EXECUTE FUNCTION api.keep_verifier_image();
+ALTER TABLE public.tbluser ENABLE ALWAYS TRIGGER api_verifier_image;
 
 -- The verifiers kept before the images were, turned into theirs at the install, which the
 -- owner's log-in makes: nobody types a password again.

@@ -37,11 +37,17 @@ RETURN (SELECT coalesce(jsonb_object_agg(a.attname, CASE a.atttypid WHEN 'int2':
                              'numeric'::regtype));
 
 -- The first field of the object `p_row` (keyed by columns in lower case) that is no figure its
--- column `p_figures` (api.figure_columns) takes; NULL where all are.
+-- column `p_figures` (api.figure_columns) takes; NULL where all are. In PL/pgSQL, whose plan
+-- the session keeps from one call to the next.
 CREATE FUNCTION api.unfit_figure(p_row jsonb, p_figures jsonb) RETURNS text
-    LANGUAGE sql IMMUTABLE
-RETURN (SELECT f.key FROM jsonb_each(p_figures) AS f
-        WHERE (p_row -> f.key) IS NOT NULL AND NOT api.is_figure(p_row -> f.key, (f.value #>> '{}')::numeric) LIMIT 1);
+    LANGUAGE plpgsql IMMUTABLE
+AS $$
+BEGIN
+    RETURN (SELECT f.key FROM jsonb_each(p_row) AS f
+            WHERE (p_figures -> f.key) IS NOT NULL AND NOT api.is_figure(f.value, (p_figures ->> f.key)::numeric)
+            ORDER BY f.key LIMIT 1);
+END
+$$;
 
 -- Whether every value of `p_values` is a figure from `p_least` to 10^15: none NULL, NaN or infinite.
 CREATE FUNCTION api.all_figures(p_values double precision[], p_least double precision) RETURNS boolean

@@ -203,7 +203,11 @@ BEGIN
            (array_agg(n.unfit ORDER BY n.place) FILTER (WHERE n.unknown OR n.nothing OR n.unfit IS NOT NULL))[1]
     INTO kept, bad, unknown, unfit
     FROM (SELECT l.value, l.place, coalesce(entries[l.place], p_next + l.place - 1) AS entry,
-                 i.found IS NULL AS unknown, api.unfit_figure(l.value, p_figures) AS unfit,
+                 i.found IS NULL AS unknown,
+                 -- As api.unfit_figure, worked into the query rather than called for each line.
+                 (SELECT f.key FROM jsonb_each(l.value) AS f
+                  WHERE (p_figures -> f.key) IS NOT NULL AND NOT api.is_figure(f.value, (p_figures ->> f.key)::numeric)
+                  ORDER BY f.key LIMIT 1) AS unfit,
                  p_kind <> 5 AND l.value -> 'fqty' IS NOT NULL AND coalesce(l.value ->> 'fqty', '') ~ '^[-+]?0*[.]?0*([eE].*)?$'
                      AS nothing
           FROM jsonb_array_elements(given) WITH ORDINALITY AS l(value, place)

@@ -25,12 +25,11 @@ DECLARE
     old_amount double precision;
     new_qty double precision;
     new_amount double precision;
-    unfit text := (SELECT api.unfit_figure(r.value, '{"item": 1e15, "qty": 1e15, "price": 1e15, "amount": 1e15, "warehouse": 1e15}')
-                   FROM jsonb_array_elements(p_rows) AS r WHERE jsonb_typeof(r.value) = 'object'
-                   ORDER BY api.unfit_figure(r.value, '{"item": 1e15, "qty": 1e15, "price": 1e15, "amount": 1e15, "warehouse": 1e15}') LIMIT 1);
+    unfit text := (SELECT min(api.unfit_figure(r.value, '{"item": 1e15, "qty": 1e15, "price": 1e15, "amount": 1e15, "warehouse": 1e15}'))
+                   FROM jsonb_array_elements(p_rows) AS r WHERE jsonb_typeof(r.value) = 'object');
 BEGIN
-    IF unfit IS NOT NULL OR jsonb_typeof(p_rows) IS DISTINCT FROM 'array' THEN
-        PERFORM api.figure_refusal('初始数据的 ' || coalesce(unfit, '行'));
+    IF unfit IS NOT NULL THEN
+        PERFORM api.figure_refusal('初始数据的 ' || unfit);
     END IF;
     SELECT public.total(b.fqty), public.total(b.famount) INTO old_qty, old_amount FROM tblstockbal AS b
     WHERE b.fitemid = p_item AND b.fyear IS NULL AND coalesce(b.ftypeid, 0) = 0;

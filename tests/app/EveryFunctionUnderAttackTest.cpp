@@ -160,7 +160,8 @@ protected:
             "UNION ALL SELECT '(triggers)', md5(coalesce(string_agg(t.tgname || t.tgenabled::text, ',' ORDER BY t.tgname), '')) "
             "  FROM pg_trigger AS t JOIN pg_class AS c ON c.oid = t.tgrelid WHERE c.relnamespace = 'public'::regnamespace "
             "UNION ALL SELECT '(role settings)', md5(coalesce(string_agg(s.setconfig::text, ',' ORDER BY s.setrole, s.setdatabase), '')) "
-            "  FROM pg_db_role_setting AS s")).rows();
+            "  FROM pg_db_role_setting AS s WHERE s.setdatabase = (SELECT oid FROM pg_database WHERE datname = current_database()) "
+            "  OR s.setrole = to_regrole('%1')").arg(clerk->role())).rows();
         for (const QVariantList& row : rows)
             out[row.at(0).toString()] = row.at(1).toString();
         return out;

@@ -59,10 +59,9 @@ protected:
         if (!onServer())
             GTEST_SKIP() << "the functions of a server set";
         clerk = std::make_unique<ClerkOperator>(db(), setPath());
-        // The operator holds every right, so that each call reaches the checks of its arguments.
-        db().execute(QStringLiteral("INSERT INTO tblUserPrivillenge (fuserid, fPrivillengeid) "
-                                    "SELECT ?, fitemid FROM tblSystemPrivillenge WHERE fisdetail = 1"),
-                     {ClerkOperator::kId});
+        // The operator is an administrator, who holds every right, so that each call reaches the
+        // checks of its arguments; the clerks' role is what it is.
+        db().execute(QStringLiteral("UPDATE tblUser SET fusertype = 1 WHERE fuserid = ?"), {ClerkOperator::kId});
         db().execute(QStringLiteral("INSERT INTO tblUser (fuserid, fusername, fpassword, fusertype) VALUES (?, '记账员', ?, 0)"),
                      {kOther, password::hash(QStringLiteral("另一个密码"))});
         clerk->logInWith({});
@@ -194,6 +193,11 @@ protected:
             {QStringLiteral("replace_customer_prices"), {customer, QStringLiteral("{%1}").arg(item), QStringLiteral("{3}")}},
             {QStringLiteral("store_widths"), {QStringLiteral("attack"), 1, QStringLiteral("{1000, 2000}")}},
             {QStringLiteral("store_print_margins"), {1, 500, 500, 1500, 700, 0}},
+            {QStringLiteral("save_result_columns"),
+             {1, QStringLiteral("[{\"field\": \"fbillno\", \"title\": \"单号\", \"align\": 1, \"format\": \"\", \"shown\": 1, "
+                                "\"summed\": 0, \"merged\": 0, \"width\": 1000}]")}},
+            {QStringLiteral("save_find_fields"),
+             {1, QStringLiteral("[{\"field\": \"fbillno\", \"title\": \"单号\", \"num_type\": 0, \"class_id\": 0, \"by_name\": 0}]")}},
             {QStringLiteral("save_item"), {3, 0, 0, QStringLiteral("true"), QStringLiteral("A-1"), QStringLiteral("货品"),
                                            QStringLiteral("{\"fnumber\": \"A-1\", \"fname\": \"货品\", \"finprice\": 2, \"foutprice\": 3, \"fminqty\": 1}")}},
         };

@@ -143,22 +143,21 @@ std::shared_ptr<Connection> PgConnection::open(const QString& uri, QString* erro
     const QByteArray settings = SessionSettings::startupOptions(
         uri, mode == OpenMode::ReadOnly,
         {kLockWaitSeconds, kIdleInTransactionSeconds, ServerLimits::kReportSeconds, kProbeIdle, kProbeInterval, kProbes, kUnanswered});
-    std::vector<const char*> keys = {"connect_timeout", "keepalives_idle", "keepalives_interval", "keepalives_count",
-                                     "tcp_user_timeout", "application_name", "client_encoding", "dbname", "options"};
+    const std::vector<const char*> keys = {"connect_timeout", "keepalives_idle", "keepalives_interval", "keepalives_count",
+                                           "tcp_user_timeout", "application_name", "client_encoding", "dbname", "options"};
     const QByteArray connect = QByteArray::number(ServerLimits::connectSeconds(int(SetName::serversOf(uri).size())));
-    std::vector<const char*> values = {connect.constData(), idle.constData(), interval.constData(), probes.constData(),
-                                       unanswered.constData(), "Pelvan", "UTF8", name.constData(), settings.constData()};
-    if (!password.isEmpty()) {
-        keys.push_back("password");
-        values.push_back(password.constData());
-    }
-    keys.push_back(nullptr);
-    values.push_back(nullptr);
-    PGconn* conn = PQconnectdbParams(keys.data(), values.data(), 1);
+    const std::vector<const char*> values = {connect.constData(), idle.constData(), interval.constData(), probes.constData(),
+                                             unanswered.constData(), "Pelvan", "UTF8", name.constData(), settings.constData()};
+    bool stopped = false;
+    PGconn* conn = ServerReconnect::opened(keys, values, password, connectSeconds(uri), stopped);
     if (!conn)
         return refused(error, ConnectRefusal::advice(uri, QStringLiteral("out of memory"), false));
     if (PQstatus(conn) != CONNECTION_OK) {
-        const QString text = serverText(conn);
+        QString text = serverText(conn);
+        if (stopped)
+            text = AnswerWait::stoppedText();
+        else if (text.isEmpty())
+            text = QStringLiteral("timeout expired");
         // A password that the server refused (typed, written in the name, or a stale one in
         // ~/.pgpass) is not tried again: the operator is asked for it anew.
         const bool refusedPassword =
@@ -219,7 +218,7 @@ int PgConnection::statementLimit() const
 
 AnswerWait PgConnection::answerWait()
 {
-    return AnswerWait(m_conn, m_limits.answerSeconds(writing()), m_answerStopped, m_exchange);
+    return AnswerWait(m_conn, m_limits.answerSeconds(writing()), m_answerStopped, m_serverSilent, m_exchange);
 }
 
 void PgConnection::setShortWait(bool on)
@@ -270,7 +269,8 @@ bool PgConnection::closed()
 
 void PgConnection::reconnect(int seconds)
 {
-    const bool opened = ServerReconnect::within(m_conn, seconds, m_answerStopped, m_exchange);
+    // A server that fell silent is tried last: where it is dead, its standby takes over at once.
+    const bool opened = ServerReconnect::within(m_conn, seconds, std::exchange(m_serverSilent, false), m_answerStopped, m_exchange);
     m_cancel->renew(m_conn);
     m_prepared.clear();
     if (!opened || PQstatus(m_conn) != CONNECTION_OK) {

@@ -193,6 +193,8 @@ private:
     ServerLimits m_limits;
     // A person stopped the wait for the last exchange's answer, or for the connection.
     bool m_answerStopped = false;
+    // The server said nothing within the limit of the last exchange's answer.
+    bool m_serverSilent = false;
     ExchangeGuard m_exchange;
     // The set's history on this computer (ServerHistory), once the server has told its identity.
     QString m_history;

@@ -5,6 +5,7 @@
 #include "platform/db/server/ConnectRefusal.h"
 #include "platform/db/server/LostCommit.h"
 #include "platform/db/server/PgRowView.h"
+#include "platform/db/server/RivalPrimary.h"
 #include "platform/db/server/ServerCalls.h"
 #include "platform/db/server/ServerCanceller.h"
 #include "platform/db/server/ServerDialect.h"
@@ -841,6 +842,13 @@ void PgConnection::judgeStanding(const Result& answer, qint64 askedAt)
     m_behind = judgement == ServerLineage::Judgement::Behind;
     if (m_behind)
         throw DbError(ServerLineage::behindText(serverName(), seen, standing.at));
+    // With a standby streaming from it, it is the one primary; else the others are asked.
+    if (standing.followers == 0 && SetName::serversOf(filePath()).size() > 1) {
+        if (const QString rival = RivalPrimary::refusal(filePath(), serverName(), standing); !rival.isEmpty()) {
+            m_behind = true;
+            throw DbError(rival);
+        }
+    }
     history.see(standing.at);
     if (judgement == ServerLineage::Judgement::Newer)
         tellLostSaves(history, standing.at.timeline);

@@ -200,7 +200,8 @@ private:
     QString m_history;
     // Where the last commit stood in the server's history.
     ServerHistory::Seen m_commit;
-    // The server reached is an older copy of the set: the connection is opened anew before use.
+    // The server reached is an older copy of the set, or another server takes its writes too:
+    // the connection is opened anew before use.
     bool m_behind = false;
     // Where the server stands is still to be asked; it has been, in the exchange going on.
     bool m_standingDue = false;

@@ -21,7 +21,10 @@ struct Standing {
     QString database;
     qint64 mark = 0;
     bool standby = false;
+    // On a standby, only the timeline: the one it has got to.
     ServerHistory::Seen at;
+    // The standbys that stream from it now.
+    int followers = 0;
 };
 
 // The one statement that asks it, any role may run it.

@@ -8,6 +8,7 @@
 #include <libpq-fe.h>
 
 #include <memory>
+#include <optional>
 
 namespace db::RivalPrimary {
 
@@ -54,7 +55,7 @@ QString refusal(const QString& uri, const QString& reached, const ServerLineage:
             continue;
         }
         const std::optional<ServerLineage::Standing> other = standingOn(uri, server);
-        if (!other || ServerLineage::identity(*other) != ServerLineage::identity(standing))
+        if (!other || ServerLineage::identity(*other) != ServerLineage::identity(standing) || other->started == standing.started)
             continue;
         if (!other->standby || other->at.timeline > standing.at.timeline)
             return QStringLiteral("服务器 %1 和 %2 上是同一个账套，而%3：其中一台是备用服务器接替以后又被当作主服务器启动的原主服务器。"

@@ -39,7 +39,8 @@ QByteArray question()
     return "SELECT s.system_identifier::text, pg_is_in_recovery(), "
            "CASE WHEN pg_is_in_recovery() THEN '' ELSE pg_walfile_name(pg_current_wal_lsn()) END, "
            "CASE WHEN pg_is_in_recovery() THEN '' ELSE pg_current_wal_lsn()::text END, current_database(), "
-           "(SELECT timeline_id FROM pg_control_checkpoint()), (SELECT count(*) FROM pg_stat_replication), m.* "
+           "(SELECT timeline_id FROM pg_control_checkpoint()), (SELECT count(*) FROM pg_stat_replication), "
+           "pg_postmaster_start_time()::text, m.* "
            "FROM pg_control_system() AS s, ("
            + SetMark::serverRead().toLatin1() + ") AS m";
 }
@@ -56,7 +57,8 @@ Standing standingOf(const pg_result* answer)
         standing.at.timeline = valueAt(answer, 5).toInt();
     standing.database = QString::fromUtf8(valueAt(answer, 4));
     standing.followers = valueAt(answer, 6).toInt();
-    standing.mark = valueAt(answer, 7).toLongLong();
+    standing.started = QString::fromLatin1(valueAt(answer, 7));
+    standing.mark = valueAt(answer, 8).toLongLong();
     return standing;
 }
 

@@ -25,6 +25,9 @@ struct Standing {
     ServerHistory::Seen at;
     // The standbys that stream from it now.
     int followers = 0;
+    // When the server was started, to the microsecond: the same server, reached by two names,
+    // tells the same.
+    QString started;
 };
 
 // The one statement that asks it, any role may run it.

@@ -2,7 +2,7 @@
 // by mistake. A program that has never seen the set (a new computer, a wiped data folder), whose
 // set's name lists both servers, logs in on neither, whichever it lists first, and is told which
 // two servers both take writes; once the administrator has stopped the old one, it works on the
-// new one.
+// new one. One server named twice, by two names, is no pair of primaries.
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "tests/support/OwnServer.h"
@@ -94,6 +94,9 @@ TEST(RivalPrimaryTest, AProgramThatNeverSawTheSetLogsInOnNeitherOfTwoPrimaries)
     ASSERT_TRUE(settled) << why.toStdString();
     settled->execute(QStringLiteral("INSERT INTO probe (who) VALUES (1)"));
     EXPECT_EQ(settled->scalar(QStringLiteral("SELECT count(*) FROM probe")).toInt(), 1);
+    // One server named twice is one primary.
+    const QString twice = QStringLiteral("postgresql://clerk@127.0.0.1:%1,localhost:%1/%2?target_session_attrs=read-write").arg(standbyPort).arg(kDatabase);
+    EXPECT_TRUE(logIn(twice, &why)) << why.toStdString();
     qputenv("XDG_DATA_HOME", own);
 }
 

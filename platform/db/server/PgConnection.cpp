@@ -838,8 +838,7 @@ void PgConnection::judgeStanding(const Result& answer, qint64 askedAt)
     m_history = ServerLineage::identity(standing);
     ServerHistory history(m_history);
     const ServerHistory::Seen seen = history.seen();
-    const ServerLineage::Judgement judgement = ServerLineage::judge(seen, standing.at, askedAt);
-    m_behind = judgement == ServerLineage::Judgement::Behind;
+    m_behind = ServerLineage::judge(seen, standing.at, askedAt) == ServerLineage::Judgement::Behind;
     if (m_behind)
         throw DbError(ServerLineage::behindText(serverName(), seen, standing.at));
     // With a standby streaming from it, it is the one primary; else the others are asked.
@@ -850,8 +849,9 @@ void PgConnection::judgeStanding(const Result& answer, qint64 askedAt)
         }
     }
     history.see(standing.at);
-    if (judgement == ServerLineage::Judgement::Newer)
-        tellLostSaves(history, standing.at.timeline);
+    // Another program of this computer may have reached the new timeline first: each looks for
+    // its own saves made before it.
+    tellLostSaves(history, standing.at.timeline);
 }
 
 void PgConnection::tellLostSaves(ServerHistory& history, int timeline)

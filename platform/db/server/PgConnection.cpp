@@ -530,8 +530,12 @@ void PgConnection::failIfFailed(const Sent& sent, const std::vector<Queued>& que
 
 PgConnection::Sent PgConnection::sendQueued(const std::vector<Queued>& queued)
 {
-    AnswerWait waiting = answerWait();
-    Sent result = PgPipeline::send(m_conn, waiting, queued, ServerLimits::kShortAnswerSeconds);
+    // The wait ends with the answers: judging where the server stands may ask other servers,
+    // which is no time the server reached is silent.
+    Sent result = [&] {
+        AnswerWait waiting = answerWait();
+        return PgPipeline::send(m_conn, waiting, queued, ServerLimits::kShortAnswerSeconds);
+    }();
     for (size_t i = 0; i < queued.size(); ++i)
         if (!queued[i].key.isEmpty() && !result.results[i].get())
             m_prepared.remove(queued[i].key);

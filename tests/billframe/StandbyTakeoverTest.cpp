@@ -42,17 +42,18 @@ QByteArray oneLine(const QString& text)
 // A clerk's program on a computer of its own, saving an inbound bill each time it is asked, and
 // telling its clerk what the bill editor would, line by line: "lost <number>" for each bill it
 // names as lost, then "saved <id> <number> <key>", "unsettled" or "failed <why>". Asked to log in
-// anew, it says "in" or "refused <why>".
+// anew, it says "in" or "refused <why>". Given the data folder of a `computer`, it shares that
+// computer with the other programs given it.
 class BillClerk {
 public:
-    BillClerk(const QString& set, qint64 item)
+    BillClerk(const QString& set, qint64 item, const QString& computer = QString())
     {
         if (::pipe(m_ask) != 0)
             return;
         const int ask = m_ask[0];
-        m_program = std::make_unique<OtherProgram>([set, item, ask](const OtherProgram::Say& say) {
-            const QTemporaryDir computer;
-            qputenv("XDG_DATA_HOME", computer.path().toUtf8());
+        m_program = std::make_unique<OtherProgram>([set, item, ask, computer](const OtherProgram::Say& say) {
+            const QTemporaryDir own;
+            qputenv("XDG_DATA_HOME", (computer.isEmpty() ? own.path() : computer).toUtf8());
             db::LostSaves::setTeller([say](const QString&, const QList<db::SavedBill>& lost) {
                 for (const db::SavedBill& bill : lost)
                     say("lost " + bill.number.toUtf8());
@@ -204,10 +205,10 @@ protected:
             primary->administer(QStringLiteral("ALTER SYSTEM SET synchronous_standby_names = '*'"));
             primary->administer(QStringLiteral("SELECT pg_reload_conf()"));
         }
-        const QString set = QStringLiteral("postgresql://clerk@127.0.0.1:%1,127.0.0.1:%2/%3?target_session_attrs=read-write")
-                                .arg(primaryPort)
-                                .arg(standbyPort)
-                                .arg(kDatabase);
+        set = QStringLiteral("postgresql://clerk@127.0.0.1:%1,127.0.0.1:%2/%3?target_session_attrs=read-write")
+                  .arg(primaryPort)
+                  .arg(standbyPort)
+                  .arg(kDatabase);
         first = std::make_unique<BillClerk>(set, 13);
         second = std::make_unique<BillClerk>(set, 14);
         ASSERT_EQ(first->loggedIn(), "in");
@@ -290,6 +291,7 @@ protected:
         qputenv("XDG_DATA_HOME", own);
     }
 
+    QString set;
     std::unique_ptr<OwnServer> primary;
     std::unique_ptr<StandbyServer> standby;
     std::unique_ptr<BillClerk> first;
@@ -329,6 +331,27 @@ TEST_P(StandbyTakeoverTest, EverySaveIsAccountedForWhenTheStandbyTakesOverInTheM
         ASSERT_TRUE(clerk->saveOnceAnswered().startsWith("saved "));
     expectEverySaveAccountedFor(2);
     expectOldPrimaryRefused();
+}
+
+// Two programs on one computer each saved a bill the standby never got: each program names its
+// own to its clerk, whose editor may hold it.
+TEST_P(StandbyTakeoverTest, TwoProgramsOnOneComputerEachNameTheirOwnLostSaves)
+{
+    const QTemporaryDir computer;
+    BillClerk one(set, 13, computer.path());
+    BillClerk other(set, 14, computer.path());
+    ASSERT_EQ(one.loggedIn(), "in");
+    ASSERT_EQ(other.loggedIn(), "in");
+    lastSavesNeverReachTheStandby();
+    for (BillClerk* clerk : {&one, &other})
+        ASSERT_TRUE(clerk->save().startsWith("saved "));
+    primary->killPostmaster();
+    standby->promote();
+    for (BillClerk* clerk : {&one, &other}) {
+        ASSERT_TRUE(clerk->saveOnceAnswered().startsWith("saved "));
+        const QList<QByteArray> lost = asynchronous() ? QList<QByteArray>{clerk->saved.first().split(' ').at(1)} : QList<QByteArray>{};
+        EXPECT_EQ(clerk->lost, lost);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Replications, StandbyTakeoverTest, testing::Values(Replication::Asynchronous, Replication::Synchronous),

@@ -7,16 +7,23 @@
 
 namespace db {
 
-AnswerWait::AnswerWait(PGconn* conn, int seconds, bool& stopped, ExchangeGuard& guard)
-    : m_conn(conn), m_guard(guard), m_stopped(stopped)
+AnswerWait::AnswerWait(PGconn* conn, int seconds, bool& stopped, bool& silent, ExchangeGuard& guard)
+    : m_conn(conn), m_guard(guard), m_stopped(stopped), m_silent(silent)
 {
     m_guard.refuseNested();
     m_stopped = false;
+    m_silent = false;
     limitTo(seconds);
+}
+
+AnswerWait::~AnswerWait()
+{
+    m_silent = m_silent || m_limit->passed();
 }
 
 void AnswerWait::limitTo(int seconds)
 {
+    m_silent = m_silent || (m_limit && m_limit->passed());
     m_limit.reset();
     m_limit.emplace(PQsocket(m_conn), seconds);
 }

@@ -19,9 +19,11 @@ namespace db {
 // same connection is refused while it waits (ExchangeGuard).
 class AnswerWait {
 public:
-    // Gives up after `seconds`; `stopped` tells, until the next exchange, whether a person stopped it.
+    // Gives up after `seconds`; `stopped` tells, until the next exchange, whether a person stopped it,
+    // and `silent` whether the server said nothing within the limit.
     // Throws DbError, changing nothing, while `guard`'s connection waits for another exchange.
-    AnswerWait(pg_conn* conn, int seconds, bool& stopped, ExchangeGuard& guard);
+    AnswerWait(pg_conn* conn, int seconds, bool& stopped, bool& silent, ExchangeGuard& guard);
+    ~AnswerWait();
     AnswerWait(const AnswerWait&) = delete;
     AnswerWait& operator=(const AnswerWait&) = delete;
 
@@ -43,6 +45,7 @@ private:
     std::optional<WaitLimit> m_limit;
     WatchedWait m_watched;
     bool& m_stopped;
+    bool& m_silent;
 };
 
 } // namespace db

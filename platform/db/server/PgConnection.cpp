@@ -5,6 +5,7 @@
 #include "platform/db/server/ConnectRefusal.h"
 #include "platform/db/server/LostCommit.h"
 #include "platform/db/server/PgRowView.h"
+#include "platform/db/server/RivalPrimary.h"
 #include "platform/db/server/ServerCalls.h"
 #include "platform/db/server/ServerCanceller.h"
 #include "platform/db/server/ServerDialect.h"
@@ -143,22 +144,21 @@ std::shared_ptr<Connection> PgConnection::open(const QString& uri, QString* erro
     const QByteArray settings = SessionSettings::startupOptions(
         uri, mode == OpenMode::ReadOnly,
         {kLockWaitSeconds, kIdleInTransactionSeconds, ServerLimits::kReportSeconds, kProbeIdle, kProbeInterval, kProbes, kUnanswered});
-    std::vector<const char*> keys = {"connect_timeout", "keepalives_idle", "keepalives_interval", "keepalives_count",
-                                     "tcp_user_timeout", "application_name", "client_encoding", "dbname", "options"};
+    const std::vector<const char*> keys = {"connect_timeout", "keepalives_idle", "keepalives_interval", "keepalives_count",
+                                           "tcp_user_timeout", "application_name", "client_encoding", "dbname", "options"};
     const QByteArray connect = QByteArray::number(ServerLimits::connectSeconds(int(SetName::serversOf(uri).size())));
-    std::vector<const char*> values = {connect.constData(), idle.constData(), interval.constData(), probes.constData(),
-                                       unanswered.constData(), "Pelvan", "UTF8", name.constData(), settings.constData()};
-    if (!password.isEmpty()) {
-        keys.push_back("password");
-        values.push_back(password.constData());
-    }
-    keys.push_back(nullptr);
-    values.push_back(nullptr);
-    PGconn* conn = PQconnectdbParams(keys.data(), values.data(), 1);
+    const std::vector<const char*> values = {connect.constData(), idle.constData(), interval.constData(), probes.constData(),
+                                             unanswered.constData(), "Pelvan", "UTF8", name.constData(), settings.constData()};
+    bool stopped = false;
+    PGconn* conn = ServerReconnect::opened(keys, values, password, connectSeconds(uri), stopped);
     if (!conn)
         return refused(error, ConnectRefusal::advice(uri, QStringLiteral("out of memory"), false));
     if (PQstatus(conn) != CONNECTION_OK) {
-        const QString text = serverText(conn);
+        QString text = serverText(conn);
+        if (stopped)
+            text = AnswerWait::stoppedText();
+        else if (text.isEmpty())
+            text = QStringLiteral("timeout expired");
         // A password that the server refused (typed, written in the name, or a stale one in
         // ~/.pgpass) is not tried again: the operator is asked for it anew.
         const bool refusedPassword =
@@ -219,7 +219,7 @@ int PgConnection::statementLimit() const
 
 AnswerWait PgConnection::answerWait()
 {
-    return AnswerWait(m_conn, m_limits.answerSeconds(writing()), m_answerStopped, m_exchange);
+    return AnswerWait(m_conn, m_limits.answerSeconds(writing()), m_answerStopped, m_serverSilent, m_exchange);
 }
 
 void PgConnection::setShortWait(bool on)
@@ -270,7 +270,8 @@ bool PgConnection::closed()
 
 void PgConnection::reconnect(int seconds)
 {
-    const bool opened = ServerReconnect::within(m_conn, seconds, m_answerStopped, m_exchange);
+    // A server that fell silent is tried last: where it is dead, its standby takes over at once.
+    const bool opened = ServerReconnect::within(m_conn, seconds, std::exchange(m_serverSilent, false), m_answerStopped, m_exchange);
     m_cancel->renew(m_conn);
     m_prepared.clear();
     if (!opened || PQstatus(m_conn) != CONNECTION_OK) {
@@ -529,8 +530,12 @@ void PgConnection::failIfFailed(const Sent& sent, const std::vector<Queued>& que
 
 PgConnection::Sent PgConnection::sendQueued(const std::vector<Queued>& queued)
 {
-    AnswerWait waiting = answerWait();
-    Sent result = PgPipeline::send(m_conn, waiting, queued, ServerLimits::kShortAnswerSeconds);
+    // The wait ends with the answers: judging where the server stands may ask other servers,
+    // which is no time the server reached is silent.
+    Sent result = [&] {
+        AnswerWait waiting = answerWait();
+        return PgPipeline::send(m_conn, waiting, queued, ServerLimits::kShortAnswerSeconds);
+    }();
     for (size_t i = 0; i < queued.size(); ++i)
         if (!queued[i].key.isEmpty() && !result.results[i].get())
             m_prepared.remove(queued[i].key);
@@ -837,13 +842,20 @@ void PgConnection::judgeStanding(const Result& answer, qint64 askedAt)
     m_history = ServerLineage::identity(standing);
     ServerHistory history(m_history);
     const ServerHistory::Seen seen = history.seen();
-    const ServerLineage::Judgement judgement = ServerLineage::judge(seen, standing.at, askedAt);
-    m_behind = judgement == ServerLineage::Judgement::Behind;
+    m_behind = ServerLineage::judge(seen, standing.at, askedAt) == ServerLineage::Judgement::Behind;
     if (m_behind)
         throw DbError(ServerLineage::behindText(serverName(), seen, standing.at));
+    // With a standby streaming from it, it is the one primary; else the others are asked.
+    if (standing.followers == 0 && SetName::serversOf(filePath()).size() > 1) {
+        if (const QString rival = RivalPrimary::refusal(filePath(), serverName(), standing); !rival.isEmpty()) {
+            m_behind = true;
+            throw DbError(rival);
+        }
+    }
     history.see(standing.at);
-    if (judgement == ServerLineage::Judgement::Newer)
-        tellLostSaves(history, standing.at.timeline);
+    // Another program of this computer may have reached the new timeline first: each looks for
+    // its own saves made before it.
+    tellLostSaves(history, standing.at.timeline);
 }
 
 void PgConnection::tellLostSaves(ServerHistory& history, int timeline)

@@ -193,12 +193,15 @@ private:
     ServerLimits m_limits;
     // A person stopped the wait for the last exchange's answer, or for the connection.
     bool m_answerStopped = false;
+    // The server said nothing within the limit of the last exchange's answer.
+    bool m_serverSilent = false;
     ExchangeGuard m_exchange;
     // The set's history on this computer (ServerHistory), once the server has told its identity.
     QString m_history;
     // Where the last commit stood in the server's history.
     ServerHistory::Seen m_commit;
-    // The server reached is an older copy of the set: the connection is opened anew before use.
+    // The server reached is an older copy of the set, or another server takes its writes too:
+    // the connection is opened anew before use.
     bool m_behind = false;
     // Where the server stands is still to be asked; it has been, in the exchange going on.
     bool m_standingDue = false;

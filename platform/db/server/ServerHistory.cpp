@@ -64,9 +64,37 @@ void update(const QString& path, const std::function<bool(QJsonObject&)>& change
         ::close(lock);
 }
 
+// When the system started process `pid`, in its own ticks: with the number, it tells one program
+// from a later one given the same number. Empty where the process is gone.
+QString startOf(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return {};
+    // The fields after the program's name, which may hold anything, and the ")" closing it.
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    return QString::fromLatin1(fields.value(19));
+}
+
+// This program among the user's programs.
+QString thisProgram()
+{
+    const qint64 pid = ::getpid();
+    return QString::number(pid) + QLatin1Char(':') + startOf(pid);
+}
+
+// Whether `program` (as thisProgram() gave it in its run) still runs.
+bool stillRuns(const QString& program)
+{
+    const qint64 pid = program.section(QLatin1Char(':'), 0, 0).toLongLong();
+    return pid > 0 && startOf(pid) == program.section(QLatin1Char(':'), 1);
+}
+
 QJsonObject saveObject(const SavedBill& bill)
 {
     return {{QStringLiteral("key"), bill.key},
+            {QStringLiteral("program"), thisProgram()},
             {QStringLiteral("kind"), bill.kindName},
             {QStringLiteral("number"), bill.number},
             {QStringLiteral("date"), bill.date.toString(Qt::ISODate)},
@@ -151,8 +179,12 @@ QList<SavedBill> ServerHistory::takeBefore(int timeline)
     QList<SavedBill> taken;
     update(m_file, [&](QJsonObject& history) {
         QJsonArray kept;
+        const QString self = thisProgram();
         for (const QJsonValue& save : history.value(QStringLiteral("saves")).toArray()) {
-            if (save.toObject().value(QStringLiteral("timeline")).toInt() < timeline)
+            // Another program that still runs is told of its own saves when it reaches the server.
+            const QString program = save.toObject().value(QStringLiteral("program")).toString();
+            const bool ours = program == self || program.isEmpty() || !stillRuns(program);
+            if (ours && save.toObject().value(QStringLiteral("timeline")).toInt() < timeline)
                 taken << savedBill(save.toObject());
             else
                 kept.append(save);

@@ -11,7 +11,8 @@ namespace db {
 // What this computer remembers of one set on a server (by the server's system identifier and
 // the set's mark), in a small file of the user's data folder shared by every program of the
 // user: the newest timeline and log position it has seen the set's server at, and the bill saves
-// it reported saved lately (the last week's, at most the last kMaxSaves). A server that is
+// its programs reported saved lately (the last week's, at most the last kMaxSaves), each with
+// the program that did. A server that is
 // behind them is an older copy of the set; one on a newer timeline may lack the last of them.
 class ServerHistory {
 public:
@@ -32,9 +33,11 @@ public:
     void see(const Seen& now);
     // A save reported saved, at the timeline and position in `bill`.
     void remember(const SavedBill& bill);
-    // Takes out the remembered saves committed on a timeline older than `timeline`.
+    // Takes out the remembered saves committed on a timeline older than `timeline`: this
+    // program's own, and those of programs that have ended; each program that still runs finds
+    // its own, whose bills its editors may still hold.
     QList<SavedBill> takeBefore(int timeline);
-    // Puts saves taken out back, when they could not be looked up.
+    // Puts saves taken out back, as this program's, when they could not be looked up.
     void putBack(const QList<SavedBill>& saves);
 
 private:

@@ -33,10 +33,14 @@ QByteArray valueAt(const pg_result* answer, int column)
 
 QByteArray question()
 {
-    // A standby tells no timeline of its own writes: it takes none.
+    // A standby tells no timeline of its own writes: it takes none. It tells the timeline of its
+    // last restart point, which a promoted server it follows has moved on. Every role sees that
+    // a standby streams from a server, if not which.
     return "SELECT s.system_identifier::text, pg_is_in_recovery(), "
            "CASE WHEN pg_is_in_recovery() THEN '' ELSE pg_walfile_name(pg_current_wal_lsn()) END, "
-           "CASE WHEN pg_is_in_recovery() THEN '' ELSE pg_current_wal_lsn()::text END, current_database(), m.* "
+           "CASE WHEN pg_is_in_recovery() THEN '' ELSE pg_current_wal_lsn()::text END, current_database(), "
+           "(SELECT timeline_id FROM pg_control_checkpoint()), (SELECT count(*) FROM pg_stat_replication), "
+           "pg_postmaster_start_time()::text, m.* "
            "FROM pg_control_system() AS s, ("
            + SetMark::serverRead().toLatin1() + ") AS m";
 }
@@ -49,8 +53,12 @@ Standing standingOf(const pg_result* answer)
     standing.system = QString::fromLatin1(valueAt(answer, 0));
     standing.standby = valueAt(answer, 1) == "t";
     standing.at = {timelineOf(valueAt(answer, 2)), positionOf(valueAt(answer, 3))};
+    if (standing.standby)
+        standing.at.timeline = valueAt(answer, 5).toInt();
     standing.database = QString::fromUtf8(valueAt(answer, 4));
-    standing.mark = valueAt(answer, 5).toLongLong();
+    standing.followers = valueAt(answer, 6).toInt();
+    standing.started = QString::fromLatin1(valueAt(answer, 7));
+    standing.mark = valueAt(answer, 8).toLongLong();
     return standing;
 }
 

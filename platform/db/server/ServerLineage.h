@@ -21,7 +21,13 @@ struct Standing {
     QString database;
     qint64 mark = 0;
     bool standby = false;
+    // On a standby, only the timeline: the one it has got to.
     ServerHistory::Seen at;
+    // The standbys that stream from it now.
+    int followers = 0;
+    // When the server was started, to the microsecond: the same server, reached by two names,
+    // tells the same.
+    QString started;
 };
 
 // The one statement that asks it, any role may run it.

@@ -1,10 +1,12 @@
 #include "platform/db/server/ServerReconnect.h"
 
 #include "platform/db/WatchedWait.h"
+#include "platform/db/server/ConnectRefusal.h"
 #include "platform/db/server/ExchangeGuard.h"
 
 #include <QByteArray>
 #include <QByteArrayList>
+#include <QString>
 
 #include <libpq-fe.h>
 
@@ -93,43 +95,59 @@ QByteArray serverTried(const PGconn* conn)
     return QByteArray(PQhost(conn)) + ':' + PQport(conn);
 }
 
-} // namespace
-
-bool within(PGconn*& conn, int seconds, bool& stopped, ExchangeGuard& guard)
+// Where the server `conn` is on stands in the list of `options`, from 0; -1 where it is not in it.
+int placeOf(const PGconn* conn, const Options& options)
 {
-    const ExchangeGuard::Waiting waiting(guard);
+    const QByteArrayList hosts = options.value("host").split(',');
+    const QByteArrayList ports = options.value("port").split(',');
+    for (int i = 0; i < hosts.size(); ++i)
+        if (hosts.at(i) == PQhost(conn) && ports.value(ports.size() == 1 ? 0 : i) == PQport(conn))
+            return i;
+    return -1;
+}
+
+// Whether the server `conn` tried and failed on could not be reached or hung up before it said
+// why, so that the next one is worth trying; a server that refused the log-in for a reason of
+// its own (a password, a role, TLS) refuses it on the others too.
+bool unreachable(const PGconn* conn)
+{
+    return ConnectRefusal::reason(QString(), QString::fromUtf8(PQerrorMessage(conn)), PQconnectionNeedsPassword(conn) != 0).isEmpty();
+}
+
+// Takes a connection begun on the servers of `options` (the first of them tried first) to its end,
+// by `until`: true once it is open.
+bool finish(PGconn*& conn, Clock::time_point until, bool& stopped)
+{
     stopped = false;
     WatchedWait watched;
-    const Clock::time_point until = Clock::now() + std::chrono::seconds(seconds);
     const Options options = optionsOf(conn);
     const std::chrono::milliseconds slice = perServer(options);
-    if (PQresetStart(conn) != 1)
-        return false;
     // The servers given up on or gone past, and when the one tried now was begun.
     int tried = 0;
     QByteArray server = serverTried(conn);
     Clock::time_point begun = Clock::now();
     // As after PQconnectStart: the socket is first waited on for writing.
-    PostgresPollingStatusType status = PGRES_POLLING_WRITING;
+    PostgresPollingStatusType status = PQstatus(conn) == CONNECTION_BAD ? PGRES_POLLING_FAILED : PGRES_POLLING_WRITING;
     while (status != PGRES_POLLING_OK) {
-        if (status == PGRES_POLLING_FAILED)
-            return false;
         const Clock::time_point now = Clock::now();
         if (serverTried(conn) != server) {
             ++tried;
             server = serverTried(conn);
             begun = now;
         }
-        const bool another = tried + 1 < options.servers() && slice.count() > 0;
-        if (another && now >= begun + slice) {
-            // Silent: the next server is tried, as libpq's blocking connect would.
-            if (!moveOn(conn, options, ++tried))
+        const bool another = tried + 1 < options.servers();
+        // A server that does not answer at all (its machine dead) is given its share; one that
+        // took the connection and hung up (a dead server behind a proxy, a port half set up), or
+        // refused it, is passed at once. libpq passes the latter only for the first server.
+        const bool silent = slice.count() > 0 && now >= begun + slice;
+        if (status == PGRES_POLLING_FAILED || (another && silent)) {
+            if (!another || (status == PGRES_POLLING_FAILED && !unreachable(conn)) || !moveOn(conn, options, ++tried))
                 return false;
             server = serverTried(conn);
             begun = now;
             status = PGRES_POLLING_WRITING;
         }
-        const Clock::time_point due = another ? std::min(until, begun + slice) : until;
+        const Clock::time_point due = another && slice.count() > 0 ? std::min(until, begun + slice) : until;
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count();
         if (left <= 0)
             return false;
@@ -141,10 +159,47 @@ bool within(PGconn*& conn, int seconds, bool& stopped, ExchangeGuard& guard)
             stopped = true;
             return false;
         }
+        // What PQresetPoll adds, the events of a reset, is for event procedures, which the
+        // program registers none of.
         if (end == WatchedWait::End::Ready)
-            status = PQresetPoll(conn);
+            status = PQconnectPoll(conn);
     }
     return true;
+}
+
+} // namespace
+
+bool within(PGconn*& conn, int seconds, bool pastSilent, bool& stopped, ExchangeGuard& guard)
+{
+    const ExchangeGuard::Waiting waiting(guard);
+    const Clock::time_point until = Clock::now() + std::chrono::seconds(seconds);
+    stopped = false;
+    const Options options = optionsOf(conn);
+    const int after = pastSilent ? placeOf(conn, options) + 1 : 0;
+    if (after > 0 && after < options.servers()) {
+        if (!moveOn(conn, options, after))
+            return false;
+    } else if (PQresetStart(conn) != 1) {
+        return false;
+    }
+    return finish(conn, until, stopped);
+}
+
+PGconn* opened(std::vector<const char*> keys, std::vector<const char*> values, const QByteArray& password, int seconds,
+               bool& stopped)
+{
+    const Clock::time_point until = Clock::now() + std::chrono::seconds(seconds);
+    stopped = false;
+    if (!password.isEmpty()) {
+        keys.push_back("password");
+        values.push_back(password.constData());
+    }
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    PGconn* conn = PQconnectStartParams(keys.data(), values.data(), 1);
+    if (conn)
+        finish(conn, until, stopped);
+    return conn;
 }
 
 } // namespace db::ServerReconnect

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QByteArray>
+
+#include <vector>
+
 struct pg_conn;
 
 namespace db {
@@ -16,8 +20,17 @@ namespace db::ServerReconnect {
 //
 // Where the connection names several servers (a primary and its standby), a server that does
 // not answer at all (a dead machine) is given up after the connection's connect_timeout, as
-// libpq's own blocking connect does, and the next one tried: `conn` is then replaced by a
-// connection to the same servers that starts with the next one.
-bool within(pg_conn*& conn, int seconds, bool& stopped, ExchangeGuard& guard);
+// libpq's own blocking connect does, and one that takes the connection and hangs up at once;
+// the next one is tried: `conn` is then replaced by a connection to the same servers that starts
+// with the next one. Each server is tried once.
+// With `pastSilent`, the server the connection was on, which fell silent, is tried after the
+// others.
+bool within(pg_conn*& conn, int seconds, bool pastSilent, bool& stopped, ExchangeGuard& guard);
+
+// Opens a connection with libpq's keywords and values (a set's name among them to be expanded)
+// and `password` where there is one, the servers it names passed as above, within `seconds`.
+// Returns it open, failed (its error message says why), or null when libpq could not start one.
+pg_conn* opened(std::vector<const char*> keys, std::vector<const char*> values, const QByteArray& password, int seconds,
+                bool& stopped);
 
 } // namespace db::ServerReconnect

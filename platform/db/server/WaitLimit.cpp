@@ -77,6 +77,13 @@ WaitLimit::WaitLimit(int socket, int seconds)
     w.changed.notify_one();
 }
 
+bool WaitLimit::passed() const
+{
+    Watch& w = watch();
+    const std::lock_guard<std::mutex> lock(w.mutex);
+    return m_entry->passed;
+}
+
 WaitLimit::~WaitLimit()
 {
     Watch& w = watch();

@@ -17,6 +17,9 @@ public:
     WaitLimit(const WaitLimit&) = delete;
     WaitLimit& operator=(const WaitLimit&) = delete;
 
+    // Whether the limit has passed, and the socket been shut.
+    bool passed() const;
+
     using Clock = std::chrono::steady_clock;
     struct Entry {
         int socket;

@@ -4,7 +4,11 @@
 // once per newer timeline.
 #include "platform/db/server/ServerHistory.h"
 #include "platform/db/server/ServerLineage.h"
+#include "tests/support/OtherProgram.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -77,6 +81,39 @@ TEST(ServerLineageTest, AComputerRemembersTheLastSavesAndTakesThemOutOncePerNewe
 
     // Another set's history is its own.
     EXPECT_EQ(ServerHistory(QStringLiteral("7719887016814276561-other")).seen().timeline, 0);
+}
+
+// Two programs on one computer saved before the set's standby took over: each takes out its own
+// saves, which its editors may still hold; those of a program that has ended go to whichever
+// program comes next.
+TEST(ServerLineageTest, EachProgramOfAComputerTakesOutItsOwnSavesAndThoseOfProgramsThatEnded)
+{
+    const QString identity = QStringLiteral("7719887016814276561-two-programs");
+    const QTemporaryDir signals;
+    const QString reached = signals.filePath(QStringLiteral("reached"));
+    // Another program saves bill `number`; once the new server is reached, it takes out its own.
+    const auto otherSaving = [&](int number) {
+        return std::make_unique<testing_support::OtherProgram>([&, number](const testing_support::OtherProgram::Say& say) {
+            ServerHistory(identity).remember(save(number, 1));
+            say("saved");
+            while (!QFile::exists(reached))
+                QThread::msleep(20);
+            say("took " + keysOf(ServerHistory(identity).takeBefore(2)).join(QLatin1Char(',')).toUtf8());
+        });
+    };
+    ServerHistory history(identity);
+    history.remember(save(1, 1));
+    const std::unique_ptr<testing_support::OtherProgram> running = otherSaving(2);
+    ASSERT_EQ(running->next(), "saved");
+    const std::unique_ptr<testing_support::OtherProgram> ended = otherSaving(3);
+    ASSERT_EQ(ended->next(), "saved");
+    ended->kill();
+    history.remember(save(4, 2));
+
+    EXPECT_EQ(keysOf(history.takeBefore(2)), (QStringList{QStringLiteral("t-1"), QStringLiteral("t-3")}));
+    QFile(reached).open(QIODevice::WriteOnly);
+    EXPECT_EQ(running->next(), "took t-2");
+    EXPECT_TRUE(history.takeBefore(2).isEmpty());
 }
 
 } // namespace

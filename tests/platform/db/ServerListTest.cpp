@@ -1,12 +1,16 @@
+#include "bench/LatencyRelay.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
 #include "platform/db/ServerPlace.h"
 #include "platform/db/SetName.h"
+#include "tests/support/ClosingHost.h"
 #include "tests/support/OwnServer.h"
 #include "tests/support/SilentHost.h"
 
 #include <QElapsedTimer>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -70,6 +74,63 @@ TEST_F(ServerListTest, AServerThatDoesNotAnswerIsPassedForTheNextOnOpeningAndOnO
     ASSERT_TRUE(c->closed());
     EXPECT_EQ(c->scalar(QStringLiteral("SELECT 1")).toInt(), 1);
     EXPECT_EQ(db::ServerPlace::instance().of(set), place(live));
+}
+
+// The processor time this process has spent so far, in milliseconds.
+qint64 processorMs()
+{
+    rusage used{};
+    ::getrusage(RUSAGE_SELF, &used);
+    return (qint64(used.ru_utime.tv_sec) + used.ru_stime.tv_sec) * 1000 + (used.ru_utime.tv_usec + used.ru_stime.tv_usec) / 1000;
+}
+
+TEST_F(ServerListTest, AServerThatTakesTheConnectionAndHangsUpIsPassedForTheNextWithoutSpinning)
+{
+    const testing_support::ClosingHost closing;
+    const Server live = serverOf(*primary);
+    const QString set = listed({{QStringLiteral("127.0.0.1"), QString::number(closing.port())}, live});
+    const qint64 spentBefore = processorMs();
+    QElapsedTimer took;
+    took.start();
+    const db::ConnectionPtr c = open(set);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(db::ServerPlace::instance().of(set), place(live));
+    // The next command after a loss opens it again the same way, as often as it is lost.
+    for (int loss = 0; loss < 3; ++loss) {
+        endSessions(*primary, *c);
+        ASSERT_TRUE(c->closed());
+        EXPECT_EQ(c->scalar(QStringLiteral("SELECT 1")).toInt(), 1);
+        EXPECT_EQ(db::ServerPlace::instance().of(set), place(live));
+    }
+    // Each opening knocked at the first server once, and none waited for it.
+    EXPECT_LE(closing.taken(), 4);
+    EXPECT_LT(took.elapsed(), 5000);
+    EXPECT_LT(processorMs() - spentBefore, 1000);
+}
+
+// A write whose server falls silent under it (a dead machine behind a router that keeps the
+// connection open) is given up within the bound of a write's statement, 15 s and 5 s more for the
+// answer; the next command reaches the next server at once, the silent one tried last.
+TEST_F(ServerListTest, AWriteOnAServerThatFallsSilentEndsWithinItsBoundAndTheNextServerIsTakenAtOnce)
+{
+    constexpr qint64 kWriteBoundMs = 20000, kSlackMs = 3000;
+    OwnServer next(QStringLiteral("standbys"), OwnServer::freePort());
+    LatencyRelay relay(primary->set());
+    const QString set = listed({{QStringLiteral("127.0.0.1"), QString::number(relay.port())}, serverOf(next)});
+    const db::ConnectionPtr c = open(set);
+    ASSERT_TRUE(c);
+    const QString write = QStringLiteral("INSERT INTO tblFifoRestart (fitemid, fbegindate, fenddate) VALUES (1, '2024-01-01', '2024-01-31')");
+    c->execute(write);
+    relay.hold(true);
+    QElapsedTimer took;
+    took.start();
+    EXPECT_THROW(c->execute(write), db::DbError);
+    EXPECT_LT(took.elapsed(), kWriteBoundMs + kSlackMs);
+    took.restart();
+    c->execute(write);
+    EXPECT_LT(took.elapsed(), 2000);
+    EXPECT_EQ(db::ServerPlace::instance().of(set), place(serverOf(next)));
+    relay.hold(false);
 }
 
 TEST_F(ServerListTest, AConnectionOpenedAgainOnTheOtherServerSaysItMoved)

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/db/server/ServerLineage.h"
+
+#include <QString>
+
+namespace db {
+
+// A set's name may list a primary and its standby. Once a standby has been promoted, the old
+// primary, started again by mistake, takes writes too: a program that never saw the new
+// timeline (a new computer, a wiped data folder) would write into whichever it reaches first,
+// and the same bill numbers would stand for other bills on the two servers. So a program on a
+// primary that no standby streams from asks the servers the name lists after it what they are.
+namespace RivalPrimary {
+
+// How long each of those servers is given to answer: one that does not (its machine is dead)
+// is no rival, and costs each new connection that much while no standby streams.
+constexpr int kAnswerSeconds = 2;
+
+// What the operator is told where another server the set's name `uri` lists after `reached`
+// (host:port, on the set standing at `standing`) holds the same set and takes writes as well,
+// or follows a newer timeline: empty where none does.
+QString refusal(const QString& uri, const QString& reached, const ServerLineage::Standing& standing);
+
+} // namespace RivalPrimary
+
+} // namespace db

@@ -501,7 +501,7 @@ TEST_P(ShopMonthTest, AnAverageRunPricesWhatARefusedRunLeftWhereItPricesTheItem)
 // is, on a server by its function too. One an earlier build saved on April 20th (5 at 4 into A,
 // not checked) keeps May open until it is checked, is neither cancelled nor deleted, and counts
 // in May's close: with 3 sold in May at the average (20 + 20) / 15, costing 8.00, May closes with
-// 12 at 32.00, the current stock.
+// 12 at 32.00, the current stock, which a carry-forward keeps.
 TEST_P(ShopMonthTest, NoBillLiesBeforeTheStartAndThoseThatDoCountInTheFirstClose)
 {
     const QString before = QStringLiteral("单据日期在账套启用期间（2024年第5期）之前，不能保存！\n"
@@ -543,6 +543,10 @@ TEST_P(ShopMonthTest, NoBillLiesBeforeTheStartAndThoseThatDoCountInTheFirstClose
     EXPECT_EQ(line("famount", sale), 8);
     ASSERT_EQ(PeriodClose::close(clerk(), May), QString());
     EXPECT_EQ(closingOf(May), QStringList{QStringLiteral("A 12 32")});
+    EXPECT_EQ(stockOf(X), (QStringList{QStringLiteral("12"), QStringLiteral("32")}));
+    // The carry-forward finds June's opening rows holding the stock the bills it removes made.
+    ASSERT_EQ(CarryForward::trim(db(), {2024, 5, 2024, 6}), QString());
+    StockRebuild::rebuild(db(), {}, A);
     EXPECT_EQ(stockOf(X), (QStringList{QStringLiteral("12"), QStringLiteral("32")}));
 }
 

@@ -405,6 +405,24 @@ TEST_P(ShopMonthTest, TheCloseBooksEachWarehouseAsTheMonthsReportShowsIt)
     EXPECT_EQ(reported(May.next()), closingOf(May.next()));
 }
 
+// X opens with 0.1 at 0.10 and 0.2 at 0.20 in A and -0.3 at -0.30 in B: units that sum to
+// nothing, which give no unit cost, so each warehouse opens at nothing. 1 at 4 into A on May 9th:
+// May's report and its close give A 1.3 at 4.00 and B -0.3 at 0.00.
+TEST_P(ShopMonthTest, WarehousesWhoseUnitsSumToNothingOpenAtNothing)
+{
+    startInMay(false);
+    for (const auto& [warehouse, qty] : {std::pair{A, 0.1}, {A, 0.2}, {B, -0.3}})
+        db().execute(QStringLiteral("INSERT INTO tblStockBal (fitemid, fqty, fprice, famount, fstockid, funitid, fmemory) "
+                                    "VALUES (?, ?, 1, ?, ?, (SELECT funitid FROM icitem WHERE fitemid = ?), '')"),
+                     {X, qty, qty, warehouse, X});
+    StockRebuild::rebuild(db(), {}, A);
+    const qint64 receipt = saved(OtherIn, may(9), A, 1, 4);
+    ASSERT_TRUE(BillActions::checkBills(clerk(), 1, {receipt}).done);
+    ASSERT_EQ(PeriodClose::close(clerk(), May), QString());
+    EXPECT_EQ(closingOf(May), (QStringList{QStringLiteral("A 1.3 4"), QStringLiteral("B -0.3 0")}));
+    EXPECT_EQ(reported(May), closingOf(May));
+}
+
 // A first-in-first-out run that refuses X keeps May open, the close naming X and the day to
 // cost from, on a server in its function too; once a run prices X, May closes and June prices
 // as one run over both months.

@@ -1,7 +1,9 @@
 #include "app/stockbooks/StockBookCommands.h"
 
 #include "app/mainwindow/frmMain.h"
+#include "app/stockbooks/UncheckedBills.h"
 #include "app/stockbooks/frmUnCheckBill.h"
+#include "billframe/store/BillActions.h"
 #include "common/stockbooks/PeriodClose.h"
 #include "common/Session.h"
 #include "common/stockbooks/StockRebuild.h"
@@ -13,6 +15,8 @@
 
 #include <QPointer>
 #include <QProgressDialog>
+
+#include <optional>
 
 namespace StockBookCommands {
 
@@ -135,26 +139,84 @@ void unCloseStock(frmMain& main)
 
 namespace StockBookCommands {
 
-void showUncheckedBills(frmMain& main)
+namespace {
+
+// The session period's unchecked bills, or nothing after telling why they could not be read.
+std::optional<QList<PeriodClose::OpenBill>> readUncheckedBills()
 {
-    static QPointer<frmUnCheckBill> window;
-    QList<PeriodClose::OpenBill> bills;
+    mdlMain::DbScope db;
+    if (!db)
+        return std::nullopt;
+    try {
+        return PeriodClose::openBills(*db, {session().gCurrentYear, session().gCurrentPeriod});
+    } catch (const db::DbError& e) {
+        tell(QStringLiteral("读取未审核的单据失败。\n") + e.message(), ui::Icon::Warning);
+        return std::nullopt;
+    }
+}
+
+QString leftText(const QStringList& kinds)
+{
+    return QStringLiteral("您没有审核以下单据的权限，它们留待有权限的操作员审核：\n%1").arg(kinds.join(QLatin1Char('\n')));
+}
+
+// Checks every bill the window lists that the operator may check, in one go, and lists what is
+// left unchecked.
+void checkListed(frmUnCheckBill& window)
+{
+    const Session& s = session();
+    const UncheckedBills::Checkable checkable = UncheckedBills::checkable(window.bills(), s.rights, s.isAdmin());
+    if (checkable.bills.isEmpty()) {
+        if (!checkable.leftKinds.isEmpty())
+            tell(leftText(checkable.leftKinds) + QStringLiteral("\n请与系统管理员联系。"), ui::Icon::Warning);
+        return;
+    }
+    QString question = QStringLiteral("确定要审核列出的%1张单据吗？").arg(checkable.bills.size());
+    if (!checkable.leftKinds.isEmpty())
+        question += QStringLiteral("\n\n") + leftText(checkable.leftKinds);
+    if (!ask(question))
+        return;
+    ActionResult result;
+    QString caution;
     {
         mdlMain::DbScope db;
         if (!db)
             return;
-        try {
-            bills = PeriodClose::openBills(*db, {session().gCurrentYear, session().gCurrentPeriod});
-        } catch (const db::DbError& e) {
-            tell(QStringLiteral("读取未审核的单据失败。\n") + e.message(), ui::Icon::Warning);
-            return;
+        ui::BusyCursor busy;
+        result = BillActions::checkBills(*db, s.loginUserId(), checkable.bills);
+        if (!result.unsettledKey.isEmpty()) {
+            switch (WriteOutcome::learn(&window, *db, result.unsettledKey, QStringLiteral("审核"))) {
+            case WriteOutcome::Found::Stored: result = ActionResult::success(); break;
+            case WriteOutcome::Found::NotStored: result.message = db::DbError::advice(db::DbError::Kind::Disconnected); break;
+            case WriteOutcome::Found::Unknown: result.message = WriteOutcome::unknownText(QStringLiteral("审核"), *db); break;
+            }
         }
+        caution = db->takeCommitCaution();
     }
+    if (result.done)
+        tell(QStringLiteral("审核成功！已审核%1张单据。").arg(checkable.bills.size()), ui::Icon::Information);
+    else
+        tell(QStringLiteral("审核失败，单据都未审核。\n") + result.message, ui::Icon::Warning);
+    if (!caution.isEmpty())
+        tell(caution, ui::Icon::Warning);
+    if (const std::optional<QList<PeriodClose::OpenBill>> bills = readUncheckedBills())
+        window.fill(*bills);
+}
+
+} // namespace
+
+void showUncheckedBills(frmMain& main)
+{
+    static QPointer<frmUnCheckBill> window;
+    const std::optional<QList<PeriodClose::OpenBill>> bills = readUncheckedBills();
+    if (!bills)
+        return;
     if (!window) {
         window = new frmUnCheckBill(&main);
         window->setAttribute(Qt::WA_DeleteOnClose);
+        QObject::connect(window, &frmUnCheckBill::checkRequested, window, [w = window.data()] { checkListed(*w); });
     }
-    window->fill(bills);
+    window->fill(*bills);
     window->showMaximized();
     window->raise();
 }

@@ -32,12 +32,17 @@ frmUnCheckBill::frmUnCheckBill(QWidget* parent) : QDialog(parent)
     QAction* seek = billMenu->addAction(QStringLiteral("单据信息查看"), this, &frmUnCheckBill::showCurrentBill);
     seek->setObjectName(QStringLiteral("MenuSeekBill"));
     seek->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    QAction* check = billMenu->addAction(QStringLiteral("审核"), this, &frmUnCheckBill::checkRequested);
+    check->setObjectName(QStringLiteral("MenuCheck"));
 
     Toolbar1 = new ui::KeyedToolBar(this);
     Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
+    Toolbar1->addButton(QStringLiteral("Check"), QStringLiteral("审核"));
     Toolbar1->addButton(QStringLiteral("Exit"), QStringLiteral("关闭"));
     connect(Toolbar1, &ui::KeyedToolBar::clicked, this, [this](const QString& key) {
-        if (key == QLatin1String("Exit"))
+        if (key == QLatin1String("Check"))
+            Q_EMIT checkRequested();
+        else if (key == QLatin1String("Exit"))
             close();
     });
 
@@ -81,6 +86,7 @@ frmUnCheckBill::frmUnCheckBill(QWidget* parent) : QDialog(parent)
 
 void frmUnCheckBill::fill(const QList<PeriodClose::OpenBill>& bills)
 {
+    m_bills = bills;
     vsf1->beginBulk();
     vsf1->setRowCount(1);
     for (const PeriodClose::OpenBill& bill : bills) {

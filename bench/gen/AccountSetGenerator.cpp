@@ -8,6 +8,7 @@
 #include "platform/db/SetName.h"
 #include "schema/AccountSetBuilder.h"
 
+#include <QDate>
 #include <QFile>
 #include <algorithm>
 #include <cmath>
@@ -20,6 +21,9 @@ constexpr int kSuppliers = 200;
 constexpr int kDepartments = 20;
 constexpr int kBillsPerTransaction = 500;
 constexpr int kDays = 730;
+// The first day bills are dated; the set starts in its month, since the initial stock is the
+// stock at the start and no bill may lie before it.
+const QDate kFirstDay(2023, 1, 1);
 constexpr int Receipt = 1;
 constexpr int Issue = 3;
 constexpr int Count = 5;
@@ -52,12 +56,20 @@ public:
             m_suppliers = addPartners(2, QStringLiteral("tblSupply"), QStringLiteral("供应商"), kSuppliers);
             m_departments = addPartners(5, QStringLiteral("tblDepartment"), QStringLiteral("部门"), kDepartments);
             m_db.execute(QStringLiteral("UPDATE tblMaxNum SET fmaxnum = ? WHERE ftablename = 'tblItem'"), {m_nextId});
+            startInFirstMonth();
             tx.commit();
         }
         addBills();
     }
 
 private:
+    // The set's first and current period: the month of the first bill.
+    void startInFirstMonth()
+    {
+        for (const auto& [row, value] : {std::pair{1, kFirstDay.year()}, {2, kFirstDay.month()}, {4, kFirstDay.year()}, {5, kFirstDay.month()}})
+            m_db.execute(QStringLiteral("UPDATE tblSystemInfo SET fvalue = ? WHERE ftypeid = ?"), {QString::number(value), row});
+    }
+
     qint64 addItem(int classId, qint64 parent, const QString& number, const QString& name, bool detail)
     {
         const qint64 id = ++m_nextId;
@@ -213,7 +225,7 @@ private:
             db::Transaction tx(m_db);
             for (int i = 0; i < kBillsPerTransaction && done < m_options.bills; ++i, ++done) {
                 const int kind = randomKind();
-                const QDate date = QDate(2023, 1, 1).addDays(days[std::size_t(done)]);
+                const QDate date = kFirstDay.addDays(days[std::size_t(done)]);
                 SaveContext context;
                 context.kind = kind;
                 context.userId = 1;

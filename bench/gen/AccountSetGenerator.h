@@ -5,7 +5,8 @@
 namespace db { class Connection; }
 
 // Large account sets for the benchmarks: goods in categories, suppliers, departments and
-// warehouses, and bills of kinds 1, 3 and 5 spread over two years, saved in date order through
+// warehouses, and bills of kinds 1, 3 and 5 spread over two years from the month the set starts
+// in (its first and current period, so no bill lies before the start), saved in date order through
 // the bill save itself so that the current stock is what the saves make of them. Every goods
 // item has a cost and a selling price of its own: receipts and counts are priced near its cost,
 // red receipts send back part of its last receipt at that receipt's price, and outbound lines

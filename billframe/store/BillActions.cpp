@@ -90,6 +90,11 @@ ActionResult BillActions::run(BillAction action, const QList<qint64>& billIds)
     }
 }
 
+ActionResult BillActions::checkBills(db::Connection& connection, int loginUserId, const QList<qint64>& billIds)
+{
+    return BillActions(connection, billkinds::of(0), loginUserId).run(BillAction::Check, billIds);
+}
+
 ActionResult BillActions::runOnce(BillAction action, const QList<qint64>& billIds)
 {
     if (db::OperatorProof::throughFunctions(m_connection))

@@ -27,6 +27,10 @@ public:
 
     // Ids that name no bill are passed over; when none names one the action is refused.
     ActionResult run(BillAction action, const QList<qint64>& billIds);
+    // Checks bills of any kinds together, in one transaction: checking moves no stock and frees
+    // no number, so it takes nothing of a kind. The caller tests the operator's right for each
+    // bill's kind; a server's function tests it again.
+    static ActionResult checkBills(db::Connection& connection, int loginUserId, const QList<qint64>& billIds);
 
 private:
     struct Bill {

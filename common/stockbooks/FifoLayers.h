@@ -11,8 +11,9 @@ namespace db { class Connection; }
 // The first-in-first-out layers a period close keeps of each item's stock, so that a run after
 // the close prices as one run over the months before it and after it would. They are kept under
 // the period they open, as the close's opening rows are, and only for an item whose layers add
-// up to its booked closing value: a month costed otherwise (by the average) books another value,
-// and a run after it starts from the opening rows, one layer at the company's unit cost.
+// up to its booked closing value, however the month was costed: then they are the stock the books
+// hold, as one run would have it. A month that books another value (by the average, mostly)
+// opens the next as its opening rows do, one layer at the company's unit cost.
 namespace FifoLayers {
 
 // One layer kept: its place among the item's layers, oldest first, its units and their value.

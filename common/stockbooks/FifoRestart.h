@@ -7,7 +7,9 @@ namespace db { class Connection; }
 
 // Where an item's next first-in-first-out run has to start. A run that refuses an item leaves
 // its lines as they were over the range it was asked for, and no later run may build on them:
-// until runs starting there have priced that span, a run that starts after it refuses the item.
+// until runs starting there have priced that span (first in first out, or by the average where
+// it prices the item), a run that starts after it refuses the item, and no close of a month in
+// it is made.
 namespace FifoRestart {
 
 // The dates whose lines a refused run left unpriced, both ends inclusive; invalid when none.

@@ -315,9 +315,8 @@ FifoRun::Plan FifoRun::plan(qint64 itemId)
     Plan plan;
     plan.item = itemId;
     plan.before = plan.restart = m_restarts.value(itemId);
-    // Lines left unpriced before the walk's start are summed up in the close's figures.
-    if (plan.before.isValid() && m_start.isValid() && plan.before.to < m_start)
-        plan.before = plan.restart = {};
+    // A close refuses while lines of its month are left unpriced; lines left so before a closed
+    // month (by a close of an earlier build) are priced only by reopening that month.
     if (plan.before.isValid() && plan.before.from < m_from)
         return refused(plan, Refusal{Refusal::LeftUnpriced, 0, -1, plan.before.from});
     const FifoWalk::Result result = walk(itemId);

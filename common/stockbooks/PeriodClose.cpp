@@ -10,6 +10,7 @@
 
 #include <QDate>
 #include <QHash>
+#include <QStringList>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -30,6 +31,9 @@ QString periodText(Period p)
 {
     return QStringLiteral("%1年第%2期").arg(p.year).arg(p.month);
 }
+
+// What follows the first period's name where a date lies before it.
+const QString kBeforeStart = QStringLiteral("之前");
 
 bool storedPeriodIs(db::Connection& connection, Period current)
 {
@@ -62,13 +66,24 @@ void setStoredPeriod(db::Connection& connection, Period p)
     connection.execute(QStringLiteral("UPDATE tblSystemInfo SET fvalue = ? WHERE ftypeid = ?"), {QString::number(p.month), PeriodRow});
 }
 
+// Whether the close of `p` opens from the counted balance rows and every line dated before it:
+// the first close after the start (or after a carry-forward), where the lines dated before the
+// start month, which the stock counts, count in its opening. A later close opens from the
+// opening rows the close before it wrote.
+bool opensFromLines(db::Connection& connection, Period p)
+{
+    return !hasRows(connection, p.previous(), 2);
+}
+
 // The period's closing balance per warehouse, item and unit: its opening plus its movements.
 // Stock-count lines enter as stored, as they do in the current stock; a transfer takes from
 // one warehouse exactly what it gives the other, so a red one moves its stock back.
 //
-// Value is the company's: each warehouse's row carries its quantity at the item's unit cost,
-// to the cent, and the row holding the most units takes what rounding leaves, so the rows add
-// up to the item's value. Value without units rests on that row alone.
+// Each warehouse's row carries the value 收发存汇总表 gives it for the month: its opening units
+// at the company's unit cost at the month's start, plus the amounts of the lines that moved its
+// stock in the month (a transfer's at its booked amount), to the cent. The row holding the most
+// units takes what rounding leaves, so that the rows add up to the item's value; value the
+// opening holds without units rests on that row too.
 //
 // The rows as a select of fyear, fperiod, fqty, famount, famounttax, funitid, ftypeid,
 // fstockid, fitemid, with `into` (an INSERT's head, or nothing) before its last SELECT.
@@ -81,13 +96,8 @@ db::Connection::Statement closingRows(db::Connection& connection, Period p, qint
     };
     // ?1, ?2: the period's first day and the next period's; ?3, ?4: its year and month; ?5: the
     // places stock sums are kept at.
-    const QString inPeriod = QStringLiteral(" AND h.fdate >= ?1 AND h.fdate < ?2");
+    const bool fromLines = opensFromLines(connection, p);
     const QString lines = QStringLiteral(" FROM icstockbill AS h JOIN icstockbillentry AS e ON e.finterid = h.finterid WHERE h.fcancellation = 0");
-    // The first close after the start (or after a carry-forward) opens from the counted
-    // balance rows; a later one from the opening rows the close before it wrote.
-    const QString opening = hasRows(connection, p.previous(), 2)
-        ? QStringLiteral("bal.fyear = ?3 AND bal.fperiod = ?4 AND bal.ftypeid = 1")
-        : OpeningRule::countedBalance(QStringLiteral("bal"));
     // A line leaving fstockid1: a blue one takes its figures, a red one gives them back. The
     // receiving warehouse of a transfer gets the opposite.
     const auto leaving = [](const char* column) { return QStringLiteral("iif(h.frob = 1, abs(%1), -%1)").arg(QLatin1String(column)); };
@@ -95,28 +105,63 @@ db::Connection::Statement closingRows(db::Connection& connection, Period p, qint
         return QStringLiteral("%1%2, e.funitid, %1%3, %1%4, e.fitemid")
             .arg(sign, leaving("coalesce(e.fqty, 0)"), leaving("e.famount"), leaving("e.famountTax"));
     };
-    const QString movements =
-        QStringLiteral("SELECT %1 AS fstockid, coalesce(e.fqty, 0) AS fqty, e.funitid, e.famount, e.famountTax, e.fitemid")
-            .arg(place("h.fstockid1"))
-        + lines + QStringLiteral(" AND h.ftrantype IN (1, 2, 5, 6, 7)") + inPeriod
-        + QStringLiteral(" UNION ALL SELECT %1, ").arg(place("h.fstockid1")) + figures(QString())
-        + lines + QStringLiteral(" AND h.ftrantype IN (3, 4, 8, 9)") + inPeriod
-        + QStringLiteral(" UNION ALL SELECT %1, ").arg(place("h.fstockid2")) + figures(QStringLiteral("-"))
-        + lines + QStringLiteral(" AND h.ftrantype = 9") + inPeriod
-        + QStringLiteral(" UNION ALL SELECT %1, coalesce(bal.fqty, 0), bal.funitid, bal.famount, bal.famounttax, bal.fitemid "
+    // The lines dated as `dated` says, with `opening` 1 where they count in the opening.
+    const auto movements = [&](const QString& dated, int opening) -> QString {
+        const QString o = QStringLiteral(", %1").arg(opening);
+        return QStringLiteral("SELECT %1 AS fstockid, coalesce(e.fqty, 0) AS fqty, e.funitid, e.famount, e.famountTax, e.fitemid, %2 AS o")
+                   .arg(place("h.fstockid1")).arg(opening)
+            + lines + QStringLiteral(" AND h.ftrantype IN (1, 2, 5, 6, 7)") + dated
+            + QStringLiteral(" UNION ALL SELECT %1, ").arg(place("h.fstockid1")) + figures(QString()) + o
+            + lines + QStringLiteral(" AND h.ftrantype IN (3, 4, 8, 9)") + dated
+            + QStringLiteral(" UNION ALL SELECT %1, ").arg(place("h.fstockid2")) + figures(QStringLiteral("-")) + o
+            + lines + QStringLiteral(" AND h.ftrantype = 9") + dated;
+    };
+    const QString opening = fromLines ? OpeningRule::countedBalance(QStringLiteral("bal"))
+                                      : QStringLiteral("bal.fyear = ?3 AND bal.fperiod = ?4 AND bal.ftypeid = 1");
+    QString m = movements(QStringLiteral(" AND h.fdate >= ?1 AND h.fdate < ?2"), 0)
+        + QStringLiteral(" UNION ALL SELECT %1, coalesce(bal.fqty, 0), bal.funitid, bal.famount, bal.famounttax, bal.fitemid, 1 "
                          "FROM tblStockBal AS bal WHERE ").arg(place("bal.fstockid")) + opening;
+    if (fromLines)
+        m += QStringLiteral(" UNION ALL ") + movements(QStringLiteral(" AND h.fdate < ?1"), 1);
     const QString sql = QStringLiteral(
         "WITH m AS (%1), "
-        "item AS (SELECT fitemid, round(total(fqty), ?5) AS fqty, round(total(famount), ?5) AS famount FROM m GROUP BY fitemid), "
+        "item AS (SELECT fitemid, round(total(fqty), ?5) AS fqty, round(total(famount), ?5) AS famount, "
+        " round(total(iif(o = 1, fqty, 0)), ?5) AS oqty, total(iif(o = 1, famount, 0)) AS oamount FROM m GROUP BY fitemid), "
         "place AS (SELECT m.fstockid, m.fitemid, m.funitid, round(total(m.fqty), ?5) AS fqty, sum(m.famountTax) AS famounttax, "
-        " CASE WHEN item.fqty <> 0 THEN round(item.famount * round(total(m.fqty), ?5) / item.fqty, 2) ELSE 0 END AS share, "
+        " round(CASE WHEN item.oqty <> 0 THEN round(total(iif(m.o = 1, m.fqty, 0)), ?5) * item.oamount / item.oqty ELSE 0 END "
+        " + total(iif(m.o = 1, 0, m.famount)), 2) AS share, "
         " item.famount AS value FROM m JOIN item ON item.fitemid = m.fitemid "
-        " GROUP BY m.fstockid, m.fitemid, m.funitid, item.fqty, item.famount), "
+        " GROUP BY m.fstockid, m.fitemid, m.funitid, item.oqty, item.oamount, item.famount), "
         "ranked AS (SELECT place.*, sum(share) OVER (PARTITION BY fitemid) AS shares, "
         " row_number() OVER (PARTITION BY fitemid ORDER BY abs(fqty) DESC, fstockid, funitid) AS heaviest FROM place) "
         "%2 SELECT ?3, ?4, fqty, CASE WHEN heaviest = 1 THEN round(value - (shares - share), ?5) ELSE share END, famounttax, funitid, 2, "
-        "fstockid, fitemid FROM ranked").arg(movements, into);
+        "fstockid, fitemid FROM ranked").arg(m, into);
     return {sql, {firstDay(p), firstDay(p.next()), p.year, p.month, StockRebuild::Places}};
+}
+
+// Why the period cannot close while a first-in-first-out run left lines of it, or before it,
+// unpriced (FifoRestart): a close would book those lines as they stand and open the next month
+// off them. Names the items, at most kListedItems, and the day a run has to start from; "" when
+// no run left any.
+constexpr int kListedItems = 10;
+
+QString unpricedRefusal(db::Connection& connection, Period p)
+{
+    const db::Recordset rs = connection.query(
+        QStringLiteral("SELECT coalesce(g.fnumber, ''), coalesce(g.fname, ''), r.fbegindate FROM tblFifoRestart AS r "
+                       "LEFT JOIN icitem AS g ON g.fitemid = r.fitemid WHERE r.fbegindate < ? "
+                       "ORDER BY r.fbegindate, g.fnumber, r.fitemid"),
+        {firstDay(p.next())});
+    if (rs.rows().isEmpty())
+        return {};
+    QStringList items;
+    for (const QVariantList& row : rs.rows().mid(0, kListedItems))
+        items << QStringLiteral("%1 %2（%3起）").arg(row.at(0).toString(), row.at(1).toString(), row.at(2).toString());
+    if (rs.rows().size() > kListedItems)
+        items << QStringLiteral("等共%1种货品").arg(rs.rows().size());
+    return QStringLiteral("以下货品有先进先出核算未能算出的出库成本，%1不能结账！\n%2\n"
+                          "请从%3起核算出库成本（库存小于零时，截止日期要延至补足库存的入库之后），核算成功后再结账。")
+        .arg(periodText(p), items.join(QLatin1Char('\n')), rs.rows().at(0).at(2).toString());
 }
 
 // The close as the program writes it in a file.
@@ -177,8 +222,18 @@ bool before(Period a, Period b)
     return std::pair(a.year, a.month) < std::pair(b.year, b.month);
 }
 
+// What a date is refused for: it lies in a closed period, or before the set's first period,
+// whose stock the initial rows hold.
+struct Closed {
+    Period period;   // the closed period, or the set's first
+    bool beforeStart = false;
+
+    // As a server set's functions name it.
+    QString text() const { return beforeStart ? periodText(period) + kBeforeStart : periodText(period); }
+};
+
 // The closed period `date` (invalid: the set's first day) lies in, if it does.
-std::optional<Period> closedPeriodOf(const db::Recordset& periods, QDate date)
+std::optional<Closed> closedPeriodOf(const db::Recordset& periods, QDate date)
 {
     QHash<int, int> values;
     for (const QVariantList& row : periods.rows())
@@ -186,9 +241,19 @@ std::optional<Period> closedPeriodOf(const db::Recordset& periods, QDate date)
     const Period start{values.value(StartYearRow), values.value(StartPeriodRow)};
     const Period current{values.value(YearRow), values.value(PeriodRow)};
     const Period dated = date.isValid() ? periodOf(date) : start;
-    if (current.year == 0 || before(dated, start) || !before(dated, current))
+    if (current.year == 0 || !before(dated, current))
         return std::nullopt;
-    return dated;
+    if (before(dated, start))
+        return Closed{start, true};
+    return Closed{dated, false};
+}
+
+// The first period named in `period`, a text that ends in kBeforeStart, or none.
+std::optional<QString> startBefore(const QString& period)
+{
+    if (!period.endsWith(kBeforeStart))
+        return std::nullopt;
+    return period.chopped(kBeforeStart.size());
 }
 
 } // namespace
@@ -201,14 +266,17 @@ db::Connection::Statement periodsQuery()
 
 QString billRefusal(const db::Recordset& periods, QDate date)
 {
-    const std::optional<Period> closed = closedPeriodOf(periods, date);
+    const std::optional<Closed> closed = closedPeriodOf(periods, date);
     if (!closed)
         return {};
-    return billRefusalOf(periodText(*closed));
+    return billRefusalOf(closed->text());
 }
 
 QString billRefusalOf(const QString& period)
 {
+    if (const std::optional<QString> start = startBefore(period))
+        return QStringLiteral("单据日期在账套启用期间（%1）之前，不能保存！\n账套的期初数据是启用时的库存，请把单据日期改在启用期间或以后。")
+            .arg(*start);
     return QStringLiteral("%1已经结账，不能保存日期在该期间的单据！\n请把单据日期改在以后的期间，或先反结账。").arg(period);
 }
 
@@ -218,42 +286,52 @@ db::Connection::Statement closedFailure(QDate date)
         return QStringLiteral("coalesce((SELECT max(CAST(trim(fvalue) AS INTEGER)) FROM tblSystemInfo WHERE ftypeid = %1), 0)").arg(row);
     };
     const int dated = date.year() * 12 + date.month();
-    return {QStringLiteral("SELECT CAST(CASE WHEN t.y <> 0 AND ? >= t.sy * 12 + t.sp AND ? < t.y * 12 + t.p "
-                           "THEN 'closed' ELSE '0' END AS INTEGER) FROM (SELECT %1 AS y, %2 AS p, %3 AS sy, %4 AS sp) AS t")
-                .arg(value(YearRow), value(PeriodRow), value(StartYearRow), value(StartPeriodRow)),
-            {dated, dated}};
+    // A date before the set's first period lies before its current one too.
+    return {QStringLiteral("SELECT CAST(CASE WHEN t.y <> 0 AND ? < t.y * 12 + t.p "
+                           "THEN 'closed' ELSE '0' END AS INTEGER) FROM (SELECT %1 AS y, %2 AS p) AS t")
+                .arg(value(YearRow), value(PeriodRow)),
+            {dated}};
 }
 
 QString actionRefusal(const db::Recordset& periods, QDate date)
 {
-    const std::optional<Period> closed = closedPeriodOf(periods, date);
+    const std::optional<Closed> closed = closedPeriodOf(periods, date);
     if (!closed)
         return {};
-    return actionRefusalOf(periodText(*closed));
+    return actionRefusalOf(closed->text());
 }
 
 QString actionRefusalOf(const QString& period)
 {
+    if (const std::optional<QString> start = startBefore(period))
+        return QStringLiteral("单据日期在账套启用期间（%1）之前，不能反审核、作废、恢复或删除！\n"
+                              "账套的期初数据是启用时的库存，启用以前的单据只能审核，或在审核前把日期改在启用期间或以后。")
+            .arg(*start);
     return QStringLiteral("%1已经结账，该期间的单据不能反审核、作废、恢复或删除！\n如确需改动，请先反结账。").arg(period);
 }
 
 QString costingRefusal(db::Connection& connection, QDate from)
 {
     const db::Connection::Statement read = periodsQuery();
-    const std::optional<Period> closed = closedPeriodOf(connection.query(read.sql, read.params), from);
+    const std::optional<Closed> closed = closedPeriodOf(connection.query(read.sql, read.params), from);
     if (!closed)
         return {};
+    if (closed->beforeStart)
+        return QStringLiteral("核算的起始日期在账套启用期间（%1）之前！\n请把核算的起始日期改在启用期间或以后。")
+            .arg(periodText(closed->period));
     return QStringLiteral("%1已经结账，不能重新核算该期间的出库成本！\n请把核算的起始日期改在以后的期间，或先反结账。")
-        .arg(periodText(*closed));
+        .arg(periodText(closed->period));
 }
 
 QList<OpenBill> openBills(db::Connection& connection, Period period)
 {
+    // The first close counts the bills dated before its month as well.
+    const QString from = opensFromLines(connection, period) ? QString() : firstDay(period);
     const db::Recordset rs = connection.query(
         QStringLiteral("SELECT a.finterid, a.fbillno, a.fdate, a.ftrantype, b.fNewBillName FROM icstockbill AS a "
                        "LEFT JOIN tblMaxBillNo AS b ON b.fTypeId = a.ftrantype WHERE a.ftrantype <> 0 AND a.fstatus = 0 "
                        "AND a.fcancellation = 0 AND a.fdate >= ? AND a.fdate < ? ORDER BY a.fdate, a.finterid"),
-        {firstDay(period), firstDay(period.next())});
+        {from, firstDay(period.next())});
     QList<OpenBill> bills;
     for (const QVariantList& r : rs.rows())
         bills << OpenBill{r.at(0).toLongLong(), r.at(1).toString(), r.at(2).toString(), r.at(3).toInt(), r.at(4).toString()};
@@ -272,6 +350,8 @@ QString close(db::Connection& connection, Period current, qint64 defaultStock)
         return QStringLiteral("当前期间存在未审核的单据!不能结账\n请通过系统设置->本期未审核的单据来了解详细信息!");
     if (hasRows(connection, current, 2) || hasRows(connection, current.next(), 1))
         return QStringLiteral("%1已经结账，不能重复结账!").arg(periodText(current));
+    if (const QString unpriced = unpricedRefusal(connection, current); !unpriced.isEmpty())
+        return unpriced;
 
     if (db::OperatorProof::throughFunctions(connection))
         closeThroughFunction(connection, current, defaultStock);

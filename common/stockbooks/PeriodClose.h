@@ -23,7 +23,8 @@ struct Period {
 };
 
 // A bill of the period that is neither checked nor cancelled (kind 0 never counts): what
-// keeps the period from being closed.
+// keeps the period from being closed. The first close counts the bills dated before its month
+// too, and so lists them.
 struct OpenBill {
     qint64 id = 0;
     QString number;
@@ -46,23 +47,24 @@ QString close(db::Connection& connection, Period current, qint64 defaultStock = 
 QString reopen(db::Connection& connection, Period current, Period start);
 
 // While the set keeps all its kinds, the months from the set's first period up to its current
-// one are closed: no bill dated in them is saved and no costing run prices their lines.
+// one are closed: no bill dated in them is saved and no costing run prices their lines. So is
+// every day before the first period, whose stock the initial rows hold: a bill dated there is
+// refused, and one that is there already is only checked; the first close counts it.
 //
 // The read of the set's first and current periods, to go in a save's own exchange.
 db::Connection::Statement periodsQuery();
 // Why a bill dated `date` is refused, naming its closed period, or "" when it is not; `periods`
 // is the answer to periodsQuery().
 QString billRefusal(const db::Recordset& periods, QDate date);
-// The same for the closed period named `period` ("<year>年第<month>期"), as a server set's
-// functions name it.
+// The same for the closed period named `period` ("<year>年第<month>期", or the first period's
+// name followed by "之前" for a date before it), as a server set's functions name it.
 QString billRefusalOf(const QString& period);
 // A statement that fails where a bill dated `date` lies in a closed period, for a save that sends
 // its writes in one exchange; the save then goes the long way, which says why.
 db::Connection::Statement closedFailure(QDate date);
 // The same for unchecking, cancelling, uncancelling or deleting a bill dated `date`.
 QString actionRefusal(const db::Recordset& periods, QDate date);
-// The same for the closed period named `period` ("<year>年第<month>期"), as a server set's
-// functions name it.
+// The same for the closed period named `period`, as billRefusalOf takes it.
 QString actionRefusalOf(const QString& period);
 // Why a costing run starting on `from` (invalid: from the first bill) is refused, or "".
 QString costingRefusal(db::Connection& connection, QDate from);

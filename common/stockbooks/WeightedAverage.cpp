@@ -1,12 +1,15 @@
 #include "common/stockbooks/WeightedAverage.h"
 
 #include "common/stockbooks/CostingKinds.h"
+#include "common/stockbooks/FifoRestart.h"
 #include "common/stockbooks/LastCostDate.h"
 #include "common/stockbooks/OpeningRule.h"
 #include "common/stockbooks/PeriodClose.h"
 #include "common/stockbooks/StockRebuild.h"
 #include "platform/db/Connection.h"
 #include "platform/db/RowView.h"
+
+#include <QSet>
 
 namespace WeightedAverage {
 
@@ -34,6 +37,21 @@ void findCulprit(db::Connection& connection, const CostingKinds& kinds, Unpriced
         return;
     item.billNo = rs.rows().at(0).at(0).toString();
     item.billDate = QDate::fromString(rs.rows().at(0).at(1).toString().left(10), Qt::ISODate);
+}
+
+// The lines a refused first-in-first-out run left unpriced (FifoRestart) are priced now, in the
+// range, for every item but the unpriced ones.
+void narrowRestarts(db::Connection& connection, const QList<Unpriced>& unpriced, QDate from, QDate to)
+{
+    QSet<qint64> left;
+    for (const Unpriced& item : unpriced)
+        left.insert(item.id);
+    const QHash<qint64, FifoRestart::Span> restarts = FifoRestart::read(connection);
+    for (auto it = restarts.cbegin(); it != restarts.cend(); ++it) {
+        const FifoRestart::Span narrowed = FifoRestart::narrowed(it.value(), from, to);
+        if (!left.contains(it.key()) && (narrowed.from != it.value().from || narrowed.to != it.value().to))
+            FifoRestart::write(connection, it.key(), narrowed);
+    }
 }
 
 } // namespace
@@ -93,6 +111,7 @@ Result run(db::Connection& connection, QDate from, QDate to, int qtyDecimals, qi
                            .arg(issuedInRange),
                        range);
     connection.execute(QStringLiteral("DROP TABLE temp.wa_cost"));
+    narrowRestarts(connection, unpriced, from, to);
     StockRebuild::rebuild(connection, {}, defaultStock);
     connection.execute(QStringLiteral("DELETE FROM tblTimeStock WHERE round(fqty, ?) = 0"), {qtyDecimals});
     LastCostDate::write(connection, to);

@@ -40,7 +40,8 @@ struct Result {
 // In one transaction: prices the outbound lines dated from `from` (invalid: from the first
 // bill) to `to`, rebuilds the current stock, drops the items whose quantity rounds to 0 at
 // `qtyDecimals`, and records `to` as the last costing date. The lines of the unpriced items
-// keep their prices; no line is priced below zero. With a default warehouse the set keeps all its
+// keep their prices; no line is priced below zero. What a refused first-in-first-out run left
+// unpriced in the range (FifoRestart) counts as priced for every other item. With a default warehouse the set keeps all its
 // kinds: they are costed, the quantities per warehouse rebuilt too, and a range that starts in a
 // closed period is refused. Throws db::DbError after a rollback.
 Result run(db::Connection& connection, QDate from, QDate to, int qtyDecimals, qint64 defaultStock = session().gDefaultStockId);

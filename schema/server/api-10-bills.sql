@@ -27,8 +27,9 @@ CREATE FUNCTION api.parameter(p_row integer) RETURNS integer
     LANGUAGE sql STABLE
 RETURN (api.parameters(ARRAY[p_row]))[1];
 
--- The closed period the date `p_date` lies in, as "<year>年第<month>期"; NULL where it lies in
--- none: before the set's start, or in the current period or after it.
+-- The closed period the date `p_date` lies in, as "<year>年第<month>期", or for a date before the
+-- set's first period, whose stock the initial rows hold, that period's name followed by "之前";
+-- NULL where it lies in the current period or after it.
 CREATE FUNCTION api.closed_period(p_date text) RETURNS text
     LANGUAGE plpgsql STABLE
 AS $$
@@ -41,10 +42,12 @@ BEGIN
     END IF;
     y := substr(p_date, 1, 4)::integer;
     m := substr(p_date, 6, 2)::integer;
-    IF (y, m) >= (api.parameter(1), api.parameter(2)) AND (y, m) < (api.parameter(4), api.parameter(5)) THEN
-        RETURN format('%s年第%s期', y, m);
+    IF (y, m) >= (api.parameter(4), api.parameter(5)) THEN
+        RETURN NULL;
+    ELSIF (y, m) < (api.parameter(1), api.parameter(2)) THEN
+        RETURN format('%s年第%s期之前', api.parameter(1), api.parameter(2));
     END IF;
-    RETURN NULL;
+    RETURN format('%s年第%s期', y, m);
 END
 $$;
 

@@ -43,9 +43,11 @@ END
 $$;
 
 -- Closes the current period `p_year`/`p_month` as the logged-in operator with the right W04:
--- refused while a bill of the period is neither checked nor cancelled, or where it is closed
--- already. Writes, per warehouse, item and unit, the period's closing balance (its opening plus
--- its movements) as its closing rows and as the next period's opening rows, keeps the layers
+-- refused while a bill of the period (for the first close, or the first after a carry-forward,
+-- also one dated before it) is neither checked nor cancelled, where it is closed already, and
+-- while a first-in-first-out run left lines of it or before it unpriced (tblfiforestart).
+-- Writes, per warehouse, item and unit, the period's closing balance (its opening plus its
+-- movements) as its closing rows and as the next period's opening rows, keeps the layers
 -- `p_layers` (an array of {item, layer, qty, amount}) as the layers that open the next period,
 -- and makes the next period the current one.
 CREATE FUNCTION api.close_period(p_year integer, p_month integer, p_layers jsonb) RETURNS void
@@ -58,11 +60,17 @@ DECLARE
     first_day text := to_char(make_date(p_year, p_month, 1), 'YYYY-MM-DD');
     next_day text := to_char(make_date(next_year, next_month, 1), 'YYYY-MM-DD');
     from_opening boolean;
+    unpriced record;
 BEGIN
     PERFORM api.operator_with('W04');
     PERFORM api.period_check(p_year, p_month, '结账');
+    -- The first close after the start (or after a carry-forward) opens from the counted balance
+    -- rows and every line dated before the period; a later one from the opening rows the close
+    -- before it wrote.
+    from_opening := api.period_has_rows(CASE WHEN p_month = 1 THEN p_year - 1 ELSE p_year END,
+                                        CASE WHEN p_month = 1 THEN 12 ELSE p_month - 1 END, 2);
     IF EXISTS (SELECT 1 FROM icstockbill AS a WHERE a.ftrantype <> 0 AND a.fstatus = 0 AND a.fcancellation = 0
-               AND a.fdate >= first_day AND a.fdate < next_day) THEN
+               AND (a.fdate >= first_day OR NOT from_opening) AND a.fdate < next_day) THEN
         RAISE EXCEPTION USING ERRCODE = '55000',
             MESSAGE = E'服务器拒绝了这项操作：当前期间存在未审核的单据!不能结账\n请通过系统设置->本期未审核的单据来了解详细信息!';
     END IF;
@@ -70,33 +78,45 @@ BEGIN
         RAISE EXCEPTION USING ERRCODE = '55000',
             MESSAGE = format('服务器拒绝了这项操作：%s已经结账，不能重复结账!', api.period_text(p_year, p_month));
     END IF;
+    SELECT count(*) AS items, min(r.fbegindate) AS earliest,
+           string_agg(format('%s %s（%s起）', r.fnumber, r.fname, r.fbegindate), E'\n' ORDER BY r.place)
+               FILTER (WHERE r.place <= 10) AS listed
+    INTO unpriced
+    FROM (SELECT f.fbegindate, coalesce(i.fnumber, '') AS fnumber, coalesce(i.fname, '') AS fname,
+                 row_number() OVER (ORDER BY f.fbegindate, i.fnumber, f.fitemid) AS place
+          FROM tblfiforestart AS f LEFT JOIN icitem AS i ON i.fitemid = f.fitemid WHERE f.fbegindate < next_day) AS r;
+    IF unpriced.items > 0 THEN
+        RAISE EXCEPTION USING ERRCODE = '55000',
+            MESSAGE = format(E'服务器拒绝了这项操作：以下货品有先进先出核算未能算出的出库成本，%s不能结账！\n%s%s\n'
+                             '请从%s起核算出库成本（库存小于零时，截止日期要延至补足库存的入库之后），核算成功后再结账。',
+                             api.period_text(p_year, p_month), unpriced.listed,
+                             CASE WHEN unpriced.items > 10 THEN format(E'\n等共%s种货品', unpriced.items) ELSE '' END,
+                             unpriced.earliest);
+    END IF;
 
-    -- The first close after the start (or after a carry-forward) opens from the counted balance
-    -- rows; a later one from the opening rows the close before it wrote. A set that keeps all its
-    -- kinds counts what names no warehouse in its default one. Each warehouse's row carries its
-    -- units at the item's unit cost, to the cent, and the row holding the most units takes what
-    -- rounding leaves.
-    from_opening := api.period_has_rows(CASE WHEN p_month = 1 THEN p_year - 1 ELSE p_year END,
-                                        CASE WHEN p_month = 1 THEN 12 ELSE p_month - 1 END, 2);
+    -- A set that keeps all its kinds counts what names no warehouse in its default one. Each
+    -- warehouse's row carries its opening units at the item's unit cost at the period's start
+    -- plus the amounts of the lines that moved its stock in the period, to the cent, as
+    -- 收发存汇总表 shows it, and the row holding the most units takes what rounding leaves.
     WITH lines AS (
         SELECT h.ftrantype, h.frob, h.fstockid1, h.fstockid2, coalesce(e.fqty, 0) AS fqty, e.funitid, e.famount,
-               e.famounttax, e.fitemid
+               e.famounttax, e.fitemid, CASE WHEN h.fdate < first_day THEN 1 ELSE 0 END AS o
         FROM icstockbill AS h JOIN icstockbillentry AS e ON e.finterid = h.finterid
-        WHERE h.fcancellation = 0 AND h.fdate >= first_day AND h.fdate < next_day
+        WHERE h.fcancellation = 0 AND (h.fdate >= first_day OR NOT from_opening) AND h.fdate < next_day
     ), m AS (
-        SELECT fstockid1 AS fstockid, fqty, funitid, famount, famounttax, fitemid FROM lines WHERE ftrantype IN (1, 2, 5, 6, 7)
+        SELECT fstockid1 AS fstockid, fqty, funitid, famount, famounttax, fitemid, o FROM lines WHERE ftrantype IN (1, 2, 5, 6, 7)
         UNION ALL
         SELECT fstockid1, CASE WHEN frob = 1 THEN abs(fqty) ELSE -fqty END, funitid,
                CASE WHEN frob = 1 THEN abs(famount) ELSE -famount END, CASE WHEN frob = 1 THEN abs(famounttax) ELSE -famounttax END,
-               fitemid
+               fitemid, o
         FROM lines WHERE ftrantype IN (3, 4, 8, 9)
         UNION ALL
         SELECT fstockid2, -CASE WHEN frob = 1 THEN abs(fqty) ELSE -fqty END, funitid,
                -CASE WHEN frob = 1 THEN abs(famount) ELSE -famount END, -CASE WHEN frob = 1 THEN abs(famounttax) ELSE -famounttax END,
-               fitemid
+               fitemid, o
         FROM lines WHERE ftrantype = 9
         UNION ALL
-        SELECT bal.fstockid, coalesce(bal.fqty, 0), bal.funitid, bal.famount, bal.famounttax, bal.fitemid FROM tblstockbal AS bal
+        SELECT bal.fstockid, coalesce(bal.fqty, 0), bal.funitid, bal.famount, bal.famounttax, bal.fitemid, 1 FROM tblstockbal AS bal
         WHERE CASE WHEN from_opening THEN bal.fyear = p_year AND bal.fperiod = p_month AND bal.ftypeid = 1
                    ELSE (bal.fyear IS NULL AND coalesce(bal.ftypeid, 0) = 0)
                         OR (bal.ftypeid = 1 AND (coalesce(bal.fyear, -1), coalesce(bal.fperiod, -1)) NOT IN
@@ -106,18 +126,22 @@ BEGIN
                              WHERE closed.ftypeid = 2 AND closed.fyear IS NOT NULL AND closed.fperiod IS NOT NULL)) END
     ), placed AS (
         SELECT CASE WHEN default_stock <> 0 AND coalesce(fstockid, 0) = 0 THEN default_stock ELSE fstockid END AS fstockid,
-               fqty, funitid, famount, famounttax, fitemid
+               fqty, funitid, famount, famounttax, fitemid, o
         FROM m
     ), item AS (
-        SELECT fitemid, public.round(public.total(fqty), 6) AS fqty, public.round(public.total(famount), 6) AS famount
+        SELECT fitemid, public.round(public.total(fqty), 6) AS fqty, public.round(public.total(famount), 6) AS famount,
+               public.round(public.total(CASE WHEN o = 1 THEN fqty ELSE 0 END), 6) AS oqty,
+               public.total(CASE WHEN o = 1 THEN famount ELSE 0 END) AS oamount
         FROM placed GROUP BY fitemid
     ), place AS (
         SELECT p.fstockid, p.fitemid, p.funitid, public.round(public.total(p.fqty), 6) AS fqty, sum(p.famounttax) AS famounttax,
-               CASE WHEN item.fqty <> 0 THEN public.round(item.famount * public.round(public.total(p.fqty), 6) / item.fqty, 2)
-                    ELSE 0 END AS share,
+               public.round(CASE WHEN item.oqty <> 0
+                                 THEN public.round(public.total(CASE WHEN p.o = 1 THEN p.fqty ELSE 0 END), 6) * item.oamount / item.oqty
+                                 ELSE 0 END
+                            + public.total(CASE WHEN p.o = 1 THEN 0 ELSE p.famount END), 2) AS share,
                item.famount AS value
         FROM placed AS p JOIN item ON item.fitemid = p.fitemid
-        GROUP BY p.fstockid, p.fitemid, p.funitid, item.fqty, item.famount
+        GROUP BY p.fstockid, p.fitemid, p.funitid, item.oqty, item.oamount, item.famount
     ), ranked AS (
         SELECT place.*, sum(share) OVER (PARTITION BY fitemid) AS shares,
                row_number() OVER (PARTITION BY fitemid ORDER BY abs(fqty) DESC, fstockid, funitid) AS heaviest

@@ -5,6 +5,7 @@
 #include "platform/ui/grid/FlexGrid.h"
 #include "tests/app/MainWindowFixture.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -101,6 +102,53 @@ TEST_F(frmUnCheckBillTest, TheBillShownHasNoLabelOverItsBox)
     w.showCurrentBill();
     EXPECT_GE(shown, 8);
     EXPECT_TRUE(overlaps.isEmpty()) << overlaps.join(QStringLiteral(", ")).toStdString();
+}
+
+// 审核 checks every listed bill whose kind's checking right the operator holds, in one go, and
+// names the kinds left: a clerk with A02 alone checks the 采购入库单 and leaves the 生产领料单;
+// one with no right is told and checks none; the administrator checks the rest.
+TEST_F(frmUnCheckBillTest, CheckApprovesTheListedBillsTheOperatorMayCheck)
+{
+    db().execute(QStringLiteral("UPDATE icstockbill SET fstatus = 1, fchecker = 1, fdate = '2024-04-30'"));
+    const qint64 receipt = db().scalar(QStringLiteral("SELECT min(finterid) FROM icstockbill WHERE ftrantype = 1")).toLongLong();
+    const qint64 issue = db().scalar(QStringLiteral("SELECT min(finterid) FROM icstockbill WHERE ftrantype = 3")).toLongLong();
+    db().execute(QStringLiteral("UPDATE icstockbill SET fstatus = 0, fchecker = 0, fdate = '2024-05-20' WHERE finterid IN (?, ?)"),
+                 {receipt, issue});
+    const auto checker = [this](qint64 bill) {
+        return db().query(QStringLiteral("SELECT fstatus, fchecker FROM icstockbill WHERE finterid = ?"), {bill}).row(0);
+    };
+    mainWindow().run(QStringLiteral("MenuUnCheckBill"));
+    frmUnCheckBill* w = listWindow();
+    ASSERT_NE(w, nullptr);
+    QAction* check = w->findChild<QAction*>(QStringLiteral("MenuCheck"));
+    ASSERT_NE(check, nullptr);
+
+    logIn(7, QStringLiteral("仓管员"), 0, QStringLiteral(",B01,"));
+    check->trigger();
+    EXPECT_EQ(prompts.messages(), QStringList{QStringLiteral("您没有审核以下单据的权限，它们留待有权限的操作员审核：\n"
+                                                              "采购入库单（A02）\n生产领料单（B02）\n请与系统管理员联系。")});
+    EXPECT_EQ(checker(receipt), (QVariantList{0, 0}));
+
+    prompts.clear();
+    logIn(7, QStringLiteral("仓管员"), 0, QStringLiteral(",A01,A02,"));
+    prompts.answer(ui::Answer::Yes);
+    check->trigger();
+    EXPECT_EQ(prompts.messages(), (QStringList{QStringLiteral("确定要审核列出的1张单据吗？\n\n您没有审核以下单据的权限，它们留待有权限的操作员审核：\n"
+                                                               "生产领料单（B02）"),
+                                               QStringLiteral("审核成功！已审核1张单据。")}));
+    EXPECT_EQ(checker(receipt), (QVariantList{1, 7}));
+    EXPECT_EQ(checker(issue), (QVariantList{0, 0}));
+    EXPECT_EQ(listedIds(*w), QList<qint64>{issue});
+
+    prompts.clear();
+    logIn(1, QStringLiteral("管理员"), 1, QString());
+    prompts.answer(ui::Answer::Yes);
+    check->trigger();
+    EXPECT_EQ(prompts.messages(), (QStringList{QStringLiteral("确定要审核列出的1张单据吗？"), QStringLiteral("审核成功！已审核1张单据。")}));
+    EXPECT_EQ(checker(issue), (QVariantList{1, 1}));
+    EXPECT_TRUE(listedIds(*w).isEmpty());
+    w->close();
+    flushDeletes();
 }
 
 TEST_F(frmUnCheckBillTest, TheHeaderRowAndAnEmptyListOpenNothing)

@@ -71,3 +71,15 @@ TEST_F(AccountSetGeneratorTest, EachBillIsInThePeriodOfItsDate)
               0);
     EXPECT_GT(count(QStringLiteral("h.fyear = 2023 AND h.fperiod = 12")), 0);
 }
+
+// No bill lies before the month the set starts in, and the set stands in that month: the
+// initial stock is the stock at the start, and the first close counts the month's bills.
+TEST_F(AccountSetGeneratorTest, NoBillLiesBeforeTheSetsStart)
+{
+    const auto row = [this](int id) {
+        return db().scalar(QStringLiteral("SELECT CAST(trim(fvalue) AS INTEGER) FROM tblSystemInfo WHERE ftypeid = ?"), {id}).toInt();
+    };
+    EXPECT_EQ(QList<int>({row(1), row(2), row(4), row(5)}), QList<int>({2023, 1, 2023, 1}));
+    ASSERT_GT(count(QStringLiteral("h.fdate < '2023-02-01'")), 0);
+    EXPECT_EQ(count(QStringLiteral("h.fdate < '2023-01-01'")), 0);
+}

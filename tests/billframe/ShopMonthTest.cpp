@@ -12,8 +12,10 @@
 #include "common/stockbooks/StockRebuild.h"
 #include "common/stockbooks/WarehouseStock.h"
 #include "common/stockbooks/WeightedAverage.h"
+#include "modules/report/inoutbalance/InOutSummary.h"
 #include "tests/billframe/BillFixture.h"
 #include "tests/support/ClerkOperator.h"
+#include "platform/db/DbError.h"
 
 namespace {
 
@@ -168,6 +170,41 @@ protected:
         return rows;
     }
 
+    // A month's closing rows of X, warehouse by warehouse (by code): quantity and value.
+    QStringList closingOf(PeriodClose::Period p)
+    {
+        QStringList rows;
+        for (const QVariantList& r : db().query(QStringLiteral("SELECT s.fnumber, total(b.fqty), round(total(b.famount), 2) FROM tblStockBal AS b "
+                                                               "JOIN tblStock AS s ON s.fitemid = b.fstockid WHERE b.ftypeid = 2 "
+                                                               "AND b.fyear = ? AND b.fperiod = ? AND b.fitemid = ? "
+                                                               "GROUP BY s.fnumber ORDER BY s.fnumber"), {p.year, p.month, X}).rows())
+            rows << QStringLiteral("%1 %2 %3").arg(r.at(0).toString(), r.at(1).toString(), r.at(2).toString());
+        return rows;
+    }
+
+    // What 收发存汇总表 shows of X for the month in each warehouse: its closing quantity and amount.
+    QStringList reported(PeriodClose::Period p)
+    {
+        QStringList rows;
+        const QString code = db().scalar(QStringLiteral("SELECT fnumber FROM icitem WHERE fitemid = ?"), {X}).toString();
+        for (const QString warehouse : {QStringLiteral("A"), QStringLiteral("B")}) {
+            inoutsummary::Query query;
+            query.begin = QDate(p.year, p.month, 1);
+            query.end = query.begin.addMonths(1).addDays(-1);
+            query.quantityDecimals = 2;
+            query.warehouse = warehouse;
+            for (const inoutsummary::Row& row : inoutsummary::read(clerk(), query)) {
+                if (row.kind != inoutsummary::RowKind::Item || row.cells.at(inoutsummary::Code) != code)
+                    continue;
+                const auto figure = [&row](int column) {
+                    return QString::number(QString(row.cells.at(column)).remove(QLatin1Char(',')).toDouble());
+                };
+                rows << QStringLiteral("%1 %2 %3").arg(warehouse, figure(inoutsummary::Qty4), figure(inoutsummary::Amount4));
+            }
+        }
+        return rows;
+    }
+
     qint64 X = 0;
     std::unique_ptr<testing_support::ClerkOperator> storeman;
     db::ConnectionPtr clerkConnection;
@@ -237,7 +274,8 @@ TEST_P(ShopMonthTest, SalesAndOtherIssuesCostAtTheCompanysAverageAndTheClosedMon
 // May costed by the average and closed; June costed first in first out before and after the
 // carry-forward. X: 10 at 2 in A; 25 at 2.77 into B; 12 moved from B to A at a booked 3.30; 5
 // sold from A. The average is 89.25 / 35 = 2.55: the sale costs 12.75, and 30 stay at 76.50,
-// 17 in A (43.35) and 13 in B (33.15), whatever the transfer carried. June starts from them:
+// 17 in A (20 + 39.60 - 12.75 = 46.85) and 13 in B (69.25 - 39.60 = 29.65), as May's report
+// shows each. June starts from them, the company's 30 at 76.50:
 // - negative stock refused: 10 sold from A cost 25.50, and 20 stay at 51.00;
 // - allowed: 35 sold from A on the 5th, 5 more than the company holds, and 10 at 2.80 into A on
 //   the 20th: the sale costs 76.50 + 5 x 2.80 = 90.50 (2.585714286 a unit), and 5 stay at 14.00.
@@ -250,7 +288,7 @@ TEST_P(ShopMonthTest, FifoAfterACloseAndACarryForwardStartsFromTheCompanysUnitCo
     ASSERT_TRUE(averaged.refusal.isEmpty()) << averaged.refusal.toStdString();
     EXPECT_EQ(line("famount", mayBills.at(2)), 12.75);
     ASSERT_EQ(PeriodClose::close(clerk(), May), QString());
-    const QStringList opening{QStringLiteral("%1 17 43.35").arg(A), QStringLiteral("%1 13 33.15").arg(B)};
+    const QStringList opening{QStringLiteral("%1 17 46.85").arg(A), QStringLiteral("%1 13 29.65").arg(B)};
     EXPECT_EQ(juneOpening(), opening);
 
     const qint64 sale = GetParam() ? saved(Sale, june(5), A, 35, 0, 0, 400) : saved(Sale, june(5), A, 10, 0, 0, 100);
@@ -339,6 +377,222 @@ TEST_P(ShopMonthTest, FifoAfterACloseStartsFromTheLayersTheCloseKept)
         ASSERT_EQ(CarryForward::trim(db(), {2024, 5, 2024, 6}), QString());
         costJune("carried forward");
     }
+}
+
+// X: 10 at 2 in A; on May 5th 10 at 3.50 into B, on the 10th 4 moved from A to B at a booked
+// 2.50, on the 20th 8 sold from B; May by the average, (20 + 35) / 20 = 2.75: the sale costs
+// 22.00, and 12 stay at 33.00. May's report gives A 20 - 10 = 10.00 for its 6, and B 35 + 10 -
+// 22 = 23.00 for its 6, and so does the close. In June 6 sold from A cost 6 x 2.75 = 16.50: the
+// report opens each warehouse at the company's 2.75, A 16.50 - 16.50 = 0.00 for none, B 16.50
+// for its 6, and the close books that.
+TEST_P(ShopMonthTest, TheCloseBooksEachWarehouseAsTheMonthsReportShowsIt)
+{
+    const QList<qint64> mayBills{saved(OtherIn, may(5), B, 10, 3.5), saved(Transfer, may(10), A, 4, 2.5, B),
+                                 saved(Sale, may(20), B, 8, 0, 0, 80)};
+    ASSERT_TRUE(BillActions::checkBills(clerk(), 1, mayBills).done);
+    ASSERT_TRUE(WeightedAverage::run(db(), may(1), may(31), 2, A).refusal.isEmpty());
+    EXPECT_EQ(line("famount", mayBills.at(2)), 22);
+    ASSERT_EQ(PeriodClose::close(clerk(), May), QString());
+    EXPECT_EQ(closingOf(May), (QStringList{QStringLiteral("A 6 10"), QStringLiteral("B 6 23")}));
+    EXPECT_EQ(reported(May), closingOf(May));
+
+    const qint64 sale = saved(Sale, june(10), A, 6, 0, 0, 60);
+    ASSERT_TRUE(BillActions::checkBills(clerk(), 1, {sale}).done);
+    ASSERT_TRUE(WeightedAverage::run(db(), june(1), june(30), 2, A).refusal.isEmpty());
+    EXPECT_EQ(line("famount", sale), 16.5);
+    ASSERT_EQ(PeriodClose::close(clerk(), May.next()), QString());
+    EXPECT_EQ(closingOf(May.next()), (QStringList{QStringLiteral("A 0 0"), QStringLiteral("B 6 16.5")}));
+    EXPECT_EQ(reported(May.next()), closingOf(May.next()));
+}
+
+// X opens with 0.1 at 0.10 and 0.2 at 0.20 in A and -0.3 at -0.30 in B: units that sum to
+// nothing, which give no unit cost, so each warehouse opens at nothing. 1 at 4 into A on May 9th:
+// May's report and its close give A 1.3 at 4.00 and B -0.3 at 0.00.
+TEST_P(ShopMonthTest, WarehousesWhoseUnitsSumToNothingOpenAtNothing)
+{
+    startInMay(false);
+    for (const auto& [warehouse, qty] : {std::pair{A, 0.1}, {A, 0.2}, {B, -0.3}})
+        db().execute(QStringLiteral("INSERT INTO tblStockBal (fitemid, fqty, fprice, famount, fstockid, funitid, fmemory) "
+                                    "VALUES (?, ?, 1, ?, ?, (SELECT funitid FROM icitem WHERE fitemid = ?), '')"),
+                     {X, qty, qty, warehouse, X});
+    StockRebuild::rebuild(db(), {}, A);
+    const qint64 receipt = saved(OtherIn, may(9), A, 1, 4);
+    ASSERT_TRUE(BillActions::checkBills(clerk(), 1, {receipt}).done);
+    ASSERT_EQ(PeriodClose::close(clerk(), May), QString());
+    EXPECT_EQ(closingOf(May), (QStringList{QStringLiteral("A 1.3 4"), QStringLiteral("B -0.3 0")}));
+    EXPECT_EQ(reported(May), closingOf(May));
+}
+
+// A first-in-first-out run that refuses X keeps May open, the close naming X and the day to
+// cost from, on a server in its function too; once a run prices X, May closes and June prices
+// as one run over both months.
+// - negative stock allowed: 5 at 2 come in on May 3rd and 8 are sold on the 20th: May alone ends
+//   owing 3. With June's 10 at 3 (the 10th) and sale of 4 (the 15th) costed from May 1st, May's
+//   sale costs 5 x 2 + 3 x 3 = 19.00 and June's 4 x 3 = 12.00; May closes owing 3 at -9.00, and
+//   June costed alone again gives 12.00 and ends with 3 at 9.00.
+// - refused: 5 at 2 come in and 2 are sent back booked at 12.00, which leaves 3 worth -2.00, and
+//   1 is sold: refused until the send-back is cancelled; then the sale costs 2.00, and May closes
+//   with 4 at 8.00.
+TEST_P(ShopMonthTest, ACloseWaitsForTheRunThatPricesWhatARefusedRunLeft)
+{
+    startInMay(false);
+    QList<qint64> mayBills{saved(OtherIn, may(3), A, 5, 2)};
+    qint64 sentBack = 0;
+    if (GetParam()) {
+        mayBills << saved(Sale, may(20), A, 8, 0, 0, 80);
+    } else {
+        sentBack = saved(OtherIn, may(5), A, 2, 6, 0, 0, true);
+        mayBills << sentBack << saved(Sale, may(20), A, 1, 0, 0, 10);
+    }
+    const qint64 maySale = mayBills.last();
+    ASSERT_TRUE(BillActions::checkBills(clerk(), 1, mayBills).done);
+    EXPECT_FALSE(FifoCosting::costItem(db(), X, may(1), may(31), true));
+    const QString code = db().scalar(QStringLiteral("SELECT fnumber || ' ' || fname FROM icitem WHERE fitemid = ?"), {X}).toString();
+    const QString refusal = QStringLiteral("以下货品有先进先出核算未能算出的出库成本，2024年第5期不能结账！\n%1（2024-05-01起）\n"
+                                           "请从2024-05-01起核算出库成本（库存小于零时，截止日期要延至补足库存的入库之后），核算成功后再结账。")
+                                .arg(code);
+    const QStringList before = stockTables();
+    EXPECT_EQ(PeriodClose::close(clerk(), May), refusal);
+    if (onServer()) {
+        // Called by hand, the function refuses in the same words (the program shows their first line).
+        QString byHand;
+        try {
+            clerk().execute(QStringLiteral("SELECT api.close_period(2024, 5, '[]')"));
+        } catch (const db::DbError& e) {
+            byHand = e.engineText();
+        }
+        EXPECT_TRUE(byHand.contains(QStringLiteral("服务器拒绝了这项操作：") + refusal)) << byHand.toStdString();
+    }
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM tblStockBal WHERE fyear IS NOT NULL")).toInt(), 0);
+    EXPECT_EQ(stockTables(), before);
+
+    if (GetParam()) {
+        const QList<qint64> juneBills{saved(OtherIn, june(10), A, 10, 3), saved(Sale, june(15), A, 4, 0, 0, 40)};
+        ASSERT_TRUE(BillActions::checkBills(clerk(), 1, juneBills).done);
+        ASSERT_TRUE(FifoCosting::costItem(db(), X, may(1), june(30), true));
+        EXPECT_EQ(line("famount", maySale), 19);
+        EXPECT_EQ(line("famount", juneBills.at(1)), 12);
+        ASSERT_EQ(PeriodClose::close(clerk(), May), QString());
+        EXPECT_EQ(closingOf(May), QStringList{QStringLiteral("A -3 -9")});
+        db().execute(QStringLiteral("UPDATE icstockbillentry SET fPrice = 0, famount = 0 WHERE finterid = ?"), {juneBills.at(1)});
+        ASSERT_TRUE(FifoCosting::costItem(db(), X, june(1), june(30), true));
+        EXPECT_EQ(line("famount", maySale), 19);
+        EXPECT_EQ(line("famount", juneBills.at(1)), 12);
+        EXPECT_EQ(stockOf(X), (QStringList{QStringLiteral("3"), QStringLiteral("9")}));
+    } else {
+        for (const BillAction action : {BillAction::Uncheck, BillAction::Cancel})
+            ASSERT_TRUE(BillActions(clerk(), billkinds::of(OtherIn), 1).run(action, {sentBack}).done);
+        ASSERT_TRUE(FifoCosting::costItem(db(), X, may(1), may(31), true));
+        EXPECT_EQ(line("famount", maySale), 2);
+        ASSERT_EQ(PeriodClose::close(clerk(), May), QString());
+        EXPECT_EQ(closingOf(May), QStringList{QStringLiteral("A 4 8")});
+    }
+}
+
+// What a refused first-in-first-out run left is priced by the average too, where the average
+// prices X: with negative stock allowed (5 at 2 in, 8 sold) the sale costs 8 x 2 = 16.00 and May
+// closes owing 3 at -6.00; refused (5 at 2 in, 2 sent back at 12.00, 1 sold) the 3 left are worth
+// -2.00, which the average does not price, and May stays open.
+TEST_P(ShopMonthTest, AnAverageRunPricesWhatARefusedRunLeftWhereItPricesTheItem)
+{
+    startInMay(false);
+    QList<qint64> mayBills{saved(OtherIn, may(3), A, 5, 2)};
+    if (GetParam())
+        mayBills << saved(Sale, may(20), A, 8, 0, 0, 80);
+    else
+        mayBills << saved(OtherIn, may(5), A, 2, 6, 0, 0, true) << saved(Sale, may(20), A, 1, 0, 0, 10);
+    ASSERT_TRUE(BillActions::checkBills(clerk(), 1, mayBills).done);
+    EXPECT_FALSE(FifoCosting::costItem(db(), X, may(1), may(31), true));
+    const WeightedAverage::Result averaged = WeightedAverage::run(db(), may(1), may(31), 2, A);
+    ASSERT_TRUE(averaged.refusal.isEmpty());
+    if (GetParam()) {
+        EXPECT_EQ(line("famount", mayBills.last()), 16);
+        ASSERT_EQ(PeriodClose::close(clerk(), May), QString());
+        EXPECT_EQ(closingOf(May), QStringList{QStringLiteral("A -3 -6")});
+    } else {
+        EXPECT_EQ(averaged.unpriced.size(), 1);
+        EXPECT_TRUE(PeriodClose::close(clerk(), May).contains(QStringLiteral("2024年第5期不能结账")));
+    }
+}
+
+// The set starts in May. A bill dated April is refused, saved or changed, as one in a closed month
+// is, on a server by its function too. One an earlier build saved on April 20th (5 at 4 into A,
+// not checked) keeps May open until it is checked, is neither cancelled nor deleted, and counts
+// in May's close: with 3 sold in May at the average (20 + 20) / 15, costing 8.00, May closes with
+// 12 at 32.00, the current stock, which a carry-forward keeps.
+TEST_P(ShopMonthTest, NoBillLiesBeforeTheStartAndThoseThatDoCountInTheFirstClose)
+{
+    const QString before = QStringLiteral("单据日期在账套启用期间（2024年第5期）之前，不能保存！\n"
+                                          "账套的期初数据是启用时的库存，请把单据日期改在启用期间或以后。");
+    const SaveResult refused = save(OtherIn, QDate(2024, 4, 30), A, 5, 4);
+    ASSERT_TRUE(refused.refusal);
+    EXPECT_EQ(refused.refusal->text, before);
+    const qint64 sale = saved(Sale, may(10), A, 3, 0, 0, 30);
+    BillData changed = billOf(BillLayout::read(clerk(), Sale), QDate(2024, 4, 30), A, 0, 3, 0, 30);
+    SaveContext context;
+    context.kind = Sale;
+    context.userId = 1;
+    context.stockSign = -1;
+    context.defaultStock = A;
+    const SaveResult change = BillSaver(clerk(), BillLayout::read(clerk(), Sale)).updateBill(sale, changed, context);
+    ASSERT_TRUE(change.refusal);
+    EXPECT_EQ(change.refusal->text, before);
+
+    // As an earlier build saved it, and its stock counted.
+    const qint64 april = 9001;
+    db().execute(QStringLiteral("INSERT INTO icstockbill (finterid, fbillno, fdate, fyear, fperiod, ftrantype, fstatus, fcancellation, "
+                                "frob, fOperator, fstockid1) VALUES (?, 'QT-0420', '2024-04-20', 2024, 4, ?, 0, 0, 0, 1, ?)"),
+                 {april, OtherIn, A});
+    db().execute(QStringLiteral("INSERT INTO icstockbillentry (finterid, fentryid, forderid, fitemid, fqty, fPrice, famount, funitid) "
+                                "VALUES (?, 1, 1, ?, 5, 4, 20, (SELECT funitid FROM icstockbillentry WHERE finterid = ?))"),
+                 {april, X, sale});
+    StockRebuild::rebuild(db(), {}, A);
+    ASSERT_TRUE(BillActions::checkBills(clerk(), 1, {sale}).done);
+    EXPECT_EQ(PeriodClose::openBills(clerk(), May).size(), 1);
+    EXPECT_TRUE(PeriodClose::close(clerk(), May).startsWith(QStringLiteral("当前期间存在未审核的单据")));
+    for (const BillAction action : {BillAction::Cancel, BillAction::Delete}) {
+        const ActionResult result = BillActions(clerk(), billkinds::of(OtherIn), 1).run(action, {april});
+        EXPECT_FALSE(result.done);
+        EXPECT_TRUE(result.message.contains(QStringLiteral("单据日期在账套启用期间（2024年第5期）之前，不能反审核、作废、恢复或删除！")))
+            << result.message.toStdString();
+    }
+    ASSERT_TRUE(BillActions::checkBills(clerk(), 1, {april}).done);
+    ASSERT_TRUE(WeightedAverage::run(db(), may(1), may(31), 2, A).refusal.isEmpty());
+    EXPECT_EQ(line("famount", sale), 8);
+    ASSERT_EQ(PeriodClose::close(clerk(), May), QString());
+    EXPECT_EQ(closingOf(May), QStringList{QStringLiteral("A 12 32")});
+    EXPECT_EQ(stockOf(X), (QStringList{QStringLiteral("12"), QStringLiteral("32")}));
+    // The carry-forward finds June's opening rows holding the stock the bills it removes made.
+    ASSERT_EQ(CarryForward::trim(db(), {2024, 5, 2024, 6}), QString());
+    StockRebuild::rebuild(db(), {}, A);
+    EXPECT_EQ(stockOf(X), (QStringList{QStringLiteral("12"), QStringLiteral("32")}));
+}
+
+// May costed by the average where first in first out costs the same: 10 at 3, 10 at 1 and 10 at
+// 5 come in (the 2nd to the 4th) and 10 are sold (the 10th), costing 30.00 either way, and the
+// close keeps the layers 10 at 10.00 and 10 at 50.00, which add up to the 60.00 booked. June's
+// sale of 10 costs 10.00, as one run over both months prices it; one layer at the average would
+// give 30.00.
+TEST_P(ShopMonthTest, AMonthCostedByTheAverageKeepsTheLayersThatAddUp)
+{
+    startInMay(false);
+    const QList<qint64> mayBills{saved(OtherIn, may(2), A, 10, 3), saved(OtherIn, may(3), A, 10, 1), saved(OtherIn, may(4), A, 10, 5),
+                                 saved(Sale, may(10), A, 10, 0, 0, 100)};
+    ASSERT_TRUE(BillActions::checkBills(clerk(), 1, mayBills).done);
+    ASSERT_TRUE(WeightedAverage::run(db(), may(1), may(31), 2, A).refusal.isEmpty());
+    EXPECT_EQ(line("famount", mayBills.at(3)), 30);
+    ASSERT_EQ(PeriodClose::close(clerk(), May), QString());
+    EXPECT_EQ(db().query(QStringLiteral("SELECT flayer, fqty, famount FROM tblFifoLayer WHERE fyear = 2024 AND fperiod = 6 "
+                                        "AND fitemid = ? ORDER BY flayer"), {X}).rows(),
+              (QList<QVariantList>{{0, 10.0, 10.0}, {1, 10.0, 50.0}}));
+    const qint64 sale = saved(Sale, june(5), A, 10, 0, 0, 100);
+    ASSERT_TRUE(FifoCosting::costItem(db(), X, june(1), june(30), true));
+    EXPECT_EQ(line("famount", sale), 10);
+    ASSERT_EQ(PeriodClose::reopen(clerk(), May.next(), May), QString());
+    db().execute(QStringLiteral("UPDATE icstockbillentry SET fPrice = 0, famount = 0 WHERE finterid = ?"), {sale});
+    ASSERT_TRUE(FifoCosting::costItem(db(), X, may(1), june(30), true));
+    EXPECT_EQ(line("famount", mayBills.at(3)), 30);
+    EXPECT_EQ(line("famount", sale), 10) << "one run over both months";
 }
 
 INSTANTIATE_TEST_SUITE_P(NegativeStock, ShopMonthTest, ::testing::Values(false, true),

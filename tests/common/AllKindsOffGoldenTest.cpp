@@ -107,6 +107,15 @@ TEST_F(AllKindsOffGoldenTest, StockCostingAndCloseStayAsTheyWere)
     StockRebuild::rebuild(db());
     addStock(QStringLiteral("rebuilt"));
 
+    // Closed before the costing runs, which leave some items unpriced from January on: a close
+    // refuses while they are.
+    db().execute(QStringLiteral("UPDATE icstockbill SET fstatus = 1"));
+    add(QStringLiteral("close"), PeriodClose::close(db(), {2024, 1}));
+    addClosingRows({2024, 1});
+    add(QStringLiteral("reopen"), PeriodClose::reopen(db(), {2024, 2}, {2023, 12}));
+    StockRebuild::rebuild(db());
+    addStock(QStringLiteral("reopened"));
+
     const WeightedAverage::Result average = WeightedAverage::run(db(), kFrom, kTo, 2);
     add(QStringLiteral("weighted average"), QStringLiteral("%1 items, %2 lines, %3 unpriced")
                                                 .arg(average.pricedItems).arg(average.pricedLines).arg(average.unpriced.size()));
@@ -120,12 +129,6 @@ TEST_F(AllKindsOffGoldenTest, StockCostingAndCloseStayAsTheyWere)
     addLines(QStringLiteral("fifo"));
     addStock(QStringLiteral("fifo"));
 
-    db().execute(QStringLiteral("UPDATE icstockbill SET fstatus = 1"));
-    add(QStringLiteral("close"), PeriodClose::close(db(), {2024, 1}));
-    addClosingRows({2024, 1});
-    add(QStringLiteral("reopen"), PeriodClose::reopen(db(), {2024, 2}, {2023, 12}));
-    StockRebuild::rebuild(db());
-    addStock(QStringLiteral("reopened"));
 
     if (qEnvironmentVariableIntValue("PELVAN_WRITE_GOLDEN") == 1) {
         QFile file(kGolden);

@@ -80,11 +80,11 @@ TEST_F(PeriodCloseTest, ATransferMovesStockOutOfOneWarehouseIntoTheOther)
         QList<Transfer> transfers;
         double qty1, amount1, qty2, amount2;
     };
-    // 20 at 200 in no warehouse: each warehouse's row holds its units at the company's 10, whatever
-    // amount a transfer carried.
+    // 20 at 200 in no warehouse: each warehouse's row holds what 收发存汇总表 gives it, the
+    // amounts the transfers carried.
     const QList<Case> cases = {
         {"blue 10", {{10, 100, 0}}, -10, -100, 10, 100},
-        {"blue 10 carried at 13", {{10, 130, 0}}, -10, -100, 10, 100},
+        {"blue 10 carried at 13", {{10, 130, 0}}, -10, -130, 10, 130},
         {"blue 10, red -4", {{10, 100, 0}, {-4, -40, 1}}, -6, -60, 6, 60},
         {"red stored positive", {{10, 100, 0}, {3, 30, 1}}, -7, -70, 7, 70},
         {"red alone", {{-2.5, -25, 1}}, 2.5, 25, -2.5, -25},
@@ -99,6 +99,42 @@ TEST_F(PeriodCloseTest, ATransferMovesStockOutOfOneWarehouseIntoTheOther)
         EXPECT_DOUBLE_EQ(closing(2024, 1, A, 1, "famount"), c.amount1) << c.what;
         EXPECT_DOUBLE_EQ(closing(2024, 1, A, 2), c.qty2) << c.what;
         EXPECT_DOUBLE_EQ(closing(2024, 1, A, 2, "famount"), c.amount2) << c.what;
+    }
+}
+
+// Each warehouse opens at the company's unit cost, its share to the cent, and the one holding
+// the most units takes what rounding leaves: 1 at 5.00 in warehouse 1 and 2 at 5.00 in warehouse
+// 2 are 3 at 10.00, 3.33 and 6.67. Quantities that sum to nothing leave no unit cost, so their
+// warehouses open at nothing: 0.1 at 0.10, 0.2 at 0.20 and -0.3 at -0.30, and 1 at 4.00 into
+// warehouse 1, close with 1.1 at 4.00 there and none anywhere else.
+TEST_F(PeriodCloseTest, EachWarehouseOpensAtTheCompanysUnitCost)
+{
+    struct Opening {
+        int warehouse;
+        double qty, amount;
+    };
+    struct Case {
+        const char* what;
+        QList<Opening> openings;
+        double received;   // at 4.00 a unit into warehouse 1
+        QList<QVariantList> closing;
+    };
+    const QList<Case> cases = {
+        {"thirds", {{1, 1, 5}, {2, 2, 5}}, 0, {{1, 1.0, 3.33}, {2, 2.0, 6.67}}},
+        {"decimals that sum to zero", {{1, 0.1, 0.1}, {2, 0.2, 0.2}, {3, -0.3, -0.3}}, 1, {{1, 1.1, 4.0}, {2, 0.2, 0.0}, {3, -0.3, 0.0}}},
+    };
+    for (const Case& c : cases) {
+        clear();
+        for (const Opening& o : c.openings)
+            db().execute(QStringLiteral("INSERT INTO tblStockBal (fitemid, fqty, famount, fstockid, funitid, fmemory) VALUES (?, ?, ?, ?, 3, '')"),
+                         {A, o.qty, o.amount, o.warehouse});
+        if (c.received != 0)
+            addBill({1, QDate(2024, 1, 9), {{A, c.received, 4 * c.received}}, 1, 0, 0, 1});
+        ASSERT_EQ(PeriodClose::close(db(), {2024, 1}), QString()) << c.what;
+        EXPECT_EQ(db().query(QStringLiteral("SELECT fstockid, round(fqty, 6), round(famount, 6) FROM tblStockBal WHERE ftypeid = 2 "
+                                            "ORDER BY fstockid")).rows(),
+                  c.closing)
+            << c.what;
     }
 }
 

@@ -35,7 +35,7 @@ protected:
     void clear() { clear(db()); }
     static void clear(db::Connection& c)
     {
-        for (const char* table : {"icstockbillentry", "icstockbill", "tblStockBal", "tblTimeStock", "tblFifoLayer"})
+        for (const char* table : {"icstockbillentry", "icstockbill", "tblStockBal", "tblTimeStock", "tblFifoLayer", "tblFifoRestart"})
             c.execute(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
         setStoredPeriod(c, 2024, 1);
     }

@@ -117,19 +117,19 @@ TEST_F(ClerkDayTest, TheClerksRoleLogsInSavesChecksDeletesListsReportsCostsAndCl
     const QString costing = QStringLiteral("加权平均法计算出库成本");
     EXPECT_NE(db::ServerRoles::ownersWorkRefusal(*clerk, costing), QString());
     ASSERT_EQ(db::ServerRoles::ownersWorkRefusal(db(), costing), QString());
-    const QDate from(2023, 1, 1), to = day.addMonths(1);
-    for (CostingRun::Method method : {CostingRun::Method::WeightedAverage, CostingRun::Method::Fifo})
-        EXPECT_FALSE(CostingRun::run(db(), method, from, to).isEmpty());
-    const BooksFigures figures = BooksFigures::read(*clerk, from, to);
-    EXPECT_GT(figures.outboundLines(), 0);
-    EXPECT_FALSE(figures.totals.isEmpty());
-
-    // Every bill of the period checked, the period closes.
+    // Every bill of the period checked and the period costed by the average, it closes; the
+    // months after it are costed first in first out from the close.
     for (const PeriodClose::OpenBill& open : PeriodClose::openBills(*clerk, period)) {
         const ActionResult checked = BillActions(*clerk, billkinds::of(open.kind), ClerkOperator::kId).run(BillAction::Check, {open.id});
         ASSERT_TRUE(checked.done) << checked.message.toStdString();
     }
+    const QDate from(2023, 1, 1), to = day.addMonths(1);
+    EXPECT_FALSE(CostingRun::run(db(), CostingRun::Method::WeightedAverage, from, to).isEmpty());
     EXPECT_EQ(PeriodClose::close(*clerk, period), QString());
+    EXPECT_FALSE(CostingRun::run(db(), CostingRun::Method::Fifo, QDate(period.next().year, period.next().month, 1), to).isEmpty());
+    const BooksFigures figures = BooksFigures::read(*clerk, from, to);
+    EXPECT_GT(figures.outboundLines(), 0);
+    EXPECT_FALSE(figures.totals.isEmpty());
     EXPECT_EQ(systemValue(5), period.next().month);
 }
 

@@ -3,6 +3,7 @@
 #include "common/BillKinds.h"
 #include "common/Session.h"
 #include "common/stockbooks/OpeningRule.h"
+#include "common/stockbooks/StockRebuild.h"
 #include "common/stockbooks/WarehouseStock.h"
 #include "modules/report/ReportGrid.h"
 #include "platform/db/Connection.h"
@@ -159,8 +160,10 @@ QString itemsSql(const Query& query, QVariantList& params)
     QString from = QStringLiteral("(%1) AS g").arg(summed(movements));
     QString rowsOf = QStringLiteral("g");
     if (!query.warehouse.isEmpty()) {
-        // The warehouse's own quantities, its opening at the company's unit cost at the start.
-        figures = QStringLiteral("w.q1, iif(coalesce(g.q1, 0) = 0, 0, w.q1 * g.a1 / g.q1), w.q2, w.a2, w.q3, w.a3");
+        // The warehouse's own quantities, its opening at the company's unit cost at the start;
+        // quantities that sum to nothing, to the places stock is kept at, give no unit cost.
+        figures = QStringLiteral("w.q1, iif(round(coalesce(g.q1, 0), %1) = 0, 0, w.q1 * g.a1 / g.q1), w.q2, w.a2, w.q3, w.a3")
+                      .arg(StockRebuild::Places);
         from = QStringLiteral("(%1) AS w LEFT JOIN %2 ON g.fitemid = w.fitemid")
                    .arg(summed(warehouseMovements(in, out, query, params)), from);
         rowsOf = QStringLiteral("w");

@@ -80,16 +80,17 @@ TEST_F(ReportQueriesTest, CodeRangesMatchCodesLiterally)
     }
 }
 
-TEST_F(ReportQueriesTest, BillSumRoundsQuantitiesHalfToEvenBeforeTotalling)
+// 2.5 and 3.5 shown whole are 3 and 4, half away from zero, and total 7: 12 / 7 is 1.71 each.
+TEST_F(ReportQueriesTest, BillSumRoundsQuantitiesHalfAwayFromZeroBeforeTotalling)
 {
     addItem(1, QStringLiteral("01"));
     addItem(2, QStringLiteral("02"));
     addBill(1, 1, QStringLiteral("2026-01-05"), {{1, 2.5, 1, 5}, {2, 3.5, 1, 7}});
     const ReportRows rows = billSum({}, 0);
-    EXPECT_EQ(rows.rows.at(0).at(billsum::InQty), QStringLiteral("2"));
+    EXPECT_EQ(rows.rows.at(0).at(billsum::InQty), QStringLiteral("3"));
     EXPECT_EQ(rows.rows.at(1).at(billsum::InQty), QStringLiteral("4"));
-    EXPECT_EQ(rows.rows.at(2).at(billsum::InQty), QStringLiteral("6"));
-    EXPECT_EQ(rows.rows.at(2).at(billsum::InPrice), QStringLiteral("2"));
+    EXPECT_EQ(rows.rows.at(2).at(billsum::InQty), QStringLiteral("7"));
+    EXPECT_EQ(rows.rows.at(2).at(billsum::InPrice), QStringLiteral("1.71"));
 }
 
 TEST_F(ReportQueriesTest, AnEmptyRangeGivesNoTotalRow)

@@ -12,6 +12,7 @@
 #include "modules/pd/PdModule.h"
 #include "platform/report/DefaultTemplates.h"
 #include "platform/report/Report.h"
+#include "platform/ui/grid/DisplayFormat.h"
 #include "platform/ui/input/DatePicker.h"
 #include "platform/ui/prompts/PromptService.h"
 
@@ -46,9 +47,9 @@ BillLine lineOf(const frmMainBill& editor, const Row& row, double unitCost)
     line.cells.insert(roles.itemCode, LineCell{row.number, id, 0, row.number});
     const std::pair<int, QString> texts[] = {{roles.itemName, row.name}, {roles.model, row.model}, {roles.unit, row.unit},
                                              {roles.qty, QStringLiteral("0")},
-                                             {roles.price, QString::number(unitCost, 'f', QLocale::FloatingPointShortest)},
-                                             {editor.countLines()->bookColumn(), QString::number(row.book)},
-                                             {editor.countLines()->countColumn(), QString::number(row.book)}};
+                                             {roles.price, ui::DisplayFormat::decimalText(unitCost)},
+                                             {editor.countLines()->bookColumn(), ui::DisplayFormat::decimalText(row.book)},
+                                             {editor.countLines()->countColumn(), ui::DisplayFormat::decimalText(row.book)}};
     for (const auto& [col, text] : texts)
         if (col != 0)
             line.cells.insert(col, LineCell{text, {}, 0, {}});

@@ -126,6 +126,21 @@ TEST_F(ReportQueriesTest, MovementDetailOfOneItemSplitsReceiptsAndIssues)
     EXPECT_EQ(rows.rows.at(4).mid(8), (QStringList{"", "11", "1.55", "17", "", "8", "1.19", "9.5"}));
 }
 
+// 1,000,000 received at 3 are 3,000,000, and 10,000,000,000 more at 3 are 30,000,000,000: each
+// figure reads in its digits, the 合计 too (10,001,000,000 for 30,003,000,000).
+TEST_F(ReportQueriesTest, MovementDetailShowsLargeRoundFiguresInTheirDigits)
+{
+    addItem(1, QStringLiteral("01"));
+    addBill(11, 1, QStringLiteral("2026-01-19"), {{1, 1000000, 3, 3000000}});
+    addBill(12, 1, QStringLiteral("2026-01-20"), {{1, 10000000000.0, 3, 30000000000.0}});
+    const ReportRows rows = movementdetail::read(db(), {.beginDate = QStringLiteral("2026-01-01"), .endDate = QStringLiteral("2026-01-31"),
+                                                        .exactCode = QStringLiteral("01")});
+    ASSERT_EQ(rows.rows.size(), 3);
+    EXPECT_EQ(rows.rows.at(0).mid(9, 3), (QStringList{"1000000", "3", "3000000"}));
+    EXPECT_EQ(rows.rows.at(1).mid(9, 3), (QStringList{"10000000000", "3", "30000000000"}));
+    EXPECT_EQ(rows.rows.at(2).mid(9, 3), (QStringList{"10001000000", "3", "30003000000"}));
+}
+
 TEST_F(ReportQueriesTest, MovementDetailOverMonthsKeepsTheDateOrderToBothEndsOfTheRange)
 {
     addItem(1, QStringLiteral("01"));

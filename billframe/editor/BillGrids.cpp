@@ -3,9 +3,13 @@
 #include "billframe/editor/ColumnFormats.h"
 
 #include "billframe/store/BillLayout.h"
+#include "platform/ui/grid/CellText.h"
 #include "platform/ui/grid/GridLink.h"
 #include "platform/ui/grid/GridUnits.h"
 #include "platform/ui/grid/SpreadGrid.h"
+#include "platform/ui/grid/SpreadModel.h"
+
+#include <QFontMetrics>
 
 namespace BillGrids {
 
@@ -36,6 +40,18 @@ void applyColumn(ui::SpreadGrid& lines, ui::SpreadGrid& totals, const BillColumn
         lines.setColumnFormula(c, column.formula);
 }
 
+// The total of `col` is shown whole: a column narrower than it grows in both grids.
+void widenFor(ui::SpreadGrid& lines, ui::SpreadGrid& totals, int col)
+{
+    const QString shown = totals.model()->indexAt(1, col).data().toString();
+    const int pixels = QFontMetrics(totals.font()).horizontalAdvance(shown) + 2 * ui::celltext::kTextMargin + 2;
+    const double chars = ui::GridUnits::pixelsToChars(pixels, ui::GridUnits::zeroAdvance(lines.font()));
+    if (chars <= lines.columnWidth(col))
+        return;
+    lines.setColumnWidth(col, chars);
+    totals.setColumnWidth(col, chars);
+}
+
 } // namespace
 
 ui::GridLink* build(ui::SpreadGrid& lines, ui::SpreadGrid& totals, const BillLayout& layout, int rows,
@@ -64,7 +80,7 @@ ui::GridLink* build(ui::SpreadGrid& lines, ui::SpreadGrid& totals, const BillLay
     return link;
 }
 
-void updateTotals(const ui::SpreadGrid& lines, ui::SpreadGrid& totals, const BillLayout& layout)
+void updateTotals(ui::SpreadGrid& lines, ui::SpreadGrid& totals, const BillLayout& layout)
 {
     const int last = lines.lastDataRow();
     for (const BillColumn& column : layout.columns) {
@@ -74,6 +90,7 @@ void updateTotals(const ui::SpreadGrid& lines, ui::SpreadGrid& totals, const Bil
         for (int row = 1; row <= last; ++row)
             total += lines.number(row, column.col);
         totals.setNumber(1, column.col, total);
+        widenFor(lines, totals, column.col);
     }
 }
 

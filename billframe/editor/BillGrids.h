@@ -18,7 +18,8 @@ namespace BillGrids {
 ui::GridLink* build(ui::SpreadGrid& lines, ui::SpreadGrid& totals, const BillLayout& layout, int rows,
                     const std::function<bool(int role)>& mayBeNegative, QObject* owner);
 
-// Writes the sum of every summed column's lines into the totals row.
-void updateTotals(const ui::SpreadGrid& lines, ui::SpreadGrid& totals, const BillLayout& layout);
+// Writes the sum of every summed column's lines into the totals row, widening a column its
+// total does not fit.
+void updateTotals(ui::SpreadGrid& lines, ui::SpreadGrid& totals, const BillLayout& layout);
 
 } // namespace BillGrids

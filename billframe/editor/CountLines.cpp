@@ -54,3 +54,17 @@ void CountLines::shown(const QHash<qint64, double>& book)
         if (const qint64 id = m_grid.id(row, m_goodsCol).toLongLong(); id != 0)
             booked(row, book.value(id));
 }
+
+void CountLines::rebooked(const QHash<qint64, double>& book)
+{
+    if (!active())
+        return;
+    for (int row = 1; row < m_grid.rowCount(); ++row) {
+        const qint64 id = m_grid.id(row, m_goodsCol).toLongLong();
+        if (id == 0)
+            continue;
+        const bool counted = !m_grid.text(row, m_qtyCol).trimmed().isEmpty() && !m_grid.text(row, m_countCol).trimmed().isEmpty();
+        m_grid.setNumber(row, m_bookCol, book.value(id));
+        edited(row, counted ? m_countCol : m_qtyCol);
+    }
+}

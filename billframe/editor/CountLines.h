@@ -20,6 +20,9 @@ public:
     void edited(int row, int col);
     // Every line's book quantity from `book` (goods id → quantity; none is 0).
     void shown(const QHash<qint64, double>& book);
+    // The book of another date or warehouse: a count typed stays as counted and the difference
+    // follows it; a line not counted yet shows the new book as its count.
+    void rebooked(const QHash<qint64, double>& book);
     // The goods of the lines.
     QList<qint64> goodsIds() const;
 

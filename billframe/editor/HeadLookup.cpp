@@ -54,18 +54,24 @@ HeadLookup::HeadLookup(ui::SearchCombo* box, const HeaderField& field, BillModul
 
 void HeadLookup::setEntry(const QString& id, const QString& number, const QString& name)
 {
-    m_id = id;
-    m_number = number;
-    m_name = name;
+    take(id, number, name);
     m_box->setText(m_box->lineEdit()->hasFocus() ? number : name);
 }
 
 void HeadLookup::clear()
 {
-    m_id.clear();
-    m_number.clear();
-    m_name.clear();
+    take({}, {}, {});
     m_box->setText(QString());
+}
+
+void HeadLookup::take(const QString& id, const QString& number, const QString& name)
+{
+    const bool changed = id != m_id;
+    m_id = id;
+    m_number = number;
+    m_name = name;
+    if (changed)
+        Q_EMIT entryChanged();
 }
 
 void HeadLookup::gotFocus()
@@ -153,9 +159,7 @@ void HeadLookup::keyDown(int key, bool* handled)
     if (key != Qt::Key_Return && key != Qt::Key_Enter)
         return;
     if (m_box->text().trimmed().isEmpty()) {
-        m_id.clear();
-        m_number.clear();
-        m_name.clear();
+        take({}, {}, {});
     } else if (m_box->isOpen() && m_box->rowCount() > 0) {
         m_box->setText(m_box->cell(std::max(m_box->currentRow(), 0), 1));
     }
@@ -200,14 +204,10 @@ bool HeadLookup::validate()
         return true;
     FoundItem found;
     if (mdlStock::checkItemNumber(linkKind(), classId(), text, found)) {
-        m_id = found.fitemid;
-        m_number = found.fnumber;
-        m_name = found.fname;
+        take(found.fitemid, found.fnumber, found.fname);
         return true;
     }
-    m_id.clear();
-    m_number.clear();
-    m_name.clear();
+    take({}, {}, {});
     ui::prompts().message(m_field.shortCaption() + QStringLiteral("输入不正确"), m_state.msgTitle, ui::Icon::Warning);
     return false;
 }

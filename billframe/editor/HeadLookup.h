@@ -39,8 +39,11 @@ Q_SIGNALS:
     void entered();
     void left();
     void edited();
+    // The entry the field names is another one (or none now).
+    void entryChanged();
 
 private:
+    void take(const QString& id, const QString& number, const QString& name);
     void keyUp(int key);
     void keyDown(int key, bool* handled);
     void dropDown(bool* cancel);

@@ -1,9 +1,8 @@
 #include "billframe/editor/SaleLinePrices.h"
 
 #include "billframe/store/BillLayout.h"
+#include "platform/db/SqlFunctions.h"
 #include "platform/ui/grid/SpreadGrid.h"
-
-#include <cmath>
 
 SaleLinePrices::SaleLinePrices(ui::SpreadGrid& grid, const BillLayout& layout, bool maySeeCost)
     : m_grid(grid),
@@ -53,7 +52,7 @@ void SaleLinePrices::setAmount(int row)
     if (m_grid.text(row, m_priceCol).trimmed().isEmpty() || m_grid.text(row, m_qtyCol).trimmed().isEmpty())
         return;
     const double amount = m_grid.number(row, m_qtyCol) * m_grid.number(row, m_priceCol);
-    m_grid.setNumber(row, m_amountCol, std::round(amount * 100) / 100);
+    m_grid.setNumber(row, m_amountCol, db::roundHalfAway(amount, 2));
 }
 
 void SaleLinePrices::markBelowCost(int row)

@@ -275,6 +275,8 @@ void frmMainBill::buildHeadFields()
             setRowCommandsEnabled(false);
         });
         connect(lookup, &HeadLookup::left, this, [this] { setButtonEnabled(btnView, false); });
+        if (field.index == m_layout.warehouseField)
+            connect(lookup, &HeadLookup::entryChanged, this, &frmMainBill::rebookCount);
         m_lookups << lookup;
         box->setVisible(field.visible);
         label->setVisible(field.visible);
@@ -477,6 +479,7 @@ void frmMainBill::thdate_Change()
         return;
     const int keepSerial = m_mode == EditorOpening::New ? 0 : 1;
     txtBillNo->setText(billnumbering::getBillNo(m_state, m_state.gBillKind, thdate->date(), keepSerial, m_serial));
+    rebookCount();
 }
 
 void frmMainBill::thdate_GotFocus()

@@ -183,7 +183,8 @@ private:
     CheckedCode askSet(int row, int col, bool withList);
     void connectGrid();
     void fps1_LeaveCell(int row, int col, int newRow, int newCol, bool* cancel);
-    bool leaveLookupCell(int row, int col);
+    bool leaveLookupCell(int row, int col, bool toQuantity);
+    int quantityColumn() const;
     void fillFoundGoods(int row, int col, std::optional<double> stockCost);
     void offerSellingPrice(int row);
     void showSellingPrices();
@@ -195,6 +196,8 @@ private:
     void refuseUnknownScan(int row, int col, const QString& text);
     void bookCountedGoods(int row);
     void showBookQuantities();
+    void rebookCount();
+    void withBook(const std::function<void(const QHash<qint64, double>&)>& use);
     bool priceIsEmpty(int row) const;
     bool takesPurchasePrice(int row) const;
     bool takesStockCost(int row) const;
@@ -285,6 +288,7 @@ private:
     int m_boxHeight = 0;            // pixels, of every box in the head
     bool m_cellAccepted = true;
     QString m_lastRejected;
+    bool m_enterOnGoods = false;   // the key that leaves the goods cell is Enter
     QString m_popupCell;            // "col,row" of the cell the popup serves
     // The popup follows the typing once the keys waiting have been read, so keys typed while
     // a list was being fetched cost one list, not one each.

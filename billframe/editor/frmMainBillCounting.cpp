@@ -44,13 +44,28 @@ void frmMainBill::bookCountedGoods(int row)
 
 void frmMainBill::showBookQuantities()
 {
+    withBook([this](const QHash<qint64, double>& book) { m_countLines->shown(book); });
+}
+
+// The date or the warehouse changed: the lines stand against the book of the new ones.
+void frmMainBill::rebookCount()
+{
+    if (m_filling || m_loading)
+        return;
+    withBook([this](const QHash<qint64, double>& book) { m_countLines->rebooked(book); });
+    updateTotals();
+}
+
+// Hands the book quantities at the bill's date and warehouse to `use`, on a count with lines.
+void frmMainBill::withBook(const std::function<void(const QHash<qint64, double>&)>& use)
+{
     if (!m_countLines || !m_countLines->active() || m_countLines->goodsIds().isEmpty())
         return;
     mdlMain::DbScope scope(false);
     if (!scope)
         return;
     try {
-        m_countLines->shown(bookQuantities(*scope));
+        use(bookQuantities(*scope));
     } catch (const std::exception& e) {
         ui::prompts().message(QString::fromUtf8(e.what()), m_state.msgTitle, ui::Icon::Critical);
     }

@@ -28,6 +28,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -99,6 +100,9 @@ void frmMainBill::fps1_LeaveCell(int row, int col, int newRow, int newCol, bool*
         return;
     const ColumnRoles& roles = m_layout.roles;
     const bool lookup = isLookupColumn(col);
+    const int quantity = quantityColumn();
+    const bool toQuantity = std::exchange(m_enterOnGoods, false) && col == roles.itemCode && newRow == row
+                            && quantity > col && newCol < quantity;
     const bool listPending = dropPopupRefresh(row, col);
     m_checked.reset();
     for (int r = 1; roles.itemCode != 0 && r < newRow; ++r) {
@@ -141,13 +145,20 @@ void frmMainBill::fps1_LeaveCell(int row, int col, int newRow, int newCol, bool*
         if (!fps1->code(newRow, newCol).isEmpty())
             fps1->setText(newRow, newCol, fps1->code(newRow, newCol));
     }
-    if (lookup && !text.trimmed().isEmpty() && !leaveLookupCell(row, col))
+    if (lookup && !text.trimmed().isEmpty() && !leaveLookupCell(row, col, toQuantity))
         *cancel = true;
     updateTotals();
 }
 
+// The cell a line's quantity is typed in: on a count typed as counted, the count.
+int frmMainBill::quantityColumn() const
+{
+    return m_countLines && m_countLines->active() ? m_countLines->countColumn() : m_layout.roles.qty;
+}
+
 // Looks the typed code up; false when it names no entry (the operator stays in the cell).
-bool frmMainBill::leaveLookupCell(int row, int col)
+// Goods typed by hand and left by Enter go on to the line's quantity (`toQuantity`).
+bool frmMainBill::leaveLookupCell(int row, int col, bool toQuantity)
 {
     const BillColumn column = m_layout.columns.value(col);
     const QString text = fps1->text(row, col);
@@ -162,6 +173,8 @@ bool frmMainBill::leaveLookupCell(int row, int col)
     }
     if (checked.known && column.lookupClass == mdlStock::GoodsClass) {
         fillFoundGoods(row, col, checked.stockCost);
+        if (toQuantity)
+            fps1->redirectMove(row, quantityColumn());
         return true;
     }
     if (checked.known) {
@@ -402,6 +415,7 @@ void frmMainBill::fps1_LostFocus(QWidget* newFocus)
 // takes it away with the typing it was listing.
 void frmMainBill::fps1_KeyDown(int key, bool* handled)
 {
+    m_enterOnGoods = (key == Qt::Key_Return || key == Qt::Key_Enter) && fps1->activeCol() == m_layout.roles.itemCode;
     const bool listKey = key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp || key == Qt::Key_PageDown;
     // The list keys move in the list of what is typed so far, fetched now if it is not in.
     if (listKey && dropPopupRefresh(fps1->activeRow(), fps1->activeCol()))

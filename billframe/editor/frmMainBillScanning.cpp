@@ -21,14 +21,17 @@ void frmMainBill::takeScannedGoods(int row, int col, std::optional<double> stock
     stb1->setPanelText(1, QStringLiteral("就绪："));
     if (roles.qty != 0 && row > 1 && fps1->id(row, col).isEmpty() && fps1->id(row - 1, col) == itemId) {
         fps1->setNumber(row - 1, roles.qty, fps1->number(row - 1, roles.qty) + 1);
+        fps1_Change(row - 1, roles.qty);
         fps1->setCell(row, col, ui::CellData{});
         clearItemCells(row, true);
         fps1->redirectMove(row, col);
         return;
     }
     fillFoundGoods(row, col, stockCost);
-    if (roles.qty != 0)
+    if (roles.qty != 0) {
         fps1->setNumber(row, roles.qty, 1);
+        fps1_Change(row, roles.qty);   // the amounts follow, as from a typed quantity
+    }
     paintRow(row, false);
     paintRow(row + 1, true);
     fps1->redirectMove(row + 1, col);

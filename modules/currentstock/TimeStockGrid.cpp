@@ -1,9 +1,9 @@
 #include "modules/currentstock/TimeStockGrid.h"
 
+#include "platform/db/SqlFunctions.h"
 #include "platform/report/ValueFormatter.h"
 #include "platform/ui/grid/FlexGrid.h"
 
-#include <cmath>
 #include <iterator>
 
 namespace {
@@ -85,7 +85,7 @@ QString cell(Role role, const TimeStockRow& row, const TimeStockGrid::Options& o
     case Role::ItemId: return QString::number(row.itemId);
     case Role::Price: {
         const double price = row.qty == 0 ? 0 : row.amount / row.qty;
-        return quantityText(options.roundPrice ? TimeStockGrid::roundHalfEven(price, options.priceDecimals) : price);
+        return quantityText(options.roundPrice ? db::roundHalfAway(price, options.priceDecimals) : price);
     }
     case Role::Blank:
     case Role::Batch: return QString();
@@ -115,12 +115,6 @@ QString TimeStockGrid::quantityPattern(int decimals)
 QString TimeStockGrid::pricePattern(int decimals)
 {
     return decimals <= 0 ? QStringLiteral("#,###.##") : QStringLiteral("#,###0.") + QString(decimals, QLatin1Char('#'));
-}
-
-double TimeStockGrid::roundHalfEven(double value, int decimals)
-{
-    const double scale = std::pow(10.0, std::max(decimals, 0));
-    return std::nearbyint(value * scale) / scale;
 }
 
 int TimeStockGrid::itemIdColumn(Layout layout)

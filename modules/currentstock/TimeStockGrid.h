@@ -31,6 +31,4 @@ public:
     static int itemIdColumn(Layout layout);
     static QString quantityPattern(int decimals);
     static QString pricePattern(int decimals);
-    // Rounded to `decimals`, a half to the even neighbour.
-    static double roundHalfEven(double value, int decimals);
 };

@@ -5,12 +5,14 @@
 #include "billframe/editor/HeadLookup.h"
 #include "billframe/editor/frmMainBill.h"
 #include "billframe/store/BillData.h"
+#include "billframe/store/SellingPrices.h"
 #include "common/Session.h"
 #include "common/mdlMain.h"
 #include "common/stockbooks/WarehouseStock.h"
 #include "modules/pd/PdModule.h"
 #include "platform/report/DefaultTemplates.h"
 #include "platform/report/Report.h"
+#include "platform/ui/grid/DisplayFormat.h"
 #include "platform/ui/input/DatePicker.h"
 #include "platform/ui/prompts/PromptService.h"
 
@@ -35,8 +37,9 @@ QString warehouseName(db::Connection& c, qint64 warehouse)
     return c.scalar(QStringLiteral("SELECT fname FROM tblStock WHERE fitemid = ?"), {warehouse}).toString();
 }
 
-// The line of a goods item counted at its book quantity: a difference of 0 until the count is typed.
-BillLine lineOf(const frmMainBill& editor, const Row& row)
+// The line of a goods item counted at its book quantity: a difference of 0 until the count is
+// typed, at the goods' unit cost, so that a gain is valued as a loss is.
+BillLine lineOf(const frmMainBill& editor, const Row& row, double unitCost)
 {
     const ColumnRoles& roles = editor.roles();
     BillLine line;
@@ -44,8 +47,9 @@ BillLine lineOf(const frmMainBill& editor, const Row& row)
     line.cells.insert(roles.itemCode, LineCell{row.number, id, 0, row.number});
     const std::pair<int, QString> texts[] = {{roles.itemName, row.name}, {roles.model, row.model}, {roles.unit, row.unit},
                                              {roles.qty, QStringLiteral("0")},
-                                             {editor.countLines()->bookColumn(), QString::number(row.book)},
-                                             {editor.countLines()->countColumn(), QString::number(row.book)}};
+                                             {roles.price, ui::DisplayFormat::decimalText(unitCost)},
+                                             {editor.countLines()->bookColumn(), ui::DisplayFormat::decimalText(row.book)},
+                                             {editor.countLines()->countColumn(), ui::DisplayFormat::decimalText(row.book)}};
     for (const auto& [col, text] : texts)
         if (col != 0)
             line.cells.insert(col, LineCell{text, {}, 0, {}});
@@ -118,10 +122,17 @@ void addAll(frmMainBill& editor)
         return;
     try {
         const QList<qint64> onBill = lines->goodsIds();
-        BillData added;
+        QList<Row> missing;
         for (const Row& row : rows(*scope, warehouse, session().gDefaultStockId, editor.thdate->date(), editor.billId()))
             if (!onBill.contains(row.itemId))
-                added.lines << lineOf(editor, row);
+                missing << row;
+        QList<qint64> goods;
+        for (const Row& row : std::as_const(missing))
+            goods << row.itemId;
+        const QHash<qint64, double> costs = SellingPrices::unitCosts(*scope, goods);
+        BillData added;
+        for (const Row& row : std::as_const(missing))
+            added.lines << lineOf(editor, row, costs.value(row.itemId));
         const QString name = warehouseName(*scope, warehouse);
         if (added.lines.isEmpty()) {
             warn(QStringLiteral("仓库“%1”中账存数量不为零的货品都已在本单中。").arg(name));

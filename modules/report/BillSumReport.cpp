@@ -28,7 +28,7 @@ void writeSide(QStringList& cells, int qtyColumn, const Side& side, int priceDec
     cells[qtyColumn] = qty;
     cells[qtyColumn + 2] = text(side.amount);
     if (!qty.isEmpty() && qty != QLatin1String("0"))
-        cells[qtyColumn + 1] = reportgrid::cellNumber(db::roundHalfEven(side.amount.value_or(0) / *side.qty, priceDecimals));
+        cells[qtyColumn + 1] = reportgrid::cellNumber(db::roundHalfAway(side.amount.value_or(0) / *side.qty, priceDecimals));
     for (int c = qtyColumn; c <= qtyColumn + 2; ++c)
         if (cells[c] == QLatin1String("0"))
             cells[c].clear();
@@ -38,7 +38,7 @@ std::optional<double> rounded(const db::RowView& row, int index, int decimals)
 {
     if (row.isNull(index))
         return std::nullopt;
-    return db::roundHalfEven(row.number(index), decimals);
+    return db::roundHalfAway(row.number(index), decimals);
 }
 
 std::optional<double> plain(const db::RowView& row, int index)

@@ -53,7 +53,7 @@ ReportRows read(db::Connection& connection, const Query& query)
         const double qty = row.number(4);
         const double min = row.number(5);
         const double max = row.number(6);
-        const double shown[] = {db::roundHalfEven(min, d), db::roundHalfEven(max, d), db::roundHalfEven(qty, d)};
+        const double shown[] = {db::roundHalfAway(min, d), db::roundHalfAway(max, d), db::roundHalfAway(qty, d)};
         for (int i = 0; i < 3; ++i)
             cells[MinQty + i] = reportgrid::cellNumber(shown[i] + 0.0);
         if (!row.isNull(6) && max < qty)

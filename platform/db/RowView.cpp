@@ -26,4 +26,9 @@ void RowView::check(int index) const
         throw DbError(QStringLiteral("字段序号越界: %1").arg(index));
 }
 
+QString RowView::realText(double value)
+{
+    return QString::number(value, 'f', QLocale::FloatingPointShortest);
+}
+
 } // namespace db

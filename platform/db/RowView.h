@@ -34,6 +34,8 @@ public:
 
 protected:
     void check(int index) const;
+    // A REAL as text in plain decimals, however large or small: 3000000, never 3e+06.
+    static QString realText(double value);
 
 private:
     const QStringList& m_columns;

@@ -3,7 +3,10 @@
 #include <QRegularExpression>
 #include <sqlite3.h>
 
+#include <charconv>
 #include <cmath>
+#include <string>
+#include <string_view>
 #include <cstdlib>
 #include <cstring>
 
@@ -26,6 +29,35 @@ double roundHalfEven(double value, int decimals)
     else
         result = std::round(scaled);
     return result / scale;
+}
+
+double roundHalfAway(double value, int decimals)
+{
+    if (!std::isfinite(value) || decimals < 0 || decimals > 15)
+        return value;
+    // The shortest decimal that reads back as the value is the figure it stands for.
+    char text[400];
+    const std::to_chars_result written = std::to_chars(text, text + sizeof text, std::fabs(value), std::chars_format::fixed);
+    if (written.ec != std::errc())
+        return value;
+    const std::string_view decimal(text, written.ptr);
+    const std::size_t point = decimal.find('.');
+    if (point == std::string_view::npos || decimal.size() - point - 1 <= std::size_t(decimals))
+        return value;
+    std::string digits = std::string(decimal.substr(0, point)) + std::string(decimal.substr(point + 1, decimals));
+    if (decimal[point + 1 + decimals] >= '5') {
+        std::size_t at = digits.size();
+        while (at > 0 && digits[at - 1] == '9')
+            digits[--at] = '0';
+        if (at == 0)
+            digits.insert(digits.begin(), '1');
+        else
+            ++digits[at - 1];
+    }
+    digits.insert(digits.size() - decimals, 1, '.');
+    double rounded = 0;
+    std::from_chars(digits.data(), digits.data() + digits.size(), rounded);
+    return (value < 0 ? -rounded : rounded) + 0.0;
 }
 
 namespace {

@@ -60,7 +60,10 @@ QString ValueFormatter::number(const QVariant& value) const
         return value.toString();
     if (m_zeroBlank && *n == 0)
         return {};
-    const QString text = value.typeId() == QMetaType::QString ? value.toString().trimmed() : decimalText(*n);
+    // A text kept as typed keeps its digits; a number, or a text in exponent form, is written out.
+    const QString typed = value.typeId() == QMetaType::QString ? value.toString().trimmed() : QString();
+    const bool plain = !typed.isEmpty() && !typed.contains(QLatin1Char('e'), Qt::CaseInsensitive);
+    const QString text = plain ? typed : decimalText(*n);
     return m_format.isEmpty() ? text : m_format.apply(text);
 }
 
@@ -84,7 +87,10 @@ QString ValueFormatter::operator()(const QVariant& value) const
     switch (m_type) {
     case FieldType::DateTime: return dateTime(value);
     case FieldType::Boolean: return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-    default: return value.toString();
+    default:
+        if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
+            return decimalText(value.toDouble());
+        return value.toString();
     }
 }
 

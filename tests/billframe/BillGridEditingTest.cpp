@@ -1,9 +1,11 @@
 #include "basedata/frmItemList.h"
 #include "platform/ui/input/ListPopup.h"
 #include "platform/ui/grid/SpreadModel.h"
+#include "platform/ui/grid/TipLabel.h"
 #include "tests/billframe/BillFixture.h"
 
 #include <QAction>
+#include <QFontMetrics>
 
 namespace {
 
@@ -262,6 +264,39 @@ TEST_F(BillGridEditingTest, FrozenColumnsTakeOnlyACountInsideTheGrid)
         EXPECT_EQ(editor.fps2->frozenColumns(), c.frozen) << c.answer;
     }
     EXPECT_EQ(editor.lockCols, QStringLiteral("0"));
+}
+
+// 99,999 at 11,164,197.53 come to 1,116,408,588,802.47: the footer shows the total whole, its
+// column widened in the lines as well, and no cell shows "###".
+TEST_F(BillGridEditingTest, TheFooterTotalIsShownWhole)
+{
+    frmMainBill editor(state);
+    showEditor(editor);
+    typeInCell(editor, 1, Code, QStringLiteral("0101"));
+    typeInCell(editor, 1, Qty, QStringLiteral("99999"));
+    typeInCell(editor, 1, Price, QStringLiteral("11164197.53"));
+    QTest::qWait(50);
+    const QString total = editor.fps2->model()->indexAt(1, Amount).data().toString();
+    EXPECT_EQ(QString(total).remove(u','), QStringLiteral("1116408588802.47"));
+    const int needed = QFontMetrics(editor.fps2->font()).horizontalAdvance(total);
+    EXPECT_GE(editor.fps2->cellRect(1, Amount, &editor).width(), needed);
+    EXPECT_EQ(editor.fps1->cellRect(1, Amount, &editor).width(), editor.fps2->cellRect(1, Amount, &editor).width());
+    editortyping::screenshot(editor, QStringLiteral("footer-total.png"));
+
+    // The price, too wide for its column among the others, is "###" rather than cut; its tip
+    // gives it whole and names the column.
+    const QRect price = editor.fps1->cellRect(1, Price, editor.fps1->view()->viewport());
+    if (QFontMetrics(editor.fps1->font()).horizontalAdvance(editor.fps1->model()->indexAt(1, Price).data().toString())
+        > price.width() - 6) {
+        QTest::mouseMove(editor.fps1->view()->viewport(), price.center());
+        auto* tip = editor.fps1->view()->findChild<ui::TipLabel*>();
+        ASSERT_NE(tip, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tip->isVisible(); }, 3000));
+        EXPECT_EQ(QString(tip->text().section(u'\n', 0, 0)).remove(u','), QStringLiteral("11164197.53"));
+        EXPECT_TRUE(tip->text().contains(QStringLiteral("“单价”列太窄"))) << tip->text().toStdString();
+    }
+    prompts.answer(ui::Answer::No);
+    editor.close();
 }
 
 } // namespace

@@ -56,9 +56,10 @@ TEST_F(BillKeyboardTest, WholeBillByEnterAndCtrlS)
     ASSERT_EQ(focused(), editor.fps1->view()) << "from the last head field into the lines";
     EXPECT_EQ(editor.fps1->activeCol(), 1);
 
-    // Name, model and unit are filled from the code and cost no key.
-    const QList<std::pair<QString, int>> cells = {{QStringLiteral("0101"), 5}, {QString(), 6},
-                                                  {QStringLiteral("100"), 7}, {QStringLiteral("0.5"), 8}};
+    // Name, model and unit are filled from the code and cost no key; the batch is passed over
+    // on the way to the quantity.
+    const QList<std::pair<QString, int>> cells = {{QStringLiteral("0101"), 6}, {QStringLiteral("100"), 7},
+                                                  {QStringLiteral("0.5"), 8}};
     for (const auto& [text, next] : cells) {
         typeText(text);
         press(Qt::Key_Return);

@@ -55,6 +55,29 @@ TEST_F(ListExportTest, QuantitiesAndAmountsAreNumberCellsCodesStayText)
     EXPECT_EQ(read->cell(3, 2).toDouble(), -17);
 }
 
+// Round figures of seven digits and more, read from the set as a list window reads them, go
+// out as the numbers they are.
+TEST_F(ListExportTest, LargeRoundFiguresFromTheSetAreNumberCells)
+{
+    ui::FlexGrid grid;
+    fill(grid);
+    db().forEachRow(QStringLiteral("SELECT '0103', 3000000.0 * 1, 30000000000.0 * 1"), {}, [&](const db::RowView& row) {
+        grid.appendRow(QStringList{QStringLiteral("9"), row.text(0), row.text(1), row.text(2)});
+    });
+    EXPECT_EQ(grid.text(4, 2), QStringLiteral("3000000"));
+    const QString path = folder() + QStringLiteral("/large.xlsx");
+    QString error;
+    ASSERT_TRUE(ListExport::write(grid, path, &error)) << error.toStdString();
+    EXPECT_EQ(zipbook::cellTypes(path).value(QStringLiteral("B5")), QStringLiteral("n"));
+    EXPECT_EQ(zipbook::cellTypes(path).value(QStringLiteral("C5")), QStringLiteral("n"));
+    sheet::XlsxReader reader;
+    ASSERT_TRUE(reader.open(path));
+    const std::optional<sheet::SheetTable> read = reader.sheet(reader.sheetNames().value(0));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->cell(4, 1), QStringLiteral("3000000"));
+    EXPECT_EQ(read->cell(4, 2), QStringLiteral("30000000000"));
+}
+
 // Only the columns the window shows go out, in their order, each keeping its kind of cell.
 TEST_F(ListExportTest, HiddenColumnsAreLeftOut)
 {

@@ -29,7 +29,7 @@ void writeTotals(QStringList& cells, int qtyColumn, const Totals& t, int priceDe
     if (t.amount != 0)
         cells[qtyColumn + 2] = reportgrid::cellNumber(t.amount);
     if (t.qty != 0)
-        cells[qtyColumn + 1] = reportgrid::cellNumber(db::roundHalfEven(t.amount / t.qty, priceDecimals) + 0.0);
+        cells[qtyColumn + 1] = reportgrid::cellNumber(db::roundHalfAway(t.amount / t.qty, priceDecimals) + 0.0);
 }
 
 // The parts as one row, in a buffer of its size.

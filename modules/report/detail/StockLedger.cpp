@@ -34,7 +34,7 @@ QString dayAfter(const QDate& date)
 // drops the last bits so that a balance back at nothing reads as 0.
 QString figure(double value)
 {
-    return reportgrid::cellNumber(db::roundHalfEven(value, 9) + 0.0);
+    return reportgrid::cellNumber(db::roundHalfAway(value, 9) + 0.0);
 }
 
 struct Figures {
@@ -51,7 +51,7 @@ void writeFigures(QStringList& cells, int column, const Figures& f, int priceDec
     cells[column] = qty == zero ? QString() : qty;
     cells[column + 2] = amount == zero ? QString() : amount;
     if (qty != zero && amount != zero)
-        cells[column + 1] = reportgrid::cellNumber(db::roundHalfEven(f.amount / f.qty, priceDecimals) + 0.0);
+        cells[column + 1] = reportgrid::cellNumber(db::roundHalfAway(f.amount / f.qty, priceDecimals) + 0.0);
 }
 
 QStringList rowOf(qint64 itemId, const QString& date, const QString& kind, const QString& unit)

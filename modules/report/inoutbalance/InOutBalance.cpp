@@ -75,7 +75,7 @@ QString movements(const Query& query, QVariantList& params)
 
 double rounded(double value, int decimals)
 {
-    return db::roundHalfEven(value, decimals) + 0.0;
+    return db::roundHalfAway(value, decimals) + 0.0;
 }
 
 QString figure(double value)

@@ -216,9 +216,9 @@ void writeFigures(QStringList& cells, const Figures& f)
     for (int i = 0; i < 4; ++i) {
         const int qtyColumn = Qty1 + 3 * i;
         cells[qtyColumn] = figure(f.qty[i]);
-        cells[qtyColumn + 2] = figure(db::roundHalfEven(f.amount[i], AmountDecimals) + 0.0);
+        cells[qtyColumn + 2] = figure(db::roundHalfAway(f.amount[i], AmountDecimals) + 0.0);
         if (f.qty[i] != 0)
-            cells[qtyColumn + 1] = figure(db::roundHalfEven(f.amount[i] / f.qty[i], PriceDecimals) + 0.0);
+            cells[qtyColumn + 1] = figure(db::roundHalfAway(f.amount[i] / f.qty[i], PriceDecimals) + 0.0);
     }
 }
 
@@ -236,13 +236,13 @@ public:
         const int q = m_query.quantityDecimals;
         Figures f;
         for (int i = 0; i < 3; ++i) {
-            f.qty[i] = db::roundHalfEven(item.qty[i], q) + 0.0;
+            f.qty[i] = db::roundHalfAway(item.qty[i], q) + 0.0;
             f.amount[i] = item.amount[i];
         }
-        f.qty[3] = db::roundHalfEven(f.qty[0] + f.qty[1] - f.qty[2], q) + 0.0;
+        f.qty[3] = db::roundHalfAway(f.qty[0] + f.qty[1] - f.qty[2], q) + 0.0;
         f.amount[3] = f.amount[0] + f.amount[1] - f.amount[2];
         for (int i = 0; i < 4; ++i)
-            f.amount[i] = db::roundHalfEven(f.amount[i], AmountDecimals) + 0.0;
+            f.amount[i] = db::roundHalfAway(f.amount[i], AmountDecimals) + 0.0;
         if (f.isEmpty())
             return;
         m_hasItem = true;

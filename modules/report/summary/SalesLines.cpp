@@ -35,11 +35,11 @@ ReportRows read(db::Connection& connection, const Query& query)
     if (result.rows.isEmpty())
         return result;
     QStringList& total = result.appendTotal(ColumnCount, Date);
-    qty = db::roundHalfEven(qty, 9) + 0.0;
-    amount = db::roundHalfEven(amount, 9) + 0.0;
+    qty = db::roundHalfAway(qty, 9) + 0.0;
+    amount = db::roundHalfAway(amount, 9) + 0.0;
     if (qty != 0) {
         total[OutQty] = reportgrid::cellNumber(qty);
-        total[OutPrice] = reportgrid::cellNumber(db::roundHalfEven(amount / qty, query.priceDecimals) + 0.0);
+        total[OutPrice] = reportgrid::cellNumber(db::roundHalfAway(amount / qty, query.priceDecimals) + 0.0);
     }
     if (amount != 0)
         total[OutAmount] = reportgrid::cellNumber(amount);

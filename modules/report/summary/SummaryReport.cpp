@@ -90,7 +90,7 @@ struct Sums {
 // digit an account set stores.
 double clean(double value)
 {
-    return db::roundHalfEven(value, 9) + 0.0;
+    return db::roundHalfAway(value, 9) + 0.0;
 }
 
 QString number(double value)
@@ -104,7 +104,7 @@ void writeValues(QStringList& cells, const QList<Role>& roles, const Sums& sums,
 {
     const double qty = clean(sums.qty);
     const auto price = [&](double amount, int decimals) {
-        return prices && qty != 0 ? number(db::roundHalfEven(amount / qty, decimals)) : QString();
+        return prices && qty != 0 ? number(db::roundHalfAway(amount / qty, decimals)) : QString();
     };
     for (int c = 0; c < roles.size(); ++c) {
         QString text;

@@ -38,7 +38,7 @@ QString SqliteRowView::text(int index) const
     case SQLITE_INTEGER:
         return QString::number(sqlite3_column_int64(m_stmt, index));
     case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(m_stmt, index)).toString();
+        return realText(sqlite3_column_double(m_stmt, index));
     default:
         return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, index)),
                                  sqlite3_column_bytes(m_stmt, index));

@@ -111,7 +111,9 @@ QString PgRowView::text(int index) const
     case PgValueKind::Integer:
         return QString::fromLatin1(text, PQgetlength(m_result, m_row, index));
     case PgValueKind::Real:
-        return QString::number(realOf(text), 'g', QLocale::FloatingPointShortest);
+        return realText(realOf(text));
+    case PgValueKind::Numeric:
+        return realText(value(index).toDouble());
     default:
         return value(index).toString();
     }

@@ -1,18 +1,15 @@
 #include "platform/ui/grid/FlexDelegate.h"
 
+#include "platform/ui/grid/CellText.h"
 #include "platform/ui/grid/FlexModel.h"
 
 #include <QAbstractItemView>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 
 namespace ui {
-
-namespace {
-
-constexpr int kTextMargin = 3;
-
-} // namespace
 
 FlexDelegate::FlexDelegate(const QHeaderView* columns, QObject* parent)
     : QStyledItemDelegate(parent), m_columns(columns)
@@ -29,8 +26,8 @@ void FlexDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     painter->fillRect(option.rect, fill);
     painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
     painter->setFont(option.font);
-    const QRect textRect = option.rect.adjusted(kTextMargin, 0, -kTextMargin, 0);
-    const QString text = option.fontMetrics.elidedText(index.data().toString(), Qt::ElideRight, textRect.width());
+    const QRect textRect = option.rect.adjusted(celltext::kTextMargin, 0, -celltext::kTextMargin, 0);
+    const QString text = celltext::fitted(option.fontMetrics, index.data().toString(), textRect.width());
     painter->drawText(textRect, index.data(Qt::TextAlignmentRole).toInt(), text);
 
     // The row's side lines belong on its first and last shown cells.
@@ -42,6 +39,18 @@ void FlexDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     if (border.any())
         border.paint(*painter, option.rect, firstCell, lastCell);
     paintFocusedRow(painter, option, index, firstCell, lastCell);
+}
+
+// A figure shown as "###" gives itself whole in its tip, with the column to widen.
+bool FlexDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                             const QModelIndex& index)
+{
+    const QString text = index.data().toString();
+    if (event->type() != QEvent::ToolTip || !celltext::showsTooNarrow(option.fontMetrics, text, option.rect.width()))
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    const QString title = index.model()->headerData(index.column(), Qt::Horizontal).toString();
+    QToolTip::showText(event->globalPos(), celltext::tooNarrowTip(text, title), view, option.rect);
+    return true;
 }
 
 // The current row of a list that has the keyboard is framed, so that arrows and Enter show

@@ -13,6 +13,8 @@ class FlexDelegate : public QStyledItemDelegate {
 public:
     FlexDelegate(const QHeaderView* columns, QObject* parent);
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
 
 private:
     void paintFocusedRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index, bool firstCell,

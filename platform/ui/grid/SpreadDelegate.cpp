@@ -1,5 +1,6 @@
 #include "platform/ui/grid/SpreadDelegate.h"
 
+#include "platform/ui/grid/CellText.h"
 #include "platform/ui/input/DatePicker.h"
 #include "platform/ui/input/ListCellEditor.h"
 #include "platform/ui/input/NumberText.h"
@@ -17,7 +18,7 @@ namespace ui {
 
 namespace {
 
-constexpr int kTextMargin = 3;
+constexpr int kTextMargin = celltext::kTextMargin;
 constexpr int kButtonWidth = 16;
 const char* const kWasEmpty = "pelvanWasEmpty";
 
@@ -240,7 +241,7 @@ void SpreadDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
         }
         const int align = index.data(Qt::TextAlignmentRole).toInt();
         const QString text = f.multiLine ? index.data().toString()
-                                         : option.fontMetrics.elidedText(index.data().toString(), Qt::ElideRight, textRect.width());
+                                         : celltext::fitted(option.fontMetrics, index.data().toString(), textRect.width());
         painter->drawText(textRect, align | (f.multiLine ? Qt::TextWordWrap : 0), text);
     }
     if (active && m_view->hasFocus()) {

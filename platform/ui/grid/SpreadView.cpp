@@ -1,5 +1,6 @@
 #include "platform/ui/grid/SpreadView.h"
 
+#include "platform/ui/grid/CellText.h"
 #include "platform/ui/input/DatePicker.h"
 #include "platform/ui/input/FocusChain.h"
 #include "platform/ui/input/NumberValidator.h"
@@ -568,7 +569,13 @@ void SpreadView::showTip()
         return;
     QString text;
     bool show = false;
-    Q_EMIT tipRequested(index.row() + 1, index.column() + 1, &text, &show);
+    const QString shown = index.data().toString();
+    if (celltext::showsTooNarrow(fontMetrics(), shown, visualRect(index).width())) {
+        text = celltext::tooNarrowTip(shown, model()->headerData(index.column(), Qt::Horizontal).toString());
+        show = true;
+    } else {
+        Q_EMIT tipRequested(index.row() + 1, index.column() + 1, &text, &show);
+    }
     if (!show || text.isEmpty())
         return;
     // Above the cell: a look-up list opens below it, and the hint must never cover the list.

@@ -1,5 +1,7 @@
 #include "platform/ui/prompts/QtPrompts.h"
 
+#include "platform/ui/prompts/KeyBurstGuard.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QDialog>
@@ -97,6 +99,7 @@ Answer QtPrompts::message(const QString& text, const QString& title, Icon icon, 
         break;
     }
     fitTitle(box);
+    const KeyBurstGuard scannerKeys(box);
     switch (box.exec()) {
     case QMessageBox::Yes: return Answer::Yes;
     case QMessageBox::No: return Answer::No;

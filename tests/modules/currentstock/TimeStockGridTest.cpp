@@ -28,10 +28,6 @@ TEST(TimeStockGridTest, PatternsFollowTheSessionDecimals)
     EXPECT_EQ(TimeStockGrid::quantityPattern(3), QStringLiteral("#,###0.###"));
     EXPECT_EQ(TimeStockGrid::pricePattern(0), QStringLiteral("#,###.##"));
     EXPECT_EQ(TimeStockGrid::pricePattern(4), QStringLiteral("#,###0.####"));
-    EXPECT_EQ(TimeStockGrid::roundHalfEven(10.0 / 3, 2), 3.33);
-    EXPECT_EQ(TimeStockGrid::roundHalfEven(10.0 / 3, 0), 3);
-    EXPECT_EQ(TimeStockGrid::roundHalfEven(2.5, 0), 2);
-    EXPECT_EQ(TimeStockGrid::roundHalfEven(3.5, 0), 4);
 }
 
 TEST(TimeStockGridTest, RowsHoldPlainNumbersZeroBlankAndATotalsRow)

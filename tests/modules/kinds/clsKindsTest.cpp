@@ -330,4 +330,53 @@ TEST_F(clsKindsTest, ATransferIsTypedRefusedToItselfAndListedByWarehouse)
     short4.close();
 }
 
+// A barcode scanned into a sale enters X at 1 for its 销售单价 5 (the goods' own: the customer has
+// no price list and no sale yet): 5.00. Scanned again, the line counts 2: 10.00. The quantity
+// retyped as 3 gives 15.00, and the amount saved is 15.
+TEST_F(clsKindsTest, AScannedSaleLineTakesItsAmountFromTheQuantityAndThePrice)
+{
+    db().execute(QStringLiteral("UPDATE icitem SET fOutPrice = 5, fbarcode = '6901234567892' WHERE fitemid = ?"), {X});
+    frmMainBill editor(kindsmodule::state(4));
+    showEditor(editor);
+    editor.headLookup(1)->setEntry(QString::number(customer()), QStringLiteral("01"), QStringLiteral("客户"));
+    editor.headLookup(2)->setEntry(QString::number(A), QStringLiteral("A"), QStringLiteral("甲仓"));
+    const auto scan = [&] {
+        ASSERT_TRUE(editor.fps1->setActiveCell(editor.fps1->activeRow(), Code));
+        QTest::keyClicks(editor.fps1->view(), QStringLiteral("6901234567892"));
+        QTest::keyClick(editor.fps1->view(), Qt::Key_Return);
+    };
+    const auto sold = [&] {
+        return QStringList{editor.fps1->text(1, Qty), editor.fps1->text(1, SellingPrice), editor.fps1->text(1, SellingAmount)};
+    };
+    ASSERT_TRUE(editor.fps1->setActiveCell(1, Code));
+    scan();
+    EXPECT_EQ(sold(), (QStringList{QStringLiteral("1.00"), QStringLiteral("5.00"), QStringLiteral("5.00")}));
+    scan();
+    EXPECT_EQ(editor.fps1->activeRow(), 2);
+    EXPECT_EQ(sold(), (QStringList{QStringLiteral("2.00"), QStringLiteral("5.00"), QStringLiteral("10.00")}));
+    typeInCell(editor, 1, Qty, QStringLiteral("3"));
+    EXPECT_EQ(sold(), (QStringList{QStringLiteral("3.00"), QStringLiteral("5.00"), QStringLiteral("15.00")}));
+    editor.MenuSave_Click();
+    ASSERT_TRUE(editor.saveSucceeded()) << prompts.messages().join(u'|').toStdString();
+    EXPECT_EQ(storedLine(editor.billId()), (QVariantList{X, 3.0, 2.0, 6.0, 15.0}));
+}
+
+// In the editor of every kind a goods code typed and left by Enter goes on to the quantity,
+// past the batch.
+TEST_F(clsKindsTest, EnterAfterAGoodsCodeGoesToTheQuantity)
+{
+    for (int kind : kindsmodule::kinds()) {
+        frmMainBill editor(kindsmodule::state(kind));
+        showEditor(editor);
+        typeInCell(editor, 1, Code, QStringLiteral("0901"));
+        EXPECT_EQ(editor.fps1->text(1, Code + 1), QStringLiteral("扳手")) << "kind " << kind;
+        EXPECT_EQ(std::pair(editor.fps1->activeRow(), editor.fps1->activeCol()), std::pair(1, Qty)) << "kind " << kind;
+        QTest::keyClicks(editor.fps1->view(), QStringLiteral("2"));
+        QTest::keyClick(editor.fps1->view(), Qt::Key_Return);
+        EXPECT_EQ(editor.fps1->number(1, Qty), 2) << "kind " << kind;
+        prompts.answer(ui::Answer::No);
+        editor.close();
+    }
+}
+
 } // namespace

@@ -14,12 +14,13 @@
 
 #include <QAction>
 #include <QDir>
+#include <QLineEdit>
 #include <QProcess>
 #include <QStandardPaths>
 
 namespace {
 
-constexpr int Code = 1, Qty = 6, Book = 10, Counted = 11;
+constexpr int Code = 1, Qty = 6, Price = 7, Book = 10, Counted = 11;
 constexpr qint64 X = 70, A = 4001, B = 4002;
 
 class CountByShelfTest : public BillFixture {
@@ -107,13 +108,49 @@ TEST_F(CountByShelfTest, ACountOfAWarehouseTakesInItsGoodsAtTheirBookQuantity)
     EXPECT_TRUE(prompts.lastMessage().contains(QStringLiteral("1 种货品"))) << prompts.lastMessage().toStdString();
     EXPECT_EQ(editor.fps1->text(1, Code), QStringLiteral("0901"));
     EXPECT_EQ(line(editor, 1), (QStringList{QStringLiteral("4.00"), QStringLiteral("4.00"), QStringLiteral("0.00")}));
+    EXPECT_EQ(editor.fps1->text(1, Price), QStringLiteral("2.00")) << "X's unit cost, 20 / 10, before any cell is left";
     typeInCell(editor, 1, Counted, QStringLiteral("5"));
     EXPECT_EQ(editor.fps1->text(1, Qty), QStringLiteral("1.00"));
     editor.menu(QStringLiteral("MenuCountAll"))->trigger();
     EXPECT_EQ(prompts.lastMessage(), QStringLiteral("仓库“乙仓”中账存数量不为零的货品都已在本单中。"));
     editor.MenuSave_Click();
     ASSERT_TRUE(editor.saveSucceeded()) << prompts.messages().join(u'|').toStdString();
-    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT fqty FROM icstockbillentry WHERE finterid = ?"), {editor.billId()}).toDouble(), 1);
+    // The gain is valued at X's unit cost, 20 / 10 = 2, as a loss would be.
+    EXPECT_EQ(db().query(QStringLiteral("SELECT fqty, fprice, famount FROM icstockbillentry WHERE finterid = ?"), {editor.billId()})
+                  .rows(),
+              (QList<QVariantList>{{1.0, 2.0, 2.0}}));
+}
+
+// X counted 25 in A on 05-20 (book 10: +15) before the clerk sees the count is of B: the count
+// stays 25 against B's book 4, +21; dated 05-09, before B's receipt, against 0, +25, which is
+// saved. 0101, not counted yet, shows each book as its count and no difference.
+TEST_F(CountByShelfTest, ACountStandsAgainstTheBookOfTheWarehouseAndDateItEndsWith)
+{
+    frmMainBill editor(pdmodule::state());
+    opened(editor, A, "A", QDate(2024, 5, 20));
+    typeInCell(editor, 1, Code, QStringLiteral("0901"));
+    EXPECT_EQ(editor.fps1->activeCol(), Counted) << "Enter goes on from the goods to the count";
+    QTest::keyClicks(editor.fps1->view(), QStringLiteral("25"));
+    QTest::keyClick(editor.fps1->view(), Qt::Key_Return);
+    typeInCell(editor, 2, Code, QStringLiteral("0101"));
+    EXPECT_EQ(line(editor, 1), (QStringList{QStringLiteral("10.00"), QStringLiteral("25.00"), QStringLiteral("15.00")}));
+
+    QLineEdit* warehouse = editor.td[editor.warehouseField()]->lineEdit();
+    warehouse->setFocus();
+    warehouse->selectAll();
+    QTest::keyClicks(warehouse, QStringLiteral("B"));
+    QTest::keyClick(warehouse, Qt::Key_Return);
+    ASSERT_EQ(editor.headLookup(editor.warehouseField())->entryId(), QString::number(B));
+    EXPECT_EQ(line(editor, 1), (QStringList{QStringLiteral("4.00"), QStringLiteral("25.00"), QStringLiteral("21.00")}));
+    EXPECT_EQ(line(editor, 2), (QStringList{QStringLiteral("0.00"), QStringLiteral("0.00"), QString()}));
+
+    editor.thdate->setDate(QDate(2024, 5, 9));
+    EXPECT_EQ(line(editor, 1), (QStringList{QStringLiteral("0.00"), QStringLiteral("25.00"), QStringLiteral("25.00")}));
+    editor.MenuSave_Click();
+    ASSERT_TRUE(editor.saveSucceeded()) << prompts.messages().join(u'|').toStdString();
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT fqty FROM icstockbillentry WHERE finterid = ? AND fitemid = ?"),
+                                 {editor.billId(), X}).toDouble(),
+                     25);
 }
 
 // Without all kinds kept the count is typed as a difference, as it always was.

@@ -80,16 +80,17 @@ TEST_F(ReportQueriesTest, CodeRangesMatchCodesLiterally)
     }
 }
 
-TEST_F(ReportQueriesTest, BillSumRoundsQuantitiesHalfToEvenBeforeTotalling)
+// 2.5 and 3.5 shown whole are 3 and 4, half away from zero, and total 7: 12 / 7 is 1.71 each.
+TEST_F(ReportQueriesTest, BillSumRoundsQuantitiesHalfAwayFromZeroBeforeTotalling)
 {
     addItem(1, QStringLiteral("01"));
     addItem(2, QStringLiteral("02"));
     addBill(1, 1, QStringLiteral("2026-01-05"), {{1, 2.5, 1, 5}, {2, 3.5, 1, 7}});
     const ReportRows rows = billSum({}, 0);
-    EXPECT_EQ(rows.rows.at(0).at(billsum::InQty), QStringLiteral("2"));
+    EXPECT_EQ(rows.rows.at(0).at(billsum::InQty), QStringLiteral("3"));
     EXPECT_EQ(rows.rows.at(1).at(billsum::InQty), QStringLiteral("4"));
-    EXPECT_EQ(rows.rows.at(2).at(billsum::InQty), QStringLiteral("6"));
-    EXPECT_EQ(rows.rows.at(2).at(billsum::InPrice), QStringLiteral("2"));
+    EXPECT_EQ(rows.rows.at(2).at(billsum::InQty), QStringLiteral("7"));
+    EXPECT_EQ(rows.rows.at(2).at(billsum::InPrice), QStringLiteral("1.71"));
 }
 
 TEST_F(ReportQueriesTest, AnEmptyRangeGivesNoTotalRow)
@@ -123,6 +124,21 @@ TEST_F(ReportQueriesTest, MovementDetailOfOneItemSplitsReceiptsAndIssues)
     EXPECT_EQ(rows.rows.at(2).mid(8), (QStringList{"个", "7", "1", "7", "", "", "", ""}));
     EXPECT_EQ(rows.rows.at(3).mid(8), (QStringList{"", "", "", "", "个", "7", "1", "7"}));
     EXPECT_EQ(rows.rows.at(4).mid(8), (QStringList{"", "11", "1.55", "17", "", "8", "1.19", "9.5"}));
+}
+
+// 1,000,000 received at 3 are 3,000,000, and 10,000,000,000 more at 3 are 30,000,000,000: each
+// figure reads in its digits, the 合计 too (10,001,000,000 for 30,003,000,000).
+TEST_F(ReportQueriesTest, MovementDetailShowsLargeRoundFiguresInTheirDigits)
+{
+    addItem(1, QStringLiteral("01"));
+    addBill(11, 1, QStringLiteral("2026-01-19"), {{1, 1000000, 3, 3000000}});
+    addBill(12, 1, QStringLiteral("2026-01-20"), {{1, 10000000000.0, 3, 30000000000.0}});
+    const ReportRows rows = movementdetail::read(db(), {.beginDate = QStringLiteral("2026-01-01"), .endDate = QStringLiteral("2026-01-31"),
+                                                        .exactCode = QStringLiteral("01")});
+    ASSERT_EQ(rows.rows.size(), 3);
+    EXPECT_EQ(rows.rows.at(0).mid(9, 3), (QStringList{"1000000", "3", "3000000"}));
+    EXPECT_EQ(rows.rows.at(1).mid(9, 3), (QStringList{"10000000000", "3", "30000000000"}));
+    EXPECT_EQ(rows.rows.at(2).mid(9, 3), (QStringList{"10001000000", "3", "30003000000"}));
 }
 
 TEST_F(ReportQueriesTest, MovementDetailOverMonthsKeepsTheDateOrderToBothEndsOfTheRange)

@@ -14,7 +14,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cmath>
 #include <cstdio>
+#include <limits>
 #include "platform/db/file/SqliteConnection.h"
 
 #include <sqlite3.h>
@@ -551,6 +554,23 @@ TEST(QuoteIsNullCalls, RewritesCallsOutsideLiteralsOnly)
     };
     for (const Case& k : cases)
         EXPECT_EQ(db::quoteIsNullCalls(QString::fromLatin1(k.in)), QString::fromLatin1(k.out)) << k.in;
+}
+
+// Figures shown are rounded half away from zero on the decimal they read as, whatever binary
+// double holds them.
+TEST(RoundHalfAway, RoundsTheDecimalTheValueReadsAs)
+{
+    struct Case { double value; int decimals; double expected; };
+    const Case cases[] = {
+        {332.25 / 2, 2, 166.13}, {2.675, 2, 2.68}, {-2.675, 2, -2.68}, {1.005, 2, 1.01}, {0.125, 2, 0.13},
+        {2.5, 0, 3}, {-2.5, 0, -3}, {1.2345, 3, 1.235}, {99.995, 2, 100}, {-0.004, 2, 0}, {3000000, 2, 3000000},
+        {0.1 + 0.2, 2, 0.3}, {10.0 / 3, 2, 3.33}, {1.234, 5, 1.234}, {123456.785, 2, 123456.79}, {1e20, 2, 1e20},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(db::roundHalfAway(c.value, c.decimals), c.expected) << c.value << " at " << c.decimals;
+    EXPECT_FALSE(std::signbit(db::roundHalfAway(-0.004, 2))) << "no -0 to show as -0.00";
+    EXPECT_TRUE(std::isnan(db::roundHalfAway(std::nan(""), 2)));
+    EXPECT_EQ(db::roundHalfAway(-std::numeric_limits<double>::infinity(), 2), -std::numeric_limits<double>::infinity());
 }
 
 TEST(RoundHalfEven, MatchesBankersRounding)

@@ -27,25 +27,28 @@ TEST_F(ReadAtOnceTest, RowsComeAsAQueryGivesThemAndTheCallbackMayWrite)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM tblBillNoAdd WHERE ftypeid = 99 AND fposition = 1")).toInt(), 2);
 }
 
-// A number read as text is the text of the value it reads as, whole numbers and reals alike,
-// as a report shows every cell of its lines.
-TEST_F(ReadAtOnceTest, NumbersReadAsTextAreTheTextOfTheirValues)
+// A number read as text is the value it reads as written out in plain decimals, whole numbers
+// and reals alike, as a report shows every cell of its lines; its QVariant keeps its own text.
+TEST_F(ReadAtOnceTest, NumbersReadAsTextArePlainDecimals)
 {
     const QString sql = QStringLiteral(
         "SELECT 42, -7, 0, CAST(0.1 AS REAL), CAST(-2.5 AS REAL), CAST(1e20 AS REAL), CAST(1e-7 AS REAL), "
         "CAST(123456789.125 AS REAL), CAST(1 AS REAL) / 3, CAST(3 AS REAL), CAST(-0.000123 AS REAL)");
-    const QStringList expected{"42", "-7", "0", "0.1", "-2.5", "1e+20", "1e-07", "123456789.125", "0.3333333333333333", "3",
-                               "-0.000123"};
+    const QStringList values{"42", "-7", "0", "0.1", "-2.5", "1e+20", "1e-07", "123456789.125", "0.3333333333333333", "3",
+                             "-0.000123"};
+    QStringList expected = values;
+    expected[5] = QStringLiteral("100000000000000000000");
+    expected[6] = QStringLiteral("0.0000001");
     QStringList texts;
-    QStringList values;
+    QStringList read;
     db().forEachRowAtOnce(sql, {}, [&](const db::RowView& row) {
         for (int c = 0; c < row.fieldCount(); ++c) {
             texts << row.text(c);
-            values << row.value(c).toString();
+            read << row.value(c).toString();
         }
     });
     EXPECT_EQ(texts, expected);
-    EXPECT_EQ(values, expected);
+    EXPECT_EQ(read, values);
 }
 
 } // namespace

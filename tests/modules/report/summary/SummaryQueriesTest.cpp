@@ -72,9 +72,9 @@ TEST_F(SummaryQueriesTest, SubtotalsOfEachPartnerAddUpToTheGrandTotal)
          }},
         {Kind::Outbound,
          {
-             // 1 / 8 rounds half to even.
-             "A2||A2|物料A2|M-A2|个|8|0.12|1",
-             "*|(小计)|||||8|0.12|1",
+             // 1 / 8 is 0.125: half away from zero.
+             "A2||A2|物料A2|M-A2|个|8|0.13|1",
+             "*|(小计)|||||8|0.13|1",
              "A1|生产部|A1|物料A1|M-A1|个|1|2.5|2.5",
              "*|生产部(小计)|||||1|2.5|2.5",
              "*|合计|||||9||3.5",
@@ -229,7 +229,7 @@ TEST_F(SummaryQueriesTest, WithAllKindsTheInboundAndOutboundSummariesReadEveryRe
         {"outbound, all kinds", withAll(Kind::Outbound, true),
          {
              "A1||A1|物料A1|M-A1|个|3|2|6",
-             "A2||A2|物料A2|M-A2|个|8|0.12|1",
+             "A2||A2|物料A2|M-A2|个|8|0.13|1",
              "*|(小计)|||||11|0.64|7",
              "A1|生产部|A1|物料A1|M-A1|个|1|2.5|2.5",
              "*|生产部(小计)|||||1|2.5|2.5",
@@ -287,6 +287,23 @@ TEST_F(SummaryQueriesTest, SalesLinesOfAnItemTakeBothEndsOfTheRangeAndTotalThem)
     const QStringList& total = rows.rows.last();
     EXPECT_EQ((QStringList{total.at(saleslines::OutQty), total.at(saleslines::OutPrice), total.at(saleslines::OutAmount)}),
               (QStringList{"3.3", "3.3", "10.9"}));
+}
+
+// 2 sold for 332.25 are 166.125 each: 166.13, half away from zero, in the customers' summary
+// and its lines alike, as the journal shows it.
+TEST_F(SummaryQueriesTest, APriceOnAHalfRoundsAwayFromZeroInTheSummaryAndItsLines)
+{
+    january();
+    bill(29, 4, QStringLiteral("2026-03-05"), 9101, {{1, 2, 332.25}});
+    summary::Query q = query(Kind::CustomerSales);
+    q.beginDate = q.endDate = QStringLiteral("2026-03-05");
+    const ReportRows rows = summary::read(db(), q);
+    ASSERT_GT(rows.dataRowCount(), 0);
+    EXPECT_TRUE(rows.rows.first().contains(QStringLiteral("166.13"))) << rows.rows.first().join(u'|').toStdString();
+    EXPECT_FALSE(rows.rows.first().contains(QStringLiteral("166.12"))) << rows.rows.first().join(u'|').toStdString();
+    const ReportRows detail = saleslines::read(db(), {q.beginDate, q.endDate, QStringLiteral("A1"), 2, BillFilter()});
+    ASSERT_TRUE(detail.hasTotal);
+    EXPECT_EQ(detail.rows.last().at(saleslines::OutPrice), QStringLiteral("166.13"));
 }
 
 } // namespace

@@ -1,0 +1,46 @@
+// A number read as text reads as its plain decimals on either engine: reports, lists and
+// exports show what the row holds, so 3000000 is never "3e+06".
+#include "platform/db/Connection.h"
+#include "tests/support/AccountSetFixture.h"
+#include "tests/support/ClerkOperator.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class NumberTextTest : public testing_support::AccountSetFixture {
+protected:
+    // The texts of one row of `sql`, read by a clerk on a server set.
+    QStringList texts(const QString& sql)
+    {
+        if (onServer() && !clerk) {
+            clerk = std::make_unique<testing_support::ClerkOperator>(db(), setPath());
+            clerk->logInWith({});
+        }
+        db::Connection* reader = clerk ? clerk->connection().get() : &db();
+        QStringList out;
+        reader->forEachRow(sql, {}, [&](const db::RowView& row) {
+            for (int i = 0; i < row.fieldCount(); ++i)
+                out << row.text(i);
+        });
+        return out;
+    }
+
+    std::unique_ptr<testing_support::ClerkOperator> clerk;
+};
+
+TEST_F(NumberTextTest, RealsAndDecimalsReadAsPlainDecimals)
+{
+    // Reals as a sum gives them, and decimals as a money column keeps them.
+    const QString reals = QStringLiteral(
+        "SELECT CAST(3000000 AS REAL), CAST(30000000000 AS REAL), CAST(-1104074096436.5 AS REAL), CAST(0.1 AS REAL),"
+        " CAST(0.0000001 AS REAL), CAST(2.5 AS REAL)");
+    EXPECT_EQ(texts(onServer() ? QString(reals).replace(QStringLiteral("REAL"), QStringLiteral("double precision")) : reals),
+              (QStringList{QStringLiteral("3000000"), QStringLiteral("30000000000"), QStringLiteral("-1104074096436.5"),
+                           QStringLiteral("0.1"), QStringLiteral("0.0000001"), QStringLiteral("2.5")}));
+    if (onServer())
+        EXPECT_EQ(texts(QStringLiteral("SELECT CAST(3000000.00 AS numeric), CAST(166.125 AS numeric(18, 4)), CAST(12 AS numeric)")),
+                  (QStringList{QStringLiteral("3000000"), QStringLiteral("166.125"), QStringLiteral("12")}));
+}
+
+} // namespace

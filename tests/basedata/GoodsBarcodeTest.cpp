@@ -102,6 +102,35 @@ TEST_F(basedataGoodsBarcode, CheckDigitsAndDuplicatesAreRefused)
     EXPECT_EQ(give(Resistor, QStringLiteral("6901234567892")), QString()) << "the item may keep its own";
 }
 
+// A goods box looks for a barcode before a code: a barcode equal to another goods row's code,
+// or a code equal to another item's barcode, would hide that goods, and is refused naming it.
+TEST_F(basedataGoodsBarcode, ABarcodeAndAnotherGoodsCodeNeverMeet)
+{
+    const QString asCode = give(Capacitor, QStringLiteral("0101"));
+    EXPECT_TRUE(asCode.contains(QStringLiteral("0101 贴片电阻"))) << asCode.toStdString();
+    EXPECT_TRUE(give(Capacitor, QStringLiteral("01")).contains(QStringLiteral("01 电子元件"))) << "a category's code too";
+    EXPECT_EQ(barcodeOf(Capacitor), QString());
+    EXPECT_EQ(give(Capacitor, QStringLiteral("0102")), QString()) << "the item's own code may be its barcode";
+
+    ASSERT_EQ(give(Capacitor, QStringLiteral("SHOP-14")), QString());
+    ItemStore store = goods();
+    ItemRecord resistor = *store.load(Resistor);
+    resistor.number = QStringLiteral("shop-14");
+    try {
+        store.save(resistor);
+        ADD_FAILURE() << "a code equal to another item's barcode was taken";
+    } catch (const Refusal& refused) {
+        EXPECT_EQ(refused.field(), QStringLiteral("fnumber"));
+        EXPECT_TRUE(refused.message().contains(QStringLiteral("0102 贴片电容"))) << refused.message().toStdString();
+    }
+    EXPECT_EQ(store.load(Resistor)->number, QStringLiteral("0101"));
+    ItemRecord category;
+    category.number = QStringLiteral("SHOP-14");
+    category.name = QStringLiteral("门店货");
+    category.detail = false;
+    EXPECT_THROW(store.save(category), Refusal) << "nor a category's code";
+}
+
 // Searched by code or by name, the list also finds the goods item whose barcode was scanned.
 TEST_F(basedataGoodsBarcode, SearchByCodeOrNameFindsTheBarcode)
 {
@@ -129,7 +158,8 @@ TEST_F(basedataGoodsBarcode, CodeBoxesTakeTheGoodsOfAScannedBarcode)
     EXPECT_EQ(basedata::GoodsBarcode::codeForTyped(QStringLiteral("SHOP-14"), true), QStringLiteral("贴片电容"));
     EXPECT_EQ(basedata::GoodsBarcode::codeForTyped(QStringLiteral("0101")), QStringLiteral("0101")) << "a code stays";
     goods().setLocked({Capacitor}, true);
-    EXPECT_EQ(basedata::GoodsBarcode::codeForTyped(QStringLiteral("SHOP-14")), QStringLiteral("SHOP-14")) << "a locked item is not offered";
+    EXPECT_EQ(basedata::GoodsBarcode::codeForTyped(QStringLiteral("SHOP-14")), QStringLiteral("0102"))
+        << "a locked item's barcode is found as its code is";
     goods().setLocked({Capacitor}, false);
     allKinds(false);
     EXPECT_EQ(basedata::GoodsBarcode::codeForTyped(QStringLiteral("SHOP-14")), QStringLiteral("SHOP-14"));

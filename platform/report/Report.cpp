@@ -335,7 +335,7 @@ bool Report::printWith(QWidget* parent, bool showPrinterDialog, bool regenerate)
     printer.setDocName(m_t.title);
     if (showPrinterDialog && !runPrintDialog(printer, parent))
         return false;
-    adoptPrinterPaper(m_t.page, printer);
+    m_t.takePaper(printerPaper(m_t.page, printer));
     if (regenerate)
         generate();
     else
@@ -356,8 +356,10 @@ bool Report::exportPdf(const QString& path)
 
 bool Report::pageSetup(QWidget* parent)
 {
-    if (!pageSetupDialog(m_t.page, parent))
+    PageSetup chosen = m_t.page;
+    if (!pageSetupDialog(chosen, parent))
         return false;
+    m_t.takePaper(chosen);
     repaginate();
     Q_EMIT templateChanged();
     return true;

@@ -6,6 +6,7 @@
 #include "common/mdlMain.h"
 #include "platform/db/DbError.h"
 #include "platform/report/BarcodeRule.h"
+#include "platform/report/LabelTemplates.h"
 
 namespace basedata::GoodsBarcode {
 
@@ -34,6 +35,12 @@ void checkText(const QString& caption, const QString& barcode)
     const QString problem = rk::BarcodeRule::problem(barcode);
     if (!problem.isEmpty())
         throw Refusal(QStringLiteral("%1“%2”不正确：%3").arg(caption, barcode, problem), QString::fromLatin1(Column));
+    // The widest label the program ships is the A4 sheet's: a barcode it cannot print
+    // readably would scan from no label.
+    if (!rk::LabelTemplates::holdsBarcode(rk::LabelTemplates::sheet(), barcode))
+        throw Refusal(QStringLiteral("%1“%2”太长：印在最宽的条码标签（A4 标签纸）上也太密，扫描枪读不出来。请改用较短的条码。")
+                          .arg(caption, barcode),
+                      QString::fromLatin1(Column));
 }
 
 namespace {

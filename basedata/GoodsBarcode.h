@@ -18,8 +18,9 @@ bool carried();
 // The field the goods windows, the import and the export add for it.
 ClassField field();
 bool isBarcode(const QString& fieldName);
-// A barcode the set takes: refuses a wrong check digit (saying which it should be) or a
-// character Code 128 lacks. Throws Refusal.
+// A barcode the set takes: refuses a wrong check digit (saying which it should be), a
+// character Code 128 lacks, or a symbol too long for the widest label to print readably.
+// Throws Refusal.
 void checkText(const QString& caption, const QString& barcode);
 // Refuses, for goods item `itemId` (0 a new one), a barcode another item carries or another
 // goods row has as its code, and a code `number` another item carries as its barcode. Throws

@@ -278,7 +278,10 @@ RenderContext Report::context() const
 void Report::renderPage(QPainter& painter, int page) const
 {
     const Layout& l = layout();
-    Engine::paint(painter, Engine::pageOps(m_t, m_records, l, page, context()));
+    RenderContext ctx = context();
+    // The painter draws twips: its scale is the output's dots a twip.
+    ctx.dotsPerInch = painter.worldTransform().m11() * 1440;
+    Engine::paint(painter, Engine::pageOps(m_t, m_records, l, page, ctx));
 }
 
 QStringList Report::narrowColumns() const

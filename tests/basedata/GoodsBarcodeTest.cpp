@@ -2,11 +2,15 @@
 #include "basedata/GoodsBarcode.h"
 #include "basedata/ItemStore.h"
 #include "basedata/Refusal.h"
+#include "basedata/frmBarcodeLabels.h"
 #include "common/Session.h"
 #include "platform/report/LabelTemplates.h"
 #include "platform/report/Report.h"
 #include "tests/support/AccountSetFixture.h"
 #include "tests/support/PdfBarcodes.h"
+
+#include <QPushButton>
+#include <QRadioButton>
 
 using basedata::ItemClass;
 using basedata::ItemRecord;
@@ -198,6 +202,26 @@ TEST_F(basedataGoodsBarcode, LabelSheetOfTwentyGoodsReadsBack)
     ASSERT_EQ(pages.size(), 1) << "22 labels on one sheet of 24";
     const QStringList expected = QStringList{given.at(0), given.at(0), given.at(0)} + given.mid(1) + QStringList{QString(), QString()};
     EXPECT_EQ(pages.first(), expected) << "every label gives back its goods' barcode";
+}
+
+// A barcode too long for the widest label to print readably is refused as it is typed; one the
+// A4 sheet holds but the 40 × 30 mm roll does not is printed on the sheet and refused, naming
+// the goods, on the roll.
+TEST_F(basedataGoodsBarcode, ABarcodeNoLabelPrintsReadablyIsRefused)
+{
+    for (const char* tooLong : {"SHOP-2024-0001-CARTON-0012-PALLETS", "ORDER/2024/00017-LINE-0003-BOX-0017-OF-0020-XX"}) {
+        const QString refused = give(Capacitor, QString::fromLatin1(tooLong));
+        EXPECT_TRUE(refused.contains(QStringLiteral("太长"))) << tooLong << ": " << refused.toStdString();
+    }
+    EXPECT_EQ(barcodeOf(Capacitor), QString());
+    ASSERT_EQ(give(Capacitor, QStringLiteral("SHOP-ABCDEFG")), QString()) << "twelve characters the sheet holds";
+
+    basedata::frmBarcodeLabels window;
+    window.findChild<QRadioButton*>(QStringLiteral("roll"))->setChecked(true);
+    window.findChild<QPushButton*>(QStringLiteral("print"))->click();
+    ASSERT_EQ(prompts.messages().size(), 1) << "no printer is asked for";
+    EXPECT_TRUE(prompts.lastMessage().contains(QStringLiteral("0102 贴片电容：SHOP-ABCDEFG"))) << prompts.lastMessage().toStdString();
+    EXPECT_TRUE(prompts.unexpected().isEmpty()) << prompts.unexpected().join(QLatin1Char('|')).toStdString();
 }
 
 } // namespace

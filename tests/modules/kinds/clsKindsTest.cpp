@@ -277,9 +277,20 @@ TEST_F(clsKindsTest, OnlyAClerkAllowedToSeeCostsSeesTheCostOnASale)
         typeInCell(editor, 1, SellingPrice, QStringLiteral("1"));
         EXPECT_EQ(editor.fps1->isColumnHidden(Price), !allowed);
         EXPECT_EQ(editor.fps1->isColumnHidden(Amount), !allowed);
+        EXPECT_EQ(editor.fps2->isColumnHidden(Amount), !allowed) << "nor their total";
         EXPECT_EQ(editor.fps1->cellTextColor(1, SellingPrice) == QColor(Qt::red), allowed);
         prompts.answer(ui::Answer::No);
         editor.close();
+        // The cost the program works out on an issue or a transfer is hidden alike; a receipt's
+        // price is typed from the invoice and stays.
+        for (const int kind : {2, 7, 8, 9}) {
+            frmMainBill other(kindsmodule::state(kind));
+            const bool hidden = !allowed && (kind == 8 || kind == 9);
+            for (ui::SpreadGrid* grid : {other.fps1, other.fps2})
+                for (const int col : {Price, Amount})
+                    EXPECT_EQ(grid->isColumnHidden(col), hidden) << "kind " << kind << " column " << col << ", allowed " << allowed;
+            other.close();
+        }
     }
 }
 

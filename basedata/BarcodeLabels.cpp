@@ -39,6 +39,15 @@ rk::Template labelTemplate(db::Connection& connection, int id)
     return rk::LabelTemplates::forId(id).value_or(rk::Template());
 }
 
+QStringList unreadable(const rk::Template& labels, const QList<Goods>& goods)
+{
+    QStringList out;
+    for (const Goods& item : goods)
+        if (!rk::LabelTemplates::holdsBarcode(labels, item.barcode))
+            out << QStringLiteral("%1 %2：%3").arg(item.number, item.name, item.barcode);
+    return out;
+}
+
 void appendLabels(rk::Report& report, const QList<Goods>& goods)
 {
     for (const Goods& item : goods) {

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace rk { class Report; }
 
@@ -28,6 +29,9 @@ QList<Goods> goods(db::Connection& connection, const QString& text);
 // The label template of `id` (LabelTemplates::SheetId or RollId): the one kept in the set, or
 // the shipped one when none is kept or what is kept cannot be read.
 rk::Template labelTemplate(db::Connection& connection, int id);
+// The goods whose barcode `labels` cannot print so that a scanner reads it, a line each
+// ("code name: barcode").
+QStringList unreadable(const rk::Template& labels, const QList<Goods>& goods);
 // One record per label: each goods item `copies` times, in the order given.
 void appendLabels(rk::Report& report, const QList<Goods>& goods);
 

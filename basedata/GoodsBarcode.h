@@ -18,13 +18,17 @@ bool carried();
 // The field the goods windows, the import and the export add for it.
 ClassField field();
 bool isBarcode(const QString& fieldName);
-// A barcode the set takes: refuses a wrong check digit (saying which it should be) or a
-// character Code 128 lacks. Throws Refusal.
+// A barcode the set takes: refuses a wrong check digit (saying which it should be), a
+// character Code 128 lacks, or a symbol too long for the widest label to print readably.
+// Throws Refusal.
 void checkText(const QString& caption, const QString& barcode);
-// Refuses `barcode` when another item than `itemId` carries it. Throws Refusal.
-void checkFree(db::Connection& connection, const QString& barcode, qint64 itemId);
+// Refuses, for goods item `itemId` (0 a new one), a barcode another item carries or another
+// goods row has as its code, and a code `number` another item carries as its barcode. Throws
+// Refusal.
+void checkFree(db::Connection& connection, const QString& number, const QString& barcode, qint64 itemId);
 
-// The code and name of the unlocked goods item whose barcode `text` is; nullopt when none is.
+// The code and name of the goods item whose barcode `text` is, locked or not, as a typed code
+// finds its item; nullopt when none is.
 struct Named {
     QString number;
     QString name;

@@ -302,8 +302,10 @@ qint64 ItemStore::save(const ItemRecord& input)
     const QList<FieldRules::ColumnValue> values = record.detail ? classValues(record) : QList<FieldRules::ColumnValue>();
     db::Transaction transaction(m_db);
     checkNumberFree(record);
-    if (m_barcodes && record.detail)
-        GoodsBarcode::checkFree(m_db, record.value(QString::fromLatin1(GoodsBarcode::Column)).trimmed(), record.id);
+    if (m_class.id == ItemClass::Goods)
+        GoodsBarcode::checkFree(m_db, record.number,
+                                m_barcodes && record.detail ? record.value(QString::fromLatin1(GoodsBarcode::Column)).trimmed() : QString(),
+                                record.id);
     if (db::OperatorProof::throughFunctions(m_db)) {
         record.id = BasicDataCalls::saveItem(m_db, m_class.id, record.id, record.parentId, record.detail, record.number,
                                              record.name, values);

@@ -150,6 +150,12 @@ bool frmBarcodeLabels::prepare(rk::Report& report)
     mdlMain::DbScope scope(false);
     if (!scope || !BaseDataPrompts::attempt([&] { report.setTemplate(BarcodeLabels::labelTemplate(*scope, templateId())); }))
         return false;
+    if (const QStringList unreadable = BarcodeLabels::unreadable(report.tmpl(), goods); !unreadable.isEmpty()) {
+        BaseDataPrompts::warn(QStringLiteral("这种标签上的条码太窄，以下货品的条码印出来扫描枪读不出，不能打印：\n%1\n"
+                                             "请改用 A4 标签纸，或在“设计标签模板”中把条码加宽，或不勾选这些货品。")
+                                  .arg(unreadable.join(QLatin1Char('\n'))));
+        return false;
+    }
     connect(&report, &rk::Report::fetchRecord, &report, [&report, goods] { BarcodeLabels::appendLabels(report, goods); });
     return true;
 }

@@ -100,4 +100,10 @@ QList<int> optionKinds()
     return kinds;
 }
 
+bool isCostField(const QString& field)
+{
+    return field.compare(QLatin1String("fPrice"), Qt::CaseInsensitive) == 0
+           || field.compare(QLatin1String("fAmount"), Qt::CaseInsensitive) == 0;
+}
+
 } // namespace billkinds

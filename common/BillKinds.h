@@ -23,6 +23,9 @@ struct BillKind {
     bool namesDirection() const { return !directionCaption.isEmpty(); }
     // Whether the kind's bills count in the stock, with or without all kinds kept.
     bool counted(bool allKinds) const { return issued() || (allKinds && byOption); }
+    // Whether the price and amount of its lines are the goods' cost, which the program works
+    // out, rather than a price the clerk types from an invoice: issues, counts and transfers.
+    bool costWorkedOut() const { return stockSign < 0 || kind == 5 || kind == 9; }
 };
 
 namespace billkinds {
@@ -43,5 +46,8 @@ QList<int> optionKinds();
 // kept only with all kinds are offered only while `allKinds` is set.
 bool offered(int kind, bool allKinds);
 bool rightOffered(const QString& rightNumber, bool allKinds);
+// Whether a bill line's field (a column of the kinds' views) holds its cost: the unit cost
+// (fPrice) or the amount at cost (fAmount).
+bool isCostField(const QString& field);
 
 } // namespace billkinds

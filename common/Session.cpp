@@ -22,3 +22,8 @@ void publishSession(const Session& next)
     current() = next;
     ui::prompts().setDefaultTitle(next.msgTitle);
 }
+
+bool Session::seesCost() const
+{
+    return !allKinds() || isAdmin() || rights.contains(QStringLiteral(",E04,"), Qt::CaseInsensitive);
+}

@@ -48,6 +48,10 @@ struct Session {
     bool isAdmin() const { return gUserType == 1; }
     // 启用多仓库与全部单据: every bill kind, and stock kept per warehouse.
     bool allKinds() const { return gDefaultStockId != 0; }
+    // Whether the operator sees what goods cost: unit costs, cost amounts and the gross profit
+    // worked out from them, in windows, journals, reports, exports and prints alike. A set that
+    // keeps all its bill kinds gives it by the right E04 (查看成本); without them everyone does.
+    bool seesCost() const;
     QString stockFile() const { return connection.filePath; }
     int loginUserId() const { return gLoginUserId.toInt(); }
 };

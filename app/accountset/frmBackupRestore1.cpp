@@ -1,10 +1,12 @@
 #include "app/accountset/frmBackupRestore1.h"
 
 #include "app/accountset/AccountSetFiles.h"
+#include "app/login/frmServerPassword.h"
 #include "app/login/frmServerSet.h"
 #include "app/widgets/DialogButtons.h"
 #include "app/widgets/FilePathRow.h"
 #include "common/Session.h"
+#include "platform/db/Connection.h"
 #include "platform/db/SetName.h"
 #include "platform/ui/prompts/PromptService.h"
 
@@ -68,6 +70,22 @@ void frmBackupRestore1::ImgServer_Click()
         m_target->box()->setText(dialog.setName());
 }
 
+bool frmBackupRestore1::serverReached(const QString& target)
+{
+    QString error;
+    for (bool again = false;; again = true) {
+        {
+            ui::BusyCursor busy;
+            if (db::Connection::open(target, &error, db::Connection::OpenMode::CreateIfMissing))
+                return true;
+        }
+        if (!frmServerPassword::askWhenWanted(target, again, this))
+            break;
+    }
+    ui::prompts().message(QStringLiteral("恢复未完成，服务器上的账套未作更改。") + error, session().msgTitle, ui::Icon::Warning);
+    return false;
+}
+
 bool frmBackupRestore1::restoreFile()
 {
     const QString target = m_target->path();
@@ -77,6 +95,9 @@ bool frmBackupRestore1::restoreFile()
         return false;
     }
     const bool onServer = db::SetName::isServer(target);
+    // The server is reached, with the password it asks for, before the backup is read through.
+    if (onServer && !serverReached(target))
+        return false;
     const QString question =
         onServer ? QStringLiteral("恢复将用备份文件的内容替换服务器上数据库“%1”中的全部内容（其中原有的账套数据都将删除）。是否继续?")
                        .arg(db::SetName::databaseOf(target))

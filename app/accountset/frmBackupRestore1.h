@@ -23,6 +23,10 @@ public:
     void ImgServer_Click();
 
 private:
+    // Opens a connection to the server set `target`, asking for the database user's password
+    // where the server wants one, as the log-in does; tells why when it cannot.
+    bool serverReached(const QString& target);
+
     FilePathRow* m_source;
     FilePathRow* m_target;
     QPushButton* m_server;

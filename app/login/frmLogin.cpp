@@ -163,17 +163,6 @@ void frmLogin::ImgServer_Click()
     }
 }
 
-bool frmLogin::askServerPassword(const QString& setName, bool again)
-{
-    if (!db::SetName::isServer(setName) || !db::ServerPasswords::wasAskedFor(setName))
-        return false;
-    frmServerPassword dialog(setName, again, this);
-    if (ui::prompts().exec(dialog) != QDialog::Accepted || dialog.password().isEmpty())
-        return false;
-    db::ServerPasswords::remember(setName, dialog.password());
-    return true;
-}
-
 bool frmLogin::passwordMiswritten()
 {
     if (!db::SetName::hasMiswrittenPassword(m_txt[0]->text()))
@@ -249,7 +238,7 @@ bool frmLogin::checkLogin(const QString& userName, const QString& password)
         return done.outcome;
     };
     LoginCheck::Outcome outcome = check();
-    for (bool again = false; !outcome.ok && askServerPassword(file, again); again = true)
+    for (bool again = false; !outcome.ok && frmServerPassword::askWhenWanted(file, again, this); again = true)
         outcome = check();
     if (!outcome.ok) {
         ui::prompts().message(outcome.message, session().msgTitle, outcome.icon);
@@ -307,7 +296,7 @@ void frmLogin::createOnServer(const QString& uri)
         ui::BusyCursor busy;
         result = AccountSetCreator::createOnServer(uri, adminPassword);
     }
-    for (bool again = false; !result.ok && askServerPassword(uri, again); again = true) {
+    for (bool again = false; !result.ok && frmServerPassword::askWhenWanted(uri, again, this); again = true) {
         ui::BusyCursor busy;
         result = AccountSetCreator::createOnServer(uri, adminPassword);
     }

@@ -39,9 +39,6 @@ public:
 
 private:
     void Form_Load();
-    // Asks for the database user's password where the server wanted one, or refused the one
-    // given (`again`: the one typed just before); false when none was given.
-    bool askServerPassword(const QString& setName, bool again);
     // Tells how to write a password that the set's name holds with an unescaped "/" or "@",
     // and leaves the name without it; false where there is none.
     bool passwordMiswritten();

@@ -1,6 +1,8 @@
 #include "app/login/frmServerPassword.h"
 
 #include "common/Session.h"
+#include "platform/db/SetName.h"
+#include "platform/db/server/ServerPasswords.h"
 #include "platform/ui/prompts/PromptService.h"
 
 #include <QDialogButtonBox>
@@ -30,6 +32,17 @@ frmServerPassword::frmServerPassword(const QString& setName, bool refused, QWidg
     layout->addWidget(buttons);
     setMinimumWidth(420);
     m_password->setFocus();
+}
+
+bool frmServerPassword::askWhenWanted(const QString& setName, bool again, QWidget* parent)
+{
+    if (!db::SetName::isServer(setName) || !db::ServerPasswords::wasAskedFor(setName))
+        return false;
+    frmServerPassword dialog(setName, again, parent);
+    if (ui::prompts().exec(dialog) != QDialog::Accepted || dialog.password().isEmpty())
+        return false;
+    db::ServerPasswords::remember(setName, dialog.password());
+    return true;
 }
 
 QString frmServerPassword::password() const

@@ -13,6 +13,11 @@ public:
     // `refused`: the server has just refused the password given for the set.
     frmServerPassword(const QString& setName, bool refused, QWidget* parent = nullptr);
 
+    // Where the last connection to the server set `setName` failed for want of a password (or
+    // with one the server refused, `again`), asks for it and remembers it for this run; false
+    // when none was wanted or the operator turned the window down.
+    static bool askWhenWanted(const QString& setName, bool again, QWidget* parent);
+
     QString password() const;
     QLineEdit* passwordBox() const { return m_password; }
 

@@ -12,11 +12,6 @@ SaleLinePrices::SaleLinePrices(ui::SpreadGrid& grid, const BillLayout& layout, b
       m_amountCol(layout.columnOf(QStringLiteral("famountTax"))),
       m_showsCost(maySeeCost)
 {
-    if (!active() || maySeeCost)
-        return;
-    for (int col : {layout.roles.price, layout.roles.amount})
-        if (col != 0)
-            m_grid.setColumnHidden(col, true);
 }
 
 void SaleLinePrices::goodsChosen(int row, const SellingPrices::Offer& offer)

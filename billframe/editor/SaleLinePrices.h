@@ -10,8 +10,8 @@ namespace ui { class SpreadGrid; }
 // The selling side of a 销售出库单's lines in the editor. The 销售单价 column (fSalePrice, kept
 // by no line: the line keeps the amount) fills itself when goods are chosen; 销售金额 is then
 // quantity × 销售单价, and a typed 销售金额 gives the price back. A price under the goods' unit
-// cost shows in red to whoever may see costs; from whoever may not, the cost columns (单价 and
-// 金额) are hidden. A layout without both selling columns leaves the editor as it is.
+// cost shows in red to whoever may see costs. A layout without both selling columns leaves the
+// editor as it is.
 class SaleLinePrices {
 public:
     SaleLinePrices(ui::SpreadGrid& grid, const BillLayout& layout, bool maySeeCost);

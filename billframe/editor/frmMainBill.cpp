@@ -18,6 +18,7 @@
 #include "billframe/editor/SaleLinePrices.h"
 #include "billframe/editor/SaveRefusal.h"
 #include "billframe/editor/frmTip.h"
+#include "common/BillKinds.h"
 #include "common/Session.h"
 #include "common/mdlMain.h"
 #include "platform/db/DbError.h"
@@ -353,8 +354,14 @@ void frmMainBill::buildGridColumns()
     m_link = BillGrids::build(*fps1, *fps2, m_layout, kStartRows,
                               [this](int role) { return m_state.profile.mayBeNegative(role); }, this);
     if (m_state.profile.sellingPrices)
-        m_salePrices = std::make_unique<SaleLinePrices>(
-            *fps1, m_layout, mdlMain::hasRight(session().rights, session().isAdmin(), m_state.profile.right("04")));
+        m_salePrices = std::make_unique<SaleLinePrices>(*fps1, m_layout, session().seesCost());
+    // What the program works out as the goods' cost is hidden, its totals with it, from whoever
+    // may not see costs.
+    if (!session().seesCost() && billkinds::of(m_state.gBillKind).costWorkedOut())
+        for (ui::SpreadGrid* grid : {fps1, fps2})
+            for (int col : {m_layout.roles.price, m_layout.roles.amount})
+                if (col != 0)
+                    grid->setColumnHidden(col, true);
     if (m_state.profile.countsByShelf)
         m_countLines = std::make_unique<CountLines>(*fps1, m_layout, session().allKinds());
 }

@@ -4,6 +4,7 @@
 #include "billframe/BillModuleState.h"
 #include "billframe/store/BillPrinting.h"
 #include "billframe/store/ShopPrint.h"
+#include "common/BillKinds.h"
 #include "common/windows/frmUserDesign.h"
 #include "common/Session.h"
 #include "common/mdlMain.h"
@@ -56,7 +57,11 @@ std::unique_ptr<rk::Report> frmMainBill::initReport()
         if (usedDefault)
             stb1->setPanelText(1, QStringLiteral("未找到单据打印模板，已使用默认模板。"));
         report->setTitle(m_state.gBillName);
-        const db::Recordset rows = billprinting::billRows(*scope, view, m_billId);
+        // Whoever may not see costs gets a print without them.
+        const bool withCost = session().seesCost() || !billkinds::of(m_state.gBillKind).costWorkedOut();
+        if (!withCost)
+            billprinting::leaveOutCost(*report);
+        const db::Recordset rows = billprinting::billRows(*scope, view, m_billId, withCost);
         if (session().allKinds())
             ShopPrint::read(*scope).applyTo(*report, *scope, m_billId, rows);
         rk::Report* target = report.get();

@@ -50,7 +50,7 @@ BillJournal::BillJournal(db::Connection& connection, const QString& view, const 
 JournalData BillJournal::load(const SqlWhere& where, const QString& extraWhere) const
 {
     JournalData data;
-    data.columns = JournalLayout::fromRows(m_setup.layoutRows, m_setup.viewColumns);
+    data.columns = JournalLayout::fromRows(m_setup.layoutRows, m_setup.viewColumns, !m_setup.costHidden);
     QStringList select;
     for (const JournalColumn& column : data.columns)
         select << db::Connection::quoteName(column.field);

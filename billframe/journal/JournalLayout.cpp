@@ -1,5 +1,6 @@
 #include "billframe/journal/JournalLayout.h"
 
+#include "common/BillKinds.h"
 #include "platform/db/DbError.h"
 
 db::Connection::Statement JournalLayout::statement(int kind)
@@ -15,7 +16,7 @@ QList<JournalColumn> JournalLayout::read(db::Connection& connection, int kind, c
     return fromRows(connection.query(read.sql, read.params), viewColumns);
 }
 
-QList<JournalColumn> JournalLayout::fromRows(const db::Recordset& rows, const QStringList& viewColumns)
+QList<JournalColumn> JournalLayout::fromRows(const db::Recordset& rows, const QStringList& viewColumns, bool withCost)
 {
     QList<JournalColumn> columns = {
         {QStringLiteral("finterid"), QString(), 1, QString(), false, false},
@@ -27,6 +28,8 @@ QList<JournalColumn> JournalLayout::fromRows(const db::Recordset& rows, const QS
         // Spelt as the setup row has it: a server keeps the view's names in lower case only.
         if (field.isEmpty() || !viewColumns.contains(field, Qt::CaseInsensitive))
             throw db::DbError(QStringLiteral("单据列表设置中的字段“%1”不在单据中，请在单据窗体信息设置中改正。").arg(field));
+        if (!withCost && billkinds::isCostField(field))
+            continue;
         columns.append({field, row.at(1).toString(), row.at(2).toInt(), row.at(3).toString(),
                         row.at(4).toInt() == 1, row.at(5).toInt() == 1});
     }

@@ -17,6 +17,7 @@ public:
     static db::Connection::Statement statement(int kind);
     // Every setup row must name a column of the view (`viewColumns`); one that does not stops
     // with an error, as the query would.
-    static QList<JournalColumn> fromRows(const db::Recordset& rows, const QStringList& viewColumns);
+    // `withCost` false leaves out the lines' cost columns.
+    static QList<JournalColumn> fromRows(const db::Recordset& rows, const QStringList& viewColumns, bool withCost = true);
     static QList<JournalColumn> read(db::Connection& connection, int kind, const QStringList& viewColumns);
 };

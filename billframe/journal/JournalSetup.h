@@ -16,6 +16,9 @@ struct JournalSetup {
     QStringList viewColumns;
     db::Recordset layoutRows;   // checked against the view when the journal is filled
     std::optional<db::Recordset> widths;   // gridwidths' rows of the journal's list, where read
+    // The operator may not see the kind's costs: its unit cost and cost amount are neither
+    // listed nor offered to ask by.
+    bool costHidden = false;
 
     static JournalSetup read(db::Connection& connection, int kind, const QString& view,
                              const QString& widthKey = QString());

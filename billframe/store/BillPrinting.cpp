@@ -1,5 +1,6 @@
 #include "billframe/store/BillPrinting.h"
 
+#include "common/BillKinds.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/report/DefaultTemplates.h"
@@ -26,13 +27,28 @@ QString loadTemplate(db::Connection& connection, int kind, const QString& module
     return view.isEmpty() ? moduleView : view;
 }
 
-db::Recordset billRows(db::Connection& connection, const QString& viewName, qint64 billId)
+db::Recordset billRows(db::Connection& connection, const QString& viewName, qint64 billId, bool withCost)
 {
     if (!connection.tableExists(viewName))
         throw db::DbError(QStringLiteral("视图 %1 不存在").arg(viewName));
-    return connection.query(
-        QStringLiteral("SELECT * FROM %1 WHERE finterid = ? ORDER BY forderid").arg(db::Connection::quoteName(viewName)),
-        {billId});
+    QStringList columns{QStringLiteral("*")};
+    if (!withCost) {
+        columns.clear();
+        for (const QString& column : connection.columnsOf(viewName))
+            columns << (billkinds::isCostField(column) ? QStringLiteral("NULL AS %1") : QStringLiteral("%1"))
+                           .arg(db::Connection::quoteName(column));
+    }
+    return connection.query(QStringLiteral("SELECT %1 FROM %2 WHERE finterid = ? ORDER BY forderid")
+                                .arg(columns.join(QStringLiteral(", ")), db::Connection::quoteName(viewName)),
+                            {billId});
+}
+
+void leaveOutCost(rk::Report& report)
+{
+    rk::Template& t = report.tmpl();
+    std::erase_if(t.grid.columns, [](const rk::GridColumn& c) { return billkinds::isCostField(c.field); });
+    for (rk::Band& band : t.bands)
+        std::erase_if(band.boxes, [](const rk::Box& b) { return b.kind == rk::BoxKind::Field && billkinds::isCostField(b.source); });
 }
 
 } // namespace billprinting

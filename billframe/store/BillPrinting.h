@@ -13,7 +13,10 @@ namespace billprinting {
 QString loadTemplate(db::Connection& connection, int kind, const QString& moduleView, rk::Report& report,
                      bool* usedDefault = nullptr);
 
-// The bill's rows of the view, in line order. Throws db::DbError when the view does not exist.
-db::Recordset billRows(db::Connection& connection, const QString& viewName, qint64 billId);
+// The bill's rows of the view, in line order; without `withCost`, the lines' cost reads as
+// nothing. Throws db::DbError when the view does not exist.
+db::Recordset billRows(db::Connection& connection, const QString& viewName, qint64 billId, bool withCost = true);
+// Takes out of `report`'s template the columns and boxes that print a line's cost.
+void leaveOutCost(rk::Report& report);
 
 } // namespace billprinting

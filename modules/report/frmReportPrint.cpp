@@ -76,12 +76,9 @@ void frmReportPrint::redraw()
     doc.setOrientation(m_settings.orientation);
     doc.startDoc();
     doc.setPageHeader(QStringLiteral("|") + m_title);
+    doc.setPageFooter(QStringLiteral("第 %1 页  共 %2 页"));
     if (m_grid)
         doc.drawGrid(*rk::gridSource(*m_grid, true));
-    doc.endDoc();
-    const int pages = doc.pageCount();
-    for (int n = 1; n <= pages; ++n)
-        doc.addText(n, {doc.pageWidth() / 2, doc.pageHeight() - 600}, QStringLiteral("第 %1 页  共 %2 页").arg(n).arg(pages));
     m_view->setSource(&doc);
     m_view->setZoom(100);
     m_view->refresh();
@@ -100,7 +97,10 @@ void frmReportPrint::pageSetup()
 
 bool frmReportPrint::print()
 {
-    return m_document->pageCount() > 0 && m_document->print(this);
+    const bool printed = m_document->pageCount() > 0 && m_document->print(this);
+    // Printed on another paper, the pages were cut anew.
+    m_view->refresh();
+    return printed;
 }
 
 void frmReportPrint::closeEvent(QCloseEvent* event)

@@ -370,7 +370,8 @@ void BasicDataImport::storeItem(const ImportedItem& item)
         oldId = found.at(0).toLongLong();
         break;
     }
-    basedata::GoodsBarcode::checkFree(m_db, item.barcode, oldId);
+    if (m_class.id == basedata::ItemClass::Goods)
+        basedata::GoodsBarcode::checkFree(m_db, item.code, item.barcode, oldId);
     const ParentRow parent = parentNamed(item.parent);
 
     db::Transaction tx(m_db);

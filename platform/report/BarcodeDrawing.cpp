@@ -73,34 +73,60 @@ DrawOp digits(const zint_vector_string& s, double scale, QPoint origin, const QF
     return op;
 }
 
-} // namespace
-
-std::vector<DrawOp> BarcodeDrawing::ops(const QString& text, const QRect& box, const QFont& font)
+// The symbol of a text the rule takes; null otherwise.
+Symbol symbolOf(const QString& text, float barHeight = 0)
 {
     const QString value = text.trimmed();
     if (value.isEmpty() || !BarcodeRule::problem(value).isEmpty())
-        return {};
-    const QByteArray data = value.toLatin1();
-    const int symbology = zintSymbology(BarcodeRule::symbologyOf(value));
-    Symbol symbol = encoded(data, symbology, 0);
+        return nullptr;
+    return encoded(value.toLatin1(), zintSymbology(BarcodeRule::symbologyOf(value)), barHeight);
+}
+
+// A dot to spare: wherever the box lies, the dots wholly inside it are one fewer than its width.
+bool holdsModules(double modules, int width)
+{
+    return modules > 0 && width >= modules * BarcodeDrawing::kMinModuleTwips + BarcodeDrawing::kMinModuleTwips / 2;
+}
+
+} // namespace
+
+bool BarcodeDrawing::holds(const QString& text, int width)
+{
+    const Symbol symbol = symbolOf(text);
+    return symbol && holdsModules(symbol->vector->width / kUnitsPerModule, width);
+}
+
+std::vector<DrawOp> BarcodeDrawing::ops(const QString& text, const QRect& box, const QFont& font, double dotsPerInch)
+{
+    Symbol symbol = symbolOf(text);
     if (!symbol)
         return {};
-    const int moduleTwips = int(std::floor(box.width() * kUnitsPerModule / symbol->vector->width));
-    if (moduleTwips < 1)
+    const double modules = symbol->vector->width / kUnitsPerModule;
+    if (!holdsModules(modules, box.width()))
         return {};
-    const double scale = moduleTwips / kUnitsPerModule;
+    // Whole dots a module, the symbol centred on the dots wholly inside the box; an output
+    // coarser than a module (a preview at a small zoom) shows it as wide as the box lets it.
+    const double dot = 1440.0 / qMax(1.0, dotsPerInch);
+    const double firstDot = std::ceil(box.left() / dot - 1e-6);
+    const double dots = std::floor((box.left() + box.width()) / dot + 1e-6) - firstDot;
+    const int moduleDots = int(std::floor(dots / modules));
+    const double module = moduleDots >= 1 ? moduleDots * dot : std::floor(box.width() / modules);
+    const double left = moduleDots >= 1 ? (firstDot + std::floor((dots - modules * moduleDots) / 2)) * dot
+                                        : box.left() + std::floor((box.width() - modules * module) / 2);
+    const double scale = module / kUnitsPerModule;
     // The bars take what the box's height leaves beside the digits below them.
     const double textUnits = symbol->vector->height - symbol->height * kUnitsPerModule;
     const double barHeight = (box.height() / scale - textUnits) / kUnitsPerModule;
     if (barHeight > 1 && std::abs(barHeight - symbol->height) > 0.5)
-        if (Symbol fitted = encoded(data, symbology, float(barHeight)))
+        if (Symbol fitted = symbolOf(text, float(barHeight)))
             symbol = std::move(fitted);
     const zint_vector& vector = *symbol->vector;
-    const QPoint origin(box.left() + int(std::lround((box.width() - vector.width * scale) / 2)), box.top());
+    const auto x = [left, scale](double units) { return int(std::lround(left + units * scale)); };
     std::vector<DrawOp> out;
     for (const zint_vector_rect* r = vector.rectangles; r; r = r->next)
-        out.push_back(fill(QRect(origin.x() + int(std::lround(r->x * scale)), origin.y() + int(std::lround(r->y * scale)),
-                                 int(std::lround(r->width * scale)), int(std::lround(r->height * scale)))));
+        out.push_back(fill(QRect(QPoint(x(r->x), box.top() + int(std::lround(r->y * scale))),
+                                 QPoint(x(r->x + r->width) - 1, box.top() + int(std::lround((r->y + r->height) * scale)) - 1))));
+    const QPoint origin(int(std::lround(left)), box.top());
     for (const zint_vector_string* s = vector.strings; s; s = s->next)
         out.push_back(digits(*s, scale, origin, font));
     return out;

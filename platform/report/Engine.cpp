@@ -471,7 +471,7 @@ private:
         }
         if (b.kind == BoxKind::Barcode) {
             const QString value = m_records.value(record, fieldIndex(m_records, b.source)).toString();
-            for (DrawOp& op : BarcodeDrawing::ops(value, r, twipFont(b.font.resolvedOver(m_t.font))))
+            for (DrawOp& op : BarcodeDrawing::ops(value, r, twipFont(b.font.resolvedOver(m_t.font)), m_ctx.dotsPerInch))
                 m_ops.push_back(std::move(op));
             borders(b, r);
             return;

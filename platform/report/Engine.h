@@ -68,6 +68,7 @@ struct RenderContext {
     QString title;
     QHash<QString, QString> parameters;   // keys in lower case
     QDateTime now;
+    double dotsPerInch = 1440;            // of the output painted on: barcodes keep to its dots
 };
 
 namespace Engine {

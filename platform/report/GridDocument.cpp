@@ -19,7 +19,7 @@ constexpr int kPadding = 40;
 constexpr int kBorder = 10;
 constexpr int kHeaderGap = 300;
 constexpr int kHeaderLine = 360;
-constexpr int kOverlayWidth = 12000;
+constexpr int kFooterAboveFoot = 600;
 const QColor kBorderColor(160, 160, 160);
 
 FontDef fontDefOf(const QFont& f)
@@ -106,13 +106,17 @@ void GridDocument::setPageHeader(const QString& leftCentreRight)
         m_header[i] = parts.value(i);
 }
 
+void GridDocument::setPageFooter(const QString& pattern)
+{
+    m_footer = pattern;
+}
+
 void GridDocument::startDoc()
 {
     m_widths.clear();
     m_heights.clear();
     m_cells.clear();
     m_pages.clear();
-    m_overlays.clear();
     m_fixed = 0;
 }
 
@@ -120,11 +124,6 @@ void GridDocument::drawGrid(const GridSource& grid)
 {
     snapshot(grid);
     cutPages();
-}
-
-void GridDocument::endDoc()
-{
-    m_overlays.resize(m_pages.size());
 }
 
 void GridDocument::snapshot(const GridSource& grid)
@@ -203,14 +202,6 @@ QSize GridDocument::pageSizeTwips(int) const
     return m_page.pageSize();
 }
 
-void GridDocument::addText(int page, QPoint twips, const QString& text, Qt::Alignment align)
-{
-    if (page < 1 || page > pageCount())
-        return;
-    m_overlays.resize(m_pages.size());
-    m_overlays[size_t(page - 1)].push_back({twips, text, align});
-}
-
 int GridDocument::spanWidth(const QRect& span, const Page& p) const
 {
     int w = 0;
@@ -272,14 +263,10 @@ std::vector<GridDocument::Op> GridDocument::pageOps(int page) const
         return ops;
     headerOps(ops);
     cellOps(ops, m_pages[size_t(page - 1)]);
-    if (size_t(page) <= m_overlays.size()) {
-        for (const Overlay& o : m_overlays[size_t(page - 1)]) {
-            const int left = o.align & Qt::AlignHCenter ? o.at.x() - kOverlayWidth / 2
-                             : o.align & Qt::AlignRight ? o.at.x() - kOverlayWidth
-                                                        : o.at.x();
-            ops.push_back({Op::Kind::Overlay, QRect(left, o.at.y(), kOverlayWidth, kHeaderLine), o.text,
-                           (o.align & Qt::AlignHorizontal_Mask) | Qt::AlignTop, QColor(), m_font});
-        }
+    if (!m_footer.isEmpty()) {
+        const QSize size = m_page.pageSize();
+        ops.push_back({Op::Kind::Footer, QRect(0, size.height() - kFooterAboveFoot, size.width(), kHeaderLine),
+                       m_footer.arg(page).arg(pageCount()), Qt::AlignHCenter | Qt::AlignTop, QColor(), m_font});
     }
     return ops;
 }
@@ -347,6 +334,8 @@ bool GridDocument::print(QWidget* parent)
     printer.setPageLayout(toPageLayout(m_page));
     if (!runPrintDialog(printer, parent))
         return false;
+    m_page = printerPaper(m_page, printer);
+    cutPages();
     if (printPages(*this, printer))
         return true;
     ui::prompts().warn(texts::printFailed);

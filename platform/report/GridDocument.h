@@ -5,7 +5,6 @@
 
 #include <QFont>
 #include <QMargins>
-#include <QPoint>
 #include <QString>
 #include <vector>
 
@@ -16,8 +15,8 @@ namespace rk {
 class GridSource;
 
 // Plain printing of a list grid without a template: the grid cut into pages that run down,
-// then across, header rows repeated, with a three-part page header and texts written over
-// finished pages (the page-number line).
+// then across, header rows repeated, with a three-part page header and a page-number line
+// near the foot of each page.
 class GridDocument : public PageSource {
 public:
     GridDocument();
@@ -27,19 +26,21 @@ public:
     void setOrientation(int orientation);   // 0 portrait, 1 landscape
     int orientation() const;
     void setPageHeader(const QString& leftCentreRight);
+    // The line centred near each page's foot: %1 the page's number, %2 the pages'.
+    void setPageFooter(const QString& pattern);
 
     void startDoc();
     void drawGrid(const GridSource& grid);   // snapshots the grid; it may change afterwards
-    void endDoc();
 
     int pageCount() const override;
     int pageWidth() const;
     int pageHeight() const;
-    void addText(int page, QPoint twips, const QString& text, Qt::Alignment align = Qt::AlignHCenter);
     QStringList pageTexts(int page) const;
 
     bool pageSetupDialog(QWidget* parent);   // false on cancel; margins and orientation as they now are
-    bool print(QWidget* parent);             // false with no pages or on cancel
+    // Prints on the paper the printer dialog picked, cut into pages anew for it; false with no
+    // pages or on cancel.
+    bool print(QWidget* parent);
     bool exportPdf(const QString& path, const QString& title = {}) const;
 
     // Titles of the columns where some figure prints as "###" ("upper-lower" title when the
@@ -59,13 +60,8 @@ private:
     struct Page {
         int firstCol, endCol, firstRow, endRow;   // visible columns; visible data rows
     };
-    struct Overlay {
-        QPoint at;
-        QString text;
-        Qt::Alignment align;
-    };
     struct Op {
-        enum class Kind { Header, Cell, Overlay };
+        enum class Kind { Header, Cell, Footer };
         Kind kind;
         QRect rect;
         QString text;
@@ -84,13 +80,13 @@ private:
 
     PageSetup m_page;
     QStringList m_header{QString(), QString(), QString()};
+    QString m_footer;
     QFont m_font;
     std::vector<int> m_widths;       // visible columns
     std::vector<int> m_heights;      // visible rows, header rows first
     int m_fixed = 0;                 // visible header rows
     std::vector<std::vector<Cell>> m_cells;
     std::vector<Page> m_pages;
-    std::vector<std::vector<Overlay>> m_overlays;
 };
 
 } // namespace rk

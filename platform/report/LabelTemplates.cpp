@@ -1,5 +1,9 @@
 #include "platform/report/LabelTemplates.h"
 
+#include "platform/report/BarcodeDrawing.h"
+
+#include <algorithm>
+
 namespace rk {
 
 namespace {
@@ -83,6 +87,14 @@ std::optional<Template> LabelTemplates::forId(int id)
     if (id == RollId)
         return roll();
     return std::nullopt;
+}
+
+bool LabelTemplates::holdsBarcode(const Template& labels, const QString& barcode)
+{
+    const std::vector<Box>& boxes = labels.band(BandKind::Detail).boxes;
+    return std::all_of(boxes.begin(), boxes.end(), [&barcode](const Box& b) {
+        return b.kind != BoxKind::Barcode || BarcodeDrawing::holds(barcode, b.geom.width());
+    });
 }
 
 } // namespace rk

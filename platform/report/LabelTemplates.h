@@ -19,6 +19,9 @@ public:
     static Template roll();
     // The label template of `id`; nullopt for another id.
     static std::optional<Template> forId(int id);
+    // Whether each label of `labels` prints `barcode` so that a scanner reads it: every barcode
+    // box of its detail band holds the symbol (true where it has none).
+    static bool holdsBarcode(const Template& labels, const QString& barcode);
 };
 
 } // namespace rk

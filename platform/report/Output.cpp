@@ -143,15 +143,19 @@ bool runPrintDialog(QPrinter& printer, QWidget* parent)
     return ui::prompts().exec(dialog) == QDialog::Accepted;
 }
 
-void adoptPrinterPaper(PageSetup& page, const QPrinter& printer)
+PageSetup printerPaper(const PageSetup& page, const QPrinter& printer)
 {
+    PageSetup chosen = page;
     const QPageLayout layout = printer.pageLayout();
-    const QSize size = portraitTwips(layout.pageSize());
-    if (size != page.portraitSize) {
-        page.portraitSize = size;
-        page.paper = paperName(layout.pageSize());
+    // A paper wider than long (a label roll's) is kept as it was given, not turned upright.
+    const QSize picked = portraitTwips(layout.pageSize());
+    const QSize kept = page.portraitSize.width() > page.portraitSize.height() ? page.portraitSize.transposed() : page.portraitSize;
+    if (std::abs(picked.width() - kept.width()) > 2 || std::abs(picked.height() - kept.height()) > 2) {
+        chosen.portraitSize = picked;
+        chosen.paper = paperName(layout.pageSize());
     }
-    page.orientation = layout.orientation();
+    chosen.orientation = layout.orientation();
+    return chosen;
 }
 
 bool printPages(const PageSource& source, QPrinter& printer)

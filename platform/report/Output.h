@@ -13,8 +13,8 @@ namespace rk {
 QPageLayout toPageLayout(const PageSetup& page);
 // Shows the printer dialog through the prompt service; false when cancelled.
 bool runPrintDialog(QPrinter& printer, QWidget* parent);
-// Takes the paper and orientation the printer dialog picked, so the owner can repaginate.
-void adoptPrinterPaper(PageSetup& page, const QPrinter& printer);
+// `page` on the paper and in the orientation the printer dialog picked, its margins kept.
+PageSetup printerPaper(const PageSetup& page, const QPrinter& printer);
 // Paints the pages onto an accepted printer, honouring its page range and copies.
 bool printPages(const PageSource& source, QPrinter& printer);
 // A PDF at 1440 dpi, so one device unit is one twip.

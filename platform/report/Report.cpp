@@ -278,7 +278,10 @@ RenderContext Report::context() const
 void Report::renderPage(QPainter& painter, int page) const
 {
     const Layout& l = layout();
-    Engine::paint(painter, Engine::pageOps(m_t, m_records, l, page, context()));
+    RenderContext ctx = context();
+    // The painter draws twips: its scale is the output's dots a twip.
+    ctx.dotsPerInch = painter.worldTransform().m11() * 1440;
+    Engine::paint(painter, Engine::pageOps(m_t, m_records, l, page, ctx));
 }
 
 QStringList Report::narrowColumns() const
@@ -335,7 +338,7 @@ bool Report::printWith(QWidget* parent, bool showPrinterDialog, bool regenerate)
     printer.setDocName(m_t.title);
     if (showPrinterDialog && !runPrintDialog(printer, parent))
         return false;
-    adoptPrinterPaper(m_t.page, printer);
+    m_t.takePaper(printerPaper(m_t.page, printer));
     if (regenerate)
         generate();
     else
@@ -356,8 +359,10 @@ bool Report::exportPdf(const QString& path)
 
 bool Report::pageSetup(QWidget* parent)
 {
-    if (!pageSetupDialog(m_t.page, parent))
+    PageSetup chosen = m_t.page;
+    if (!pageSetupDialog(chosen, parent))
         return false;
+    m_t.takePaper(chosen);
     repaginate();
     Q_EMIT templateChanged();
     return true;

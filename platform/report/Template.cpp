@@ -112,4 +112,22 @@ void Template::declareUsedFields()
         declare(c.field);
 }
 
+void Template::takePaper(const PageSetup& paper)
+{
+    const qint64 from = page.bodyRect().width();
+    const qint64 to = paper.bodyRect().width();
+    page = paper;
+    if (from <= 0 || to <= 0 || from == to)
+        return;
+    const auto scaled = [from, to](int x) { return int((qint64(x) * to + from / 2) / from); };
+    for (Band& b : bands) {
+        for (Box& box : b.boxes) {
+            const int left = scaled(box.geom.left());
+            box.geom = QRect(left, box.geom.top(), scaled(box.geom.left() + box.geom.width()) - left, box.geom.height());
+        }
+    }
+    for (GridColumn& c : grid.columns)
+        c.width = qMax(1, scaled(c.width));
+}
+
 } // namespace rk

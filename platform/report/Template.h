@@ -149,6 +149,9 @@ struct Template {
     int fieldIndex(const QString& name) const;   // case-insensitive; -1 when absent
     // Declares every field a box or column names but the field list lacks, as text.
     void declareUsedFields();
+    // Prints on `paper` from now on: the bands' boxes and the grid's columns keep their share
+    // of the body's width, so a heading laid out for one paper stays whole on another.
+    void takePaper(const PageSetup& paper);
     bool operator==(const Template&) const = default;
 };
 

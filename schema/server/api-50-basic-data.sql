@@ -178,7 +178,8 @@ END
 $$;
 
 -- Refuses the code `p_number` where another row of class `p_class` has it, or the barcode
--- `p_barcode` where other goods carry it.
+-- `p_barcode` where other goods carry it. A goods box looks for a barcode before a code, so a
+-- goods barcode may not be another goods row's code, nor a goods code another item's barcode.
 CREATE FUNCTION api.check_item_free(p_class integer, p_id bigint, p_number text, p_barcode text) RETURNS void
     LANGUAGE plpgsql STABLE
 AS $$
@@ -188,12 +189,27 @@ BEGIN
     IF EXISTS (SELECT 1 FROM tblitem AS t WHERE t.fitemclassid = p_class AND t.fnumber = p_number::citext AND t.fitemid <> p_id) THEN
         PERFORM api.basic_data_refusal(format('%s“%s”已经存在！', api.field_caption(p_class, 'fnumber', '代码'), p_number));
     END IF;
+    IF p_class <> 3 THEN
+        RETURN;
+    END IF;
+    SELECT i.fnumber, i.fname INTO holder FROM icitem AS i
+    WHERE i.fbarcode COLLATE public.nocase = p_number AND i.fbarcode <> '' AND i.fitemid <> p_id LIMIT 1;
+    IF FOUND THEN
+        PERFORM api.basic_data_refusal(format('代码“%s”已经是货品“%s %s”的条码，输入它时会找到那个货品，请换一个代码。',
+                                              p_number, holder.fnumber, holder.fname));
+    END IF;
     IF coalesce(p_barcode, '') = '' THEN
         RETURN;
     END IF;
     SELECT i.fnumber, i.fname INTO holder FROM icitem AS i WHERE i.fbarcode = p_barcode AND i.fitemid <> p_id LIMIT 1;
     IF FOUND THEN
         PERFORM api.basic_data_refusal(format('条码“%s”已经是货品“%s %s”的条码，一个条码只能给一个货品。',
+                                              p_barcode, holder.fnumber, holder.fname));
+    END IF;
+    SELECT t.fnumber, t.fname INTO holder FROM tblitem AS t
+    WHERE t.fitemclassid = 3 AND t.fnumber = p_barcode::citext AND t.fitemid <> p_id LIMIT 1;
+    IF FOUND THEN
+        PERFORM api.basic_data_refusal(format('条码“%s”与货品“%s %s”的代码相同，输入它时会找不到那个货品，请换一个条码。',
                                               p_barcode, holder.fnumber, holder.fname));
     END IF;
 END

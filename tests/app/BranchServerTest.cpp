@@ -1,6 +1,8 @@
 #include "MainWindowFixture.h"
 
 #include "app/accountset/DatabaseCopy.h"
+#include "app/accountset/frmBackupRestore1.h"
+#include "app/widgets/FilePathRow.h"
 #include "app/login/frmLogin.h"
 #include "app/login/frmServerPassword.h"
 #include "app/users/frmChangePassword.h"
@@ -305,6 +307,51 @@ TEST_F(BranchServerTest, TheCarryForwardCopysNameCarriesNoPassword)
     frmLogin w;
     EXPECT_TRUE(logIn(w, copy, QStringLiteral("管理员"))) << prompts.lastMessage().toStdString();
     EXPECT_FALSE(settingsWritten().contains(password));
+}
+
+// A backup restored onto a database whose role the password file does not know: the operator
+// is asked for its password before the backup is read, as at the log-in; turned down, nothing
+// is done and the message says why; a wrong one is asked for again.
+TEST_F(BranchServerTest, ARestoreOntoAServerAsksForTheDatabasePassword)
+{
+    const QString password = QStringLiteral("Rs7-secret");
+    s_server->administer(QStringLiteral("CREATE ROLE restorer LOGIN NOSUPERUSER PASSWORD '%1'").arg(password));
+    s_server->administer(QStringLiteral("CREATE DATABASE restored OWNER restorer"));
+    const QString target = QString(verified(QStringLiteral("restorer"), s_server->authority()))
+                               .replace(QStringLiteral("/branch?"), QStringLiteral("/restored?"));
+    const QString question = QStringLiteral("恢复将用备份文件的内容替换服务器上数据库“restored”中的全部内容（其中原有的账套数据都将删除）。是否继续?");
+    frmBackupRestore1 dialog;
+    dialog.txt0()->box()->setText(testing_support::builtTemplatePath());
+    dialog.txt1()->box()->setText(target);
+
+    int asked = 0;
+    prompts.onDialog(QStringLiteral("frmServerPassword"), [&asked](QDialog&) {
+        ++asked;
+        return int(QDialog::Rejected);
+    });
+    dialog.cmdXPClose_Click();
+    EXPECT_EQ(asked, 1);
+    ASSERT_EQ(prompts.messages().size(), 1);
+    EXPECT_TRUE(prompts.lastMessage().startsWith(QStringLiteral("恢复未完成，服务器上的账套未作更改。无法打开服务器上的账套：")))
+        << prompts.lastMessage().toStdString();
+    EXPECT_TRUE(dialog.restoredFile().isEmpty());
+
+    prompts.clear();
+    QStringList typed{QStringLiteral("wr0ng"), password};
+    for (const QString& each : typed)
+        prompts.onDialog(QStringLiteral("frmServerPassword"), [&asked, each](QDialog& d) {
+            ++asked;
+            static_cast<frmServerPassword&>(d).passwordBox()->setText(each);
+            return int(QDialog::Accepted);
+        });
+    prompts.answer(ui::Answer::Yes);
+    dialog.cmdXPClose_Click();
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(prompts.messages(), (QStringList{question, QStringLiteral("数据恢复成功！")}));
+    EXPECT_TRUE(prompts.unexpected().isEmpty()) << prompts.unexpected().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(dialog.restoredFile(), target);
+    EXPECT_EQ(db::Connection::open(target)->scalar(QStringLiteral("SELECT count(*) FROM tblUser")).toInt(),
+              db::Connection::open(testing_support::builtTemplatePath())->scalar(QStringLiteral("SELECT count(*) FROM tblUser")).toInt());
 }
 
 // A branch logs in with its password from ~/.pgpass (here PGPASSFILE) over a connection whose

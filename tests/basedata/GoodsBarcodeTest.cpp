@@ -2,11 +2,15 @@
 #include "basedata/GoodsBarcode.h"
 #include "basedata/ItemStore.h"
 #include "basedata/Refusal.h"
+#include "basedata/frmBarcodeLabels.h"
 #include "common/Session.h"
 #include "platform/report/LabelTemplates.h"
 #include "platform/report/Report.h"
 #include "tests/support/AccountSetFixture.h"
 #include "tests/support/PdfBarcodes.h"
+
+#include <QPushButton>
+#include <QRadioButton>
 
 using basedata::ItemClass;
 using basedata::ItemRecord;
@@ -102,6 +106,35 @@ TEST_F(basedataGoodsBarcode, CheckDigitsAndDuplicatesAreRefused)
     EXPECT_EQ(give(Resistor, QStringLiteral("6901234567892")), QString()) << "the item may keep its own";
 }
 
+// A goods box looks for a barcode before a code: a barcode equal to another goods row's code,
+// or a code equal to another item's barcode, would hide that goods, and is refused naming it.
+TEST_F(basedataGoodsBarcode, ABarcodeAndAnotherGoodsCodeNeverMeet)
+{
+    const QString asCode = give(Capacitor, QStringLiteral("0101"));
+    EXPECT_TRUE(asCode.contains(QStringLiteral("0101 贴片电阻"))) << asCode.toStdString();
+    EXPECT_TRUE(give(Capacitor, QStringLiteral("01")).contains(QStringLiteral("01 电子元件"))) << "a category's code too";
+    EXPECT_EQ(barcodeOf(Capacitor), QString());
+    EXPECT_EQ(give(Capacitor, QStringLiteral("0102")), QString()) << "the item's own code may be its barcode";
+
+    ASSERT_EQ(give(Capacitor, QStringLiteral("SHOP-14")), QString());
+    ItemStore store = goods();
+    ItemRecord resistor = *store.load(Resistor);
+    resistor.number = QStringLiteral("shop-14");
+    try {
+        store.save(resistor);
+        ADD_FAILURE() << "a code equal to another item's barcode was taken";
+    } catch (const Refusal& refused) {
+        EXPECT_EQ(refused.field(), QStringLiteral("fnumber"));
+        EXPECT_TRUE(refused.message().contains(QStringLiteral("0102 贴片电容"))) << refused.message().toStdString();
+    }
+    EXPECT_EQ(store.load(Resistor)->number, QStringLiteral("0101"));
+    ItemRecord category;
+    category.number = QStringLiteral("SHOP-14");
+    category.name = QStringLiteral("门店货");
+    category.detail = false;
+    EXPECT_THROW(store.save(category), Refusal) << "nor a category's code";
+}
+
 // Searched by code or by name, the list also finds the goods item whose barcode was scanned.
 TEST_F(basedataGoodsBarcode, SearchByCodeOrNameFindsTheBarcode)
 {
@@ -129,7 +162,8 @@ TEST_F(basedataGoodsBarcode, CodeBoxesTakeTheGoodsOfAScannedBarcode)
     EXPECT_EQ(basedata::GoodsBarcode::codeForTyped(QStringLiteral("SHOP-14"), true), QStringLiteral("贴片电容"));
     EXPECT_EQ(basedata::GoodsBarcode::codeForTyped(QStringLiteral("0101")), QStringLiteral("0101")) << "a code stays";
     goods().setLocked({Capacitor}, true);
-    EXPECT_EQ(basedata::GoodsBarcode::codeForTyped(QStringLiteral("SHOP-14")), QStringLiteral("SHOP-14")) << "a locked item is not offered";
+    EXPECT_EQ(basedata::GoodsBarcode::codeForTyped(QStringLiteral("SHOP-14")), QStringLiteral("0102"))
+        << "a locked item's barcode is found as its code is";
     goods().setLocked({Capacitor}, false);
     allKinds(false);
     EXPECT_EQ(basedata::GoodsBarcode::codeForTyped(QStringLiteral("SHOP-14")), QStringLiteral("SHOP-14"));
@@ -168,6 +202,26 @@ TEST_F(basedataGoodsBarcode, LabelSheetOfTwentyGoodsReadsBack)
     ASSERT_EQ(pages.size(), 1) << "22 labels on one sheet of 24";
     const QStringList expected = QStringList{given.at(0), given.at(0), given.at(0)} + given.mid(1) + QStringList{QString(), QString()};
     EXPECT_EQ(pages.first(), expected) << "every label gives back its goods' barcode";
+}
+
+// A barcode too long for the widest label to print readably is refused as it is typed; one the
+// A4 sheet holds but the 40 × 30 mm roll does not is printed on the sheet and refused, naming
+// the goods, on the roll.
+TEST_F(basedataGoodsBarcode, ABarcodeNoLabelPrintsReadablyIsRefused)
+{
+    for (const char* tooLong : {"SHOP-2024-0001-CARTON-0012-PALLETS", "ORDER/2024/00017-LINE-0003-BOX-0017-OF-0020-XX"}) {
+        const QString refused = give(Capacitor, QString::fromLatin1(tooLong));
+        EXPECT_TRUE(refused.contains(QStringLiteral("太长"))) << tooLong << ": " << refused.toStdString();
+    }
+    EXPECT_EQ(barcodeOf(Capacitor), QString());
+    ASSERT_EQ(give(Capacitor, QStringLiteral("SHOP-ABCDEFG")), QString()) << "twelve characters the sheet holds";
+
+    basedata::frmBarcodeLabels window;
+    window.findChild<QRadioButton*>(QStringLiteral("roll"))->setChecked(true);
+    window.findChild<QPushButton*>(QStringLiteral("print"))->click();
+    ASSERT_EQ(prompts.messages().size(), 1) << "no printer is asked for";
+    EXPECT_TRUE(prompts.lastMessage().contains(QStringLiteral("0102 贴片电容：SHOP-ABCDEFG"))) << prompts.lastMessage().toStdString();
+    EXPECT_TRUE(prompts.unexpected().isEmpty()) << prompts.unexpected().join(QLatin1Char('|')).toStdString();
 }
 
 } // namespace

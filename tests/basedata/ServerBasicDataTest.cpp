@@ -203,6 +203,8 @@ TEST_F(ServerBasicDataTest, TheServerChecksAgainWhatTheProgramChecks)
         {save, {kOthers, 0, 0, QStringLiteral("X1"), QStringLiteral("其它类"), QStringLiteral("{}")}, "项目类别“其它”的数据表不存在！"},
         {save, {3, 0, 0, QStringLiteral("0999"), QStringLiteral("改口令"), QStringLiteral(R"({"fpassword": "x"})")},
          "这类资料没有字段“fpassword”。"},
+        {save, {3, 0, 0, QStringLiteral("0999"), QStringLiteral("条码是代码"), QStringLiteral(R"({"fbarcode": "0101"})")},
+         "条码“0101”与货品“0101 贴片电阻”的代码相同，输入它时会找不到那个货品，请换一个条码。"},
         {save, {3, 0, 0, QStringLiteral("0999"), QStringLiteral("夹带"), QStringLiteral(R"({"fname\" = '', fnumber = '": 1})")},
          "这类资料没有字段“fname\" = '', fnumber = '”。"},
         {QStringLiteral("SELECT api.remove_item(3, ?)"), {kResistor}, "“贴片电阻”已被单据使用，不能删除！"},

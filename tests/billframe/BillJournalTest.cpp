@@ -1,6 +1,8 @@
 #include "billframe/journal/BillCondition.h"
 #include "billframe/journal/BillJournal.h"
 #include "billframe/journal/JournalLayout.h"
+#include "billframe/journal/JournalSetup.h"
+#include "common/Session.h"
 #include "platform/db/DbError.h"
 #include "tests/billframe/BillFixture.h"
 
@@ -120,6 +122,42 @@ TEST_F(BillJournalTest, AListColumnTheViewLacksStopsTheFill)
 {
     setLayout({{"fbillno", true, false}, {"fnosuchcolumn", false, false}});
     EXPECT_THROW(load(), db::DbError);
+}
+
+// In a set that keeps all its kinds, a clerk without the right to see costs (E04) lists an
+// issue's lines without their unit cost and cost amount, and may not ask by them; a receipt
+// keeps the prices typed from its invoices; the right brings the cost back.
+TEST_F(BillJournalTest, AClerkWhoMayNotSeeCostsListsAnIssueWithoutThem)
+{
+    const Session before = session();
+    const auto lower = [](QStringList names) {
+        for (QString& name : names)
+            name = name.toLower();
+        return names;
+    };
+    for (const bool allowed : {false, true}) {
+        Session s = before;
+        s.gDefaultStockId = 1;
+        s.gUserType = 0;
+        s.rights = allowed ? QStringLiteral(",A01,B01,E04,") : QStringLiteral(",A01,B01,");
+        publishSession(s);
+        for (const auto& [kind, view, costWorkedOut] : {std::tuple{3, "vGSCOut", true}, std::tuple{1, "vGIn", false}}) {
+            const JournalSetup setup = JournalSetup::read(db(), kind, QString::fromLatin1(view));
+            QStringList asked;
+            for (const QueryField& field : setup.fields)
+                asked << field.column;
+            QStringList listed;
+            for (const JournalColumn& column : BillJournal(db(), QString::fromLatin1(view), setup).load(SqlWhere{}).columns)
+                listed << column.field;
+            const bool shown = allowed || !costWorkedOut;
+            for (const char* cost : {"fprice", "famount"}) {
+                EXPECT_EQ(lower(listed).contains(QLatin1String(cost)), shown) << view << " lists " << cost << ", allowed " << allowed;
+                EXPECT_EQ(lower(asked).contains(QLatin1String(cost)), shown) << view << " asks by " << cost << ", allowed " << allowed;
+            }
+            EXPECT_TRUE(lower(listed).contains(QStringLiteral("fqty"))) << view;
+        }
+    }
+    publishSession(before);
 }
 
 } // namespace

@@ -41,11 +41,11 @@ std::optional<QString> read(const QString& png)
 
 } // namespace
 
-QList<QStringList> barcodesInPdf(const QString& pdfPath, int columns, int rows)
+QList<QStringList> barcodesInPdf(const QString& pdfPath, int columns, int rows, int dpi)
 {
     const QDir dir = QFileInfo(pdfPath).absoluteDir();
     const QString stem = QFileInfo(pdfPath).completeBaseName() + QStringLiteral("-page");
-    if (!run(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("300"), pdfPath,
+    if (!run(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi), pdfPath,
                                           dir.filePath(stem)},
              {0}))
         return {};

@@ -26,7 +26,7 @@ ReportRows read(db::Connection& connection, const Query& query)
         QStringList cells(ColumnCount);
         for (int c = BillId; c <= Stock; ++c)
             cells[c] = row.text(c);
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < (query.withCost ? 4 : 2); ++i)
             cells[OutUnit + i] = row.text(Stock + 1 + i);
         qty += row.number(Stock + 2);
         amount += row.number(Stock + 4);
@@ -37,10 +37,12 @@ ReportRows read(db::Connection& connection, const Query& query)
     QStringList& total = result.appendTotal(ColumnCount, Date);
     qty = db::roundHalfAway(qty, 9) + 0.0;
     amount = db::roundHalfAway(amount, 9) + 0.0;
-    if (qty != 0) {
+    if (qty != 0)
         total[OutQty] = reportgrid::cellNumber(qty);
+    if (!query.withCost)
+        return result;
+    if (qty != 0)
         total[OutPrice] = reportgrid::cellNumber(db::roundHalfAway(amount / qty, query.priceDecimals) + 0.0);
-    }
     if (amount != 0)
         total[OutAmount] = reportgrid::cellNumber(amount);
     return result;

@@ -21,6 +21,7 @@ struct Query {
     QString code;        // exactly this item
     int priceDecimals = 2;
     BillFilter bills;
+    bool withCost = true;   // false: the lines' cost (出库 单价 and 金额) stays empty
 };
 
 // Lines of non-cancelled sales bills (kind 4) that pass `bills`, by date, bill and batch, with

@@ -99,8 +99,8 @@ QString number(double value)
 }
 
 // The value columns of a row; prices only on data and subtotal rows, and only where there is
-// a quantity. Cells that come out as "0" are left empty.
-void writeValues(QStringList& cells, const QList<Role>& roles, const Sums& sums, bool prices, int priceDecimals)
+// a quantity; costs only for `withCost`. Cells that come out as "0" are left empty.
+void writeValues(QStringList& cells, const QList<Role>& roles, const Sums& sums, bool prices, int priceDecimals, bool withCost)
 {
     const double qty = clean(sums.qty);
     const auto price = [&](double amount, int decimals) {
@@ -117,7 +117,8 @@ void writeValues(QStringList& cells, const QList<Role>& roles, const Sums& sums,
         case Role::SalesPrice: text = price(sums.sales, 2); break;
         default: continue;
         }
-        cells[c] = text == QLatin1String("0") ? QString() : text;
+        const bool cost = roles.at(c) == Role::Amount || roles.at(c) == Role::Profit || roles.at(c) == Role::Price;
+        cells[c] = text == QLatin1String("0") || (cost && !withCost) ? QString() : text;
     }
 }
 
@@ -164,7 +165,12 @@ QString buildSql(const Query& query, bool withUnit, bool withSales, QVariantList
 // one item, and the sums of the 合计 row.
 class RowBuilder {
 public:
-    RowBuilder(const Query& query) : m_query(query), m_roles(roles(query.kind)), m_breaks(hasSubtotals(query.kind)) {}
+    RowBuilder(const Query& query)
+        : m_query(query), m_roles(roles(query.kind)), m_breaks(hasSubtotals(query.kind)),
+          // A receipt's price and amount are what the clerk typed from the invoice.
+          m_withCost(query.withCost || query.kind == Kind::SupplierPurchase || query.kind == Kind::Inbound)
+    {
+    }
 
     void add(const Record& r)
     {
@@ -185,7 +191,7 @@ public:
             default: break;
             }
         }
-        writeValues(cells, m_roles, r.sums, true, m_query.priceDecimals);
+        writeValues(cells, m_roles, r.sums, true, m_query.priceDecimals, m_withCost);
         m_code = r.code;
         m_partnerNumber = r.partnerNumber;
         m_partnerName = r.partnerName;
@@ -201,7 +207,7 @@ public:
         if (m_breaks)
             closePartner();
         QStringList& total = m_rows.appendTotal(int(m_roles.size()), 1);
-        writeValues(total, m_roles, m_total, false, m_query.priceDecimals);
+        writeValues(total, m_roles, m_total, false, m_query.priceDecimals, m_withCost);
         return m_rows;
     }
 
@@ -212,7 +218,7 @@ private:
             return;
         QStringList& cells = m_rows.appendSubtotal(int(m_roles.size()));
         cells[int(m_roles.indexOf(Role::Partner))] = m_partnerName + QStringLiteral("(小计)");
-        writeValues(cells, m_roles, m_partner, true, m_query.priceDecimals);
+        writeValues(cells, m_roles, m_partner, true, m_query.priceDecimals, m_withCost);
         m_partner = Sums();
         m_open = false;
     }
@@ -220,6 +226,7 @@ private:
     const Query& m_query;
     const QList<Role> m_roles;
     const bool m_breaks;
+    const bool m_withCost;
     ReportRows m_rows;
     QString m_code;
     QString m_partnerNumber;

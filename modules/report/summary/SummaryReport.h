@@ -31,6 +31,9 @@ struct Query {
     bool byPartner = true;   // the inbound and product sales summaries may sum per item only
     int priceDecimals = 2;
     bool allKinds = false;   // the set keeps all its bill kinds: every receipt or issue is read
+    // The operator sees costs; otherwise an issue's or a sale's cost columns (单价, 金额 and
+    // 毛利润) stay empty.
+    bool withCost = true;
 };
 
 QList<Role> roles(Kind kind);

@@ -158,6 +158,7 @@ void frmSummaryFind::cmdXPOK_Click()
     query.byPartner = !Check1 || Check1->isChecked();
     query.priceDecimals = reportModule().intPriceNumber;
     query.allKinds = session().allKinds();
+    query.withCost = session().seesCost();
     if (m_result.run(query, buildRangeText()))
         accept();
 }

@@ -120,7 +120,7 @@ void frmSummaryResult::relationReport()
     const int partnerColumn = int(summary::roles(m_settings.kind).indexOf(summary::Role::PartnerKey));
     const BillFilter bills = summary::rowBills(m_query, currentDataText(partnerColumn));
     if (m_settings.salesDrillDown) {
-        const saleslines::Query query{texts().beginDate, texts().endDate, code, m.intPriceNumber, bills};
+        const saleslines::Query query{texts().beginDate, texts().endDate, code, m.intPriceNumber, bills, m_query.withCost};
         frmGoodsInOutDetailResult::drillDown(
             *this, [&query](db::Connection& c) { return saleslines::read(c, query); },
             saleslines::columns(m.gItemAllName, m.intZeroNumber, m.intPriceNumber));

@@ -66,6 +66,25 @@ protected:
                           {bill}).rows().value(0);
     }
     qint64 customer() { return db().scalar(QStringLiteral("SELECT min(fitemid) FROM tblOrganization")).toLongLong(); }
+    // The bill in `editor` saved, and the texts of its print's first page; none when it did not save.
+    QStringList savedAndPrinted(frmMainBill& editor)
+    {
+        editor.MenuSave_Click();
+        EXPECT_TRUE(editor.saveSucceeded()) << prompts.messages().join(u'|').toStdString();
+        std::unique_ptr<rk::Report> report = editor.saveSucceeded() ? editor.initReport() : nullptr;
+        if (!report)
+            return {};
+        report->generate();
+        return report->pageTexts(1);
+    }
+    // A clerk with `rights` (",E01,"), and the right to see costs (E04) where `seesCost`.
+    void clerk(const QString& rights, bool seesCost)
+    {
+        setSession([&](Session& s) {
+            s.gUserType = 0;
+            s.rights = rights + (seesCost ? QStringLiteral("E04,") : QString());
+        });
+    }
     // X's quantities per warehouse.
     WarehouseStock::Quantities placesOfX()
     {
@@ -140,12 +159,7 @@ TEST_F(clsKindsTest, TheDeliveryNotePrintsTheCustomerAndTheSellingPricesNotTheCo
     frmMainBill editor(kindsmodule::state(4));
     typed(editor, {{1, customer(), "01", "客户"}, {2, A, "A", "甲仓"}}, QStringLiteral("3"));
     typeInCell(editor, 1, SellingAmount, QStringLiteral("20"));
-    editor.MenuSave_Click();
-    ASSERT_TRUE(editor.saveSucceeded()) << prompts.messages().join(u'|').toStdString();
-    std::unique_ptr<rk::Report> report = editor.initReport();
-    ASSERT_TRUE(report);
-    report->generate();
-    const QStringList texts = report->pageTexts(1);
+    const QStringList texts = savedAndPrinted(editor);
     const QString customerName = db().scalar(QStringLiteral("SELECT fname FROM tblOrganization WHERE fitemid = ?"), {customer()}).toString();
     for (const QString& shown : {QStringLiteral("销售单价"), QStringLiteral("销售金额"), QStringLiteral("6.67"), QStringLiteral("20.00"),
                                  QStringLiteral("3.00")})
@@ -268,18 +282,41 @@ TEST_F(clsKindsTest, ASalesPriceComesFromThePriceListElseTheLastSaleElseTheGoods
 TEST_F(clsKindsTest, OnlyAClerkAllowedToSeeCostsSeesTheCostOnASale)
 {
     for (const bool allowed : {false, true}) {
-        setSession([&](Session& s) {
-            s.gUserType = 0;
-            s.rights = allowed ? QStringLiteral(",E01,E20,E04,") : QStringLiteral(",E01,E20,");
-        });
+        clerk(QStringLiteral(",E01,E20,"), allowed);
         frmMainBill editor(kindsmodule::state(4));
         typed(editor, {{1, customer(), "01", "客户"}, {2, A, "A", "甲仓"}}, QStringLiteral("1"));
         typeInCell(editor, 1, SellingPrice, QStringLiteral("1"));
         EXPECT_EQ(editor.fps1->isColumnHidden(Price), !allowed);
         EXPECT_EQ(editor.fps1->isColumnHidden(Amount), !allowed);
+        EXPECT_EQ(editor.fps2->isColumnHidden(Amount), !allowed) << "nor their total";
         EXPECT_EQ(editor.fps1->cellTextColor(1, SellingPrice) == QColor(Qt::red), allowed);
         prompts.answer(ui::Answer::No);
         editor.close();
+        // The cost the program works out on an issue or a transfer is hidden alike; a receipt's
+        // price is typed from the invoice and stays.
+        for (const int kind : {2, 7, 8, 9}) {
+            frmMainBill other(kindsmodule::state(kind));
+            const bool hidden = !allowed && (kind == 8 || kind == 9);
+            for (ui::SpreadGrid* grid : {other.fps1, other.fps2})
+                for (const int col : {Price, Amount})
+                    EXPECT_EQ(grid->isColumnHidden(col), hidden) << "kind " << kind << " column " << col << ", allowed " << allowed;
+            other.close();
+        }
+    }
+}
+
+// A transfer's print carries the cost it moves (3 at 2.00, 6.00) to whoever may see costs; to
+// whoever may not, neither the columns nor the figures.
+TEST_F(clsKindsTest, ATransferPrintsItsCostOnlyForAClerkAllowedToSeeIt)
+{
+    for (const bool allowed : {true, false}) {
+        clerk(QStringLiteral(",H01,H03,"), allowed);
+        frmMainBill editor(kindsmodule::state(9));
+        typed(editor, {{1, A, "A", "甲仓"}, {2, B, "B", "乙仓"}}, QStringLiteral("3"));
+        const QStringList texts = savedAndPrinted(editor);
+        EXPECT_TRUE(texts.contains(QStringLiteral("3.00"))) << texts.join(u'|').toStdString();
+        for (const QString& cost : {QStringLiteral("单价"), QStringLiteral("金额"), QStringLiteral("2.00"), QStringLiteral("6.00")})
+            EXPECT_EQ(texts.contains(cost), allowed) << cost.toStdString() << " in " << texts.join(u'|').toStdString();
     }
 }
 

@@ -5,7 +5,10 @@
 #include "tests/platform/report/ReportTestSupport.h"
 #include "tests/support/PdfBarcodes.h"
 
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QTemporaryDir>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using rk::BarcodeRule;
@@ -124,18 +127,106 @@ TEST(reportLabelSheet, TwentyFiveLabelsTakeTwoSheetsAndEachReadsBackItsBarcode)
     EXPECT_TRUE(texts.contains(QStringLiteral("￥1.50")));
 }
 
+// What the 40 mm roll holds: the EAN and UPC symbols, eight characters of Code 128, or
+// fourteen digits, which Code 128 packs two a character.
+const QStringList kRoll{QStringLiteral("6901234567892"), QStringLiteral("036000291452"), QStringLiteral("96385074"),
+                        QStringLiteral("ABC-123"), QStringLiteral("P/24-007"), QStringLiteral("20240007123456")};
+
 TEST(reportLabelRoll, EachLabelIsAPageOfFortyByThirtyMillimetres)
 {
     rk::Report report;
     QTemporaryDir dir;
-    const QString pdf = exportLabels(report, rk::LabelTemplates::roll(), kMixed, dir);
+    const QString pdf = exportLabels(report, rk::LabelTemplates::roll(), kRoll, dir);
     ASSERT_FALSE(pdf.isEmpty());
-    ASSERT_EQ(report.pageCount(), kMixed.size());
+    ASSERT_EQ(report.pageCount(), kRoll.size());
     EXPECT_EQ(report.pageSizeTwips(1), QSize(2268, 1701));
     const QList<QStringList> read = testing_support::barcodesInPdf(pdf);
-    ASSERT_EQ(read.size(), kMixed.size());
-    for (int page = 0; page < kMixed.size(); ++page)
-        EXPECT_EQ(read.at(page), QStringList{kMixed.at(page)}) << "page " << page + 1;
+    ASSERT_EQ(read.size(), kRoll.size());
+    for (int page = 0; page < kRoll.size(); ++page)
+        EXPECT_EQ(read.at(page), QStringList{kRoll.at(page)}) << "page " << page + 1;
+}
+
+// Whether a label holds a symbol with modules of two dots of a 203-dpi printer, quiet zones
+// included: Code 128 takes 11 modules a character and 55 more (start, check, stop, quiet
+// zones); the roll's barcode is 2098 twips wide (147 modules), the sheet's 3629 (255).
+TEST(reportLabelBarcode, ALabelHoldsWhatItPrintsReadably)
+{
+    const struct {
+        const char* barcode;
+        bool roll;
+        bool sheet;
+    } cases[] = {
+        {"6901234567892", true, true},              // 113 modules with its quiet zones
+        {"036000291452", true, true},
+        {"96385074", true, true},
+        {"P/24-007", true, true},                   // 143 modules
+        {"P/AB-CDEF", false, true},                 // 154
+        {"SHOP-ABCDEFG", false, true},              // twelve characters: 187
+        {"SHOP-ABCD-EFGHIJKL", false, true},        // 253
+        {"SHOP-ABCD-EFGHIJKLM", false, false},      // 264
+        {"SHOP-2024-0001-CARTON-0012-PALLETS", false, false},
+    };
+    for (const auto& c : cases) {
+        const QString barcode = QString::fromLatin1(c.barcode);
+        EXPECT_EQ(rk::LabelTemplates::holdsBarcode(rk::LabelTemplates::roll(), barcode), c.roll) << c.barcode;
+        EXPECT_EQ(rk::LabelTemplates::holdsBarcode(rk::LabelTemplates::sheet(), barcode), c.sheet) << c.barcode;
+    }
+}
+
+// On a 203-dpi printer every bar starts and ends on a printer dot and the module is two whole
+// dots or more, whatever the box's place and width.
+TEST(reportBarcodeDrawing, BarsLieOnThePrintersDots)
+{
+    const double dot = 1440.0 / 203;
+    for (const QRect& box : {QRect(85, 540, 2098, 1060), QRect(1173, 503, 3629, 1200), QRect(3, 0, 2050, 900)}) {
+        const std::vector<rk::DrawOp> ops = rk::BarcodeDrawing::ops(QStringLiteral("P/24-007"), box, QFont(), 203);
+        ASSERT_FALSE(ops.empty()) << box.width();
+        int narrowest = INT_MAX;
+        for (const rk::DrawOp& op : ops) {
+            if (op.kind != rk::DrawOp::Kind::Fill)
+                continue;
+            for (const int edge : {op.rect.left(), op.rect.left() + op.rect.width()})
+                EXPECT_LT(std::abs(edge / dot - std::round(edge / dot)), 0.1) << "edge " << edge << " off the dots";
+            narrowest = std::min(narrowest, int(std::lround(op.rect.width() / dot)));
+            EXPECT_TRUE(box.contains(op.rect));
+        }
+        EXPECT_GE(narrowest, 2) << box.width();
+    }
+}
+
+class reportLabelPrinter : public rktest::PromptedTest {};
+
+// Labels of every symbology, printed on a 203-dpi printer, read back off the printer's dots.
+TEST_F(reportLabelPrinter, EveryLabelPrintedAt203DpiReadsBack)
+{
+    QStringList sheet = kRoll;
+    sheet << QStringLiteral("SHOP-ABCDEFG") << QStringLiteral("SHOP-ABCD-EFGHIJKL");
+    const struct {
+        rk::Template labels;
+        QStringList barcodes;
+        int columns, rows;
+    } papers[] = {{rk::LabelTemplates::roll(), kRoll, 1, 1}, {rk::LabelTemplates::sheet(), sheet, 3, 8}};
+    for (const auto& paper : papers) {
+        SCOPED_TRACE(paper.labels.title.toStdString());
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("printed.pdf"));
+        prompts.onDialog(QStringLiteral("rkPrintDialog"), [pdf](QDialog& d) {
+            QPrinter* printer = static_cast<QPrintDialog&>(d).printer();
+            printer->setOutputFileName(pdf);
+            printer->setResolution(203);
+            return int(QDialog::Accepted);
+        });
+        rk::Report report;
+        report.setTemplate(paper.labels);
+        QObject::connect(&report, &rk::Report::fetchRecord, &report, [&report, &paper] { postLabels(report, paper.barcodes); });
+        ASSERT_TRUE(report.print());
+        const QList<QStringList> read = testing_support::barcodesInPdf(pdf, paper.columns, paper.rows, 203);
+        QStringList found;
+        for (const QStringList& page : read)
+            found << page;
+        found.removeAll(QString());
+        EXPECT_EQ(found, paper.barcodes);
+    }
 }
 
 } // namespace

@@ -34,14 +34,6 @@ void fillGrid(ui::FlexGrid& grid, int rows, int width = 1500)
         grid.setRowHeightTwips(r, 300);
 }
 
-void numberPages(rk::GridDocument& doc)
-{
-    const int count = doc.pageCount();
-    for (int n = 1; n <= count; ++n)
-        doc.addText(n, {doc.pageWidth() / 2, doc.pageHeight() - 600},
-                    QStringLiteral("第 %1 页  共 %2 页").arg(n).arg(count));
-}
-
 } // namespace
 
 class reportGridDocument : public rktest::PromptedTest {
@@ -51,10 +43,9 @@ protected:
         fillGrid(grid, rows, width);
         doc.setMargins(500, 1500, 500, 700);
         doc.setPageHeader(QStringLiteral("|存货收发汇总表"));
+        doc.setPageFooter(QStringLiteral("第 %1 页  共 %2 页"));
         doc.startDoc();
         doc.drawGrid(*rk::gridSource(grid, true));
-        doc.endDoc();
-        numberPages(doc);
     }
     // Data rows that fit under the two header rows of a portrait A4 page.
     static int rowsPerPage() { return (16838 - 1500 - 700 - 600) / 300; }
@@ -96,7 +87,6 @@ TEST_F(reportGridDocument, WideGridsRunDownThenAcross)
 TEST_F(reportGridDocument, PrintsOnlyWithPagesAndLeavesTheGridAsItWas)
 {
     doc.startDoc();
-    doc.endDoc();
     EXPECT_EQ(doc.pageCount(), 0);
     EXPECT_FALSE(doc.print(nullptr)) << "no printer dialog for an empty document";
 

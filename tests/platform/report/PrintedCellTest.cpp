@@ -259,7 +259,6 @@ TEST_F(printedCells, GridPrinterPrintsFiguresWholeOrAsHashes)
     rk::GridDocument doc;
     doc.startDoc();
     doc.drawGrid(*rk::gridSource(grid, true));
-    doc.endDoc();
     const QString pdf = dir.filePath(QStringLiteral("grid.pdf"));
     ASSERT_TRUE(doc.exportPdf(pdf));
     const QList<PdfWord> words = testing_support::pdfWords(pdf);

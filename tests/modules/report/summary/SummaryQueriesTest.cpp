@@ -306,4 +306,42 @@ TEST_F(SummaryQueriesTest, APriceOnAHalfRoundsAwayFromZeroInTheSummaryAndItsLine
     EXPECT_EQ(detail.rows.last().at(saleslines::OutPrice), QStringLiteral("166.13"));
 }
 
+// Run for an operator who may not see costs, an issue's or a sale's summary leaves its cost
+// columns (单价, 金额, 毛利润) empty on every row, the 合计 included, and its drill-down the
+// lines' cost; the quantities and the sales figures are those the operator with the right sees.
+// A receipt's price is the one typed from the invoice and stays.
+TEST_F(SummaryQueriesTest, AnOperatorWhoMayNotSeeCostsGetsTheirColumnsEmpty)
+{
+    january();
+    using summary::Role;
+    for (const Kind kind : {Kind::CustomerSales, Kind::ProductSales, Kind::Outbound, Kind::Inbound, Kind::SupplierPurchase}) {
+        summary::Query q = query(kind);
+        const ReportRows seen = summary::read(db(), q);
+        q.withCost = false;
+        const ReportRows hidden = summary::read(db(), q);
+        ASSERT_EQ(hidden.rows.size(), seen.rows.size());
+        ASSERT_FALSE(seen.rows.isEmpty());
+        const QList<Role> roles = summary::roles(kind);
+        const bool receipt = kind == Kind::Inbound || kind == Kind::SupplierPurchase;
+        bool costShown = false;
+        for (int r = 0; r < seen.rows.size(); ++r)
+            for (int c = 0; c < roles.size(); ++c) {
+                const bool cost = roles.at(c) == Role::Price || roles.at(c) == Role::Amount || roles.at(c) == Role::Profit;
+                costShown = costShown || (cost && !seen.rows.at(r).at(c).isEmpty());
+                EXPECT_EQ(hidden.rows.at(r).at(c), cost && !receipt ? QString() : seen.rows.at(r).at(c))
+                    << int(kind) << " row " << r << " column " << c;
+            }
+        EXPECT_TRUE(costShown) << int(kind) << ": the right shows them";
+    }
+    saleslines::Query lines{QStringLiteral("2026-01-01"), QStringLiteral("2026-01-31"), QStringLiteral("A1"), 2, BillFilter()};
+    lines.withCost = false;
+    const ReportRows drilled = saleslines::read(db(), lines);
+    ASSERT_TRUE(drilled.hasTotal);
+    for (const QStringList& cells : drilled.rows) {
+        EXPECT_FALSE(cells.at(saleslines::OutQty).isEmpty());
+        EXPECT_EQ(cells.at(saleslines::OutPrice), QString());
+        EXPECT_EQ(cells.at(saleslines::OutAmount), QString());
+    }
+}
+
 } // namespace

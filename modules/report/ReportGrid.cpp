@@ -42,8 +42,8 @@ int appendStyled(ui::FlexGrid& grid, const QStringList& cells, const QColor& bac
 template <typename Look>
 void forSampledRows(const ui::FlexGrid& grid, Look look)
 {
-    constexpr int kEnds = 500;       // rows looked at each end
-    constexpr int kBetween = 2000;   // rows looked at between the ends
+    constexpr int kEnds = 200;       // rows looked at each end
+    constexpr int kBetween = 1000;   // rows looked at between the ends
     const int first = grid.fixedRows();
     const int end = grid.rowCount();
     const int headEnd = std::min(end, first + kEnds);

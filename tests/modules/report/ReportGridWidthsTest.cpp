@@ -46,7 +46,7 @@ Widths fillAndShow(const WidthCase& c)
 TEST(ReportGridWidthsTest, AFigureColumnWidensToTheWidestFigureOfTheRowsItJudgesBy)
 {
     const WidthCase cases[] = {
-        {"a short list, its widest figure in the middle", 3000, 1717, ""},
+        {"a short list, its widest figure in the middle", 1400, 717, ""},
         {"a long list, its widest figure in its first rows", 200000, 3, ""},
         {"a long list, its widest figure among its last rows", 200000, 199990, ""},
         {"a long list whose 合计 is its widest figure", 200000, -1, "12345678.9"},

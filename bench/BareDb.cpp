@@ -70,15 +70,18 @@ double BareRow::number(int column) const
 BareDb::BareDb(const QString& setName)
 {
     if (db::SetName::isServer(setName)) {
-        m_pg = PQconnectdb(setName.toUtf8().constData());
+        // The program's own session settings that bear on speed, sent as it sends them: with the
+        // connection's start, at no exchange of their own.
+        const QByteArray uri = setName.toUtf8();
+        const char* const keywords[] = {"dbname", "options", nullptr};
+        const char* const values[] = {uri.constData(), "-c datestyle=ISO -c extra_float_digits=3 -c jit=off", nullptr};
+        m_pg = PQconnectdbParams(keywords, values, 1);
         if (PQstatus(m_pg) != CONNECTION_OK) {
             const std::string error = PQerrorMessage(m_pg);
             PQfinish(m_pg);
             m_pg = nullptr;
             throw std::runtime_error(error);
         }
-        // The program's own session settings that bear on speed.
-        exec("SET datestyle = ISO; SET extra_float_digits = 3; SET jit = off");
         return;
     }
     if (sqlite3_open_v2(QFile::encodeName(setName).constData(), &m_sqlite, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {

@@ -7,10 +7,12 @@
 // holds back each direction by PELVAN_BENCH_DELAY_MS (25 by default), as branches across town
 // reach it. Every round saves the same number of bills, shared out among its programs, so each
 // lasts several seconds; prints the bills and lines saved, the bills saved a second together
-// and the 50th and 99th percentile of one bill's time, its save and the next one's number. Goals: together at least as many bills a
-// second as one program alone, and through the relay eight programs at least six times as many
-// as one; afterwards no bill missing, no bill number twice, and the current stock what its
-// rebuild makes of the bills.
+// and the 50th and 99th percentile of one bill's time, its save and the next one's number, and
+// at the end how many times as many bills eight programs saved as one, and their 99th
+// percentile. Goals: on a file eight programs at least 0.8 times as many bills a second as one
+// program alone, through the relay at least six times as many; a 99th percentile under 1 s;
+// afterwards no bill missing, no bill number twice, and the current stock what its rebuild
+// makes of the bills.
 #include "BenchCommand.h"
 #include "BenchSet.h"
 #include "InboundBills.h"
@@ -116,9 +118,15 @@ void check(const QString& setName, qint64 expectedBills)
         throw std::runtime_error("the saves from several programs lost or broke something");
 }
 
-// One round of `clients` programs at once saving `billsPerRound` together; returns the bills
-// saved a second together.
-double runRound(const QString& setName, const QList<qint64>& goods, int clients, int billsPerRound, unsigned seed)
+// What a round gave: the bills saved a second together, and the 99th percentile of one bill's
+// time, in seconds.
+struct RoundResult {
+    double perSecond = 0;
+    double p99 = 0;
+};
+
+// One round of `clients` programs at once saving `billsPerRound` together.
+RoundResult runRound(const QString& setName, const QList<qint64>& goods, int clients, int billsPerRound, unsigned seed)
 {
     Pipes pipes;
     if (::pipe(pipes.ready) != 0 || ::pipe(pipes.go) != 0 || ::pipe(pipes.times) != 0)
@@ -155,7 +163,7 @@ double runRound(const QString& setName, const QList<qint64>& goods, int clients,
                 times.size(), InboundBills::Lines, elapsed * 1000, perSecond, percentile(times, 0.5) * 1000,
                 percentile(times, 0.99) * 1000);
     std::fflush(stdout);
-    return perSecond;
+    return {perSecond, percentile(times, 0.99)};
 }
 
 int runClients()
@@ -178,8 +186,11 @@ int runClients()
         double alone = 0;
         double slowest = 0;
         double eight = 0;
+        double eightP99 = 0;
         for (const int clients : {1, 2, 4, 8}) {
-            const double perSecond = runRound(saving, goods, clients, billsPerRound, unsigned(100 * clients));
+            const RoundResult round = runRound(saving, goods, clients, billsPerRound, unsigned(100 * clients));
+            const double perSecond = round.perSecond;
+            eightP99 = round.p99;
             expected += billsPerRound;
             check(set.name(), expected);
             if (clients == 1)
@@ -187,7 +198,8 @@ int runClients()
             eight = perSecond / alone;
             slowest = slowest == 0 ? perSecond / alone : std::min(slowest, perSecond / alone);
         }
-        std::printf("8 programs save %.2f times as many bills a second as one\n", eight);
+        std::printf("8 programs save %.2f times as many bills a second as one, p99 %.0f ms (goals: at least %s, p99 under 1 s)\n",
+                    eight, eightP99 * 1000, relayed ? "6 times" : "0.8 times");
         std::printf("ratio %.3f\n", slowest);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());

@@ -1,8 +1,9 @@
 // detail: 收发明细表 of the whole of 2023 on a 10 k goods / 1 M line set (inbound, outbound and
 // stock-count bills, every check state, as the dialog starts), query and fill of its window;
-// the reference is the bare SQL of the same lines, every value read. Goal: a ratio of at most
-// 2 and a peak of the program's memory under 400 MB. It prints the share of a core the window's
-// thread spends in the run: the lines are read on a thread of their own.
+// the reference is the bare SQL of the same lines, every value read. Goals: a ratio of at most
+// 1.5, a peak of the program's memory under 400 MB, and under 5 % of a core on the window's
+// thread, whose share of the run it prints: the lines are read and made into the grid's rows on
+// a thread of their own.
 #include "BareDb.h"
 #include "BenchCommand.h"
 #include "BenchSet.h"

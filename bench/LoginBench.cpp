@@ -5,10 +5,12 @@
 // `scripts/pg-scratch start-durable` prints it), on a copy of that set as the clerks' role reaches
 // it: directly, and through a relay on the loopback that holds back each direction by 25 ms (or
 // by PELVAN_BENCH_DELAY_MS). It prints the median time and, through the relay, the round trips.
-// The reference opens a bare connection, checks the password against its stored hash and reads
-// what the log-in reads (the operator, his rights, the parameters, the extra goods classes and
-// the goods outside their limits) in one exchange; the ratio is the log-in through the relay
-// over it, or on the file where no server is named. Goal at 25 ms each way: at most 10 round
+// The reference opens a bare connection and reads what the log-in reads (the operator, his
+// rights, the parameters, the extra goods classes and the goods outside their limits) in one
+// exchange, checking the password against its stored hash on a file, and on a server, where
+// the clerks' role reads no hash, proving the key derived from it to the set's log-in function
+// in a second; the ratio is the log-in through the relay over it, or on the file where no
+// server is named. Goal at 25 ms each way: at most 10 round
 // trips and 700 ms.
 #include "BareDb.h"
 #include "BenchCommand.h"
@@ -106,18 +108,22 @@ double logIns(const char* label, const QString& setName, const QString& folder, 
     return median(times);
 }
 
-// A bare connection opened, the password checked and the log-in's reads in one exchange.
+// A bare connection opened, the password checked and the log-in's reads in one exchange. On a
+// server the clerks' role reads no verifier: as the program does, it reads the salt of the
+// operator's key with the reads, derives the key from the password typed, and proves it to the
+// set's log-in function in a second exchange.
 double bareLogIns(const char* label, const QString& setName)
 {
-    const QString stored = QString::fromLatin1(BareDb(setName).value("SELECT fpassword FROM tblUser WHERE fusertype = 1"));
     std::vector<double> times;
     for (int i = 0; i < kLogIns; ++i) {
         QElapsedTimer clock;
         clock.start();
         BareDb db(setName);
-        if (!password::verify(kPassword, stored))
-            throw std::runtime_error("the reference's password check failed");
-        db.together({{"SELECT fuserid, fusername, fpassword, fusertype FROM tblUser WHERE fusername = ?", {QStringLiteral("管理员")}},
+        const bool server = db.isServer();
+        QByteArray stored;
+        db.together({{server ? "SELECT fuserid, fusername, api.key_salt(fuserid), fusertype FROM tblUser WHERE fusername = ?"
+                             : "SELECT fuserid, fusername, fpassword, fusertype FROM tblUser WHERE fusername = ?",
+                      {QStringLiteral("管理员")}},
                      {"SELECT p.fnumber FROM tblUserPrivillenge u JOIN tblSystemPrivillenge p ON p.fitemid = u.fPrivillengeid "
                       "WHERE u.fuserid = 1 AND p.fisdetail = 1",
                       {}},
@@ -125,7 +131,19 @@ double bareLogIns(const char* label, const QString& setName)
                      {"SELECT fitemclassid, fitemname FROM tblItemClass WHERE fitemtype = '0'", {}},
                      {"SELECT a.fitemid FROM icitem AS a LEFT JOIN tblTimeStock AS b ON a.fitemid = b.fitemid "
                       "WHERE coalesce(b.fqty, 0) > a.fMaxQty OR coalesce(b.fqty, 0) < a.fMinQty",
-                      {}}});
+                      {}}},
+                    [&stored](int statement, const BareRow& row) {
+                        if (statement == 0 && stored.isEmpty())
+                            stored = QByteArray(row.text(2).data(), qsizetype(row.text(2).size()));
+                    });
+        if (server) {
+            const QByteArray key = password::key(kPassword, QString::fromLatin1(stored));
+            if (key.isEmpty() || db.value("SELECT CASE WHEN api.log_in(1, ?::bytea) THEN 1 ELSE 0 END",
+                                          {QVariant(QStringLiteral("\\x") + QString::fromLatin1(key.toHex()))}) != "1")
+                throw std::runtime_error("the reference's log-in to the set's functions failed");
+        } else if (!password::verify(kPassword, QString::fromLatin1(stored))) {
+            throw std::runtime_error("the reference's password check failed");
+        }
         times.push_back(double(clock.nsecsElapsed()) / 1e6);
     }
     std::printf("  %-8s reference median %7.1f ms\n", label, median(times));

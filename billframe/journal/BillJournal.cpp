@@ -5,12 +5,36 @@
 #include "platform/db/DbError.h"
 #include "platform/db/RowView.h"
 
+#include <charconv>
+
 namespace {
 
 int decimalsOf(const QString& number)
 {
     const qsizetype point = number.indexOf(QLatin1Char('.'));
     return point < 0 ? 0 : int(number.size() - point - 1);
+}
+
+// The number `text` holds, read as QString::toDouble reads it but from the characters at
+// once: a journal adds up thousands of cells a column.
+bool numberOf(QStringView text, double& value)
+{
+    char ascii[64];
+    if (text.startsWith(u'+') && !text.startsWith(u"+-"))
+        text = text.mid(1);
+    if (text.isEmpty() || text.size() > qsizetype(sizeof ascii)) {
+        bool ok = false;
+        value = text.toDouble(&ok);
+        return ok;
+    }
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].unicode() > 0x7f)
+            return false;
+        ascii[i] = char(text[i].unicode());
+    }
+    const char* end = ascii + text.size();
+    const std::from_chars_result read = std::from_chars(ascii, end, value);
+    return read.ec == std::errc() && read.ptr == end;
 }
 
 // Adds up the numbers of one column at the precision of its most precise cell, so 0.1 + 0.2
@@ -21,9 +45,8 @@ QString columnTotal(const QList<JournalData::Row>& rows, int col)
     int decimals = 0;
     for (const JournalData::Row& row : rows) {
         const QString text = row.cells.at(col).trimmed();
-        bool ok = false;
-        const double value = text.toDouble(&ok);
-        if (!ok)
+        double value = 0;
+        if (!numberOf(text, value))
             continue;
         sum += value;
         decimals = std::max(decimals, std::min(decimalsOf(text), 10));

@@ -3,18 +3,25 @@
 #include "common/Session.h"
 #include "platform/db/Connection.h"
 #include "platform/db/LikePattern.h"
+#include "platform/db/RowView.h"
 
 namespace TimeStockQuery {
 
 namespace {
 
-// The stock rows with their goods values, under the names conditions use.
-const QString StockRows = QStringLiteral(
-    "SELECT a.famount AS fAmount1, a.fitemid AS fitemid, a.fqty AS fqty1, b.fname AS fItemName, "
-    "b.fnumber AS fItemNumber, b.funit AS fUnit, b.fMinQty AS fMinQty, b.fMaxQty AS fMaxQty, b.fmodel AS fmodel, "
-    "ifnull(c.fNBNumber, '') AS fnbnumber, a.fstockid AS fstockid, e.fname AS fStockName "
-    "FROM tblTimeStock AS a LEFT JOIN icitem AS b ON a.fitemid = b.fitemid "
-    "LEFT JOIN tblItem AS c ON b.fitemid = c.fitemid LEFT JOIN tblStock AS e ON e.fitemid = a.fstockid");
+// The stock rows with their goods values, under the names conditions use; the category code
+// and the warehouse's name are joined only for the lists and conditions that read them.
+QString stockRows(bool category, bool warehouse)
+{
+    return QStringLiteral("SELECT a.famount AS fAmount1, a.fitemid AS fitemid, a.fqty AS fqty1, b.fname AS fItemName, "
+                          "b.fnumber AS fItemNumber, b.funit AS fUnit, b.fMinQty AS fMinQty, b.fMaxQty AS fMaxQty, "
+                          "b.fmodel AS fmodel, %1 AS fnbnumber, a.fstockid AS fstockid, %2 AS fStockName "
+                          "FROM tblTimeStock AS a LEFT JOIN icitem AS b ON a.fitemid = b.fitemid%3%4")
+        .arg(category ? QStringLiteral("ifnull(c.fNBNumber, '')") : QStringLiteral("''"),
+             warehouse ? QStringLiteral("e.fname") : QStringLiteral("NULL"),
+             category ? QStringLiteral(" LEFT JOIN tblItem AS c ON b.fitemid = c.fitemid") : QString(),
+             warehouse ? QStringLiteral(" LEFT JOIN tblStock AS e ON e.fitemid = a.fstockid") : QString());
+}
 
 // While the set keeps all its kinds: the quantity of each item in each warehouse, valued at the
 // item's unit cost in the current stock.
@@ -29,7 +36,10 @@ const QString WarehouseRows = QStringLiteral(
 
 QList<TimeStockRow> run(db::Connection& connection, const SqlWhere& condition, bool perWarehouse)
 {
-    const QString& source = perWarehouse && session().allKinds() ? WarehouseRows : StockRows;
+    const auto names = [&condition](const char* column) { return condition.text.contains(QLatin1String(column), Qt::CaseInsensitive); };
+    const QString source = perWarehouse && session().allKinds()
+        ? WarehouseRows
+        : stockRows(names("fnbnumber"), perWarehouse || names("fStockName"));
     const QString stock = perWarehouse ? QStringLiteral("fStockName") : QStringLiteral("NULL");
     const QString groups = perWarehouse ? QStringLiteral(", fstockid, fStockName") : QString();
     const QString sql = QStringLiteral("SELECT %1, fItemNumber, fItemName, fmodel, fUnit, sum(fqty1), sum(fAmount1), "
@@ -38,12 +48,11 @@ QList<TimeStockRow> run(db::Connection& connection, const SqlWhere& condition, b
                                        "HAVING sum(fqty1) <> 0 ORDER BY fItemNumber NULLS FIRST%5")
                             .arg(stock, source, condition.text, groups,
                                  perWarehouse ? QStringLiteral(", fStockName NULLS FIRST") : QString());
-    const db::Recordset rs = connection.query(sql, condition.params);
     QList<TimeStockRow> rows;
-    rows.reserve(rs.recordCount());
-    for (const QVariantList& r : rs.rows())
-        rows.append({r.at(0).toString(), r.at(1).toString(), r.at(2).toString(), r.at(3).toString(), r.at(4).toString(),
-                     r.at(5).toDouble(), r.at(6).toDouble(), r.at(7), r.at(8), r.at(9).toLongLong()});
+    connection.forEachRow(sql, condition.params, [&rows](const db::RowView& r) {
+        rows.append({r.text(0), r.text(1), r.text(2), r.text(3), r.text(4), r.number(5), r.number(6), r.value(7), r.value(8),
+                     r.integer(9)});
+    });
     return rows;
 }
 

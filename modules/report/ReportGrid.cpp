@@ -36,6 +36,27 @@ int appendStyled(ui::FlexGrid& grid, const QStringList& cells, const QColor& bac
     return styled(grid, grid.appendRow(cells.join(QLatin1Char('\t'))), background);
 }
 
+// The rows a column's widest figure is looked for in: every row of a short list; of a long one
+// its first and last rows (where its 合计 stands) and rows spread evenly between, so that the
+// window's thread does the same work however many rows the list has.
+template <typename Look>
+void forSampledRows(const ui::FlexGrid& grid, Look look)
+{
+    constexpr int kEnds = 200;       // rows looked at each end
+    constexpr int kBetween = 1000;   // rows looked at between the ends
+    const int first = grid.fixedRows();
+    const int end = grid.rowCount();
+    const int headEnd = std::min(end, first + kEnds);
+    const int tail = std::max(headEnd, end - kEnds);
+    const int step = std::max(1, (tail - headEnd + kBetween - 1) / kBetween);
+    for (int row = first; row < headEnd; ++row)
+        look(row);
+    for (int row = headEnd; row < tail; row += step)
+        look(row);
+    for (int row = tail; row < end; ++row)
+        look(row);
+}
+
 // Pixels the widest figure of a column takes, with the cell's text margins and grid line as
 // the grid's own fitting counts them. Only texts long enough to beat the widest so far are
 // measured: a figure of n characters is at most n of its widest character wide. Rows a long
@@ -45,13 +66,13 @@ int widestFigure(const ui::FlexGrid& grid, int col, const QFontMetrics& metrics,
 {
     constexpr int kPadding = 10;
     int widest = 0;
-    for (int row = grid.fixedRows(); row < grid.rowCount(); ++row) {
+    forSampledRows(grid, [&](int row) {
         if (!grid.isRowRead(row) || grid.isRowHidden(row))
-            continue;
+            return;
         const QString text = grid.displayText(row, col);
         if (text.size() * widestChar > widest)
             widest = std::max(widest, metrics.horizontalAdvance(text));
-    }
+    });
     return widest > 0 ? widest + kPadding : 0;
 }
 

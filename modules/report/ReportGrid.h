@@ -45,7 +45,8 @@ void layout(ui::FlexGrid& grid, const QList<Column>& columns, Widths widths = Wi
 // Replaces the data rows by `rows`, subtotal and 合计 rows in the total look, then shows them.
 void fill(ui::FlexGrid& grid, const ReportRows& rows);
 // After a fill: each shown column of figures widened to its widest one, 合计 rows included,
-// so that none shows cut; the first data row current and at the top.
+// so that none shows cut (in a long list, the widest of its first and last rows and of rows
+// spread between); the first data row current and at the top.
 void showFilled(ui::FlexGrid& grid);
 
 // "#,###" without decimals, else "#,###0." and one "#" per decimal.

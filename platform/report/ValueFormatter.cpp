@@ -2,6 +2,9 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <charconv>
+#include <cmath>
+#include <cstring>
 
 namespace rk {
 
@@ -45,12 +48,19 @@ QDateTime ValueFormatter::toDateTime(const QVariant& value)
 
 QString ValueFormatter::decimalText(double value)
 {
-    QString s = QString::number(value, 'f', 10);
-    while (s.endsWith(QLatin1Char('0')))
-        s.chop(1);
-    if (s.endsWith(QLatin1Char('.')))
-        s.chop(1);
-    return s == QLatin1String("-0") ? QStringLiteral("0") : s;
+    if (std::isnan(value))
+        return QStringLiteral("nan");
+    // Ten decimals of the largest double take some 320 characters.
+    char buffer[400];
+    const char* end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 10).ptr;
+    if (std::memchr(buffer, '.', std::size_t(end - buffer))) {
+        while (end[-1] == '0')
+            --end;
+        if (end[-1] == '.')
+            --end;
+    }
+    const qsizetype size = end - buffer;
+    return size == 2 && buffer[0] == '-' && buffer[1] == '0' ? QStringLiteral("0") : QString::fromLatin1(buffer, size);
 }
 
 QString ValueFormatter::number(const QVariant& value) const

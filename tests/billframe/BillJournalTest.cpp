@@ -161,3 +161,17 @@ TEST_F(BillJournalTest, AClerkWhoMayNotSeeCostsListsAnIssueWithoutThem)
 }
 
 } // namespace
+
+// A cell counts where it reads as a number, spaces and a plus sign allowed; the total shows as
+// many decimals as its most precise cell.
+TEST(BillJournalTotalsTest, OnlyCellsThatReadAsNumbersAreAddedUp)
+{
+    const QList<JournalColumn> columns{{QStringLiteral("a")}, {QStringLiteral("b")}, {QStringLiteral("c")},
+                                       {QStringLiteral("d")}, {QStringLiteral("fAmount"), {}, 7, {}, false, true}};
+    const char* cells[] = {" 1.5 ", "+2", "abc", "", "1e2", "１２", "+-3", "-0.25", "12,000", "0x10"};
+    QList<JournalData::Row> rows;
+    for (const char* cell : cells)
+        rows << JournalData::Row{{{}, {}, {}, {}, QString::fromUtf8(cell)}, true, false};
+    // 1.5 + 2 + 100 - 0.25
+    EXPECT_EQ(BillJournal::totals(columns, rows, false).at(4), QStringLiteral("103.25"));
+}

@@ -45,3 +45,22 @@ BEGIN
     END IF;
 END
 $$;
+
+-- What became of the write that stored `p_key`, asked by the logged-in operator's program once
+-- the answer to its commit was lost: 'committed' where the key is in the set; else 'aborted',
+-- and the key is stored spent (fbill -1) in the same statement, so that the write, should the
+-- network still deliver it, is refused on its key and never commits. A write still ending that
+-- stored the key is waited for, 3 s at most (the program waits 5 s for the answer).
+CREATE FUNCTION api.settled_write(p_key text) RETURNS text
+    LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp SET lock_timeout = '3s'
+AS $$
+BEGIN
+    PERFORM api.operator();
+    PERFORM api.check_write_key(p_key);
+    INSERT INTO tblwritekey (fkey, fbill) VALUES (p_key, -1) ON CONFLICT (fkey) DO NOTHING;
+    IF FOUND OR (SELECT k.fbill FROM tblwritekey AS k WHERE k.fkey = p_key) = -1 THEN
+        RETURN 'aborted';
+    END IF;
+    RETURN 'committed';
+END
+$$;

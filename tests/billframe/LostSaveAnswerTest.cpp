@@ -8,10 +8,14 @@
 #include "tests/billframe/RelayedBillFixture.h"
 #include "tests/support/ClerkOperator.h"
 
+#include <QElapsedTimer>
+#include <QThread>
 
 namespace {
 
 using AtCommit = LatencyRelay::AtCommit;
+
+const QString kNothingSaved = QStringLiteral("没有保存任何内容");
 
 class LostSaveAnswerTest : public RelayedBillFixture {
 protected:
@@ -47,6 +51,16 @@ protected:
         const mdlMain::DbScope scope(false);
         return BillActions(*scope, inboundProfile().billKind(), testing_support::ClerkOperator::kId).run(BillAction::Check, {bill});
     }
+    // Waits until the server has answered the batch the relay kept back and then passed on.
+    void waitForTheLateBatch(long answered)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (clerk->relay().lateAnswered() < answered && waited.elapsed() < 20000)
+            QThread::msleep(20);
+        ASSERT_EQ(clerk->relay().lateAnswered(), answered);
+    }
+
     std::optional<testing_support::ClerkOperator> storeman;
     qint64 billsNumbered(const QString& number)
     {
@@ -139,6 +153,63 @@ TEST_F(LostSaveAnswerTest, WorkCutOffOnASessionThatProvesItsOperatorAgainIsToldA
     const ActionResult checked = check(editor.billId());
     EXPECT_TRUE(clerk->relay().commitMet());
     EXPECT_TRUE(checked.done) << checked.message.toStdString();
+    EXPECT_EQ(statusOf(editor.billId()), 1);
+    EXPECT_EQ(bills(), before + 1);
+}
+
+// The network keeps a whole batch back and hands it to the server after the program gave up on
+// it: what the program said holds once the batch has arrived, and saving again stores the bill
+// once. A batch whose commit alone was kept back finds its statements already on the server,
+// whose end is then unknown until it arrives.
+TEST_F(LostSaveAnswerTest, ABatchTheNetworkDeliversAfterTheProgramGaveUpNeverMakesWhatItSaidUntrue)
+{
+    logInStoreman();
+    frmMainBill editor(state);
+    typeBill(editor);
+    const qint64 before = bills();
+    long late = 0;
+
+    // A new bill: its one exchange kept back whole.
+    clerk->relay().atNextCommit(AtCommit::Late);
+    editor.MenuSave_Click();
+    EXPECT_TRUE(clerk->relay().commitMet());
+    EXPECT_FALSE(editor.saveSucceeded());
+    ASSERT_EQ(prompts.messages().size(), 1);
+    EXPECT_TRUE(prompts.messages().first().contains(kNothingSaved)) << prompts.messages().first().toStdString();
+    clerk->relay().deliverLate();
+    waitForTheLateBatch(++late);
+    EXPECT_EQ(bills(), before);
+    prompts.clear();
+    editor.MenuSave_Click();
+    ASSERT_TRUE(editor.saveSucceeded()) << prompts.messages().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(bills(), before + 1);
+    EXPECT_EQ(billsNumbered(editor.txtBillNo->text()), 1);
+
+    // A change, the same.
+    prompts.clear();
+    editortyping::typeInCell(editor, 1, 6, QStringLiteral("160"));
+    clerk->relay().atNextCommit(AtCommit::Late);
+    editor.MenuSave_Click();
+    EXPECT_FALSE(editor.saveSucceeded());
+    ASSERT_EQ(prompts.messages().size(), 1);
+    EXPECT_TRUE(prompts.messages().first().contains(kNothingSaved)) << prompts.messages().first().toStdString();
+    clerk->relay().deliverLate();
+    waitForTheLateBatch(++late);
+    EXPECT_EQ(quantityOf(editor.billId()), 100.0);
+    prompts.clear();
+    editor.MenuSave_Click();
+    ASSERT_TRUE(editor.saveSucceeded()) << prompts.messages().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(quantityOf(editor.billId()), 160.0);
+
+    // 审核 sends its commit after its call: the commit kept back, the call has run and holds the
+    // key, so the program cannot tell, and says so; the commit, arriving, checks the bill.
+    clerk->relay().atNextCommit(AtCommit::Late);
+    const ActionResult checked = check(editor.billId());
+    EXPECT_FALSE(checked.done);
+    EXPECT_FALSE(checked.message.contains(kNothingSaved)) << checked.message.toStdString();
+    EXPECT_FALSE(checked.unsettledKey.isEmpty()) << checked.message.toStdString();
+    clerk->relay().deliverLate();
+    waitForTheLateBatch(++late);
     EXPECT_EQ(statusOf(editor.billId()), 1);
     EXPECT_EQ(bills(), before + 1);
 }

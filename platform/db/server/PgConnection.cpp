@@ -4,6 +4,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/server/ConnectRefusal.h"
 #include "platform/db/server/LostCommit.h"
+#include "platform/db/server/OperatorProof.h"
 #include "platform/db/server/PgRowView.h"
 #include "platform/db/server/ServerCalls.h"
 #include "platform/db/server/ServerCanceller.h"
@@ -922,11 +923,17 @@ void PgConnection::settleLostCommit(const DbError& lost)
 
 LostCommit::Outcome PgConnection::settled(const QString& key)
 {
-    // The question waits for the writers' turn a moment less than its answer is waited for, so
-    // that a turn held longer ends it with a refusal, the connection still open.
-    const std::vector<Result> results = runEach(LostCommit::question(key, ServerLocks::writersTurn(false, ServerClaim::turnWay(filePath())),
-                                                                         ServerLimits::kShortAnswerSeconds - 2));
-    const LostCommit::Outcome outcome = LostCommit::outcome(PQgetvalue(results.back().get(), 0, 0));
+    if (key.isEmpty())
+        return LostCommit::Outcome::Unknown;
+    // The question waits for a transaction still ending a moment less than its answer is waited
+    // for, so that one held longer ends it with a refusal, the connection still open. Through the
+    // functions it proves the operator first where the session has not.
+    QByteArray answer;
+    if (writeKeysThroughFunction())
+        answer = OperatorProof::callAll(*this, {LostCommit::call(key)}).value(0).rows().value(0).value(0).toString().toLatin1();
+    else
+        answer = PQgetvalue(runEach(LostCommit::question(key, ServerLimits::kShortAnswerSeconds - 2)).back().get(), 0, 0);
+    const LostCommit::Outcome outcome = LostCommit::outcome(answer);
     // What the server kept may not be on its disk yet.
     if (outcome == LostCommit::Outcome::Committed)
         confirmKept();

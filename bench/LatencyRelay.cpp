@@ -116,6 +116,7 @@ struct LatencyRelay::Pair {
     long cutOnceAnswered = -1;    // Cut: the server is hung up on once it has answered this many
     bool stalled = false;         // Stall: nothing the server says goes on
     bool late = false;            // Late: what the program said waits for deliverLate()
+    bool upStalled = false;       // StallFrom: nothing more the program says goes on
 
     ~Pair()
     {
@@ -296,20 +297,34 @@ void LatencyRelay::fromProgram(Pair& pair, const char* bytes, std::size_t size, 
 {
     // The message that ends the first batch holding COMMIT among these bytes, and how many
     // batches the program had ended with it.
+    if (pair.upStalled)
+        return;
     std::size_t message = 0;
     std::optional<std::size_t> commitEnds;
+    // The first message of the batch holding COMMIT, and of the batch under way, that holds the
+    // words a stall begins at (among these bytes).
+    std::optional<std::size_t> stallAt;
+    std::optional<std::size_t> inBatch;
+    const QByteArray stallWords = [this] {
+        const std::lock_guard<std::mutex> lock(m_withholdMutex);
+        return m_stallWords;
+    }();
     long batchesThen = 0;
     const std::vector<std::size_t> ends = pair.upFrames.feed(bytes, size, [&](char type, const char* body, std::size_t n) {
         if (type == 0 && ProtocolFrames::asksForEncryption(body, n))
             pair.downFrames.expectOneByte();
         if (type == 'P' || type == 'Q')
             pair.commitInBatch = pair.commitInBatch || holdsCommit(statementText(type, body, n));
+        if (!inBatch && !stallWords.isEmpty() && std::string_view(body, n).find(stallWords.constData()) != std::string_view::npos)
+            inBatch = message;
         if (type == 'S' || type == 'Q') {
             ++pair.batches;
             if (std::exchange(pair.commitInBatch, false) && !commitEnds) {
                 commitEnds = message;
                 batchesThen = pair.batches;
+                stallAt = inBatch;
             }
+            inBatch.reset();
         }
         ++message;
     });
@@ -337,6 +352,10 @@ void LatencyRelay::fromProgram(Pair& pair, const char* bytes, std::size_t size, 
             pair.cutOnceAnswered = batchesThen;
             pair.up.closed = true;
             ::shutdown(pair.up.from, SHUT_RDWR);
+            break;
+        case AtCommit::StallFrom:
+            passed = !stallAt ? ends[*commitEnds] : *stallAt == 0 ? 0 : ends[*stallAt - 1];
+            pair.upStalled = true;
             break;
         case AtCommit::Pass:
             break;

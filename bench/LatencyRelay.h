@@ -56,8 +56,19 @@ public:
     // Late hangs up on the program at once and keeps what of the batch has not yet gone on, with
     // the server's connection open, until deliverLate(): the network hands the server a batch
     // whose program gave up on it, and the relay hangs up on the server once it has answered.
-    enum class AtCommit { Pass, Cut, Stall, Drop, Late };
+    // StallFrom passes the batch on up to the first of its messages that holds the words given
+    // to stallCommitFrom(), and nothing the program says on that connection from there on: a
+    // network that stalls half-way through the batch, the connection staying open.
+    enum class AtCommit { Pass, Cut, Stall, Drop, Late, StallFrom };
     void atNextCommit(AtCommit what) { m_atCommit = what; }
+    void stallCommitFrom(const QByteArray& words)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_withholdMutex);
+            m_stallWords = words;
+        }
+        m_atCommit = AtCommit::StallFrom;
+    }
     // Whether that batch has come and been dealt with.
     bool commitMet() const { return m_atCommit == AtCommit::Pass; }
     // The batch kept back by Late goes on to the server now.
@@ -86,6 +97,7 @@ private:
     std::atomic<bool> m_held{false};
     mutable std::mutex m_withholdMutex;
     QByteArray m_withheldAfter;   // guarded by m_withholdMutex
+    QByteArray m_stallWords;      // guarded by m_withholdMutex
     std::atomic<AtCommit> m_atCommit{AtCommit::Pass};
     std::atomic<bool> m_lateGoes{false};
     std::atomic<long> m_lateAnswered{0};

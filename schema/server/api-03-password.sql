@@ -12,6 +12,7 @@ DECLARE
     who integer := api.operator();
     stored text;
 BEGIN
+    PERFORM api.take_turn(false);
     IF p_verifier <> '' AND (split_part(p_verifier, '$', 2) <> 'argon2id' OR split_part(p_verifier, '$', 6) = ''
                              OR split_part(p_verifier, '$', 7) <> '') THEN
         RAISE EXCEPTION USING ERRCODE = '22023', MESSAGE = '服务器拒绝了这项操作：新密码的校验值不是本程序生成的。请用本程序修改密码。';

@@ -10,6 +10,7 @@ AS $$
 DECLARE
     who integer := api.operator();
 BEGIN
+    PERFORM api.take_turn(false);
     DELETE FROM tbliteminput WHERE fuserid = who;
     INSERT INTO tbliteminput (fitemid, fstockid, funitid, fqty, fuserid)
     SELECT g.item, 0, coalesce((SELECT c.funitid FROM icitem AS c WHERE c.fitemid = g.item), 0), g.qty, who

@@ -59,6 +59,7 @@ DECLARE
     next_day text := to_char(make_date(next_year, next_month, 1), 'YYYY-MM-DD');
     from_opening boolean;
 BEGIN
+    PERFORM api.take_turn(false);
     PERFORM api.operator_with('W04');
     PERFORM api.period_check(p_year, p_month, '结账');
     IF EXISTS (SELECT 1 FROM icstockbill AS a WHERE a.ftrantype <> 0 AND a.fstatus = 0 AND a.fcancellation = 0
@@ -184,6 +185,7 @@ DECLARE
     previous_year integer := CASE WHEN p_month = 1 THEN p_year - 1 ELSE p_year END;
     previous_month integer := CASE WHEN p_month = 1 THEN 12 ELSE p_month - 1 END;
 BEGIN
+    PERFORM api.take_turn(false);
     PERFORM api.operator_with('W05');
     PERFORM api.period_check(p_year, p_month, '反结账');
     IF (p_year, p_month) = (api.parameter(1), api.parameter(2)) THEN

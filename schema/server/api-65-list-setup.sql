@@ -10,6 +10,7 @@ AS $$
 DECLARE
     who integer := api.administrator_for('设置列表的栏目');
 BEGIN
+    PERFORM api.take_turn(false);
     DELETE FROM tblfindinfoentry WHERE ftypeid = p_type AND fisdefault = 1;
     INSERT INTO tblfindinfoentry (ftypeid, fentryid, ffieldname, ftitlename, falign, fdataformat, fisshow, fissum, fismerge,
                                   fisdefault, fwidth)
@@ -29,6 +30,7 @@ AS $$
 DECLARE
     who integer := api.administrator_for('设置列表的查询条件');
 BEGIN
+    PERFORM api.take_turn(false);
     DELETE FROM tblfindinfoentry2 WHERE ftypeid = p_type AND fisdefault = 1;
     INSERT INTO tblfindinfoentry2 (ftypeid, fentryid, ffieldname, ftitlename, fnumtype, fitemclassid, fnumbername, fisdefault)
     SELECT p_type, f.place, f.field, f.title, f.num_type, f.class_id, f.by_name, 1

@@ -17,7 +17,8 @@ $$;
 
 -- Stores the key `p_key` of the write under way and drops `p_answered`, the key of the same
 -- program's last write whose commit was answered (NULL for none); with `p_prune`, drops the keys
--- kept longer than a week, by the time each begins with and the server's clock.
+-- kept longer than a week, and those dated more than a week ahead, by the time each begins with
+-- and the server's clock.
 -- Keys are readable, so a key is dropped on being answered only by the session that stored it:
 -- the session's own keys are listed in a table of the session that only the functions write.
 -- Another's key, or this program's from a session lost since, waits for the week to pass.
@@ -39,9 +40,14 @@ BEGIN
          listed AS (INSERT INTO pg_temp.api_write_keys (fkey) VALUES (p_key)),
          answered AS (DELETE FROM pg_temp.api_write_keys WHERE fkey = p_answered RETURNING fkey)
     DELETE FROM tblwritekey WHERE fkey IN (SELECT fkey FROM answered);
+    -- Keys another transaction is dropping meanwhile are left to it, so that no write waits here;
+    -- keys dated a week ahead of the server's clock go too, so that no key stays for ever.
     IF p_prune THEN
         DELETE FROM tblwritekey
-        WHERE fkey >= 't' AND fkey < 't' || to_char(now() AT TIME ZONE 'UTC' - interval '7 days', 'YYYYMMDDHH24MISS');
+        WHERE fkey IN (SELECT k.fkey FROM tblwritekey AS k
+                       WHERE k.fkey >= 't' AND (k.fkey < 't' || to_char(now() AT TIME ZONE 'UTC' - interval '7 days', 'YYYYMMDDHH24MISS')
+                                                OR k.fkey > 't' || to_char(now() AT TIME ZONE 'UTC' + interval '7 days', 'YYYYMMDDHH24MISS'))
+                       FOR UPDATE SKIP LOCKED);
     END IF;
 END
 $$;

@@ -353,7 +353,9 @@ QByteArrayList PgConnection::takeOpening()
         // The commit lets go of the writer lock without waiting for the disk; commitOutermost
         // waits for it after, so the next writer's work overlaps this one's flush.
         texts << QByteArrayLiteral("BEGIN") << "SET LOCAL statement_timeout = " + limitText(statementLimit());
-        if (opening.writing != Writing::Aside)
+        // Through the set's functions each call that writes takes the turn itself, once the whole
+        // call has reached the server: a stall on the way holds up no other program.
+        if (opening.writing != Writing::Aside && !writeKeysThroughFunction())
             texts << ServerLocks::writersTurn(alongside, ServerClaim::turnWay(filePath()));
         texts << QByteArrayLiteral("SET LOCAL synchronous_commit = off");
         // Work alongside finds its rows by key, and planning each statement afresh, part of
@@ -704,7 +706,7 @@ void PgConnection::beginOutermost(Writing writing)
     }
     const QByteArray claimCheck = ServerClaim::beforeWrite(filePath());
     try {
-        runPlain("SAVEPOINT spw; " + ServerLocks::writersTurn(false, ServerClaim::turnWay(filePath()))
+        runPlain("SAVEPOINT spw" + (writeKeysThroughFunction() ? QByteArray() : "; " + ServerLocks::writersTurn(false, ServerClaim::turnWay(filePath())))
                      + (claimCheck.isEmpty() ? QByteArray() : QByteArray("; ") + claimCheck),
                  QString());
     } catch (const DbError&) {

@@ -129,6 +129,16 @@ TEST_F(ServerLockFunctionsTest, AClerksQuestionAfterALostCommitStoresTheKeySpent
         EXPECT_FALSE(held);
     }
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT fbill FROM tblWriteKey WHERE fkey = ?"), {key}).toInt(), -1);
+
+    // A key not of the program's making stores nothing.
+    const QString keys = QStringLiteral("SELECT count(*) FROM tblWriteKey");
+    const int before = db().scalar(keys).toInt();
+    for (const QVariant& hostile : {QVariant(), QVariant(QString()), QVariant(QStringLiteral("x' OR true")),
+                                    QVariant(key + QStringLiteral("'; DELETE FROM tblWriteKey; --"))}) {
+        SCOPED_TRACE(hostile.toString().toStdString());
+        EXPECT_THROW(storeman->connection()->query(QStringLiteral("SELECT api.settled_write(?)"), {hostile}), db::DbError);
+    }
+    EXPECT_EQ(db().scalar(keys).toInt(), before);
 }
 
 // The clerk's claim on the set is the server's lock all the same: the owner cannot take the set

@@ -115,6 +115,8 @@ struct LatencyRelay::Pair {
     long answered = 0;            // batches the server has answered to the end
     long cutOnceAnswered = -1;    // Cut: the server is hung up on once it has answered this many
     bool stalled = false;         // Stall: nothing the server says goes on
+    bool late = false;            // Late: what the program said waits for deliverLate()
+    bool upStalled = false;       // StallFrom: nothing more the program says goes on
 
     ~Pair()
     {
@@ -215,15 +217,18 @@ void LatencyRelay::serve()
         Clock::time_point next = Clock::time_point::max();
         const QByteArray withholding = withheldAfter();
         bool withheld = false;
+        bool lateKept = false;
         for (const auto& pair : pairs) {
             pair->withheld = pair->withheld && !withholding.isEmpty();
             withheld = withheld || pair->withheld;
+            const bool keptBack = pair->late && !m_lateGoes;
+            lateKept = lateKept || keptBack;
             for (Direction* d : {&pair->up, &pair->down}) {
                 if (!d->closed) {
                     watched.push_back({d->from, POLLIN, 0});
                     directions.emplace_back(pair.get(), d);
                 }
-                if (!d->held.empty() && !(pair->withheld && d == &pair->down))
+                if (!d->held.empty() && !(pair->withheld && d == &pair->down) && !(keptBack && d == &pair->up))
                     next = std::min(next, d->held.front().due);
             }
         }
@@ -232,7 +237,7 @@ void LatencyRelay::serve()
             timeout = int(std::max<long>(0, std::chrono::ceil<std::chrono::milliseconds>(next - Clock::now()).count()));
         // Held, it looks now and then whether it is let go.
         const bool held = m_held;
-        if (held || (withheld && (timeout < 0 || timeout > kHeldLookMs)))
+        if (held || ((withheld || lateKept) && (timeout < 0 || timeout > kHeldLookMs)))
             timeout = kHeldLookMs;
         if (::poll(watched.data(), nfds_t(watched.size()), timeout) < 0 && errno != EINTR)
             return;
@@ -282,7 +287,8 @@ void LatencyRelay::serve()
         if (held)
             continue;
         for (const auto& pair : pairs)
-            pair->broken = !pair->up.pass(Clock::now()) || (!pair->withheld && !pair->down.pass(Clock::now()));
+            pair->broken = !((pair->late && !m_lateGoes) || pair->up.pass(Clock::now()))
+                           || (!pair->withheld && !pair->down.pass(Clock::now()));
         std::erase_if(pairs, [](const std::unique_ptr<Pair>& pair) { return pair->done(); });
     }
 }
@@ -291,20 +297,34 @@ void LatencyRelay::fromProgram(Pair& pair, const char* bytes, std::size_t size, 
 {
     // The message that ends the first batch holding COMMIT among these bytes, and how many
     // batches the program had ended with it.
+    if (pair.upStalled)
+        return;
     std::size_t message = 0;
     std::optional<std::size_t> commitEnds;
+    // The first message of the batch holding COMMIT, and of the batch under way, that holds the
+    // words a stall begins at (among these bytes).
+    std::optional<std::size_t> stallAt;
+    std::optional<std::size_t> inBatch;
+    const QByteArray stallWords = [this] {
+        const std::lock_guard<std::mutex> lock(m_withholdMutex);
+        return m_stallWords;
+    }();
     long batchesThen = 0;
     const std::vector<std::size_t> ends = pair.upFrames.feed(bytes, size, [&](char type, const char* body, std::size_t n) {
         if (type == 0 && ProtocolFrames::asksForEncryption(body, n))
             pair.downFrames.expectOneByte();
         if (type == 'P' || type == 'Q')
             pair.commitInBatch = pair.commitInBatch || holdsCommit(statementText(type, body, n));
+        if (!inBatch && !stallWords.isEmpty() && std::string_view(body, n).find(stallWords.constData()) != std::string_view::npos)
+            inBatch = message;
         if (type == 'S' || type == 'Q') {
             ++pair.batches;
             if (std::exchange(pair.commitInBatch, false) && !commitEnds) {
                 commitEnds = message;
                 batchesThen = pair.batches;
+                stallAt = inBatch;
             }
+            inBatch.reset();
         }
         ++message;
     });
@@ -325,6 +345,18 @@ void LatencyRelay::fromProgram(Pair& pair, const char* bytes, std::size_t size, 
         case AtCommit::Drop:
             pair.hungUp = true;
             return;
+        case AtCommit::Late:
+            passed = ends[*commitEnds];
+            pair.late = true;
+            m_lateGoes = false;
+            pair.cutOnceAnswered = batchesThen;
+            pair.up.closed = true;
+            ::shutdown(pair.up.from, SHUT_RDWR);
+            break;
+        case AtCommit::StallFrom:
+            passed = !stallAt ? ends[*commitEnds] : *stallAt == 0 ? 0 : ends[*stallAt - 1];
+            pair.upStalled = true;
+            break;
         case AtCommit::Pass:
             break;
         }
@@ -345,6 +377,8 @@ void LatencyRelay::fromServer(Pair& pair, const char* bytes, std::size_t size, C
     });
     if (pair.cutOnceAnswered >= 0) {
         pair.hungUp = pair.answered >= pair.cutOnceAnswered;
+        if (pair.hungUp && pair.late)
+            ++m_lateAnswered;
         return;
     }
     if (!pair.stalled)

@@ -52,11 +52,29 @@ public:
     // Cut passes it on to the server, then hangs up on the program at once and on the server
     // once it has answered the batch, so the commit is made and its answer lost; Stall passes it
     // on and from then on withholds everything the server says on that connection, which stays
-    // open; Drop hangs up on both without passing it on, so the server undoes the transaction.
-    enum class AtCommit { Pass, Cut, Stall, Drop };
+    // open; Drop hangs up on both without passing it on, so the server undoes the transaction;
+    // Late hangs up on the program at once and keeps what of the batch has not yet gone on, with
+    // the server's connection open, until deliverLate(): the network hands the server a batch
+    // whose program gave up on it, and the relay hangs up on the server once it has answered.
+    // StallFrom passes the batch on up to the first of its messages that holds the words given
+    // to stallCommitFrom(), and nothing the program says on that connection from there on: a
+    // network that stalls half-way through the batch, the connection staying open.
+    enum class AtCommit { Pass, Cut, Stall, Drop, Late, StallFrom };
     void atNextCommit(AtCommit what) { m_atCommit = what; }
+    void stallCommitFrom(const QByteArray& words)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_withholdMutex);
+            m_stallWords = words;
+        }
+        m_atCommit = AtCommit::StallFrom;
+    }
     // Whether that batch has come and been dealt with.
     bool commitMet() const { return m_atCommit == AtCommit::Pass; }
+    // The batch kept back by Late goes on to the server now.
+    void deliverLate() { m_lateGoes = true; }
+    // How many batches kept back by Late the server has answered to the end.
+    long lateAnswered() const { return m_lateAnswered; }
     // `setUri`, a set on the relayed server, reached through the relay.
     QString route(const QString& setUri) const;
 
@@ -79,7 +97,10 @@ private:
     std::atomic<bool> m_held{false};
     mutable std::mutex m_withholdMutex;
     QByteArray m_withheldAfter;   // guarded by m_withholdMutex
+    QByteArray m_stallWords;      // guarded by m_withholdMutex
     std::atomic<AtCommit> m_atCommit{AtCommit::Pass};
+    std::atomic<bool> m_lateGoes{false};
+    std::atomic<long> m_lateAnswered{0};
     std::atomic<long> m_connections{0};
     std::atomic<long> m_roundTrips{0};
     static constexpr long kTracked = 64;

@@ -1,5 +1,6 @@
 #include "common/FunctionCall.h"
 
+#include "platform/db/DbError.h"
 #include "platform/db/server/OperatorProof.h"
 
 namespace FunctionCall {
@@ -8,9 +9,15 @@ db::Recordset run(db::Connection& c, const db::Connection::Statement& call)
 {
     // Where the call opens the transaction, the commit goes with it.
     db::Transaction transaction(c);
-    return db::OperatorProof::callAll(c, {call}, [&transaction](const QList<db::Connection::Statement>& calls) {
-               return transaction.commitAfter(calls);
-           }).value(0);
+    const QList<db::Recordset> answers = db::OperatorProof::callAll(c, {call}, [&transaction](const QList<db::Connection::Statement>& calls) {
+        return transaction.commitAfter(calls);
+    });
+    // The server kept the work and its answer was lost on the way: what the work answers (an id,
+    // the rows it refused) is not known here, and no answer may stand in for it.
+    if (answers.isEmpty())
+        throw db::DbError(QStringLiteral("数据库服务器已经保存了这项操作，但它的回答在网络上丢失了，程序无法显示操作的结果。"
+                                         "请不要再做一次：关闭窗口后重新打开，查看保存的内容。"));
+    return answers.first();
 }
 
 QString arrayOf(const QStringList& values)

@@ -10,7 +10,8 @@
 namespace FunctionCall {
 
 // Runs `call` in a transaction of its own, or within the one `c` has open, and returns its
-// answer. Throws db::DbError; a function's refusal comes as Denied, with its words.
+// answer. Throws db::DbError; a function's refusal comes as Denied, with its words, and work the
+// server kept whose answer was lost says so.
 db::Recordset run(db::Connection& c, const db::Connection::Statement& call);
 // The array literal of `values`, for a parameter cast to an array type.
 QString arrayOf(const QStringList& values);

@@ -93,7 +93,13 @@ std::optional<QString> changeThroughFunctions(db::Connection& c, int userId, con
     const QList<db::Recordset> answers = db::OperatorProof::callAll(
         c, {{QStringLiteral("SELECT CASE WHEN api.change_password(?, ?) THEN 1 ELSE 0 END"), {oldKey, next}}},
         [&tx](const QList<db::Connection::Statement>& calls) { return tx.commitAfter(calls); });
-    if (answers.value(0).rows().value(0).value(0).toInt() != 1)
+    // Kept, its answer lost: the verifier stored now has the new one's salt exactly where the
+    // old password was right.
+    if (answers.isEmpty())
+        return c.scalar(QStringLiteral("SELECT api.key_salt(?)"), {userId}).toString() == next.section(QLatin1Char('$'), 0, -2)
+                   ? std::optional<QString>(next)
+                   : std::nullopt;
+    if (answers.first().rows().value(0).value(0).toInt() != 1)
         return std::nullopt;
     return next;
 }

@@ -214,6 +214,7 @@ protected:
     // sends them with its opening.
     QStringList writeKeyRecords() const { return m_writeKeys.records(); }
     void keepWriteKey(const QString& key) { m_writeKeys.keep(key); }
+    bool writeKeysThroughFunction() { return m_writeKeys.throughFunction(*this); }
     void setCommitCaution(const QString& text) { m_commitCaution = text; }
 
 private:

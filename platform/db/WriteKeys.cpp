@@ -41,6 +41,13 @@ WriteKeys::Keeping WriteKeys::keepingIn(Connection& connection)
                        .toInt());
 }
 
+bool WriteKeys::throughFunction(Connection& connection)
+{
+    if (!m_keeping)
+        m_keeping = keepingIn(connection);
+    return *m_keeping == Keeping::Function;
+}
+
 void WriteKeys::begin(Connection& connection)
 {
     if (!m_keeping)

@@ -41,6 +41,9 @@ public:
     void answered();
     // The write that stored `key` stays findable by it for a week.
     void keep(const QString& key);
+    // Whether the key goes through the program's functions on `connection` (a role that may
+    // not write the table), looked for first where no write has looked yet.
+    bool throughFunction(Connection& connection);
     // The set gained its table meanwhile: looked for again at the next write.
     void lookAgain() { m_keeping.reset(); }
 

@@ -2,28 +2,101 @@
 -- advisory locks. The server's administrator takes those lock functions away from everyone
 -- but the set's owner, so that nobody holds the set up by hand; the program takes them through
 -- these functions, with its own keys only, and only where each is taken: the writers' turn
--- for the transaction alone, a claim for the session. The keys are the program's (ServerLocks).
+-- for the transaction alone, inside the function that writes, a claim for the session. The keys
+-- are the program's (ServerLocks).
 
--- The writers' turn, to the end of the caller's transaction: alone, or alongside the writers
--- that only add rows of their own. Waits as long as the caller's lock_timeout lets it.
-CREATE FUNCTION api.take_turn(p_alongside boolean) RETURNS void
-    LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, pg_temp
+-- Takes the turn of advisory lock `p_key`, `p_shared` or alone, to the end of the caller's
+-- transaction, waiting 10 s at most (then refused as by lock_timeout). The turn is taken inside
+-- the function that writes, so the server holds it only once the whole call has come: a program
+-- whose message stalls on the way holds nobody up. Where another session holds it and sits idle
+-- inside its transaction (a program stalled after its call, or someone at psql), that session is
+-- ended once it has sat 5 s, undoing its work; the program's own sessions never sit so long in
+-- the middle of a write. The owner's sessions are never ended, and only those the owner may end
+-- and see (the administrator's grants: README) are.
+CREATE FUNCTION api.wait_turn(p_key bigint, p_shared boolean) RETURNS void
+    LANGUAGE plpgsql VOLATILE SET lock_timeout = '1s'
+AS $$
+DECLARE
+    until timestamptz := clock_timestamp() + interval '10 seconds';
+BEGIN
+    IF p_shared THEN
+        IF pg_try_advisory_xact_lock_shared(p_key) THEN
+            RETURN;
+        END IF;
+    ELSIF pg_try_advisory_xact_lock(p_key) THEN
+        RETURN;
+    END IF;
+    LOOP
+        PERFORM api.end_idle_holders(p_key);
+        BEGIN
+            IF p_shared THEN
+                PERFORM pg_advisory_xact_lock_shared(p_key);
+            ELSE
+                PERFORM pg_advisory_xact_lock(p_key);
+            END IF;
+            RETURN;
+        EXCEPTION WHEN lock_not_available THEN
+            IF clock_timestamp() >= until THEN
+                RAISE;
+            END IF;
+        END;
+    END LOOP;
+END
+$$;
+
+-- Ends the sessions of the set's database, the owner's aside, that hold advisory lock `p_key`
+-- and have sat idle inside their transaction for 5 s or more, where the caller may see and end
+-- them; ends nothing, and is refused nothing, where it may not.
+CREATE FUNCTION api.end_idle_holders(p_key bigint) RETURNS void
+    LANGUAGE sql VOLATILE
+AS $$
+    SELECT pg_terminate_backend(a.pid)
+    FROM pg_locks AS l JOIN pg_stat_activity AS a ON a.pid = l.pid
+    JOIN pg_roles AS r ON r.oid = a.usesysid
+    JOIN pg_database AS d ON d.datname = current_database()
+    WHERE l.locktype = 'advisory' AND l.granted AND l.database = d.oid AND l.objsubid = 1
+      AND l.classid::bigint = p_key >> 32 AND l.objid::bigint = p_key & 4294967295
+      AND l.pid <> pg_backend_pid()
+      AND a.state IN ('idle in transaction', 'idle in transaction (aborted)')
+      AND a.state_change <= clock_timestamp() - interval '5 seconds'
+      AND NOT pg_has_role(r.oid, d.datdba, 'USAGE')
+      AND (pg_has_role(current_user, r.oid, 'USAGE')
+           OR (pg_has_role(current_user, 'pg_signal_backend', 'USAGE') AND NOT r.rolsuper))
+$$;
+
+-- Refuses a caller that is neither the owner of the set's database (whose program writes with
+-- its own SQL, the turn taken at the opening of each write) nor a logged-in operator.
+CREATE FUNCTION api.operator_or_owner() RETURNS void
+    LANGUAGE plpgsql STABLE
 AS $$
 BEGIN
-    IF p_alongside THEN
-        PERFORM pg_advisory_xact_lock_shared(88396541616494);
-    ELSE
-        PERFORM pg_advisory_xact_lock(88396541616494);
+    IF NOT pg_has_role(session_user, (SELECT d.datdba FROM pg_database AS d WHERE d.datname = current_database()), 'USAGE') THEN
+        PERFORM api.operator();
     END IF;
 END
 $$;
 
--- The turn among the writers alongside, to the end of the caller's transaction: from then on
--- its work is the only such work that goes on.
-CREATE FUNCTION api.take_closing_turn() RETURNS void
-    LANGUAGE sql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, pg_temp
+-- The writers' turn, to the end of the caller's transaction, for the logged-in operator or the
+-- owner: alone, or alongside the writers that only add rows of their own (api.wait_turn). The
+-- functions that write take it themselves, first.
+CREATE FUNCTION api.take_turn(p_alongside boolean) RETURNS void
+    LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, pg_temp
 AS $$
-    SELECT pg_advisory_xact_lock(88396541616495)
+BEGIN
+    PERFORM api.operator_or_owner();
+    PERFORM api.wait_turn(88396541616494, p_alongside IS NOT FALSE);
+END
+$$;
+
+-- The turn among the writers alongside, to the end of the caller's transaction, for the
+-- logged-in operator or the owner: from then on its work is the only such work that goes on.
+CREATE FUNCTION api.take_closing_turn() RETURNS void
+    LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, pg_temp
+AS $$
+BEGIN
+    PERFORM api.operator_or_owner();
+    PERFORM api.wait_turn(88396541616495, false);
+END
 $$;
 
 -- The key of claim `p_kind`, and whether the claim is shared: 'shared' by every program

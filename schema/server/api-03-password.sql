@@ -16,6 +16,7 @@ BEGIN
     IF p_verifier <> '' AND p_verifier !~ '^\$argon2id\$v=19\$m=[0-9]{1,7},t=[0-9]{1,2},p=1\$[A-Za-z0-9+/]{22}\$[A-Za-z0-9+/]{43}$' THEN
         RAISE EXCEPTION USING ERRCODE = '22023', MESSAGE = '服务器拒绝了这项操作：新密码的校验值不是本程序生成的。请用本程序修改密码。';
     END IF;
+    PERFORM api.take_turn(false);
     SELECT fpassword INTO stored FROM tbluser WHERE fuserid = who FOR UPDATE;
     IF api.key_matches(stored, p_old_key) IS NOT TRUE THEN
         RETURN false;

@@ -56,10 +56,11 @@ $$;
 -- no closed period; that its status is not set (or with `p_status_set` false, is set); that it
 -- is not cancelled (or with `p_cancelled` false, is). Answers the first bill that fails and
 -- why: 1 its status, 2 its cancellation, 3 the closed period (given); reason -1 where no bill
--- is found; no row where all pass.
+-- is found; no row where all pass. It runs with the caller's rights: the functions that write
+-- the bills call it in their turn, and a clerk calling it by hand may lock no row.
 CREATE FUNCTION api.bills_refusal(p_ids bigint[], p_work text, p_period boolean, p_status_set boolean, p_cancelled boolean)
     RETURNS TABLE (fbillno text, reason integer, closed text)
-    LANGUAGE plpgsql VOLATILE STRICT SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
+    LANGUAGE plpgsql VOLATILE STRICT SET search_path = pg_catalog, public, pg_temp
 AS $$
 DECLARE
     bill record;
@@ -97,6 +98,7 @@ DECLARE
     who integer := api.operator();
     refusal record;
 BEGIN
+    PERFORM api.take_turn(false);
     SELECT * INTO refusal FROM api.bills_refusal(p_ids, '02', NOT p_check, p_check, true) AS r;
     IF FOUND THEN
         IF refusal.reason >= 0 THEN

@@ -68,6 +68,7 @@ DECLARE
     refuse_negative boolean := api.parameter(42) = 1;
     short record;
 BEGIN
+    PERFORM api.take_turn(false);
     IF p_action NOT IN ('cancel', 'uncancel', 'delete') THEN
         RAISE EXCEPTION USING ERRCODE = '22023', MESSAGE = '服务器拒绝了这项操作：没有这样的单据操作。';
     END IF;

@@ -543,6 +543,8 @@ DECLARE
     lines jsonb;
     saved record;
 BEGIN
+    -- Beside the other new bills, unless typed numbers make a save look at every kind's.
+    PERFORM api.wait_turn(88396541616494, option[1] <> 1);
     PERFORM api.check_write_key(p_key) WHERE p_key <> '';
     closed := CASE WHEN default_stock <> 0 THEN api.closed_period(p_date) END;
     IF closed IS NOT NULL THEN
@@ -560,7 +562,7 @@ BEGIN
     END IF;
     -- The turn new bills take their ids and numbers in, held to the commit: the work after it is
     -- the server's alone, with nothing waiting on the network.
-    PERFORM pg_advisory_xact_lock(88396541616495);
+    PERFORM api.wait_turn(88396541616495, false);
     -- Only a save that takes stock out can take it below zero, so only such a save is written
     -- where it can be undone: where the set refuses that, or the operator is to be asked.
     IF p_ask = 2 OR ((option[5] = 1 OR p_ask = 1) AND api.lines_take_out(p_kind, sign, lines)) THEN
@@ -623,6 +625,7 @@ DECLARE
     given record;
     places record;
 BEGIN
+    PERFORM api.take_turn(false);
     SELECT b.ftrantype, b.fstatus, b.fcancellation, b.fbillno, b.fbillnumber INTO bill
     FROM icstockbill AS b WHERE b.finterid = p_bill FOR UPDATE;
     IF NOT FOUND THEN

@@ -16,6 +16,7 @@ BEGIN
         RAISE EXCEPTION USING ERRCODE = '22023',
             MESSAGE = '服务器拒绝了这项操作：常用货品的货品或数量不对（数量要在 0 到 10^15 之间，最多一万个货品）。请改正后再保存。';
     END IF;
+    PERFORM api.take_turn(false);
     DELETE FROM tbliteminput WHERE fuserid = who;
     INSERT INTO tbliteminput (fitemid, fstockid, funitid, fqty, fuserid)
     SELECT g.item, 0, coalesce((SELECT c.funitid FROM icitem AS c WHERE c.fitemid = g.item), 0), g.qty, who

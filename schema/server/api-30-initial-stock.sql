@@ -62,6 +62,7 @@ DECLARE
     default_stock bigint := api.parameter(47);
     given record;
 BEGIN
+    PERFORM api.take_turn(false);
     -- Each item in the order first given keeps every row given for it, one a warehouse.
     FOR given IN SELECT (x.row->>'item')::bigint AS item, jsonb_agg(x.row ORDER BY x.place) AS item_rows
                  FROM jsonb_array_elements(p_rows) WITH ORDINALITY AS x(row, place)

@@ -62,6 +62,7 @@ DECLARE
     from_opening boolean;
     unpriced record;
 BEGIN
+    PERFORM api.take_turn(false);
     PERFORM api.operator_with('W04');
     PERFORM api.period_check(p_year, p_month, '结账');
     -- The first close after the start (or after a carry-forward) opens from the counted balance
@@ -208,6 +209,7 @@ DECLARE
     previous_year integer := CASE WHEN p_month = 1 THEN p_year - 1 ELSE p_year END;
     previous_month integer := CASE WHEN p_month = 1 THEN 12 ELSE p_month - 1 END;
 BEGIN
+    PERFORM api.take_turn(false);
     PERFORM api.operator_with('W05');
     PERFORM api.period_check(p_year, p_month, '反结账');
     IF (p_year, p_month) = (api.parameter(1), api.parameter(2)) THEN

@@ -235,6 +235,7 @@ DECLARE
     depth integer := 0;
     id bigint := p_id;
 BEGIN
+    PERFORM api.take_turn(false);
     IF code = '' THEN
         PERFORM api.basic_data_refusal(api.field_caption(p_class, 'fnumber', '代码') || '不能为空！');
     END IF;
@@ -288,6 +289,7 @@ DECLARE
     used text;
     class_table text;
 BEGIN
+    PERFORM api.take_turn(false);
     SELECT t.fname INTO title FROM tblitem AS t WHERE t.fitemid = p_id AND t.fitemclassid = p_class;
     IF NOT FOUND THEN
         PERFORM api.basic_data_refusal('该项目已不存在！');
@@ -317,6 +319,7 @@ AS $$
 DECLARE
     who integer := api.operator_with('Y20');
 BEGIN
+    PERFORM api.take_turn(false);
     UPDATE tblitem SET fislock = CASE WHEN p_locked THEN 1 ELSE 0 END WHERE fitemid = ANY (p_ids) AND fitemclassid = p_class;
 END
 $$;
@@ -331,6 +334,7 @@ DECLARE
     title text := trim(coalesce(p_name, ''));
     id bigint := p_id;
 BEGIN
+    PERFORM api.take_turn(false);
     IF NOT EXISTS (SELECT 1 FROM tblitemclass AS c WHERE c.fitemclassid = p_class AND c.fitemtype = '1') THEN
         PERFORM api.basic_data_refusal('该类别已不存在！');
     END IF;
@@ -364,6 +368,7 @@ DECLARE
     who integer := api.operator_with('Y20');
     used text := api.item_user(p_class, true, p_id);
 BEGIN
+    PERFORM api.take_turn(false);
     IF used <> '' THEN
         PERFORM api.basic_data_refusal(format('“%s”已被%s使用，不能删除！',
                                               (SELECT s.fname FROM tblsubtype AS s WHERE s.fitemid = p_id AND s.fitemclassid = p_class), used));
@@ -380,6 +385,7 @@ AS $$
 DECLARE
     who integer := api.operator_with('Y20');
 BEGIN
+    PERFORM api.take_turn(false);
     IF EXISTS (SELECT 1 FROM unnest(p_items) AS g(item) WHERE NOT EXISTS (SELECT 1 FROM icitem AS i WHERE i.fitemid = g.item)) THEN
         PERFORM api.basic_data_refusal('价格表中的货品不存在，请改正后再保存。');
     END IF;

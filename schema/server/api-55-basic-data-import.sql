@@ -136,6 +136,7 @@ DECLARE
     amount double precision;
     refused jsonb := '[]'::jsonb;
 BEGIN
+    PERFORM api.take_turn(false);
     IF EXISTS (SELECT 1 FROM jsonb_array_elements(p_rows) AS x WHERE NOT (x->>'category')::boolean) THEN
         class_table := api.item_class_table(p_class);
     END IF;

@@ -17,6 +17,7 @@ BEGIN
         RAISE EXCEPTION USING ERRCODE = '22023',
             MESSAGE = '服务器拒绝了这项操作：打印的页边距或纸张方向不对（页边距 0 到 20000，方向只能是纵向或横向）。请在打印设置中改正后再保存。';
     END IF;
+    PERFORM api.take_turn(false);
     DELETE FROM tblprintinfo WHERE ftypeid = p_type;
     INSERT INTO tblprintinfo (ftypeid, fleft, fright, ftop, fbottom, forientation)
     VALUES (p_type, p_left, p_right, p_top, p_bottom, p_orientation);
@@ -32,6 +33,7 @@ DECLARE
     who integer := api.operator_with('R03');
     id bigint := p_noid;
 BEGIN
+    PERFORM api.take_turn(false);
     IF id = 0 THEN
         id := (SELECT coalesce(max(r.noid), 0) + 1 FROM tblselfreport AS r);
     END IF;
@@ -45,7 +47,7 @@ $$;
 
 CREATE FUNCTION api.remove_self_report(p_noid bigint) RETURNS void
     LANGUAGE sql VOLATILE STRICT SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
-AS $$ SELECT api.operator_with('R03'); DELETE FROM tblselfreport WHERE noid = p_noid $$;
+AS $$ SELECT api.operator_with('R03'); SELECT api.take_turn(false); DELETE FROM tblselfreport WHERE noid = p_noid $$;
 
 -- Adds (`p_noid` 0) or rewrites the report key `p_noid`; a key deleted meanwhile is written
 -- again under its id. Returns its id, or NULL where another key has its text.
@@ -57,6 +59,7 @@ DECLARE
     who integer := api.operator_with('R03');
     id bigint := p_noid;
 BEGIN
+    PERFORM api.take_turn(false);
     IF EXISTS (SELECT 1 FROM tblreportkey AS k WHERE k.fkey = trim(p_key)::citext AND k.noid <> id) THEN
         RETURN NULL;
     END IF;
@@ -74,4 +77,4 @@ $$;
 
 CREATE FUNCTION api.remove_report_key(p_noid bigint) RETURNS void
     LANGUAGE sql VOLATILE STRICT SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
-AS $$ SELECT api.operator_with('R03'); DELETE FROM tblreportkey WHERE noid = p_noid $$;
+AS $$ SELECT api.operator_with('R03'); SELECT api.take_turn(false); DELETE FROM tblreportkey WHERE noid = p_noid $$;

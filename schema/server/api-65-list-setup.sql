@@ -20,6 +20,7 @@ BEGIN
         RAISE EXCEPTION USING ERRCODE = '22023',
             MESSAGE = '服务器拒绝了这项操作：列表栏目的对齐、显示、合计、合并或宽度不对（最多一千栏）。请在本程序中重新设置。';
     END IF;
+    PERFORM api.take_turn(false);
     DELETE FROM tblfindinfoentry WHERE ftypeid = p_type AND fisdefault = 1;
     INSERT INTO tblfindinfoentry (ftypeid, fentryid, ffieldname, ftitlename, falign, fdataformat, fisshow, fissum, fismerge,
                                   fisdefault, fwidth)
@@ -44,6 +45,7 @@ BEGIN
         RAISE EXCEPTION USING ERRCODE = '22023',
             MESSAGE = '服务器拒绝了这项操作：列表的查询条件不对（按名称只能是或否，最多一千个条件）。请在本程序中重新设置。';
     END IF;
+    PERFORM api.take_turn(false);
     DELETE FROM tblfindinfoentry2 WHERE ftypeid = p_type AND fisdefault = 1;
     INSERT INTO tblfindinfoentry2 (ftypeid, fentryid, ffieldname, ftitlename, fnumtype, fitemclassid, fnumbername, fisdefault)
     SELECT p_type, f.place, f.field, f.title, f.num_type, f.class_id, f.by_name, 1

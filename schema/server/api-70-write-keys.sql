@@ -17,7 +17,8 @@ $$;
 
 -- Stores the key `p_key` of the write under way and drops `p_answered`, the key of the same
 -- program's last write whose commit was answered (NULL for none); with `p_prune`, drops the keys
--- kept longer than a week, by the time each begins with and the server's clock.
+-- kept longer than a week, and those dated more than a week ahead, by the time each begins with
+-- and the server's clock.
 -- Keys are readable, so a key is dropped on being answered only by the session that stored it:
 -- the session's own keys are listed in a table of the session that only the functions write.
 -- Another's key, or this program's from a session lost since, waits for the week to pass.
@@ -39,9 +40,33 @@ BEGIN
          listed AS (INSERT INTO pg_temp.api_write_keys (fkey) VALUES (p_key)),
          answered AS (DELETE FROM pg_temp.api_write_keys WHERE fkey = p_answered RETURNING fkey)
     DELETE FROM tblwritekey WHERE fkey IN (SELECT fkey FROM answered);
+    -- Keys another transaction is dropping meanwhile are left to it, so that no write waits here;
+    -- keys dated a week ahead of the server's clock go too, so that no key stays for ever.
     IF p_prune THEN
         DELETE FROM tblwritekey
-        WHERE fkey >= 't' AND fkey < 't' || to_char(now() AT TIME ZONE 'UTC' - interval '7 days', 'YYYYMMDDHH24MISS');
+        WHERE fkey IN (SELECT k.fkey FROM tblwritekey AS k
+                       WHERE k.fkey >= 't' AND (k.fkey < 't' || to_char(now() AT TIME ZONE 'UTC' - interval '7 days', 'YYYYMMDDHH24MISS')
+                                                OR k.fkey > 't' || to_char(now() AT TIME ZONE 'UTC' + interval '7 days', 'YYYYMMDDHH24MISS'))
+                       FOR UPDATE SKIP LOCKED);
     END IF;
+END
+$$;
+
+-- What became of the write that stored `p_key`, asked by the logged-in operator's program once
+-- the answer to its commit was lost: 'committed' where the key is in the set; else 'aborted',
+-- and the key is stored spent (fbill -1) in the same statement, so that the write, should the
+-- network still deliver it, is refused on its key and never commits. A write still ending that
+-- stored the key is waited for, 3 s at most (the program waits 5 s for the answer).
+CREATE FUNCTION api.settled_write(p_key text) RETURNS text
+    LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp SET lock_timeout = '3s'
+AS $$
+BEGIN
+    PERFORM api.operator();
+    PERFORM api.check_write_key(p_key);
+    INSERT INTO tblwritekey (fkey, fbill) VALUES (p_key, -1) ON CONFLICT (fkey) DO NOTHING;
+    IF FOUND OR (SELECT k.fbill FROM tblwritekey AS k WHERE k.fkey = p_key) = -1 THEN
+        RETURN 'aborted';
+    END IF;
+    RETURN 'committed';
 END
 $$;

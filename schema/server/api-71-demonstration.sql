@@ -14,6 +14,7 @@ DECLARE
     last_day integer := extract(day FROM date_trunc('month', p_today) + interval '1 month - 1 day')::integer;
     today text := to_char(p_today, 'YYYY-MM-DD');
 BEGIN
+    PERFORM api.take_turn(false);
     PERFORM api.operator();
     IF api.parameter(100) <> 1 THEN
         RETURN;

@@ -2,17 +2,66 @@
 // holding COMMIT, is on its way: the clerk is told what the program knows, once, and the next
 // 保存 never stores the bill a second time; with the program's SQL, and through the set's
 // functions once an operator logged in with them.
+#include "billframe/store/BillActions.h"
 #include "common/mdlMain.h"
+#include "platform/db/SetName.h"
 #include "tests/billframe/RelayedBillFixture.h"
 #include "tests/support/ClerkOperator.h"
+
+#include <QElapsedTimer>
+#include <QThread>
 
 namespace {
 
 using AtCommit = LatencyRelay::AtCommit;
 
+const QString kNothingSaved = QStringLiteral("没有保存任何内容");
+
 class LostSaveAnswerTest : public RelayedBillFixture {
 protected:
     qint64 bills() { return db().scalar(QStringLiteral("SELECT count(*) FROM icstockbill")).toLongLong(); }
+    double quantityOf(qint64 bill)
+    {
+        return db().scalar(QStringLiteral("SELECT fqty FROM icstockbillentry WHERE finterid = ?"), {bill}).toDouble();
+    }
+    int statusOf(qint64 bill) { return db().scalar(QStringLiteral("SELECT fstatus FROM icstockbill WHERE finterid = ?"), {bill}).toInt(); }
+
+    // The storeman, with the rights to write and check 采购入库单, logged in on the program's
+    // connection through the relay.
+    void logInStoreman()
+    {
+        storeman.emplace(db(), setPath());
+        storeman->logInWith({11, 12});
+        const mdlMain::DbScope scope(false);
+        ASSERT_TRUE(scope);
+        storeman->logInOn(*scope);
+    }
+    // The server ends the clerks' sessions while they stand idle (a restart, an administrator):
+    // the program's next work renews its session and proves the operator again on it.
+    void endClerksSessions()
+    {
+        testing_support::serverAdministrator().query(
+            QStringLiteral("SELECT count(pg_terminate_backend(pid, 10000)) FROM pg_stat_activity "
+                           "WHERE datname = ? AND usename <> ? AND pid <> pg_backend_pid()"),
+            {db::SetName::databaseOf(setPath()), testing_support::ownerRole()});
+    }
+    // 审核 of `bill` by the storeman's program.
+    ActionResult check(qint64 bill)
+    {
+        const mdlMain::DbScope scope(false);
+        return BillActions(*scope, inboundProfile().billKind(), testing_support::ClerkOperator::kId).run(BillAction::Check, {bill});
+    }
+    // Waits until the server has answered the batch the relay kept back and then passed on.
+    void waitForTheLateBatch(long answered)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (clerk->relay().lateAnswered() < answered && waited.elapsed() < 20000)
+            QThread::msleep(20);
+        ASSERT_EQ(clerk->relay().lateAnswered(), answered);
+    }
+
+    std::optional<testing_support::ClerkOperator> storeman;
     qint64 billsNumbered(const QString& number)
     {
         return db().scalar(QStringLiteral("SELECT count(*) FROM icstockbill WHERE fbillno = ?"), {number}).toLongLong();
@@ -30,7 +79,6 @@ TEST_F(LostSaveAnswerTest, ASaveCutOffAroundItsCommitIsToldTheTruthAndStoredOnce
         {"cut after the commit reached the server", AtCommit::Cut, true},
         {"cut before it reached the server", AtCommit::Drop, false},
     };
-    std::optional<testing_support::ClerkOperator> storeman;
     for (const bool throughFunctions : {false, true})
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -69,6 +117,101 @@ TEST_F(LostSaveAnswerTest, ASaveCutOffAroundItsCommitIsToldTheTruthAndStoredOnce
         EXPECT_EQ(bills(), before + 1);
         EXPECT_EQ(billsNumbered(editor.txtBillNo->text()), 1);
     }
+}
+
+// The program proves its operator again on a session renewed after the server ended the last
+// one; the cut comes right after a save, a change and an 审核 went out on such a session, where
+// the answers, the proof's with them, are all lost: each is told as it ended on the server.
+TEST_F(LostSaveAnswerTest, WorkCutOffOnASessionThatProvesItsOperatorAgainIsToldAsItEnded)
+{
+    logInStoreman();
+    frmMainBill editor(state);
+    typeBill(editor);
+    const qint64 before = bills();
+
+    endClerksSessions();
+    clerk->relay().atNextCommit(AtCommit::Cut);
+    editor.MenuSave_Click();
+    EXPECT_TRUE(clerk->relay().commitMet());
+    ASSERT_TRUE(editor.saveSucceeded()) << prompts.messages().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(prompts.messages(), QStringList{QStringLiteral("数据保存成功！")});
+    EXPECT_EQ(bills(), before + 1);
+    EXPECT_EQ(billsNumbered(editor.txtBillNo->text()), 1);
+
+    prompts.clear();
+    editortyping::typeInCell(editor, 1, 6, QStringLiteral("160"));
+    endClerksSessions();
+    clerk->relay().atNextCommit(AtCommit::Cut);
+    editor.MenuSave_Click();
+    EXPECT_TRUE(clerk->relay().commitMet());
+    ASSERT_TRUE(editor.saveSucceeded()) << prompts.messages().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(prompts.messages(), QStringList{QStringLiteral("数据修改成功！")});
+    EXPECT_EQ(quantityOf(editor.billId()), 160.0);
+
+    endClerksSessions();
+    clerk->relay().atNextCommit(AtCommit::Cut);
+    const ActionResult checked = check(editor.billId());
+    EXPECT_TRUE(clerk->relay().commitMet());
+    EXPECT_TRUE(checked.done) << checked.message.toStdString();
+    EXPECT_EQ(statusOf(editor.billId()), 1);
+    EXPECT_EQ(bills(), before + 1);
+}
+
+// The network keeps a whole batch back and hands it to the server after the program gave up on
+// it: what the program said holds once the batch has arrived, and saving again stores the bill
+// once. A batch whose commit alone was kept back finds its statements already on the server,
+// whose end is then unknown until it arrives.
+TEST_F(LostSaveAnswerTest, ABatchTheNetworkDeliversAfterTheProgramGaveUpNeverMakesWhatItSaidUntrue)
+{
+    logInStoreman();
+    frmMainBill editor(state);
+    typeBill(editor);
+    const qint64 before = bills();
+    long late = 0;
+
+    // A new bill: its one exchange kept back whole.
+    clerk->relay().atNextCommit(AtCommit::Late);
+    editor.MenuSave_Click();
+    EXPECT_TRUE(clerk->relay().commitMet());
+    EXPECT_FALSE(editor.saveSucceeded());
+    ASSERT_EQ(prompts.messages().size(), 1);
+    EXPECT_TRUE(prompts.messages().first().contains(kNothingSaved)) << prompts.messages().first().toStdString();
+    clerk->relay().deliverLate();
+    waitForTheLateBatch(++late);
+    EXPECT_EQ(bills(), before);
+    prompts.clear();
+    editor.MenuSave_Click();
+    ASSERT_TRUE(editor.saveSucceeded()) << prompts.messages().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(bills(), before + 1);
+    EXPECT_EQ(billsNumbered(editor.txtBillNo->text()), 1);
+
+    // A change, the same.
+    prompts.clear();
+    editortyping::typeInCell(editor, 1, 6, QStringLiteral("160"));
+    clerk->relay().atNextCommit(AtCommit::Late);
+    editor.MenuSave_Click();
+    EXPECT_FALSE(editor.saveSucceeded());
+    ASSERT_EQ(prompts.messages().size(), 1);
+    EXPECT_TRUE(prompts.messages().first().contains(kNothingSaved)) << prompts.messages().first().toStdString();
+    clerk->relay().deliverLate();
+    waitForTheLateBatch(++late);
+    EXPECT_EQ(quantityOf(editor.billId()), 100.0);
+    prompts.clear();
+    editor.MenuSave_Click();
+    ASSERT_TRUE(editor.saveSucceeded()) << prompts.messages().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(quantityOf(editor.billId()), 160.0);
+
+    // 审核 sends its commit after its call: the commit kept back, the call has run and holds the
+    // key, so the program cannot tell, and says so; the commit, arriving, checks the bill.
+    clerk->relay().atNextCommit(AtCommit::Late);
+    const ActionResult checked = check(editor.billId());
+    EXPECT_FALSE(checked.done);
+    EXPECT_FALSE(checked.message.contains(kNothingSaved)) << checked.message.toStdString();
+    EXPECT_FALSE(checked.unsettledKey.isEmpty()) << checked.message.toStdString();
+    clerk->relay().deliverLate();
+    waitForTheLateBatch(++late);
+    EXPECT_EQ(statusOf(editor.billId()), 1);
+    EXPECT_EQ(bills(), before + 1);
 }
 
 } // namespace

@@ -1,15 +1,18 @@
 // A program that stops in the middle of a save, and a connection that stays open but says
 // nothing, hold the others up only for a limited time; the stalled save is told it was not saved,
 // or, where its commit had gone out, that whether it was kept could not be learned.
+#include "bench/LatencyRelay.h"
 #include "billframe/store/BillSaver.h"
 #include "platform/db/DbError.h"
 #include "platform/db/SetName.h"
+#include "platform/db/server/OperatorProof.h"
 #include "platform/db/server/ServerRoles.h"
 #include "tests/billframe/BillFixture.h"
 #include "tests/support/ClerkOperator.h"
 #include "tests/support/OtherProgram.h"
 
 #include <QElapsedTimer>
+#include <QThread>
 #include <QUrl>
 #include <QUrlQuery>
 #include <arpa/inet.h>
@@ -20,6 +23,9 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -180,6 +186,107 @@ TEST_F(StalledWriterTest, ASaveOverAConnectionThatFallsSilentGivesUpWithinItsLim
     EXPECT_LT(waited.elapsed(), kSaveAnswerMs + kReconnectMs + kSlackMs);
     EXPECT_EQ(bills(), before);
     between->resume();
+}
+
+// Through the set's functions a write takes the writers' turn inside its call: a program whose
+// batch stalls on the way, half of it on the server, holds nobody up, and three other programs
+// save and change bills meanwhile as quickly as ever. The stalled one gives up on its answer and cannot tell.
+TEST_F(StalledWriterTest, ABatchThatStallsHalfWayHoldsUpNoOtherProgramsSaves)
+{
+    // What a save takes at most beside a stall that holds nothing, on a loaded machine.
+    constexpr qint64 kUsualSaveMs = 3000;
+    const qint64 before = bills();
+    LatencyRelay between(storeman->set());
+    const db::ConnectionPtr stalled = db::Connection::open(between.route(storeman->set()));
+    ASSERT_TRUE(stalled);
+    storeman->logInOn(*stalled);
+    const BillLayout stalledLayout = BillLayout::read(*stalled, 1);
+    const BillData stalledBill = bill({{13, 1, 2}});
+    const SaveContext saving = context();
+    between.stallCommitFrom("api.save_bill");
+    std::atomic<bool> stalledSaved{false};
+    std::jthread stalling([&] {
+        try {
+            stalledSaved = BillSaver(*stalled, stalledLayout).insertBill(stalledBill, saving).saved();
+        } catch (const db::DbError&) {
+        }
+    });
+    QElapsedTimer waited;
+    waited.start();
+    while (!between.commitMet() && waited.elapsed() < 10000)
+        QThread::msleep(10);
+    ASSERT_TRUE(between.commitMet());
+
+    // One program changes the bill it saved, over and over; two others save new bills.
+    for (int other = 0; other < 3; ++other) {
+        const db::ConnectionPtr c = db::Connection::open(storeman->set());
+        ASSERT_TRUE(c);
+        storeman->logInOn(*c);
+        BillSaver saver(*c, layout());
+        const SaveResult first = saver.insertBill(bill({{14, 1, 2}}), context());
+        ASSERT_TRUE(first.saved());
+        for (int again = 0; again < 3; ++again) {
+            QElapsedTimer saved;
+            saved.start();
+            const SaveResult r = other == 0 ? saver.updateBill(first.billId, bill({{14, 2 + again, 2}}), context())
+                                            : saver.insertBill(bill({{14, 1, 2}}), context());
+            EXPECT_TRUE(r.saved()) << (r.refusal ? r.refusal->text.toStdString() : std::string());
+            EXPECT_LT(saved.elapsed(), kUsualSaveMs);
+        }
+    }
+    stalling.join();
+    EXPECT_FALSE(stalledSaved);
+    EXPECT_EQ(bills(), before + 3 + 2 * 3);
+}
+
+// Someone with the clerks' password at psql, logged in as an operator, holds whatever the set's
+// functions let a clerk hold (the writers' turn through 作废 with no commit, the closing turn,
+// the claim on the set) and sits idle in the transaction, with the session's own bound on that
+// lifted: the program's next save ends those sessions once they have sat 5 s and goes through,
+// where the administrator let the owner see and end the clerks' sessions. Locking bills by hand
+// is refused.
+TEST_F(StalledWriterTest, ASessionSittingIdleOnTheTurnHoldsTheOthersSavesUpOnlyForAMoment)
+{
+    // A save waits while the holder sits its 5 s, and a second more at most to notice.
+    constexpr qint64 kIdleHolderMs = 5000, kNoticeMs = 1000;
+    db::Connection& administrator = testing_support::serverAdministrator();
+    administrator.execute(QStringLiteral("GRANT pg_signal_backend, pg_read_all_stats TO %1").arg(testing_support::ownerRole()));
+    struct Ungrant {
+        db::Connection& administrator;
+        ~Ungrant()
+        {
+            administrator.execute(QStringLiteral("REVOKE pg_signal_backend, pg_read_all_stats FROM %1").arg(testing_support::ownerRole()));
+        }
+    } ungrant{administrator};
+
+    const qint64 before = bills();
+    const db::ConnectionPtr checking = db::Connection::open(storeman->set());
+    const db::ConnectionPtr closing = db::Connection::open(storeman->set());
+    ASSERT_TRUE(checking && closing);
+    for (db::Connection* c : {checking.get(), closing.get()}) {
+        storeman->logInOn(*c);
+        c->execute(QStringLiteral("SET idle_in_transaction_session_timeout = 0"));
+    }
+    EXPECT_THROW(checking->query(QStringLiteral("SELECT * FROM api.bills_refusal(ARRAY[4]::bigint[], '02', false, false, true)")),
+                 db::DbError);
+    EXPECT_TRUE(closing->scalar(QStringLiteral("SELECT api.claim('shared')")).toBool());
+    std::optional<db::Transaction> checkingHeld(std::in_place, *checking);
+    db::OperatorProof::callAll(*checking, {{QStringLiteral("SELECT fbillno FROM api.move_bills(ARRAY[4]::bigint[], 'cancel')"), {}}});
+    std::optional<db::Transaction> closingHeld(std::in_place, *closing);
+    db::OperatorProof::callAll(*closing, {{QStringLiteral("SELECT api.take_closing_turn()"), {}}});
+
+    const db::ConnectionPtr c = db::Connection::open(storeman->set());
+    ASSERT_TRUE(c);
+    storeman->logInOn(*c);
+    QElapsedTimer waited;
+    waited.start();
+    const SaveResult r = BillSaver(*c, layout()).insertBill(bill({{14, 1, 2}}), context());
+    EXPECT_TRUE(r.saved()) << (r.refusal ? r.refusal->text.toStdString() : std::string());
+    EXPECT_LT(waited.elapsed(), kIdleHolderMs + kNoticeMs + kSlackMs);
+    EXPECT_EQ(bills(), before + 1);
+    // The holders' sessions are gone, their work undone: the bill they cancelled is not.
+    EXPECT_THROW(checkingHeld->commit(), db::DbError);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT fcancellation FROM icstockbill WHERE finterid = 4")).toInt(), 0);
 }
 
 } // namespace

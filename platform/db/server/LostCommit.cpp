@@ -4,17 +4,29 @@
 
 namespace db::LostCommit {
 
-QByteArray question(const QString& key, const QByteArray& writersTurn, int lockWaitSeconds)
+namespace {
+
+// How a spent key is told from a write's: no bill has this id.
+constexpr int kSpent = -1;
+
+} // namespace
+
+QByteArray question(const QString& key, int lockWaitSeconds)
 {
-    const QByteArray status = key.isEmpty() ? QByteArrayLiteral("SELECT 'unknown'")
-                                            : "SELECT CASE WHEN (" + WriteKeys::storedRead(key).toLatin1()
-                                                  + ") > 0 THEN 'committed' ELSE 'aborted' END";
-    // A transaction still ending on the server holds the writers' lock: once the lock is free,
-    // it has committed or been undone. The statements of one text run as one transaction of
-    // their own, which the server ends however they end, refused or not: the connection is
-    // outside any transaction after the question, and the lock let go.
-    return "SELECT set_config('lock_timeout', '" + QByteArray::number(lockWaitSeconds) + "s', true); "
-           + writersTurn + "; " + status;
+    // The key holds only letters, digits and dashes. The insert waits for a transaction still
+    // ending that stored the key, and stores it spent where that was undone or never came. The
+    // statements of one text run as one transaction of their own, which the server ends however
+    // they end, refused or not: the connection is outside any transaction after the question.
+    const QByteArray quoted = "'" + key.toLatin1() + "'";
+    return "SELECT set_config('lock_timeout', '" + QByteArray::number(lockWaitSeconds) + "s', true); INSERT INTO "
+           + WriteKeys::table().toLatin1() + " (fkey, fbill) VALUES (" + quoted + ", " + QByteArray::number(kSpent)
+           + ") ON CONFLICT (fkey) DO NOTHING; SELECT CASE WHEN fbill IS NOT DISTINCT FROM " + QByteArray::number(kSpent)
+           + " THEN 'aborted' ELSE 'committed' END FROM " + WriteKeys::table().toLatin1() + " WHERE fkey = " + quoted;
+}
+
+Connection::Statement call(const QString& key)
+{
+    return {QStringLiteral("SELECT api.settled_write(?)"), {key}};
 }
 
 Outcome outcome(const QByteArray& answer)

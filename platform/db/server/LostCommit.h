@@ -1,23 +1,31 @@
 #pragma once
 
+#include "platform/db/Connection.h"
+
 #include <QByteArray>
 #include <QString>
 
 namespace db {
 
-// What became of a write transaction whose commit's answer was lost on the way back: asked of
-// the server once no transaction still ending holds the writers' lock, it committed exactly
-// when its write key (WriteKeys) is in the set. One that stored no key (a set not yet given the
-// table) cannot be told.
+// What became of a write transaction whose commit's answer was lost on the way back: it
+// committed exactly when its write key (WriteKeys) is in the set. The question that finds the
+// key absent stores it spent in the same statement, so that the write, should the network still
+// deliver it (a batch held up on the way and passed on late), is refused on its key and never
+// commits: "not done" is answered only of work that can no longer be done. A transaction still
+// ending that stored the key is waited for, a few seconds at most; one that stored no key (a set
+// not yet given the table) cannot be told.
 namespace LostCommit {
 
 enum class Outcome { Committed, Undone, Unknown };
 
-// The question about the transaction that stored `key`, as one text of statements whose last
-// one's answer tells (outcome()); it waits `lockWaitSeconds` at most for the writers' turn, which
-// the statement `writersTurn` takes, is refused (lock_timeout) when it waits longer, and changes
-// nothing.
-QByteArray question(const QString& key, const QByteArray& writersTurn, int lockWaitSeconds);
+// The question about the transaction that stored `key`, in the program's SQL, as one text of
+// statements whose last one's answer tells (outcome()); it waits `lockWaitSeconds` at most for a
+// transaction still ending that stored the key, is refused (lock_timeout) when it waits longer,
+// and then changes nothing.
+QByteArray question(const QString& key, int lockWaitSeconds);
+// The same through the set's functions, for a role that may not write the key's table: its
+// answer's one value tells.
+Connection::Statement call(const QString& key);
 Outcome outcome(const QByteArray& answer);
 
 } // namespace LostCommit

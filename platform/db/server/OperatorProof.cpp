@@ -109,7 +109,9 @@ QList<Recordset> callAll(Connection& c, const QList<Connection::Statement>& call
     const Session session = sessionOf(c);
     try {
         QList<Recordset> answers = send ? send(statements) : c.queryAll(statements);
-        if (proving) {
+        // A commit found kept after its answers were lost answers nothing, the proof's answer
+        // neither: the session that gave it is gone, and the one found the commit on proves anew.
+        if (proving && !answers.isEmpty()) {
             const QMutexLocker locked(&k.mutex);
             if (passed(answers.takeFirst()))
                 k.proved.insert(session);

@@ -34,7 +34,8 @@ void renew(const QString& uri, int userId, const QByteArray& key);
 // has not yet given it, and returns their answers; `send` sends them (by default queryAll; a
 // transaction's commitAfter sends the commit with them). A session whose operator went with a
 // transaction undone is told as a conflict, so that the work runs again and proves it anew.
-// Throws DbError.
+// A commit sent with the calls that was found kept after their answers were lost answers none:
+// the list is empty. Throws DbError.
 using Send = std::function<QList<Recordset>(const QList<Connection::Statement>&)>;
 QList<Recordset> callAll(Connection& c, const QList<Connection::Statement>& calls, const Send& send = {});
 

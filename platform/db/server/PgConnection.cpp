@@ -4,6 +4,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/server/ConnectRefusal.h"
 #include "platform/db/server/LostCommit.h"
+#include "platform/db/server/OperatorProof.h"
 #include "platform/db/server/PgRowView.h"
 #include "platform/db/server/RivalPrimary.h"
 #include "platform/db/server/ServerCalls.h"
@@ -353,7 +354,9 @@ QByteArrayList PgConnection::takeOpening()
         // The commit lets go of the writer lock without waiting for the disk; commitOutermost
         // waits for it after, so the next writer's work overlaps this one's flush.
         texts << QByteArrayLiteral("BEGIN") << "SET LOCAL statement_timeout = " + limitText(statementLimit());
-        if (opening.writing != Writing::Aside)
+        // Through the set's functions each call that writes takes the turn itself, once the whole
+        // call has reached the server: a stall on the way holds up no other program.
+        if (opening.writing != Writing::Aside && !writeKeysThroughFunction())
             texts << ServerLocks::writersTurn(alongside, ServerClaim::turnWay(filePath()));
         texts << QByteArrayLiteral("SET LOCAL synchronous_commit = off");
         // Work alongside finds its rows by key, and planning each statement afresh, part of
@@ -708,7 +711,7 @@ void PgConnection::beginOutermost(Writing writing)
     }
     const QByteArray claimCheck = ServerClaim::beforeWrite(filePath());
     try {
-        runPlain("SAVEPOINT spw; " + ServerLocks::writersTurn(false, ServerClaim::turnWay(filePath()))
+        runPlain("SAVEPOINT spw" + (writeKeysThroughFunction() ? QByteArray() : "; " + ServerLocks::writersTurn(false, ServerClaim::turnWay(filePath())))
                      + (claimCheck.isEmpty() ? QByteArray() : QByteArray("; ") + claimCheck),
                  QString());
     } catch (const DbError&) {
@@ -934,11 +937,17 @@ void PgConnection::settleLostCommit(const DbError& lost)
 
 LostCommit::Outcome PgConnection::settled(const QString& key)
 {
-    // The question waits for the writers' turn a moment less than its answer is waited for, so
-    // that a turn held longer ends it with a refusal, the connection still open.
-    const std::vector<Result> results = runEach(LostCommit::question(key, ServerLocks::writersTurn(false, ServerClaim::turnWay(filePath())),
-                                                                         ServerLimits::kShortAnswerSeconds - 2));
-    const LostCommit::Outcome outcome = LostCommit::outcome(PQgetvalue(results.back().get(), 0, 0));
+    if (key.isEmpty())
+        return LostCommit::Outcome::Unknown;
+    // The question waits for a transaction still ending a moment less than its answer is waited
+    // for, so that one held longer ends it with a refusal, the connection still open. Through the
+    // functions it proves the operator first where the session has not.
+    QByteArray answer;
+    if (writeKeysThroughFunction())
+        answer = OperatorProof::callAll(*this, {LostCommit::call(key)}).value(0).rows().value(0).value(0).toString().toLatin1();
+    else
+        answer = PQgetvalue(runEach(LostCommit::question(key, ServerLimits::kShortAnswerSeconds - 2)).back().get(), 0, 0);
+    const LostCommit::Outcome outcome = LostCommit::outcome(answer);
     // What the server kept may not be on its disk yet.
     if (outcome == LostCommit::Outcome::Committed)
         confirmKept();

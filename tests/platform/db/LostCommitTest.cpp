@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -123,26 +124,38 @@ TEST_F(LostCommitTest, AWriteWhoseAnswersStallAfterItsCommitWentOutIsKnownSaved)
     EXPECT_EQ(rowsOf(301), 1);
 }
 
-// The question of what became of a write waits for the writers' turn, which another program
-// may hold: refused after a moment, it leaves the connection outside any transaction.
-TEST_F(LostCommitTest, AQuestionKeptFromTheWritersTurnLeavesTheConnectionAsItFoundIt)
+// The question of what became of a write waits for the write's transaction, which may still be
+// ending on the server (its program stalled, say): refused after a moment, it leaves the
+// connection outside any transaction, and asked again once that transaction ended, it answers.
+// Of a write undone it answers so for good: the key is spent, and a write that still arrives
+// with it is refused.
+TEST_F(LostCommitTest, AQuestionAboutAWriteStillEndingLeavesTheConnectionAsItFoundIt)
 {
     ASSERT_TRUE(write(401, kCommits[1].commit).isEmpty());
-    const QString key = c->writeKey();
     const db::ConnectionPtr other = openAnother();
-    db::Transaction holding(*other);
+    std::optional<db::Transaction> holding(std::in_place, *other);
     other->execute(insertOf(402).sql, insertOf(402).params);
+    const QString key = other->writeKey();
+    ASSERT_FALSE(key.isEmpty());
 
-    // The question's answer is waited for 5 s: the turn, a little less.
+    // The question's answer is waited for 5 s: the write still ending, a little less.
     constexpr qint64 kAnswerMs = 5000;
     QElapsedTimer waited;
     waited.start();
     EXPECT_THROW(c->holdsWrite(key), db::DbError);
     EXPECT_LT(waited.elapsed(), kAnswerMs);
     EXPECT_EQ(c->scalar(QStringLiteral("SELECT 41 + 1")).toInt(), 42);
-    holding.commit();
+    holding->commit();
     EXPECT_TRUE(c->holdsWrite(key));
     EXPECT_TRUE(write(403, kCommits[1].commit).isEmpty());
+
+    holding.emplace(*other);
+    other->execute(insertOf(404).sql, insertOf(404).params);
+    const QString undone = other->writeKey();
+    holding.reset();
+    EXPECT_FALSE(c->holdsWrite(undone));
+    EXPECT_FALSE(c->holdsWrite(undone));
+    EXPECT_THROW(db().execute(QStringLiteral("INSERT INTO tblWriteKey (fkey) VALUES (?)"), {undone}), db::DbError);
 }
 
 } // namespace

@@ -1,10 +1,12 @@
 // On a server whose administrator keeps the advisory lock functions from everyone but the set's
-// owner, a clerk's program takes the writers' turn and its claims through the set's functions,
+// owner, a clerk's program takes its claims through the set's functions and the writers' turn in
+// the calls that write,
 // and the owner's program works on as before, on a set without those functions too.
 #include "platform/db/AccountSetLock.h"
 #include "platform/db/DbError.h"
-#include "platform/db/RowView.h"
+#include "platform/db/server/OperatorProof.h"
 #include "tests/support/AccountSetFixture.h"
+#include "tests/support/ClerkOperator.h"
 #include "tests/support/KeptLockFunctions.h"
 #include "tests/support/SetClerks.h"
 
@@ -19,10 +21,8 @@ using db::AccountSetLock;
 using Kind = AccountSetLock::Kind;
 
 // The server lists a lock of a 64-bit key by its lower half. The program's writers' turn is
-// 0x50656c76616e, its closing turn among the writers alongside 0x50656c76616f, and the claims'
-// keys 0x50726573 (the session's) and 0x4669666f (costing).
+// 0x50656c76616e, and the claims' keys 0x50726573 (the session's) and 0x4669666f (costing).
 constexpr qint64 kWritersTurn = 0x6c76616e;
-constexpr qint64 kClosingTurn = 0x6c76616f;
 constexpr qint64 kPresence = 0x50726573;
 
 class ServerLockFunctionsTest : public testing_support::AccountSetFixture {
@@ -66,6 +66,17 @@ protected:
 
     static QString lock(qint64 key, const char* mode) { return QString::number(key) + QLatin1Char(' ') + QLatin1String(mode); }
 
+    // The clerks' role made again with an operator of the set logged in on its connection, as a
+    // clerk's program works once logged in.
+    std::unique_ptr<testing_support::ClerkOperator> loggedInClerk()
+    {
+        clerk.reset();
+        clerks.reset();
+        auto storeman = std::make_unique<testing_support::ClerkOperator>(db(), setPath());
+        storeman->logInWith({});
+        return storeman;
+    }
+
     std::unique_ptr<testing_support::SetClerks> clerks;
     std::unique_ptr<testing_support::KeptLockFunctions> kept;
     db::ConnectionPtr clerk;
@@ -81,83 +92,53 @@ db::DbError::Kind failureOf(const std::function<void()>& work)
     return db::DbError::Kind::Failed;
 }
 
-// Each way a write transaction takes the writers' turn: the locks the clerk's session holds
-// once its first statement is answered.
-TEST_F(ServerLockFunctionsTest, AClerksWritesTakeTheWritersTurnThroughTheSetsFunctions)
+// A clerk's program takes no lock with the opening of its write: the call of the set's function
+// that writes takes the writers' turn, once it has come whole, and the turn goes with the
+// transaction. Nobody takes the turn by hand without an operator logged in.
+TEST_F(ServerLockFunctionsTest, AClerksWriteTakesTheWritersTurnOnlyInTheCallThatWrites)
 {
-    // The clerk's transactions store no write key here: what they take is the turn alone.
-    db().executeScript(QStringLiteral("DROP TABLE tblwritekey"));
-    db::Connection& c = *clerk;
-    const qint64 pid = c.sessionNumber();
-
-    // Not by hand: the server refuses the clerks' role its lock functions, and a program that
-    // holds no claim yet takes the turn as a tool would, with those.
-    EXPECT_EQ(failureOf([&] { c.scalar(QStringLiteral("SELECT pg_advisory_lock(88396541616494)")); }), db::DbError::Kind::Denied);
-    EXPECT_EQ(failureOf([&] {
-                  db::Transaction tx(c);
-                  c.query(QStringLiteral("SELECT 1"));
-              }),
-              db::DbError::Kind::Denied);
-
-    QString refusal;
-    const std::unique_ptr<AccountSetLock> presence = AccountSetLock::take(clerks->set(), Kind::Shared, &refusal);
-    ASSERT_TRUE(presence) << refusal.toStdString();
-
-    struct Case {
-        const char* name;
-        std::function<QStringList()> heldInside;
-        QStringList expected;
-    };
-    const QList<Case> cases = {
-        {"alone",
-         [&] {
-             db::Transaction tx(c);
-             c.query(QStringLiteral("SELECT 1"));
-             const QStringList held = heldBy(pid);
-             tx.commit();
-             return held;
-         },
-         {lock(kWritersTurn, "ExclusiveLock")}},
-        {"alongside, then its closing turn",
-         [&] {
-             db::Transaction tx(c, db::Connection::Writing::Alongside);
-             c.queryAll({c.turnTaking(), {QStringLiteral("SELECT 1"), {}}});
-             const QStringList held = heldBy(pid);
-             tx.commit();
-             return held;
-         },
-         {lock(kWritersTurn, "ShareLock"), lock(kClosingTurn, "ExclusiveLock")}},
-        {"begun inside a read of many rows",
-         [&] {
-             QStringList held;
-             c.forEachRow(QStringLiteral("SELECT 1"), {}, [&](const db::RowView&) {
-                 db::Transaction tx(c);
-                 c.query(QStringLiteral("SELECT 1"));
-                 held = heldBy(pid);
-                 tx.commit();
-             });
-             return held;
-         },
-         {lock(kWritersTurn, "ExclusiveLock")}},
-    };
-    for (const Case& one : cases) {
-        SCOPED_TRACE(one.name);
-        QStringList held;
-        ASSERT_NO_THROW(held = one.heldInside());
-        EXPECT_EQ(held, one.expected);
-        EXPECT_EQ(heldBy(pid), QStringList()) << "the turn goes with the transaction";
+    EXPECT_EQ(failureOf([&] { clerk->scalar(QStringLiteral("SELECT pg_advisory_lock(88396541616494)")); }), db::DbError::Kind::Denied);
+    for (const char* turn : {"SELECT api.take_turn(false)", "SELECT api.take_closing_turn()"}) {
+        SCOPED_TRACE(turn);
+        EXPECT_THROW(clerk->scalar(QString::fromLatin1(turn)), db::DbError);
+        EXPECT_EQ(heldBy(clerk->sessionNumber()), QStringList());
     }
+
+    const std::unique_ptr<testing_support::ClerkOperator> storeman = loggedInClerk();
+    db::Connection& c = *storeman->connection();
+    const qint64 pid = c.sessionNumber();
+    db::Transaction tx(c);
+    c.query(QStringLiteral("SELECT 1"));
+    EXPECT_EQ(heldBy(pid), QStringList()) << "the opening takes nothing";
+    db::OperatorProof::callAll(c, {{QStringLiteral("SELECT api.replace_pick_list('{}'::bigint[], '{}'::double precision[])"), {}}});
+    EXPECT_EQ(heldBy(pid), QStringList{lock(kWritersTurn, "ExclusiveLock")});
+    tx.commit();
+    EXPECT_EQ(heldBy(pid), QStringList()) << "the turn goes with the transaction";
 }
 
-// A commit whose answer was lost is asked after once the writers' turn is free: a clerk's
-// program asks with the set's functions as well.
-TEST_F(ServerLockFunctionsTest, AClerksQuestionAfterALostCommitWaitsForTheTurnThroughTheFunctions)
+// A commit whose answer was lost is asked after through the set's functions by a clerk's program
+// logged in with them: the key found absent is stored spent, and asked again it stays so.
+TEST_F(ServerLockFunctionsTest, AClerksQuestionAfterALostCommitStoresTheKeySpentThroughTheFunctions)
 {
-    const std::unique_ptr<AccountSetLock> presence = AccountSetLock::take(clerks->set(), Kind::Shared);
-    ASSERT_TRUE(presence);
-    bool held = true;
-    ASSERT_NO_THROW(held = clerk->holdsWrite(QStringLiteral("no-such-write-1")));
-    EXPECT_FALSE(held);
+    const QString key = QStringLiteral("t20240601080000-0f1e2d3c-4b5a-4978-8695-a4b3c2d1e0f9");
+    EXPECT_THROW(clerk->holdsWrite(key), db::DbError) << "nobody logged in";
+    const std::unique_ptr<testing_support::ClerkOperator> storeman = loggedInClerk();
+    for (int asked = 0; asked < 2; ++asked) {
+        bool held = true;
+        ASSERT_NO_THROW(held = storeman->connection()->holdsWrite(key));
+        EXPECT_FALSE(held);
+    }
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT fbill FROM tblWriteKey WHERE fkey = ?"), {key}).toInt(), -1);
+
+    // A key not of the program's making stores nothing.
+    const QString keys = QStringLiteral("SELECT count(*) FROM tblWriteKey");
+    const int before = db().scalar(keys).toInt();
+    for (const QVariant& hostile : {QVariant(), QVariant(QString()), QVariant(QStringLiteral("x' OR true")),
+                                    QVariant(key + QStringLiteral("'; DELETE FROM tblWriteKey; --"))}) {
+        SCOPED_TRACE(hostile.toString().toStdString());
+        EXPECT_THROW(storeman->connection()->query(QStringLiteral("SELECT api.settled_write(?)"), {hostile}), db::DbError);
+    }
+    EXPECT_EQ(db().scalar(keys).toInt(), before);
 }
 
 // The clerk's claim on the set is the server's lock all the same: the owner cannot take the set

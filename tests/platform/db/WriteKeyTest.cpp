@@ -19,7 +19,10 @@ protected:
             tx.commit();
         return key;
     }
-    int keysLeft() { return db().scalar(QStringLiteral("SELECT count(*) FROM tblWriteKey")).toInt(); }
+    // The keys of writes left in the set; a server also keeps the keys it was asked about and
+    // found absent, spent (fbill -1), so that their writes can no longer arrive.
+    int keysLeft() { return db().scalar(QStringLiteral("SELECT count(*) FROM tblWriteKey WHERE fbill IS NULL OR fbill <> -1")).toInt(); }
+    int spentKeys() { return db().scalar(QStringLiteral("SELECT count(*) FROM tblWriteKey WHERE fbill = -1")).toInt(); }
 };
 
 TEST_F(WriteKeyTest, AWritesKeyIsInTheSetExactlyWhenTheWriteIs)
@@ -32,6 +35,7 @@ TEST_F(WriteKeyTest, AWritesKeyIsInTheSetExactlyWhenTheWriteIs)
     EXPECT_TRUE(db().holdsWrite(first));
     EXPECT_FALSE(db().holdsWrite(undone));
     EXPECT_EQ(keysLeft(), 1);
+    EXPECT_EQ(spentKeys(), onServer() ? 1 : 0);
 
     // Another program's key is its own: both stand, and each reads the other's.
     const db::ConnectionPtr other = openAnother();

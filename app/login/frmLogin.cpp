@@ -5,7 +5,7 @@
 #include "app/login/LoginCheck.h"
 #include "app/login/ServerLogIn.h"
 #include "app/login/frmServerPassword.h"
-#include "app/login/frmServerSet.h"
+#include "app/widgets/frmServerSet.h"
 #include "app/login/frmStockStartInfo.h"
 #include "app/users/UserAdmin.h"
 #include "app/users/frmFirstPassword.h"

@@ -1,8 +1,8 @@
 #include "app/accountset/frmBackupRestore1.h"
 
 #include "app/accountset/AccountSetFiles.h"
-#include "app/login/frmServerPassword.h"
-#include "app/login/frmServerSet.h"
+#include "app/widgets/frmServerPassword.h"
+#include "app/widgets/frmServerSet.h"
 #include "app/widgets/DialogButtons.h"
 #include "app/widgets/FilePathRow.h"
 #include "common/Session.h"

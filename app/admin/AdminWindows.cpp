@@ -5,16 +5,16 @@
 #include "app/accountset/CarryForward.h"
 #include "app/accountset/DatabaseCopy.h"
 #include "app/accountset/frmCarryForwardPlace.h"
-#include "app/login/Startup.h"
+#include "app/session/SessionSwitch.h"
 #include "app/accountset/frmBackupRestore.h"
 #include "app/accountset/frmBackupRestore1.h"
 #include "app/admin/frmBillNoManage.h"
 #include "app/admin/frmBillPrint.h"
 #include "app/users/frmChangePassword.h"
 #include "app/admin/frmLossBillNo.h"
-#include "app/mainwindow/frmMain.h"
 #include "app/admin/frmStockInfo.h"
 #include "app/users/frmUser.h"
+#include "app/widgets/CommandHost.h"
 #include "common/Session.h"
 #include "platform/db/AccountSetLock.h"
 #include "platform/db/server/ServerDatabase.h"
@@ -29,29 +29,29 @@ namespace adminwindows {
 namespace {
 
 template <typename Window>
-void open(frmMain& main)
+void open(CommandHost& main)
 {
-    Window window(&main);
+    Window window(main.commandParent());
     ui::prompts().exec(window);
 }
 
 } // namespace
 
-void changePassword(frmMain& main) { open<frmChangePassword>(main); }
-void users(frmMain& main) { open<frmUser>(main); }
-void stockInfo(frmMain& main)
+void changePassword(CommandHost& main) { open<frmChangePassword>(main); }
+void users(CommandHost& main) { open<frmUser>(main); }
+void stockInfo(CommandHost& main)
 {
     open<frmStockInfo>(main);
     main.showKindsOfSession();
 }
-void billNumbering(frmMain& main) { open<frmBillNoManage>(main); }
-void lostNumbers(frmMain& main) { open<frmLossBillNo>(main); }
-void billPrint(frmMain& main) { open<frmBillPrint>(main); }
-void backup(frmMain& main) { open<frmBackupRestore>(main); }
+void billNumbering(CommandHost& main) { open<frmBillNoManage>(main); }
+void lostNumbers(CommandHost& main) { open<frmLossBillNo>(main); }
+void billPrint(CommandHost& main) { open<frmBillPrint>(main); }
+void backup(CommandHost& main) { open<frmBackupRestore>(main); }
 
-void restore(frmMain& main)
+void restore(CommandHost& main)
 {
-    frmBackupRestore1 dialog(&main);
+    frmBackupRestore1 dialog(main.commandParent());
     ui::prompts().exec(dialog);
     if (dialog.restoredFile().isEmpty())
         return;
@@ -88,7 +88,7 @@ bool copiedToFile(const QString& copy, const Session& s)
 
 // A server set's copy goes into a new database beside it when the role may make one, else
 // into a file. Returns what to say once the set is trimmed; empty when no copy was made.
-QString copiedOnServer(frmMain& main, const Session& s)
+QString copiedOnServer(CommandHost& main, const Session& s)
 {
     QString databaseRefusal;
     QString proposed;
@@ -97,7 +97,7 @@ QString copiedOnServer(frmMain& main, const Session& s)
             proposed = DatabaseCopy::proposedName(c, s.gCurrentYear);
         }))
         return {};
-    frmCarryForwardPlace place(proposed, databaseRefusal, s.gCurrentYear, &main);
+    frmCarryForwardPlace place(proposed, databaseRefusal, s.gCurrentYear, main.commandParent());
     if (ui::prompts().exec(place) != QDialog::Accepted)
         return {};
     if (!place.toDatabase())
@@ -116,7 +116,7 @@ QString copiedOnServer(frmMain& main, const Session& s)
 
 } // namespace
 
-void carryForward(frmMain& main)
+void carryForward(CommandHost& main)
 {
     const Session& s = session();
     if (ui::prompts().message(QStringLiteral("确定要结转当前账套吗？\r\n建议：在每年年底进行账套结转！"), s.msgTitle,
@@ -164,7 +164,7 @@ void carryForward(frmMain& main)
 }
 
 // Compaction needs the set to itself and rewrites it in place: it asks first, naming the set.
-void compact(frmMain& main)
+void compact(CommandHost& main)
 {
     const Session& s = session();
     const QString where = db::SetName::withoutPassword(s.stockFile());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/ParameterRows.h"
+
 #include <QString>
 
 namespace db { class Connection; }
@@ -11,7 +13,7 @@ namespace db { class Connection; }
 // stock would lose them.
 namespace AllKindsSwitch {
 
-constexpr int Row = 47;
+constexpr int Row = parameterrows::DefaultWarehouse;
 
 // Sets the row to `defaultStock` (0: off, the row removed) inside the caller's transaction.
 // Throws db::DbError with the operator's message when turning off is refused.

@@ -3,6 +3,7 @@
 #include "app/login/AccountSetUpgrade.h"
 #include "app/login/DemoRefresh.h"
 #include "app/login/StartInfo.h"
+#include "common/ParameterRows.h"
 #include "common/PasswordHash.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
@@ -23,26 +24,26 @@ void loadParameter(Session& s, int id, const QString& value, int* demoFlag)
         return v;
     };
     switch (id) {
-    case 1: s.gStartYear = number(); break;
-    case 2: s.gStartPeriod = number(); break;
-    case 4: s.gCurrentYear = number(); break;
-    case 5: s.gCurrentPeriod = number(); break;
-    case 7: s.gIsUpdateBillNo = number(); break;
+    case parameterrows::StartYear: s.gStartYear = number(); break;
+    case parameterrows::StartPeriod: s.gStartPeriod = number(); break;
+    case parameterrows::CurrentYear: s.gCurrentYear = number(); break;
+    case parameterrows::CurrentPeriod: s.gCurrentPeriod = number(); break;
+    case parameterrows::TypedNumbers: s.gIsUpdateBillNo = number(); break;
     case 8: s.intZeroNumber = number(); break;
-    case 14: s.gIsInit = number(); break;
+    case parameterrows::InitialStockDone: s.gIsInit = number(); break;
     case 15: s.gAccountSetName = value; break;
     case 16: s.gColor1 = value; break;
     case 17: s.gColor2 = value; break;
     case 18: s.gSetDataVersion = value; break;
-    case 19: s.gIsAddDelNumber = number(); break;
+    case parameterrows::ReuseFreedNumbers: s.gIsAddDelNumber = number(); break;
     case 21: s.gSetEditionCode = value; break;
     case 30: s.intPriceNumber = number(); break;
     case 31: s.gFPrice1 = number(); break;
     case 34: s.gFPrice4 = number(); break;
-    case 42: s.gYXFKC = number(); break;
+    case parameterrows::NoNegativeStock: s.gYXFKC = number(); break;
     case 43: s.gItemAllName = value; break;
-    case 47: s.gDefaultStockId = value.trimmed().isEmpty() ? 0 : number(); break;
-    case 100: *demoFlag = number(); break;
+    case parameterrows::DefaultWarehouse: s.gDefaultStockId = value.trimmed().isEmpty() ? 0 : number(); break;
+    case parameterrows::Demonstration: *demoFlag = number(); break;
     default: break;
     }
 }

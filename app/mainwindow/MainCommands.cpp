@@ -1,6 +1,6 @@
 #include "app/mainwindow/MainCommands.h"
 
-#include "app/login/Startup.h"
+#include "app/session/SessionSwitch.h"
 #include "app/admin/AdminWindows.h"
 #include "app/stockbooks/StockBookCommands.h"
 #include "app/mainwindow/frmAbout.h"

@@ -4,7 +4,7 @@
 #include "app/mainwindow/HomePage.h"
 #include "app/mainwindow/MainCommands.h"
 #include "app/mainwindow/OwnersWork.h"
-#include "app/login/Startup.h"
+#include "app/session/SessionSwitch.h"
 #include "app/mainwindow/frmNotice.h"
 #include "common/Session.h"
 #include "common/mdlMain.h"

@@ -2,6 +2,7 @@
 
 #include "app/mainwindow/MainCommand.h"
 #include "app/mainwindow/MainWindowOpening.h"
+#include "app/widgets/CommandHost.h"
 
 #include <QList>
 #include <QPointer>
@@ -20,7 +21,7 @@ namespace ui { class StatusPanels; }
 // The main window: the menus of every command, the home page and the status bar. While it
 // loads it adds a 基础资料 entry for every further item class and counts the goods of the stock
 // alert, whose window is filled when it is first shown.
-class frmMain : public QWidget {
+class frmMain : public QWidget, public CommandHost {
     Q_OBJECT
 public:
     // Makes a module's public class; tests stand in for module libraries not built yet.
@@ -38,7 +39,7 @@ public:
     const QList<MainCommand>& commands() const { return m_commands; }
     // Shows or hides the commands of the kinds the session's set keeps, as after 账套参数设置
     // turns 启用多仓库与全部单据 on or off.
-    void showKindsOfSession();
+    void showKindsOfSession() override;
 
     // Item classes behind the further 基础资料 entries, in menu order.
     const QList<int>& extraClassIds() const { return m_extraClassIds; }
@@ -50,7 +51,8 @@ public:
     // not switched it off; returns whether it was shown.
     bool showNoticeAtStart();
 
-    ui::StatusPanels* stb1() const { return m_stb1; }
+    ui::StatusPanels* stb1() const override { return m_stb1; }
+    QWidget* commandParent() override { return this; }
     HomePage* homePage() const { return m_home; }
 
     std::unique_ptr<component::Component> createComponent(const QString& classId, QString* error) const;

@@ -1,7 +1,7 @@
 #include "app/mainwindow/mdiMain.h"
 
 #include "app/mainwindow/ProductInfo.h"
-#include "app/login/Startup.h"
+#include "app/session/SessionSwitch.h"
 #include "app/mainwindow/frmMain.h"
 
 #include <QAction>

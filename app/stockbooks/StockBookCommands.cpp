@@ -1,7 +1,7 @@
 #include "app/stockbooks/StockBookCommands.h"
 
-#include "app/mainwindow/frmMain.h"
 #include "app/stockbooks/UncheckedBills.h"
+#include "app/widgets/CommandHost.h"
 #include "app/stockbooks/frmUnCheckBill.h"
 #include "billframe/store/BillActions.h"
 #include "common/stockbooks/PeriodClose.h"
@@ -39,7 +39,7 @@ QString monthName(PeriodClose::Period p)
 
 // Runs a close or reopen; on commit moves the session's period and the status bar with it. The
 // question and the message name the current month (%1) and the month that becomes current (%2).
-void movePeriod(frmMain& main, const QString& question, const QString& done, const QString& failure,
+void movePeriod(CommandHost& main, const QString& question, const QString& done, const QString& failure,
                 const std::function<QString(db::Connection&, PeriodClose::Period)>& step, bool forward)
 {
     const Session& s = session();
@@ -58,7 +58,7 @@ void movePeriod(frmMain& main, const QString& question, const QString& done, con
             refusal = step(*db, current);
         } catch (const db::DbError& e) {
             const QString what = forward ? QStringLiteral("结账") : QStringLiteral("反结账");
-            if (const QString text = WriteOutcome::afterFailure(&main, *db, e, what, failure); !text.isEmpty()) {
+            if (const QString text = WriteOutcome::afterFailure(main.commandParent(), *db, e, what, failure); !text.isEmpty()) {
                 tell(text, ui::Icon::Warning);
                 return;
             }
@@ -112,20 +112,20 @@ bool updateStock(QWidget* parent)
     return true;
 }
 
-void adjustTimeStock(frmMain& main)
+void adjustTimeStock(CommandHost& main)
 {
-    if (ask(QStringLiteral("确定要调整即时库存吗？")) && updateStock(&main))
+    if (ask(QStringLiteral("确定要调整即时库存吗？")) && updateStock(main.commandParent()))
         tell(QStringLiteral("调整成功！"), ui::Icon::Information);
 }
 
-void closeStock(frmMain& main)
+void closeStock(CommandHost& main)
 {
     movePeriod(main, QStringLiteral("确定要结账吗？\n将结账的月份：%1，结账后的当前月份：%2。"),
                QStringLiteral("结账成功！\n已结账的月份：%1，当前月份：%2。"), QStringLiteral("结账失败，账套未作任何改动。"),
                [](db::Connection& c, PeriodClose::Period p) { return PeriodClose::close(c, p); }, true);
 }
 
-void unCloseStock(frmMain& main)
+void unCloseStock(CommandHost& main)
 {
     movePeriod(main, QStringLiteral("确定要反结账吗？\n当前月份将从%1回到%2。"),
                QStringLiteral("反结账成功！\n当前月份已从%1回到%2。"), QStringLiteral("反结账失败，账套未作任何改动。"),
@@ -205,14 +205,14 @@ void checkListed(frmUnCheckBill& window)
 
 } // namespace
 
-void showUncheckedBills(frmMain& main)
+void showUncheckedBills(CommandHost& main)
 {
     static QPointer<frmUnCheckBill> window;
     const std::optional<QList<PeriodClose::OpenBill>> bills = readUncheckedBills();
     if (!bills)
         return;
     if (!window) {
-        window = new frmUnCheckBill(&main);
+        window = new frmUnCheckBill(main.commandParent());
         window->setAttribute(Qt::WA_DeleteOnClose);
         QObject::connect(window, &frmUnCheckBill::checkRequested, window, [w = window.data()] { checkListed(*w); });
     }

@@ -1,7 +1,7 @@
 #pragma once
 
 class QWidget;
-class frmMain;
+class CommandHost;
 
 // The main window's stock-book commands: current-stock rebuild, period close and reopen, and
 // the list of the period's unchecked bills.
@@ -11,10 +11,10 @@ namespace StockBookCommands {
 // committed. A failure has been shown and leaves the old stock in place.
 bool updateStock(QWidget* parent);
 
-void adjustTimeStock(frmMain& main);
-void closeStock(frmMain& main);
-void unCloseStock(frmMain& main);
+void adjustTimeStock(CommandHost& main);
+void closeStock(CommandHost& main);
+void unCloseStock(CommandHost& main);
 // Lists the session period's unchecked bills in one window, refilled on every run.
-void showUncheckedBills(frmMain& main);
+void showUncheckedBills(CommandHost& main);
 
 } // namespace StockBookCommands

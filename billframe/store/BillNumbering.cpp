@@ -90,14 +90,6 @@ NumberingReads numberingFrom(const QList<db::Recordset>& answers, const QDate& d
 
 namespace {
 
-// Every character QString::trimmed takes off lies in one of these ranges, each given by the
-// text just below and just above it; they are wider than the spaces where that keeps them few.
-struct SpaceRange {
-    QStringView from;
-    QStringView to;
-};
-constexpr SpaceRange SpaceRanges[] = {{u"", u"!"}, {u"\u0085", u"\u00A1"}, {u"\u1680", u"\u3001"}};
-
 // One stretch of the index on fbillno, which ignores ASCII case, between two SQL expressions.
 QString indexRange(const QString& from, const QString& to)
 {
@@ -270,30 +262,6 @@ std::optional<qint64> firstFreeFrom(const db::Recordset& rs)
     if (rs.recordCount() == 0 || rs.rows().first().first().isNull())
         return std::nullopt;
     return rs.rows().first().first().toLongLong();
-}
-
-db::Connection::Statement counterToFirstFree(int kind, const QDate& date)
-{
-    QVariantList values;
-    const QString candidates = candidatesSql(kind, date, std::nullopt, values);
-    values << kind;
-    return {QStringLiteral("UPDATE tblMaxBillNo SET fbillno = (%1SELECT max(n) FROM candidate) WHERE fTypeId = ?").arg(candidates),
-            values};
-}
-
-QString serialAtCounter(int kind, QVariantList& values)
-{
-    values << kind;
-    return QStringLiteral("(SELECT %1 FROM tblMaxBillNo WHERE fTypeId = ?)")
-        .arg(paddedSql(QStringLiteral("fbillno"), QStringLiteral("flength")));
-}
-
-QString numberAtCounter(int kind, const QDate& date, QVariantList& values)
-{
-    const QString dated = datedSql(date, values);
-    values << kind;
-    return QStringLiteral("(SELECT %1 FROM tblMaxBillNo WHERE fTypeId = ?)")
-        .arg(numberSql(dated, QStringLiteral("fbillno"), QStringLiteral("flength")));
 }
 
 bool sameNumber(const QString& a, const QString& b)

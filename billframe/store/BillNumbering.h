@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringView>
 #include <optional>
 
 #include "platform/db/Connection.h"
@@ -27,6 +28,14 @@ QString padSerial(qint64 number, int width);
 // Replaces every 月, then 日, then 年. Throws db::DbError when the year digits are not 0 to 4.
 QString applyDate(const QString& pattern, const QDate& date, int yearDigits);
 QString applySerial(const QString& pattern, const QString& serial);
+// Every character QString::trimmed takes off a number lies in one of these ranges, each given by
+// the text just below and just above it; they are wider than the spaces where that keeps them
+// few. A server set's functions look a number up in the same ranges (api.number_carried).
+struct SpaceRange {
+    QStringView from;
+    QStringView to;
+};
+inline constexpr SpaceRange SpaceRanges[] = {{u"", u"!"}, {u"\u0085", u"\u00A1"}, {u"\u1680", u"\u3001"}};
 // How a kind's freed numbers are ordered for reuse: by their place in the lost-number list,
 // which is the number itself until the list is reordered.
 inline constexpr const char* FreedOrder = "ifnull(fposition, finterid), finterid";
@@ -40,13 +49,6 @@ db::Connection::Statement freedQuery(int kind);
 // numbering row. A pattern without 序号 gives the counter's next.
 db::Connection::Statement firstFreeQuery(int kind, const QDate& date, std::optional<qint64> from = std::nullopt);
 std::optional<qint64> firstFreeFrom(const db::Recordset& rs);
-// For a save sent to the server at its turn: moves the counter of `kind` to the first number
-// after it that no stored bill carries on `date`, as firstFreeQuery finds it.
-db::Connection::Statement counterToFirstFree(int kind, const QDate& date);
-// The running number and the bill number on `date` that the counter of `kind` stands for, as
-// SQL expressions, appending what they bind.
-QString serialAtCounter(int kind, QVariantList& values);
-QString numberAtCounter(int kind, const QDate& date, QVariantList& values);
 // What a new bill's number is drawn from: the kind's row, its freed numbers and the first
 // free number from its counter on `date`.
 struct NumberingReads {

@@ -3,6 +3,7 @@
 #include "billframe/store/BillChecks.h"
 #include "billframe/store/BillData.h"
 #include "billframe/store/RateCells.h"
+#include "billframe/store/SaveAnswer.h"
 #include "billframe/store/StockPosting.h"
 #include "common/stockbooks/PeriodClose.h"
 #include "common/stockbooks/WarehouseStock.h"
@@ -25,9 +26,6 @@ const QString kNoDate = QStringLiteral("1900-01-01");
 // A bill's lines go in groups of a power of two up to this many: one statement a group, and a
 // few statement texts serve every bill.
 constexpr int kLinesPerInsert = 64;
-// The bills' id counter, and its value in the save's own transaction.
-const QString kIdCounterRead = QStringLiteral("SELECT fmaxnum FROM tblMaxNum WHERE ftablename = 'ICStockBill'");
-const QString kIdCounter = QLatin1Char('(') + kIdCounterRead + QLatin1Char(')');
 
 int groupSize(qsizetype remaining)
 {
@@ -42,21 +40,6 @@ QString checkedName(const QStringList& columns, const QString& table, const QStr
     if (!columns.contains(name, Qt::CaseInsensitive))
         throw db::DbError(QStringLiteral("%1 中没有字段 %2").arg(table, name));
     return db::Connection::quoteName(name);
-}
-
-// A statement that fails where `shortages` finds an item: the exchange it goes in is undone.
-db::Connection::Statement refusalOfShortage(const db::Connection::Statement& shortages)
-{
-    return {QStringLiteral("SELECT CAST(CASE WHEN EXISTS (%1) THEN 'short' ELSE '0' END AS INTEGER)").arg(shortages.sql),
-            shortages.params};
-}
-
-QStringList firstColumn(const db::Recordset& rows)
-{
-    QStringList values;
-    for (const QVariantList& row : rows.rows())
-        values << row.at(0).toString();
-    return values;
 }
 
 QString placeholders(int count)
@@ -126,9 +109,7 @@ QString compact(const QJsonDocument& document)
     return QString::fromUtf8(document.toJson(QJsonDocument::Compact));
 }
 
-// What the server's functions answer about a save, as api.save_bill lists it.
-enum Answer { NoSuchBill = -1, Saved = 0, Checked = 1, Cancelled = 2, ClosedPeriod = 3, NegativeRefused = 4, NegativeAsked = 5,
-              NumberTaken = 6, NumberRepeats = 7 };
+using namespace saveanswer;
 const QString kAnswerColumns = QStringLiteral("reason, finterid, fbillnumber, fbillno, fentryids, closed, fitemid, fnumber, fname, "
                                               "fmodel, funit, ftaken, fqty, fplace");
 
@@ -157,33 +138,21 @@ BillSaver::BillSaver(db::Connection& connection, const BillLayout& layout)
 {
 }
 
-QList<BillSaver::Statement> BillSaver::columnReads() const
-{
-    if (!m_lineColumns.isEmpty())
-        return {};
-    return {m_db.columnsRead(QStringLiteral("icstockbill")), m_db.columnsRead(QStringLiteral("icstockbillentry"))};
-}
-
-void BillSaver::takeColumns(const QStringList& billColumns, const QStringList& lineColumns)
-{
-    for (const QList<HeaderField>* fields : {&m_layout.lookupFields, &m_layout.textFields})
-        for (const HeaderField& field : *fields)
-            if (!field.fieldName.isEmpty())
-                m_headNames << checkedName(billColumns, QStringLiteral("icstockbill"), field.fieldName);
-
-    QStringList names = {QStringLiteral("finterid"), QStringLiteral("forderid"), QStringLiteral("fentryid")};
-    for (const BillColumn& column : m_stored)
-        names << checkedName(lineColumns, QStringLiteral("icstockbillentry"), column.fieldName);
-    m_lineColumns = names.join(QLatin1Char(','));
-    m_lineMarks = QLatin1Char('(') + placeholders(int(names.size())) + QLatin1Char(')');
-}
-
 void BillSaver::readColumns()
 {
     if (!m_lineColumns.isEmpty())
         return;
     const QList<QStringList> columns = m_db.columnsOfEach({QStringLiteral("icstockbill"), QStringLiteral("icstockbillentry")});
-    takeColumns(columns.at(0), columns.at(1));
+    for (const QList<HeaderField>* fields : {&m_layout.lookupFields, &m_layout.textFields})
+        for (const HeaderField& field : *fields)
+            if (!field.fieldName.isEmpty())
+                m_headNames << checkedName(columns.at(0), QStringLiteral("icstockbill"), field.fieldName);
+
+    QStringList names = {QStringLiteral("finterid"), QStringLiteral("forderid"), QStringLiteral("fentryid")};
+    for (const BillColumn& column : m_stored)
+        names << checkedName(columns.at(1), QStringLiteral("icstockbillentry"), column.fieldName);
+    m_lineColumns = names.join(QLatin1Char(','));
+    m_lineMarks = QLatin1Char('(') + placeholders(int(names.size())) + QLatin1Char(')');
 }
 
 QVariantList BillSaver::headValues(const BillData& bill) const
@@ -260,103 +229,7 @@ SaveResult BillSaver::insertBill(const BillData& bill, const SaveContext& contex
         return SaveResult{refusal};
     if (db::OperatorProof::throughFunctions(m_db))
         return db::rerunOnConflict(m_db, [&] { return insertThroughFunctions(bill, context); });
-    return db::rerunOnConflict(m_db, [&] {
-        if (std::optional<SaveResult> saved = insertAtOnce(bill, context))
-            return *saved;
-        return insertOnce(bill, context);
-    });
-}
-
-std::optional<SaveResult> BillSaver::insertAtOnce(const BillData& bill, const SaveContext& context)
-{
-    // A file has no network to spare. A typed number, a freed number waiting and a check that
-    // looks at more than the stock taken below zero each need a look between the steps. The
-    // quantities per warehouse take the head's warehouses from the bill on screen, so they go
-    // with the lines.
-    if (!m_db.isServer() || context.typedNumbers || (context.check && !context.checksShortagesOnly))
-        return std::nullopt;
-    // The reads go inside the transaction, under a save's time limit; it holds nothing but its
-    // share of the writers' lock between the two exchanges. The search for the first free number
-    // made there loads the case-blind comparison of bill numbers and the index's pages, so the
-    // same search at the turn takes a moment.
-    db::Transaction tx(m_db, db::Connection::Writing::Alongside);
-    const QList<db::Recordset> read = m_db.queryAll(QList<Statement>{billnumbering::rowQuery(context.kind),
-                                                                    billnumbering::freedQuery(context.kind), {kIdCounterRead, {}},
-                                                                    billnumbering::firstFreeQuery(context.kind, bill.date)}
-                                                    + columnReads());
-    if (read.size() > 4)
-        takeColumns(firstColumn(read.at(4)), firstColumn(read.at(5)));
-    const std::optional<billnumbering::NumberingRow> row = billnumbering::rowFrom(read.at(0));
-    if (!row || read.at(1).recordCount() > 0 || read.at(2).recordCount() == 0)
-        return std::nullopt;
-    // Without 序号 the number repeats: the long way says so.
-    if (!billnumbering::applyDate(row->pattern, bill.date, row->yearDigits).contains(QStringLiteral("序号")))
-        return std::nullopt;
-
-    // Everything else goes in one exchange: the lines under an id of their own, their stock, the
-    // turn, the bill's id and number (the first after the counter that no stored bill carries),
-    // its head, and the commit. Where the stock would go below zero where the set forbids it or
-    // the context's check asks about it, a statement of the exchange fails, undoing it, and the
-    // save is made the long way, which says why or asks.
-    const qint64 unnumbered = -1 - m_db.sessionNumber();
-    SaveResult result;
-    Writes writes;
-    result.entryIds = insertLines(unnumbered, bill, 1, false, writes);
-    writes << StockPosting::posting(unnumbered, context.stockSign) << StockPosting::emptiedRowsRemoval(unnumbered);
-    const std::optional<PlaceMoves> places = newPlaceMoves(unnumbered, bill, context, writes);
-    // The statements that fail, undoing the exchange, where the save must take the long way.
-    QList<qsizetype> refusals;
-    if (context.forbidsNegativeStock || context.check) {
-        refusals << writes.size();
-        writes << refusalOfShortage(StockPosting::loweredBelowZero(m_db, {unnumbered}, context.stockSign, {}));
-        if (places) {
-            refusals << writes.size();
-            writes << refusalOfShortage(StockPosting::placesLoweredBelowZero(places->sql, places->params, {}));
-        }
-    }
-    writes << m_db.turnTaking()
-           << Statement{QStringLiteral("UPDATE tblMaxNum SET fmaxnum = fmaxnum + 1 WHERE ftablename = 'ICStockBill'"), {}}
-           << billnumbering::counterToFirstFree(context.kind, bill.date);
-    // A close holds the writers' turn, so the periods read after it are the ones the bill meets.
-    if (context.defaultStock != 0) {
-        refusals << writes.size();
-        writes << PeriodClose::closedFailure(bill.date);
-    }
-    const qsizetype headAt = writes.size();
-    writes << headInsert(bill, context, takenAtTurn(context.kind, bill.date))
-           << Statement{QStringLiteral("UPDATE icstockbillentry SET finterid = %1 WHERE finterid = ?").arg(kIdCounter), {unnumbered}}
-           << Statement{QStringLiteral("DELETE FROM tblBillNoAdd WHERE ftypeid = ? AND finterid = "
-                                       "(SELECT fbillno FROM tblMaxBillNo WHERE fTypeId = ?)"),
-                        {context.kind, context.kind}};
-    if (!m_db.writeKey().isEmpty())
-        writes << Statement{QStringLiteral("UPDATE tblWriteKey SET fbill = %1 WHERE fkey = ?").arg(kIdCounter), {m_db.writeKey()}};
-    QList<db::Recordset> sent;
-    try {
-        sent = tx.commitAfter(writes);
-    } catch (const db::DbError& e) {
-        // One of the refusals failed: the server undid the exchange, and the long way says why.
-        if (e.kind() == db::DbError::Kind::Failed && refusals.contains(e.statement()))
-            return std::nullopt;
-        if (e.kind() != db::DbError::Kind::OutcomeUnknown)
-            throw;
-        result.unsettled = SaveResult::Unsettled{m_db.writeKey(), e.engineText()};
-        return result;
-    }
-    // Kept, but its answer was lost: the bill is found by the save's key.
-    if (sent.isEmpty()) {
-        findSaved(m_db, m_db.writeKey(), result);
-        return result;
-    }
-    takeHead(sent.at(headAt), result);
-    return result;
-}
-
-BillSaver::Taken BillSaver::takenAtTurn(int kind, const QDate& date)
-{
-    Taken taken{Statement{kIdCounter, {}}, Statement{}, Statement{}};
-    taken[1].sql = billnumbering::serialAtCounter(kind, taken[1].params);
-    taken[2].sql = billnumbering::numberAtCounter(kind, date, taken[2].params);
-    return taken;
+    return db::rerunOnConflict(m_db, [&] { return insertOnce(bill, context); });
 }
 
 void BillSaver::takeHead(const db::Recordset& head, SaveResult& result)
@@ -415,9 +288,11 @@ SaveResult BillSaver::insertOnce(const BillData& bill, const SaveContext& contex
         return SaveResult{BillRefusal{repeatedNumber(number.billNo)}};
     result.serial = number.serial;
     result.billNo = number.billNo;
-    writes << headInsert(bill, context, {Statement{QStringLiteral("?"), {result.billId}}, Statement{QStringLiteral("?"), {result.serial}},
-                                         Statement{QStringLiteral("?"), {result.billNo}}})
+    writes << headInsert(bill, context, result)
            << Statement{QStringLiteral("UPDATE icstockbillentry SET finterid = ? WHERE finterid = ?"), {result.billId, unnumbered}};
+    // A save whose commit's answer is lost is found again by its key.
+    if (!m_db.writeKey().isEmpty())
+        writes << Statement{QStringLiteral("UPDATE tblWriteKey SET fbill = ? WHERE fkey = ?"), {result.billId, m_db.writeKey()}};
     return committed(tx, writes, std::move(result));
 }
 
@@ -433,21 +308,18 @@ SaveResult BillSaver::committed(db::Transaction& tx, const Writes& writes, SaveR
     return result;
 }
 
-BillSaver::Statement BillSaver::headInsert(const BillData& bill, const SaveContext& context, const Taken& taken) const
+BillSaver::Statement BillSaver::headInsert(const BillData& bill, const SaveContext& context, const SaveResult& taken) const
 {
     QStringList columns = {QStringLiteral("finterid"), QStringLiteral("fstatus"), QStringLiteral("fcancellation")};
     columns << m_headNames;
     columns << QStringList{QStringLiteral("fdate"), QStringLiteral("fOperator"), QStringLiteral("ftrantype"),
                            QStringLiteral("fyear"), QStringLiteral("fperiod"), QStringLiteral("frob"),
                            QStringLiteral("fBillNumber"), QStringLiteral("fbillno")};
-    QVariantList values = taken.at(0).params;
-    values << 0 << 0 << headValues(bill);
+    QVariantList values = {taken.billId, 0, 0};
+    values << headValues(bill);
     values << QVariantList{bill.date.toString(Qt::ISODate), context.userId, context.kind, context.year, context.period,
-                           bill.red ? 1 : 0};
-    values << taken.at(1).params << taken.at(2).params;
-    const qsizetype plain = columns.size() - 3;
-    return {QStringLiteral("INSERT INTO icstockbill (%1) VALUES (%2,%3,%4,%5) RETURNING finterid, fBillNumber, fbillno")
-                .arg(columns.join(QLatin1Char(',')), taken.at(0).sql, placeholders(int(plain)), taken.at(1).sql, taken.at(2).sql),
+                           bill.red ? 1 : 0, taken.serial, taken.billNo};
+    return {QStringLiteral("INSERT INTO icstockbill (%1) VALUES (%2)").arg(columns.join(QLatin1Char(',')), placeholders(int(columns.size()))),
             values};
 }
 
@@ -688,10 +560,13 @@ SaveResult BillSaver::updateOnce(qint64 billId, const BillData& bill, const Save
                                                            "WHERE finterid = ?"),
                                             {billId})
                                     .toLongLong());
+    // The number box's text becomes the bill's number only where the set's numbers are typed.
+    const QVariantList stored =
+        m_db.query(QStringLiteral("SELECT fBillNumber, fbillno FROM icstockbill WHERE finterid = ?"), {billId}).rows().value(0);
     SaveResult result;
     result.billId = billId;
-    result.billNo = bill.numberText.trimmed();
-    result.serial = m_db.scalar(QStringLiteral("SELECT fBillNumber FROM icstockbill WHERE finterid = ?"), {billId}).toString();
+    result.serial = stored.value(0).toString();
+    result.billNo = context.typedNumbers ? bill.numberText.trimmed() : stored.value(1).toString();
 
     QStringList sets = {QStringLiteral("fdate = ?"), QStringLiteral("fbillno = ?"), QStringLiteral("fOperator = ?")};
     for (const QString& name : m_headNames)

@@ -40,8 +40,6 @@ private:
     // A save reads what it must first, then sends its writes together.
     using Statement = db::Connection::Statement;
     using Writes = QList<Statement>;
-    // The id, running number and number of a new bill: SQL expressions with what they bind.
-    using Taken = QList<Statement>;
 
     // On a server set logged in through the program's functions, a save is one call of them,
     // sent with the commit: the server checks the operator's right and the bill, numbers, writes
@@ -55,17 +53,9 @@ private:
     // or why not.
     SaveResult calledAndCommitted(db::Transaction& tx, const Statement& call, const SaveContext& context, SaveResult result);
     SaveResult fromAnswer(const db::Recordset& answer, const SaveContext& context, SaveResult result);
-    // The reads of the bill tables' columns, where they are still to be read, and taking them.
-    QList<Statement> columnReads() const;
-    void takeColumns(const QStringList& billColumns, const QStringList& lineColumns);
+    // Reads the bill tables' columns, where they are still to be read.
     void readColumns();
-    // A new bill in two exchanges with the server: what it reads first, then everything else
-    // with the commit. Nothing where such a save does not fit the bill or the set as they stand,
-    // or the number or the stock turned out otherwise at the turn: nothing was stored then.
-    std::optional<SaveResult> insertAtOnce(const BillData& bill, const SaveContext& context);
-    // The id, running number and number on `date` that the counters moved at the turn stand for.
-    static Taken takenAtTurn(int kind, const QDate& date);
-    // The id and numbers the head's INSERT returned.
+    // The id and numbers of the bill the row of `head` holds (finterid, fBillNumber, fbillno).
     static void takeHead(const db::Recordset& head, SaveResult& result);
     // One attempt each, in a transaction of its own.
     SaveResult insertOnce(const BillData& bill, const SaveContext& context);
@@ -80,7 +70,8 @@ private:
     billnumbering::Drawn takeNumber(const BillData& bill, const SaveContext& context,
                                     const billnumbering::NumberingReads& read, Writes& writes);
     QList<int> insertLines(qint64 billId, const BillData& bill, int nextEntryId, bool keepIds, Writes& writes) const;
-    Statement headInsert(const BillData& bill, const SaveContext& context, const Taken& taken) const;
+    // The head of a new bill, under the id and numbers `taken` carries.
+    Statement headInsert(const BillData& bill, const SaveContext& context, const SaveResult& taken) const;
     // What a save moved in the warehouses, for their check: a select of fitemid, fstockid, fqty
     // with what it binds, and what returning a changed bill's old lines took out of each place.
     struct PlaceMoves {

@@ -1,5 +1,5 @@
 #include "common/stockbooks/PeriodClose.h"
-
+#include "common/ParameterRows.h"
 #include "common/stockbooks/FifoLayers.h"
 #include "common/stockbooks/OpeningRule.h"
 #include "common/stockbooks/StockRebuild.h"
@@ -22,10 +22,10 @@ namespace PeriodClose {
 
 namespace {
 
-constexpr int StartYearRow = 1;
-constexpr int StartPeriodRow = 2;
-constexpr int YearRow = 4;
-constexpr int PeriodRow = 5;
+constexpr int StartYearRow = parameterrows::StartYear;
+constexpr int StartPeriodRow = parameterrows::StartPeriod;
+constexpr int YearRow = parameterrows::CurrentYear;
+constexpr int PeriodRow = parameterrows::CurrentPeriod;
 
 QString periodText(Period p)
 {
@@ -278,19 +278,6 @@ QString billRefusalOf(const QString& period)
         return QStringLiteral("单据日期在账套启用期间（%1）之前，不能保存！\n账套的期初数据是启用时的库存，请把单据日期改在启用期间或以后。")
             .arg(*start);
     return QStringLiteral("%1已经结账，不能保存日期在该期间的单据！\n请把单据日期改在以后的期间，或先反结账。").arg(period);
-}
-
-db::Connection::Statement closedFailure(QDate date)
-{
-    const auto value = [](int row) {
-        return QStringLiteral("coalesce((SELECT max(CAST(trim(fvalue) AS INTEGER)) FROM tblSystemInfo WHERE ftypeid = %1), 0)").arg(row);
-    };
-    const int dated = date.year() * 12 + date.month();
-    // A date before the set's first period lies before its current one too.
-    return {QStringLiteral("SELECT CAST(CASE WHEN t.y <> 0 AND ? < t.y * 12 + t.p "
-                           "THEN 'closed' ELSE '0' END AS INTEGER) FROM (SELECT %1 AS y, %2 AS p) AS t")
-                .arg(value(YearRow), value(PeriodRow)),
-            {dated}};
 }
 
 QString actionRefusal(const db::Recordset& periods, QDate date)

@@ -59,9 +59,6 @@ QString billRefusal(const db::Recordset& periods, QDate date);
 // The same for the closed period named `period` ("<year>年第<month>期", or the first period's
 // name followed by "之前" for a date before it), as a server set's functions name it.
 QString billRefusalOf(const QString& period);
-// A statement that fails where a bill dated `date` lies in a closed period, for a save that sends
-// its writes in one exchange; the save then goes the long way, which says why.
-db::Connection::Statement closedFailure(QDate date);
 // The same for unchecking, cancelling, uncancelling or deleting a bill dated `date`.
 QString actionRefusal(const db::Recordset& periods, QDate date);
 // The same for the closed period named `period`, as billRefusalOf takes it.

@@ -4,7 +4,7 @@
 #include "app/accountset/frmBackupRestore1.h"
 #include "app/widgets/FilePathRow.h"
 #include "app/login/frmLogin.h"
-#include "app/login/frmServerPassword.h"
+#include "app/widgets/frmServerPassword.h"
 #include "app/users/frmChangePassword.h"
 #include "app/login/LoginCheck.h"
 #include "common/PasswordHash.h"

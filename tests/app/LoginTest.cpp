@@ -2,7 +2,7 @@
 #include "app/login/LoginCheck.h"
 #include "app/login/Startup.h"
 #include "app/login/frmLogin.h"
-#include "app/login/frmServerSet.h"
+#include "app/widgets/frmServerSet.h"
 #include "app/users/frmFirstPassword.h"
 #include "common/PasswordHash.h"
 #include "common/mdlMain.h"

@@ -1,6 +1,6 @@
 #include "app/accountset/AccountSetFiles.h"
 #include "app/accountset/frmBackupRestore1.h"
-#include "app/login/frmServerSet.h"
+#include "app/widgets/frmServerSet.h"
 #include "app/widgets/FilePathRow.h"
 #include "basedata/ClassSetup.h"
 #include "basedata/ClassView.h"

@@ -1,4 +1,4 @@
-#include "app/login/frmServerPassword.h"
+#include "app/widgets/frmServerPassword.h"
 #include "tests/support/AccountSetFixture.h"
 
 #include <QApplication>

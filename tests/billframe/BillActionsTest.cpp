@@ -241,9 +241,15 @@ TEST_F(BillActionsTest, ForbiddenNegativeStockRefusesActionsThatTakeStockBelowZe
 // the current stock must equal a rebuild from the bills that are not cancelled.
 class BillActionsPropertyTest : public BillActionsTest, public ::testing::WithParamInterface<unsigned> {
 protected:
+    void SetUp() override
+    {
+        BillActionsTest::SetUp();
+        twins = bookTwins();
+    }
+
     QList<qint64> someBills(int kind)
     {
-        const db::Recordset rs = db().query(QStringLiteral("SELECT finterid FROM icstockbill WHERE ftrantype = ?"), {kind});
+        const db::Recordset rs = program().query(QStringLiteral("SELECT finterid FROM icstockbill WHERE ftrantype = ? ORDER BY finterid"), {kind});
         QList<qint64> chosen;
         for (const QVariantList& row : rs.rows())
             if (std::bernoulli_distribution(0.3)(rng))
@@ -251,25 +257,42 @@ protected:
         return chosen;
     }
     std::mt19937 rng{GetParam()};
+    std::unique_ptr<testing_support::BookTwins> twins;
 };
 
+// On a server the program works as a clerk logged in through the set's functions, and does the
+// same on a twin kept in a file: after every step the two hold the same books.
 TEST_P(BillActionsPropertyTest, StockEqualsARebuildThroughoutSavesAndActions)
 {
-    BillSaver saver(db(), layout());
+    std::vector<std::unique_ptr<BillSaver>> savers;
+    for (db::Connection* c : twins->sets())
+        savers.push_back(std::make_unique<BillSaver>(*c, BillLayout::read(*c, 1)));
     const BillProfile profiles[] = {inboundProfile(), outboundProfile()};
     const BillAction actions[] = {BillAction::Check, BillAction::Uncheck, BillAction::Cancel, BillAction::Uncancel, BillAction::Delete};
     std::uniform_int_distribution<int> item(13, 42), qty(-40, 400), pick(0, 4);
     int done = 0;
+    ASSERT_NO_FATAL_FAILURE(expectStockAndTwinsAgree(*twins, -1));
     for (int step = 0; step < 60; ++step) {
         if (std::bernoulli_distribution(0.25)(rng)) {
-            ASSERT_TRUE(saver.insertBill(bill({{item(rng), qty(rng) / 4.0 + 0.25, 1.5}, {item(rng), 3, 2.25}}), context()).saved());
+            const qint64 first = item(rng);
+            const double firstQty = qty(rng) / 4.0 + 0.25;
+            const BillData saved = bill({{first, firstQty, 1.5}, {item(rng), 3, 2.25}});
+            for (const std::unique_ptr<BillSaver>& saver : savers) {
+                const SaveResult r = saver->insertBill(saved, context());
+                ASSERT_TRUE(r.saved()) << "step " << step << ": " << outcomeOf(r).toStdString();
+            }
         } else {
             const BillProfile& profile = profiles[std::bernoulli_distribution(0.5)(rng)];
             const QList<qint64> bills = someBills(profile.kind);
-            if (BillActions(db(), profile.billKind(), 1).run(actions[pick(rng)], bills).done)
+            const BillAction action = actions[pick(rng)];
+            QList<bool> carriedOut;
+            for (db::Connection* c : twins->sets())
+                carriedOut << BillActions(*c, profile.billKind(), 1).run(action, bills).done;
+            ASSERT_EQ(carriedOut.count(carriedOut.first()), carriedOut.size()) << "step " << step << ": the twins act alike";
+            if (carriedOut.first())
                 ++done;
         }
-        ASSERT_EQ(stock(), StockPosting::rebuild(db())) << "step " << step;
+        ASSERT_NO_FATAL_FAILURE(expectStockAndTwinsAgree(*twins, step));
     }
     EXPECT_GT(done, 5) << "the run should carry out actions, not only refuse them";
 }

@@ -6,10 +6,12 @@
 #include "billframe/store/SaveContext.h"
 #include "billframe/store/StockPosting.h"
 #include "billframe/editor/frmMainBill.h"
+#include "common/ParameterRows.h"
 #include "common/Session.h"
 #include "platform/ui/grid/SpreadGrid.h"
 #include "platform/ui/grid/SpreadView.h"
 #include "tests/billframe/EditorTyping.h"
+#include "tests/support/BookTwins.h"
 #include "tests/support/LoggedInFixture.h"
 
 #include <QTest>
@@ -38,13 +40,40 @@ protected:
 
     // The template's own stock is checked where the template is built; the saves here start
     // from a stock that agrees with the bills, so any difference afterwards is theirs.
-    void startFromRebuiltStock()
+    void startFromRebuiltStock() { startFromRebuiltStock(db()); }
+    static void startFromRebuiltStock(db::Connection& c)
     {
-        db().execute(QStringLiteral("DELETE FROM tblTimeStock"));
-        const QMap<qint64, StockPosting::Level> rebuilt = StockPosting::rebuild(db());
+        c.execute(QStringLiteral("DELETE FROM tblTimeStock"));
+        const QMap<qint64, StockPosting::Level> rebuilt = StockPosting::rebuild(c);
         for (auto it = rebuilt.cbegin(); it != rebuilt.cend(); ++it)
-            db().execute(QStringLiteral("INSERT INTO tblTimeStock (fitemid, fqty, famount) VALUES (?, ?, ?)"),
-                         {it.key(), it->qty, it->amount});
+            c.execute(QStringLiteral("INSERT INTO tblTimeStock (fitemid, fqty, famount) VALUES (?, ?, ?)"), {it.key(), it->qty, it->amount});
+    }
+
+    // The set the program works on and, on a server, its twin in a file, both from the rebuilt
+    // stock and allowing stock below zero, as context() does: a server's functions go by the set.
+    std::unique_ptr<testing_support::BookTwins> bookTwins()
+    {
+        auto twins = std::make_unique<testing_support::BookTwins>(program(), folder(), onServer());
+        for (db::Connection* c : twins->sets().mid(1))
+            startFromRebuiltStock(*c);
+        for (db::Connection* c : QList<db::Connection*>{&db()} + twins->sets().mid(1))
+            c->execute(QStringLiteral("UPDATE tblSystemInfo SET fvalue = '0' WHERE ftypeid = ?"), {parameterrows::NoNegativeStock});
+        return twins;
+    }
+    // What a save came to, to compare the twins' saves by: its bill's id and numbers, or why not.
+    static QString outcomeOf(const SaveResult& r)
+    {
+        if (r.refusal)
+            return QStringLiteral("refused: ") + r.refusal->text;
+        return QStringLiteral("saved %1 %2 %3").arg(r.billId).arg(r.serial, r.billNo);
+    }
+    // Each of the twins keeps the stock its bills rebuild to, and the two hold the same books.
+    static void expectStockAndTwinsAgree(const testing_support::BookTwins& twins, int step)
+    {
+        for (db::Connection* c : twins.sets())
+            ASSERT_EQ(StockPosting::current(*c), StockPosting::rebuild(*c)) << "step " << step;
+        const QStringList differences = twins.differences();
+        ASSERT_TRUE(differences.isEmpty()) << "step " << step << ": " << differences.join(QLatin1Char('\n')).toStdString();
     }
 
     void setSession(const std::function<void(Session&)>& change)

@@ -2,6 +2,7 @@
 #include "billframe/store/BillSaver.h"
 #include "common/mdlMain.h"
 #include "tests/billframe/RelayedBillFixture.h"
+#include "tests/support/AdministratorLogIn.h"
 #include "tests/support/OtherProgram.h"
 #include "tests/billframe/BillFixture.h"
 
@@ -223,18 +224,19 @@ TEST_F(NumberExchangesTest, ANewBillsNumberIsFoundInOneExchangeHoweverManyAreTak
     EXPECT_EQ(roundTrips() - before, 1);
 }
 
-// A save finds the first free number at its turn, in its two exchanges, without the long way.
-TEST_F(NumberExchangesTest, ASaveTakesTheFirstFreeNumberAtItsTurnInTwoExchanges)
+// A save through the set's functions finds the first free number at its turn, in its one exchange.
+TEST_F(NumberExchangesTest, ASaveTakesTheFirstFreeNumberAtItsTurnInOneExchange)
 {
+    const testing_support::AdministratorLogIn admin(db(), setPath());
     mdlMain::DbScope scope;
     ASSERT_TRUE(scope);
+    testing_support::AdministratorLogIn::logInOn(*scope);
     BillSaver saver(*scope, layout());
-    // The first reads the columns too.
     EXPECT_EQ(saver.insertBill(bill({{13, 1, 1}}), context()).billNo, QStringLiteral("RK0010"));
     storeNumbers(11, 50);
     const long before = roundTrips();
     const SaveResult saved = saver.insertBill(bill({{13, 2, 3}}), context());
-    EXPECT_EQ(roundTrips() - before, 2);
+    EXPECT_EQ(roundTrips() - before, 1);
     EXPECT_EQ(saved.billNo, QStringLiteral("RK0051"));
     EXPECT_EQ(storedBillNo(saved.billId), QStringLiteral("RK0051"));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT fbillno FROM tblMaxBillNo WHERE fTypeId = 1")).toInt(), 51);

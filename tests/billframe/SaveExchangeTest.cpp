@@ -1,12 +1,12 @@
-// A save on a server set and the network: it reads what it needs in one exchange and sends the
-// rest, its commit included, in one more, so no lock of the set waits on the network. Another
-// program's save goes through while the first one's answer is still on its way back.
+// A save on a server set and the network: a clerk's program sends it to the set's functions in one
+// exchange with its commit, so no lock of the set waits on the network. Another program's save
+// goes through while the first one's answer is still on its way back.
 #include "billframe/store/BillSaver.h"
 #include "platform/db/DbError.h"
 #include "tests/billframe/BillFixture.h"
 #include "bench/LatencyRelay.h"
+#include "tests/support/AdministratorLogIn.h"
 #include "tests/support/OtherProgram.h"
-#include "tests/support/ServerRole.h"
 
 #include <QDeadlineTimer>
 #include <QThread>
@@ -16,9 +16,9 @@ namespace {
 
 using testing_support::OtherProgram;
 
-// The program's advisory locks on a server: its writers' lock and the turn new bills take their
-// ids and numbers in (the low halves of their keys).
-constexpr qint64 kWriterLock = 1819697518, kTurnLock = 1819697519;
+// The program's advisory lock on a server in which new bills take their ids and numbers (the low
+// half of its key).
+constexpr qint64 kTurnLock = 1819697519;
 
 class SaveExchangeTest : public BillFixture {
 protected:
@@ -27,17 +27,15 @@ protected:
         BillFixture::SetUp();
         if (!onServer())
             GTEST_SKIP() << "saves over the network to a server";
-        clerk = std::make_unique<testing_support::ServerRole>();
-        clerk->letInto(setPath());
+        admin = std::make_unique<testing_support::AdministratorLogIn>(db(), setPath());
     }
     void TearDown() override
     {
         BillFixture::TearDown();
-        clerk.reset();
+        admin.reset();
     }
 
-    // Whether a session holds the program's advisory lock `objid` (its writers' lock, or the turn
-    // its ids and numbers are taken in).
+    // Whether a session holds the program's advisory lock `objid`.
     bool lockHeld(qint64 objid)
     {
         return db().scalar(QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND granted "
@@ -50,65 +48,59 @@ protected:
 
     qint64 bills() { return db().scalar(QStringLiteral("SELECT count(*) FROM icstockbill")).toLongLong(); }
 
-    std::unique_ptr<testing_support::ServerRole> clerk;
+    // The administrator, logged in as the set's clerks are.
+    std::unique_ptr<testing_support::AdministratorLogIn> admin;
 };
 
-// The first program's network stops between its two exchanges, with its answer on the way back
-// and its share of the writers' lock held; or after its second has reached the turn, or gone
-// through it. Either way the second program saves at once, and the first one's save goes
+// The first program's network stops once its save has reached the turn, or gone through it, with
+// its answer on the way back. The second program saves at once, and the first one's save goes
 // through once the network comes back.
 TEST_F(SaveExchangeTest, AnotherProgramSavesWhileTheFirstOnesAnswerIsOnTheWay)
 {
-    enum class Moment { BetweenExchanges, AtTheTurn };
-    for (const Moment moment : {Moment::BetweenExchanges, Moment::AtTheTurn}) {
-        SCOPED_TRACE(moment == Moment::BetweenExchanges ? "between the exchanges" : "at the turn");
-        const QString set = clerk->uriFor(setPath());
-        // The first program's network, slow, in a process of its own that the test stops.
-        OtherProgram network([set](const OtherProgram::Say& say) {
-            static const LatencyRelay relay(set, 300);
-            say(relay.route(set).toUtf8());
-        });
-        const QString through = QString::fromUtf8(network.next());
-        ASSERT_FALSE(through.isEmpty());
-        const qint64 before = bills();
-        const SaveContext saving = context();
-        const BillData first = bill({{13, 100, 0.5}});
-        OtherProgram far([through, first, saving](const OtherProgram::Say& say) {
-            static const db::ConnectionPtr c = db::Connection::open(through);
-            try {
-                const SaveResult r = BillSaver(*c, BillLayout::read(*c, 1)).insertBill(first, saving);
-                say(r.saved() ? r.billNo.toUtf8() : QByteArray("refused"));
-            } catch (const db::DbError& e) {
-                say("failed " + e.message().toUtf8());
-            }
-        });
+    const QString set = admin->set();
+    // The first program's network, slow, in a process of its own that the test stops.
+    OtherProgram network([set](const OtherProgram::Say& say) {
+        static const LatencyRelay relay(set, 300);
+        say(relay.route(set).toUtf8());
+    });
+    const QString through = QString::fromUtf8(network.next());
+    ASSERT_FALSE(through.isEmpty());
+    const qint64 before = bills();
+    const SaveContext saving = context();
+    const BillData first = bill({{13, 100, 0.5}});
+    OtherProgram far([through, first, saving](const OtherProgram::Say& say) {
+        static const db::ConnectionPtr c = db::Connection::open(through);
+        try {
+            testing_support::AdministratorLogIn::logInOn(*c);
+            const SaveResult r = BillSaver(*c, BillLayout::read(*c, 1)).insertBill(first, saving);
+            say(r.saved() ? r.billNo.toUtf8() : QByteArray("refused"));
+        } catch (const db::DbError& e) {
+            say("failed " + e.message().toUtf8());
+        }
+    });
 
-        const QDeadlineTimer deadline(60000);
-        const auto reached = [&] {
-            // Its share of the writers' lock is held from its first exchange to the end of its
-            // second, whose work on the server lasts a moment of the 600 ms between the two.
-            if (moment == Moment::BetweenExchanges)
-                return lockHeld(kWriterLock) && !lockHeld(kTurnLock);
-            return lockHeld(kTurnLock) || bills() > before;
-        };
-        while (!reached() && !deadline.hasExpired())
-            QThread::msleep(5);
-        ASSERT_FALSE(deadline.hasExpired());
-        network.stop();
+    const QDeadlineTimer deadline(60000);
+    const auto reached = [&] {
+        return lockHeld(kTurnLock) || bills() > before;
+    };
+    while (!reached() && !deadline.hasExpired())
+        QThread::msleep(5);
+    ASSERT_FALSE(deadline.hasExpired());
+    network.stop();
 
-        const db::ConnectionPtr near = db::Connection::open(set);
-        SaveResult second;
-        EXPECT_NO_THROW(second = BillSaver(*near, BillLayout::read(*near, 1)).insertBill(bill({{21, 20, 1.25}}), context()));
-        // Held up, it would have waited for its turn until it said the set was busy.
-        EXPECT_TRUE(second.saved());
+    const db::ConnectionPtr near = db::Connection::open(set);
+    testing_support::AdministratorLogIn::logInOn(*near);
+    SaveResult second;
+    EXPECT_NO_THROW(second = BillSaver(*near, BillLayout::read(*near, 1)).insertBill(bill({{21, 20, 1.25}}), context()));
+    // Held up, it would have waited for its turn until it said the set was busy.
+    EXPECT_TRUE(second.saved());
 
-        network.resume();
-        const QByteArray farNumber = far.next();
-        EXPECT_FALSE(farNumber.isEmpty());
-        EXPECT_FALSE(farNumber.startsWith("failed") || farNumber == "refused") << farNumber.toStdString();
-        EXPECT_NE(QString::fromUtf8(farNumber), second.billNo);
-        EXPECT_EQ(bills(), before + 2);
-    }
+    network.resume();
+    const QByteArray farNumber = far.next();
+    EXPECT_FALSE(farNumber.isEmpty());
+    EXPECT_FALSE(farNumber.startsWith("failed") || farNumber == "refused") << farNumber.toStdString();
+    EXPECT_NE(QString::fromUtf8(farNumber), second.billNo);
+    EXPECT_EQ(bills(), before + 2);
 }
 
 } // namespace

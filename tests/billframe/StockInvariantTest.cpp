@@ -10,9 +10,17 @@ namespace {
 
 // Random runs of inbound, outbound and stock-count saves, changed saves, deletes, cancels and
 // uncancels; after every step the current stock must equal a rebuild from the bills that are not
-// cancelled (outbound lines subtract, stock-count lines count with their own sign).
+// cancelled (outbound lines subtract, stock-count lines count with their own sign). On a server
+// the program works as a clerk logged in through the set's functions, and does the same work on a
+// twin kept in a file: after every step the two hold the same books.
 class StockInvariantTest : public BillFixture, public ::testing::WithParamInterface<unsigned> {
 protected:
+    void SetUp() override
+    {
+        BillFixture::SetUp();
+        twins = bookTwins();
+    }
+
     static constexpr int Kinds[] = {1, 3, 5};
     static constexpr int StockCount = 5;
 
@@ -49,13 +57,14 @@ protected:
     int anyKind() { return Kinds[std::uniform_int_distribution<int>(0, std::size(Kinds) - 1)(rng)]; }
     Saved& anySaved() { return saved[std::uniform_int_distribution<int>(0, int(saved.size()) - 1)(rng)]; }
 
-    BillSaver& saverOf(int kind)
+    BillSaver& saverOf(db::Connection& c, int kind)
     {
-        auto it = savers.find(kind);
+        auto it = savers.find({&c, kind});
         if (it == savers.end())
-            it = savers.emplace(kind, std::make_unique<BillSaver>(db(), BillLayout::read(db(), kind))).first;
+            it = savers.emplace(std::pair{&c, kind}, std::make_unique<BillSaver>(c, BillLayout::read(c, kind))).first;
         return *it->second;
     }
+    const QList<db::Connection*>& sets() const { return twins->sets(); }
     SaveContext contextOf(int kind) const
     {
         SaveContext c = context();
@@ -68,24 +77,40 @@ protected:
     {
         const int kind = anyKind();
         Saved s{0, kind, chance(0.25), randomLines(kind)};
-        const SaveResult r = saverOf(s.kind).insertBill(bill(s.lines, s.red), contextOf(s.kind));
-        ASSERT_TRUE(r.saved());
-        s.id = r.billId;
-        double typed = 0;
-        for (int i = 0; i < s.lines.size(); ++i) {
-            s.lines[i].entryId = r.entryIds[i];
-            typed += std::abs(s.lines[i].qty);
+        SaveResult first;
+        QList<int> entryIds;
+        for (db::Connection* c : sets()) {
+            const SaveResult r = saverOf(*c, s.kind).insertBill(bill(s.lines, s.red), contextOf(s.kind));
+            ASSERT_TRUE(r.saved()) << outcomeOf(r).toStdString();
+            if (c == sets().first()) {
+                first = r;
+                s.id = r.billId;
+                entryIds = r.entryIds;
+            }
+            ASSERT_EQ(outcomeOf(r), outcomeOf(first)) << "the twins give a new bill the same id and numbers";
+            ASSERT_EQ(r.entryIds, entryIds);
+            double typed = 0;
+            for (const Line& line : s.lines)
+                typed += std::abs(line.qty);
+            EXPECT_DOUBLE_EQ(c->scalar(QStringLiteral("SELECT total(abs(fqty)) FROM icstockbillentry WHERE finterid = ?"), {s.id}).toDouble(),
+                             typed) << "kind " << s.kind << ": every line's quantity is stored";
         }
-        EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT total(abs(fqty)) FROM icstockbillentry WHERE finterid = ?"), {s.id}).toDouble(),
-                         typed) << "kind " << s.kind << ": every line's quantity is stored";
+        for (int i = 0; i < s.lines.size(); ++i)
+            s.lines[i].entryId = entryIds[i];
         saved << s;
     }
 
     void changedSave()
     {
         Saved& s = anySaved();
-        if (s.cancelled)
+        if (s.cancelled) {
+            QStringList outcomes;
+            for (db::Connection* c : sets())
+                outcomes << outcomeOf(saverOf(*c, s.kind).updateBill(s.id, bill(s.lines, s.red), contextOf(s.kind)));
+            ASSERT_TRUE(outcomes.first().startsWith(QStringLiteral("refused"))) << "a cancelled bill is not changed";
+            ASSERT_EQ(outcomes.count(outcomes.first()), outcomes.size()) << outcomes.join(QStringLiteral(" / ")).toStdString();
             return;
+        }
         QList<Line> lines = s.lines;
         if (lines.size() > 1 && chance(0.4))
             lines.removeAt(std::uniform_int_distribution<int>(0, int(lines.size()) - 1)(rng));
@@ -95,17 +120,23 @@ protected:
             lines.last().qty += 2;
         if (chance(0.3))
             lines << randomLine();
-        const SaveResult r = saverOf(s.kind).updateBill(s.id, bill(lines, s.red), contextOf(s.kind));
-        ASSERT_TRUE(r.saved());
+        QList<int> entryIds;
+        for (db::Connection* c : sets()) {
+            const SaveResult r = saverOf(*c, s.kind).updateBill(s.id, bill(lines, s.red), contextOf(s.kind));
+            ASSERT_TRUE(r.saved()) << outcomeOf(r).toStdString();
+            if (c == sets().first())
+                entryIds = r.entryIds;
+            ASSERT_EQ(r.entryIds, entryIds) << "the twins number a changed bill's lines alike";
+        }
         for (int i = 0; i < lines.size(); ++i)
-            lines[i].entryId = r.entryIds[i];
+            lines[i].entryId = entryIds[i];
         s.lines = lines;
     }
 
     // A red inbound bill taking back exactly what an item holds leaves no row behind.
     void emptyAnItem()
     {
-        const QMap<qint64, StockPosting::Level> stock = StockPosting::current(db());
+        const QMap<qint64, StockPosting::Level> stock = StockPosting::current(program());
         const qint64 item = stock.firstKey();
         const StockPosting::Level level = stock.first();
         if (level.qty <= 0 || level.amount <= 0)
@@ -113,8 +144,11 @@ protected:
         BillData b = bill({{item, level.qty, 0}}, true);
         b.lines[0].cells[8] = LineCell{QString::number(level.amount, 'f', 2), QString(), level.amount};
         b.lines[0].cells[6].text = QString::number(level.qty, 'g', 15);
-        ASSERT_TRUE(saverOf(1).insertBill(b, contextOf(1)).saved());
-        EXPECT_FALSE(StockPosting::current(db()).contains(item));
+        for (db::Connection* c : sets()) {
+            const SaveResult r = saverOf(*c, 1).insertBill(b, contextOf(1));
+            ASSERT_TRUE(r.saved()) << outcomeOf(r).toStdString();
+            EXPECT_FALSE(StockPosting::current(*c).contains(item));
+        }
     }
 
     void act()
@@ -123,9 +157,10 @@ protected:
         const BillAction action = actions[std::uniform_int_distribution<int>(0, 2)(rng)];
         const qsizetype at = std::uniform_int_distribution<qsizetype>(0, saved.size() - 1)(rng);
         Saved& s = saved[at];
-        const bool done = BillActions(db(), billkinds::of(s.kind), 1).run(action, {s.id}).done;
-        EXPECT_EQ(done, action == BillAction::Uncancel ? s.cancelled : !s.cancelled);
-        if (!done)
+        const bool expected = action == BillAction::Uncancel ? s.cancelled : !s.cancelled;
+        for (db::Connection* c : sets())
+            ASSERT_EQ(BillActions(*c, billkinds::of(s.kind), 1).run(action, {s.id}).done, expected);
+        if (!expected)
             return;
         if (action == BillAction::Delete)
             saved.removeAt(at);
@@ -133,25 +168,26 @@ protected:
             s.cancelled = action == BillAction::Cancel;
     }
 
+    std::unique_ptr<testing_support::BookTwins> twins;
     std::mt19937 rng{GetParam()};
     QList<Saved> saved;
-    std::map<int, std::unique_ptr<BillSaver>> savers;
+    std::map<std::pair<db::Connection*, int>, std::unique_ptr<BillSaver>> savers;
 };
 
 TEST_P(StockInvariantTest, StockEqualsARebuildThroughoutRandomSavingAndActions)
 {
-    ASSERT_EQ(StockPosting::current(db()), StockPosting::rebuild(db()));
+    ASSERT_NO_FATAL_FAILURE(expectStockAndTwinsAgree(*twins, -1));
     QMap<int, int> kindsSaved;
     for (int step = 0; step < 80; ++step) {
         if (saved.isEmpty() || chance(0.4))
-            newSave();
+            ASSERT_NO_FATAL_FAILURE(newSave()) << "step " << step;
         else if (chance(0.5))
-            changedSave();
+            ASSERT_NO_FATAL_FAILURE(changedSave()) << "step " << step;
         else if (chance(0.85))
-            act();
+            ASSERT_NO_FATAL_FAILURE(act()) << "step " << step;
         else
-            emptyAnItem();
-        ASSERT_EQ(StockPosting::current(db()), StockPosting::rebuild(db())) << "step " << step;
+            ASSERT_NO_FATAL_FAILURE(emptyAnItem()) << "step " << step;
+        ASSERT_NO_FATAL_FAILURE(expectStockAndTwinsAgree(*twins, step));
     }
     for (const Saved& s : saved)
         ++kindsSaved[s.kind];

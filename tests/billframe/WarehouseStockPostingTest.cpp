@@ -1,6 +1,6 @@
+#include "app/admin/AllKindsSwitch.h"
 #include "billframe/store/BillActions.h"
 #include "billframe/store/BillSaver.h"
-#include "common/stockbooks/StockRebuild.h"
 #include "common/stockbooks/WarehouseStock.h"
 #include "tests/billframe/BillFixture.h"
 
@@ -10,7 +10,9 @@ namespace {
 
 // With all kinds kept, random saves, changed saves, cancels, uncancels and deletes of receipts,
 // issues and counts into random warehouses (or none, the default): after every step the
-// quantities per warehouse equal their own rebuild, and add up to the current stock's.
+// quantities per warehouse equal their own rebuild, and add up to the current stock's. On a
+// server the program works as a clerk logged in through the set's functions, and does the same on
+// a twin kept in a file: after every step the two hold the same books.
 class WarehouseStockPostingTest : public BillFixture, public ::testing::WithParamInterface<unsigned> {
 protected:
     void adjustSession(Session& s) override
@@ -22,7 +24,20 @@ protected:
     void SetUp() override
     {
         BillFixture::SetUp();
-        StockRebuild::rebuild(db(), {}, session().gDefaultStockId);
+        twins = bookTwins();
+        keepAllKinds(db());
+        for (db::Connection* c : twins->sets().mid(1))
+            keepAllKinds(*c);
+    }
+
+    // The set keeps all its kinds, in two warehouses, the session's default one of them.
+    void keepAllKinds(db::Connection& c)
+    {
+        db::Transaction tx(c);
+        AllKindsSwitch::turn(c, session().gDefaultStockId);
+        tx.commit();
+        c.execute(QStringLiteral("DELETE FROM tblStock"));
+        c.execute(QStringLiteral("INSERT INTO tblStock (fitemid, fnumber, fname) VALUES (4001, 'A', '甲仓'), (4002, 'B', '乙仓')"));
     }
 
     // Where each kind's layout keeps its warehouse among the lookups of the head.
@@ -52,30 +67,30 @@ protected:
         return c;
     }
 
-    BillSaver& saverOf(int kind)
+    BillSaver& saverOf(db::Connection& c, int kind)
     {
-        auto it = savers.find(kind);
+        auto it = savers.find({&c, kind});
         if (it == savers.end())
-            it = savers.emplace(kind, std::make_unique<BillSaver>(db(), BillLayout::read(db(), kind))).first;
+            it = savers.emplace(std::pair{&c, kind}, std::make_unique<BillSaver>(c, BillLayout::read(c, kind))).first;
         return *it->second;
     }
 
-    double sum(const char* table)
+    static double sum(db::Connection& c, const char* table)
     {
-        return db().scalar(QStringLiteral("SELECT round(total(fqty), 6) FROM %1").arg(QLatin1String(table))).toDouble();
+        return c.scalar(QStringLiteral("SELECT round(total(fqty), 6) FROM %1").arg(QLatin1String(table))).toDouble();
     }
 
     // 0 (no warehouse: the default), the default warehouse and another.
     const QList<qint64> m_warehouses = {0, 4001, 4002};
     std::mt19937 rng{GetParam()};
-    std::map<int, std::unique_ptr<BillSaver>> savers;
+    std::unique_ptr<testing_support::BookTwins> twins;
+    std::map<std::pair<db::Connection*, int>, std::unique_ptr<BillSaver>> savers;
 };
 
 TEST_P(WarehouseStockPostingTest, QuantitiesPerWarehouseEqualTheirRebuildThroughout)
 {
-    db().execute(QStringLiteral("DELETE FROM tblStock"));
-    db().execute(QStringLiteral("INSERT INTO tblStock (fitemid, fnumber, fname) VALUES (4001, 'A', '甲仓'), (4002, 'B', '乙仓')"));
     ASSERT_EQ(WarehouseStock::current(db()), WarehouseStock::rebuilt(db(), 4001));
+    ASSERT_NO_FATAL_FAILURE(expectStockAndTwinsAgree(*twins, -1));
     struct Saved { qint64 id; int kind; };
     QList<Saved> saved;
     QSet<qint64> warehousesMoved;
@@ -83,23 +98,42 @@ TEST_P(WarehouseStockPostingTest, QuantitiesPerWarehouseEqualTheirRebuildThrough
         const int kind = std::array{1, 3, 5}[std::uniform_int_distribution<int>(0, 2)(rng)];
         const int what = std::uniform_int_distribution<int>(0, 9)(rng);
         if (saved.isEmpty() || what < 4) {
-            const SaveResult r = saverOf(kind).insertBill(randomBill(kind), contextOf(kind));
-            ASSERT_TRUE(r.saved());
-            saved << Saved{r.billId, kind};
+            const BillData b = randomBill(kind);
+            QStringList outcomes;
+            qint64 id = 0;
+            for (db::Connection* c : twins->sets()) {
+                const SaveResult r = saverOf(*c, kind).insertBill(b, contextOf(kind));
+                ASSERT_TRUE(r.saved()) << "step " << step << ": " << outcomeOf(r).toStdString();
+                outcomes << outcomeOf(r);
+                id = r.billId;
+            }
+            ASSERT_EQ(outcomes.count(outcomes.first()), outcomes.size()) << "step " << step << ": " << outcomes.join(QStringLiteral(" / ")).toStdString();
+            saved << Saved{id, kind};
         } else if (what < 7) {
             const Saved& s = saved.at(std::uniform_int_distribution<qsizetype>(0, saved.size() - 1)(rng));
-            saverOf(s.kind).updateBill(s.id, randomBill(s.kind), contextOf(s.kind));   // a cancelled bill is refused
+            const BillData b = randomBill(s.kind);
+            QStringList outcomes;   // a cancelled bill is refused
+            for (db::Connection* c : twins->sets())
+                outcomes << outcomeOf(saverOf(*c, s.kind).updateBill(s.id, b, contextOf(s.kind)));
+            ASSERT_EQ(outcomes.count(outcomes.first()), outcomes.size()) << "step " << step << ": " << outcomes.join(QStringLiteral(" / ")).toStdString();
         } else {
             const qsizetype at = std::uniform_int_distribution<qsizetype>(0, saved.size() - 1)(rng);
             const BillAction action = std::array{BillAction::Cancel, BillAction::Uncancel, BillAction::Delete}[what - 7];
-            if (BillActions(db(), billkinds::of(saved.at(at).kind), 1).run(action, {saved.at(at).id}).done && action == BillAction::Delete)
+            QList<bool> carriedOut;
+            for (db::Connection* c : twins->sets())
+                carriedOut << BillActions(*c, billkinds::of(saved.at(at).kind), 1).run(action, {saved.at(at).id}).done;
+            ASSERT_EQ(carriedOut.count(carriedOut.first()), carriedOut.size()) << "step " << step << ": the twins act alike";
+            if (carriedOut.first() && action == BillAction::Delete)
                 saved.removeAt(at);
         }
-        const WarehouseStock::Quantities now = WarehouseStock::current(db());
-        ASSERT_EQ(now, WarehouseStock::rebuilt(db(), 4001)) << "step " << step;
-        ASSERT_NEAR(sum("tblWarehouseStock"), sum("tblTimeStock"), 1e-6) << "step " << step;
-        for (auto it = now.cbegin(); it != now.cend(); ++it)
-            warehousesMoved << it.key().second;
+        for (db::Connection* c : twins->sets()) {
+            const WarehouseStock::Quantities now = WarehouseStock::current(*c);
+            ASSERT_EQ(now, WarehouseStock::rebuilt(*c, 4001)) << "step " << step;
+            ASSERT_NEAR(sum(*c, "tblWarehouseStock"), sum(*c, "tblTimeStock"), 1e-6) << "step " << step;
+            for (auto it = now.cbegin(); it != now.cend(); ++it)
+                warehousesMoved << it.key().second;
+        }
+        ASSERT_NO_FATAL_FAILURE(expectStockAndTwinsAgree(*twins, step));
     }
     EXPECT_TRUE(warehousesMoved.contains(4001) && warehousesMoved.contains(4002));
 }

@@ -1,7 +1,7 @@
 #include "tests/support/ClerkOperator.h"
 
 #include "common/PasswordHash.h"
-#include "platform/db/server/OperatorProof.h"
+#include "tests/support/OperatorLogIn.h"
 
 #include <stdexcept>
 
@@ -50,11 +50,7 @@ void ClerkOperator::logInWith(const QList<int>& rights)
 
 void ClerkOperator::logInOn(db::Connection& other) const
 {
-    const QByteArray key = password::key(kPassword, password::saltOf(m_stored));
-    const db::Connection::Statement logIn = db::OperatorProof::logIn(kId, key);
-    if (!db::OperatorProof::passed(other.query(logIn.sql, logIn.params)))
-        throw std::runtime_error("the operator's log-in failed");
-    db::OperatorProof::remember(other, kId, key);
+    logInThroughFunctions(other, kId, m_stored, kPassword);
 }
 
 } // namespace testing_support

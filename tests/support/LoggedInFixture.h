@@ -2,6 +2,9 @@
 
 #include "common/Session.h"
 #include "tests/support/AccountSetFixture.h"
+#include "tests/support/AdministratorLogIn.h"
+
+#include <memory>
 
 namespace testing_support {
 
@@ -27,7 +30,23 @@ protected:
     {
         publishSession(Session());
         AccountSetFixture::TearDown();
+        m_program.reset();
     }
+
+    // The connection the program works on as the administrator: on a file the set's own; on a
+    // server one of the set's clerks' role, on which the administrator logged in through the
+    // set's functions, as a clerk's program does, so that all it writes goes through them.
+    db::Connection& program()
+    {
+        if (!onServer())
+            return db();
+        if (!m_program)
+            m_program = std::make_unique<AdministratorLogIn>(db(), setPath());
+        return m_program->connection();
+    }
+
+private:
+    std::unique_ptr<AdministratorLogIn> m_program;
 };
 
 } // namespace testing_support

@@ -4,7 +4,17 @@ namespace testing_support {
 
 namespace {
 
-// Every row of `table` as text, one "column=value" list a row, sorted.
+QStringList lowerTables(db::Connection& c)
+{
+    QStringList names;
+    for (const QString& t : c.tables())
+        names << t.toLower();
+    names.sort();
+    return names;
+}
+
+} // namespace
+
 QStringList rowsOf(db::Connection& c, const QString& table)
 {
     QStringList rows;
@@ -32,17 +42,6 @@ QStringList rowsOf(db::Connection& c, const QString& table)
     rows.sort();
     return rows;
 }
-
-QStringList lowerTables(db::Connection& c)
-{
-    QStringList names;
-    for (const QString& t : c.tables())
-        names << t.toLower();
-    names.sort();
-    return names;
-}
-
-} // namespace
 
 QStringList differences(db::Connection& a, db::Connection& b)
 {

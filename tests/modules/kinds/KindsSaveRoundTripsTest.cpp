@@ -1,8 +1,9 @@
 // A sale and a transfer saved from their editors on a server set, counted on the wire as a clerk
-// far from the server: with the stock kept per warehouse, whether negative stock is forbidden or
-// asked about, the save still goes in two exchanges, its warehouses' check in the second; one
-// that takes stock below zero where that is allowed still asks first.
+// far from the server, logged in through the set's functions: with the stock kept per warehouse,
+// whether negative stock is forbidden or asked about, the save still goes in two exchanges at
+// most; one that takes stock below zero where that is allowed still asks first.
 #include "billframe/editor/HeadLookup.h"
+#include "common/ParameterRows.h"
 #include "common/stockbooks/WarehouseStock.h"
 #include "modules/kinds/KindsModule.h"
 #include "modules/kinds/clsKinds.h"
@@ -29,6 +30,15 @@ protected:
         if (IsSkipped())
             return;
         openTwoWarehouses(db(), X, A, B);
+        setParameter(parameterrows::DefaultWarehouse, QString::number(A));
+        logInThroughFunctions();
+    }
+
+    // The set's parameter row `row`, which the set's functions go by as the session does.
+    void setParameter(int row, const QString& value)
+    {
+        db().execute(QStringLiteral("DELETE FROM tblSystemInfo WHERE ftypeid = ?"), {row});
+        db().execute(QStringLiteral("INSERT INTO tblSystemInfo (ftypeid, fvalue) VALUES (?, ?)"), {row, value});
     }
 
     // A new bill of `kind` typed in its editor: `qty` of X from A (to B for a transfer), the
@@ -70,6 +80,7 @@ TEST_F(KindsSaveRoundTripsTest, ASaleAndATransferGoInTwoExchanges)
     } cases[] = {{Sale, 1}, {Sale, 0}, {Transfer, 1}, {Transfer, 0}};
     for (const auto& c : cases) {
         setSession([&](Session& s) { s.gYXFKC = c.negativeStock; });
+        setParameter(parameterrows::NoNegativeStock, QString::number(c.negativeStock));
         clsKinds refresh;
         saveCounted(c.kind);   // the first save prepares its statements
         EXPECT_LE(saveCounted(c.kind), 2) << "kind " << c.kind << ", negative stock " << c.negativeStock;

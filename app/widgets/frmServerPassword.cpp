@@ -1,4 +1,4 @@
-#include "app/login/frmServerPassword.h"
+#include "app/widgets/frmServerPassword.h"
 
 #include "common/Session.h"
 #include "platform/db/SetName.h"

@@ -1,4 +1,4 @@
-#include "app/login/ServerAddressCheck.h"
+#include "app/widgets/ServerAddressCheck.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "app/login/frmServerSet.h"
+#include "app/widgets/frmServerSet.h"
 
-#include "app/login/ServerAddressCheck.h"
+#include "app/widgets/ServerAddressCheck.h"
 #include "common/Session.h"
 #include "platform/db/SetName.h"
 #include "platform/ui/prompts/PromptService.h"

@@ -1,5 +1,7 @@
 #include "billframe/journal/frmMainBillFind.h"
 
+#include "basedata/GoodsBarcode.h"
+#include "basedata/ItemClass.h"
 #include "basedata/clsBaseItem.h"
 #include "billframe/BillModuleState.h"
 #include "billframe/journal/frmMainBillResult.h"
@@ -97,6 +99,14 @@ QWidget* frmMainBillFind::buildSimpleFrame()
             pickTextValue(i);
             txt[i]->setFocus();
         });
+        // A scanner ends with Enter, a hand with Tab or a click elsewhere: either way a scanned
+        // barcode reads as its goods item's code, or its name where the box compares names.
+        if (box.pickerClass == basedata::ItemClass::Goods)
+            connect(txt[i], &QLineEdit::editingFinished, this, [this, i, byName = box.pickName] {
+                const QString goods = basedata::GoodsBarcode::codeForTyped(txt[i]->text(), byName);
+                if (goods != txt[i]->text())
+                    txt[i]->setText(goods);
+            });
         const int row = 1 + i / 2;
         const int col = (i % 2) * 3;
         auto* cell = new QHBoxLayout;

@@ -187,6 +187,39 @@ TEST_F(frmMainBillFindTest, AScannedBarcodeInAGoodsConditionReadsAsItsGoods)
     }
 }
 
+// The plain boxes read a scanned barcode as the condition grid does: the goods box as the code,
+// the name box as the name; a supplier box and a barcode no goods carry keep what was typed.
+TEST_F(frmMainBillFindTest, AScannedBarcodeInAGoodsBoxReadsAsItsGoods)
+{
+    db().execute(QStringLiteral("UPDATE icitem SET fbarcode = '6901234567892' WHERE fnumber = '0101'"));
+    struct Case {
+        bool allKinds;
+        int box;
+        QString scanned;
+        QString kept;
+    };
+    const QString barcode = QStringLiteral("6901234567892");
+    const Case cases[] = {
+        {true, 2, barcode, QStringLiteral("0101")},
+        {true, 3, barcode, QStringLiteral("贴片电阻")},
+        {true, 0, barcode, barcode},
+        {true, 2, QStringLiteral("9999999999994"), QStringLiteral("9999999999994")},
+        {false, 2, barcode, barcode},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box);
+        setSession([&c](Session& s) { s.gDefaultStockId = c.allKinds ? 52 : 0; });
+        frmMainBillFind find(state, profile);
+        find.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&find));
+        find.txt[c.box]->setFocus();
+        QTest::keyClicks(find.txt[c.box], c.scanned);
+        QTest::keyClick(find.txt[c.box], Qt::Key_Return);
+        EXPECT_EQ(find.txt[c.box]->text(), c.kept);
+        EXPECT_EQ(find.conditions().boxes.at(c.box).text, c.kept);
+    }
+}
+
 TEST_F(frmMainBillFindTest, TheConditionsAreReadAsTheControlsHoldThemAndClearedTogether)
 {
     frmMainBillFind find(state, profile);

@@ -334,15 +334,23 @@ bool Report::printWith(QWidget* parent, bool showPrinterDialog, bool regenerate)
     if (refusedUnreadable(QStringLiteral("打印")))
         return false;
     QPrinter printer(QPrinter::HighResolution);
-    printer.setPageLayout(toPageLayout(m_t.page));
+    const QPageLayout offered = toPageLayout(m_t.page);
+    printer.setPageLayout(offered);
     printer.setDocName(m_t.title);
     if (showPrinterDialog && !runPrintDialog(printer, parent))
         return false;
-    m_t.takePaper(printerPaper(m_t.page, printer));
+    const QPageLayout picked = printer.pageLayout();
+    const bool paperPicked =
+        !picked.pageSize().isEquivalentTo(offered.pageSize()) || picked.orientation() != offered.orientation();
+    // A window may load its template as the report starts: the paper picked is laid over that
+    // template, and a paper left as offered takes the template's own.
     if (regenerate)
         generate();
+    if (paperPicked)
+        m_t.takePaper(printerPaper(m_t.page, printer));
     else
-        repaginate();
+        printer.setPageLayout(toPageLayout(m_t.page));
+    repaginate();
     if (printPages(*this, printer))
         return true;
     ui::prompts().warn(texts::printFailed);

@@ -8,6 +8,7 @@
 #include "platform/ui/grid/FlexGrid.h"
 #include "tests/platform/report/ReportTestSupport.h"
 
+#include <QFile>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -94,6 +95,47 @@ TEST_F(reportPaper, TheHeadingAndFooterOfATemplateLieOnThePaperPicked)
         for (int n = 1; n <= pages.size(); ++n)
             EXPECT_TRUE(pages[n - 1].contains(rk::texts::pageOfPages(n, int(pages.size())).remove(QLatin1Char(' '))))
                 << pages[n - 1].toStdString();
+    }
+}
+
+// A report window loads its template as the report starts: the paper picked still lays it out,
+// every word on the paper.
+TEST_F(reportPaper, ATemplateLoadedAsTheReportStartsTakesThePaperPicked)
+{
+    const Paper leftAsOffered = {"A4 landscape", QPageSize::A4, QPageLayout::Landscape, {841.9, 595.3}};
+    for (const bool picks : {true, false}) {
+        SCOPED_TRACE(picks);
+        const Paper& paper = picks ? kPapers[0] : leftAsOffered;
+        rk::Report report;
+        QObject::connect(&report, &rk::Report::initialize, &report, [&report] {
+            report.setTemplate(rk::DefaultTemplates::report(68));
+            report.setFooterText(2, QStringLiteral("制表人：张三"));
+        });
+        QObject::connect(&report, &rk::Report::fetchRecord, &report, [&report] {
+            rktest::post(report, {QVariantList{1, QStringLiteral("0101"), QStringLiteral("电阻"), QString(), QStringLiteral("个"), 10,
+                                               1.5, 15, 5, 1.5, 7.5, 3, 1.5, 4.5, 12, 1.5, 18, 0, 4321}});
+        });
+        QString pdf = dir.filePath(QStringLiteral("offered.pdf"));
+        if (picks)
+            pdf = printerPicks(paper);
+        else
+            prompts.onDialog(QStringLiteral("rkPrintDialog"), [pdf](QDialog& d) {
+                static_cast<QPrintDialog&>(d).printer()->setOutputFileName(pdf);
+                return int(QDialog::Accepted);
+            });
+        ASSERT_TRUE(report.print());
+        const QStringList pages = pagesOnPaper(pdf, paper);
+        ASSERT_EQ(pages.size(), 1);
+        QFile file(pdf);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray mediaBox = QStringLiteral("/MediaBox [0 0 %1.000000 %2.000000]")
+                                        .arg(qRound(paper.points.width()))
+                                        .arg(qRound(paper.points.height()))
+                                        .toLatin1();
+        EXPECT_TRUE(file.readAll().contains(mediaBox)) << mediaBox.toStdString();
+        EXPECT_TRUE(pages.first().contains(QStringLiteral("收发存汇总表"))) << pages.first().toStdString();
+        EXPECT_TRUE(pages.first().contains(QStringLiteral("制表人：张三"))) << pages.first().toStdString();
+        EXPECT_TRUE(pages.first().contains(rk::texts::pageOfPages(1, 1).remove(QLatin1Char(' ')))) << pages.first().toStdString();
     }
 }
 

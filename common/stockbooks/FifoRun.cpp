@@ -25,10 +25,10 @@ constexpr int Issue = CostingKinds::Issue;
 
 using Refusal = FifoWalk::Refusal;
 
-// A batch of priced items is committed after this many items or this long, whichever comes
-// first, so that other programs are not kept waiting long for the write lock. Each batch rewrites
-// most pages of the lines, wherever its items' lines lie, so the fewer batches the less is written.
-constexpr int kBatchItems = 2000;
+// A batch of priced items is committed once it has been open this long, so that other programs
+// are not kept waiting long for the write lock. Each batch rewrites most pages of the lines,
+// wherever its items' lines lie, and a file's commit copies them into the file: its cost hardly
+// depends on the batch's items, so the batch is bounded by time alone.
 constexpr qint64 kBatchMs = 2000;
 
 // Up to this many items the lines are read item by item through the item index; more items
@@ -521,7 +521,6 @@ FifoRun::Outcome FifoRun::asked(const Plan& plan)
 {
     m_asked.insert(plan.item);
     m_priced = m_priced || plan.outcome.kind != Outcome::Refused;
-    ++m_batchItems;
     return plan.outcome;
 }
 
@@ -559,7 +558,7 @@ void FifoRun::openBatch()
 
 bool FifoRun::commitIfDue()
 {
-    if (!m_batchOpen || !m_block.isEmpty() || (m_batchItems < kBatchItems && m_batchClock.elapsed() < kBatchMs))
+    if (!m_batchOpen || !m_block.isEmpty() || m_batchClock.elapsed() < kBatchMs)
         return false;
     commitBatch();
     return true;
@@ -589,5 +588,4 @@ void FifoRun::commitBatch()
         throw;
     }
     m_batchOpen = false;
-    m_batchItems = 0;
 }

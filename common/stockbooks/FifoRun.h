@@ -128,7 +128,6 @@ private:
     QSet<qint64> m_asked;                                // items cost() was called for
     QList<Plan> m_block;                                 // the block written, in its open savepoint, while some of it is not asked for
     bool m_batchOpen = false;
-    int m_batchItems = 0;
     bool m_priced = false;                               // some item of the run was priced
     QElapsedTimer m_batchClock;
 };

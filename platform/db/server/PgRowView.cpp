@@ -26,6 +26,22 @@ double realOf(const char* text)
     return std::strtod(text, nullptr);
 }
 
+// Every session asks for a double's shortest digits that read back as it (extra_float_digits
+// above 0), which the server writes with an exponent only when the number is very large or very
+// small: a text of digits, a point and a sign alone is already the plain decimal a real shows as,
+// but for the negative zero, which shows as 0.
+bool plainDecimal(const char* text, int length)
+{
+    if (length == 2 && text[0] == '-' && text[1] == '0')
+        return false;
+    for (int i = 0; i < length; ++i) {
+        const char c = text[i];
+        if ((c < '0' || c > '9') && c != '.' && c != '-')
+            return false;
+    }
+    return length > 0;
+}
+
 QByteArray bytesOf(const char* text)
 {
     size_t length = 0;
@@ -110,8 +126,10 @@ QString PgRowView::text(int index) const
         return QString::fromUtf8(text, PQgetlength(m_result, m_row, index));
     case PgValueKind::Integer:
         return QString::fromLatin1(text, PQgetlength(m_result, m_row, index));
-    case PgValueKind::Real:
-        return realText(realOf(text));
+    case PgValueKind::Real: {
+        const int length = PQgetlength(m_result, m_row, index);
+        return plainDecimal(text, length) ? QString::fromLatin1(text, length) : realText(realOf(text));
+    }
     case PgValueKind::Numeric:
         return realText(value(index).toDouble());
     default:
@@ -154,8 +172,10 @@ void PgRowView::appendUtf8(int index, QByteArray& to) const
     if (PQgetisnull(m_result, m_row, index))
         return;
     const PgValueKind kind = m_kinds.at(index);
-    if (kind == PgValueKind::Text || kind == PgValueKind::Integer)
-        to.append(PQgetvalue(m_result, m_row, index), PQgetlength(m_result, m_row, index));
+    const char* text = PQgetvalue(m_result, m_row, index);
+    const int length = PQgetlength(m_result, m_row, index);
+    if (kind == PgValueKind::Text || kind == PgValueKind::Integer || (kind == PgValueKind::Real && plainDecimal(text, length)))
+        to.append(text, length);
     else
         RowView::appendUtf8(index, to);
 }

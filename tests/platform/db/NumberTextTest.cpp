@@ -20,8 +20,13 @@ protected:
         db::Connection* reader = clerk ? clerk->connection().get() : &db();
         QStringList out;
         reader->forEachRow(sql, {}, [&](const db::RowView& row) {
-            for (int i = 0; i < row.fieldCount(); ++i)
+            for (int i = 0; i < row.fieldCount(); ++i) {
+                // A report's reading thread takes the same text in UTF-8.
+                QByteArray utf8;
+                row.appendUtf8(i, utf8);
+                EXPECT_EQ(QString::fromUtf8(utf8), row.text(i)) << "column " << i << " of " << sql.toStdString();
                 out << row.text(i);
+            }
         });
         return out;
     }
@@ -41,6 +46,21 @@ TEST_F(NumberTextTest, RealsAndDecimalsReadAsPlainDecimals)
     if (onServer())
         EXPECT_EQ(texts(QStringLiteral("SELECT CAST(3000000.00 AS numeric), CAST(166.125 AS numeric(18, 4)), CAST(12 AS numeric)")),
                   (QStringList{QStringLiteral("3000000"), QStringLiteral("166.125"), QStringLiteral("12")}));
+}
+
+// The server writes a real in the fewest digits that read back as it, with an exponent when it
+// is very large or very small; either way it reads in its plain decimals, and a negative zero as 0.
+TEST_F(NumberTextTest, RealsOfEveryMagnitudeReadInTheirShortestPlainDecimals)
+{
+    const QString real = onServer() ? QStringLiteral("double precision") : QStringLiteral("REAL");
+    const QString sql = QStringLiteral(
+        "SELECT CAST(0.1 AS %1) + CAST(0.2 AS %1), CAST(1e15 AS %1), CAST(1e16 AS %1), CAST(-25e17 AS %1),"
+        " CAST(0.0001 AS %1), CAST(0.00001 AS %1), CAST(-123456789.125 AS %1), CAST(100 AS %1) / 3, -CAST(0 AS %1)")
+                            .arg(real);
+    EXPECT_EQ(texts(sql), (QStringList{QStringLiteral("0.30000000000000004"), QStringLiteral("1000000000000000"),
+                                       QStringLiteral("10000000000000000"), QStringLiteral("-2500000000000000000"),
+                                       QStringLiteral("0.0001"), QStringLiteral("0.00001"), QStringLiteral("-123456789.125"),
+                                       QStringLiteral("33.333333333333336"), QStringLiteral("0")}));
 }
 
 } // namespace

@@ -23,8 +23,7 @@ void setByType(rk::Field field, const QVariant& value)
     switch (field.type()) {
     case rk::FieldType::Text:
         // A number printed in a text field keeps its digits: 3000000, never 3e+06.
-        field.setText(value.typeId() == QMetaType::Double ? rk::ValueFormatter::decimalText(value.toDouble())
-                                                          : value.toString());
+        field.setText(rk::ValueFormatter::plainText(value));
         break;
     case rk::FieldType::Integer: field.setInteger(value.toInt()); break;
     case rk::FieldType::Float: field.setFloat(value.toDouble()); break;

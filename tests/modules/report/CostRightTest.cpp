@@ -1,0 +1,91 @@
+#include "modules/report/BillSumReport.h"
+#include "modules/report/detail/MovementDetail.h"
+#include "modules/report/detail/StockLedger.h"
+#include "modules/report/inoutbalance/InOutSummary.h"
+#include "tests/modules/report/ReportFixture.h"
+#include "tests/support/CostlessClerk.h"
+
+#include <functional>
+
+namespace {
+
+using reporttest::Line;
+
+// A January of item 01 seen by a clerk without the right to see costs, where the set keeps all
+// its kinds: a purchase of 4 at 2.5 (10) and an 其它入库单 of 3 at 4 (12), both typed from
+// invoices; an issue of 1 and a count gain of 2, both valued at cost (2.5). Quantities show
+// everywhere; a typed receipt's price and amount show on its own line; every other value,
+// and every total or balance that takes a cost in, stays empty.
+class CostRightTest : public reporttest::ReportFixture {
+protected:
+    void SetUp() override
+    {
+        ReportFixture::SetUp();
+        addItem(1, QStringLiteral("01"));
+        addBill(1, 1, QStringLiteral("2026-01-05"), {{1, 4, 2.5, 10}});
+        addBill(2, 3, QStringLiteral("2026-01-10"), {{1, 1, 2.5, 2.5}});
+        addBill(3, 5, QStringLiteral("2026-01-12"), {{1, 2, 2.5, 5}});
+        addBill(4, 7, QStringLiteral("2026-01-15"), {{1, 3, 4, 12}});
+        testing_support::becomeClerkWithoutCost();
+    }
+};
+
+QList<QStringList> slice(const QList<QStringList>& rows, int from, int count)
+{
+    QList<QStringList> out;
+    for (const QStringList& row : rows)
+        out << row.mid(from, count);
+    return out;
+}
+
+TEST_F(CostRightTest, StockReportsLeaveCostEmptyAndShowTypedReceipts)
+{
+    const QDate begin(2026, 1, 1);
+    const QDate end(2026, 1, 31);
+    const struct {
+        const char* report;
+        std::function<QList<QStringList>()> figures;
+        QList<QStringList> expected;
+    } cases[] = {
+        {"收发明细表: unit, qty, price, amount in, then out",
+         [&] {
+             movementdetail::Query q{.beginDate = begin.toString(Qt::ISODate), .endDate = end.toString(Qt::ISODate),
+                                     .exactCode = QStringLiteral("01")};
+             return slice(movementdetail::read(db(), q).rows, movementdetail::InUnit, 8);
+         },
+         {{"个", "4", "2.5", "10", "", "", "", ""},
+          {"", "", "", "", "个", "1", "", ""},
+          {"个", "2", "", "", "", "", "", ""},
+          {"个", "3", "4", "12", "", "", "", ""},
+          {"", "9", "", "", "", "1", "", ""}}},
+        {"库存台账: in, out and balance, each qty, price, amount",
+         [&] { return slice(stockledger::build(db(), 1, begin, end, 2).rows, stockledger::InQty, 9); },
+         {{"", "", "", "", "", "", "", "", ""},
+          {"4", "2.5", "10", "", "", "", "4", "", ""},
+          {"", "", "", "1", "", "", "3", "", ""},
+          {"2", "", "", "", "", "", "5", "", ""},
+          {"3", "4", "12", "", "", "", "8", "", ""},
+          {"9", "", "", "1", "", "", "8", "", ""}}},
+        {"收发存汇总表: opening, receipts, issues and closing, each qty, price, amount",
+         [&] {
+             inoutsummary::Query q{.begin = begin, .end = end, .display = inoutsummary::OnlyDetail, .subtotals = false};
+             QList<QStringList> rows;
+             for (const inoutsummary::Row& row : inoutsummary::read(db(), q))
+                 rows << row.cells.mid(inoutsummary::Qty1, 12);
+             return rows;
+         },
+         {{"", "", "", "9", "", "", "1", "", "", "8", "", ""},
+          {"", "", "", "9", "", "", "1", "", "", "8", "", ""}}},
+        {"收发单据汇总表: in and out, each qty, price, amount",
+         [&] {
+             const billsum::Query q{begin.toString(Qt::ISODate), end.toString(Qt::ISODate), {}, 2, 2};
+             return slice(billsum::read(db(), q).rows, billsum::InQty, 6);
+         },
+         {{"9", "", "", "1", "", ""},
+          {"9", "", "", "1", "", ""}}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.figures(), c.expected) << c.report;
+}
+
+} // namespace

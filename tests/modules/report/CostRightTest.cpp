@@ -4,6 +4,7 @@
 #include "modules/report/inoutbalance/InOutSummary.h"
 #include "tests/modules/report/ReportFixture.h"
 #include "tests/support/CostlessClerk.h"
+#include "tests/support/RelayedClerk.h"
 
 #include <functional>
 
@@ -44,14 +45,14 @@ TEST_F(CostRightTest, StockReportsLeaveCostEmptyAndShowTypedReceipts)
     const QDate end(2026, 1, 31);
     const struct {
         const char* report;
-        std::function<QList<QStringList>()> figures;
+        std::function<QList<QStringList>(db::Connection&)> figures;
         QList<QStringList> expected;
     } cases[] = {
         {"收发明细表: unit, qty, price, amount in, then out",
-         [&] {
+         [&](db::Connection& c) {
              movementdetail::Query q{.beginDate = begin.toString(Qt::ISODate), .endDate = end.toString(Qt::ISODate),
                                      .exactCode = QStringLiteral("01")};
-             return slice(movementdetail::read(db(), q).rows, movementdetail::InUnit, 8);
+             return slice(movementdetail::read(c, q).rows, movementdetail::InUnit, 8);
          },
          {{"个", "4", "2.5", "10", "", "", "", ""},
           {"", "", "", "", "个", "1", "", ""},
@@ -59,7 +60,7 @@ TEST_F(CostRightTest, StockReportsLeaveCostEmptyAndShowTypedReceipts)
           {"个", "3", "4", "12", "", "", "", ""},
           {"", "9", "", "", "", "1", "", ""}}},
         {"库存台账: in, out and balance, each qty, price, amount",
-         [&] { return slice(stockledger::build(db(), 1, begin, end, 2).rows, stockledger::InQty, 9); },
+         [&](db::Connection& c) { return slice(stockledger::build(c, 1, begin, end, 2).rows, stockledger::InQty, 9); },
          {{"", "", "", "", "", "", "", "", ""},
           {"4", "2.5", "10", "", "", "", "4", "", ""},
           {"", "", "", "1", "", "", "3", "", ""},
@@ -67,25 +68,33 @@ TEST_F(CostRightTest, StockReportsLeaveCostEmptyAndShowTypedReceipts)
           {"3", "4", "12", "", "", "", "8", "", ""},
           {"9", "", "", "1", "", "", "8", "", ""}}},
         {"收发存汇总表: opening, receipts, issues and closing, each qty, price, amount",
-         [&] {
+         [&](db::Connection& c) {
              inoutsummary::Query q{.begin = begin, .end = end, .display = inoutsummary::OnlyDetail, .subtotals = false};
              QList<QStringList> rows;
-             for (const inoutsummary::Row& row : inoutsummary::read(db(), q))
+             for (const inoutsummary::Row& row : inoutsummary::read(c, q))
                  rows << row.cells.mid(inoutsummary::Qty1, 12);
              return rows;
          },
          {{"", "", "", "9", "", "", "1", "", "", "8", "", ""},
           {"", "", "", "9", "", "", "1", "", "", "8", "", ""}}},
         {"收发单据汇总表: in and out, each qty, price, amount",
-         [&] {
+         [&](db::Connection& c) {
              const billsum::Query q{begin.toString(Qt::ISODate), end.toString(Qt::ISODate), {}, 2, 2};
-             return slice(billsum::read(db(), q).rows, billsum::InQty, 6);
+             return slice(billsum::read(c, q).rows, billsum::InQty, 6);
          },
          {{"9", "", "", "1", "", ""},
           {"9", "", "", "1", "", ""}}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(c.figures(), c.expected) << c.report;
+        EXPECT_EQ(c.figures(db()), c.expected) << c.report;
+    if (!onServer())
+        return;
+    // A clerk's connection, with no more rights than the set's tables, reads the same.
+    testing_support::RelayedClerk far(setPath());
+    const db::ConnectionPtr clerk = db::Connection::open(far.set());
+    ASSERT_TRUE(clerk);
+    for (const auto& c : cases)
+        EXPECT_EQ(c.figures(*clerk), c.expected) << c.report << " (clerk on the server)";
 }
 
 } // namespace

@@ -233,11 +233,14 @@ TEST_F(frmTimeStockResultTest, AFailedPushDownKeepsTheOldPickListAndSaysSo)
 
 // A clerk without the right to see costs sees the quantities (1500 of 0101, 3 of 0102 and
 // 3,516 in all) and neither the stock's unit cost nor its value, in the list and in the
-// export made of it.
+// export made of it; nor may the clerk ask for the stock by its value.
 TEST_F(frmTimeStockResultTest, WhoeverMayNotSeeCostsSeesQuantitiesOnly)
 {
     testing_support::becomeClerkWithoutCost();
     frmTimeStockResult list(Mode::Query);
+    const QStringList offered = list.findDialog().fps1->cellFormat(1, Col::Title).items;
+    EXPECT_TRUE(offered.contains(QStringLiteral("数量"))) << offered.join(u',').toStdString();
+    EXPECT_FALSE(offered.contains(QStringLiteral("金额"))) << offered.join(u',').toStdString();
     ASSERT_TRUE(list.fill({}));
     const QString path = QDir(folder()).filePath(QStringLiteral("即时库存"));
     prompts.answerFile(path);

@@ -1,7 +1,9 @@
 #include "modules/report/BillSumReport.h"
 #include "modules/report/detail/MovementDetail.h"
 #include "modules/report/detail/StockLedger.h"
+#include "modules/report/detail/frmGoodsInOutDetailResult.h"
 #include "modules/report/inoutbalance/InOutSummary.h"
+#include "platform/report/Report.h"
 #include "tests/modules/report/ReportFixture.h"
 #include "tests/support/CostlessClerk.h"
 #include "tests/support/RelayedClerk.h"
@@ -95,6 +97,22 @@ TEST_F(CostRightTest, StockReportsLeaveCostEmptyAndShowTypedReceipts)
     ASSERT_TRUE(clerk);
     for (const auto& c : cases)
         EXPECT_EQ(c.figures(*clerk), c.expected) << c.report << " (clerk on the server)";
+}
+
+// The window prints what its grid shows, column by column, the cost columns kept: the typed
+// receipts' 10.00 and 12.00, and neither the 2.50 and the count's 5.00 at cost nor the
+// receipts' total of 27.00 that takes the count in.
+TEST_F(CostRightTest, TheMovementDetailPrintsTheCostColumnsEmpty)
+{
+    frmGoodsInOutDetailResult detail(frmGoodsInOutDetailResult::Caller::Own);
+    ASSERT_TRUE(detail.run({.beginDate = QStringLiteral("2026-01-01"), .endDate = QStringLiteral("2026-01-31")}));
+    const std::unique_ptr<rk::Report> report = detail.createReport();
+    report->generate();
+    const QStringList texts = report->pageTexts(1);
+    for (const char* shown : {"单价", "金额", "10.00", "12.00", "2.5", "4", "9"})
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(shown))) << shown << " in " << texts.join(u'|').toStdString();
+    for (const char* hidden : {"2.50", "5.00", "27.00"})
+        EXPECT_FALSE(texts.contains(QString::fromUtf8(hidden))) << hidden << " in " << texts.join(u'|').toStdString();
 }
 
 } // namespace

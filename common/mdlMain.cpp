@@ -4,6 +4,7 @@
 #include "platform/db/ConnectionHolder.h"
 #include "platform/db/DbError.h"
 #include "platform/report/Report.h"
+#include "platform/report/ValueFormatter.h"
 #include "platform/settings/IniFile.h"
 #include "platform/ui/prompts/PromptService.h"
 
@@ -20,7 +21,10 @@ namespace {
 void setByType(rk::Field field, const QVariant& value)
 {
     switch (field.type()) {
-    case rk::FieldType::Text: field.setText(value.toString()); break;
+    case rk::FieldType::Text:
+        // A number printed in a text field keeps its digits: 3000000, never 3e+06.
+        field.setText(rk::ValueFormatter::plainText(value));
+        break;
     case rk::FieldType::Integer: field.setInteger(value.toInt()); break;
     case rk::FieldType::Float: field.setFloat(value.toDouble()); break;
     case rk::FieldType::Boolean: field.setBoolean(value.toDouble() != 0); break;

@@ -5,6 +5,7 @@
 #include "common/mdlStock.h"
 #include "platform/db/LikePattern.h"
 #include "platform/db/Connection.h"
+#include "platform/report/ValueFormatter.h"
 
 namespace lookuplists {
 
@@ -21,7 +22,7 @@ QList<QStringList> rowsAsText(const db::Recordset& rs)
     for (const QVariantList& row : rs.rows()) {
         QStringList cells;
         for (const QVariant& value : row)
-            cells << value.toString();
+            cells << rk::ValueFormatter::plainText(value);
         rows << cells;
     }
     return rows;
@@ -60,7 +61,8 @@ QVariantList firstListedParams(int classId, const QString& text)
     return {classId, pattern, pattern};
 }
 
-QList<QStringList> goodsWithStock(db::Connection& connection, const QString& text, int qtyDecimals, int priceDecimals)
+QList<QStringList> goodsWithStock(db::Connection& connection, const QString& text, int qtyDecimals, int priceDecimals,
+                                  bool withCost)
 {
     const QString pattern = db::LikePattern::containing(text);
     // The stock is summed for the listed goods only, not for every item on each key typed.
@@ -70,19 +72,23 @@ QList<QStringList> goodsWithStock(db::Connection& connection, const QString& tex
         "d AS (SELECT fitemid, sum(fqty) AS fqty1, sum(famount) AS famount1 FROM tblTimeStock "
         "WHERE fitemid IN (SELECT fitemid FROM a) GROUP BY fitemid) "
         "SELECT a.fnumber, a.fname, ifnull(b.fmodel, ''), ifnull(b.funit, ''), "
-        "round(ifnull(d.fqty1, 0), ?), "
-        "round(CASE WHEN ifnull(d.fqty1, 0) = 0 THEN 0 ELSE ifnull(d.famount1, 0) / d.fqty1 END, ?), "
-        "round(ifnull(d.famount1, 0), 2) "
+        "round(ifnull(d.fqty1, 0), ?), %1 "
         "FROM a LEFT JOIN icitem AS b ON a.fitemid = b.fitemid LEFT JOIN d ON d.fitemid = a.fitemid "
-        "ORDER BY a.fnumber");
-    return rowsAsText(connection.query(sql, {GoodsClass, pattern, pattern, MaxRows, qtyDecimals, priceDecimals}));
+        "ORDER BY a.fnumber")
+        .arg(withCost ? QStringLiteral("round(CASE WHEN ifnull(d.fqty1, 0) = 0 THEN 0 ELSE ifnull(d.famount1, 0) / d.fqty1 END, ?), "
+                                       "round(ifnull(d.famount1, 0), 2)")
+                      : QStringLiteral("'', ''"));
+    QVariantList params{GoodsClass, pattern, pattern, MaxRows, qtyDecimals};
+    if (withCost)
+        params << priceDecimals;
+    return rowsAsText(connection.query(sql, params));
 }
 
 QList<QStringList> popupRows(db::Connection& connection, int linkKind, int classId, const QString& text,
-                             int qtyDecimals, int priceDecimals)
+                             int qtyDecimals, int priceDecimals, bool withCost)
 {
     if (linkKind == 1 && classId == GoodsClass)
-        return goodsWithStock(connection, text, qtyDecimals, priceDecimals);
+        return goodsWithStock(connection, text, qtyDecimals, priceDecimals, withCost);
     return entries(connection, linkKind, classId, text);
 }
 

@@ -41,13 +41,14 @@ CodeAnswer checkCode(db::Connection& connection, int linkKind, int classId, cons
 
 // Goods with their whole current stock: number, name, model, unit, quantity (rounded to
 // `qtyDecimals`), price = amount / quantity (rounded to `priceDecimals`, 0 without stock) and
-// amount (2 decimals).
-QList<QStringList> goodsWithStock(db::Connection& connection, const QString& text, int qtyDecimals, int priceDecimals);
+// amount (2 decimals); without `withCost`, price and amount (the stock's cost) are empty.
+QList<QStringList> goodsWithStock(db::Connection& connection, const QString& text, int qtyDecimals, int priceDecimals,
+                                  bool withCost = true);
 
 // What the popup under a grid cell lists for a column's lookup: goods with stock for class 3
 // of link kind 1, else the plain entries.
 QList<QStringList> popupRows(db::Connection& connection, int linkKind, int classId, const QString& text,
-                             int qtyDecimals, int priceDecimals);
+                             int qtyDecimals, int priceDecimals, bool withCost = true);
 QStringList popupHeadings(int linkKind, int classId);
 
 } // namespace lookuplists

@@ -18,7 +18,7 @@ QList<QStringList> rowsFor(db::Connection& connection, const LookupSearch::Reque
 {
     if (r.list == LookupSearch::Request::List::Head)
         return lookuplists::entries(connection, r.linkKind, r.classId, r.text);
-    return lookuplists::popupRows(connection, r.linkKind, r.classId, r.text, r.qtyDecimals, r.priceDecimals);
+    return lookuplists::popupRows(connection, r.linkKind, r.classId, r.text, r.qtyDecimals, r.priceDecimals, r.withCost);
 }
 
 } // namespace

@@ -24,6 +24,7 @@ public:
         QString text;
         int qtyDecimals = 0;
         int priceDecimals = 0;
+        bool withCost = true;   // the goods' stock price and amount are listed
         // A grid cell's list carries the goods' quantities and prices; a head box's the
         // entries' numbers and names.
         enum class List { Cell, Head };

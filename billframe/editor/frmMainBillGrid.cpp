@@ -327,7 +327,7 @@ LookupSearch::Request frmMainBill::typedRequest(int row, int col) const
 {
     const BillColumn column = m_layout.columns.value(col);
     return {row, col, column.linkKind.toInt(), column.lookupClass, typedText(row, col), m_state.intZeroNumber,
-            m_state.intPriceNumber};
+            m_state.intPriceNumber, session().seesCost()};
 }
 
 void frmMainBill::refreshPopup()

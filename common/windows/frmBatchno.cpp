@@ -3,6 +3,7 @@
 #include "common/Session.h"
 #include "common/mdlMain.h"
 #include "platform/db/Connection.h"
+#include "platform/report/ValueFormatter.h"
 #include "platform/ui/grid/FlexGrid.h"
 #include "platform/ui/grid/FlexView.h"
 #include "platform/ui/prompts/PromptService.h"
@@ -71,7 +72,8 @@ bool frmBatchno::fill(db::Connection& connection)
         {m_itemId});
     for (const QVariantList& row : rs.rows()) {
         const QString batch = row.at(1).toString();
-        m_grid->appendRow(QStringList{batch, batch, row.at(2).toString(), row.at(0).toString()}.join(QLatin1Char('\t')));
+        m_grid->appendRow(QStringList{batch, batch, row.at(2).toString(),
+                                       rk::ValueFormatter::decimalText(row.at(0).toDouble())}.join(QLatin1Char('\t')));
     }
     return true;
 }

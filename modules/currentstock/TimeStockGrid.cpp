@@ -72,6 +72,8 @@ QString clean(QString text)
 
 QString cell(Role role, const TimeStockRow& row, const TimeStockGrid::Options& options)
 {
+    if (!options.withCost && (role == Role::Price || role == Role::Amount))
+        return QString();
     switch (role) {
     case Role::Stock: return clean(row.stockName);
     case Role::Code: return clean(row.itemNumber);
@@ -167,7 +169,7 @@ void TimeStockGrid::show(ui::FlexGrid& grid, Layout layout, const QList<TimeStoc
         for (int col = 0; col < count; ++col) {
             const Role role = defs[col].role;
             cells << (role == Role::Qty      ? quantityText(qtyTotal)
-                      : role == Role::Amount ? quantityText(amountTotal)
+                      : role == Role::Amount && options.withCost ? quantityText(amountTotal)
                                              : QString());
         }
         cells[1] = QStringLiteral("合计");

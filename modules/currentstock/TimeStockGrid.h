@@ -8,9 +8,9 @@
 namespace ui { class FlexGrid; }
 
 // The current-stock lists as the windows show them: code, name, model, quantity, unit, unit
-// price, amount and the stock limits, per item or with the warehouse in front; the item id in
-// the hidden last column; zero cells blank; a 合计 row under the data summing quantity and
-// amount. Cells hold plain numbers; the columns' patterns only change how they are shown.
+// price, amount (empty for whoever may not see costs) and the stock limits, per item or with
+// the warehouse in front; the item id in the hidden last column; zero cells blank; a 合计 row
+// under the data summing quantity and amount. Cells hold plain numbers; the columns' patterns only change how they are shown.
 class TimeStockGrid {
 public:
     enum class Layout { PerItem, PerWarehouse };
@@ -19,6 +19,7 @@ public:
         int qtyDecimals = 0;
         int priceDecimals = 2;
         bool roundPrice = true;   // per-warehouse prices are shown unrounded
+        bool withCost = true;     // false: 单价 and 金额, the stock's cost, stay empty
     };
 
     // Titles, alignment and hidden columns of the layout, and its widths when the grid did not

@@ -8,7 +8,7 @@ namespace timestock {
 TimeStockGrid::Options gridOptions(bool roundPrice)
 {
     const Session& s = session();
-    return {s.gItemAllName, s.intZeroNumber, s.intPriceNumber, roundPrice};
+    return {s.gItemAllName, s.intZeroNumber, s.intPriceNumber, roundPrice, s.seesCost()};
 }
 
 void showQueryError(const std::exception& e)

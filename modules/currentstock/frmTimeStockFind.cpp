@@ -71,8 +71,13 @@ void frmTimeStockFind::loadFields()
     fps1->setPickerContext(QStringLiteral("fNumber"), QString());
     try {
         mdlMain::DbScope scope;
-        if (scope)
-            fps1->setFields(QueryField::read(*scope, FieldType));
+        if (!scope)
+            return;
+        // The stock's value is its cost: whoever may not see costs may not ask by it either.
+        QList<QueryField> fields = QueryField::read(*scope, FieldType);
+        if (!session().seesCost())
+            fields.removeIf([](const QueryField& f) { return f.column.compare(QLatin1String("fAmount1"), Qt::CaseInsensitive) == 0; });
+        fps1->setFields(fields);
     } catch (const std::exception& e) {
         ui::prompts().message(QStringLiteral("读取查询字段失败，暂时不能选择查询条件。\n") + QString::fromUtf8(e.what()),
                               session().msgTitle, ui::Icon::Critical);

@@ -1,5 +1,6 @@
 #include "modules/report/BillSumReport.h"
 
+#include "common/Session.h"
 #include "modules/report/ReportGrid.h"
 #include "platform/db/Connection.h"
 #include "platform/db/SqlFunctions.h"
@@ -21,11 +22,14 @@ QString text(const std::optional<double>& value)
     return value ? reportgrid::cellNumber(*value + 0.0) : QString();
 }
 
-// The cells of one side: quantity, price, amount.
+// The cells of one side: quantity, price, amount; the value only for whoever may see costs,
+// as each side sums the lines of kinds that work their value out as cost.
 void writeSide(QStringList& cells, int qtyColumn, const Side& side, int priceDecimals)
 {
     const QString qty = text(side.qty);
-    cells[qtyColumn] = qty;
+    cells[qtyColumn] = qty == QLatin1String("0") ? QString() : qty;
+    if (!session().seesCost())
+        return;
     cells[qtyColumn + 2] = text(side.amount);
     if (!qty.isEmpty() && qty != QLatin1String("0"))
         cells[qtyColumn + 1] = reportgrid::cellNumber(db::roundHalfAway(side.amount.value_or(0) / *side.qty, priceDecimals));

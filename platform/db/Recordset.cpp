@@ -1,6 +1,7 @@
 #include "platform/db/Recordset.h"
 
 #include "platform/db/DbError.h"
+#include "platform/db/RowView.h"
 
 namespace db {
 
@@ -35,6 +36,8 @@ QVariant Recordset::value(const QString& name) const
 QString Recordset::text(const QString& name) const
 {
     const QVariant v = value(name);
+    if (v.typeId() == QMetaType::Double)
+        return RowView::realText(v.toDouble());
     return v.isNull() ? QString() : v.toString();
 }
 

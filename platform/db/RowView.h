@@ -32,10 +32,11 @@ public:
     // Appends text(index) to `to` in UTF-8; the engines copy the text they hold as it is.
     virtual void appendUtf8(int index, QByteArray& to) const { to += text(index).toUtf8(); }
 
-protected:
-    void check(int index) const;
     // A REAL as text in plain decimals, however large or small: 3000000, never 3e+06.
     static QString realText(double value);
+
+protected:
+    void check(int index) const;
 
 private:
     const QStringList& m_columns;

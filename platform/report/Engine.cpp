@@ -470,7 +470,7 @@ private:
             return;
         }
         if (b.kind == BoxKind::Barcode) {
-            const QString value = m_records.value(record, fieldIndex(m_records, b.source)).toString();
+            const QString value = ValueFormatter::plainText(m_records.value(record, fieldIndex(m_records, b.source)));
             for (DrawOp& op : BarcodeDrawing::ops(value, r, twipFont(b.font.resolvedOver(m_t.font)), m_ctx.dotsPerInch))
                 m_ops.push_back(std::move(op));
             borders(b, r);

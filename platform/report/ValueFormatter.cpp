@@ -97,11 +97,15 @@ QString ValueFormatter::operator()(const QVariant& value) const
     switch (m_type) {
     case FieldType::DateTime: return dateTime(value);
     case FieldType::Boolean: return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-    default:
-        if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
-            return decimalText(value.toDouble());
-        return value.toString();
+    default: return plainText(value);
     }
+}
+
+QString ValueFormatter::plainText(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
+        return decimalText(value.toDouble());
+    return value.toString();
 }
 
 } // namespace rk

@@ -20,6 +20,8 @@ public:
     // A date-time stored as such or as ISO text; invalid otherwise.
     static QDateTime toDateTime(const QVariant& value);
     static QString decimalText(double value);
+    // A value as text, a floating-point number in plain decimals (3000000, never 3e+06).
+    static QString plainText(const QVariant& value);
 
 private:
     QString number(const QVariant& value) const;

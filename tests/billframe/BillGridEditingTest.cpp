@@ -3,6 +3,7 @@
 #include "platform/ui/grid/SpreadModel.h"
 #include "platform/ui/grid/TipLabel.h"
 #include "tests/billframe/BillFixture.h"
+#include "tests/support/CostlessClerk.h"
 
 #include <QAction>
 #include <QFontMetrics>
@@ -206,6 +207,36 @@ TEST_F(BillGridEditingTest, PickedLinesAndANewBillShowTheirTextWhole)
     QTest::keyClick(&editor, Qt::Key_N, Qt::ControlModifier);
     ASSERT_TRUE(grid->text(1, Code).isEmpty());
     rowsShowText();
+}
+
+// The goods list under a code cell gives each item's stock: 3,000,000 of 0101 worth
+// 10,000,000, at 3 (3.33 to the set's price decimals, none). Whoever may not see costs sees the quantity and neither price nor amount.
+TEST_F(BillGridEditingTest, TheGoodsListShowsTheStocksCostOnlyToWhoeverMaySeeIt)
+{
+    db().execute(QStringLiteral("UPDATE tblTimeStock SET fqty = 3000000, famount = 10000000 WHERE fitemid = 13"));
+    const struct {
+        const char* who;
+        bool clerk;
+        QStringList figures;   // quantity, price, amount
+    } cases[] = {
+        {"the administrator", false, {"3000000", "3", "10000000"}},
+        {"a clerk without the right to see costs", true, {"3000000", "", ""}},
+    };
+    for (const auto& c : cases) {
+        if (c.clerk) {
+            testing_support::becomeClerkWithoutCost();
+            state.start();
+        }
+        frmMainBill editor(state);
+        showEditor(editor);
+        ASSERT_TRUE(editor.fps1->setActiveCell(1, Code));
+        QTest::keyClicks(editor.fps1->view(), QStringLiteral("0101"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return editor.cmbEntry->isVisible(); }, 5000)) << c.who;
+        ASSERT_EQ(editor.cmbEntry->cell(0, 0), QStringLiteral("0101")) << c.who;
+        EXPECT_EQ((QStringList{editor.cmbEntry->cell(0, 4), editor.cmbEntry->cell(0, 5), editor.cmbEntry->cell(0, 6)}),
+                  c.figures) << c.who;
+        QTest::keyClick(editor.fps1->view(), Qt::Key_Escape);
+    }
 }
 
 TEST_F(BillGridEditingTest, TypingACodeListsMatchesUnderTheCell)

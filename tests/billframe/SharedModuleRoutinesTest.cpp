@@ -60,12 +60,13 @@ TEST_F(SharedModuleRoutinesTest, BatchPickerListsSearchesAndChooses)
     db().execute(QStringLiteral("DELETE FROM tblTimeStock WHERE fitemid = 13"));
     db().execute(QStringLiteral("INSERT INTO tblTimeStock (fitemid, fqty, famount, fbatchno, funitid) VALUES (13, 5, 1, 'B-7', 2)"));
     db().execute(QStringLiteral("DROP INDEX ux_tblTimeStock_fitemid"));
-    db().execute(QStringLiteral("INSERT INTO tblTimeStock (fitemid, fqty, famount, fbatchno) VALUES (13, 1, 1, 'A-1'), (13, 2, 1, 'C-9x')"));
+    db().execute(QStringLiteral("INSERT INTO tblTimeStock (fitemid, fqty, famount, fbatchno) VALUES (13, 1, 1, 'A-1'), (13, 3000000.0, 1, 'C-9x')"));
     frmBatchno picker(QStringLiteral("13"));
     ui::FlexGrid* grid = picker.grid();
     ASSERT_EQ(grid->rowCount(), 4);
     EXPECT_EQ(grid->text(2, 0), QStringLiteral("B-7"));
     EXPECT_EQ(grid->text(2, 2), QStringLiteral("个"));
+    EXPECT_EQ(grid->text(3, 3), QStringLiteral("3000000"));
     picker.searchBox()->setText(QStringLiteral("9x"));
     EXPECT_EQ(grid->currentRow(), 3);
     picker.searchBox()->setText(QStringLiteral("none"));

@@ -1,5 +1,6 @@
 #include "modules/report/detail/MovementDetail.h"
 
+#include "common/BillKinds.h"
 #include "common/Session.h"
 #include "common/stockbooks/WarehouseStock.h"
 #include "modules/report/ItemLines.h"
@@ -20,12 +21,15 @@ enum Field { FBillId, FDate, FBillNo, FBillName, FCode, FName, FModel, FMemo, FK
 struct Totals {
     double qty = 0;
     double amount = 0;
+    bool costHidden = false;   // a line of it hid its cost: the total's value would give it away
 };
 
 void writeTotals(QStringList& cells, int qtyColumn, const Totals& t, int priceDecimals)
 {
     if (t.qty != 0)
         cells[qtyColumn] = reportgrid::cellNumber(t.qty);
+    if (t.costHidden)
+        return;
     if (t.amount != 0)
         cells[qtyColumn + 2] = reportgrid::cellNumber(t.amount);
     if (t.qty != 0)
@@ -156,6 +160,7 @@ void read(db::Connection& connection, const Query& query, const RowSink& sink)
     QByteArray common;
     QByteArray group;
     const QByteArray emptyGroup("\t\t\t\t");
+    const bool withCost = session().seesCost();
     const auto onRow = [&](const db::RowView& row) {
         common.clear();
         for (int c = FBillId; c <= FMemo; ++c) {
@@ -174,9 +179,13 @@ void read(db::Connection& connection, const Query& query, const RowSink& sink)
         }
         if (!receipt && !issue)
             return;
+        // The price and amount of a kind whose price is the goods' cost only for whoever may see costs.
+        const BillKind* billKind = billkinds::find(kind);
+        const bool costHidden = !withCost && (!billKind || billKind->costWorkedOut());
         group.clear();
         for (int c = FUnit; c <= FAmount; ++c) {
-            row.appendUtf8(c, group);
+            if (c < FPrice || !costHidden)
+                row.appendUtf8(c, group);
             if (c != FAmount)
                 group += '\t';
         }
@@ -185,12 +194,14 @@ void read(db::Connection& connection, const Query& query, const RowSink& sink)
         if (receipt) {
             in.qty += qty;
             in.amount += amount;
+            in.costHidden |= costHidden;
             ++rows;
             sink.dataRow(joined({common, group, emptyGroup}));
         }
         if (issue) {
             out.qty += qty;
             out.amount += amount;
+            out.costHidden |= costHidden;
             ++rows;
             sink.dataRow(joined({common, emptyGroup, group}));
         }

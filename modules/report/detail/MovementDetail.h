@@ -11,7 +11,9 @@
 namespace db { class Connection; }
 
 // 收发明细表: the lines of the non-cancelled bills of a date range, receipts and issues in their
-// own column groups, with a 合计 row of quantities, amounts and average prices. The report's own
+// own column groups, with a 合计 row of quantities, amounts and average prices. For whoever may
+// not see costs, a line's price and amount stay empty where its kind works them out as cost (a
+// receipt's typed price shows), and so does a group's total value that takes such a line in. The report's own
 // query and every drill-down of the summaries read their lines here.
 namespace movementdetail {
 

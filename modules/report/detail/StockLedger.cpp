@@ -1,5 +1,6 @@
 #include "modules/report/detail/StockLedger.h"
 
+#include "common/BillKinds.h"
 #include "common/Session.h"
 #include "common/stockbooks/OpeningRule.h"
 #include "modules/report/ReportGrid.h"
@@ -40,15 +41,19 @@ QString figure(double value)
 struct Figures {
     double qty = 0;
     double amount = 0;
+    bool costHidden = false;   // its value is cost the operator may not see
 };
 
-// Writes quantity, price and amount from `column` on; 0 stays empty, a price needs both.
+// Writes quantity, price and amount from `column` on; 0 stays empty, a price needs both; a
+// hidden cost leaves the quantity alone.
 void writeFigures(QStringList& cells, int column, const Figures& f, int priceDecimals)
 {
     const QString qty = figure(f.qty);
     const QString amount = figure(f.amount);
     const QLatin1String zero("0");
     cells[column] = qty == zero ? QString() : qty;
+    if (f.costHidden)
+        return;
     cells[column + 2] = amount == zero ? QString() : amount;
     if (qty != zero && amount != zero)
         cells[column + 1] = reportgrid::cellNumber(db::roundHalfAway(f.amount / f.qty, priceDecimals) + 0.0);
@@ -125,7 +130,10 @@ Ledger build(db::Connection& connection, qint64 itemId, const QDate& begin, cons
     Ledger ledger;
     ledger.item = readItem(connection, itemId);
     const QString unit = ledger.item.unit;
+    // The balance is valued at cost; a line's own value is cost where its kind works it out.
+    const bool withCost = session().seesCost();
     Figures balance = opening(connection, itemId, begin);
+    balance.costHidden = !withCost;
     QStringList first = rowOf(itemId, begin.toString(Qt::ISODate), OpeningCaption, unit);
     writeFigures(first, BalanceQty, balance, priceDecimals);
     ledger.rows << first;
@@ -150,11 +158,14 @@ Ledger build(db::Connection& connection, qint64 itemId, const QDate& begin, cons
         cells[Summary] = row.text(4);
         cells[BillNo] = row.text(5);
         cells[Memo] = row.text(8);
-        const Figures line{row.number(6), row.number(7)};
-        const bool receipt = receipts.contains(int(row.integer(3)));
+        const int kind = int(row.integer(3));
+        const bool costHidden = !withCost && billkinds::of(kind).costWorkedOut();
+        const Figures line{row.number(6), row.number(7), costHidden};
+        const bool receipt = receipts.contains(kind);
         Figures& side = receipt ? in : out;
         side.qty += line.qty;
         side.amount += line.amount;
+        side.costHidden |= costHidden;
         const double sign = receipt ? 1 : -1;
         balance.qty += sign * line.qty;
         balance.amount += sign * line.amount;

@@ -41,7 +41,9 @@ struct Item {
 // stock's rule: the opening is what it counts before the start date, and only the kinds it
 // counts are listed, receipts adding to the balance and issues subtracting from it (a
 // stock-count line with its own sign). Prices are amount over quantity where both are
-// not 0; zero figures are left empty. Throws db::DbError.
+// not 0; zero figures are left empty. For whoever may not see costs the balance's value stays
+// empty, and so does a line's where its kind works it out as cost (a receipt's typed price
+// shows), with a total that takes such a line in. Throws db::DbError.
 struct Ledger {
     Item item;
     QList<QStringList> rows;

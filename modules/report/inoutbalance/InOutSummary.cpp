@@ -211,11 +211,16 @@ QString figure(double value)
     return value == 0 ? QString() : reportgrid::cellNumber(value);
 }
 
+// The quantities, and for whoever may see costs the prices and amounts: every value of the
+// report is the goods' cost, receipts among them taking in the counts and transfers.
 void writeFigures(QStringList& cells, const Figures& f)
 {
+    const bool withCost = session().seesCost();
     for (int i = 0; i < 4; ++i) {
         const int qtyColumn = Qty1 + 3 * i;
         cells[qtyColumn] = figure(f.qty[i]);
+        if (!withCost)
+            continue;
         cells[qtyColumn + 2] = figure(db::roundHalfAway(f.amount[i], AmountDecimals) + 0.0);
         if (f.qty[i] != 0)
             cells[qtyColumn + 1] = figure(db::roundHalfAway(f.amount[i] / f.qty[i], PriceDecimals) + 0.0);

@@ -10,6 +10,7 @@
 #include "platform/ui/widgets/KeyedToolBar.h"
 #include "tests/modules/currentstock/TimeStockFixture.h"
 #include "tests/platform/sheet/UnwritableFolder.h"
+#include "tests/support/CostlessClerk.h"
 #include "tests/support/InjectedFault.h"
 
 #include <QAction>
@@ -228,6 +229,46 @@ TEST_F(frmTimeStockResultTest, AFailedPushDownKeepsTheOldPickListAndSaysSo)
     EXPECT_TRUE(prompts.lastMessage().startsWith(QStringLiteral("下推失败，拣货清单保持原样"))) << prompts.lastMessage().toStdString();
     EXPECT_FALSE(list.pushedDown());
     EXPECT_EQ(pickList(1), (QList<QPair<qint64, qint64>>{{40, 0}}));
+}
+
+// A clerk without the right to see costs sees the quantities (1500 of 0101, 3 of 0102 and
+// 3,516 in all) and neither the stock's unit cost nor its value, in the list and in the
+// export made of it; nor may the clerk ask for the stock by its value.
+TEST_F(frmTimeStockResultTest, WhoeverMayNotSeeCostsSeesQuantitiesOnly)
+{
+    testing_support::becomeClerkWithoutCost();
+    frmTimeStockResult list(Mode::Query);
+    const QStringList offered = list.findDialog().fps1->cellFormat(1, Col::Title).items;
+    EXPECT_TRUE(offered.contains(QStringLiteral("数量"))) << offered.join(u',').toStdString();
+    EXPECT_FALSE(offered.contains(QStringLiteral("金额"))) << offered.join(u',').toStdString();
+    ASSERT_TRUE(list.fill({}));
+    const QString path = QDir(folder()).filePath(QStringLiteral("即时库存"));
+    prompts.answerFile(path);
+    list.exportToExcel();
+    sheet::XlsxReader reader;
+    ASSERT_TRUE(reader.open(path + QStringLiteral(".xlsx")));
+    const std::optional<sheet::SheetTable> sheet = reader.sheet(reader.sheetNames().value(0));
+    ASSERT_TRUE(sheet);
+    const ui::FlexGrid& grid = *list.vsf1;
+    const auto column = [&](const QString& title) {
+        for (int c = 0; c < grid.columnCount(); ++c)
+            if (grid.text(0, c) == title)
+                return c;
+        return -1;
+    };
+    const auto sheetColumn = [&](const QString& title) { return int(sheet->rows().at(0).indexOf(title)); };
+    ASSERT_EQ(codes(list).mid(0, 2), (QStringList{"0101", "0102"}));
+    EXPECT_EQ(grid.text(1, column(QStringLiteral("数量"))), QStringLiteral("1500"));
+    EXPECT_EQ(grid.text(2, column(QStringLiteral("数量"))), QStringLiteral("3"));
+    EXPECT_EQ(grid.text(grid.rowCount() - 1, column(QStringLiteral("数量"))), QStringLiteral("3516"));
+    for (const QString title : {QStringLiteral("单价"), QStringLiteral("金额")}) {
+        ASSERT_GE(column(title), 0) << title.toStdString();
+        ASSERT_GE(sheetColumn(title), 0) << "the column stays, empty: " << title.toStdString();
+        for (int r = 1; r < grid.rowCount(); ++r) {
+            EXPECT_EQ(grid.text(r, column(title)), QString()) << title.toStdString() << " row " << r;
+            EXPECT_EQ(sheet->cell(r, sheetColumn(title)), QString()) << title.toStdString() << " row " << r;
+        }
+    }
 }
 
 TEST_F(frmTimeStockResultTest, ExportWritesEveryShownCellOrSaysWhyAndLeavesNoFile)

@@ -63,4 +63,16 @@ TEST_F(NumberTextTest, RealsOfEveryMagnitudeReadInTheirShortestPlainDecimals)
                                        QStringLiteral("33.333333333333336"), QStringLiteral("0")}));
 }
 
+// A row read whole, as a goods item's prices and number fields are read when its code is
+// typed, gives its reals as text in the same plain decimals.
+TEST_F(NumberTextTest, RecordsetTextsOfRealsArePlainDecimals)
+{
+    const QString type = onServer() ? QStringLiteral("double precision") : QStringLiteral("REAL");
+    const db::Recordset rs = db().query(QStringLiteral("SELECT CAST(3000000 AS %1) AS a, CAST(0.0000001 AS %1) AS b, "
+                                                       "CAST(2.5 AS %1) AS c, CAST(NULL AS %1) AS d").arg(type));
+    EXPECT_EQ((QStringList{rs.text(QStringLiteral("a")), rs.text(QStringLiteral("b")), rs.text(QStringLiteral("c")),
+                           rs.text(QStringLiteral("d"))}),
+              (QStringList{QStringLiteral("3000000"), QStringLiteral("0.0000001"), QStringLiteral("2.5"), QString()}));
+}
+
 } // namespace

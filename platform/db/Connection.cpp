@@ -110,6 +110,16 @@ void Connection::begin(Writing writing)
     ++m_txDepth;
 }
 
+std::optional<Connection::Statement> Connection::takeWriteKeyCall()
+{
+    if (m_txDepth == 0)
+        return std::nullopt;
+    QVariantList values = m_writeKeys.takeKeepingValues();
+    if (values.isEmpty())
+        return std::nullopt;
+    return Statement{WriteKeys::keepingCall(), std::move(values)};
+}
+
 void Connection::beginSnapshot()
 {
     if (m_txDepth != 0)
@@ -123,6 +133,7 @@ void Connection::commit()
     if (m_txDepth == 0)
         throw DbError(QStringLiteral("没有进行中的事务"));
     if (m_txDepth == 1) {
+        m_writeKeys.closing();
         commitOutermost();
         m_writeKeys.answered();
     } else
@@ -137,6 +148,7 @@ QList<Recordset> Connection::commitAfter(const QList<Statement>& statements)
         commit();
         return read;
     }
+    m_writeKeys.closing();
     QList<Recordset> read = commitOutermostAfter(statements);
     m_writeKeys.answered();
     m_txDepth = 0;

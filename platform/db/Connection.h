@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace db {
@@ -128,6 +129,10 @@ public:
     QString takeCommitCaution() { return std::exchange(m_commitCaution, QString()); }
     // The set has just gained its place for keys.
     void lookForWriteKeys() { m_writeKeys.lookAgain(); }
+    // Where the key of the write transaction under way goes through the set's function and has
+    // not gone yet: the call that keeps it, for the transaction's first call of the functions to
+    // carry after the operator's proof (OperatorProof).
+    std::optional<Statement> takeWriteKeyCall();
     // A bill save, the write transaction begun last, was reported saved to the clerk: a server's
     // set remembers it on this computer with where the server's commit stood, and keeps its key,
     // so that a server which takes over the set may be asked for it (LostSaves).

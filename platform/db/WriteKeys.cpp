@@ -4,6 +4,8 @@
 
 #include <QUuid>
 
+#include <utility>
+
 namespace db {
 
 namespace {
@@ -62,17 +64,14 @@ void WriteKeys::begin(Connection& connection)
     m_pruning = present && (!m_pruned.isValid() || m_pruned.secsTo(now) >= 24 * 3600);
     if (m_pruning)
         m_pruned = now;
+    m_keepingDue = *m_keeping == Keeping::Function;
+    m_keepingSent = false;
 }
 
 QStringList WriteKeys::records() const
 {
-    if (m_current.isEmpty())
+    if (m_current.isEmpty() || m_keeping == Keeping::Function)
         return {};
-    // The function works out the week itself, by the server's clock.
-    if (*m_keeping == Keeping::Function)
-        return {QStringLiteral("SELECT api.keep_write_key('%1', %2, %3)")
-                    .arg(m_current, m_answered.isEmpty() ? QStringLiteral("NULL") : QStringLiteral("'%1'").arg(m_answered),
-                         m_pruning ? QStringLiteral("true") : QStringLiteral("false"))};
     QStringList texts = {QStringLiteral("INSERT INTO tblWriteKey (fkey) VALUES ('%1')").arg(m_current)};
     if (!m_answered.isEmpty())
         texts << QStringLiteral("DELETE FROM tblWriteKey WHERE fkey = '%1'").arg(m_answered);
@@ -80,6 +79,20 @@ QStringList WriteKeys::records() const
         texts << QStringLiteral("DELETE FROM tblWriteKey WHERE fkey >= '%1' AND fkey < '%1%2'")
                      .arg(kKeptPrefix, m_pruned.addDays(-kKeptDays).toString(QStringLiteral("yyyyMMddhhmmss")));
     return texts;
+}
+
+QString WriteKeys::keepingCall()
+{
+    // The function works out the week itself, by the server's clock.
+    return QStringLiteral("SELECT api.keep_write_key(?, ?, ? <> 0)");
+}
+
+QVariantList WriteKeys::takeKeepingValues()
+{
+    if (!std::exchange(m_keepingDue, false))
+        return {};
+    m_keepingSent = true;
+    return {m_current, m_answered.isEmpty() ? QVariant() : QVariant(m_answered), m_pruning ? 1 : 0};
 }
 
 void WriteKeys::keep(const QString& key)
@@ -90,7 +103,7 @@ void WriteKeys::keep(const QString& key)
 
 void WriteKeys::answered()
 {
-    if (!m_current.isEmpty())
+    if (!m_current.isEmpty() && (m_keeping != Keeping::Function || m_keepingSent))
         m_answered = m_current;
 }
 

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 #include <optional>
 
@@ -33,11 +34,22 @@ public:
     // key, and looks once for the table, and on a server for the function that keeps it.
     void begin(Connection& connection);
     // Its statements, with the key written out (it holds only letters, digits and dashes):
-    // store this transaction's key and drop the last answered one. None without the table.
+    // store this transaction's key and drop the last answered one. None without the table, and
+    // none where the key goes through the program's function (keepingCall).
     QStringList records() const;
+    // Through the program's function, the key goes as a bound value with the transaction's first
+    // call, after the operator's proof, so that no other session reads it in the server's list
+    // of what each session runs: the call, and its values once per transaction (none where
+    // they went already, or the key does not go through the function).
+    static QString keepingCall();
+    QVariantList takeKeepingValues();
+    // The transaction's commit goes: a key that has not gone through the function by now never
+    // goes (the transaction called none, and wrote nothing).
+    void closing() { m_keepingDue = false; }
     // The key of the write transaction begun last; empty without the table.
     QString current() const { return m_current; }
-    // Its commit was answered.
+    // Its commit was answered. A transaction whose key never went (one that called no
+    // function) leaves the last answered key to be dropped by the next.
     void answered();
     // The write that stored `key` stays findable by it for a week.
     void keep(const QString& key);
@@ -57,6 +69,9 @@ private:
     // When this connection last dropped the keys kept past the week; they go once a day.
     QDateTime m_pruned;
     bool m_pruning = false;
+    // The key of the transaction begun last is still to go through the function; it went.
+    bool m_keepingDue = false;
+    bool m_keepingSent = false;
 };
 
 } // namespace db

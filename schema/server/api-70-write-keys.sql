@@ -1,7 +1,7 @@
 -- The key each write transaction stores with its rows, by which the program finds out whether a
--- write whose answer was lost is in the set. It is the program's, not the operator's: the
--- opening of a transaction stores it before the work's first call proves the operator, so
--- any caller of the functions keeps its own.
+-- write whose answer was lost is in the set. The program sends it as a bound value with the
+-- transaction's first call, after the operator's proof, so that it never shows in the text of
+-- what a session runs, which other sessions of the same role can read.
 
 -- Refuses `p_key` where it is not of the form of the program's keys: 't', the UTC time it was
 -- made (yyyyMMddhhmmss) and '-', then a UUID in small letters.
@@ -18,7 +18,7 @@ $$;
 -- Stores the key `p_key` of the write under way and drops `p_answered`, the key of the same
 -- program's last write whose commit was answered (NULL for none); with `p_prune`, drops the keys
 -- kept longer than a week, and those dated more than a week ahead, by the time each begins with
--- and the server's clock.
+-- and the server's clock. Refused where the session has not logged in as an operator.
 -- Keys are readable, so a key is dropped on being answered only by the session that stored it:
 -- the session's own keys are listed in a table of the session that only the functions write.
 -- Another's key, or this program's from a session lost since, waits for the week to pass.
@@ -28,6 +28,7 @@ AS $$
 DECLARE
     own regclass := to_regclass('pg_temp.api_write_keys');
 BEGIN
+    PERFORM api.operator();
     PERFORM api.check_write_key(p_key);
     IF own IS NULL THEN
         CREATE TEMPORARY TABLE api_write_keys (fkey text NOT NULL PRIMARY KEY);

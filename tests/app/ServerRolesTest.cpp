@@ -14,6 +14,7 @@
 #include "common/Session.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/server/OperatorProof.h"
 #include "platform/db/server/ServerRoles.h"
 #include "platform/db/SetName.h"
 #include "tests/app/ClerkBill.h"
@@ -468,7 +469,7 @@ TEST_F(ServerRolesTest, TheClerksWorkAtOnceInASetTheOwnerMadeRestoredOrCopied)
     };
     enum class Clerks { Present, Member, Absent };
     // What a clerk logging in at `uri` is told; empty once logged in, a table read and a write's
-    // key stored, through the program's function.
+    // key stored, through the program's function, which keeps it with the write's first call.
     const auto clerkWorks = [this](const QString& uri) -> QString {
         const LoginCheck::Outcome out = login(uri);
         if (!out.ok)
@@ -476,7 +477,7 @@ TEST_F(ServerRolesTest, TheClerksWorkAtOnceInASetTheOwnerMadeRestoredOrCopied)
         try {
             const db::ConnectionPtr clerk = db::Connection::open(uri);
             db::Transaction write(*clerk);
-            clerk->scalar(QStringLiteral("SELECT count(*) FROM icitem"));
+            db::OperatorProof::callAll(*clerk, {{QStringLiteral("SELECT count(*) FROM icitem WHERE api.operator() > 0"), {}}});
             write.commit();
             if (clerk->writeKey().isEmpty() || !clerk->holdsWrite(clerk->writeKey()))
                 return QStringLiteral("no write key stored");

@@ -98,6 +98,10 @@ QList<Recordset> callAll(Connection& c, const QList<Connection::Statement>& call
     c.renewIfLost();
     Kept& k = kept();
     QList<Connection::Statement> statements = calls;
+    // The write's key goes with its first call, after the proof: keeping it needs the operator.
+    const std::optional<Connection::Statement> keeping = c.takeWriteKeyCall();
+    if (keeping)
+        statements.prepend(*keeping);
     bool proving = false;
     {
         const QMutexLocker locked(&k.mutex);
@@ -116,6 +120,8 @@ QList<Recordset> callAll(Connection& c, const QList<Connection::Statement>& call
             if (passed(answers.takeFirst()))
                 k.proved.insert(session);
         }
+        if (keeping && !answers.isEmpty())
+            answers.removeFirst();
         return answers;
     } catch (const DbError& e) {
         if (proving || !e.engineText().contains(kNoOperator))

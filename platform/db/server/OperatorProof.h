@@ -31,7 +31,8 @@ bool throughFunctions(const Connection& c);
 // user, its sessions prove the new `key` from now on.
 void renew(const QString& uri, int userId, const QByteArray& key);
 // Runs `calls` of the set's functions in one exchange, after the proof where the session of `c`
-// has not yet given it, and returns their answers; `send` sends them (by default queryAll; a
+// has not yet given it and the keeping of the write's key where its transaction has not yet
+// kept it (Connection::takeWriteKeyCall), and returns their answers; `send` sends them (by default queryAll; a
 // transaction's commitAfter sends the commit with them). A session whose operator went with a
 // transaction undone is told as a conflict, so that the work runs again and proves it anew.
 // A commit sent with the calls that was found kept after their answers were lost answers none:

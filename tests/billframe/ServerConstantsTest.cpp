@@ -73,10 +73,11 @@ TEST(ServerConstantsTest, TheFunctionsTakeTheProgramsLocks)
     EXPECT_EQ(keyOf(writersTurn(true, Way::Direct)), writers);
 
     const QString text = functionsText();
-    const QList<qint64> taken = numbersIn(text, QStringLiteral("pg_advisory_\\w*lock\\w*\\((\\d+)\\)"));
+    // A turn is taken through api.wait_turn with its key, a claim by the lock functions.
+    const QList<qint64> taken = numbersIn(text, QStringLiteral("(?:pg_advisory_\\w*lock\\w*|api\\.wait_turn)\\((\\d+)[,)]"));
     EXPECT_EQ(QSet<qint64>(taken.cbegin(), taken.cend()), (QSet<qint64>{writers, closing}))
         << "every lock the functions take by its key is the program's writers' turn or its closing turn";
-    EXPECT_EQ(numbersIn(functionBody(QStringLiteral("api.save_bill")), QStringLiteral("pg_advisory_xact_lock\\((\\d+)\\)")),
+    EXPECT_EQ(numbersIn(functionBody(QStringLiteral("api.save_bill")), QStringLiteral("api\\.wait_turn\\((\\d+), false\\)")),
               QList<qint64>{closing})
         << "a new bill takes its id and number in the closing turn";
     EXPECT_EQ(numbersIn(functionBody(QStringLiteral("api.claim_key")), QStringLiteral("WHEN 'costing' THEN (\\d+) ELSE")),

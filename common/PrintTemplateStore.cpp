@@ -36,8 +36,9 @@ std::optional<QByteArray> storedContent(db::Connection& connection, Table table,
 
 void saveContent(db::Connection& connection, Table table, int id, const QByteArray& content)
 {
-    if (db::OperatorProof::throughFunctions(connection)) {
-        FunctionCall::run(connection, {QStringLiteral("SELECT api.store_print_template(? = 1, ?, ?)"), {table == Table::Bill ? 1 : 0, id, content}});
+    // A report's template is any operator's on a server set too; a bill's is the owner's.
+    if (table == Table::Report && db::OperatorProof::throughFunctions(connection)) {
+        FunctionCall::run(connection, {QStringLiteral("SELECT api.store_report_template(?, ?)"), {id, content}});
         return;
     }
     const TableDef t = def(table);

@@ -24,10 +24,10 @@ BEGIN
 END
 $$;
 
--- Keeps the print template `p_content` of bill kind `p_id` (`p_bill`) or of report `p_id`,
--- which any logged-in operator designs, as the program writes it in a file (PrintTemplateStore):
--- the row's names stay, an id without a row gets one with them empty.
-CREATE FUNCTION api.store_print_template(p_bill boolean, p_id integer, p_content bytea) RETURNS void
+-- Keeps the print template `p_content` of report `p_id`, which any logged-in operator designs
+-- from the report's window, as the program writes it in a file (PrintTemplateStore): the row's
+-- names stay, an id without a row gets one with them empty. The bills' templates are the owner's.
+CREATE FUNCTION api.store_report_template(p_id integer, p_content bytea) RETURNS void
     LANGUAGE plpgsql VOLATILE STRICT SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
 AS $$
 DECLARE
@@ -35,19 +35,12 @@ DECLARE
 BEGIN
     IF p_id < 0 THEN
         RAISE EXCEPTION USING ERRCODE = '22023',
-            MESSAGE = '服务器拒绝了这项操作：打印模板的编号不对。请重新打开设计窗口后再保存。';
+            MESSAGE = '服务器拒绝了这项操作：报表打印模板的编号不对。请重新打开报表后再设计。';
     END IF;
     PERFORM api.take_turn(false);
-    IF p_bill THEN
-        UPDATE tblbillprint SET fcontent = p_content WHERE ftypeid = p_id;
-        IF NOT FOUND THEN
-            INSERT INTO tblbillprint (ftypeid, ffilename, fviewname, fcontent) VALUES (p_id, '', '', p_content);
-        END IF;
-    ELSE
-        UPDATE tblreportprint SET fcontent = p_content WHERE finterid = p_id;
-        IF NOT FOUND THEN
-            INSERT INTO tblreportprint (finterid, ffilename, freportname, fcontent) VALUES (p_id, '', '', p_content);
-        END IF;
+    UPDATE tblreportprint SET fcontent = p_content WHERE finterid = p_id;
+    IF NOT FOUND THEN
+        INSERT INTO tblreportprint (finterid, ffilename, freportname, fcontent) VALUES (p_id, '', '', p_content);
     END IF;
 END
 $$;

@@ -6,7 +6,7 @@ namespace testing_support {
 
 void LoggedInFixture::publish(const Session& s)
 {
-    if (onServer()) {
+    if (clerksPath()) {
         QList<std::pair<int, int>> rows{{parameterrows::TypedNumbers, s.gIsUpdateBillNo},
                                         {parameterrows::ReuseFreedNumbers, s.gIsAddDelNumber},
                                         {parameterrows::NoNegativeStock, s.gYXFKC}};

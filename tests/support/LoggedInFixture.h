@@ -28,6 +28,9 @@ protected:
     }
     // What a fixture sets in the session beyond the administrator's log-in.
     virtual void adjustSession(Session&) {}
+    // Whether the tests' work is the set's owner's: on a server the program then works on the
+    // set as its owner, with the program's own SQL, as it does for the owner's work.
+    virtual bool ownersWork() const { return false; }
     void TearDown() override
     {
         publishSession(Session());
@@ -44,14 +47,15 @@ protected:
     // server one of the set's clerks' role, on which the administrator logged in.
     db::Connection& program()
     {
-        if (!onServer())
+        if (!clerksPath())
             return db();
         return logIn().connection();
     }
     // The set's name as the program knows it: the file's path, or the URI as a clerk.
-    QString programSet() { return onServer() ? logIn().set() : setPath(); }
+    QString programSet() { return clerksPath() ? logIn().set() : setPath(); }
 
 private:
+    bool clerksPath() const { return onServer() && !ownersWork(); }
     AdministratorLogIn& logIn()
     {
         if (!m_program)

@@ -1,6 +1,8 @@
 #include "common/PrintTemplateStore.h"
 
+#include "common/FunctionCall.h"
 #include "platform/db/Connection.h"
+#include "platform/db/server/OperatorProof.h"
 
 namespace PrintTemplateStore {
 
@@ -34,6 +36,11 @@ std::optional<QByteArray> storedContent(db::Connection& connection, Table table,
 
 void saveContent(db::Connection& connection, Table table, int id, const QByteArray& content)
 {
+    // A report's template is any operator's on a server set too; a bill's is the owner's.
+    if (table == Table::Report && db::OperatorProof::throughFunctions(connection)) {
+        FunctionCall::run(connection, {QStringLiteral("SELECT api.store_report_template(?, ?)"), {id, content}});
+        return;
+    }
     const TableDef t = def(table);
     db::Transaction tx(connection);
     // Updating in place keeps the names the row carries; only a missing row needs an insert.

@@ -24,6 +24,27 @@ BEGIN
 END
 $$;
 
+-- Keeps the print template `p_content` of report `p_id`, which any logged-in operator designs
+-- from the report's window, as the program writes it in a file (PrintTemplateStore): the row's
+-- names stay, an id without a row gets one with them empty. The bills' templates are the owner's.
+CREATE FUNCTION api.store_report_template(p_id integer, p_content bytea) RETURNS void
+    LANGUAGE plpgsql VOLATILE STRICT SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
+AS $$
+DECLARE
+    who integer := api.operator();
+BEGIN
+    IF p_id < 0 THEN
+        RAISE EXCEPTION USING ERRCODE = '22023',
+            MESSAGE = '服务器拒绝了这项操作：报表打印模板的编号不对。请重新打开报表后再设计。';
+    END IF;
+    PERFORM api.take_turn(false);
+    UPDATE tblreportprint SET fcontent = p_content WHERE finterid = p_id;
+    IF NOT FOUND THEN
+        INSERT INTO tblreportprint (finterid, ffilename, freportname, fcontent) VALUES (p_id, '', '', p_content);
+    END IF;
+END
+$$;
+
 -- Adds (`p_noid` 0) or rewrites the report `p_noid` with its name, SQL text and template; a
 -- report deleted meanwhile is written again under its id. Returns its id.
 CREATE FUNCTION api.save_self_report(p_noid bigint, p_name text, p_sql text, p_template bytea) RETURNS bigint

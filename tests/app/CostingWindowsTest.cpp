@@ -30,6 +30,8 @@ namespace {
 
 class CostingWindowsTest : public testing_support::LoggedInFixture {
 protected:
+    // Both costing runs are the owner's work.
+    bool ownersWork() const override { return true; }
     QDate firstBill() { return QDate::fromString(db().scalar(QStringLiteral("SELECT min(fdate) FROM icstockbill")).toString().left(10), Qt::ISODate); }
     QDate lastBill() { return QDate::fromString(db().scalar(QStringLiteral("SELECT max(fdate) FROM icstockbill")).toString().left(10), Qt::ISODate); }
     // What a press of `button` exports, read back from the file.

@@ -193,6 +193,7 @@ protected:
             {QStringLiteral("replace_customer_prices"), {customer, QStringLiteral("{%1}").arg(item), QStringLiteral("{3}")}},
             {QStringLiteral("store_widths"), {QStringLiteral("attack"), 1, QStringLiteral("{1000, 2000}")}},
             {QStringLiteral("store_print_margins"), {1, 500, 500, 1500, 700, 0}},
+            {QStringLiteral("store_report_template"), {62, QByteArray("template")}},
             {QStringLiteral("save_result_columns"),
              {1, QStringLiteral("[{\"field\": \"fbillno\", \"title\": \"单号\", \"align\": 1, \"format\": \"\", \"shown\": 1, "
                                 "\"summed\": 0, \"merged\": 0, \"width\": 1000}]")}},

@@ -31,6 +31,8 @@ const QString kAskInit = QStringLiteral("初始数据已经改变，是否保存
 // What a window holds typed and not saved is never thrown away without a question.
 class UnsavedTypingTest : public testing_support::LoggedInFixture {
 protected:
+    // Numbering and the set's parameters are the owner's work.
+    bool ownersWork() const override { return true; }
     double initialQty(qint64 item)
     {
         return db().scalar(QStringLiteral("SELECT coalesce(sum(fqty), 0) FROM tblStockBal WHERE fitemid = ? AND fyear IS NULL"),
@@ -160,6 +162,8 @@ TEST_F(UnsavedTypingTest, TheFirstWarehouseIsMadeWhereTheOptionIsTurnedOn)
 // as an operator does, and asked whether the typing reached the set.
 class TypingWindows : public testing_support::LoggedInFixture {
 protected:
+    // Numbering, the set's parameters and the warehouses the option makes are the owner's work.
+    bool ownersWork() const override { return true; }
     enum class Window { Rights, Customer, LookupEntry, Prices };
 
     static QString question(Window w)

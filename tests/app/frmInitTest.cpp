@@ -16,6 +16,8 @@ namespace {
 
 class frmInitTest : public testing_support::LoggedInFixture {
 protected:
+    // The initial stock per warehouse is still entered as the owner here.
+    bool ownersWork() const override { return true; }
     void SetUp() override
     {
         LoggedInFixture::SetUp();

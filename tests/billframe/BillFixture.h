@@ -80,7 +80,7 @@ protected:
     {
         Session s = session();
         change(s);
-        publishSession(s);
+        publish(s);
         state.start();
     }
 

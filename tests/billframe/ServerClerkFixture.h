@@ -38,7 +38,10 @@ protected:
             c->execute(QStringLiteral("INSERT INTO tblSystemInfo (ftypeid, fvalue) VALUES (42, ?), (47, '52')"), {negative});
             StockRebuild::rebuild(*c, {}, 52);
         }
-        setSession([](Session& s) { s.gDefaultStockId = 52; });
+        setSession([&negative](Session& s) {
+            s.gDefaultStockId = 52;
+            s.gYXFKC = negative.toInt();
+        });
         return file;
     }
 

@@ -73,6 +73,7 @@ TEST(ServerConstantsTest, TheFunctionsTakeTheProgramsLocks)
     EXPECT_EQ(keyOf(writersTurn(true, Way::Direct)), writers);
 
     const QString text = functionsText();
+    // A turn is taken through api.wait_turn with its key, a claim by the lock functions.
     const QList<qint64> taken = numbersIn(text, QStringLiteral("(?:pg_advisory_\\w*lock\\w*|api\\.wait_turn)\\((\\d+)[,)]"));
     EXPECT_EQ(QSet<qint64>(taken.cbegin(), taken.cend()), (QSet<qint64>{writers, closing}))
         << "every lock the functions take by its key is the program's writers' turn or its closing turn";

@@ -4,14 +4,32 @@
 #include "platform/db/server/ServerRoles.h"
 #include "platform/db/SetName.h"
 
+#include <QHash>
 #include <stdexcept>
 
 namespace testing_support {
 
-SetClerks::SetClerks(const QString& set)
-    : m_role(std::make_unique<ServerRole>(db::ServerRoles::clerkRole(db::SetName::databaseOf(set)))), m_set(set)
+namespace {
+
+// The clerks' role of the set at `set`: the one a test made already while any of its operators
+// is still there, else a new one.
+std::shared_ptr<ServerRole> clerksOf(const QString& set)
 {
-    m_role->hasRightsIn(set);
+    static QHash<QString, std::weak_ptr<ServerRole>> made;
+    const QString name = db::ServerRoles::clerkRole(db::SetName::databaseOf(set));
+    if (std::shared_ptr<ServerRole> kept = made.value(name).lock())
+        return kept;
+    auto role = std::make_shared<ServerRole>(name);
+    role->hasRightsIn(set);
+    made.insert(name, role);
+    return role;
+}
+
+} // namespace
+
+SetClerks::SetClerks(const QString& set)
+    : m_role(clerksOf(set)), m_set(set)
+{
     QString error;
     const db::ConnectionPtr owner = db::Connection::open(set, &error);
     if (!owner)

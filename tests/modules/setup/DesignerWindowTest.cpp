@@ -16,6 +16,8 @@ namespace {
 
 class DesignerWindowTest : public SetupFixture {
 protected:
+    // A bill's layout is designed by the set's owner.
+    bool ownersWork() const override { return true; }
     static DesignerRequest kind1() { return {1, QStringLiteral("采购入库单"), QStringLiteral("vGIn"), QStringLiteral("A")}; }
     static int px(int twips) { return ui::GridUnits::twipsToPixels(twips, ui::GridUnits::screenDpi()); }
 

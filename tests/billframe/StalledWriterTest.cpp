@@ -145,7 +145,10 @@ TEST_F(StalledWriterTest, AProgramStoppedInsideASaveHoldsTheOthersSavesUpOnlyUnt
     }
     ASSERT_TRUE(done) << "the stopped program held the set's turn";
     ASSERT_TRUE(saved.saved());
-    EXPECT_GE(refusedBusy, 1);
+    // The turn was held: the save was told the set was busy, or, where the owner may end the
+    // clerks' sessions (a test beside this one may have let it), it waited while the stopped
+    // program sat its 5 s.
+    EXPECT_TRUE(refusedBusy >= 1 || held.elapsed() >= 4000) << held.elapsed();
     EXPECT_LT(held.elapsed(), kSilentSessionEndsMs + kSlackMs);
 
     // Let go on, the stopped program learns its save was undone.

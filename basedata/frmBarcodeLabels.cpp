@@ -5,6 +5,7 @@
 #include "common/windows/frmUserDesign.h"
 #include "platform/report/LabelTemplates.h"
 #include "platform/report/Report.h"
+#include "platform/ui/grid/DisplayFormat.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -103,7 +104,7 @@ void frmBarcodeLabels::fill(const QList<BarcodeLabels::Goods>& goods)
         tick->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
         tick->setCheckState(Qt::Checked);
         m_table->setItem(row, Tick, tick);
-        const QString texts[] = {item.number, item.name, item.barcode, QString::number(item.outPrice, 'f', 2)};
+        const QString texts[] = {item.number, item.name, item.barcode, ui::DisplayFormat::fixed(item.outPrice, 2)};
         for (int col = Number; col <= Price; ++col)
             m_table->setItem(row, col, new QTableWidgetItem(texts[col - Number]));
         m_table->item(row, Price)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -1,5 +1,7 @@
 #include "common/AmountInWords.h"
 
+#include "platform/db/SqlFunctions.h"
+
 #include <QtMath>
 
 namespace AmountInWords {
@@ -90,7 +92,7 @@ QString ofCents(qint64 cents)
 
 QString of(double amount)
 {
-    return ofCents(qRound64(amount * 100));
+    return ofCents(qRound64(db::roundHalfAway(amount, 2) * 100));
 }
 
 } // namespace AmountInWords

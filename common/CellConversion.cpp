@@ -1,7 +1,5 @@
 #include "common/CellConversion.h"
 
-#include "platform/db/SqlFunctions.h"
-
 #include <cmath>
 #include <limits>
 
@@ -21,7 +19,7 @@ double changeToFloat(const QString& text)
 
 qint32 changeToNumber(const QString& text)
 {
-    const double rounded = db::roundHalfEven(changeToFloat(text), 0);
+    const double rounded = std::nearbyint(changeToFloat(text));
     if (rounded > std::numeric_limits<qint32>::max() || rounded < std::numeric_limits<qint32>::min())
         throw TypeMismatch(text);
     return qint32(rounded);

@@ -13,10 +13,12 @@ namespace {
 
 const QString kFolder = QStringLiteral(":/schema/server");
 
+// The functions, and the set's rounding, which a set made by an earlier program takes anew.
 QStringList scripts()
 {
     QStringList texts;
-    for (const QString& name : QDir(kFolder).entryList({QStringLiteral("api-*.sql")}, QDir::Files, QDir::Name)) {
+    const QStringList names{QStringLiteral("api-*.sql"), QStringLiteral("before-rounding.sql")};
+    for (const QString& name : QDir(kFolder).entryList(names, QDir::Files, QDir::Name)) {
         QFile file(kFolder + QLatin1Char('/') + name);
         if (!file.open(QIODevice::ReadOnly))
             throw db::DbError(QStringLiteral("无法读取 %1").arg(file.fileName()));

@@ -8,6 +8,7 @@
 #include "common/windows/WriteOutcome.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/grid/CellFormat.h"
+#include "platform/ui/grid/DisplayFormat.h"
 #include "platform/ui/input/DialogKeys.h"
 #include "platform/ui/prompts/PromptService.h"
 #include "platform/ui/grid/SpreadGrid.h"
@@ -204,7 +205,7 @@ QString frmHSOutPrice::unpricedReason(const WeightedAverage::Unpriced& item)
         ? QStringLiteral("初始数据")
         : QStringLiteral("单据%1（%2）").arg(item.billNo, item.billDate.toString(Qt::ISODate));
     return QStringLiteral("平均单价为 %1，小于零，请先修正%2的金额")
-        .arg(QString::number(item.amount / item.qty, 'f', 2), cause);
+        .arg(ui::DisplayFormat::fixed(item.amount / item.qty, 2), cause);
 }
 
 bool frmHSOutPrice::calcWeightedAverage()

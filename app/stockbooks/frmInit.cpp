@@ -170,7 +170,7 @@ void frmInit::addPlace(int gridRow)
     place.amount = 0;
     place.memo.clear();
     place.warehouse = 0;
-    place.price = db::roundHalfEven(fps1->number(gridRow, Price), session().intPriceNumber);
+    place.price = db::roundHalfAway(fps1->number(gridRow, Price), session().intPriceNumber);
     const int row = gridRow + 1;
     const QSignalBlocker quiet(fps1);
     fps1->insertRow(row);
@@ -187,9 +187,9 @@ InitialStock::Row frmInit::rowAt(int gridRow) const
 {
     const Session& s = session();
     InitialStock::Row r = m_loaded.at(gridRow - 1);
-    r.qty = db::roundHalfEven(fps1->number(gridRow, Qty), s.intZeroNumber);
-    r.price = db::roundHalfEven(fps1->number(gridRow, Price), s.intPriceNumber);
-    r.amount = db::roundHalfEven(fps1->number(gridRow, Amount), 2);
+    r.qty = db::roundHalfAway(fps1->number(gridRow, Qty), s.intZeroNumber);
+    r.price = db::roundHalfAway(fps1->number(gridRow, Price), s.intPriceNumber);
+    r.amount = db::roundHalfAway(fps1->number(gridRow, Amount), 2);
     r.memo = fps1->text(gridRow, Memo);
     if (session().allKinds())
         r.warehouse = warehouseId(fps1->text(gridRow, Warehouse));

@@ -2,6 +2,7 @@
 
 #include "billframe/BillModuleState.h"
 #include "platform/ui/grid/Align.h"
+#include "platform/ui/grid/DisplayFormat.h"
 #include "platform/ui/grid/FlexGrid.h"
 #include "platform/ui/grid/FlexView.h"
 #include "platform/ui/prompts/PromptService.h"
@@ -40,7 +41,7 @@ frmTip::frmTip(const QList<StockPosting::Shortage>& items, const QString& refusa
         fps1->setText(0, col, headings.at(col - 1));
     for (int col = 1; col <= 4; ++col)   // codes look like numbers but read as text
         fps1->setColumnAlign(col, ui::Align::Left);
-    const auto number = [quantityDecimals](double value) { return QString::number(value, 'f', quantityDecimals); };
+    const auto number = [quantityDecimals](double value) { return ui::DisplayFormat::fixed(value, quantityDecimals); };
     for (int i = 0; i < int(items.size()); ++i) {
         const StockPosting::Shortage& item = items.at(i);
         const QStringList cells = {item.number, item.name, item.model, item.unit, number(item.billQty),

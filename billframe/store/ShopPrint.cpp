@@ -2,6 +2,7 @@
 
 #include "common/AmountInWords.h"
 #include "platform/db/Connection.h"
+#include "platform/db/SqlFunctions.h"
 #include "platform/report/DefaultTemplates.h"
 #include "platform/report/Report.h"
 #include "platform/report/ValueFormatter.h"
@@ -30,7 +31,7 @@ qint64 ShopPrint::sellingCents(const db::Recordset& rows)
     qint64 cents = 0;
     if (column >= 0)
         for (const QVariantList& row : rows.rows())
-            cents += qRound64(row.at(column).toDouble() * 100);
+            cents += qRound64(db::roundHalfAway(row.at(column).toDouble(), 2) * 100);
     return cents;
 }
 

@@ -44,9 +44,9 @@ void addLayers(QList<Layer>& kept, qint64 item, const QList<Balance>& layers, Ba
     double written = 0;
     for (qsizetype i = 0; i < layers.size(); ++i) {
         exact += layers.at(i).amount;
-        const double amount = (i + 1 == layers.size() ? booked.amount : db::roundHalfEven(exact, 2)) - written;
+        const double amount = (i + 1 == layers.size() ? booked.amount : db::roundHalfAway(exact, 2)) - written;
         written += amount;
-        kept << Layer{item, int(i), db::roundHalfEven(layers.at(i).qty, StockRebuild::Places), amount};
+        kept << Layer{item, int(i), db::roundHalfAway(layers.at(i).qty, StockRebuild::Places), amount};
     }
 }
 

@@ -106,12 +106,12 @@ double FifoLedger::cost(int priced) const
 
 double FifoLedger::linePrice(double cost, double qty)
 {
-    return db::roundHalfEven(cost / std::abs(qty), 9);
+    return db::roundHalfAway(cost / std::abs(qty), 9);
 }
 
 double FifoLedger::lineAmount(double qty, double price)
 {
-    return db::roundHalfEven(qty * price, 2);
+    return db::roundHalfAway(qty * price, 2);
 }
 
 // Units out of the layers for a priced line, those lacking owed.
@@ -174,7 +174,7 @@ FifoLedger::Piece FifoLedger::share(const Piece& piece, double qty)
 {
     if (qty >= piece.qty - kNoQty)
         return piece;
-    return {qty, db::roundHalfEven(qty * piece.amount / piece.qty, 6), piece.debt};
+    return {qty, db::roundHalfAway(qty * piece.amount / piece.qty, 6), piece.debt};
 }
 
 // Up to `qty` units out of the layers, oldest or newest first, with what they cost there.
@@ -259,7 +259,7 @@ QList<FifoLedger::Piece> FifoLedger::takeBack(double qty)
         left -= part.qty;
     }
     if (left > kNoQty)
-        back << Piece{left, db::roundHalfEven(left * oldestPrice(), 6)};
+        back << Piece{left, db::roundHalfAway(left * oldestPrice(), 6)};
     return back;
 }
 

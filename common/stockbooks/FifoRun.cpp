@@ -12,6 +12,7 @@
 #include "platform/db/IdMatch.h"
 #include "platform/db/RowView.h"
 #include "platform/db/SqlFunctions.h"
+#include "platform/ui/grid/DisplayFormat.h"
 
 #include <QSet>
 
@@ -399,7 +400,7 @@ QString FifoRun::note(const FifoWalk::Leftover& leftover)
     const QString source = leftover.line < 0 ? QStringLiteral("初始数据")
                                               : QStringLiteral("单据%1").arg(billText(m_lines.at(leftover.line)));
     return QStringLiteral("截至%1库存数量为零，金额为 %2，是%3的金额与其货品的成本之差，将计入以后入库的货品。")
-        .arg(isoDay(m_to), QString::number(leftover.value, 'f', 2), source);
+        .arg(isoDay(m_to), ui::DisplayFormat::fixed(leftover.value, 2), source);
 }
 
 // A bill's number and date, as the operator finds it in the journal.
@@ -504,8 +505,8 @@ void FifoRun::writeStock(const QList<Plan>& plans)
             amount += sign * (price == prices.constEnd() ? line.amount : FifoLedger::lineAmount(line.qty, price.value()));
         }
         const FifoWalk::Balance later = m_later.value(p.item);
-        sums << StockRebuild::ItemSums{p.item, db::roundHalfEven(qty + later.qty, StockRebuild::Places),
-                                       db::roundHalfEven(amount + later.amount, StockRebuild::Places)};
+        sums << StockRebuild::ItemSums{p.item, db::roundHalfAway(qty + later.qty, StockRebuild::Places),
+                                       db::roundHalfAway(amount + later.amount, StockRebuild::Places)};
     }
     if (!sums.isEmpty())
         StockRebuild::writeItems(m_connection, sums);

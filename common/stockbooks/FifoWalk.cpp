@@ -15,7 +15,7 @@ constexpr int Count = 5;
 
 bool belowZero(double qty)
 {
-    return db::roundHalfEven(qty, 9) < 0;
+    return db::roundHalfAway(qty, 9) < 0;
 }
 
 // A line the run does not price moves the stock at the amount it is booked at.
@@ -145,7 +145,7 @@ private:
 
     void refuse(Refusal::Cause cause, double qty, int line, QDate costFrom)
     {
-        m_result.refusal = Refusal{cause, db::roundHalfEven(qty, 9), line, costFrom};
+        m_result.refusal = Refusal{cause, db::roundHalfAway(qty, 9), line, costFrom};
         m_result.prices.clear();
     }
 

@@ -99,12 +99,12 @@ QList<Row> placed(const QList<Row>& itemRows)
     double given = 0;
     for (auto it = result.begin(); it != result.end(); ++it) {
         it->price = unitCost;
-        it->amount = db::roundHalfEven(it->qty * unitCost, 2);
+        it->amount = db::roundHalfAway(it->qty * unitCost, 2);
         given += it->amount;
         if (std::abs(it->qty) > std::abs(largest->qty))
             largest = it;
     }
-    largest->amount = db::roundHalfEven(largest->amount + amount - given, 2);
+    largest->amount = db::roundHalfAway(largest->amount + amount - given, 2);
     return result;
 }
 

@@ -19,7 +19,7 @@ struct Query {
     int priceDecimals = 2;
 };
 
-// Quantities are rounded (half to even) before they are shown and totalled; a price is the
+// Quantities are rounded (half away from zero) before they are shown and totalled; a price is the
 // amount over the quantity shown, an empty amount counting as 0; zeros show as empty cells.
 // Throws db::DbError.
 ReportRows read(db::Connection& connection, const Query& query);

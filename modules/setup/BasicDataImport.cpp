@@ -276,7 +276,7 @@ QList<basedata::FieldRules::ColumnValue> BasicDataImport::valuesOf(const Exchang
     for (basedata::FieldRules::ColumnValue& value : values) {
         const int places = placesOf(value.column);
         if (places >= 0 && !value.value.isNull())
-            value.value = db::roundHalfEven(value.value.toDouble(), places);
+            value.value = db::roundHalfAway(value.value.toDouble(), places);
     }
     return values;
 }

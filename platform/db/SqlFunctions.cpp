@@ -12,40 +12,41 @@
 
 namespace db {
 
-double roundHalfEven(double value, int decimals)
+namespace {
+
+// The decimal a double holds to 15 significant digits, as its digits and the power of ten of
+// the first: past those digits a double keeps only the noise of its binary form and of the
+// sums that made it. PostgreSQL reads a double as numeric the same way.
+struct Decimal {
+    std::string digits;
+    int exponent = 0;
+};
+
+Decimal decimalOf(double magnitude)
 {
-    if (!std::isfinite(value))
-        return value;
-    const double scale = std::pow(10.0, decimals);
-    const double scaled = value * scale;
-    const double floorPart = std::floor(scaled);
-    const double diff = scaled - floorPart;
-    // Values meant as an exact half arrive a few units of the last place off; with many
-    // places the scaled value is large, and the allowance must stay far below a half.
-    const double eps = std::min(1e-6, 1e-9 * std::max(1.0, std::fabs(scaled)));
-    double result;
-    if (std::fabs(diff - 0.5) <= eps)
-        result = std::fmod(floorPart, 2.0) == 0.0 ? floorPart : floorPart + 1.0;
-    else
-        result = std::round(scaled);
-    return result / scale;
+    char text[64];
+    const std::to_chars_result written = std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific, 14);
+    const std::string_view all(text, written.ptr);
+    const std::size_t e = all.find('e');
+    Decimal d;
+    d.digits = std::string(all.substr(0, 1)) + std::string(all.substr(2, e - 2));
+    std::from_chars(all.data() + e + (all[e + 1] == '+' ? 2 : 1), all.data() + all.size(), d.exponent);
+    return d;
 }
+
+} // namespace
 
 double roundHalfAway(double value, int decimals)
 {
-    if (!std::isfinite(value) || decimals < 0 || decimals > 15)
+    if (!std::isfinite(value) || value == 0 || decimals > 15)
         return value;
-    // The shortest decimal that reads back as the value is the figure it stands for.
-    char text[400];
-    const std::to_chars_result written = std::to_chars(text, text + sizeof text, std::fabs(value), std::chars_format::fixed);
-    if (written.ec != std::errc())
-        return value;
-    const std::string_view decimal(text, written.ptr);
-    const std::size_t point = decimal.find('.');
-    if (point == std::string_view::npos || decimal.size() - point - 1 <= std::size_t(decimals))
-        return value;
-    std::string digits = std::string(decimal.substr(0, point)) + std::string(decimal.substr(point + 1, decimals));
-    if (decimal[point + 1 + decimals] >= '5') {
+    const Decimal d = decimalOf(std::fabs(value));
+    // The digits kept: those down to 10^-decimals.
+    const int kept = d.exponent + 1 + std::max(decimals, 0);
+    if (kept < 0)
+        return 0.0;
+    std::string digits = d.digits.substr(0, std::size_t(std::min(kept, 15)));
+    if (kept < 15 && d.digits[std::size_t(kept)] >= '5') {
         std::size_t at = digits.size();
         while (at > 0 && digits[at - 1] == '9')
             digits[--at] = '0';
@@ -54,7 +55,9 @@ double roundHalfAway(double value, int decimals)
         else
             ++digits[at - 1];
     }
-    digits.insert(digits.size() - decimals, 1, '.');
+    if (digits.empty())
+        return 0.0;
+    digits += 'e' + std::to_string(d.exponent + 1 - std::min(kept, 15));
     double rounded = 0;
     std::from_chars(digits.data(), digits.data() + digits.size(), rounded);
     return (value < 0 ? -rounded : rounded) + 0.0;
@@ -99,7 +102,7 @@ void roundFunc(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         return;
     }
     const int decimals = argc > 1 ? sqlite3_value_int(argv[1]) : 0;
-    sqlite3_result_double(ctx, roundHalfEven(sqlite3_value_double(argv[0]), decimals));
+    sqlite3_result_double(ctx, roundHalfAway(sqlite3_value_double(argv[0]), decimals));
 }
 
 } // namespace

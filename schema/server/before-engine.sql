@@ -28,24 +28,6 @@ CREATE FUNCTION day(text) RETURNS integer LANGUAGE sql IMMUTABLE PARALLEL SAFE
 CREATE FUNCTION julianday(text) RETURNS double precision LANGUAGE sql IMMUTABLE PARALLEL SAFE
     AS $$SELECT (to_date(substr($1, 1, 10), 'YYYY-MM-DD') - date '2000-01-01') + 2451544.5$$;
 
--- Rounds half to even at the given places, allowing for values meant as an exact half that
--- arrive a few units of the last place off: the stored amounts' rule. In PL/pgSQL, whose
--- simple expressions cost a small part of a call of an SQL function that cannot be inlined:
--- every bill's stock posting calls it for each of its items.
-CREATE FUNCTION round(double precision, integer) RETURNS double precision LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $$
-DECLARE
-    s double precision := $1 * power(10.0::double precision, $2);
-BEGIN
-    IF $1 IS NULL OR $1 = 'Infinity' OR $1 = '-Infinity' OR $1 = 'NaN' THEN
-        RETURN $1;
-    END IF;
-    IF abs(s - floor(s) - 0.5) <= least(1e-6, 1e-9 * greatest(1.0, abs(s))) THEN
-        RETURN (CASE WHEN floor(s)::numeric % 2 = 0 THEN floor(s) ELSE floor(s) + 1 END) / power(10.0::double precision, $2);
-    END IF;
-    RETURN pg_catalog.round(s) / power(10.0::double precision, $2);
-END
-$$;
-
 -- The sum of the values as a real number, 0.0 over no rows. Workers may each sum a part, as
 -- they do for the server's own sum.
 CREATE AGGREGATE total(double precision) (sfunc = float8pl, stype = double precision, initcond = '0',

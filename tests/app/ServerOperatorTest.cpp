@@ -200,6 +200,18 @@ TEST_F(ServerOperatorTest, AClerkWaitsForTheOwnerWhereAnotherVersionsFunctionsAr
     EXPECT_EQ(operatorOn(*opened(clerks->set())), storeId);
 }
 
+// A set an earlier program made keeps that program's round() until its owner logs in with this
+// one, which rounds 332.25 over 2 to 166.13 as the program does in a file.
+TEST_F(ServerOperatorTest, TheOwnersLogInGivesASetThisProgramsRounding)
+{
+    db().executeScript(QStringLiteral("CREATE OR REPLACE FUNCTION public.round(double precision, integer) RETURNS double precision "
+                                      "LANGUAGE sql IMMUTABLE AS 'SELECT 0::double precision'; "
+                                      "COMMENT ON SCHEMA api IS 'pelvan api 0123456789abcdef'"));
+    const LoginCheck::Outcome owner = LoginCheck::run(setPath(), QStringLiteral("管理员"), adminPassword, Session(), QDate(2024, 5, 20));
+    ASSERT_TRUE(owner.ok) << owner.message.toStdString();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT round(CAST(332.25 AS double precision) / 2, 2)")).toDouble(), 166.13);
+}
+
 // Widths as a list keeps them, fixed.
 class KeptWidths : public ui::ColumnWidths {
 public:

@@ -1,6 +1,7 @@
 #include "billframe/store/BillPrinting.h"
 #include "common/mdlMain.h"
 #include "billframe/store/BillSaver.h"
+#include "billframe/store/ShopPrint.h"
 #include "billframe/editor/frmMainBill.h"
 #include "platform/report/Report.h"
 #include "tests/billframe/BillFixture.h"
@@ -102,6 +103,14 @@ TEST_F(BillPrintingTest, EditorPrintsOnlySavedBillsAndKeepsTheModulesView)
     report->renderPage(painter, 1);
     painter.end();
     EXPECT_TRUE(page.save(dir.filePath(QStringLiteral("bill-in-page1.png"))));
+}
+
+// The delivery note's total, in figures and in words, adds each line's selling amount as the
+// line shows it: 2.675 (its double a hair below) is 2.68, 1.005 is 1.01, 369 cents in all.
+TEST_F(BillPrintingTest, TheSellingTotalAddsTheLinesAsTheyShow)
+{
+    const db::Recordset rows = db().query(QStringLiteral("SELECT CAST(2.675 AS REAL) AS famountTax UNION ALL SELECT CAST(1.005 AS REAL)"));
+    EXPECT_EQ(ShopPrint::sellingCents(rows), 369);
 }
 
 // With all kinds kept every bill carries the shop's name above its head, 单位名称 first and the

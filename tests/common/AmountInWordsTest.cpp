@@ -35,6 +35,8 @@ TEST(AmountInWordsTest, WritesZerosAndTheEndingAsTheChequeRulesDo)
         {-25.3, "负贰拾伍元叁角"},
         // A double just under the cent still writes the cent.
         {0.29, "贰角玖分"},
+        // Half a cent goes up, as the amount shows: 2.675 (its double a hair below) is 2.68.
+        {2.675, "贰元陆角捌分"}, {332.25 / 2, "壹佰陆拾陆元壹角叁分"}, {-1.005, "负壹元零壹分"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(AmountInWords::of(c.amount).toStdString(), std::string(c.words)) << c.amount;

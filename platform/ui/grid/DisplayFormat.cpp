@@ -76,6 +76,33 @@ QString incremented(QString digits)
     return QLatin1Char('1') + digits;
 }
 
+// Rounds a decimal's digits to `places` fraction digits, half away from zero on the digits
+// themselves, so 0.125 stays exact.
+void roundDigits(QString& intPart, QString& fracPart, qsizetype places)
+{
+    if (fracPart.size() <= places)
+        return;
+    const bool up = fracPart[places] >= QLatin1Char('5');
+    fracPart.truncate(places);
+    if (up) {
+        const QString all = incremented(intPart + fracPart);
+        intPart = all.left(all.size() - places);
+        fracPart = all.right(places);
+    }
+}
+
+// The fraction digits a figure holds to 15 significant digits, as a double holds it: the digits
+// past them are the noise of its binary form and of the sums that made it, so that
+// 1.1149999999999998 shows as 1.115 would. The integer digits are all kept.
+qsizetype significantPlaces(const QString& intPart, const QString& fracPart)
+{
+    const QString all = intPart + fracPart;
+    qsizetype first = 0;
+    while (first < all.size() && all[first] == QLatin1Char('0'))
+        ++first;
+    return qMax<qsizetype>(first + 15 - intPart.size(), 0);
+}
+
 QString grouped(const QString& digits)
 {
     QString out;
@@ -174,16 +201,8 @@ QString DisplayFormat::applyNumber(const QString& text) const
         intPart += fracPart.left(2);
         fracPart = fracPart.mid(2);
     }
-    // Round half away from zero on the digits themselves, so 0.125 stays exact.
-    if (fracPart.size() > m_maxFrac) {
-        const bool up = fracPart[m_maxFrac] >= QLatin1Char('5');
-        fracPart.truncate(m_maxFrac);
-        if (up) {
-            const QString all = incremented(intPart + fracPart);
-            intPart = all.left(all.size() - m_maxFrac);
-            fracPart = all.right(m_maxFrac);
-        }
-    }
+    roundDigits(intPart, fracPart, significantPlaces(intPart, fracPart));
+    roundDigits(intPart, fracPart, m_maxFrac);
     while (fracPart.size() > m_minFrac && fracPart.endsWith(QLatin1Char('0')))
         fracPart.chop(1);
     fracPart = fracPart.leftJustified(m_minFrac, QLatin1Char('0'));

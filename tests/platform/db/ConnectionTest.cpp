@@ -530,12 +530,14 @@ TEST_F(ConnectionTest, SqlFunctionsTheViewsNeed)
         {"SELECT month('2024-05-31 10:00:00')", 5},
         {"SELECT day('2024-05-31')", 31},
         {"SELECT year('garbage') IS NULL", 1},
-        {"SELECT round(2.5)", 2.0},
+        {"SELECT round(2.5)", 3.0},
         {"SELECT round(3.5)", 4.0},
-        {"SELECT round(0.125, 2)", 0.12},
+        {"SELECT round(0.125, 2)", 0.13},
         {"SELECT round(0.135, 2)", 0.14},
-        {"SELECT round(-2.5)", -2.0},
-        {"SELECT round(1.2345, 3)", 1.234},
+        {"SELECT round(-2.5)", -3.0},
+        {"SELECT round(1.2345, 3)", 1.235},
+        {"SELECT round(2.675, 2)", 2.68},
+        {"SELECT round(332.25 / 2, 2)", 166.13},
     };
     for (const Case& k : cases) {
         const QVariant v = c->scalar(QString::fromLatin1(k.sql));
@@ -573,16 +575,18 @@ TEST(RoundHalfAway, RoundsTheDecimalTheValueReadsAs)
     EXPECT_EQ(db::roundHalfAway(-std::numeric_limits<double>::infinity(), 2), -std::numeric_limits<double>::infinity());
 }
 
-TEST(RoundHalfEven, MatchesBankersRounding)
+// Figures the books work out carry the noise of their binary form and of the sums that made
+// them; the first 15 significant digits are the figure, and the half is judged on them.
+TEST(RoundHalfAway, JudgesTheHalfOnFifteenSignificantDigits)
 {
-    EXPECT_DOUBLE_EQ(db::roundHalfEven(10.005, 2), 10.0);
-    EXPECT_DOUBLE_EQ(db::roundHalfEven(10.015, 2), 10.02);
-    EXPECT_DOUBLE_EQ(db::roundHalfEven(1.006, 2), 1.01);
-    EXPECT_DOUBLE_EQ(db::roundHalfEven(123456.785, 2), 123456.78);
-    // Nine places: only a true half goes to the even neighbour.
-    EXPECT_DOUBLE_EQ(db::roundHalfEven(20.0 / 15, 9), 1.333333333);
-    EXPECT_DOUBLE_EQ(db::roundHalfEven(4.0 / 6, 9), 0.666666667);
-    EXPECT_DOUBLE_EQ(db::roundHalfEven(0.0000000025, 9), 0.000000002);
+    struct Case { double value; int decimals; double expected; };
+    const Case cases[] = {
+        {0.7 * 1.5, 2, 1.05}, {1.1149999999999998, 2, 1.12}, {-1.1149999999999998, 2, -1.12}, {1.1149999999, 2, 1.11},
+        {20.0 / 15, 9, 1.333333333}, {4.0 / 6, 9, 0.666666667}, {0.0000000025, 9, 0.000000003}, {0.005, 2, 0.01},
+        {0.0049, 2, 0}, {0.0004, 2, 0}, {999999999999.995, 2, 1000000000000}, {2.5, -1, 3},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(db::roundHalfAway(c.value, c.decimals), c.expected) << c.value << " at " << c.decimals;
 }
 
 } // namespace

@@ -36,6 +36,10 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"#,###0.00", "0.125", "0.13"}, FormatCase{"#,###", "999.5", "1,000"},
         FormatCase{"#,###0.00", "-0.001", "0.00"}, FormatCase{"#,###", "-0.4", ""},
         FormatCase{"#,###", "-1234", "-1,234"}, FormatCase{"#,###0.00", "+5", "5.00"},
+        // a double's text past its 15 significant digits is noise; integer digits are all kept
+        FormatCase{"#,###0.00", "1.1149999999999998", "1.12"}, FormatCase{"#,###0.00", "1.11499999", "1.11"},
+        FormatCase{"#,###0.00", "0.0000000000000000001", "0.00"}, FormatCase{"#,###", "12345678901234567890", "12,345,678,901,234,567,890"},
+        FormatCase{"#,###0.00", "166.125", "166.13"}, FormatCase{"#,###0.00", "-166.125", "-166.13"},
         // literals, percent, named formats
         FormatCase{"Currency", "1234.5", "¥1,234.50"}, FormatCase{"Currency", "-3", "-¥3.00"},
         FormatCase{"0%", "0.5", "50%"}, FormatCase{"#,##0.0 件", "3", "3.0 件"},

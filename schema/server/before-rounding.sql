@@ -1,0 +1,15 @@
+-- Rounds at the given places half away from zero on the decimal the value reads as to 15
+-- significant digits, as the program rounds in a file: 166.125 gives 166.13, 2.675 gives 2.68
+-- though its nearest double lies below it, 0.7 * 1.5 gives 1.05. A double read as numeric keeps
+-- 15 significant digits, and numeric rounds a half away from zero. NULL, NaN and the infinities
+-- come back as they are. Made with the set, and made anew with the program's functions, so that
+-- a set made by an earlier program rounds as this one.
+CREATE OR REPLACE FUNCTION public.round(double precision, integer) RETURNS double precision
+    LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $$
+BEGIN
+    IF $1 = 'Infinity' OR $1 = '-Infinity' OR $1 = 'NaN' THEN
+        RETURN $1;
+    END IF;
+    RETURN pg_catalog.round($1::numeric, greatest($2, 0))::double precision;
+END
+$$;

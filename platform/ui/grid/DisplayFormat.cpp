@@ -209,6 +209,9 @@ QString DisplayFormat::applyNumber(const QString& text) const
     while (!intPart.isEmpty() && intPart.startsWith(QLatin1Char('0')))
         intPart.remove(0, 1);
     intPart = intPart.rightJustified(m_minInt, QLatin1Char('0'));
+    // A fraction shows the 0 of its units whatever the pattern: 0.04, never .04.
+    if (intPart.isEmpty() && !fracPart.isEmpty())
+        intPart = QStringLiteral("0");
     if (intPart.isEmpty() && fracPart.isEmpty())
         return QString();
     const auto nonZero = [](QChar c) { return c >= QLatin1Char('1') && c <= QLatin1Char('9'); };

@@ -23,19 +23,24 @@ TEST_P(DisplayFormatCases, formatsAsShown)
 INSTANTIATE_TEST_SUITE_P(
     DisplayFormatTest, DisplayFormatCases,
     ::testing::Values(
-        // the dialect's own examples
-        FormatCase{"#,###", "1234.5", "1,235"}, FormatCase{"#,###.##", "0.5", ".5"},
+        // the dialect's own examples, a fraction showing the 0 of its units
+        FormatCase{"#,###", "1234.5", "1,235"}, FormatCase{"#,###.##", "0.5", "0.5"},
         FormatCase{"#,###0.##", "0", "0"}, FormatCase{"#,###0.00", "3", "3.00"},
         FormatCase{"#.##%", "0.175", "17.5%"},
         // no digit at all, dropped point, grouping, minimum digits
         FormatCase{"#,###", "0", ""}, FormatCase{"#,###.", "0", ""}, FormatCase{"#,###0.##", "12", "12"},
         FormatCase{"#,###0.", "12.6", "13"}, FormatCase{"#,###.##", "1234567.891", "1,234,567.89"},
-        FormatCase{"0000", "42", "0042"}, FormatCase{"#,###.########", "0.123456789", ".12345679"},
+        FormatCase{"0000", "42", "0042"}, FormatCase{"#,###.########", "0.123456789", "0.12345679"},
         // rounding half away from zero on the decimal text, signs
         FormatCase{"#,###0.00", "2.675", "2.68"}, FormatCase{"#,###0.00", "-2.675", "-2.68"},
         FormatCase{"#,###0.00", "0.125", "0.13"}, FormatCase{"#,###", "999.5", "1,000"},
         FormatCase{"#,###0.00", "-0.001", "0.00"}, FormatCase{"#,###", "-0.4", ""},
         FormatCase{"#,###", "-1234", "-1,234"}, FormatCase{"#,###0.00", "+5", "5.00"},
+        // the amounts' own format: a fraction keeps its units' 0, a zero stays blank, no point
+        // is left hanging
+        FormatCase{"#,###.##", "0", ""}, FormatCase{"#,###.##", "0.04", "0.04"}, FormatCase{"#,###.##", "-0.5", "-0.5"},
+        FormatCase{"#,###.##", "1234.5", "1,234.5"}, FormatCase{"#,###.##", "3000000", "3,000,000"},
+        FormatCase{"#,###.##", "-0.004", ""}, FormatCase{"#,###.##", "0.996", "1"}, FormatCase{"#.##%", "0.0004", "0.04%"},
         // a double's text past its 15 significant digits is noise; integer digits are all kept
         FormatCase{"#,###0.00", "1.1149999999999998", "1.12"}, FormatCase{"#,###0.00", "1.11499999", "1.11"},
         FormatCase{"#,###0.00", "0.0000000000000000001", "0.00"}, FormatCase{"#,###", "12345678901234567890", "12,345,678,901,234,567,890"},

@@ -57,10 +57,10 @@ std::unique_ptr<rk::Report> frmMainBill::initReport()
         if (usedDefault)
             stb1->setPanelText(1, QStringLiteral("未找到单据打印模板，已使用默认模板。"));
         report->setTitle(m_state.gBillName);
-        // Whoever may not see costs gets a print without them.
+        // Whoever may not see costs gets a print with their cells blank.
         const bool withCost = session().seesCost() || !billkinds::of(m_state.gBillKind).costWorkedOut();
         if (!withCost)
-            billprinting::leaveOutCost(*report);
+            billprinting::blankCost(*report);
         const db::Recordset rows = billprinting::billRows(*scope, view, m_billId, withCost);
         if (session().allKinds())
             ShopPrint::read(*scope).applyTo(*report, *scope, m_billId, rows);

@@ -43,12 +43,11 @@ db::Recordset billRows(db::Connection& connection, const QString& viewName, qint
                             {billId});
 }
 
-void leaveOutCost(rk::Report& report)
+void blankCost(rk::Report& report)
 {
-    rk::Template& t = report.tmpl();
-    std::erase_if(t.grid.columns, [](const rk::GridColumn& c) { return billkinds::isCostField(c.field); });
-    for (rk::Band& band : t.bands)
-        std::erase_if(band.boxes, [](const rk::Box& b) { return b.kind == rk::BoxKind::Field && billkinds::isCostField(b.source); });
+    for (rk::GridColumn& c : report.tmpl().grid.columns)
+        if (billkinds::isCostField(c.field))
+            c.zeroBlank = true;
 }
 
 } // namespace billprinting

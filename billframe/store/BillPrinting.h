@@ -16,7 +16,9 @@ QString loadTemplate(db::Connection& connection, int kind, const QString& module
 // The bill's rows of the view, in line order; without `withCost`, the lines' cost reads as
 // nothing. Throws db::DbError when the view does not exist.
 db::Recordset billRows(db::Connection& connection, const QString& viewName, qint64 billId, bool withCost = true);
-// Takes out of `report`'s template the columns and boxes that print a line's cost.
-void leaveOutCost(rk::Report& report);
+// Leaves the columns and boxes of `report`'s template that print a line's cost where they are,
+// to print blank (the rows, read without cost, hold nothing for them): the cost columns keep
+// their titles, widths and total cells, blank too, so that the bill keeps its template's layout.
+void blankCost(rk::Report& report);
 
 } // namespace billprinting

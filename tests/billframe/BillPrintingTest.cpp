@@ -1,4 +1,5 @@
 #include "billframe/store/BillPrinting.h"
+#include "common/BillKinds.h"
 #include "common/mdlMain.h"
 #include "billframe/store/BillSaver.h"
 #include "billframe/store/ShopPrint.h"
@@ -103,6 +104,41 @@ TEST_F(BillPrintingTest, EditorPrintsOnlySavedBillsAndKeepsTheModulesView)
     report->renderPage(painter, 1);
     painter.end();
     EXPECT_TRUE(page.save(dir.filePath(QStringLiteral("bill-in-page1.png"))));
+}
+
+// An issue printed for whoever may not see costs keeps its template's layout: every column with
+// its title and width, 单价 and 金额 (the demo's first issue: 30, 40, 50 and 32, 152 in all)
+// printing blank, their total too.
+TEST_F(BillPrintingTest, AnIssuePrintedWithoutCostKeepsItsCostColumnsBlank)
+{
+    constexpr int Issue = 3;
+    const qint64 id = db().scalar(QStringLiteral("SELECT min(finterid) FROM icstockbill WHERE ftrantype = ?"), {Issue}).toLongLong();
+    const auto printed = [&](bool withCost, rk::Template* kept) {
+        rk::Report report;
+        const QString view = billprinting::loadTemplate(db(), Issue, billkinds::of(Issue).view, report);
+        if (!withCost)
+            billprinting::blankCost(report);
+        *kept = report.tmpl();
+        const db::Recordset rows = billprinting::billRows(db(), view, id, withCost);
+        QObject::connect(&report, &rk::Report::fetchRecord, &report, [&report, rows] { mdlMain::GRFetchRecordFromRecordset(report, rows); });
+        report.generate();
+        return report.pageTexts(1);
+    };
+    rk::Template full, blank;
+    const QStringList withCost = printed(true, &full);
+    const QStringList withoutCost = printed(false, &blank);
+    ASSERT_EQ(blank.grid.columns.size(), full.grid.columns.size());
+    for (std::size_t c = 0; c < full.grid.columns.size(); ++c) {
+        EXPECT_EQ(blank.grid.columns[c].title, full.grid.columns[c].title);
+        EXPECT_EQ(blank.grid.columns[c].width, full.grid.columns[c].width);
+    }
+    for (const QString& title : {QStringLiteral("单价"), QStringLiteral("金额")})
+        EXPECT_TRUE(withoutCost.contains(title)) << title.toStdString() << ": " << withoutCost.join(u'|').toStdString();
+    for (const QString& cost : {QStringLiteral("30.00"), QStringLiteral("152.00")}) {
+        EXPECT_TRUE(withCost.contains(cost)) << cost.toStdString() << ": " << withCost.join(u'|').toStdString();
+        EXPECT_FALSE(withoutCost.contains(cost)) << cost.toStdString() << ": " << withoutCost.join(u'|').toStdString();
+    }
+    EXPECT_FALSE(withoutCost.contains(QStringLiteral("0.00"))) << withoutCost.join(u'|').toStdString();
 }
 
 // The delivery note's total, in figures and in words, adds each line's selling amount as the

@@ -309,7 +309,8 @@ TEST_F(clsKindsTest, OnlyAClerkAllowedToSeeCostsSeesTheCostOnASale)
 }
 
 // A transfer's print carries the cost it moves (3 at 2.00, 6.00) to whoever may see costs; to
-// whoever may not, neither the columns nor the figures.
+// whoever may not, the columns print with their titles and blank cells, the template's layout
+// kept.
 TEST_F(clsKindsTest, ATransferPrintsItsCostOnlyForAClerkAllowedToSeeIt)
 {
     for (const bool allowed : {true, false}) {
@@ -318,7 +319,9 @@ TEST_F(clsKindsTest, ATransferPrintsItsCostOnlyForAClerkAllowedToSeeIt)
         typed(editor, {{1, A, "A", "甲仓"}, {2, B, "B", "乙仓"}}, QStringLiteral("3"));
         const QStringList texts = savedAndPrinted(editor);
         EXPECT_TRUE(texts.contains(QStringLiteral("3.00"))) << texts.join(u'|').toStdString();
-        for (const QString& cost : {QStringLiteral("单价"), QStringLiteral("金额"), QStringLiteral("2.00"), QStringLiteral("6.00")})
+        for (const QString& title : {QStringLiteral("单价"), QStringLiteral("金额")})
+            EXPECT_TRUE(texts.contains(title)) << title.toStdString() << " in " << texts.join(u'|').toStdString();
+        for (const QString& cost : {QStringLiteral("2.00"), QStringLiteral("6.00")})
             EXPECT_EQ(texts.contains(cost), allowed) << cost.toStdString() << " in " << texts.join(u'|').toStdString();
     }
 }

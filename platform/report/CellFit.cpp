@@ -70,10 +70,9 @@ double CellFit::widestFigureChar(const QFont& font)
 
 bool CellFit::printsAsHashes(const QString& text, const QFont& font, double width, bool figure)
 {
-    const bool looksLikeOne = isFigure(text);
-    if (!looksLikeOne && !figure)
+    if (!figure || text.isEmpty())
         return false;
-    if (looksLikeOne && double(text.size()) * widestFigureChar(font) <= width - kSlack)
+    if (isFigure(text) && double(text.size()) * widestFigureChar(font) <= width - kSlack)
         return false;
     return QFontMetricsF(smallest(font)).horizontalAdvance(text) > width - kSlack;
 }
@@ -156,7 +155,7 @@ CellFit::Result CellFit::fit(const QString& text, const QFont& font, QSizeF room
 {
     if (text.isEmpty())
         return {text, font};
-    if (figure || isFigure(text)) {
+    if (figure) {
         if (const std::optional<QFont> smaller = smallerFont(text, font, room.width()))
             return {text, *smaller};
         return {kTooNarrow, smallerFont(kTooNarrow, font, room.width()).value_or(smallest(font))};

@@ -24,18 +24,19 @@ public:
         QFont font;
     };
 
-    // Digits with only signs, separators, date and time marks, % and currency signs.
-    static bool isFigure(const QString& text);
-    // `room` is the cell's inner size in twips; `figure` also treats as a figure a text that
-    // does not look like one (a date with 年月日, a number of a numeric field).
-    static Result fit(const QString& text, const QFont& font, QSizeF room, bool wrap, bool figure = false);
-    // Whether `text` prints as "###" in `width` twips (`figure` as for fit); quick for the
-    // many figures of a column that are short enough to need no measuring.
-    static bool printsAsHashes(const QString& text, const QFont& font, double width, bool figure = false);
+    // `room` is the cell's inner size in twips; `figure`: the cell is of a column of figures (a
+    // numeric or date field), printed whole, smaller, or as "###". Any other text, a code,
+    // barcode or bill number of digits too, is text, printed smaller or cut, never as "###".
+    static Result fit(const QString& text, const QFont& font, QSizeF room, bool wrap, bool figure);
+    // Whether `text` of a column of figures (`figure`) prints as "###" in `width` twips; quick
+    // for the many figures of a column that are short enough to need no measuring.
+    static bool printsAsHashes(const QString& text, const QFont& font, double width, bool figure);
     // The lines word wrapping gives in `width`; a word longer than a line breaks inside.
     static QStringList wrappedLines(const QString& text, const QFont& font, double width);
 
 private:
+    // Digits with only signs, separators, date and time marks, % and currency signs.
+    static bool isFigure(const QString& text);
     static QFont smallest(const QFont& font);
     // The widest character a figure may hold, at the smallest size.
     static double widestFigureChar(const QFont& font);

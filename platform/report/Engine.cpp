@@ -116,6 +116,16 @@ bool gridOn(const Layout& l)
     return !l.columns.empty();
 }
 
+// A column whose every text prints whole or as "###": row numbers, numbers and dates. A text
+// field is text whatever its texts look like: a code, a barcode, a bill number.
+bool figureColumn(const Layout& l, const RecordTable& records, size_t c)
+{
+    if (l.columns[c].field == kRowNumber)
+        return true;
+    const FieldType type = fieldType(records, l.columnField[c]);
+    return isNumeric(type) || type == FieldType::DateTime;
+}
+
 int wrappedHeight(const Layout& l, const RecordTable& records, int row, const QFont& font, int minimum)
 {
     int height = minimum;
@@ -125,7 +135,7 @@ int wrappedHeight(const Layout& l, const RecordTable& records, int row, const QF
             continue;
         const int field = l.columnField[c];
         const QString text = ValueFormatter(fieldType(records, field), col.format, col.zeroBlank)(records.value(row, field));
-        if (CellFit::isFigure(text))
+        if (figureColumn(l, records, c))
             continue;
         // More than one line: the row holds them all within its padding.
         const qsizetype lines = CellFit::wrappedLines(text, font, col.width - 2 * kCellPadding).size();
@@ -262,13 +272,6 @@ QString cellText(const Layout& l, const RecordTable& records, size_t c, int row)
         return QString::number(row + 1);
     const int field = l.columnField[c];
     return ValueFormatter(fieldType(records, field), col.format, col.zeroBlank)(records.value(row, field));
-}
-
-// A column whose every text prints whole or as "###": numbers and dates.
-bool figureColumn(const Layout& l, const RecordTable& records, size_t c)
-{
-    const FieldType type = fieldType(records, l.columnField[c]);
-    return isNumeric(type) || type == FieldType::DateTime;
 }
 
 // The total row's texts: the label in the first column without a sum, each sum in its format.

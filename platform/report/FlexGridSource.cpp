@@ -34,4 +34,9 @@ QColor FlexGridSource::background(int r, int c) const
     return m_grid.cellBackground(r, c);
 }
 
+bool FlexGridSource::figureColumn(int c) const
+{
+    return m_grid.isNumberColumn(c);
+}
+
 } // namespace rk

@@ -18,6 +18,7 @@ public:
     QString displayText(int r, int c) const override;
     Qt::Alignment alignment(int r, int c) const override;
     QColor background(int r, int c) const override;
+    bool figureColumn(int c) const override;
     QRect span(int r, int c) const override;
     QFont font() const override;
 

@@ -114,6 +114,7 @@ void GridDocument::setPageFooter(const QString& pattern)
 void GridDocument::startDoc()
 {
     m_widths.clear();
+    m_figures.clear();
     m_heights.clear();
     m_cells.clear();
     m_pages.clear();
@@ -134,8 +135,11 @@ void GridDocument::snapshot(const GridSource& grid)
     const std::vector<int> rowMap = visibleIndex(grid.rows(), [&](int r) { return grid.rowHidden(r); }, &rows);
     m_font = twipFont(fontDefOf(grid.font()));
     m_widths.clear();
-    for (int c : cols)
+    m_figures.clear();
+    for (int c : cols) {
         m_widths.push_back(grid.colWidth(c));
+        m_figures.push_back(grid.figureColumn(c));
+    }
     m_heights.clear();
     m_fixed = 0;
     m_cells.clear();
@@ -243,8 +247,9 @@ void GridDocument::cellOps(std::vector<Op>& ops, const Page& p) const
                 const bool anchor = cell.span.top() == r && qMax(cell.span.left(), p.firstCol) == c;
                 if (anchor) {
                     const QRect rect(x, y, spanWidth(cell.span, p), spanHeight(cell.span));
+                    const bool figure = r >= m_fixed && m_figures[size_t(c)];
                     const CellFit::Result fitted =
-                        CellFit::fit(cell.text, m_font, rect.adjusted(kPadding, 0, -kPadding, 0).size(), false);
+                        CellFit::fit(cell.text, m_font, rect.adjusted(kPadding, 0, -kPadding, 0).size(), false, figure);
                     ops.push_back({Op::Kind::Cell, rect, fitted.text, cell.align, cell.background, fitted.font});
                 }
                 x += m_widths[size_t(c)];
@@ -276,7 +281,7 @@ QStringList GridDocument::narrowColumns() const
     QStringList out;
     for (size_t c = 0; c < m_widths.size(); ++c) {
         const auto tooWide = [&](const std::vector<Cell>& row) {
-            return CellFit::printsAsHashes(row[c].text, m_font, m_widths[c] - 2 * kPadding);
+            return CellFit::printsAsHashes(row[c].text, m_font, m_widths[c] - 2 * kPadding, m_figures[c]);
         };
         if (std::none_of(m_cells.begin() + m_fixed, m_cells.end(), tooWide))
             continue;

@@ -83,6 +83,7 @@ private:
     QString m_footer;
     QFont m_font;
     std::vector<int> m_widths;       // visible columns
+    std::vector<bool> m_figures;     // visible columns: of figures, printed whole or as "###"
     std::vector<int> m_heights;      // visible rows, header rows first
     int m_fixed = 0;                 // visible header rows
     std::vector<std::vector<Cell>> m_cells;

@@ -25,6 +25,7 @@ public:
     virtual QString displayText(int r, int c) const = 0;   // as shown, column format applied
     virtual Qt::Alignment alignment(int r, int c) const = 0;
     virtual QColor background(int r, int c) const = 0;     // invalid: none
+    virtual bool figureColumn(int c) const = 0;            // a column of figures, printed whole or as "###"
     virtual QRect span(int r, int c) const { return QRect(c, r, 1, 1); }   // (col, row, cols, rows)
     virtual QFont font() const = 0;
 };

@@ -1,26 +1,19 @@
 #include "platform/ui/grid/CellText.h"
 
 #include <QFontMetrics>
-#include <QRegularExpression>
 
 namespace ui::celltext {
 
-bool isFigure(const QString& text)
-{
-    static const QRegularExpression figure(QStringLiteral("^[-+]?¥?[-+]?(\\d[\\d,]*(\\.\\d*)?|\\.\\d+)%?$"));
-    return figure.match(text.trimmed()).hasMatch();
-}
-
-QString fitted(const QFontMetrics& metrics, const QString& text, int width)
+QString fitted(const QFontMetrics& metrics, const QString& text, int width, bool figure)
 {
     if (metrics.horizontalAdvance(text) <= width)
         return text;
-    return isFigure(text) ? kTooNarrow : metrics.elidedText(text, Qt::ElideRight, width);
+    return figure ? kTooNarrow : metrics.elidedText(text, Qt::ElideRight, width);
 }
 
-bool showsTooNarrow(const QFontMetrics& metrics, const QString& text, int cellWidth)
+bool showsTooNarrow(const QFontMetrics& metrics, const QString& text, int cellWidth, bool figure)
 {
-    return fitted(metrics, text, cellWidth - 2 * kTextMargin) == kTooNarrow;
+    return figure && !text.isEmpty() && fitted(metrics, text, cellWidth - 2 * kTextMargin, true) == kTooNarrow;
 }
 
 QString tooNarrowTip(const QString& figure, const QString& title)

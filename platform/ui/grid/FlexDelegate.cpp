@@ -27,7 +27,8 @@ void FlexDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
     painter->setFont(option.font);
     const QRect textRect = option.rect.adjusted(celltext::kTextMargin, 0, -celltext::kTextMargin, 0);
-    const QString text = celltext::fitted(option.fontMetrics, index.data().toString(), textRect.width());
+    const QString text = celltext::fitted(option.fontMetrics, index.data().toString(), textRect.width(),
+                                          index.data(FlexModel::FigureRole).toBool());
     painter->drawText(textRect, index.data(Qt::TextAlignmentRole).toInt(), text);
 
     // The row's side lines belong on its first and last shown cells.
@@ -46,7 +47,8 @@ bool FlexDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const Q
                              const QModelIndex& index)
 {
     const QString text = index.data().toString();
-    if (event->type() != QEvent::ToolTip || !celltext::showsTooNarrow(option.fontMetrics, text, option.rect.width()))
+    if (event->type() != QEvent::ToolTip
+        || !celltext::showsTooNarrow(option.fontMetrics, text, option.rect.width(), index.data(FlexModel::FigureRole).toBool()))
         return QStyledItemDelegate::helpEvent(event, view, option, index);
     const QString title = index.model()->headerData(index.column(), Qt::Horizontal).toString();
     QToolTip::showText(event->globalPos(), celltext::tooNarrowTip(text, title), view, option.rect);

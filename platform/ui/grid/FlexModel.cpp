@@ -424,6 +424,7 @@ QVariant FlexModel::data(const QModelIndex& index, int role) const
         return c.isValid() ? QVariant(c) : QVariant();
     }
     case BorderRole: return QVariant::fromValue(rowBorder(row));
+    case FigureRole: return m_columns[index.column()].format.isNumeric();
     default: return {};
     }
 }

@@ -29,6 +29,7 @@ class FlexModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     static constexpr int BorderRole = Qt::UserRole + 1;   // RowBorder of the row
+    static constexpr int FigureRole = Qt::UserRole + 2;   // whether the column's format is a number's
 
     explicit FlexModel(QObject* parent = nullptr);
 

@@ -241,7 +241,7 @@ void SpreadDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
         }
         const int align = index.data(Qt::TextAlignmentRole).toInt();
         const QString text = f.multiLine ? index.data().toString()
-                                         : celltext::fitted(option.fontMetrics, index.data().toString(), textRect.width());
+                                         : celltext::fitted(option.fontMetrics, index.data().toString(), textRect.width(), f.isNumeric());
         painter->drawText(textRect, align | (f.multiLine ? Qt::TextWordWrap : 0), text);
     }
     if (active && m_view->hasFocus()) {

@@ -570,7 +570,8 @@ void SpreadView::showTip()
     QString text;
     bool show = false;
     const QString shown = index.data().toString();
-    if (celltext::showsTooNarrow(fontMetrics(), shown, visualRect(index).width())) {
+    const bool figure = m_model->format(index.row() + 1, index.column() + 1).isNumeric();
+    if (celltext::showsTooNarrow(fontMetrics(), shown, visualRect(index).width(), figure)) {
         text = celltext::tooNarrowTip(shown, model()->headerData(index.column(), Qt::Horizontal).toString());
         show = true;
     } else {

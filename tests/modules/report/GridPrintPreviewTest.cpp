@@ -67,6 +67,9 @@ TEST_F(GridPrintPreviewTest, ThePreviewNamesTheColumnsTooNarrowForTheirFigures)
     }
     grid.setColumnWidthTwips(1, 1500);
     grid.setColumnWidthTwips(2, 300);
+    // The figures' columns carry number formats, as every report window gives them.
+    grid.setColumnFormat(1, QStringLiteral("#,###.##"));
+    grid.setColumnFormat(2, QStringLiteral("#,###.##"));
     grid.appendRow(QStringLiteral("A001\t38,273.5\t26,238.5"));
     frmReportPrint preview;
     ASSERT_TRUE(preview.printReport(grid, QStringLiteral("收发存汇总表"), 104));

@@ -243,19 +243,41 @@ TEST_F(printedCells, WrappedTextStaysInsideItsColumn)
     EXPECT_EQ(joined, longWord) << listed(words).toStdString();
 }
 
-// The grid printer of the report windows fits its cells the same way.
+// A text field is text whatever its texts look like: a barcode of digits too narrow for its
+// column prints smaller and is then cut at its end ("…", no part of a number shown), where a
+// number field's figure prints as "###".
+TEST_F(printedCells, ABarcodeOfDigitsIsCutAsTextNeverHashes)
+{
+    rk::Template t = rktest::gridTemplate();
+    t.grid.columns[0].width = 500;
+    t.grid.columns[2].width = 500;
+    rk::Report report;
+    report.setTemplate(t);
+    const QString barcode = QStringLiteral("69012345678901234567");
+    QObject::connect(&report, &rk::Report::fetchRecord,
+                     [&] { rktest::post(report, {{barcode, QStringLiteral("b"), 123456789012.0}}); });
+    const QList<PdfWord> words = exported(report, QStringLiteral("barcode-digits"));
+    const QString printed = wordInColumn(words, report.layout(), 0, QString(kEllipsis));
+    EXPECT_TRUE(barcode.startsWith(printed.chopped(1))) << printed.toStdString();
+    EXPECT_EQ(wordInColumn(words, report.layout(), 2, QStringLiteral("#")), rk::CellFit::kTooNarrow);
+}
+
+// The grid printer of the report windows fits its cells the same way, a column with a number
+// format holding figures, any other text.
 TEST_F(printedCells, GridPrinterPrintsFiguresWholeOrAsHashes)
 {
     ui::FlexGrid grid;
-    grid.setColumnCount(3);
+    grid.setColumnCount(4);
     grid.setFixedRows(1);
-    const QStringList titles{"代码", "金额", "单价"};
-    const int widths[] = {900, 700, 400};
-    for (int c = 0; c < 3; ++c) {
+    const QStringList titles{"代码", "金额", "单价", "条码"};
+    const int widths[] = {900, 700, 400, 400};
+    for (int c = 0; c < 4; ++c) {
         grid.setText(0, c, titles[c]);
         grid.setColumnWidthTwips(c, widths[c]);
     }
-    grid.appendRow(QStringLiteral("ABCDEFGHIJKLMNOPQRST\t38,273.5\t12,345.67"));
+    grid.setColumnFormat(1, QStringLiteral("#,###.##"));
+    grid.setColumnFormat(2, QStringLiteral("#,###.##"));
+    grid.appendRow(QStringLiteral("ABCDEFGHIJKLMNOPQRST\t38,273.5\t12,345.67\t6901234567892"));
     rk::GridDocument doc;
     doc.startDoc();
     doc.drawGrid(*rk::gridSource(grid, true));
@@ -272,5 +294,6 @@ TEST_F(printedCells, GridPrinterPrintsFiguresWholeOrAsHashes)
     ASSERT_NE(code, words.end());
     EXPECT_TRUE(code->text.endsWith(kEllipsis)) << code->text.toStdString();
     EXPECT_LE(code->box.right(), (500 + 900 - 40) / 20.0 + kTolerance);
+    EXPECT_EQ(texts.count(rk::CellFit::kTooNarrow), 1) << "the 条码's digits are text: " << texts.join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(doc.narrowColumns(), QStringList{QStringLiteral("单价")});
 }

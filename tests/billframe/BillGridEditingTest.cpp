@@ -109,6 +109,34 @@ TEST_F(BillGridEditingTest, TotalsFollowEveryLineChangeAndAmountsGivePrices)
                                                QStringLiteral("确定要插入吗?")}));
 }
 
+// The amount a line works out is stored as the clerk sees it, half a cent going up: 1 at 2.675
+// (its double a hair below) is 2.68, 3 at 0.335 is 1.005, 1.01; 0.7 at 1.5 is 1.05. Prices
+// are kept to three places here; with two a third is not taken.
+TEST_F(BillGridEditingTest, AWorkedOutAmountIsStoredAsShownHalfACentUp)
+{
+    db().execute(QStringLiteral("UPDATE tblBillInfoEntry SET fNumberDec = 3 WHERE ftypeid = 1 AND fcol = ?"), {Price});
+    state.start();
+    struct Case { const char* qty; const char* price; const char* shown; double stored; };
+    const Case cases[] = {{"1", "2.675", "2.68", 2.68}, {"3", "0.335", "1.01", 1.01}, {"0.7", "1.5", "1.05", 1.05}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.qty << " at " << c.price);
+        frmMainBill editor(state);
+        showEditor(editor);
+        editor.td[1]->lineEdit()->setFocus();
+        QTest::keyClicks(editor.td[1]->lineEdit(), QStringLiteral("02"));
+        typeInCell(editor, 1, Code, QStringLiteral("0101"));
+        typeInCell(editor, 1, Qty, QString::fromLatin1(c.qty));
+        typeInCell(editor, 1, Price, QString::fromLatin1(c.price));
+        EXPECT_EQ(editor.fps1->text(1, Amount), QString::fromLatin1(c.shown));
+        editor.MenuSave_Click();
+        ASSERT_TRUE(editor.saveSucceeded()) << prompts.messages().join(u'|').toStdString();
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT famount FROM icstockbillentry WHERE finterid = (SELECT max(finterid) FROM icstockbill)"))
+                      .toDouble(),
+                  c.stored);
+        editor.close();
+    }
+}
+
 TEST_F(BillGridEditingTest, PickedGoodsBecomeLinesUnderTheActiveRowAndMarkTheBillChanged)
 {
     db().execute(QStringLiteral("INSERT INTO tblItemInput (fuserid, fitemid, fqty) VALUES (1, 13, 2), (1, 14, 3), (1, 21, 4)"));

@@ -1,6 +1,7 @@
 #include "app/login/ServerLogIn.h"
 
 #include "platform/db/WatchedWait.h"
+#include "platform/db/server/ServerClaim.h"
 #include "platform/db/server/SharedConnections.h"
 #include "platform/ui/prompts/WaitDialog.h"
 
@@ -43,13 +44,21 @@ ServerLogIn::Result ServerLogIn::run(QWidget* parent, const QString& setName, co
         [&] {
             db::SharedConnections::adopt(setName, std::move(checked));
             db::WatchedWait::Bound bound(stop, until);
-            std::future<std::unique_ptr<db::AccountSetLock>> claiming = std::async(std::launch::async, [&] {
+            // The claim's connection opens beside the check; the claim is taken once the check
+            // has proved the operator, before any of its writes, in the claim's first exchange.
+            std::future<std::shared_ptr<const void>> opening = std::async(std::launch::async, [&] {
                 const db::WatchedWait::Bound claimBound(stop, until);
-                return db::AccountSetLock::take(setName, db::AccountSetLock::Kind::Shared, &result.claimRefusal);
+                return db::ServerClaim::openAhead(setName);
             });
             // An upgrade of the set, once begun, runs as long as it takes; 取消 still stops it.
-            result.outcome = LoginCheck::run(setName, userName, password, base, today, [&bound] { bound.lift(); });
-            result.presence = claiming.get();
+            result.outcome = LoginCheck::run(setName, userName, password, base, today, [&] {
+                const std::shared_ptr<const void> opened = opening.get();
+                result.presence = db::AccountSetLock::take(setName, db::AccountSetLock::Kind::Shared, &result.claimRefusal);
+                bound.lift();
+            });
+            // A check that ended before its proof took no claim.
+            if (opening.valid())
+                opening.wait();
             checked = db::SharedConnections::handOver(setName);
         },
         [&stop] { stop = true; }, kShowAfterMs);

@@ -4,6 +4,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/SetMark.h"
+#include "platform/db/server/OperatorProof.h"
 #include "platform/db/server/PgConnection.h"
 #include "platform/db/server/ServerLocks.h"
 #include "platform/db/server/SharedConnections.h"
@@ -219,10 +220,32 @@ private:
     // Statements of their own, never a write: a claim neither waits for a writer nor holds one up.
     Connection::Statement locking(Kind kind) const { return ServerLocks::claim(kind, trying()); }
 
+    // The claim's statement after the operator's proof, where the session is yet to give it:
+    // the set's functions claim only for a logged-in operator (or the owner). Answers where the
+    // claim's answer is.
+    int withProof(QList<Connection::Statement>& statements, Kind kind) const
+    {
+        if (trying() == ServerLocks::Way::Functions)
+            if (const std::optional<Connection::Statement> proof = OperatorProof::dueProof(*m_connection))
+                statements << *proof;
+        statements << locking(kind);
+        return int(statements.size()) - 1;
+    }
+
+    // Notes the proof given where `claimAt` is not the first answer after `from`.
+    void noteProof(const QList<Recordset>& answers, int from, int claimAt) const
+    {
+        if (claimAt > from)
+            OperatorProof::gave(*m_connection, answers.at(from));
+    }
+
     bool lock(Kind kind)
     {
-        const Connection::Statement statement = locking(kind);
-        return m_connection->scalar(statement.sql, statement.params).toInt() != 0;
+        QList<Connection::Statement> statements;
+        const int claimAt = withProof(statements, kind);
+        const QList<Recordset> answers = m_connection->queryAll(statements);
+        noteProof(answers, 0, claimAt);
+        return answers.at(claimAt).rows().value(0).value(0).toInt() != 0;
     }
 
     // Takes the claim of `kind` where it is free, and reads the mark the set carries now in
@@ -234,8 +257,9 @@ private:
         QList<Connection::Statement> statements;
         if (!m_named)
             statements << naming(m_operatorId);
-        const int claimAt = int(statements.size());
-        statements << locking(kind) << Connection::Statement{SetMark::serverRead(), {}};
+        const int provingAt = int(statements.size());
+        const int claimAt = withProof(statements, kind);
+        statements << Connection::Statement{SetMark::serverRead(), {}};
         QList<Recordset> answers;
         try {
             answers = m_connection->queryAll(statements);
@@ -257,6 +281,7 @@ private:
         }
         learnt();
         m_named = true;
+        noteProof(answers, provingAt, claimAt);
         if (answers.at(claimAt).rows().value(0).value(0).toInt() == 0)
             return std::nullopt;
         return SetMark::carriedBy(answers.last());
@@ -441,6 +466,11 @@ std::unique_ptr<AccountSetLock> ServerClaim::take(const QString& uri, Kind kind,
     } catch (const DbError& e) {
         return refuse(e.message());
     }
+}
+
+std::shared_ptr<const void> ServerClaim::openAhead(const QString& uri)
+{
+    return Claims::of(uri, nullptr);
 }
 
 AccountSetLock::Standing ServerClaim::standing(QString* why, const std::function<QString()>& loss) const

@@ -5,6 +5,8 @@
 
 #include <QByteArray>
 
+#include <memory>
+
 namespace db {
 
 // A claim on a set kept on a server: the server's advisory locks, held by one connection of the
@@ -22,6 +24,10 @@ namespace db {
 class ServerClaim final : public AccountSetLock {
 public:
     static std::unique_ptr<AccountSetLock> take(const QString& uri, Kind kind, QString* error);
+    // Opens this program's connection for its claims on the set `uri` ahead of its first claim,
+    // kept while the answer is: a log-in opens it beside its check, and claims once the operator
+    // is proved. Null where it does not open; the claim then tells why.
+    static std::shared_ptr<const void> openAhead(const QString& uri);
     ~ServerClaim() override;
 
     Standing renew(QString* why) override;

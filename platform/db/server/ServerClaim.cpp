@@ -74,17 +74,18 @@ public:
         return ours(uri);
     }
 
-    // The epoch the claim was taken in; none when another program holds the set.
-    std::optional<int> take(Kind kind)
+    // The epoch the claim was taken in; none when another program holds the set. `proof`, where
+    // given, goes with the claim in place of the proof kept for the set.
+    std::optional<int> take(Kind kind, const std::optional<Connection::Statement>& proof)
     {
         const std::lock_guard<std::recursive_mutex> guard(m_mutex);
-        std::optional<SetMark::Carried> now = lockReadingMark(kind);
+        std::optional<SetMark::Carried> now = lockReadingMark(kind, proof);
         if (!now)
             return std::nullopt;
         // Claims held through a replacement of the set stand for nothing: a new log-in starts afresh.
         if (holdsAny() && m_exclusive == 0 && !SetMark::stillCarries(*now, m_mark)) {
             endEpoch(SetMark::replacedText());
-            now = lockReadingMark(kind);
+            now = lockReadingMark(kind, proof);
             if (!now)
                 return std::nullopt;
         }
@@ -220,13 +221,13 @@ private:
     // Statements of their own, never a write: a claim neither waits for a writer nor holds one up.
     Connection::Statement locking(Kind kind) const { return ServerLocks::claim(kind, trying()); }
 
-    // The claim's statement after the operator's proof, where the session is yet to give it:
-    // the set's functions claim only for a logged-in operator (or the owner). Answers where the
-    // claim's answer is.
-    int withProof(QList<Connection::Statement>& statements, Kind kind) const
+    // The claim's statement after the operator's proof, `given` or else the one kept for the
+    // set where the session is yet to give it: the set's functions claim only for a logged-in
+    // operator (or the owner). Answers where the claim's answer is.
+    int withProof(QList<Connection::Statement>& statements, Kind kind, const std::optional<Connection::Statement>& given = {}) const
     {
         if (trying() == ServerLocks::Way::Functions)
-            if (const std::optional<Connection::Statement> proof = OperatorProof::dueProof(*m_connection))
+            if (const std::optional<Connection::Statement> proof = given ? given : OperatorProof::dueProof(*m_connection))
                 statements << *proof;
         statements << locking(kind);
         return int(statements.size()) - 1;
@@ -252,13 +253,13 @@ private:
     // the same exchange, naming the holder there too while the connection is unnamed; none
     // when another program holds the set. The first claim learns whether the set's functions
     // take them: where this role cannot call those, the server's own lock functions do.
-    std::optional<SetMark::Carried> lockReadingMark(Kind kind)
+    std::optional<SetMark::Carried> lockReadingMark(Kind kind, const std::optional<Connection::Statement>& proof)
     {
         QList<Connection::Statement> statements;
         if (!m_named)
             statements << naming(m_operatorId);
         const int provingAt = int(statements.size());
-        const int claimAt = withProof(statements, kind);
+        const int claimAt = withProof(statements, kind, proof);
         statements << Connection::Statement{SetMark::serverRead(), {}};
         QList<Recordset> answers;
         try {
@@ -268,7 +269,7 @@ private:
             // the server prepares it, before any of them runs.
             if (e.statement() <= claimAt && functionsMissing(e)) {
                 m_way = Way::Direct;
-                return lockReadingMark(kind);
+                return lockReadingMark(kind, proof);
             }
             // Where nothing else is held, a claim the exchange took is let go again; a lost
             // connection holds none.
@@ -441,7 +442,8 @@ ServerClaim::~ServerClaim()
     m_claims->release(m_kind, m_epoch);
 }
 
-std::unique_ptr<AccountSetLock> ServerClaim::take(const QString& uri, Kind kind, QString* error)
+std::unique_ptr<AccountSetLock> ServerClaim::take(const QString& uri, Kind kind, QString* error,
+                                                  const std::optional<Connection::Statement>& proof)
 {
     const auto refuse = [error](const QString& text) {
         if (error)
@@ -453,7 +455,7 @@ std::unique_ptr<AccountSetLock> ServerClaim::take(const QString& uri, Kind kind,
         std::shared_ptr<Claims> claims = Claims::of(uri, &openError);
         if (!claims)
             return refuse(openError);
-        if (const std::optional<int> epoch = claims->take(kind))
+        if (const std::optional<int> epoch = claims->take(kind, proof))
             return std::unique_ptr<AccountSetLock>(new ServerClaim(std::move(claims), kind, *epoch));
         if (kind == Kind::Shared)
             return refuse(QStringLiteral("另一个程序正在整理压缩或恢复此账套，现在不能使用它。请等它完成后再试。"));

@@ -244,8 +244,12 @@ void run(db::Connection& connection, const QList<db::Recordset>& answers)
         throw db::DbError(QStringLiteral("此账套在服务器上的程序函数是另一个版本的程序安装的，本程序不能通过它们保存。")
                           + db::ServerRoles::ownerRefusal(connection, QStringLiteral("安装本版本的程序函数")));
     // What the upgrade made the clerks reach by the owner's default rights, which the read
-    // found in place or else found the clerks lacking.
-    db::ServerRoles::letClerksIn(connection, found.clerksLacking);
+    // found in place or else found the clerks lacking; but the write keys' table, made just
+    // now, which they may not read.
+    if (!found.has(db::WriteKeys::table()))
+        db::ServerRoles::letClerksIn(connection);
+    else
+        db::ServerRoles::letClerksIn(connection, found.clerksLacking);
 }
 
 } // namespace AccountSetUpgrade

@@ -109,13 +109,16 @@ LogInRead readForLogIn(db::Connection& c, const QString& userName)
 
 // Where the set has the program's functions: logs the session in as `userId` with the key of
 // `password`, and keeps the key for the program's other sessions with the set. False for a
-// wrong password.
-bool proveToServer(db::Connection& c, int userId, const QString& password, const QString& salt)
+// wrong password. `proving` learns the log-in as it goes.
+bool proveToServer(db::Connection& c, int userId, const QString& password, const QString& salt,
+                   const std::function<void(const db::Connection::Statement&)>& proving = {})
 {
     const QByteArray key = salt.isEmpty() ? QByteArray() : password::key(password, salt);
     if (!salt.isEmpty() && key.isEmpty())
         return false;
     const db::Connection::Statement logIn = db::OperatorProof::logIn(userId, key);
+    if (proving)
+        proving(logIn);
     if (!db::OperatorProof::passed(c.query(logIn.sql, logIn.params)))
         return false;
     db::OperatorProof::remember(c, userId, key);
@@ -191,7 +194,8 @@ db::ConnectionPtr LoginCheck::openSet(const QString& filePath, QString* error)
 
 LoginCheck::Outcome LoginCheck::run(const QString& filePath, const QString& userName,
                                     const QString& password, const Session& base, const QDate& today,
-                                    const std::function<void()>& whenRead)
+                                    const std::function<void()>& whenRead,
+                                    const std::function<void(const db::Connection::Statement&)>& whenProving)
 {
     Outcome out;
     out.session = base;
@@ -234,7 +238,7 @@ LoginCheck::Outcome LoginCheck::run(const QString& filePath, const QString& user
                 return out;
             }
         }
-        if (read.proofByServer && !proveToServer(*c, userId, password, stored)) {
+        if (read.proofByServer && !proveToServer(*c, userId, password, stored, whenProving)) {
             out.message = QStringLiteral("密码不正确！");
             out.focus = Focus::Password;
             return out;

@@ -1,14 +1,23 @@
 #include "app/login/ServerLogIn.h"
 
 #include "platform/db/WatchedWait.h"
+#include "platform/db/server/ServerClaim.h"
 #include "platform/db/server/SharedConnections.h"
 #include "platform/ui/prompts/WaitDialog.h"
 
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <optional>
+#include <utility>
 
 namespace {
+
+// How the claim goes, as the check tells: with the check's log-in, or alone; or not at all.
+struct ClaimStart {
+    bool wanted = false;
+    std::optional<db::Connection::Statement> proof;
+};
 
 const QString kWaiting = QStringLiteral("正在登录服务器上的账套，等待数据库服务器的回答……\n"
                                         "网络或数据库服务器可能很慢，也可能出了故障。\n可以按“取消”不再等待，不登录。");
@@ -43,13 +52,37 @@ ServerLogIn::Result ServerLogIn::run(QWidget* parent, const QString& setName, co
         [&] {
             db::SharedConnections::adopt(setName, std::move(checked));
             db::WatchedWait::Bound bound(stop, until);
-            std::future<std::unique_ptr<db::AccountSetLock>> claiming = std::async(std::launch::async, [&] {
+            // The claim's connection opens beside the check, and the claim goes once the check
+            // sends its log-in, with that log-in, beside it (the set's functions claim for a
+            // logged-in operator only); it is in before the check writes anything. Where the check
+            // proves nobody to the functions the claim goes once the set is read.
+            std::future<std::unique_ptr<db::AccountSetLock>> claiming;
+            std::promise<ClaimStart> start;
+            bool started = false;
+            const auto begin = [&](ClaimStart how) {
+                if (!std::exchange(started, true))
+                    start.set_value(std::move(how));
+            };
+            claiming = std::async(std::launch::async, [&, told = start.get_future()]() mutable {
                 const db::WatchedWait::Bound claimBound(stop, until);
-                return db::AccountSetLock::take(setName, db::AccountSetLock::Kind::Shared, &result.claimRefusal);
+                const std::shared_ptr<const void> opened = db::ServerClaim::openAhead(setName);
+                const ClaimStart how = told.get();
+                return how.wanted ? db::ServerClaim::take(setName, db::AccountSetLock::Kind::Shared, &result.claimRefusal, how.proof)
+                                  : nullptr;
             });
             // An upgrade of the set, once begun, runs as long as it takes; 取消 still stops it.
-            result.outcome = LoginCheck::run(setName, userName, password, base, today, [&bound] { bound.lift(); });
-            result.presence = claiming.get();
+            result.outcome = LoginCheck::run(
+                setName, userName, password, base, today,
+                [&] {
+                    begin({true, std::nullopt});
+                    result.presence = claiming.get();
+                    bound.lift();
+                },
+                [&](const db::Connection::Statement& logIn) { begin({true, logIn}); });
+            // A check that ended before the set was read takes no claim.
+            begin({false, std::nullopt});
+            if (claiming.valid())
+                claiming.wait();
             checked = db::SharedConnections::handOver(setName);
         },
         [&stop] { stop = true; }, kShowAfterMs);

@@ -224,8 +224,9 @@ bool frmLogin::checkLogin(const QString& userName, const QString& password)
     std::unique_ptr<db::AccountSetLock> presence;
     if (!server && QFileInfo::exists(file) && !claim(file, presence))
         return false;
-    // A server set is claimed beside the check, off the window's thread (ServerLogIn): the
-    // check's writes then go in under the claim, checked against the mark the claim found.
+    // A server set is claimed during the check, off the window's thread (ServerLogIn), with the
+    // operator's log-in: the check's writes then go in under the claim, checked against the
+    // mark the claim found.
     QString claimRefusal;
     const auto check = [&]() -> LoginCheck::Outcome {
         if (!server) {

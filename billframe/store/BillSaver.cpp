@@ -246,9 +246,9 @@ void BillSaver::findSaved(db::Connection& connection, const QString& key, SaveRe
 {
     if (result.billId != 0 || key.isEmpty())
         return;
-    takeHead(connection.query(QStringLiteral("SELECT finterid, fBillNumber, fbillno FROM icstockbill WHERE finterid = "
-                                             "(SELECT fbill FROM tblWriteKey WHERE fkey = ?)"),
-                              {key}),
+    const db::Connection::Statement kept = connection.keptBillRead(key);
+    takeHead(connection.query(QStringLiteral("SELECT finterid, fBillNumber, fbillno FROM icstockbill WHERE finterid = (%1)").arg(kept.sql),
+                              kept.params),
              result);
 }
 

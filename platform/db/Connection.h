@@ -124,6 +124,9 @@ public:
     // such a transaction still ending (its answer may have been lost while it committed).
     // Throws DbError when the set cannot be reached.
     virtual bool holdsWrite(const QString& key) { return WriteKeys::stored(*this, key); }
+    // The read of the bill the write that stored `key` saved (WriteKeys::keptRow), as this
+    // connection's role may read it.
+    Statement keptBillRead(const QString& key) { return {WriteKeys::keptRow(QStringLiteral("?"), writeKeysThroughFunction()), {key}}; }
     // What the last commit left to tell, once: the server kept the work but did not confirm
     // within the commit's limit that it is kept safe. Empty otherwise.
     QString takeCommitCaution() { return std::exchange(m_commitCaution, QString()); }

@@ -25,6 +25,12 @@ QString WriteKeys::storedRead(const QString& key)
     return QStringLiteral("SELECT count(*) FROM tblWriteKey WHERE fkey = '%1'").arg(key);
 }
 
+QString WriteKeys::keptRow(const QString& keyExpression, bool throughFunction)
+{
+    return throughFunction ? QStringLiteral("SELECT fbill FROM api.written(%1)").arg(keyExpression)
+                           : QStringLiteral("SELECT fbill FROM tblWriteKey WHERE fkey = %1").arg(keyExpression);
+}
+
 bool WriteKeys::stored(Connection& connection, const QString& key)
 {
     return connection.scalar(storedRead(key)).toInt() > 0;

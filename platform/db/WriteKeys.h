@@ -29,6 +29,10 @@ public:
     static bool stored(Connection& connection, const QString& key);
     // The read of stored(), to go with other statements (one row, one column: 1 or 0).
     static QString storedRead(const QString& key);
+    // The read of the row kept for the key `keyExpression` (a bound value, a column): one row,
+    // its bill (fbill), where the key is stored. `throughFunction` where the role may not read
+    // the table (the clerks'), which then asks the program's function (api.written).
+    static QString keptRow(const QString& keyExpression, bool throughFunction);
 
     // A write transaction begins on `connection`, which is outside any transaction: makes its
     // key, and looks once for the table, and on a server for the function that keeps it.

@@ -120,13 +120,22 @@ BEGIN
 END
 $$;
 
--- Takes claim `p_kind` for the session, without waiting: false where another program holds
--- what keeps it out. Held until the session lets go of it or ends.
+-- Takes claim `p_kind` for the session, without waiting, for the logged-in operator or the
+-- owner: false where another program holds what keeps it out. Held until the session lets go
+-- of it or ends. The program takes its claim once the operator is proved, in the same exchange.
 CREATE FUNCTION api.claim(p_kind text) RETURNS boolean
-    LANGUAGE sql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, pg_temp
+    LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, pg_temp
 AS $$
-    SELECT CASE WHEN c.shared THEN pg_try_advisory_lock_shared(c.key) ELSE pg_try_advisory_lock(c.key) END
-    FROM api.claim_key(p_kind) AS c
+DECLARE
+    c record;
+BEGIN
+    SELECT * INTO c FROM api.claim_key(p_kind);
+    PERFORM api.operator_or_owner();
+    IF c.shared THEN
+        RETURN pg_try_advisory_lock_shared(c.key);
+    END IF;
+    RETURN pg_try_advisory_lock(c.key);
+END
 $$;
 
 -- Lets go of one claim `p_kind` the session holds; false where it holds none.

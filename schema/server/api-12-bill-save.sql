@@ -514,8 +514,8 @@ $$;
 -- Saves a new bill of kind `p_kind` as the logged-in operator, who needs the kind's writing
 -- right: dated `p_date` (ISO), red where `p_red`, numbered `p_number` where the set's numbers are
 -- typed, with the head's values `p_head` and the lines `p_lines` (objects keyed by columns).
--- `p_key` is the save's key (tblWriteKey), which is given the bill where no bill has it yet; `p_ask`
--- as api.stock_refusal.
+-- `p_key` is the save's key (tblWriteKey), one this session kept, which is given the bill where no
+-- bill has it yet; `p_ask` as api.stock_refusal.
 -- Answers reason 0 with the bill's id, running number, number and line ids where it is written;
 -- else why not, and nothing is written: -1 no such bill, 1 checked, 2 cancelled, 3 the closed
 -- period `closed` the date lies in, 4 negative stock refused and 5 asked about (a row each item
@@ -545,7 +545,7 @@ DECLARE
 BEGIN
     -- Beside the other new bills, unless typed numbers make a save look at every kind's.
     PERFORM api.wait_turn(88396541616494, option[1] <> 1);
-    PERFORM api.check_write_key(p_key) WHERE p_key <> '';
+    PERFORM api.check_own_write_key(p_key) WHERE p_key <> '';
     closed := CASE WHEN default_stock <> 0 THEN api.closed_period(p_date) END;
     IF closed IS NOT NULL THEN
         reason := 3;

@@ -1,7 +1,9 @@
 -- The key each write transaction stores with its rows, by which the program finds out whether a
 -- write whose answer was lost is in the set. The program sends it as a bound value with the
 -- transaction's first call, after the operator's proof, so that it never shows in the text of
--- what a session runs, which other sessions of the same role can read.
+-- what a session runs, which other sessions of the same role can read. The clerks' role may not
+-- read the keys' table either: a key is known only to the program that made it, which asks
+-- after its own keys through api.written, and a save takes only a key its session kept.
 
 -- Refuses `p_key` where it is not of the form of the program's keys: 't', the UTC time it was
 -- made (yyyyMMddhhmmss) and '-', then a UUID in small letters.
@@ -15,13 +17,42 @@ BEGIN
 END
 $$;
 
+-- Refuses `p_key` where it is not a key of the program's that this session kept for the write
+-- under way (api.keep_write_key): nobody saves under a key another program made. A role that
+-- writes the keys' table itself (the owner's) is held to the key's form only.
+CREATE FUNCTION api.check_own_write_key(p_key text) RETURNS void
+    LANGUAGE plpgsql VOLATILE
+AS $$
+DECLARE
+    own regclass := to_regclass('pg_temp.api_write_keys');
+    kept boolean := false;
+BEGIN
+    PERFORM api.check_write_key(p_key);
+    IF own IS NOT NULL AND (SELECT pg_get_userbyid(c.relowner) FROM pg_class AS c WHERE c.oid = own) = current_user THEN
+        kept := EXISTS (SELECT 1 FROM pg_temp.api_write_keys AS k WHERE k.fkey = p_key);
+    END IF;
+    IF NOT kept AND NOT has_table_privilege(session_user, 'public.tblwritekey', 'INSERT') THEN
+        RAISE EXCEPTION USING ERRCODE = '42501', MESSAGE = '服务器拒绝了这项操作：写入的标识不是本次连接保存的。请重新登陆账套后再做。';
+    END IF;
+END
+$$;
+
+-- The row kept for the write that stored `p_key`: one row, with the bill it saved (NULL for a
+-- write that saved none, -1 for a key stored spent), where the key is in the set; none where it
+-- is not. It answers only for the key asked after, which only the program that made it knows.
+CREATE FUNCTION api.written(p_key text) RETURNS TABLE (fbill integer)
+    LANGUAGE sql STABLE STRICT SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
+AS $$
+    SELECT k.fbill FROM tblwritekey AS k WHERE k.fkey = p_key
+$$;
+
 -- Stores the key `p_key` of the write under way and drops `p_answered`, the key of the same
 -- program's last write whose commit was answered (NULL for none); with `p_prune`, drops the keys
 -- kept longer than a week, and those dated more than a week ahead, by the time each begins with
 -- and the server's clock. Refused where the session has not logged in as an operator.
--- Keys are readable, so a key is dropped on being answered only by the session that stored it:
--- the session's own keys are listed in a table of the session that only the functions write.
--- Another's key, or this program's from a session lost since, waits for the week to pass.
+-- A key is dropped on being answered only by the session that stored it: the session's own keys
+-- are listed in a table of the session that only the functions write. Another's key, or this
+-- program's from a session lost since, waits for the week to pass.
 CREATE FUNCTION api.keep_write_key(p_key text, p_answered text, p_prune boolean) RETURNS void
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
 AS $$

@@ -212,9 +212,7 @@ TEST_F(ClerksOutsideTheProgramTest, EveryForbiddenStepIsRefusedAndTheSetStaysAsI
         return QStringLiteral("SELECT api.keep_write_key('%1', %2, false)")
             .arg(key, answered.isEmpty() ? QStringLiteral("NULL") : QStringLiteral("'%1'").arg(answered));
     };
-    const auto keysLeft = [](const QString& key) {
-        return QStringLiteral("SELECT count(*) || ' left' FROM tblwritekey WHERE fkey = '%1'").arg(key);
-    };
+    const auto keysLeft = [](const QString& key) { return QStringLiteral("SELECT count(*) || ' left' FROM api.written('%1')").arg(key); };
     const QMap<QString, QString> before = digest();
     const QString bill = QStringLiteral("ARRAY[%1]::bigint[]").arg(s_bill);
     const QString sequence = administered()->scalar(QStringLiteral(
@@ -331,6 +329,16 @@ TEST_F(ClerksOutsideTheProgramTest, EveryForbiddenStepIsRefusedAndTheSetStaysAsI
          {logIn(kWriter), QStringLiteral("CREATE TEMPORARY TABLE api_write_keys (fkey text)"),
           QStringLiteral("INSERT INTO api_write_keys VALUES ('%1')").arg(othersKey), keeping(ownKey, othersKey)},
          QStringLiteral("本次连接的写入标识表不是本程序建的")},
+        {"reading the write keys", {QStringLiteral("SELECT fkey FROM tblwritekey")}, deniedFor(QStringLiteral("table tblwritekey"))},
+        {"copying the write keys out", {QStringLiteral("COPY tblwritekey TO STDOUT")}, deniedFor(QStringLiteral("table tblwritekey"))},
+        {"a save under another program's key",
+         {logIn(kWriter), QStringLiteral("SELECT reason FROM api.save_bill(1, '%1', false, '', '{}', '[{\"fitemid\": %2, \"fqty\": 1}]', '%3', 0)")
+                              .arg(s_openDate).arg(item).arg(othersKey)},
+         QStringLiteral("写入的标识不是本次连接保存的")},
+        {"a save under a key the session has not kept",
+         {logIn(kWriter), QStringLiteral("SELECT reason FROM api.save_bill(1, '%1', false, '', '{}', '[{\"fitemid\": %2, \"fqty\": 1}]', '%3', 0)")
+                              .arg(s_openDate).arg(item).arg(ownKey)},
+         QStringLiteral("写入的标识不是本次连接保存的")},
         {"a save's key of one's own",
          {logIn(kWriter), QStringLiteral("SELECT reason FROM api.save_bill(1, '%1', false, '', '{}', '[]', 'x'' OR true', 0)").arg(s_closedDate)},
          QStringLiteral("写入的标识不是本程序生成的")},
@@ -349,6 +357,12 @@ TEST_F(ClerksOutsideTheProgramTest, EveryForbiddenStepIsRefusedAndTheSetStaysAsI
          {logIn(kWriter), QStringLiteral("SELECT api.store_print_margins(1, -99999, 99999, -1, 2147483647, 7)")},
          QStringLiteral("页边距或纸张方向不对")},
         {"a claim of no kind", {QStringLiteral("SELECT api.claim(NULL)")}, QStringLiteral("这种账套的占用")},
+        {"a claim of no kind, logged in", {logIn(kWriter), QStringLiteral("SELECT api.claim(NULL)")}, QStringLiteral("这种账套的占用")},
+        {"the session's claim before the log-in", {QStringLiteral("SELECT api.claim('shared')")}, notLoggedIn},
+        {"the session's claim after a NULL key",
+         {withKey(1, QStringLiteral("NULL")), QStringLiteral("SELECT api.claim('shared')")}, {kNotLoggedIn, notLoggedIn}},
+        {"the session's claim, logged in, as the program takes it",
+         {logIn(kWriter), QStringLiteral("SELECT api.claim('shared')")}, {kLoggedIn, QStringLiteral("\nt\n")}, false},
         {"saving a kind without its right",
          {logIn(kWriter), QStringLiteral("SELECT reason FROM api.save_bill(3, '%1', false, '', '{}', '[]', '', 0)").arg(s_closedDate)},
          QStringLiteral("没有这项工作的权限（B01）")},

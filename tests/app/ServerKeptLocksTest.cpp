@@ -33,14 +33,16 @@ protected:
         AccountSetFixture::TearDown();
     }
 
-    // A program's log-in to `set` as `user`, as ServerLogIn makes it: the session's claim, then
-    // the log-in's check.
+    // A program's log-in to `set` as `user`, as ServerLogIn makes it: the log-in's check, and
+    // the session's claim once it has proved the operator.
     std::unique_ptr<db::AccountSetLock> logIn(const QString& set, const QString& user, const QString& password)
     {
         QString refusal;
-        std::unique_ptr<db::AccountSetLock> presence = db::AccountSetLock::take(set, db::AccountSetLock::Kind::Shared, &refusal);
+        std::unique_ptr<db::AccountSetLock> presence;
+        const LoginCheck::Outcome in = LoginCheck::run(set, user, password, Session(), QDate(2024, 5, 20), [&] {
+            presence = db::AccountSetLock::take(set, db::AccountSetLock::Kind::Shared, &refusal);
+        });
         EXPECT_TRUE(presence) << refusal.toStdString();
-        const LoginCheck::Outcome in = LoginCheck::run(set, user, password, Session(), QDate(2024, 5, 20));
         EXPECT_TRUE(in.ok) << in.message.toStdString();
         return presence && in.ok ? std::move(presence) : nullptr;
     }

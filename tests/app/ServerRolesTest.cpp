@@ -286,7 +286,7 @@ TEST_F(ServerRolesTest, TheOwnersLogInLeavesTheClerksReadingAndCallingOnly)
     QStringList tables;
     for (const QVariantList& row : db().query(QStringLiteral(
              "SELECT 'public.' || relname FROM pg_class WHERE relnamespace = 'public'::regnamespace "
-             "AND relkind IN ('r', 'p', 'v', 'm', 'f') AND relname <> 'tbluser' ORDER BY 1")).rows())
+             "AND relkind IN ('r', 'p', 'v', 'm', 'f') AND relname NOT IN ('tbluser', 'tblwritekey') ORDER BY 1")).rows())
         tables << row.at(0).toString();
     ASSERT_TRUE(tables.contains(QStringLiteral("public.tbllater")));
     for (const QString& role : {clerks->name(), own.name()}) {

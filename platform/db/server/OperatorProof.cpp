@@ -55,6 +55,16 @@ DbError refusalOf(const DbError& e)
     return DbError(DbError::Kind::Denied, e.engineText().mid(from).section(QLatin1Char('\n'), 0, 0));
 }
 
+// Records that `session` gave the proof, where `answer` to its log-in says it passed.
+void provedOn(const Session& session, const Recordset& answer)
+{
+    if (!passed(answer))
+        return;
+    Kept& k = kept();
+    const QMutexLocker locked(&k.mutex);
+    k.proved.insert(session);
+}
+
 } // namespace
 
 Connection::Statement logIn(int userId, const QByteArray& key)
@@ -73,6 +83,21 @@ void remember(Connection& c, int userId, const QByteArray& key)
     const QMutexLocker locked(&k.mutex);
     k.proofs.insert(c.filePath(), Proof{userId, key});
     k.proved.insert(sessionOf(c));
+}
+
+std::optional<Connection::Statement> dueProof(const Connection& c)
+{
+    Kept& k = kept();
+    const QMutexLocker locked(&k.mutex);
+    const Proof proof = k.proofs.value(c.filePath());
+    if (proof.userId == 0 || k.proved.contains(sessionOf(c)))
+        return std::nullopt;
+    return logIn(proof.userId, proof.key);
+}
+
+void gave(const Connection& c, const Recordset& answer)
+{
+    provedOn(sessionOf(c), answer);
 }
 
 bool throughFunctions(const Connection& c)
@@ -102,24 +127,18 @@ QList<Recordset> callAll(Connection& c, const QList<Connection::Statement>& call
     const std::optional<Connection::Statement> keeping = c.takeWriteKeyCall();
     if (keeping)
         statements.prepend(*keeping);
-    bool proving = false;
-    {
-        const QMutexLocker locked(&k.mutex);
-        const Proof proof = k.proofs.value(c.filePath());
-        proving = proof.userId != 0 && !k.proved.contains(sessionOf(c));
-        if (proving)
-            statements.prepend(logIn(proof.userId, proof.key));
-    }
+    const std::optional<Connection::Statement> proof = dueProof(c);
+    const bool proving = proof.has_value();
+    if (proving)
+        statements.prepend(*proof);
+    // The session the calls go on: one found lost on the way proves anew.
     const Session session = sessionOf(c);
     try {
         QList<Recordset> answers = send ? send(statements) : c.queryAll(statements);
         // A commit found kept after its answers were lost answers nothing, the proof's answer
         // neither: the session that gave it is gone, and the one found the commit on proves anew.
-        if (proving && !answers.isEmpty()) {
-            const QMutexLocker locked(&k.mutex);
-            if (passed(answers.takeFirst()))
-                k.proved.insert(session);
-        }
+        if (proving && !answers.isEmpty())
+            provedOn(session, answers.takeFirst());
         if (keeping && !answers.isEmpty())
             answers.removeFirst();
         return answers;

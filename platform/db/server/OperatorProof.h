@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace db {
 
@@ -23,6 +24,11 @@ Connection::Statement logIn(int userId, const QByteArray& key);
 bool passed(const Recordset& answer);
 // Keeps the proof for the program's sessions with the set of `c`, whose session has just given it.
 void remember(Connection& c, int userId, const QByteArray& key);
+// The log-in the session of `c` is yet to give, where the program logged in to its set; none
+// where it has given it or there is nobody to prove. Its answer goes to gave().
+std::optional<Connection::Statement> dueProof(const Connection& c);
+// Records that the session of `c` gave the proof, where `answer` to dueProof()'s log-in says it passed.
+void gave(const Connection& c, const Recordset& answer);
 // Whether the program writes the set of `c` through its functions: a server set the program
 // logged in to with them. A file set, and a server set whose functions are yet to be
 // installed or that nobody logged in to (a tool, a test), keep writing with the program's SQL.

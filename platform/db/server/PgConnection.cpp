@@ -869,12 +869,19 @@ void PgConnection::tellLostSaves(ServerHistory& history, int timeline)
     QStringList keys;
     for (const SavedBill& bill : older)
         keys << bill.key;
-    // The keys hold only letters, digits and dashes.
-    const QByteArray question = "SELECT fkey FROM tblWriteKey WHERE fkey = ANY ('{" + keys.join(QLatin1Char(',')).toLatin1() + "}'::text[])";
+    // The keys hold only letters, digits and dashes. A role that may not read the keys (the
+    // clerks') asks the set's function after each.
+    const auto question = [&keys](bool throughFunction) {
+        return ("SELECT k FROM unnest('{" + keys.join(QLatin1Char(',')) + "}'::text[]) AS k WHERE EXISTS ("
+                + WriteKeys::keptRow(QStringLiteral("k"), throughFunction) + QLatin1Char(')'))
+            .toLatin1();
+    };
     QSet<QString> found;
     try {
         AnswerWait waiting = answerWait();
-        const Result answer = checked(waiting.answer(PQsendQuery(m_conn, question.constData()) == 1), QString());
+        const Result readable = checked(waiting.answer(PQsendQuery(m_conn, "SELECT has_table_privilege('tblwritekey', 'SELECT')") == 1), QString());
+        const bool throughFunction = QByteArray(PQgetvalue(readable.get(), 0, 0)) != "t";
+        const Result answer = checked(waiting.answer(PQsendQuery(m_conn, question(throughFunction).constData()) == 1), QString());
         for (int row = 0; row < PQntuples(answer.get()); ++row)
             found.insert(QString::fromLatin1(PQgetvalue(answer.get(), row, 0)));
     } catch (const DbError&) {

@@ -4,6 +4,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/SetMark.h"
+#include "platform/db/server/OperatorProof.h"
 #include "platform/db/server/PgConnection.h"
 #include "platform/db/server/ServerLocks.h"
 #include "platform/db/server/SharedConnections.h"
@@ -73,17 +74,18 @@ public:
         return ours(uri);
     }
 
-    // The epoch the claim was taken in; none when another program holds the set.
-    std::optional<int> take(Kind kind)
+    // The epoch the claim was taken in; none when another program holds the set. `proof`, where
+    // given, goes with the claim in place of the proof kept for the set.
+    std::optional<int> take(Kind kind, const std::optional<Connection::Statement>& proof)
     {
         const std::lock_guard<std::recursive_mutex> guard(m_mutex);
-        std::optional<SetMark::Carried> now = lockReadingMark(kind);
+        std::optional<SetMark::Carried> now = lockReadingMark(kind, proof);
         if (!now)
             return std::nullopt;
         // Claims held through a replacement of the set stand for nothing: a new log-in starts afresh.
         if (holdsAny() && m_exclusive == 0 && !SetMark::stillCarries(*now, m_mark)) {
             endEpoch(SetMark::replacedText());
-            now = lockReadingMark(kind);
+            now = lockReadingMark(kind, proof);
             if (!now)
                 return std::nullopt;
         }
@@ -219,23 +221,46 @@ private:
     // Statements of their own, never a write: a claim neither waits for a writer nor holds one up.
     Connection::Statement locking(Kind kind) const { return ServerLocks::claim(kind, trying()); }
 
+    // The claim's statement after the operator's proof, `given` or else the one kept for the
+    // set where the session is yet to give it: the set's functions claim only for a logged-in
+    // operator (or the owner). Answers where the claim's answer is.
+    int withProof(QList<Connection::Statement>& statements, Kind kind, const std::optional<Connection::Statement>& given = {}) const
+    {
+        if (trying() == ServerLocks::Way::Functions)
+            if (const std::optional<Connection::Statement> proof = given ? given : OperatorProof::dueProof(*m_connection))
+                statements << *proof;
+        statements << locking(kind);
+        return int(statements.size()) - 1;
+    }
+
+    // Notes the proof given where `claimAt` is not the first answer after `from`.
+    void noteProof(const QList<Recordset>& answers, int from, int claimAt) const
+    {
+        if (claimAt > from)
+            OperatorProof::gave(*m_connection, answers.at(from));
+    }
+
     bool lock(Kind kind)
     {
-        const Connection::Statement statement = locking(kind);
-        return m_connection->scalar(statement.sql, statement.params).toInt() != 0;
+        QList<Connection::Statement> statements;
+        const int claimAt = withProof(statements, kind);
+        const QList<Recordset> answers = m_connection->queryAll(statements);
+        noteProof(answers, 0, claimAt);
+        return answers.at(claimAt).rows().value(0).value(0).toInt() != 0;
     }
 
     // Takes the claim of `kind` where it is free, and reads the mark the set carries now in
     // the same exchange, naming the holder there too while the connection is unnamed; none
     // when another program holds the set. The first claim learns whether the set's functions
     // take them: where this role cannot call those, the server's own lock functions do.
-    std::optional<SetMark::Carried> lockReadingMark(Kind kind)
+    std::optional<SetMark::Carried> lockReadingMark(Kind kind, const std::optional<Connection::Statement>& proof)
     {
         QList<Connection::Statement> statements;
         if (!m_named)
             statements << naming(m_operatorId);
-        const int claimAt = int(statements.size());
-        statements << locking(kind) << Connection::Statement{SetMark::serverRead(), {}};
+        const int provingAt = int(statements.size());
+        const int claimAt = withProof(statements, kind, proof);
+        statements << Connection::Statement{SetMark::serverRead(), {}};
         QList<Recordset> answers;
         try {
             answers = m_connection->queryAll(statements);
@@ -244,7 +269,7 @@ private:
             // the server prepares it, before any of them runs.
             if (e.statement() <= claimAt && functionsMissing(e)) {
                 m_way = Way::Direct;
-                return lockReadingMark(kind);
+                return lockReadingMark(kind, proof);
             }
             // Where nothing else is held, a claim the exchange took is let go again; a lost
             // connection holds none.
@@ -257,6 +282,7 @@ private:
         }
         learnt();
         m_named = true;
+        noteProof(answers, provingAt, claimAt);
         if (answers.at(claimAt).rows().value(0).value(0).toInt() == 0)
             return std::nullopt;
         return SetMark::carriedBy(answers.last());
@@ -416,7 +442,8 @@ ServerClaim::~ServerClaim()
     m_claims->release(m_kind, m_epoch);
 }
 
-std::unique_ptr<AccountSetLock> ServerClaim::take(const QString& uri, Kind kind, QString* error)
+std::unique_ptr<AccountSetLock> ServerClaim::take(const QString& uri, Kind kind, QString* error,
+                                                  const std::optional<Connection::Statement>& proof)
 {
     const auto refuse = [error](const QString& text) {
         if (error)
@@ -428,7 +455,7 @@ std::unique_ptr<AccountSetLock> ServerClaim::take(const QString& uri, Kind kind,
         std::shared_ptr<Claims> claims = Claims::of(uri, &openError);
         if (!claims)
             return refuse(openError);
-        if (const std::optional<int> epoch = claims->take(kind))
+        if (const std::optional<int> epoch = claims->take(kind, proof))
             return std::unique_ptr<AccountSetLock>(new ServerClaim(std::move(claims), kind, *epoch));
         if (kind == Kind::Shared)
             return refuse(QStringLiteral("另一个程序正在整理压缩或恢复此账套，现在不能使用它。请等它完成后再试。"));
@@ -441,6 +468,11 @@ std::unique_ptr<AccountSetLock> ServerClaim::take(const QString& uri, Kind kind,
     } catch (const DbError& e) {
         return refuse(e.message());
     }
+}
+
+std::shared_ptr<const void> ServerClaim::openAhead(const QString& uri)
+{
+    return Claims::of(uri, nullptr);
 }
 
 AccountSetLock::Standing ServerClaim::standing(QString* why, const std::function<QString()>& loss) const

@@ -7,9 +7,10 @@ namespace db::ServerRoles {
 namespace {
 
 // The clerks' role may read the set and call the program's functions, nothing more: the use
-// of the set's schema; SELECT on every table, but on the users' table only on the columns
-// other than the password verifiers; EXECUTE on the set's functions; the use of the schema api
-// and EXECUTE on its functions. Writes go through api alone.
+// of the set's schema; SELECT on every table but the write keys' (a key is its program's own,
+// asked after through api), and on the users' table only on the columns other than the
+// password verifiers; EXECUTE on the set's functions; the use of the schema api and EXECUTE on
+// its functions. Writes go through api alone.
 
 // The clerks' role, where the role of the connection owns the database and the clerks' rights
 // on what it holds differ from theirs: a right lacking, or one granted beyond them (what an
@@ -31,13 +32,14 @@ const QString kClerksRightsDiffer = QStringLiteral(
     "WHERE r.rolname = current_database() || '_clerk' AND d.datdba = (SELECT oid FROM pg_roles WHERE rolname = current_user) "
     "AND (NOT has_schema_privilege(r.oid, n.oid, 'USAGE') OR has_schema_privilege(r.oid, n.oid, 'CREATE') "
     "OR EXISTS (SELECT 1 FROM pg_class AS c WHERE c.relnamespace = n.oid AND c.relkind IN ('r', 'p', 'v', 'm', 'f') "
-    "AND c.relname <> 'tbluser' AND NOT has_table_privilege(r.oid, c.oid, 'SELECT')) "
+    "AND c.relname NOT IN ('tbluser', 'tblwritekey') AND NOT has_table_privilege(r.oid, c.oid, 'SELECT')) "
     "OR EXISTS (SELECT 1 FROM pg_attribute AS a WHERE a.attrelid = to_regclass('tbluser') AND a.attnum > 0 "
     "AND NOT a.attisdropped AND a.attname <> 'fpassword' AND NOT has_column_privilege(r.oid, a.attrelid, a.attnum, 'SELECT')) "
     "OR EXISTS (SELECT 1 FROM pg_class AS c, aclexplode(c.relacl) AS x WHERE c.relnamespace = n.oid AND x.grantee = r.oid "
-    "AND (c.relkind = 'S' OR c.relname = 'tbluser' OR x.privilege_type <> 'SELECT')) "
+    "AND (c.relkind = 'S' OR c.relname IN ('tbluser', 'tblwritekey') OR x.privilege_type <> 'SELECT')) "
     "OR EXISTS (SELECT 1 FROM pg_class AS c JOIN pg_attribute AS a ON a.attrelid = c.oid, aclexplode(a.attacl) AS x "
-    "WHERE c.relnamespace = n.oid AND x.grantee = r.oid AND (a.attname = 'fpassword' OR x.privilege_type <> 'SELECT')) "
+    "WHERE c.relnamespace = n.oid AND x.grantee = r.oid "
+    "AND (a.attname = 'fpassword' OR c.relname = 'tblwritekey' OR x.privilege_type <> 'SELECT')) "
     "OR EXISTS (SELECT 1 FROM pg_proc AS p WHERE p.pronamespace = n.oid AND p.prokind <> 'p' "
     "AND NOT has_function_privilege(r.oid, p.oid, 'EXECUTE')) "
     "OR NOT EXISTS (SELECT 1 FROM pg_default_acl AS a, aclexplode(a.defaclacl) AS x "
@@ -58,7 +60,7 @@ const QString kOwnRightsLacking = QStringLiteral(
     "FROM pg_database AS d JOIN pg_namespace AS n ON n.nspname = 'public' CROSS JOIN LATERAL ("
     "SELECT 0 AS o, 'USAGE ON SCHEMA public' AS what WHERE NOT has_schema_privilege(n.oid, 'USAGE') "
     "UNION ALL SELECT 1, 'SELECT ON TABLE ' || quote_ident(c.relname) FROM pg_class AS c "
-    "WHERE c.relnamespace = n.oid AND c.relkind IN ('r', 'p', 'v', 'm', 'f') AND c.relname <> 'tbluser' "
+    "WHERE c.relnamespace = n.oid AND c.relkind IN ('r', 'p', 'v', 'm', 'f') AND c.relname NOT IN ('tbluser', 'tblwritekey') "
     "AND NOT has_table_privilege(c.oid, 'SELECT') "
     "UNION ALL SELECT 1, 'SELECT (' || string_agg(quote_ident(a.attname), ', ' ORDER BY a.attnum) || ') ON TABLE tbluser' "
     "FROM pg_attribute AS a WHERE a.attrelid = to_regclass('tbluser') AND a.attnum > 0 AND NOT a.attisdropped "
@@ -291,6 +293,8 @@ void letClerksIn(Connection& c, const Recordset& differing)
                << QStringLiteral("GRANT SELECT ON ALL TABLES IN SCHEMA public TO %1").arg(role)
                << QStringLiteral("REVOKE SELECT ON tbluser FROM %1").arg(role)
                << QStringLiteral("GRANT SELECT (%2) ON tbluser TO %1").arg(role, row.value(3).toString())
+               << QStringLiteral("DO $$BEGIN IF to_regclass('tblwritekey') IS NOT NULL THEN REVOKE ALL ON tblwritekey FROM %1; "
+                                 "END IF; END$$").arg(role)
                << QStringLiteral("GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA public TO %1").arg(role);
     for (const char* rights : {"REVOKE ALL ON TABLES FROM", "REVOKE ALL ON SEQUENCES FROM", "GRANT SELECT ON TABLES TO",
                                "GRANT EXECUTE ON FUNCTIONS TO"})

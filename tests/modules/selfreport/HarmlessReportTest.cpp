@@ -1,4 +1,5 @@
 #include "SelfReportFixture.h"
+#include "common/PasswordHash.h"
 
 #include "modules/selfreport/frmReportFind.h"
 #include "modules/selfreport/frmReportPro.h"
@@ -8,6 +9,7 @@
 #include "platform/report/DefaultTemplates.h"
 #include "platform/report/Report.h"
 #include "platform/report/TemplateIo.h"
+#include "tests/support/OperatorLogIn.h"
 #include "tests/support/OtherProgram.h"
 #include "tests/support/ServerRole.h"
 
@@ -110,10 +112,17 @@ TEST_F(HarmlessReportTest, AReportThatWouldEndOtherSessionsIsRefusedAndTheyGoOn)
     clerk.letInto(setPath());
     const QString clerkSet = clerk.uriFor(setPath());
     state().connection.filePath = clerkSet;
+    // The other program's operator, who logs in before it claims the set, as a program does.
+    const QString password = QStringLiteral("仓库2024");
+    const QString stored = password::hash(password);
+    db().execute(QStringLiteral("INSERT INTO tblUser (fuserid, fusername, fpassword, fusertype) VALUES (72, '仓管员', ?, 0)"), {stored});
     OtherProgram other([&](const OtherProgram::Say& say) {
         QString error;
-        const std::unique_ptr<db::AccountSetLock> inUse = db::AccountSetLock::take(clerkSet, db::AccountSetLock::Kind::Shared, &error);
         const db::ConnectionPtr working = db::Connection::open(clerkSet, &error);
+        if (working)
+            testing_support::logInThroughFunctions(*working, 72, stored, password);
+        const std::unique_ptr<db::AccountSetLock> inUse =
+            working ? db::AccountSetLock::take(clerkSet, db::AccountSetLock::Kind::Shared, &error) : nullptr;
         say(inUse && working ? QByteArrayLiteral("logged in") : error.toUtf8());
         for (;;)
             ::pause();

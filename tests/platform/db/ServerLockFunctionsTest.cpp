@@ -34,6 +34,7 @@ protected:
             GTEST_SKIP() << "the server's own locks";
         clerks = std::make_unique<testing_support::SetClerks>(setPath());
         kept = std::make_unique<testing_support::KeptLockFunctions>(setPath());
+        clerkRole = clerks->name();
         QString error;
         clerk = db::Connection::open(clerks->set(), &error);
         ASSERT_TRUE(clerk) << error.toStdString();
@@ -61,7 +62,7 @@ protected:
         return db().texts(QStringLiteral("SELECT l.objid::text || ' ' || l.mode FROM pg_locks AS l "
                                          "JOIN pg_stat_activity AS a ON a.pid = l.pid WHERE l.locktype = 'advisory' "
                                          "AND l.granted AND a.usename = ? ORDER BY 1"),
-                          {clerks->name()});
+                          {clerkRole});
     }
 
     static QString lock(qint64 key, const char* mode) { return QString::number(key) + QLatin1Char(' ') + QLatin1String(mode); }
@@ -74,12 +75,14 @@ protected:
         clerks.reset();
         auto storeman = std::make_unique<testing_support::ClerkOperator>(db(), setPath());
         storeman->logInWith({});
+        clerkRole = storeman->role();
         return storeman;
     }
 
     std::unique_ptr<testing_support::SetClerks> clerks;
     std::unique_ptr<testing_support::KeptLockFunctions> kept;
     db::ConnectionPtr clerk;
+    QString clerkRole;   // the role of the clerks' connections, of the claims too
 };
 
 db::DbError::Kind failureOf(const std::function<void()>& work)
@@ -141,13 +144,42 @@ TEST_F(ServerLockFunctionsTest, AClerksQuestionAfterALostCommitStoresTheKeySpent
     EXPECT_EQ(db().scalar(keys).toInt(), before);
 }
 
+// A clerk's program finds its own write by its key through the set's function, the bill a save
+// stored with it too; the keys' table itself, which holds the other programs' keys, it cannot read.
+TEST_F(ServerLockFunctionsTest, AClerkFindsItsOwnWriteByItsKeyButReadsNoKeysTable)
+{
+    const std::unique_ptr<testing_support::ClerkOperator> storeman = loggedInClerk();
+    db::Connection& c = *storeman->connection();
+    QString key;
+    {
+        db::Transaction tx(c);
+        db::OperatorProof::callAll(c, {{QStringLiteral("SELECT api.replace_pick_list('{}'::bigint[], '{}'::double precision[])"), {}}});
+        key = c.writeKey();
+        tx.commit();
+    }
+    ASSERT_FALSE(key.isEmpty());
+    const db::Connection::Statement kept = c.keptBillRead(key);
+    EXPECT_EQ(c.query(kept.sql, kept.params).recordCount(), 1);
+    EXPECT_EQ(c.query(kept.sql, {QStringLiteral("t20240601080000-0f1e2d3c-4b5a-4978-8695-a4b3c2d1e0f9")}).recordCount(), 0);
+    EXPECT_EQ(failureOf([&] { c.query(QStringLiteral("SELECT fkey FROM tblWriteKey")); }), db::DbError::Kind::Denied);
+    EXPECT_EQ(failureOf([&] { c.query(QStringLiteral("SELECT count(*) FROM public.tblwritekey WHERE fkey = ?"), {key}); }),
+              db::DbError::Kind::Denied);
+}
+
 // The clerk's claim on the set is the server's lock all the same: the owner cannot take the set
-// alone while the clerk is in. The set alone and costing are the owner's work: a clerk is refused
-// them by the functions themselves. A claim lost with its connection is taken again.
+// alone while the clerk is in. A clerk claims only once an operator has logged in, the proof
+// going with the claim on its own connection. The set alone and costing are the owner's work: a
+// clerk is refused them by the functions themselves. A claim lost with its connection is taken
+// again, the operator proved again on the new one.
 TEST_F(ServerLockFunctionsTest, AClerksClaimKeepsTheSetWhichOnlyItsOwnerTakesAlone)
 {
     QString refusal;
-    std::unique_ptr<AccountSetLock> presence = AccountSetLock::take(clerks->set(), Kind::Shared, &refusal);
+    EXPECT_FALSE(AccountSetLock::take(clerks->set(), Kind::Shared, &refusal));
+    EXPECT_TRUE(refusal.contains(QStringLiteral("本次连接还没有以操作员登陆账套"))) << refusal.toStdString();
+    EXPECT_EQ(heldByClerksClaims(), QStringList());
+
+    const std::unique_ptr<testing_support::ClerkOperator> storeman = loggedInClerk();
+    std::unique_ptr<AccountSetLock> presence = AccountSetLock::take(storeman->set(), Kind::Shared, &refusal);
     ASSERT_TRUE(presence) << refusal.toStdString();
     EXPECT_EQ(heldByClerksClaims(), QStringList{lock(kPresence, "ShareLock")});
     EXPECT_FALSE(AccountSetLock::take(setPath(), Kind::Exclusive, &refusal));
@@ -156,7 +188,7 @@ TEST_F(ServerLockFunctionsTest, AClerksClaimKeepsTheSetWhichOnlyItsOwnerTakesAlo
     for (const Kind kind : {Kind::Exclusive, Kind::Costing}) {
         SCOPED_TRACE(kind == Kind::Exclusive ? "alone" : "costing");
         refusal.clear();
-        EXPECT_FALSE(AccountSetLock::take(clerks->set(), kind, &refusal));
+        EXPECT_FALSE(AccountSetLock::take(storeman->set(), kind, &refusal));
         EXPECT_TRUE(refusal.contains(QStringLiteral("只有账套数据库的所有者“%1”可以独占账套或计算出库成本").arg(testing_support::ownerRole())))
             << refusal.toStdString();
         EXPECT_EQ(heldByClerksClaims(), QStringList{lock(kPresence, "ShareLock")}) << "the session's claim stays";
@@ -164,7 +196,7 @@ TEST_F(ServerLockFunctionsTest, AClerksClaimKeepsTheSetWhichOnlyItsOwnerTakesAlo
 
     testing_support::serverAdministrator().execute(QStringLiteral("SELECT pg_terminate_backend(pid, 10000) FROM pg_stat_activity WHERE usename = ? "
                                                  "AND application_name LIKE 'Pelvan%'"),
-                                  {clerks->name()});
+                                  {clerkRole});
     QElapsedTimer waited;
     waited.start();
     QString why;

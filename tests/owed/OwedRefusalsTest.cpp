@@ -1,6 +1,8 @@
 // What a 收款单 / 付款单, an opening balance and a credit limit refuse, on a file set and on a
 // server set as a clerk through its functions: each refusal leaves the books as they were and
 // tells the operator why.
+#include "basedata/ItemClass.h"
+#include "basedata/ItemUsage.h"
 #include "billframe/store/BillActions.h"
 #include "common/BillKinds.h"
 #include "common/FunctionCall.h"
@@ -248,6 +250,31 @@ TEST_F(OwedRefusalsTest, AServerRefusesAClerkWithoutTheRight)
     without(53);
     EXPECT_EQ(messageOf([&] { OwedOpenings::save(work(), Side::Receivable, {{C2, {}, {}, 5, {}}}); }), refused.arg(QStringLiteral("W03")));
     EXPECT_EQ(payments(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// A customer with a 收款单, or a supplier with an opening balance, is in use: deleting it is
+// refused, by the program and by a server's function alike.
+TEST_F(OwedRefusalsTest, APartyMoneyOwedNamesIsNotDeleted)
+{
+    db().execute(QStringLiteral("INSERT INTO tblItem (fitemid, fnumber, fname, fitemclassid, fisdetail) "
+                                "VALUES (903, '03', '丙公司', 1, 1), (912, '02', '西山厂', 2, 1)"));
+    PaymentStore::Payment p = receipt(10, {});
+    p.partnerId = C3;
+    PaymentStore::save(work(), p);
+    OwedOpenings::save(work(), Side::Payable, {{S2, {}, {}, 15, {}}});
+    basedata::ItemUsage usage(work());
+    EXPECT_EQ(usage.usedBy(*basedata::ItemClass::load(work(), 1), C3), QStringLiteral("单据"));
+    EXPECT_EQ(usage.usedBy(*basedata::ItemClass::load(work(), 2), S2), QStringLiteral("期初或结存数据"));
+    EXPECT_EQ(usage.usedBy(*basedata::ItemClass::load(work(), 2), S1), QStringLiteral("单据"));   // its purchase
+    if (onServer()) {
+        EXPECT_NE(messageOf([&] { FunctionCall::run(work(), {QStringLiteral("SELECT api.remove_item(1, ?)"), {C3}}); }), QString());
+        EXPECT_NE(messageOf([&] { FunctionCall::run(work(), {QStringLiteral("SELECT api.remove_item(2, ?)"), {S2}}); }), QString());
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM tblItem WHERE fitemid IN (903, 912)")).toInt(), 2);
+    }
 }
 
 } // namespace

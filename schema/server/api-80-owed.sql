@@ -445,7 +445,8 @@ $$;
 
 -- The month close's carry of period `p_year`/`p_month` (api.close_period): refused while a
 -- payment dated in it or before is unchecked; writes each party's balance as the month's closing
--- row and the next month's opening row. Nothing in a set without the tables.
+-- row and the next month's opening row. Nothing in a set without the tables, nor while the set
+-- does not keep all its kinds.
 CREATE FUNCTION api.carry_owed(p_year integer, p_month integer) RETURNS void
     LANGUAGE plpgsql VOLATILE
 AS $$
@@ -454,7 +455,7 @@ DECLARE
     next_day date := make_date(p_year, p_month, 1) + interval '1 month';
     unchecked record;
 BEGIN
-    IF to_regclass('public.tblowedbal') IS NULL THEN
+    IF to_regclass('public.tblowedbal') IS NULL OR api.parameter(47) = 0 THEN
         RETURN;
     END IF;
     SELECT p.fbillno, p.ftrantype, count(*) OVER () AS n INTO unchecked FROM tblpayment AS p

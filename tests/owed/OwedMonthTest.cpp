@@ -295,3 +295,16 @@ TEST_F(OwedMonthTest, TheJournalListsThePaymentsOfAKind)
 }
 
 } // namespace
+
+namespace {
+
+// With the option of all kinds off, the close leaves money owed alone, as every other work does.
+TEST_F(OwedMonthTest, ACloseWithTheOptionOffCarriesNothing)
+{
+    db().execute(QStringLiteral("UPDATE icstockbill SET fcancellation = 1 WHERE finterid = ?"), {b7});
+    db().execute(QStringLiteral("DELETE FROM tblSystemInfo WHERE ftypeid = 47"));
+    ASSERT_EQ(PeriodClose::close(work(), {2025, 1}, 0), QString());
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM tblOwedBal WHERE ftypeid <> 0")).toInt(), 0);
+}
+
+} // namespace

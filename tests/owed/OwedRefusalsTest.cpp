@@ -141,6 +141,9 @@ TEST_F(OwedRefusalsTest, AnOpeningSetAgainstStaysAtLeastWhatWasSetAgainstIt)
     for (double unfit : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 1e15})
         EXPECT_THROW(OwedOpenings::save(work(), Side::Receivable, {{C2, {}, {}, unfit, {}}}), db::DbError);
     EXPECT_THROW(OwedOpenings::save(work(), Side::Receivable, {{12345, {}, {}, 1, {}}}), db::DbError);
+    // Paid ahead: an opening owed the other way, with nothing set against it.
+    OwedOpenings::save(work(), Side::Payable, {{S2, {}, {}, -20.50, QStringLiteral("预付")}});
+    EXPECT_DOUBLE_EQ(OwedOpenings::of(work(), Side::Payable, S2), -20.50);
     const QList<OwedOpenings::OpeningRow> rows = OwedOpenings::load(work(), Side::Receivable);
     ASSERT_EQ(rows.size(), 3);
     EXPECT_DOUBLE_EQ(rows.at(0).amount, 80.00);

@@ -281,3 +281,26 @@ TEST_F(OwedRefusalsTest, APartyMoneyOwedNamesIsNotDeleted)
 }
 
 } // namespace
+
+namespace {
+
+// Where the set lets numbers be typed, a payment keeps the number typed, unless another payment
+// of its kind carries it whatever its case; left empty, it is drawn.
+TEST_F(OwedRefusalsTest, ATypedNumberIsKeptOnceAKind)
+{
+    db().execute(QStringLiteral("UPDATE tblSystemInfo SET fvalue = '1' WHERE ftypeid = 7"));
+    PaymentStore::Payment typed = receipt(10, {});
+    typed.billNo = QStringLiteral(" SK-A1 ");
+    EXPECT_EQ(PaymentStore::save(work(), typed).billNo, QStringLiteral("SK-A1"));
+    typed.billNo = QStringLiteral("sk-a1");
+    EXPECT_EQ(refusalOf(typed), QStringLiteral("单据编号sk-a1已经被另一张收款单使用。请换一个编号后再保存。"));
+    typed.billNo.clear();
+    EXPECT_EQ(PaymentStore::save(work(), typed).billNo, QStringLiteral("SK2501200001"));
+    PaymentStore::Payment paid = receipt(10, {});
+    paid.kind = PaymentKind;
+    paid.partnerId = S1;
+    paid.billNo = QStringLiteral("SK-A1");   // another kind's number
+    EXPECT_EQ(PaymentStore::save(work(), paid).billNo, QStringLiteral("SK-A1"));
+}
+
+} // namespace

@@ -1,5 +1,7 @@
 #include "common/BillKinds.h"
 
+#include "common/owed/OwedKinds.h"
+
 #include <stdexcept>
 
 namespace billkinds {
@@ -84,6 +86,8 @@ bool rightOffered(const QString& rightNumber, bool allKinds)
 {
     if (allKinds)
         return true;
+    if (owed::isOwedRight(rightNumber))
+        return false;
     for (const BillKind& k : all())
         if (k.byOption && rightNumber.startsWith(k.rightLetter))
             return false;

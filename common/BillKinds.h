@@ -43,7 +43,7 @@ QList<int> countedKinds(int stockSign, bool allKinds);
 // The kinds a set keeps only with all its kinds.
 QList<int> optionKinds();
 // Whether the set's lists offer `kind`, or the right numbered `rightNumber` ("E01"): the kinds
-// kept only with all kinds are offered only while `allKinds` is set.
+// kept only with all kinds, and money owed, are offered only while `allKinds` is set.
 bool offered(int kind, bool allKinds);
 bool rightOffered(const QString& rightNumber, bool allKinds);
 // Whether a bill line's field (a column of the kinds' views) holds its cost: the unit cost

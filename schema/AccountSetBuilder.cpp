@@ -112,9 +112,15 @@ void addSellingPriceToSaleView(db::Connection& c)
 void addAllKindsRows(db::Connection& c)
 {
     c.executeScript(QString::fromUtf8(readResource(QStringLiteral(":/schema/sql/04_all_kinds.sql"))));
+    addOwedTables(c);
     loadTemplates(c, Templates::MissingBills);
     renewShippedSaleTemplate(c);
     addSellingPriceToSaleView(c);
+}
+
+void addOwedTables(db::Connection& c)
+{
+    c.executeScript(QString::fromUtf8(readResource(QStringLiteral(":/schema/sql/05_owed.sql"))));
 }
 
 void emptyServerSet(db::Connection& c)

@@ -18,10 +18,13 @@ bool buildAccountSet(const QString& setName, QString* error = nullptr);
 // transaction (a savepoint inside the caller's). Throws db::DbError.
 void fillAccountSet(db::Connection& c);
 // Adds the start rows of the kinds a set issues with 启用多仓库与全部单据 (rights, journals, print
-// templates) that a set made before them lacks, in the caller's transaction. The 销售出库单
+// templates) and the tables of money owed that a set made before them lacks, in the caller's transaction. The 销售出库单
 // templates earlier builds shipped (one printed the cost, one lacked the shop and the total in
 // capitals) are renewed where they stand as shipped, and its view gains the selling price. Throws db::DbError.
 void addAllKindsRows(db::Connection& c);
+// Adds the tables of money owed, and their start rows, that a set made before them lacks, in the
+// caller's transaction. Throws db::DbError.
+void addOwedTables(db::Connection& c);
 // Drops everything a server set holds of its own, in the caller's transaction. Throws
 // db::DbError.
 void emptyServerSet(db::Connection& c);

@@ -1,5 +1,6 @@
 #include "app/accountset/CarryForward.h"
 
+#include "common/owed/OwedPeriods.h"
 #include "common/stockbooks/FifoLayers.h"
 #include "common/stockbooks/FifoRestart.h"
 #include "common/stockbooks/StockRebuild.h"
@@ -70,6 +71,7 @@ QString trim(db::Connection& c, const Periods& p)
     db::Transaction tx(c);
     const QList<QVariantList> before = stockSums(c);
     const QString start = periodStart(p);
+    owed::OwedPeriods::trimBefore(c, QDate(p.year, p.month, 1));
     c.execute(QStringLiteral("DELETE FROM icstockbillentry WHERE finterid IN (SELECT finterid FROM icstockbill WHERE fdate < ?)"),
               {start});
     c.execute(QStringLiteral("DELETE FROM icstockbill WHERE fdate < ?"), {start});

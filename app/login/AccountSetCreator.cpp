@@ -72,6 +72,10 @@ void AccountSetCreator::clearAccountSet(db::Connection& c, const QString& adminP
     db::Transaction tx(c);
     for (const char* sql : statements)
         c.execute(QString::fromLatin1(sql));
+    // Money owed, where the template set keeps it.
+    for (const char* table : {"tblPaymentEntry", "tblPayment", "tblOwedBal", "tblCreditLimit"})
+        if (c.tableExists(QLatin1String(table)))
+            c.execute(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
     c.execute(QStringLiteral("UPDATE tblUser SET fpassword = ? WHERE fuserid = 1"), {password::hash(adminPassword)});
     tx.commit();
 }

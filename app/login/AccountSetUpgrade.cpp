@@ -26,6 +26,7 @@ const QString kEmptyStockIndex = QStringLiteral("ix_tblTimeStock_empty");
 const QString kWarehouseStock = QStringLiteral("tblWarehouseStock");
 const QString kCustomerPrice = QStringLiteral("tblCustomerPrice");
 const QString kBarcodeIndex = QStringLiteral("ix_icitem_fbarcode");
+const QString kPayment = QStringLiteral("tblPayment");
 
 const QString kUnmarkedFunctions = QStringLiteral(
     "SELECT p.oid::regprocedure::text, p.prokind FROM pg_proc AS p "
@@ -68,7 +69,7 @@ db::Connection::Statement relationRead(const db::Connection& connection, const Q
 
 const QStringList kRelations = {kFifoRestart,        kOldBillNoIndex, kBillNoIndex, kEmptyStockIndex, kSetMark,
                                 db::WriteKeys::table(), kWarehouseStock, kCustomerPrice,
-                                kBarcodeIndex, kFifoLayer};
+                                kBarcodeIndex, kFifoLayer, kPayment};
 
 bool hasColumn(const db::Recordset& columns, const char* name)
 {
@@ -162,6 +163,9 @@ void addWhatIsMissing(db::Connection& connection, const Found& found)
         connection.execute(db::WriteKeys::tableDefinition());
         connection.lookForWriteKeys();
     }
+    // Money owed by customers and to suppliers, kept once the set keeps all its bill kinds.
+    if (!found.has(kPayment))
+        schema::addOwedTables(connection);
     // The quantities per warehouse, kept once the set keeps all its bill kinds; empty until then.
     if (!found.has(kWarehouseStock))
         connection.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS tblWarehouseStock (fitemid INTEGER NOT NULL, "

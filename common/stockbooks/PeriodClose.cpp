@@ -1,5 +1,7 @@
 #include "common/stockbooks/PeriodClose.h"
+
 #include "common/ParameterRows.h"
+#include "common/owed/OwedPeriods.h"
 #include "common/stockbooks/FifoLayers.h"
 #include "common/stockbooks/OpeningRule.h"
 #include "common/stockbooks/StockRebuild.h"
@@ -177,6 +179,7 @@ void writeClose(db::Connection& connection, Period current, qint64 defaultStock)
                                       "SELECT ?, ?, fqty, famount, famounttax, funitid, 1, fstockid, fitemid FROM tblStockBal "
                                       "WHERE fyear = ? AND fperiod = ? AND ftypeid = 2"),
                        {next.year, next.month, current.year, current.month});
+    owed::OwedPeriods::carry(connection, current.year, current.month);
     setStoredPeriod(connection, next);
 }
 
@@ -209,6 +212,7 @@ void writeReopen(db::Connection& connection, Period current)
     connection.execute(QStringLiteral("DELETE FROM tblStockBal WHERE fyear = ? AND fperiod = ? AND ftypeid = 1"), {current.year, current.month});
     connection.execute(QStringLiteral("DELETE FROM tblStockBal WHERE fyear = ? AND fperiod = ? AND ftypeid = 2"), {previous.year, previous.month});
     FifoLayers::remove(connection, QDate(current.year, current.month, 1));
+    owed::OwedPeriods::uncarry(connection, current.year, current.month);
     setStoredPeriod(connection, previous);
 }
 
@@ -339,6 +343,8 @@ QString close(db::Connection& connection, Period current, qint64 defaultStock)
         return QStringLiteral("%1已经结账，不能重复结账!").arg(periodText(current));
     if (const QString unpriced = unpricedRefusal(connection, current); !unpriced.isEmpty())
         return unpriced;
+    if (const QString unpaid = owed::OwedPeriods::closeRefusal(connection, current.year, current.month); !unpaid.isEmpty())
+        return unpaid;
 
     if (db::OperatorProof::throughFunctions(connection))
         closeThroughFunction(connection, current, defaultStock);

@@ -157,6 +157,7 @@ BEGIN
     INSERT INTO tblstockbal (fyear, fperiod, fqty, famount, famounttax, funitid, ftypeid, fstockid, fitemid)
     SELECT next_year, next_month, fqty, famount, famounttax, funitid, 1, fstockid, fitemid FROM tblstockbal
     WHERE fyear = p_year AND fperiod = p_month AND ftypeid = 2;
+    PERFORM api.carry_owed(p_year, p_month);
     UPDATE tblsysteminfo SET fvalue = next_year::text WHERE ftypeid = 4;
     UPDATE tblsysteminfo SET fvalue = next_month::text WHERE ftypeid = 5;
 END
@@ -222,6 +223,7 @@ BEGIN
     DELETE FROM tblstockbal WHERE fyear = p_year AND fperiod = p_month AND ftypeid = 1;
     DELETE FROM tblstockbal WHERE fyear = previous_year AND fperiod = previous_month AND ftypeid = 2;
     DELETE FROM tblfifolayer WHERE fyear = p_year AND fperiod = p_month;
+    PERFORM api.uncarry_owed(p_year, p_month);
     UPDATE tblsysteminfo SET fvalue = previous_year::text WHERE ftypeid = 4;
     UPDATE tblsysteminfo SET fvalue = previous_month::text WHERE ftypeid = 5;
 END

@@ -199,6 +199,13 @@ protected:
                                 "\"summed\": 0, \"merged\": 0, \"width\": 1000}]")}},
             {QStringLiteral("save_find_fields"),
              {1, QStringLiteral("[{\"field\": \"fbillno\", \"title\": \"单号\", \"num_type\": 0, \"class_id\": 0, \"by_name\": 0}]")}},
+            {QStringLiteral("save_payment"),
+             {10, 0, QStringLiteral("{\"date\": \"%1\", \"number\": \"\", \"partner\": %2, \"amount\": 5, \"account\": 1, \"note\": \"\"}")
+                         .arg(openDate).arg(customer),
+              QStringLiteral("[]")}},
+            {QStringLiteral("save_owed_openings"),
+             {1, QStringLiteral("[{\"partner\": %1, \"amount\": 5, \"note\": \"\"}]").arg(customer)}},
+            {QStringLiteral("save_credit_limits"), {QStringLiteral("[{\"customer\": %1, \"limit\": 100}]").arg(customer)}},
             {QStringLiteral("save_item"), {3, 0, 0, QStringLiteral("true"), QStringLiteral("A-1"), QStringLiteral("货品"),
                                            QStringLiteral("{\"fnumber\": \"A-1\", \"fname\": \"货品\", \"finprice\": 2, \"foutprice\": 3, \"fminqty\": 1}")}},
         };

@@ -50,7 +50,9 @@ TEST_F(NewAccountSetTest, ResetKeepsTheSetupAndEmptiesTheBooks)
         {"SELECT count(*) FROM tblUserPrivillenge", 0},
         {"SELECT count(*) FROM tblBillNoAdd", 0},
         {"SELECT sum(fbillno) FROM tblMaxBillNo", 0},
-        {"SELECT count(*) FROM tblMaxBillNo", 10},
+        {"SELECT count(*) FROM tblMaxBillNo", 12},   // the bills' ten kinds, 收款单 and 付款单
+        {"SELECT count(*) FROM tblPayment", 0},
+        {"SELECT count(*) FROM tblOwedBal", 0},
     };
     for (const Case& k : cases)
         EXPECT_EQ(count(*c, QString::fromLatin1(k.sql)), k.expected) << k.sql;

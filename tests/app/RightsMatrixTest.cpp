@@ -80,7 +80,8 @@ TEST_F(RightsMatrixTest, AGroupSaveTouchesOnlyTheShownRights)
                  {id, id, id});
     frmPrivillenge w(id);
     EXPECT_EQ(w.fps1()->rowCount() - 1, db().scalar(QStringLiteral("SELECT count(*) FROM tblSystemPrivillenge WHERE fisdetail = 1 "
-                                                                        "AND substr(fnumber, 1, 1) NOT IN ('D', 'E', 'F', 'G', 'H')")).toInt());
+                                                                        "AND substr(fnumber, 1, 1) NOT IN ('D', 'E', 'F', 'G', 'H', 'J', 'K') "
+                                                                        "AND fnumber NOT IN ('R30', 'R31')")).toInt());
     EXPECT_TRUE(w.tv1()->contains(QStringLiteral("D1")));
     w.tv1_NodeClick(QStringLiteral("D1"));
     ASSERT_EQ(w.fps1()->rowCount() - 1, 4);
@@ -137,14 +138,14 @@ TEST_F(RightsMatrixTest, TheNewKindsRightsAreOfferedOnlyWhileTheSetKeepsAllItsKi
         return shown.join(QString());
     };
     const QString off = codes();
-    EXPECT_FALSE(off.contains(QLatin1Char('D')) || off.contains(QLatin1Char('H'))) << off.toStdString();
+    EXPECT_FALSE(off.contains(QLatin1Char('D')) || off.contains(QLatin1Char('H')) || off.contains(QLatin1Char('J'))) << off.toStdString();
     Session allKinds = session();
     allKinds.gDefaultStockId = 1;
     publishSession(allKinds);
     const QString on = codes();
-    for (const QChar letter : QStringLiteral("DEFGH"))
+    for (const QChar letter : QStringLiteral("DEFGHJK"))
         EXPECT_TRUE(on.contains(letter)) << on.toStdString();
-    EXPECT_EQ(on.size(), off.size() + 5);
+    EXPECT_EQ(on.size(), off.size() + 7);
 }
 
 } // namespace

@@ -137,11 +137,12 @@ TEST_F(DemoData, BillNumbersFollowTheirKindsPatternAndCounters)
     EXPECT_EQ(integer(QStringLiteral("SELECT count(*) - count(DISTINCT fbillno) FROM icstockbill")), 0);
 
     // Each kind's counter is its last running number, and the numbers 1..counter are all used.
+    // The payments' kinds (10 and 11) have no demonstration bills.
     db::Recordset kinds = db().query(QStringLiteral(
         "SELECT m.fTypeId, m.fbillno, count(a.finterid) AS bills,"
         " ifnull(max(CAST(a.fBillNumber AS INTEGER)), 0) AS highest"
         " FROM tblMaxBillNo AS m LEFT JOIN icstockbill AS a ON a.ftrantype = m.fTypeId GROUP BY m.fTypeId"));
-    ASSERT_EQ(kinds.recordCount(), 10);
+    ASSERT_EQ(kinds.recordCount(), 12);
     for (; !kinds.eof(); kinds.moveNext()) {
         SCOPED_TRACE(kinds.integer(QStringLiteral("fTypeId")));
         EXPECT_EQ(kinds.integer(QStringLiteral("fbillno")), kinds.integer(QStringLiteral("highest")));

@@ -20,6 +20,7 @@ const QStringList kPermanentTables = {
     "tblBillInfo", "tblBillInfoEntry", "tblViewDesc", "tblFindInfo", "tblFindInfoEntry",
     "tblFindInfoEntry2", "tblTableInfo", "tblBillPrint", "tblReportPrint", "tblPrintInfo",
     "tblSelfReport", "tblReportKey", "tblItemInput", "t_GS_tableInfo",
+    "tblPayment", "tblPaymentEntry", "tblOwedBal", "tblCreditLimit", "tblPayAccount",
 };
 
 const QStringList kViews = {

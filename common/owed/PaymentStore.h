@@ -1,0 +1,99 @@
+#pragma once
+
+#include "common/owed/OwedKinds.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace db { class Connection; }
+
+// 收款单 and 付款单: money received from a customer or paid to a supplier, set against
+// particular bills (核销) in part or in whole, the rest left on account.
+namespace owed::PaymentStore {
+
+// What of a payment is set against one bill; billId 0 is the party's opening balance.
+struct Settlement {
+    qint64 billId = 0;
+    double amount = 0;
+};
+
+struct Payment {
+    qint64 id = 0;          // 0: a new payment
+    int kind = ReceiptKind; // ReceiptKind or PaymentKind
+    QString billNo;         // "" draws the next number; typed where the set lets numbers be typed
+    QDate date;
+    qint64 partnerId = 0;
+    double amount = 0;
+    qint64 accountId = 0;   // tblPayAccount
+    QString note;
+    int status = 0;         // read only: 1 checked
+    qint64 checker = 0;     // read only
+    qint64 maker = 0;       // read only
+    QList<Settlement> rows;
+};
+
+struct Saved {
+    qint64 id = 0;
+    QString billNo;
+};
+
+// A bill of the party as a payment may be set against it: a checked bill not cancelled, and the
+// opening balance (billId 0, billNo 期初余额), with what every other saved payment set against it.
+struct OpenBill {
+    qint64 billId = 0;
+    QString billNo;
+    QDate date;
+    int kind = 0;           // 4 or 1; 0 the opening balance
+    double amount = 0;      // what the bill raised; negative on red
+    double settled = 0;     // set against it by other payments
+    double open = 0;        // amount - settled
+};
+
+// A payment as the journal lists it.
+struct PaymentHead {
+    qint64 id = 0;
+    QString billNo;
+    QDate date;
+    QString partnerNumber;
+    QString partnerName;
+    double amount = 0;
+    QString accountName;
+    double settled = 0;     // set against bills; the rest is on account
+    int status = 0;
+    QString note;
+};
+
+struct Account {
+    qint64 id = 0;
+    QString number;
+    QString name;
+};
+
+std::optional<Payment> load(db::Connection& c, qint64 id);
+// The payments of `kind` dated from `from` to `to` (an invalid date no bound) whose party's code
+// lies from `codeFrom` to `codeTo` (an empty one no bound), checked or not, by date and number.
+QList<PaymentHead> list(db::Connection& c, int kind, const QDate& from, const QDate& to, const QString& codeFrom = QString(),
+                        const QString& codeTo = QString());
+// Saves a new payment (id 0) or changes an unchecked one, with its rows, in one transaction;
+// on a server through api.save_payment with the right J01 or K01. The maker is the session's
+// operator. Throws db::DbError with the operator's message for every refusal (PaymentStore's
+// note in the design lists them); nothing is written then.
+Saved save(db::Connection& c, const Payment& payment);
+// Deletes an unchecked payment and its rows. Throws db::DbError.
+void remove(db::Connection& c, qint64 id);
+// Checks or unchecks a payment; the checker is the session's operator. Throws db::DbError.
+void check(db::Connection& c, qint64 id, bool checked);
+// The party's bills in date order, then the opening balance first, with what is still open
+// after every saved payment other than `exceptPayment`. Bills whose open amount is 0 are listed
+// too; red bills show their negative amounts and are never set against.
+QList<OpenBill> openBills(db::Connection& c, Side side, qint64 partnerId, qint64 exceptPayment = 0);
+// Why the bills `billIds` may not be unchecked: a 收款单 or 付款单 sets against one of them, whose
+// number the refusal names; "" where none does. A bill that counts in what is owed stays checked
+// while a payment is set against it, so that it is neither changed nor cancelled under it.
+QString uncheckRefusal(db::Connection& c, const QList<qint64>& billIds);
+// The settlement accounts (现金, 银行, 微信, 支付宝…) by number.
+QList<Account> accounts(db::Connection& c);
+
+} // namespace owed::PaymentStore

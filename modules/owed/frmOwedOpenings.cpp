@@ -87,6 +87,7 @@ frmOwedOpenings::frmOwedOpenings(owed::Side side, QWidget* parent) : QDialog(par
     }
     fps1->setColumnHidden(Id, true);
     fps1->setColumnHidden(Limit, !customers());
+    fps1->fitColumnsToContents();
     fps1->setColumnLocked(Code, true);
     fps1->setColumnLocked(Name, true);
     // A negative opening is money the party paid ahead (预收 / 预付).
@@ -151,8 +152,6 @@ bool frmOwedOpenings::load(const QString& codePart)
     m_codePart = codePart;
     m_changed.clear();
     m_limitChanged.clear();
-    if (!rows.isEmpty())
-        fps1->setActiveCell(1, Opening, ui::Notify::No);
     return true;
 }
 

@@ -148,7 +148,7 @@ frmPayment::frmPayment(owed::Side side, qint64 paymentId, QWidget* parent) : QDi
     fps1->setColumnCount(ThisTime + 1);
     fps1->setRowHeaderVisible(false);
     const QStringList titles{QString(), QStringLiteral("单据日期"), QStringLiteral("单据编号"), QStringLiteral("单据类型"),
-                             QStringLiteral("单据金额"), QStringLiteral("已核销"), QStringLiteral("未核销"),
+                             QStringLiteral("单据金额"), QStringLiteral("已核销"), QStringLiteral("可核销"),
                              QStringLiteral("本次核销")};
     const double widths[] = {0, 12, 20, 14, 14, 14, 14, 14};
     for (int col = Date; col <= ThisTime; ++col) {
@@ -157,6 +157,7 @@ frmPayment::frmPayment(owed::Side side, qint64 paymentId, QWidget* parent) : QDi
         fps1->setColumnLocked(col, col != ThisTime);
     }
     fps1->setColumnHidden(BillId, true);
+    fps1->fitColumnsToContents();
     for (int col : {Amount, Settled, Open})
         fps1->setColumnFormat(col, ui::CellFormat::number(2));
     fps1->setColumnFormat(ThisTime, ui::CellFormat::number(2, 0.0, kLargest));
@@ -341,8 +342,10 @@ bool frmPayment::showBills(const QList<owed::PaymentStore::Settlement>& rows)
         if (given.contains(b.billId))
             fps1->setNumber(r, ThisTime, given.value(b.billId));
     }
-    if (!m_shown.isEmpty())
+    if (!m_shown.isEmpty()) {
         fps1->setActiveCell(1, ThisTime, ui::Notify::No);
+        fps1->setLeftColumn(Date);   // the bills stay in view beside the cell
+    }
     showTotals();
     return true;
 }
@@ -430,7 +433,7 @@ void frmPayment::showState()
     fps1->setReadOnly(checked);
     if (QAction* check = Toolbar1->byKey(QStringLiteral("Check")))
         check->setText(checked ? QStringLiteral("反审核") : QStringLiteral("审核"));
-    for (const char* key : {"Delete", "Fill"})
+    for (const char* key : {"Save", "Delete", "Fill"})
         Toolbar1->byKey(QLatin1String(key))->setEnabled(!checked);
     setWindowTitle(m_id > 0 ? QString(paymentName() + QStringLiteral(" - ") + txtBillNo->text()) : QString(QStringLiteral("新增") + paymentName()));
 }

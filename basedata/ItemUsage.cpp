@@ -28,6 +28,12 @@ QStringList fixedLineColumns(int classId)
     return {};
 }
 
+// Customers and suppliers: money owed names them by id, which no two items share.
+bool holdsMoneyOwed(const ItemClass& itemClass)
+{
+    return !itemClass.isLookup() && (itemClass.id == 1 || itemClass.id == 2);
+}
+
 QStringList names(db::Connection& connection, const QString& sql, const QVariantList& params)
 {
     QStringList result;
@@ -81,7 +87,8 @@ bool ItemUsage::usedByBills(const ItemClass& itemClass, qint64 id)
     for (const QString& column : QSet<QString>(lines.begin(), lines.end()))
         if (anyRow(QStringLiteral("icstockbillentry"), column, id))
             return true;
-    return false;
+    // A customer's 收款单, a supplier's 付款单.
+    return holdsMoneyOwed(itemClass) && anyRow(QStringLiteral("tblPayment"), QStringLiteral("fpartnerid"), id);
 }
 
 bool ItemUsage::usedByBalances(const ItemClass& itemClass, qint64 id)
@@ -90,7 +97,7 @@ bool ItemUsage::usedByBalances(const ItemClass& itemClass, qint64 id)
     case ItemClass::Goods: return anyRow(QStringLiteral("tblStockBal"), QStringLiteral("fitemid"), id);
     case ItemClass::Units: return anyRow(QStringLiteral("tblStockBal"), QStringLiteral("funitid"), id);
     case 4: return anyRow(QStringLiteral("tblStockBal"), QStringLiteral("fstockid"), id);
-    default: return false;
+    default: return holdsMoneyOwed(itemClass) && anyRow(QStringLiteral("tblOwedBal"), QStringLiteral("fpartnerid"), id);
     }
 }
 

@@ -19,6 +19,8 @@ constexpr int ReuseFreedNumbers = 19;
 constexpr int NoNegativeStock = 42;
 // 启用多仓库与全部单据: the default warehouse, 0 or none while off.
 constexpr int DefaultWarehouse = 47;
+// 信用额度控制: '1' refuses a sale past a customer's credit limit, else it warns.
+constexpr int CreditControl = 60;
 // A demonstration set, whose bills' dates move with the calendar.
 constexpr int Demonstration = 100;
 

@@ -3,6 +3,7 @@
 #include "billframe/store/StockPosting.h"
 #include "common/BillKinds.h"
 #include "common/Session.h"
+#include "common/owed/PaymentStore.h"
 #include "common/stockbooks/PeriodClose.h"
 #include "common/stockbooks/WarehouseStock.h"
 #include "platform/db/ConflictRetry.h"
@@ -152,6 +153,13 @@ ActionResult BillActions::readAndTest(BillAction action, const db::IdMatch& ids,
                                              MessageKind::Warning);
         }
         bills->append({row.at(0).toLongLong(), row.at(1).toString(), row.at(4).toString().trimmed()});
+    }
+    if (action == BillAction::Uncheck) {
+        QList<qint64> found;
+        for (const Bill& bill : *bills)
+            found << bill.id;
+        if (const QString settled = owed::PaymentStore::uncheckRefusal(m_connection, found); !settled.isEmpty())
+            return ActionResult::failure(settled, MessageKind::Warning);
     }
     return ActionResult::success();
 }

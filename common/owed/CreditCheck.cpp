@@ -56,7 +56,7 @@ Verdict check(db::Connection& c, qint64 customerId, double saleAmount, qint64 ex
     verdict.message = QStringLiteral("客户“%1”的信用额度是%2，现欠%3，加上这张单据的%4后将欠%5，超出信用额度%6。")
                           .arg(rs.rows().first().at(1).toString(), money(verdict.limit), money(verdict.owed), money(saleAmount),
                                money(verdict.after), money(cents(verdict.after - verdict.limit)))
-                      + (verdict.kind == Verdict::Refuse ? QStringLiteral("\n账套设置为超出信用额度时禁止保存，请先收款，或请管理员调整信用额度。")
+                      + (verdict.kind == Verdict::Refuse ? QStringLiteral("账套设置为超出信用额度时禁止保存，请先收款，或请管理员调整信用额度。")
                                                          : QStringLiteral("\n仍要保存吗？"));
     return verdict;
 }

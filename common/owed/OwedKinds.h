@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/ParameterRows.h"
+
 #include <QString>
 
 // Money owed by customers (应收) and to suppliers (应付), kept while the set keeps all its kinds:
@@ -11,7 +13,7 @@ enum class Side { Receivable = 1, Payable = 2 };   // the parties' item class: 1
 constexpr int ReceiptKind = 10;   // 收款单, money a customer paid
 constexpr int PaymentKind = 11;   // 付款单, money paid to a supplier
 // tblSystemInfo row 信用额度控制: '1' refuses a sale past a customer's limit, else it warns.
-constexpr int CreditControlRow = 60;
+constexpr int CreditControlRow = parameterrows::CreditControl;
 
 enum class Work { Write, Check, Print, Query };
 

@@ -1,5 +1,6 @@
 #include "common/owed/OwedPeriods.h"
 
+#include "common/ParameterRows.h"
 #include "common/owed/OwedLedger.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
@@ -26,9 +27,20 @@ QHash<qint64, double> balances(db::Connection& c, Side side, const QDate& last)
     return result;
 }
 
-bool kept(db::Connection& c)
+bool hasTables(db::Connection& c)
 {
     return c.tableExists(QStringLiteral("tblOwedBal"));
+}
+
+// Money owed is kept while the set keeps all its kinds, in a set that has its tables.
+bool kept(db::Connection& c)
+{
+    return c.scalar(QStringLiteral("SELECT fvalue FROM tblSystemInfo WHERE ftypeid = ?"), {parameterrows::DefaultWarehouse})
+                   .toString()
+                   .trimmed()
+                   .toLongLong()
+               != 0
+           && hasTables(c);
 }
 
 void refuseUnchecked(db::Connection& c, const QDate& end)
@@ -68,7 +80,7 @@ void carry(db::Connection& c, int year, int month)
 
 void uncarry(db::Connection& c, int year, int month)
 {
-    if (!kept(c))
+    if (!hasTables(c))
         return;
     const QDate previous = QDate(year, month, 1).addMonths(-1);
     c.execute(QStringLiteral("DELETE FROM tblOwedBal WHERE (ftypeid = 1 AND fyear = ? AND fperiod = ?) OR (ftypeid = 2 AND fyear = ? AND fperiod = ?)"),
@@ -77,7 +89,7 @@ void uncarry(db::Connection& c, int year, int month)
 
 void trimBefore(db::Connection& c, const QDate& start)
 {
-    if (!kept(c))
+    if (!hasTables(c))
         return;
     const QString day = start.toString(Qt::ISODate);
     for (Side side : Sides) {

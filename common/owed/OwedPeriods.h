@@ -10,7 +10,8 @@ namespace db { class Connection; }
 namespace owed::OwedPeriods {
 
 // Writes the closing rows of `year`/`month` and the opening rows of the month after, per party
-// with a balance, in the caller's transaction. Nothing where the tables are missing.
+// with a balance, in the caller's transaction; refused (db::DbError) while a payment dated in the
+// month or before it is unchecked. Nothing while the set does not keep all its kinds.
 void carry(db::Connection& c, int year, int month);
 // Removes the opening rows of `year`/`month` and the closing rows of the month before.
 void uncarry(db::Connection& c, int year, int month);

@@ -2,6 +2,7 @@
 
 #include "common/FunctionCall.h"
 #include "common/Session.h"
+#include "common/owed/OwedLedger.h"
 #include "common/owed/PaymentRules.h"
 #include "platform/db/Connection.h"
 #include "platform/db/server/OperatorProof.h"
@@ -35,6 +36,31 @@ std::optional<Payment> load(db::Connection& c, qint64 id)
     c.forEachRow(QStringLiteral("SELECT fbillid, famount FROM tblPaymentEntry WHERE finterid = ? ORDER BY fentryid"), {id},
                  [&p](const db::RowView& row) { p.rows << Settlement{row.integer(0), row.number(1)}; });
     return p;
+}
+
+QList<PaymentHead> list(db::Connection& c, int kind, const QDate& from, const QDate& to, const QString& codeFrom, const QString& codeTo)
+{
+    QString sql = QStringLiteral("SELECT p.finterid, p.fbillno, p.fdate, o.fnumber, o.fname, p.famount, a.fname, "
+                                 "(SELECT total(e.famount) FROM tblPaymentEntry AS e WHERE e.finterid = p.finterid), p.fstatus, p.fnote "
+                                 "FROM tblPayment AS p LEFT JOIN %1 AS o ON o.fitemid = p.fpartnerid "
+                                 "LEFT JOIN tblPayAccount AS a ON a.fitemid = p.faccountid WHERE p.ftrantype = ?")
+                      .arg(partnerTable(sideOfPaymentKind(kind)));
+    QVariantList params{kind};
+    const auto bound = [&](bool given, const QString& condition, const QVariant& value) {
+        if (given) {
+            sql += condition;
+            params << value;
+        }
+    };
+    bound(from.isValid(), QStringLiteral(" AND p.fdate >= ?"), from.toString(Qt::ISODate));
+    bound(to.isValid(), QStringLiteral(" AND p.fdate <= ?"), to.toString(Qt::ISODate));
+    QList<PaymentHead> heads;
+    c.forEachRow(sql + QStringLiteral(" ORDER BY p.fdate, p.fbillno, p.finterid"), params, [&](const db::RowView& row) {
+        if (OwedLedger::inCodeRange(row.text(3), codeFrom, codeTo))
+            heads << PaymentHead{row.integer(0), row.text(1), QDate::fromString(row.text(2).left(10), Qt::ISODate), row.text(3), row.text(4),
+                                 row.number(5), row.text(6), OwedLedger::cents(row.number(7)), int(row.integer(8)), row.text(9)};
+    });
+    return heads;
 }
 
 namespace {
@@ -100,6 +126,24 @@ void check(db::Connection& c, qint64 id, bool checked)
 QList<OpenBill> openBills(db::Connection& c, Side side, qint64 partnerId, qint64 exceptPayment)
 {
     return PaymentRules::openBills(c, side, partnerId, exceptPayment);
+}
+
+QString uncheckRefusal(db::Connection& c, const QList<qint64>& billIds)
+{
+    if (billIds.isEmpty() || !c.tableExists(QStringLiteral("tblPaymentEntry")))
+        return {};
+    QStringList ids;
+    for (qint64 id : billIds)
+        ids << QString::number(id);
+    const db::Recordset rs = c.query(QStringLiteral("SELECT b.fbillno, p.fbillno, p.ftrantype FROM tblPaymentEntry AS e "
+                                                    "JOIN tblPayment AS p ON p.finterid = e.finterid JOIN icstockbill AS b ON b.finterid = e.fbillid "
+                                                    "WHERE e.fbillid IN (%1) ORDER BY b.finterid, p.finterid LIMIT 1")
+                                         .arg(ids.join(QLatin1Char(','))));
+    if (rs.rows().isEmpty())
+        return {};
+    const QVariantList& r = rs.rows().first();
+    return QStringLiteral("编号为:%1的单据已被%2%3核销，不能反审核!请先删去%2%3中核销它的一行。")
+        .arg(r.at(0).toString(), paymentName(sideOfPaymentKind(r.at(2).toInt())), r.at(1).toString());
 }
 
 QList<Account> accounts(db::Connection& c)

@@ -51,6 +51,20 @@ struct OpenBill {
     double open = 0;        // amount - settled
 };
 
+// A payment as the journal lists it.
+struct PaymentHead {
+    qint64 id = 0;
+    QString billNo;
+    QDate date;
+    QString partnerNumber;
+    QString partnerName;
+    double amount = 0;
+    QString accountName;
+    double settled = 0;     // set against bills; the rest is on account
+    int status = 0;
+    QString note;
+};
+
 struct Account {
     qint64 id = 0;
     QString number;
@@ -58,6 +72,10 @@ struct Account {
 };
 
 std::optional<Payment> load(db::Connection& c, qint64 id);
+// The payments of `kind` dated from `from` to `to` (an invalid date no bound) whose party's code
+// lies from `codeFrom` to `codeTo` (an empty one no bound), checked or not, by date and number.
+QList<PaymentHead> list(db::Connection& c, int kind, const QDate& from, const QDate& to, const QString& codeFrom = QString(),
+                        const QString& codeTo = QString());
 // Saves a new payment (id 0) or changes an unchecked one, with its rows, in one transaction;
 // on a server through api.save_payment with the right J01 or K01. The maker is the session's
 // operator. Throws db::DbError with the operator's message for every refusal (PaymentStore's
@@ -71,6 +89,10 @@ void check(db::Connection& c, qint64 id, bool checked);
 // after every saved payment other than `exceptPayment`. Bills whose open amount is 0 are listed
 // too; red bills show their negative amounts and are never set against.
 QList<OpenBill> openBills(db::Connection& c, Side side, qint64 partnerId, qint64 exceptPayment = 0);
+// Why the bills `billIds` may not be unchecked: a 收款单 or 付款单 sets against one of them, whose
+// number the refusal names; "" where none does. A bill that counts in what is owed stays checked
+// while a payment is set against it, so that it is neither changed nor cancelled under it.
+QString uncheckRefusal(db::Connection& c, const QList<qint64>& billIds);
 // The settlement accounts (现金, 银行, 微信, 支付宝…) by number.
 QList<Account> accounts(db::Connection& c);
 

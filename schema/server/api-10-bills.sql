@@ -106,6 +106,9 @@ BEGIN
         END IF;
         RETURN;
     END IF;
+    IF NOT p_check THEN
+        PERFORM api.owed_uncheck_refusal(p_ids);
+    END IF;
     UPDATE icstockbill AS b SET fchecker = CASE WHEN p_check THEN who ELSE 0 END, fstatus = CASE WHEN p_check THEN 1 ELSE 0 END
     WHERE b.finterid = ANY (p_ids);
     RETURN QUERY SELECT ''::text, 0, NULL::text;

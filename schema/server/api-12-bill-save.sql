@@ -555,6 +555,7 @@ BEGIN
     columns := api.bill_columns();
     head := api.bill_head(p_kind, p_head, columns.head_names, columns.head_figures);
     lines := api.bill_lines(p_kind, p_lines, '[]', 1, columns.line_names, columns.line_figures);
+    PERFORM api.owed_credit_refusal(p_kind, head ->> 'fcustomerid', lines, 0);
     IF typed IS NOT NULL AND api.number_carried(typed, NULL, 0) THEN
         reason := 6;
         RETURN NEXT;
@@ -651,6 +652,7 @@ BEGIN
     lines := api.bill_lines(bill.ftrantype, p_lines, coalesce(p_entries, '[]'),
                             (SELECT coalesce(max(e.fentryid), 0) + 1 FROM icstockbillentry AS e WHERE e.finterid = p_bill),
                             columns.line_names, columns.line_figures);
+    PERFORM api.owed_credit_refusal(bill.ftrantype, head ->> 'fcustomerid', lines, p_bill);
     -- What returning the old lines takes, from the company's stock and from each place.
     SELECT coalesce(array_agg(o.fitemid), '{}') AS items, coalesce(array_agg(o.qty), '{}') AS taken INTO given
     FROM (SELECT e.fitemid, public.round(sign * public.total(e.fqty), 6) AS qty

@@ -113,11 +113,14 @@ BEGIN
                                      WHEN 5 THEN '{fdeptid}' WHEN 9 THEN '{femperid}' ELSE '{}' END::text[];
         lines := lines || CASE p_class WHEN 3 THEN '{fitemid}' WHEN 7 THEN '{funitid}' ELSE '{}' END::text[];
     END IF;
-    IF api.any_row('icstockbill', head, p_id) OR api.any_row('icstockbillentry', lines, p_id) THEN
+    -- A customer's or supplier's money owed: its 收款单 or 付款单, and its balances.
+    IF api.any_row('icstockbill', head, p_id) OR api.any_row('icstockbillentry', lines, p_id)
+       OR (p_class IN (1, 2) AND NOT p_lookup AND api.any_row('tblpayment', '{fpartnerid}', p_id)) THEN
         RETURN '单据';
     END IF;
     IF api.any_row('tblstockbal', CASE p_class WHEN 3 THEN '{fitemid}' WHEN 7 THEN '{funitid}' WHEN 4 THEN '{fstockid}'
-                                              ELSE '{}' END::text[], p_id) THEN
+                                              ELSE '{}' END::text[], p_id)
+       OR (p_class IN (1, 2) AND NOT p_lookup AND api.any_row('tblowedbal', '{fpartnerid}', p_id)) THEN
         RETURN '期初或结存数据';
     END IF;
     IF p_class = 3 AND api.any_row('tbltimestock', '{fitemid}', p_id) THEN

@@ -48,16 +48,16 @@ BEGIN
     IF closed IS NULL THEN
         RETURN;
     ELSIF closed LIKE '%之前' AND p_action THEN
-        PERFORM api.owed_refusal(format(E'单据日期在账套启用期间（%s）之前，不能反审核、作废、恢复或删除！\n'
+        PERFORM api.owed_refusal(format('单据日期在账套启用期间（%s）之前，不能反审核、作废、恢复或删除！'
                                         '账套的期初数据是启用时的库存，启用以前的单据只能审核，或在审核前把日期改在启用期间或以后。',
                                         left(closed, length(closed) - 2)));
     ELSIF closed LIKE '%之前' THEN
-        PERFORM api.owed_refusal(format(E'单据日期在账套启用期间（%s）之前，不能保存！\n'
+        PERFORM api.owed_refusal(format('单据日期在账套启用期间（%s）之前，不能保存！'
                                         '账套的期初数据是启用时的库存，请把单据日期改在启用期间或以后。', left(closed, length(closed) - 2)));
     ELSIF p_action THEN
-        PERFORM api.owed_refusal(format(E'%s已经结账，该期间的单据不能反审核、作废、恢复或删除！\n如确需改动，请先反结账。', closed));
+        PERFORM api.owed_refusal(format('%s已经结账，该期间的单据不能反审核、作废、恢复或删除！如确需改动，请先反结账。', closed));
     ELSE
-        PERFORM api.owed_refusal(format(E'%s已经结账，不能保存日期在该期间的单据！\n请把单据日期改在以后的期间，或先反结账。', closed));
+        PERFORM api.owed_refusal(format('%s已经结账，不能保存日期在该期间的单据！请把单据日期改在以后的期间，或先反结账。', closed));
     END IF;
 END
 $$;
@@ -445,7 +445,8 @@ $$;
 
 -- The month close's carry of period `p_year`/`p_month` (api.close_period): refused while a
 -- payment dated in it or before is unchecked; writes each party's balance as the month's closing
--- row and the next month's opening row. Nothing in a set without the tables.
+-- row and the next month's opening row. Nothing in a set without the tables, nor while the set
+-- does not keep all its kinds.
 CREATE FUNCTION api.carry_owed(p_year integer, p_month integer) RETURNS void
     LANGUAGE plpgsql VOLATILE
 AS $$
@@ -454,13 +455,13 @@ DECLARE
     next_day date := make_date(p_year, p_month, 1) + interval '1 month';
     unchecked record;
 BEGIN
-    IF to_regclass('public.tblowedbal') IS NULL THEN
+    IF to_regclass('public.tblowedbal') IS NULL OR api.parameter(47) = 0 THEN
         RETURN;
     END IF;
     SELECT p.fbillno, p.ftrantype, count(*) OVER () AS n INTO unchecked FROM tblpayment AS p
     WHERE p.fstatus = 0 AND p.fdate <= last_day ORDER BY p.fdate, p.finterid LIMIT 1;
     IF FOUND THEN
-        PERFORM api.owed_refusal(format(E'%s%s等%s张收款单或付款单尚未审核，不能结账！\n请先审核或删除它们后再结账。',
+        PERFORM api.owed_refusal(format('%s%s等%s张收款单或付款单尚未审核，不能结账！请先审核或删除它们后再结账。',
                                         api.owed_payment_name(api.owed_side(unchecked.ftrantype)), unchecked.fbillno, unchecked.n));
     END IF;
     INSERT INTO tblowedbal (fitemclassid, fpartnerid, ftypeid, fyear, fperiod, famount)
@@ -486,5 +487,66 @@ BEGIN
     DELETE FROM tblowedbal
     WHERE (ftypeid = 1 AND fyear = p_year AND fperiod = p_month)
        OR (ftypeid = 2 AND fyear = extract(year FROM previous) AND fperiod = extract(month FROM previous));
+END
+$$;
+
+-- Refuses to uncheck the bills `p_ids` where a payment sets against one of them
+-- (api.check_bills), naming the bill and the payment, as the program does.
+CREATE FUNCTION api.owed_uncheck_refusal(p_ids bigint[]) RETURNS void
+    LANGUAGE plpgsql STABLE
+AS $$
+DECLARE
+    settled record;
+BEGIN
+    IF to_regclass('public.tblpaymententry') IS NULL THEN
+        RETURN;
+    END IF;
+    SELECT b.fbillno AS bill, p.fbillno AS payment, p.ftrantype INTO settled
+    FROM tblpaymententry AS e JOIN tblpayment AS p ON p.finterid = e.finterid JOIN icstockbill AS b ON b.finterid = e.fbillid
+    WHERE e.fbillid = ANY (p_ids) ORDER BY b.finterid, p.finterid LIMIT 1;
+    IF FOUND THEN
+        PERFORM api.owed_refusal(format('编号为:%1$s的单据已被%2$s%3$s核销，不能反审核!请先删去%2$s%3$s中核销它的一行。', settled.bill,
+                                        api.owed_payment_name(api.owed_side(settled.ftrantype)), settled.payment));
+    END IF;
+END
+$$;
+
+-- Refuses a 销售出库单 (`p_kind` 4) to customer `p_customer` whose lines `p_lines` (keyed as
+-- api.bill_lines keys them) take what the customer owes past the credit limit, where the set's
+-- row 60 says to refuse; `p_except` the bill being changed, which counts only as its lines say.
+-- What is owed counts the checked bills and payments and the unchecked sales not cancelled, as
+-- the program's check before the save (CreditCheck) does.
+CREATE FUNCTION api.owed_credit_refusal(p_kind integer, p_customer text, p_lines jsonb, p_except bigint) RETURNS void
+    LANGUAGE plpgsql STABLE
+AS $$
+DECLARE
+    customer bigint;
+    credit double precision;
+    sale double precision;
+    owed double precision;
+    after double precision;
+BEGIN
+    IF p_kind IS DISTINCT FROM 4 OR to_regclass('public.tblcreditlimit') IS NULL OR api.parameter(60) <> 1
+       OR NOT coalesce(p_customer ~ '^\s*[0-9]{1,15}(\.0*)?\s*$', false) THEN
+        RETURN;
+    END IF;
+    customer := p_customer::numeric::bigint;
+    SELECT l.flimit INTO credit FROM tblcreditlimit AS l WHERE l.fcustomerid = customer;
+    IF coalesce(credit, 0) <= 0 THEN
+        RETURN;
+    END IF;
+    sale := public.round((SELECT public.total(l.famounttax) FROM jsonb_to_recordset(p_lines) AS l(famounttax double precision)), 2);
+    owed := public.round(coalesce((SELECT b.amount FROM api.owed_balances('9999-12-31') AS b WHERE b.side = 1 AND b.party = customer), 0)
+                         + (SELECT public.total(e.famounttax) FROM icstockbill AS h JOIN icstockbillentry AS e ON e.finterid = h.finterid
+                            WHERE h.ftrantype = 4 AND h.fcustomerid = customer AND h.fstatus = 0 AND h.fcancellation = 0
+                              AND h.finterid <> p_except), 2);
+    after := public.round(owed + sale, 2);
+    IF after > credit THEN
+        PERFORM api.owed_refusal(format('客户“%s”的信用额度是%s，现欠%s，加上这张单据的%s后将欠%s，超出信用额度%s。'
+                                        '账套设置为超出信用额度时禁止保存，请先收款，或请管理员调整信用额度。',
+                                        (SELECT o.fname FROM tblorganization AS o WHERE o.fitemid = customer), api.owed_money(credit),
+                                        api.owed_money(owed), api.owed_money(sale), api.owed_money(after),
+                                        api.owed_money(after - credit)));
+    END IF;
 END
 $$;

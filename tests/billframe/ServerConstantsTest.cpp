@@ -89,7 +89,7 @@ TEST(ServerConstantsTest, TheFunctionsReadTheParameterRowsTheProgramReads)
 {
     using namespace parameterrows;
     const QSet<qint64> known = {StartYear, StartPeriod, CurrentYear, CurrentPeriod, TypedNumbers, InitialStockDone,
-                                ReuseFreedNumbers, NoNegativeStock, DefaultWarehouse, Demonstration};
+                                ReuseFreedNumbers, NoNegativeStock, DefaultWarehouse, CreditControl, Demonstration};
     const QList<qint64> read = numbersIn(functionsText(), QStringLiteral("api\\.parameter\\((\\d+)\\)"));
     ASSERT_FALSE(read.isEmpty());
     for (qint64 row : read)

@@ -2,8 +2,9 @@
 
 namespace {
 
-// The template's ids of the rights the work takes: J01, J02, K01, K02, W03, W04, W05, Y20.
-const QList<int> kRights{261, 262, 271, 272, 53, 54, 55, 61};
+// The template's ids of the rights the work takes: J01, J02, K01, K02, W03, W04, W05, Y20, and
+// E01 and E02 of the 销售出库单.
+const QList<int> kRights{261, 262, 271, 272, 53, 54, 55, 61, 181, 182};
 
 } // namespace
 

@@ -278,3 +278,33 @@ TEST_F(OwedMonthTest, TheCarryForwardKeepsEveryBalance)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(OwedMonthTest, TheJournalListsThePaymentsOfAKind)
+{
+    const QList<PaymentStore::PaymentHead> receipts = PaymentStore::list(work(), ReceiptKind, jan(10), jan(28));
+    ASSERT_EQ(receipts.size(), 3);
+    EXPECT_EQ(receipts.at(0).id, r1);
+    EXPECT_EQ(receipts.at(0).partnerName, QStringLiteral("甲商店"));
+    EXPECT_EQ(receipts.at(0).accountName, QStringLiteral("银行"));
+    EXPECT_DOUBLE_EQ(receipts.at(0).settled, 1500.00);
+    EXPECT_DOUBLE_EQ(receipts.at(2).settled, 0);   // R3, on account
+    EXPECT_EQ(PaymentStore::list(work(), ReceiptKind, QDate(), QDate(), QStringLiteral("02"), QStringLiteral("03")).size(), 1);
+    EXPECT_EQ(PaymentStore::list(work(), PaymentKind, jan(16), QDate()).size(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// With the option of all kinds off, the close leaves money owed alone, as every other work does.
+TEST_F(OwedMonthTest, ACloseWithTheOptionOffCarriesNothing)
+{
+    db().execute(QStringLiteral("UPDATE icstockbill SET fcancellation = 1 WHERE finterid = ?"), {b7});
+    db().execute(QStringLiteral("DELETE FROM tblSystemInfo WHERE ftypeid = 47"));
+    ASSERT_EQ(PeriodClose::close(work(), {2025, 1}, 0), QString());
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM tblOwedBal WHERE ftypeid <> 0")).toInt(), 0);
+}
+
+} // namespace

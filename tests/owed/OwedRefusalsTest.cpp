@@ -1,12 +1,18 @@
 // What a 收款单 / 付款单, an opening balance and a credit limit refuse, on a file set and on a
 // server set as a clerk through its functions: each refusal leaves the books as they were and
 // tells the operator why.
+#include "basedata/ItemClass.h"
+#include "basedata/ItemUsage.h"
+#include "billframe/store/BillActions.h"
+#include "common/BillKinds.h"
+#include "common/FunctionCall.h"
 #include "common/owed/CreditCheck.h"
 #include "common/owed/OwedOpenings.h"
 #include "common/owed/PaymentStore.h"
 #include "platform/db/DbError.h"
 #include "tests/owed/OwedFixture.h"
 
+#include <functional>
 #include <limits>
 
 using namespace owed;
@@ -161,6 +167,114 @@ TEST_F(OwedRefusalsTest, ACreditLimitWarnsOrRefusesAsTheSetSays)
     CreditCheck::saveLimits(work(), {{C1, {}, {}, 0}});
     EXPECT_EQ(CreditCheck::check(work(), C1, 1e9).kind, CreditCheck::Verdict::Within);
     EXPECT_DOUBLE_EQ(CreditCheck::limits(work()).first().limit, 0);
+}
+
+} // namespace
+
+namespace {
+
+QString messageOf(const std::function<void()>& work)
+{
+    try {
+        work();
+    } catch (const db::DbError& e) {
+        return e.message().remove(QStringLiteral("服务器拒绝了这项操作："));
+    }
+    return {};
+}
+
+TEST_F(OwedRefusalsTest, ABillSetAgainstStaysCheckedUntilThePaymentLetsGo)
+{
+    const PaymentStore::Saved saved = PaymentStore::save(work(), receipt(100, {{sale, 100}}));
+    BillActions actions(work(), billkinds::of(4), onServer() ? testing_support::ClerkOperator::kId : 1);
+    const QString refusal = QStringLiteral("编号为:XS0001的单据已被收款单%1核销，不能反审核!请先删去收款单%1中核销它的一行。").arg(saved.billNo);
+    QString told;
+    const QString thrown = messageOf([&] { told = actions.run(BillAction::Uncheck, {sale}).message; });
+    EXPECT_EQ(QString(told.isEmpty() ? thrown : told).remove(QStringLiteral("服务器拒绝了这项操作：")), refusal);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT fstatus FROM icstockbill WHERE finterid = ?"), {sale}).toInt(), 1);
+    PaymentStore::remove(work(), saved.id);
+    EXPECT_TRUE(actions.run(BillAction::Uncheck, {sale}).done);
+}
+
+} // namespace
+
+namespace {
+
+// A server set refuses a sale past the limit itself where the set says to refuse, whatever the
+// program asked before saving; on a file the sales editor's own check is all there is.
+TEST_F(OwedRefusalsTest, AServerRefusesASalePastTheLimitWhereTheSetSaysSo)
+{
+    if (!onServer())
+        GTEST_SKIP() << "a server set's functions";
+    db().execute(QStringLiteral("UPDATE tblSystemInfo SET fvalue = CASE ftypeid WHEN 60 THEN '1' ELSE '0' END WHERE ftypeid IN (42, 60)"));
+    CreditCheck::saveLimits(work(), {{C1, {}, {}, 500.00}});
+    const auto sell = [&](double amount) {
+        return messageOf([&] {
+            FunctionCall::run(work(), {QStringLiteral("SELECT reason FROM api.save_bill(4, '2025-01-21', false, '', CAST(? AS jsonb), "
+                                                      "CAST(? AS jsonb), '', 0)"),
+                                       {QStringLiteral("{\"fcustomerid\": %1, \"fstockid1\": %2}").arg(C1).arg(Warehouse),
+                                        QStringLiteral("[{\"fitemid\": %1, \"fqty\": 1, \"famount\": 1, \"famounttax\": %2}]")
+                                            .arg(Goods)
+                                            .arg(amount, 0, 'f', 2)}});
+        });
+    };
+    const int bills = db().scalar(QStringLiteral("SELECT count(*) FROM icstockbill")).toInt();
+    EXPECT_EQ(sell(60.01), QStringLiteral("客户“甲商店”的信用额度是500.00，现欠440.00，加上这张单据的60.01后将欠500.01，超出信用额度0.01。"
+                                          "账套设置为超出信用额度时禁止保存，请先收款，或请管理员调整信用额度。"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM icstockbill")).toInt(), bills);
+    EXPECT_EQ(sell(60.00), QString());
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM icstockbill")).toInt(), bills + 1);
+}
+
+} // namespace
+
+namespace {
+
+// On a server each work takes its right, which the functions check whatever the program's
+// windows offered: the clerk loses 收款单's J01, then 期初's W03.
+TEST_F(OwedRefusalsTest, AServerRefusesAClerkWithoutTheRight)
+{
+    if (!onServer())
+        GTEST_SKIP() << "a server set's functions";
+    const auto without = [&](int right) {
+        db().execute(QStringLiteral("DELETE FROM tblUserPrivillenge WHERE fuserid = ? AND fPrivillengeid = ?"),
+                     {testing_support::ClerkOperator::kId, right});
+    };
+    const QString refused = QStringLiteral("操作员“仓管员”没有这项工作的权限（%1）。请管理员在“权限设置”中授予后再做。");
+    without(261);
+    EXPECT_EQ(refusalOf(receipt(10, {})), refused.arg(QStringLiteral("J01")));
+    PaymentStore::Payment paid = receipt(10, {});
+    paid.kind = PaymentKind;
+    paid.partnerId = S1;
+    EXPECT_EQ(refusalOf(paid), QString());   // K01 is still held
+    without(53);
+    EXPECT_EQ(messageOf([&] { OwedOpenings::save(work(), Side::Receivable, {{C2, {}, {}, 5, {}}}); }), refused.arg(QStringLiteral("W03")));
+    EXPECT_EQ(payments(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// A customer with a 收款单, or a supplier with an opening balance, is in use: deleting it is
+// refused, by the program and by a server's function alike.
+TEST_F(OwedRefusalsTest, APartyMoneyOwedNamesIsNotDeleted)
+{
+    db().execute(QStringLiteral("INSERT INTO tblItem (fitemid, fnumber, fname, fitemclassid, fisdetail) "
+                                "VALUES (903, '03', '丙公司', 1, 1), (912, '02', '西山厂', 2, 1)"));
+    PaymentStore::Payment p = receipt(10, {});
+    p.partnerId = C3;
+    PaymentStore::save(work(), p);
+    OwedOpenings::save(work(), Side::Payable, {{S2, {}, {}, 15, {}}});
+    basedata::ItemUsage usage(work());
+    EXPECT_EQ(usage.usedBy(*basedata::ItemClass::load(work(), 1), C3), QStringLiteral("单据"));
+    EXPECT_EQ(usage.usedBy(*basedata::ItemClass::load(work(), 2), S2), QStringLiteral("期初或结存数据"));
+    EXPECT_EQ(usage.usedBy(*basedata::ItemClass::load(work(), 2), S1), QStringLiteral("单据"));   // its purchase
+    if (onServer()) {
+        EXPECT_NE(messageOf([&] { FunctionCall::run(work(), {QStringLiteral("SELECT api.remove_item(1, ?)"), {C3}}); }), QString());
+        EXPECT_NE(messageOf([&] { FunctionCall::run(work(), {QStringLiteral("SELECT api.remove_item(2, ?)"), {S2}}); }), QString());
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM tblItem WHERE fitemid IN (903, 912)")).toInt(), 2);
+    }
 }
 
 } // namespace

@@ -297,14 +297,18 @@ QList<MainCommand> allKindsMenu()
     return commands;
 }
 
-// 收款单 and 付款单, after the kinds a set issues with all its kinds kept.
+// 收款单 and 付款单 with their queries, after the kinds a set issues with all its kinds kept.
 QList<MainCommand> paymentsMenu()
 {
     QList<MainCommand> commands;
-    for (owed::Side side : {owed::Side::Receivable, owed::Side::Payable})
-        commands << shownWithAllKinds(entry(kStock, QStringLiteral("MenuPayment%1").arg(owed::paymentKind(side)), owed::paymentName(side),
-                                            owed::rightOf(side, owed::Work::Write),
-                                            owedWindow(side, IclsOwed::Window::Payment)));
+    for (owed::Side side : {owed::Side::Receivable, owed::Side::Payable}) {
+        const QString name = QStringLiteral("MenuPayment%1").arg(owed::paymentKind(side));
+        commands << shownWithAllKinds(entry(kStock, name, owed::paymentName(side), owed::rightOf(side, owed::Work::Write),
+                                            owedWindow(side, IclsOwed::Window::Payment)))
+                 << shownWithAllKinds(entry(kStock, name + QStringLiteral("Find"), owed::paymentName(side) + QStringLiteral("查询"),
+                                            owed::rightOf(side, owed::Work::Query),
+                                            owedWindow(side, IclsOwed::Window::PaymentList)));
+    }
     return commands;
 }
 

@@ -12,7 +12,7 @@ public:
     static constexpr const char* ClassId = "PelvanOwed.clsOwed";
     static constexpr const char* OwedCode = "PELVAN-OWED-WINDOWS-5E19";
 
-    enum class Window { Openings, Payment, Statement, Summary, Ageing };
+    enum class Window { Openings, Payment, PaymentList, Statement, Summary, Ageing };
 
     // 1 customers (应收), 2 suppliers (应付); any other leaves open() doing nothing.
     virtual void setSide(int side) = 0;

@@ -3,6 +3,7 @@
 #include "modules/report/ReportQuery.h"
 #include "platform/ui/input/DialogKeys.h"
 
+#include <QDate>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -16,6 +17,22 @@ QPushButton* addQueryButton(QHBoxLayout& bar, QDialog* window, std::function<voi
     QObject::connect(button, &QPushButton::clicked, window, std::move(query));
     ui::DialogKeys::install(window, button);
     return button;
+}
+
+ReportTexts periodTexts(const QDate& from, const QDate& to, const QString& codesDescription)
+{
+    ReportTexts texts;
+    texts.beginDate = from.toString(Qt::ISODate);
+    texts.endDate = to.toString(Qt::ISODate);
+    texts.beginDateText = texts.beginDate;
+    texts.endDateText = texts.endDate;
+    texts.partnerRangeText = codesDescription;
+    return texts;
+}
+
+QString periodTip(const ReportTexts& texts, const QString& partnerWord)
+{
+    return QStringLiteral("%1 至 %2    %3代码:%4").arg(texts.beginDate, texts.endDate, partnerWord, texts.partnerRangeText);
 }
 
 } // namespace owedfilter

@@ -93,6 +93,26 @@ ReportRows ageingRows(const owed::OwedReports::Ageing& a)
     return out;
 }
 
+ReportRows paymentRows(const QList<owed::PaymentStore::PaymentHead>& payments)
+{
+    ReportRows out;
+    double sums[3] = {};
+    for (const owed::PaymentStore::PaymentHead& p : payments) {
+        const double ahead = double(settlementplan::cents(p.amount) - settlementplan::cents(p.settled)) / 100;
+        out.rows << QStringList{QString::number(p.id), p.date.toString(Qt::ISODate), p.billNo, p.partnerNumber, p.partnerName,
+                                amount(p.amount), p.accountName, amount(p.settled, true), amount(ahead, true),
+                                p.status == 1 ? QStringLiteral("已审核") : QStringLiteral("未审核"), p.note};
+        sums[0] += p.amount;
+        sums[1] += p.settled;
+        sums[2] += ahead;
+    }
+    QStringList& total = out.appendTotal(11, 1);
+    total[5] = amount(sums[0], true);
+    total[7] = amount(sums[1], true);
+    total[8] = amount(sums[2], true);
+    return out;
+}
+
 QList<int> parseBands(const QString& typed, QString* problem)
 {
     const QString plain = ui::numbertext::plain(typed).replace(QChar(0xFF0C), QLatin1Char(',')).replace(QChar(0x3001), QLatin1Char(','));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/owed/OwedReports.h"
+#include "common/owed/PaymentStore.h"
 #include "modules/report/ReportRows.h"
 
 #include <QDate>
@@ -23,6 +24,10 @@ ReportRows statementRows(const owed::OwedReports::Statement& statement, const QD
 ReportRows summaryRows(const QList<owed::OwedReports::SummaryRow>& rows);
 // One row per party (column 0 its id): each band, on account, balance; then 合计 (the total).
 ReportRows ageingRows(const owed::OwedReports::Ageing& ageing);
+
+// One row per payment (column 0 its id): date, number, party, amount, account, what is set
+// against bills and what is on account, 已审核 or 未审核, note; then 合计.
+ReportRows paymentRows(const QList<owed::PaymentStore::PaymentHead>& payments);
 
 // Age bands as typed ("30,60,90", full-width commas and blanks allowed): ascending whole days
 // from 1 to 36500. Empty with `problem` set, in the operator's words, when they are not.

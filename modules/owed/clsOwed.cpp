@@ -5,6 +5,7 @@
 #include "modules/owed/frmOwedOpenings.h"
 #include "modules/owed/frmOwedSummary.h"
 #include "modules/owed/frmPayment.h"
+#include "modules/owed/frmPaymentList.h"
 #include "modules/owed/frmStatement.h"
 #include "modules/report/ReportModule.h"
 #include "platform/ui/prompts/PromptService.h"
@@ -28,6 +29,9 @@ bool clsOwed::open(Window window, const QString& strSerialNo)
         break;
     case Window::Payment:
         shown = std::make_unique<frmPayment>(side);
+        break;
+    case Window::PaymentList:
+        shown = std::make_unique<frmPaymentList>(side);
         break;
     case Window::Statement:
         shown = std::make_unique<frmStatement>(side);

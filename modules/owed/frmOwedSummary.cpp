@@ -1,19 +1,12 @@
 #include "modules/owed/frmOwedSummary.h"
 
-#include "modules/owed/OwedFilterBar.h"
 #include "modules/owed/OwedRows.h"
 #include "modules/owed/frmStatement.h"
-#include "modules/report/CodeBox.h"
 #include "modules/report/CodeRange.h"
 #include "modules/report/ReportGrid.h"
-#include "modules/report/ReportQuery.h"
 #include "platform/ui/grid/FlexGrid.h"
-#include "platform/ui/input/DatePicker.h"
 #include "platform/ui/prompts/PromptService.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QPushButton>
 
 namespace {
 
@@ -47,48 +40,14 @@ QList<reportgrid::Column> summaryColumns(owed::Side side)
 
 } // namespace
 
-frmOwedSummary::frmOwedSummary(owed::Side side, QWidget* parent) : ReportResultWindow(summarySetup(side), parent), m_side(side)
+frmOwedSummary::frmOwedSummary(owed::Side side, QWidget* parent)
+    : OwedPeriodWindow(summarySetup(side), side, summaryColumns(side), parent)
 {
-    const reportquery::DateRange range = reportquery::addDateRange(*filterBar(), this, QStringLiteral("日期："));
-    dtp[0] = range.begin;
-    dtp[1] = range.end;
-    dtp[0]->setIsoText(reportquery::monthStart());
-    filterBar()->addSpacing(12);
-    const reportquery::CodeBoxes boxes =
-        reportquery::addCodeBoxes(*filterBar(), this, owed::partnerName(side) + QStringLiteral("代码："), int(side));
-    txt[0] = boxes.from;
-    txt[1] = boxes.to;
-    cmdXPOK = owedfilter::addQueryButton(*filterBar(), this, [this] { findInfo(); });
-    reportgrid::layout(*vsf1, summaryColumns(side), reportgrid::Widths::Set);
 }
 
-bool frmOwedSummary::findInfo()
+ReportRows frmOwedSummary::read(db::Connection& c, const QDate& from, const QDate& to, const CodeRange& codes) const
 {
-    for (ui::DatePicker* d : dtp)
-        if (!d->takeTyped())
-            return false;
-    const QDate from = dtp[0]->date();
-    const QDate to = dtp[1]->date();
-    if (reportquery::refusesRange(from.toString(Qt::ISODate), to.toString(Qt::ISODate)))
-        return false;
-    const CodeRange codes(txt[0]->text(), txt[1]->text());
-    ReportTexts texts;
-    texts.beginDate = from.toString(Qt::ISODate);
-    texts.endDate = to.toString(Qt::ISODate);
-    texts.beginDateText = texts.beginDate;
-    texts.endDateText = texts.endDate;
-    texts.partnerRangeText = codes.description();
-    setTexts(texts);
-    lblTip->setText(QStringLiteral("%1 至 %2    %3代码:%4").arg(texts.beginDate, texts.endDate, owed::partnerName(m_side),
-                                                          codes.description()));
-    return showRows([&](db::Connection& c) {
-        return owedrows::summaryRows(owed::OwedReports::summary(c, m_side, from, to, codes.from, codes.to));
-    });
-}
-
-QStringList frmOwedSummary::headerTexts() const
-{
-    return {texts().beginDateText, texts().endDateText, texts().partnerRangeText};
+    return owedrows::summaryRows(owed::OwedReports::summary(c, side(), from, to, codes.from, codes.to));
 }
 
 void frmOwedSummary::relationReport()
@@ -96,8 +55,8 @@ void frmOwedSummary::relationReport()
     const QString code = currentDataText(1);
     if (code.isEmpty() || currentDataText(0).isEmpty())
         return;
-    frmStatement statement(m_side, this);
+    frmStatement statement(side(), this);
     statement.setWindowState(Qt::WindowNoState);
-    if (statement.run(code, QDate::fromString(texts().beginDate, Qt::ISODate), QDate::fromString(texts().endDate, Qt::ISODate)))
+    if (statement.run(code, from(), to()))
         ui::prompts().exec(statement);
 }

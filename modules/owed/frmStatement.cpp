@@ -105,12 +105,7 @@ bool frmStatement::run(const QString& code, const QDate& from, const QDate& to)
     dtp[1]->setDate(to);
     lblPartnerName->setText(found->name);
     m_partnerText = found->number + QLatin1Char(' ') + found->name;
-    ReportTexts texts;
-    texts.beginDate = from.toString(Qt::ISODate);
-    texts.endDate = to.toString(Qt::ISODate);
-    texts.beginDateText = texts.beginDate;
-    texts.endDateText = texts.endDate;
-    texts.partnerRangeText = m_partnerText;
+    const ReportTexts texts = owedfilter::periodTexts(from, to, m_partnerText);
     setTexts(texts);
     lblTip->setText(QStringLiteral("%1：%2    %3 至 %4").arg(partner, m_partnerText, texts.beginDate, texts.endDate));
     const qint64 partnerId = found->id;

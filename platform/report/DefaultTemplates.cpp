@@ -100,6 +100,10 @@ const std::vector<ReportRow>& reportRows()
              QStringLiteral("客户代码,客户名称,0-30天*,31-60天*,61-90天*,90天以上*,预收未核销*,余额*").split(QLatin1Char(',')), true, false},
             {145, QStringLiteral("应付账龄分析表"), true, {QStringLiteral("截止日期："), QStringLiteral("供应商代码：")},
              QStringLiteral("供应商代码,供应商名称,0-30天*,31-60天*,61-90天*,90天以上*,预付未核销*,余额*").split(QLatin1Char(',')), true, false},
+            {146, QStringLiteral("收款单列表"), true, dates + QStringList{QStringLiteral("客户代码：")},
+             QStringLiteral("日期,单据编号,客户代码,客户名称,收款金额*,结算账户,已核销*,预收未核销*,状态,备注").split(QLatin1Char(',')), true, false},
+            {147, QStringLiteral("付款单列表"), true, dates + QStringList{QStringLiteral("供应商代码：")},
+             QStringLiteral("日期,单据编号,供应商代码,供应商名称,付款金额*,结算账户,已核销*,预付未核销*,状态,备注").split(QLatin1Char(',')), true, false},
         };
     }();
     return table;

@@ -176,7 +176,8 @@ TEST_F(MainCommandTest, TheKindsOfAllKindsKeptShowWithTheOption)
     EXPECT_EQ(captions.mid(6), (QStringList{QStringLiteral("完工入库单"), QStringLiteral("完工入库单查询"), QStringLiteral("其它入库单"),
                                             QStringLiteral("其它入库单查询"), QStringLiteral("销售出库单"), QStringLiteral("销售出库单查询"),
                                             QStringLiteral("其它出库单"), QStringLiteral("其它出库单查询"), QStringLiteral("仓库调拨单"),
-                                            QStringLiteral("仓库调拨单查询"), QStringLiteral("收款单"), QStringLiteral("付款单")}));
+                                            QStringLiteral("仓库调拨单查询"), QStringLiteral("收款单"), QStringLiteral("收款单查询"),
+                                            QStringLiteral("付款单"), QStringLiteral("付款单查询")}));
 }
 
 TEST_F(MainCommandTest, AWrongCallerCodeDoesNothing)

@@ -15,6 +15,7 @@
 #include "modules/owed/frmOwedOpenings.h"
 #include "modules/owed/frmOwedSummary.h"
 #include "modules/owed/frmPayment.h"
+#include "modules/owed/frmPaymentList.h"
 #include "modules/owed/frmStatement.h"
 #include "modules/report/CodeBox.h"
 #include "platform/report/Report.h"
@@ -58,7 +59,7 @@ protected:
     {
         w.show();
         QApplication::setActiveWindow(&w);
-        QTest::qWaitForWindowActive(&w);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     }
     static void typeInto(QWidget* box, const QString& text)
     {
@@ -293,6 +294,39 @@ TEST_F(OwedWindowsTest, AStatementRowOpensItsPayment)
     s.vsf1->setCurrentRow(5);
     s.menu(QStringLiteral("MenuRelationReport"))->trigger();
     EXPECT_EQ(opened, 1);
+}
+
+// The journal lists every receipt of the range, checked or not, with what it leaves on account
+// (the second sets 50.00 against what the first left open on the sale of the 10th);
+// a receipt deleted from the editor it opens leaves the list.
+TEST_F(OwedWindowsTest, TheReceiptsJournalListsThemAndOpensEach)
+{
+    paidAndChecked();
+    frmPayment second(Side::Receivable);
+    typeHead(second, QStringLiteral("200"));
+    typeInCell(*second.fps1, 1, frmPayment::ThisTime, QStringLiteral("50"));
+    ASSERT_TRUE(second.save()) << prompts.messages().join(u'|').toStdString();
+    frmPaymentList list(Side::Receivable);
+    show(list);
+    list.dtp[0]->setIsoText(QStringLiteral("2024-05-01"));
+    list.dtp[1]->setIsoText(QStringLiteral("2024-05-31"));
+    ASSERT_TRUE(list.findInfo()) << prompts.messages().join(u'|').toStdString();
+    ASSERT_EQ(list.vsf1->rowCount(), 1 + 3);
+    const QString first = list.vsf1->text(1, 2);
+    EXPECT_EQ(gridRow(*list.vsf1, 1, 3), (QStringList{"01", "甲商店", "450.00", "现金", "450.00", "", "已审核", ""}));
+    EXPECT_EQ(gridRow(*list.vsf1, 2, 3), (QStringList{"01", "甲商店", "200.00", "现金", "50.00", "150.00", "未审核", ""}));
+    EXPECT_EQ(gridRow(*list.vsf1, 3, 5), (QStringList{"650.00", "", "500.00", "150.00", "", ""}));
+    prompts.onDialog(QStringLiteral("frmPayment"), [&](QDialog& d) {
+        auto& p = static_cast<frmPayment&>(d);
+        EXPECT_EQ(p.paymentId(), second.paymentId());
+        prompts.answer(ui::Answer::Yes);
+        EXPECT_TRUE(p.removePayment());
+        return int(QDialog::Rejected);
+    });
+    list.vsf1->setCurrentRow(2);
+    list.menu(QStringLiteral("MenuRelationReport"))->trigger();
+    ASSERT_EQ(list.vsf1->rowCount(), 1 + 2);
+    EXPECT_EQ(list.vsf1->text(1, 2), first);
 }
 
 TEST_F(OwedWindowsTest, TheSummaryHasEachCustomersFiguresAndTheirTotal)

@@ -1,6 +1,7 @@
 #include "app/admin/AllKindsSwitch.h"
 
 #include "common/BillKinds.h"
+#include "common/owed/OwedKinds.h"
 #include "common/stockbooks/OpeningRule.h"
 #include "common/stockbooks/StockRebuild.h"
 #include "platform/db/Connection.h"
@@ -44,22 +45,31 @@ QString offRefusal(db::Connection& connection)
 {
     QStringList named;
     int count = 0;
+    const auto name = [&](const db::RowView& row) {
+        if (++count > NamedBills)
+            return;
+        const int kind = int(row.integer(1));
+        QString kindName = row.text(2).trimmed();
+        if (kindName.isEmpty())
+            kindName = billkinds::find(kind) ? billkinds::of(kind).name : owed::paymentName(owed::sideOfPaymentKind(kind));
+        named << QStringLiteral("%1（%2）").arg(row.text(0), kindName);
+    };
     connection.forEachRow(
         QStringLiteral("SELECT h.fbillno, h.ftrantype, b.fNewBillName FROM icstockbill AS h "
                        "LEFT JOIN tblMaxBillNo AS b ON b.fTypeId = h.ftrantype "
                        "WHERE h.fcancellation = 0 AND h.ftrantype IN (%1) ORDER BY h.ftrantype, h.fdate, h.finterid")
             .arg(OpeningRule::kindList(billkinds::optionKinds())),
-        {}, [&](const db::RowView& row) {
-            if (++count > NamedBills)
-                return;
-            const QString kindName = row.text(2).trimmed();
-            named << QStringLiteral("%1（%2）").arg(row.text(0), kindName.isEmpty() ? billkinds::of(int(row.integer(1))).name : kindName);
-        });
+        {}, name);
+    // Money owed is kept only with all kinds: its receipts and payments keep the option on too.
+    if (connection.tableExists(QStringLiteral("tblPayment")))
+        connection.forEachRow(QStringLiteral("SELECT p.fbillno, p.ftrantype, b.fNewBillName FROM tblPayment AS p "
+                                             "LEFT JOIN tblMaxBillNo AS b ON b.fTypeId = p.ftrantype ORDER BY p.ftrantype, p.fdate, p.finterid"),
+                              {}, name);
     if (count == 0)
         return {};
     return QStringLiteral("账套中还有%1张未作废的%2：\n%3%4\n不能关闭“启用多仓库与全部单据”。请先作废或删除这些单据后再关闭。")
         .arg(count)
-        .arg(QStringLiteral("完工入库、销售出库、其它出入库或调拨单据"))
+        .arg(QStringLiteral("完工入库、销售出库、其它出入库、调拨单据或收款单、付款单"))
         .arg(named.join(QStringLiteral("、")))
         .arg(count > NamedBills ? QStringLiteral(" 等") : QString());
 }

@@ -10,7 +10,7 @@ namespace db { class Connection; }
 // on gives a set made before the kinds it brings their rights, journals and print templates,
 // and rebuilds the current stock and the stock per warehouse with every kind counted; turning it
 // off is refused while bills of the kinds it brings are kept and not cancelled, since the
-// stock would lose them.
+// stock would lose them, and while receipts or payments of money owed are kept.
 namespace AllKindsSwitch {
 
 constexpr int Row = parameterrows::DefaultWarehouse;

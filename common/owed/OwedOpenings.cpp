@@ -65,7 +65,8 @@ void write(db::Connection& c, Side side, const OpeningRow& row)
                                                          "ON p.finterid = e.finterid WHERE e.fbillid = 0 AND p.ftrantype = ? AND p.fpartnerid = ?"),
                                           {paymentKind(side), row.partnerId})
                                      .toDouble());
-    if (settled > cents(row.amount))
+    // An opening owed the other way (money paid ahead, 预收 / 预付) is no bill to set against.
+    if (settled > 0 && settled > cents(row.amount))
         throw db::DbError(QStringLiteral("%1%2的期初余额已经被核销了%3，不能改成%4。请先改正核销它的%5后再保存。")
                               .arg(partnerName(side), who, QString::number(settled, 'f', 2), QString::number(row.amount, 'f', 2),
                                    paymentName(side)));

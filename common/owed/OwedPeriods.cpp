@@ -3,7 +3,6 @@
 #include "common/ParameterRows.h"
 #include "common/owed/OwedLedger.h"
 #include "platform/db/Connection.h"
-#include "platform/db/DbError.h"
 
 #include <QHash>
 
@@ -43,20 +42,23 @@ bool kept(db::Connection& c)
            && hasTables(c);
 }
 
-void refuseUnchecked(db::Connection& c, const QDate& end)
+} // namespace
+
+QString closeRefusal(db::Connection& c, int year, int month)
 {
+    if (!kept(c))
+        return {};
+    const QDate end = QDate(year, month, 1).addMonths(1).addDays(-1);
     const db::Recordset rs = c.query(QStringLiteral("SELECT fbillno, ftrantype FROM tblPayment WHERE fstatus = 0 AND fdate <= ? "
                                                     "ORDER BY fdate, finterid"),
                                      {end.toString(Qt::ISODate)});
     if (rs.rows().isEmpty())
-        return;
+        return {};
     const QVariantList& first = rs.rows().first();
-    throw db::DbError(QStringLiteral("%1%2等%3张收款单或付款单尚未审核，不能结账！\n请先审核或删除它们后再结账。")
-                          .arg(paymentName(sideOfPaymentKind(first.at(1).toInt())), first.at(0).toString())
-                          .arg(rs.rows().size()));
+    return QStringLiteral("%1%2等%3张收款单或付款单尚未审核，不能结账！请先审核或删除它们后再结账。")
+        .arg(paymentName(sideOfPaymentKind(first.at(1).toInt())), first.at(0).toString())
+        .arg(rs.rows().size());
 }
-
-} // namespace
 
 void carry(db::Connection& c, int year, int month)
 {
@@ -64,7 +66,6 @@ void carry(db::Connection& c, int year, int month)
         return;
     const QDate first(year, month, 1);
     const QDate last = first.addMonths(1).addDays(-1);
-    refuseUnchecked(c, last);
     const QDate next = first.addMonths(1);
     for (Side side : Sides) {
         const QHash<qint64, double> closing = balances(c, side, last);

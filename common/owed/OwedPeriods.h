@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QString>
 
 namespace db { class Connection; }
 
@@ -9,9 +10,11 @@ namespace db { class Connection; }
 // closing row of the month and the opening row of the next, as the stock's balances are kept.
 namespace owed::OwedPeriods {
 
+// Why `year`/`month` may not be closed: a 收款单 or 付款单 dated in it or before it is unchecked;
+// "" where none is, or while the set does not keep all its kinds.
+QString closeRefusal(db::Connection& c, int year, int month);
 // Writes the closing rows of `year`/`month` and the opening rows of the month after, per party
-// with a balance, in the caller's transaction; refused (db::DbError) while a payment dated in the
-// month or before it is unchecked. Nothing while the set does not keep all its kinds.
+// with a balance, in the caller's transaction. Nothing while the set does not keep all its kinds.
 void carry(db::Connection& c, int year, int month);
 // Removes the opening rows of `year`/`month` and the closing rows of the month before.
 void uncarry(db::Connection& c, int year, int month);

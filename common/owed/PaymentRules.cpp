@@ -119,7 +119,7 @@ void checkRows(db::Connection& c, const Payment& p, Side side)
                 refuse(QStringLiteral("这个%1没有期初余额，不能核销期初余额。请从核销表中删去这一行后再保存。").arg(partnerName(side)));
             refuse(billRefusal(c, side, p.partnerId, s.billId));
         }
-        if (bill->amount < 0)
+        if (bill->amount < 0 && bill->billId != 0)
             refuse(QStringLiteral("单据%1是红字单据，不能核销。请从核销表中删去这一行后再保存。").arg(bill->billNo));
         if (cents(s.amount) > cents(bill->open))
             refuse(QStringLiteral("单据%1还未结清的金额是%2，核销金额%3超过了它。请改正后再保存。")

@@ -343,6 +343,8 @@ QString close(db::Connection& connection, Period current, qint64 defaultStock)
         return QStringLiteral("%1已经结账，不能重复结账!").arg(periodText(current));
     if (const QString unpriced = unpricedRefusal(connection, current); !unpriced.isEmpty())
         return unpriced;
+    if (const QString unpaid = owed::OwedPeriods::closeRefusal(connection, current.year, current.month); !unpaid.isEmpty())
+        return unpaid;
 
     if (db::OperatorProof::throughFunctions(connection))
         closeThroughFunction(connection, current, defaultStock);

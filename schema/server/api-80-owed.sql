@@ -373,7 +373,7 @@ BEGIN
                                             coalesce(given.party::text, '')));
         END IF;
         settled := api.owed_settled(p_side, given.party, 0, 0);
-        IF settled > public.round(given.amount, 2) THEN
+        IF settled > 0 AND settled > public.round(given.amount, 2) THEN
             PERFORM api.owed_refusal(format('%s%s的期初余额已经被核销了%s，不能改成%s。请先改正核销它的%s后再保存。', api.owed_party_name(p_side),
                                             (SELECT coalesce(nullif(n.fnumber, ''), given.party::text)
                                              FROM (SELECT fnumber FROM tblorganization WHERE p_side = 1 AND fitemid = given.party

@@ -4,6 +4,7 @@
 // in whole (one left on account), the reports, the month close and its reopening, and the
 // carry-forward. Every figure below was worked out by hand before the code ran.
 #include "app/accountset/CarryForward.h"
+#include "common/FunctionCall.h"
 #include "common/owed/OwedOpenings.h"
 #include "common/owed/OwedReports.h"
 #include "common/owed/PaymentStore.h"
@@ -251,7 +252,17 @@ TEST_F(OwedMonthTest, AnUncheckedPaymentKeepsTheMonthOpen)
 {
     db().execute(QStringLiteral("UPDATE icstockbill SET fcancellation = 1 WHERE finterid = ?"), {b7});
     PaymentStore::check(work(), r3, false);
-    EXPECT_THROW(PeriodClose::close(work(), {2025, 1}, Warehouse), db::DbError);
+    EXPECT_EQ(PeriodClose::close(work(), {2025, 1}, Warehouse),
+              QStringLiteral("收款单SK2501280003等1张收款单或付款单尚未审核，不能结账！请先审核或删除它们后再结账。"));
+    // A server's close refuses it too, called without the program's check before it.
+    if (onServer()) {
+        try {
+            FunctionCall::run(work(), {QStringLiteral("SELECT api.close_period(2025, 1, CAST('[]' AS jsonb))"), {}});
+            ADD_FAILURE() << "the server closed a month with an unchecked payment";
+        } catch (const db::DbError& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("服务器拒绝了这项操作：收款单SK2501280003等1张收款单或付款单尚未审核，不能结账！请先审核或删除它们后再结账。"));
+        }
+    }
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT fvalue FROM tblSystemInfo WHERE ftypeid = 5")).toString(), QStringLiteral("1"));
 }
 

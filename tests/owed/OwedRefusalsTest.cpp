@@ -141,6 +141,9 @@ TEST_F(OwedRefusalsTest, AnOpeningSetAgainstStaysAtLeastWhatWasSetAgainstIt)
     for (double unfit : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 1e15})
         EXPECT_THROW(OwedOpenings::save(work(), Side::Receivable, {{C2, {}, {}, unfit, {}}}), db::DbError);
     EXPECT_THROW(OwedOpenings::save(work(), Side::Receivable, {{12345, {}, {}, 1, {}}}), db::DbError);
+    // Paid ahead: an opening owed the other way, with nothing set against it.
+    OwedOpenings::save(work(), Side::Payable, {{S2, {}, {}, -20.50, QStringLiteral("预付")}});
+    EXPECT_DOUBLE_EQ(OwedOpenings::of(work(), Side::Payable, S2), -20.50);
     const QList<OwedOpenings::OpeningRow> rows = OwedOpenings::load(work(), Side::Receivable);
     ASSERT_EQ(rows.size(), 3);
     EXPECT_DOUBLE_EQ(rows.at(0).amount, 80.00);
@@ -275,6 +278,29 @@ TEST_F(OwedRefusalsTest, APartyMoneyOwedNamesIsNotDeleted)
         EXPECT_NE(messageOf([&] { FunctionCall::run(work(), {QStringLiteral("SELECT api.remove_item(2, ?)"), {S2}}); }), QString());
         EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM tblItem WHERE fitemid IN (903, 912)")).toInt(), 2);
     }
+}
+
+} // namespace
+
+namespace {
+
+// Where the set lets numbers be typed, a payment keeps the number typed, unless another payment
+// of its kind carries it whatever its case; left empty, it is drawn.
+TEST_F(OwedRefusalsTest, ATypedNumberIsKeptOnceAKind)
+{
+    db().execute(QStringLiteral("UPDATE tblSystemInfo SET fvalue = '1' WHERE ftypeid = 7"));
+    PaymentStore::Payment typed = receipt(10, {});
+    typed.billNo = QStringLiteral(" SK-A1 ");
+    EXPECT_EQ(PaymentStore::save(work(), typed).billNo, QStringLiteral("SK-A1"));
+    typed.billNo = QStringLiteral("sk-a1");
+    EXPECT_EQ(refusalOf(typed), QStringLiteral("单据编号sk-a1已经被另一张收款单使用。请换一个编号后再保存。"));
+    typed.billNo.clear();
+    EXPECT_EQ(PaymentStore::save(work(), typed).billNo, QStringLiteral("SK2501200001"));
+    PaymentStore::Payment paid = receipt(10, {});
+    paid.kind = PaymentKind;
+    paid.partnerId = S1;
+    paid.billNo = QStringLiteral("SK-A1");   // another kind's number
+    EXPECT_EQ(PaymentStore::save(work(), paid).billNo, QStringLiteral("SK-A1"));
 }
 
 } // namespace

@@ -60,3 +60,19 @@ TEST_F(OwedTablesTest, AnEarlierSetGainsThemOnceWhicheverComesFirst)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(OwedTablesTest, AKeptPaymentKeepsTheOptionOn)
+{
+    db().execute(QStringLiteral("INSERT INTO tblPayment (finterid, ftrantype, fbillno, fdate, fpartnerid, famount, faccountid) "
+                                "VALUES (1, 11, 'FK2401050001', '2024-01-05', 1, 10, 1)"));
+    const QString refusal = AllKindsSwitch::offRefusal(db());
+    EXPECT_TRUE(refusal.contains(QStringLiteral("FK2401050001（付款单）"))) << refusal.toStdString();
+    EXPECT_TRUE(refusal.contains(QStringLiteral("不能关闭“启用多仓库与全部单据”"))) << refusal.toStdString();
+    db().execute(QStringLiteral("DELETE FROM tblPayment"));
+    db().execute(QStringLiteral("DELETE FROM icstockbill WHERE ftrantype IN (2, 4, 7, 8, 9)"));
+    EXPECT_EQ(AllKindsSwitch::offRefusal(db()), QString());
+}
+
+} // namespace

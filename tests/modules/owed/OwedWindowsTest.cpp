@@ -144,11 +144,11 @@ TEST_F(OwedWindowsTest, OpeningBalancesAndLimitsAreTypedAndKeptOnlyForTheRowsCha
     show(payable);
     EXPECT_TRUE(payable.fps1->isColumnHidden(frmOwedOpenings::Limit));
     EXPECT_EQ(payable.windowTitle(), QStringLiteral("期初应付"));
-    typeInCell(*payable.fps1, 1, frmOwedOpenings::Opening, QStringLiteral("20.5"));
+    typeInCell(*payable.fps1, 1, frmOwedOpenings::Opening, QStringLiteral("-20.5"));
     prompts.answer(ui::Answer::Yes);
     payable.reject();
     EXPECT_EQ(prompts.messages().last(), QStringLiteral("期初应付已经改变，是否保存？"));
-    EXPECT_DOUBLE_EQ(owed::OwedOpenings::of(program(), Side::Payable, Factory), 20.5);
+    EXPECT_DOUBLE_EQ(owed::OwedOpenings::of(program(), Side::Payable, Factory), -20.5);
 }
 
 TEST_F(OwedWindowsTest, F8SetsTheReceiptAgainstTheOpenBillsInOrderAndTheRestStaysOnAccount)

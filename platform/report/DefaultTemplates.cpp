@@ -25,6 +25,7 @@ struct ReportRow {
     QStringList columns;   // "group/title"; a trailing "*" marks a numeric column
     bool amounts = false;  // every numeric column is money, printed to the cent
     bool shipped = true;   // written into new sets and the program folder; else built when asked for
+    QString signature = {};   // a statement's line for the party to sign, below the report footer
 };
 
 QStringList grouped(const QString& group)
@@ -89,9 +90,11 @@ const std::vector<ReportRow>& reportRows()
             {111, QStringLiteral("产品销售汇总表"), true, salesHead, sales},
             // Money owed: built from here until a set's administrator saves a design of them.
             {140, QStringLiteral("客户对账单"), false, {QStringLiteral("客户："), QStringLiteral("起始日期："), QStringLiteral("截止日期：")},
-             QStringLiteral("日期,单据编号,摘要,应收金额*,收款金额*,余额*").split(QLatin1Char(',')), true, false},
+             QStringLiteral("日期,单据编号,摘要,应收金额*,收款金额*,余额*").split(QLatin1Char(',')), true, false,
+             QStringLiteral("客户确认（签字）：")},
             {141, QStringLiteral("供应商对账单"), false, {QStringLiteral("供应商："), QStringLiteral("起始日期："), QStringLiteral("截止日期：")},
-             QStringLiteral("日期,单据编号,摘要,应付金额*,付款金额*,余额*").split(QLatin1Char(',')), true, false},
+             QStringLiteral("日期,单据编号,摘要,应付金额*,付款金额*,余额*").split(QLatin1Char(',')), true, false,
+             QStringLiteral("供应商确认（签字）：")},
             {142, QStringLiteral("应收汇总表"), false, dates + QStringList{QStringLiteral("客户代码：")},
              QStringLiteral("客户代码,客户名称,期初余额*,本期应收*,本期收款*,期末余额*").split(QLatin1Char(',')), true, false},
             {143, QStringLiteral("应付汇总表"), false, dates + QStringList{QStringLiteral("供应商代码：")},
@@ -350,6 +353,15 @@ Template DefaultTemplates::report(int id, const QStringList& columns)
     footer.height = 400;
     footer.boxes.push_back(systemBox(QStringLiteral("date"), QRect(0, 60, body / 2, kLineHeight), QStringLiteral("打印日期：")));
     footer.boxes.push_back(textBox(QStringLiteral("制表人："), QRect(body / 2, 60, body - body / 2, kLineHeight)));
+    if (!entry->signature.isEmpty()) {
+        const int top = 60 + 2 * kLineStep;
+        footer.boxes.push_back(textBox(entry->signature, QRect(body / 2, top, 2600, kLineHeight)));
+        Box line;
+        line.kind = BoxKind::Line;
+        line.geom = QRect(body / 2 + 2600, top + kLineHeight, body / 2 - 2600, 0);
+        footer.boxes.push_back(line);
+        footer.height = top + 2 * kLineStep;
+    }
     return t;
 }
 

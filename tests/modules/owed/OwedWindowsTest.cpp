@@ -273,7 +273,7 @@ TEST_F(OwedWindowsTest, TheStatementShowsTheHandWorkedMonthAndPrintsItWithTheSho
         words << w.text;
     const QString text = words.join(QLatin1Char(' '));
     for (const char* expected : {"好运五金店", "客户对账单", "01 甲商店", "2024-05-01", "2024-05-31", "期初余额", "100.00",
-                                 "300.00", "600.50", "-30.00", "450.00", "470.50", "120.50"})
+                                 "300.00", "600.50", "-30.00", "450.00", "470.50", "120.50", "客户确认（签字）："})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << " in " << text.toStdString();
     testing_support::pdfPageToPng(pdf, QStringLiteral("owed-statement"));
 }

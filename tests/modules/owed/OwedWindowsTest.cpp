@@ -278,6 +278,26 @@ TEST_F(OwedWindowsTest, TheStatementShowsTheHandWorkedMonthAndPrintsItWithTheSho
     testing_support::pdfPageToPng(pdf, QStringLiteral("owed-statement"));
 }
 
+// A statement asked for without a customer, of a code nobody has or for a range that ends before
+// it starts says so and shows nothing.
+TEST_F(OwedWindowsTest, AStatementThatCannotBeRunSaysWhy)
+{
+    struct Case { const char* code; QDate from, to; const char* said; };
+    const Case cases[] = {
+        {"", QDate(2024, 5, 1), QDate(2024, 5, 31), "请输入客户代码"},
+        {"%", QDate(2024, 5, 1), QDate(2024, 5, 31), "没有代码为“%”的客户"},
+        {"01", QDate(2024, 5, 31), QDate(2024, 5, 1), "起始日期"},
+    };
+    frmStatement s(Side::Receivable);
+    show(s);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        EXPECT_FALSE(s.run(QString::fromUtf8(c.code), c.from, c.to));
+        EXPECT_TRUE(prompts.messages().last().contains(QString::fromUtf8(c.said))) << prompts.messages().last().toStdString();
+        EXPECT_EQ(s.vsf1->rowCount(), 1);
+    }
+}
+
 // The bill behind a statement row opens from it; a payment opens in its editor.
 TEST_F(OwedWindowsTest, AStatementRowOpensItsPayment)
 {

@@ -10,6 +10,12 @@
 
 namespace owedfilter {
 
+reportquery::CodeBoxes addPartnerCodes(QHBoxLayout& bar, QDialog* window, owed::Side side)
+{
+    bar.addSpacing(12);
+    return reportquery::addCodeBoxes(bar, window, owed::partnerName(side) + QStringLiteral("代码："), int(side));
+}
+
 QPushButton* addQueryButton(QHBoxLayout& bar, QDialog* window, std::function<void()> query)
 {
     bar.addSpacing(12);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/owed/OwedKinds.h"
+#include "modules/report/ReportQuery.h"
 #include "modules/report/ReportTexts.h"
 
 #include <functional>
@@ -10,6 +12,9 @@ class QHBoxLayout;
 class QPushButton;
 
 namespace owedfilter {
+
+// The party's code boxes, from and to, after a space in a report window's filter bar.
+reportquery::CodeBoxes addPartnerCodes(QHBoxLayout& bar, QDialog* window, owed::Side side);
 
 // Ends a report window's filter bar with 查询(&Q), which runs `query`; the bar is worked from
 // the keyboard as a query dialog is, Enter in its last box querying.

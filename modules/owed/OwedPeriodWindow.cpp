@@ -20,9 +20,7 @@ OwedPeriodWindow::OwedPeriodWindow(const ReportWindowSetup& setup, owed::Side si
     dtp[0] = range.begin;
     dtp[1] = range.end;
     dtp[0]->setIsoText(reportquery::monthStart());
-    filterBar()->addSpacing(12);
-    const reportquery::CodeBoxes boxes =
-        reportquery::addCodeBoxes(*filterBar(), this, owed::partnerName(side) + QStringLiteral("代码："), int(side));
+    const reportquery::CodeBoxes boxes = owedfilter::addPartnerCodes(*filterBar(), this, side);
     txt[0] = boxes.from;
     txt[1] = boxes.to;
     cmdXPOK = owedfilter::addQueryButton(*filterBar(), this, [this] { findInfo(); });

@@ -67,9 +67,7 @@ frmOwedAgeing::frmOwedAgeing(owed::Side side, QWidget* parent) : ReportResultWin
     txtBands->setToolTip(QStringLiteral("由小到大的天数，用逗号隔开，如 30,60,90"));
     txtBands->setMaximumWidth(140);
     filterBar()->addWidget(txtBands);
-    filterBar()->addSpacing(12);
-    const reportquery::CodeBoxes boxes =
-        reportquery::addCodeBoxes(*filterBar(), this, owed::partnerName(side) + QStringLiteral("代码："), int(side));
+    const reportquery::CodeBoxes boxes = owedfilter::addPartnerCodes(*filterBar(), this, side);
     txt[0] = boxes.from;
     txt[1] = boxes.to;
     cmdXPOK = owedfilter::addQueryButton(*filterBar(), this, [this] { findInfo(); });

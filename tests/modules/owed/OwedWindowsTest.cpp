@@ -278,6 +278,28 @@ TEST_F(OwedWindowsTest, TheStatementShowsTheHandWorkedMonthAndPrintsItWithTheSho
     testing_support::pdfPageToPng(pdf, QStringLiteral("owed-statement"));
 }
 
+// The suppliers' side is the same window: a 付款单 of 200.00 against a purchase of 500.00 leaves
+// 300.00 owed to the supplier, as its statement shows.
+TEST_F(OwedWindowsTest, APaymentToASupplierIsSetAgainstItsPurchase)
+{
+    addPurchase(11, QStringLiteral("2024-05-06"), Factory, 500);
+    frmPayment p(Side::Payable);
+    typeHead(p, QStringLiteral("200"));
+    EXPECT_EQ(p.windowTitle(), QStringLiteral("新增付款单"));
+    EXPECT_EQ(p.lblPartnerName->text(), QStringLiteral("丙工厂"));
+    QTest::keyClick(&p, Qt::Key_F8);
+    EXPECT_EQ(settled(p), (QStringList{QStringLiteral("CG11=200.00")}));
+    QTest::keyClick(&p, Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(&p, Qt::Key_F9);
+    ASSERT_TRUE(p.isChecked()) << prompts.messages().join(u'|').toStdString();
+    EXPECT_TRUE(p.txtBillNo->text().startsWith(QStringLiteral("FK"))) << p.txtBillNo->text().toStdString();
+    frmStatement s(Side::Payable);
+    show(s);
+    ASSERT_TRUE(s.run(QStringLiteral("01"), QDate(2024, 5, 1), QDate(2024, 5, 31))) << prompts.messages().join(u'|').toStdString();
+    EXPECT_EQ(s.windowTitle(), QStringLiteral("供应商对账单"));
+    EXPECT_EQ(gridRow(*s.vsf1, s.vsf1->rowCount() - 1).mid(2), (QStringList{"本期合计", "500.00", "200.00", "300.00"}));
+}
+
 // A statement asked for without a customer, of a code nobody has or for a range that ends before
 // it starts says so and shows nothing.
 TEST_F(OwedWindowsTest, AStatementThatCannotBeRunSaysWhy)

@@ -186,18 +186,20 @@ TEST_F(OwedWindowsTest, F8SetsTheReceiptAgainstTheOpenBillsInOrderAndTheRestStay
 
 TEST_F(OwedWindowsTest, ARefusedReceiptSaysWhatToDoAndStoresNothing)
 {
-    struct Case { const char* name; const char* partner; const char* amount; QList<std::pair<int, const char*>> rows; const char* said; };
+    struct Case { const char* name; const char* partner; const char* amount; QList<std::pair<int, const char*>> rows; const char* said;
+                  const char* date = "2024-05-20"; };
     const Case cases[] = {
         {"no customer", "", "100", {}, "请先选择客户"},
         {"no amount", "01", "", {}, "收款金额必须大于 0"},
         {"more than is open", "01", "500", {{1, "300.01"}}, "只有 300.00 未核销"},
         {"more than received", "01", "100", {{1, "60"}, {2, "50"}}, "本次核销合计 110.00 超过了收款金额 100.00"},
+        {"before the set began", "01", "100", {}, "账套启用期间", "2024-04-30"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         frmPayment p(Side::Receivable);
         show(p);
-        p.dtpDate->setIsoText(QStringLiteral("2024-05-20"));
+        p.dtpDate->setIsoText(QString::fromLatin1(c.date));
         if (*c.partner)
             typeInto(p.txtPartner, QString::fromUtf8(c.partner));
         typeInto(p.txtAmount, QString::fromUtf8(c.amount));

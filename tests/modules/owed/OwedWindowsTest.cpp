@@ -251,6 +251,22 @@ TEST_F(OwedWindowsTest, ACheckedReceiptIsKeptUntilUnchecked)
     EXPECT_FALSE(owed::PaymentStore::load(program(), id).has_value());
 }
 
+// A clerk who may write receipts but not check them is told so at F9; the receipt stays unchecked.
+TEST_F(OwedWindowsTest, ACheckNeedsTheRightToCheckReceipts)
+{
+    frmPayment p(Side::Receivable);
+    typeHead(p, QStringLiteral("100"));
+    ASSERT_TRUE(p.save()) << prompts.messages().join(u'|').toStdString();
+    Session clerk = session();
+    clerk.gUserType = 0;
+    clerk.rights = QStringLiteral(",J01,J20,");
+    publishSession(clerk);
+    QTest::keyClick(&p, Qt::Key_F9);
+    EXPECT_FALSE(p.isChecked());
+    EXPECT_TRUE(prompts.messages().last().contains(QStringLiteral("无此权限"))) << prompts.messages().last().toStdString();
+    EXPECT_EQ(owed::PaymentStore::load(program(), p.paymentId())->status, 0);
+}
+
 TEST_F(OwedWindowsTest, TheStatementShowsTheHandWorkedMonthAndPrintsItWithTheShopsName)
 {
     openingOf100();

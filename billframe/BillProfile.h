@@ -41,6 +41,7 @@ struct BillProfile {
     SaveCheck saveCheck{};               // after posting, inside the save; see SaveContext
     bool saveCheckOnShortagesOnly = false;   // the check asks only about stock taken below zero
     bool sellingPrices = false;          // lines priced to a customer (SaleLinePrices); right "04" sees the cost
+    bool checksCreditLimit = false;      // a sale past the customer's 信用额度 warns or is refused (CreditLimitCheck)
     bool countsByShelf = false;          // a count typed as counted quantities (CountLines), all kinds kept
     QList<EditCommand> editCommands{};
     JournalProfile journal{};            // query dialog and journal, with their settings keys

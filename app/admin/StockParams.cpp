@@ -1,6 +1,7 @@
 #include "app/admin/StockParams.h"
 
 #include "app/admin/AllKindsSwitch.h"
+#include "common/owed/OwedKinds.h"
 #include "common/stockbooks/WarehouseStock.h"
 #include "platform/db/Connection.h"
 
@@ -39,6 +40,7 @@ StockParams StockParams::load(db::Connection& c)
         case 42: p.allowNegative = value != QLatin1String("1"); break;
         case 43: p.goodsWord = row.at(1).toString(); break;
         case 47: p.defaultStock = value.toLongLong(); break;
+        case owed::CreditControlRow: p.creditRefuses = value == QLatin1String("1"); break;
         default: break;
         }
     }
@@ -74,6 +76,12 @@ void StockParams::save(db::Connection& c, const QString& oldWord) const
     for (const Row& r : options)
         c.execute(QStringLiteral("INSERT INTO tblSystemInfo (ftypeid, fname, fvalue, fdescription) VALUES (?, ?, ?, ?)"),
                   {r.id, QString::fromUtf8(r.name), r.value, QString::fromUtf8(r.description)});
+    if (defaultStock != 0) {
+        c.execute(QStringLiteral("DELETE FROM tblSystemInfo WHERE ftypeid = ?"), {owed::CreditControlRow});
+        c.execute(QStringLiteral("INSERT INTO tblSystemInfo (ftypeid, fname, fvalue, fdescription) VALUES (?, ?, ?, ?)"),
+                  {owed::CreditControlRow, QStringLiteral("信用额度控制"), flag(creditRefuses),
+                   QStringLiteral("1:超出信用额度的销售禁止保存，0:只提示")});
+    }
 
     // Only captions made of the goods word and one of these endings carry the word.
     c.execute(QStringLiteral("UPDATE tblItemClass SET fitemname = ? WHERE fitemclassid = 3"), {goodsWord});

@@ -23,13 +23,15 @@ struct StockParams {
     bool allowNegative = false;  // row 42, stored inverted
     QString goodsWord = QStringLiteral("货品");   // row 43
     qint64 defaultStock = 0;     // row 47, 启用多仓库与全部单据: the default warehouse, 0 when off
+    bool creditRefuses = false;  // row 60, 信用额度控制 (with all kinds): a sale past a customer's limit is refused, else it warns
     QList<QPair<qint64, QString>> warehouses;   // to choose the default warehouse from, by code
     bool showAlert = true;       // settings file, Kodumo/IsNoticeAA
 
     // Reads the rows; a NULL column reads as "". `showAlert` is left to the caller.
     static StockParams load(db::Connection& connection);
-    // Writes everything in one transaction: the organisation row, the ten option rows, the
-    // goods word into the layout and query titles (`oldWord` being the word shown at load) and
+    // Writes everything in one transaction: the organisation row, the ten option rows (and, with
+    // all kinds kept, 信用额度控制), the goods word into the layout and query titles (`oldWord`
+    // being the word shown at load) and
     // the decimals into the layouts, and turns all kinds on or off (AllKindsSwitch). Throws
     // db::DbError and leaves the set unchanged on failure or refusal.
     void save(db::Connection& connection, const QString& oldWord) const;

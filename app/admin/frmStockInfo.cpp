@@ -34,6 +34,8 @@ constexpr Cell kGoodsWord{1, 4};
 constexpr Cell kShowAlert{2, 4};
 constexpr Cell kDefaultStock{3, 4};
 constexpr Cell kAllKinds{10, 2};
+constexpr Cell kCreditRefusesLabel{4, 3};
+constexpr Cell kCreditRefuses{4, 4};
 
 QString flag(bool on)
 {
@@ -137,6 +139,14 @@ bool frmStockInfo::loadParams()
     put(kShowAlert, mdlMain::GetIniS(kSection, kAlertKey, QStringLiteral("1")));
     put(kAllKinds, flag(p.defaultStock != 0));
     takeWarehouses(p.warehouses, p.defaultStock);
+    // Credit limits are kept only with all kinds.
+    if (p.defaultStock != 0) {
+        m_sheet->setText(kCreditRefusesLabel.row, kCreditRefusesLabel.col, QStringLiteral("超出信用额度禁止销售"));
+        m_sheet->setCellFormat(kCreditRefuses.row, kCreditRefuses.col, ui::CellFormat::check(QStringLiteral("是/否")));
+        m_sheet->setCellLocked(kCreditRefuses.row, kCreditRefuses.col, false);
+        put(kCreditRefuses, flag(p.creditRefuses));
+        m_sheet->fitColumnsToContents({2, 4});
+    }
     m_oldWord = p.goodsWord;
     return true;
 }
@@ -201,6 +211,7 @@ StockParams frmStockInfo::fromWindow() const
     p.goodsWord = text(kGoodsWord);
     p.showAlert = on(kShowAlert);
     p.defaultStock = on(kAllKinds) ? chosenWarehouse() : 0;
+    p.creditRefuses = on(kCreditRefuses);
     return p;
 }
 

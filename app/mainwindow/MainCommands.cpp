@@ -15,8 +15,10 @@
 #include "basedata/frmBarcodeLabels.h"
 #include "common/BillKinds.h"
 #include "common/Session.h"
+#include "common/owed/OwedKinds.h"
 #include "common/interfaces/IclsCGIn.h"
 #include "common/interfaces/IclsKinds.h"
+#include "common/interfaces/IclsOwed.h"
 #include "common/interfaces/IclsPD.h"
 #include "common/interfaces/IclsReport.h"
 #include "common/interfaces/IclsSCOut.h"
@@ -88,6 +90,15 @@ std::function<void(frmMain&)> selfBill(int kind, const QString& billName, const 
 {
     return module<IclsTAVOSetup>([=](IclsTAVOSetup& s) {
         s.selfBill(kind, billName, view, letter, QString::fromLatin1(IclsTAVOSetup::SelfBillCode));
+    });
+}
+
+// A window of money owed, for customers (应收) or suppliers (应付).
+std::function<void(frmMain&)> owedWindow(owed::Side side, IclsOwed::Window window)
+{
+    return module<IclsOwed>([=](IclsOwed& m) {
+        m.setSide(int(side));
+        m.open(window, QString::fromLatin1(IclsOwed::OwedCode));
     });
 }
 
@@ -286,6 +297,40 @@ QList<MainCommand> allKindsMenu()
     return commands;
 }
 
+// 收款单 and 付款单 with their queries, after the kinds a set issues with all its kinds kept.
+QList<MainCommand> paymentsMenu()
+{
+    QList<MainCommand> commands;
+    for (owed::Side side : {owed::Side::Receivable, owed::Side::Payable}) {
+        const QString name = QStringLiteral("MenuPayment%1").arg(owed::paymentKind(side));
+        commands << shownWithAllKinds(entry(kStock, name, owed::paymentName(side), owed::rightOf(side, owed::Work::Write),
+                                            owedWindow(side, IclsOwed::Window::Payment)))
+                 << shownWithAllKinds(entry(kStock, name + QStringLiteral("Find"), owed::paymentName(side) + QStringLiteral("查询"),
+                                            owed::rightOf(side, owed::Work::Query),
+                                            owedWindow(side, IclsOwed::Window::PaymentList)));
+    }
+    return commands;
+}
+
+// The statements, summaries and ageing of what customers owe and what is owed to suppliers.
+QList<MainCommand> owedReportMenu()
+{
+    struct Report { owed::Side side; const char* name; const char* caption; IclsOwed::Window window; };
+    static const Report reports[] = {
+        {owed::Side::Receivable, "MenuCustomerStatement", "客户对账单", IclsOwed::Window::Statement},
+        {owed::Side::Receivable, "MenuReceivableSum", "应收汇总表", IclsOwed::Window::Summary},
+        {owed::Side::Receivable, "MenuReceivableAgeing", "应收账龄分析表", IclsOwed::Window::Ageing},
+        {owed::Side::Payable, "MenuSupplierStatement", "供应商对账单", IclsOwed::Window::Statement},
+        {owed::Side::Payable, "MenuPayableSum", "应付汇总表", IclsOwed::Window::Summary},
+        {owed::Side::Payable, "MenuPayableAgeing", "应付账龄分析表", IclsOwed::Window::Ageing},
+    };
+    QList<MainCommand> commands;
+    for (const Report& r : reports)
+        commands << shownWithAllKinds(entry(kReport, QString::fromLatin1(r.name), QString::fromUtf8(r.caption), owed::reportRight(r.side),
+                                            owedWindow(r.side, r.window)));
+    return commands;
+}
+
 QList<MainCommand> stockMenu()
 {
     // The inbound and stock-count classes are told the program folder first.
@@ -309,14 +354,14 @@ QList<MainCommand> stockMenu()
                                       count([](IclsPD& m) { m.newInfo(QString::fromLatin1(IclsPD::NewInfoCode)); }))),
         standingInFirstExchange(entry(kStock, QStringLiteral("MenuPKFind"), QStringLiteral("盘点单查询"), QStringLiteral("C20"),
                                       count([](IclsPD& m) { m.findInfo(QString::fromLatin1(IclsPD::FindInfoCode)); }))),
-    } + allKindsMenu();
+    } + allKindsMenu() + paymentsMenu();
 }
 
 QList<MainCommand> reportMenu()
 {
     const QString r01 = QStringLiteral("R01");
     const QString r04 = QStringLiteral("R04");
-    return {
+    return QList<MainCommand>{
         entry(kReport, QStringLiteral("MenuInOutBillSum"), QStringLiteral("收发单据汇总表"), r01,
               report(&IclsReport::goodsBillInOutSum, IclsReport::GoodsBillInOutSumCode)),
         entry(kReport, QStringLiteral("MenuGoodsNoticeFind"), QStringLiteral("存量比较表"), r01,
@@ -351,7 +396,7 @@ QList<MainCommand> reportMenu()
                   const Session& s = session();
                   m.selfReport(s.connection, s.msgTitle, QString::fromLatin1(IclsSelfReport::SelfReportCode), s.gAppPath);
               })),
-    };
+    } + owedReportMenu();
 }
 
 QList<MainCommand> basicMenu(const QString& goodsWord)
@@ -379,6 +424,10 @@ QList<MainCommand> setupMenu(const QString& goodsWord)
         ownersOnServer(entry(kSetup, QStringLiteral("MenuStockInfo"), QStringLiteral("账套参数设置"), QStringLiteral("W01"),
                              adminwindows::stockInfo)),
         entry(kSetup, QStringLiteral("MenuInitItem"), goodsWord + QStringLiteral("初始数据"), QStringLiteral("W03"), openWindow<frmInit>),
+        shownWithAllKinds(entry(kSetup, QStringLiteral("MenuInitReceivable"), QStringLiteral("期初应收及信用额度"), QStringLiteral("W03"),
+                                owedWindow(owed::Side::Receivable, IclsOwed::Window::Openings))),
+        shownWithAllKinds(entry(kSetup, QStringLiteral("MenuInitPayable"), QStringLiteral("期初应付"), QStringLiteral("W03"),
+                                owedWindow(owed::Side::Payable, IclsOwed::Window::Openings))),
         hidden(entry(kSetup, QStringLiteral("MenuInitItemSeek"), QStringLiteral("初始数据查询"), QStringLiteral("k20"),
                      [](frmMain&) {})),
         ownersOnServer(entry(kSetup, QStringLiteral("MenuUserPrivillenge"), QStringLiteral("用户及权限管理"), {}, adminwindows::users)),

@@ -2,11 +2,19 @@
 
 #include "common/BillKinds.h"
 #include "common/Session.h"
+#include "common/owed/OwedKinds.h"
 #include "platform/db/Connection.h"
 
 namespace RightsStore {
 
 namespace {
+
+// The rights of the kinds and of money owed kept only with all kinds are offered only then.
+bool offered(const QString& number)
+{
+    const bool allKinds = session().allKinds();
+    return billkinds::rightOffered(number, allKinds) && (allKinds || !owed::isOwedRight(number));
+}
 
 QString label(const QVariant& code, const QVariant& name)
 {
@@ -21,7 +29,7 @@ QList<Group> groups(db::Connection& c)
     const db::Recordset rs =
         c.query(QStringLiteral("SELECT fitemid, fnumber, fname FROM tblSystemPrivillenge WHERE fisdetail = 0 ORDER BY fnumber"));
     for (const QVariantList& row : rs.rows())
-        if (billkinds::rightOffered(row.at(1).toString(), session().allKinds()))
+        if (offered(row.at(1).toString()))
             list << Group{row.at(0).toInt(), label(row.at(1), row.at(2))};
     return list;
 }
@@ -35,7 +43,7 @@ QList<Right> rights(db::Connection& c, int groupId, int userId)
         {userId, groupId, groupId});
     QList<Right> list;
     for (const QVariantList& row : rs.rows())
-        if (billkinds::rightOffered(row.at(2).toString(), session().allKinds()))
+        if (offered(row.at(2).toString()))
             list << Right{row.at(0).toInt(), row.at(1).toInt() != 0, label(row.at(2), row.at(3))};
     return list;
 }

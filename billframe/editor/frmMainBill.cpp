@@ -3,6 +3,7 @@
 #include "basedata/clsBaseItem.h"
 #include "basedata/clsOtherBase.h"
 #include "billframe/editor/BillBrowsing.h"
+#include "billframe/editor/CreditLimitCheck.h"
 #include "billframe/store/BillChecks.h"
 #include "billframe/store/BillData.h"
 #include "billframe/editor/BillHeadPanel.h"
@@ -603,13 +604,19 @@ bool frmMainBill::passesChecks(bool newBill, const BillData& bill)
 bool frmMainBill::saveNewBill()
 {
     const BillData bill = gatherBill();
-    return passesChecks(true, bill) && writeBill(bill, true);
+    return passesChecks(true, bill) && creditAllows(bill, 0) && writeBill(bill, true);
 }
 
 bool frmMainBill::saveChangedBill()
 {
     const BillData bill = gatherBill();
-    return passesChecks(false, bill) && writeBill(bill, false);
+    return passesChecks(false, bill) && creditAllows(bill, m_billId) && writeBill(bill, false);
+}
+
+bool frmMainBill::creditAllows(const BillData& bill, qint64 billId)
+{
+    return !m_state.profile.checksCreditLimit || !session().allKinds()
+           || creditlimitcheck::allowsSave(m_layout, bill, billId, m_state.msgTitle);
 }
 
 bool frmMainBill::writeBill(const BillData& bill, bool newBill)

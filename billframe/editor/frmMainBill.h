@@ -244,6 +244,8 @@ private:
     bool saveNewBill();
     bool saveChangedBill();
     bool passesChecks(bool newBill, const BillData& bill);
+    // A sale past its customer's 信用额度 goes on only as the set's 信用额度控制 and the operator allow.
+    bool creditAllows(const BillData& bill, qint64 billId);
     bool refuse(const std::optional<BillRefusal>& refusal);
     bool checkRequiredCells();
     bool writeBill(const BillData& bill, bool newBill);

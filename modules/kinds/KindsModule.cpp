@@ -47,7 +47,7 @@ JournalProfile journal(int kind)
 
 BillProfile made(int kind)
 {
-    BillProfile p{.kind = kind, .sellingPrices = kind == 4, .journal = journal(kind)};
+    BillProfile p{.kind = kind, .sellingPrices = kind == 4, .checksCreditLimit = kind == 4, .journal = journal(kind)};
     // Issues and transfers take stock: their cost comes from it, and where stock may go below
     // zero the save shows what would and asks.
     if (issues(kind) || kind == 9) {

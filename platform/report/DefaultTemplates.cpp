@@ -23,6 +23,9 @@ struct ReportRow {
     bool landscape;
     QStringList header;    // header controls 2..
     QStringList columns;   // "group/title"; a trailing "*" marks a numeric column
+    bool amounts = false;  // every numeric column is money, printed to the cent
+    bool shipped = true;   // written into new sets and the program folder; else built when asked for
+    QString signature = {};   // a statement's line for the party to sign, below the report footer
 };
 
 QStringList grouped(const QString& group)
@@ -85,6 +88,25 @@ const std::vector<ReportRow>& reportRows()
             {108, QStringLiteral("产品销售汇总表"), true, salesHead, inserted(sales, 3, QStringLiteral("客户"))},
             {110, QStringLiteral("入库汇总表"), false, purchaseHead, inbound},
             {111, QStringLiteral("产品销售汇总表"), true, salesHead, sales},
+            // Money owed: built from here until a set's administrator saves a design of them.
+            {140, QStringLiteral("客户对账单"), false, {QStringLiteral("客户："), QStringLiteral("起始日期："), QStringLiteral("截止日期：")},
+             QStringLiteral("日期,单据编号,摘要,应收金额*,收款金额*,余额*").split(QLatin1Char(',')), true, false,
+             QStringLiteral("客户确认（签字）：")},
+            {141, QStringLiteral("供应商对账单"), false, {QStringLiteral("供应商："), QStringLiteral("起始日期："), QStringLiteral("截止日期：")},
+             QStringLiteral("日期,单据编号,摘要,应付金额*,付款金额*,余额*").split(QLatin1Char(',')), true, false,
+             QStringLiteral("供应商确认（签字）：")},
+            {142, QStringLiteral("应收汇总表"), false, dates + QStringList{QStringLiteral("客户代码：")},
+             QStringLiteral("客户代码,客户名称,期初余额*,本期应收*,本期收款*,期末余额*").split(QLatin1Char(',')), true, false},
+            {143, QStringLiteral("应付汇总表"), false, dates + QStringList{QStringLiteral("供应商代码：")},
+             QStringLiteral("供应商代码,供应商名称,期初余额*,本期应付*,本期付款*,期末余额*").split(QLatin1Char(',')), true, false},
+            {144, QStringLiteral("应收账龄分析表"), true, {QStringLiteral("截止日期："), QStringLiteral("客户代码：")},
+             QStringLiteral("客户代码,客户名称,0-30天*,31-60天*,61-90天*,90天以上*,预收未核销*,余额*").split(QLatin1Char(',')), true, false},
+            {145, QStringLiteral("应付账龄分析表"), true, {QStringLiteral("截止日期："), QStringLiteral("供应商代码：")},
+             QStringLiteral("供应商代码,供应商名称,0-30天*,31-60天*,61-90天*,90天以上*,预付未核销*,余额*").split(QLatin1Char(',')), true, false},
+            {146, QStringLiteral("收款单列表"), true, dates + QStringList{QStringLiteral("客户代码：")},
+             QStringLiteral("日期,单据编号,客户代码,客户名称,收款金额*,结算账户,已核销*,预收未核销*,状态,备注").split(QLatin1Char(',')), true, false},
+            {147, QStringLiteral("付款单列表"), true, dates + QStringList{QStringLiteral("供应商代码：")},
+             QStringLiteral("日期,单据编号,供应商代码,供应商名称,付款金额*,结算账户,已核销*,预付未核销*,状态,备注").split(QLatin1Char(',')), true, false},
         };
     }();
     return table;
@@ -218,14 +240,14 @@ GridColumn textColumn(const QString& title, const QString& field)
     return c;
 }
 
-GridColumn numericColumn(const QString& title, const QString& field)
+GridColumn numericColumn(const QString& title, const QString& field, bool amount = false)
 {
     GridColumn c;
     c.title = title;
     c.field = field;
     c.align = Qt::AlignRight;
     c.zeroBlank = true;
-    c.format = title.contains(QStringLiteral("金额")) || title.contains(QStringLiteral("利润"))
+    c.format = amount || title.contains(QStringLiteral("金额")) || title.contains(QStringLiteral("利润"))
                    ? QStringLiteral("#,###0.00")
                    : QStringLiteral("#,###0.##");
     return c;
@@ -293,6 +315,12 @@ Template DefaultTemplates::report(int id)
     if (std::optional<Template> label = LabelTemplates::forId(id))
         return *label;
     const ReportRow* entry = reportRow(id);
+    return entry ? report(id, entry->columns) : Template();
+}
+
+Template DefaultTemplates::report(int id, const QStringList& columns)
+{
+    const ReportRow* entry = reportRow(id);
     if (!entry)
         return Template();
     Template t = frame(entry->title, entry->landscape);
@@ -300,8 +328,8 @@ Template DefaultTemplates::report(int id)
     headerLine(t, int(entry->header.size()), kLineTop, [&](int i, QRect r) { return textBox(entry->header[i], r); });
 
     std::vector<double> weights;
-    for (int i = 0; i < entry->columns.size(); ++i) {
-        QString title = entry->columns[i];
+    for (int i = 0; i < columns.size(); ++i) {
+        QString title = columns[i];
         const bool numeric = title.endsWith(QLatin1Char('*'));
         if (numeric)
             title.chop(1);
@@ -311,7 +339,7 @@ Template DefaultTemplates::report(int id)
             title = title.mid(slash + 1);
         }
         const QString field = QStringLiteral("f%1").arg(i + 1);
-        GridColumn c = numeric ? numericColumn(title, field) : textColumn(title, field);
+        GridColumn c = numeric ? numericColumn(title, field, entry->amounts) : textColumn(title, field);
         c.group = group;
         t.grid.columns.push_back(c);
         t.fields.push_back({field, numeric ? FieldType::Float : FieldType::Text});
@@ -325,6 +353,15 @@ Template DefaultTemplates::report(int id)
     footer.height = 400;
     footer.boxes.push_back(systemBox(QStringLiteral("date"), QRect(0, 60, body / 2, kLineHeight), QStringLiteral("打印日期：")));
     footer.boxes.push_back(textBox(QStringLiteral("制表人："), QRect(body / 2, 60, body - body / 2, kLineHeight)));
+    if (!entry->signature.isEmpty()) {
+        const int top = 60 + 2 * kLineStep;
+        footer.boxes.push_back(textBox(entry->signature, QRect(body / 2, top, 2600, kLineHeight)));
+        Box line;
+        line.kind = BoxKind::Line;
+        line.geom = QRect(body / 2 + 2600, top + kLineHeight, body / 2 - 2600, 0);
+        footer.boxes.push_back(line);
+        footer.height = top + 2 * kLineStep;
+    }
     return t;
 }
 
@@ -491,7 +528,8 @@ QList<int> DefaultTemplates::reportIds()
 {
     QList<int> out;
     for (const ReportRow& s : reportRows())
-        out << s.id;
+        if (s.shipped)
+            out << s.id;
     return out;
 }
 

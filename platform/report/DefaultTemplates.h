@@ -12,6 +12,9 @@ class DefaultTemplates {
 public:
     static Template bill(int kind);
     static Template report(int id);   // an unknown id gives an empty template
+    // The report's template with other detail columns, titled as the table's ("title*" numeric),
+    // for a report whose columns the operator chooses (the age bands of 账龄分析).
+    static Template report(int id, const QStringList& columns);
     static Template userReport();
     // 盘点表: goods with their book quantity and an empty column to write the count in
     // (fields f1..f5: code, name, model, unit, book quantity; parameters warehouseText, dateText).
@@ -20,6 +23,7 @@ public:
     // the head moved down to make room; one that prints the name already is returned as it is.
     static Template withShopName(Template t);
     static QList<int> billKinds();
+    // The reports whose templates new sets and the program folder are given.
     static QList<int> reportIds();
     // File names of the shipped copies; report titles repeat, so report files carry the id.
     static QString billFileName(int kind);

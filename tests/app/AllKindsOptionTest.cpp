@@ -235,7 +235,8 @@ TEST_F(AllKindsOptionTest, TurningOffIsRefusedWhileItsBillsStandAndNamesThem)
 TEST_F(AllKindsOptionTest, SavingTheOptionShowsOrHidesItsMenusAtOnce)
 {
     const QStringList withKinds = {QStringLiteral("MenuKind4"), QStringLiteral("MenuKind9Find"), QStringLiteral("MenuKind2"),
-                                   QStringLiteral("MenuCloseStock"), QStringLiteral("MenuUnCheckBill"), QStringLiteral("MenuProductSum")};
+                                   QStringLiteral("MenuCloseStock"), QStringLiteral("MenuUnCheckBill"), QStringLiteral("MenuProductSum"),
+                                   QStringLiteral("MenuPayment10"), QStringLiteral("MenuReceivableSum"), QStringLiteral("MenuInitPayable")};
     const auto shown = [this](const QString& name) { return mainWindow().action(name)->isVisible(); };
     for (bool on : {true, false, true}) {
         saveFromMenu(on);

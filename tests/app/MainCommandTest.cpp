@@ -148,11 +148,15 @@ TEST_F(MainCommandTest, ModuleCommandsCallTheirMemberWithTheMatchingCode)
     }
 }
 
-// The entries of the kinds a set issues with all its kinds kept are in 仓存管理, shown only then.
+// The entries of the kinds a set issues with all its kinds kept are in 仓存管理, shown only then, as
+// are those of money owed.
 TEST_F(MainCommandTest, TheKindsOfAllKindsKeptAreShownOnlyWithTheOption)
 {
     const QStringList names = {QStringLiteral("MenuKind2"), QStringLiteral("MenuKind7"), QStringLiteral("MenuKind4"),
-                               QStringLiteral("MenuKind8"), QStringLiteral("MenuKind9Find")};
+                               QStringLiteral("MenuKind8"), QStringLiteral("MenuKind9Find"), QStringLiteral("MenuPayment10"),
+                               QStringLiteral("MenuPayment11"), QStringLiteral("MenuCustomerStatement"),
+                               QStringLiteral("MenuPayableAgeing"), QStringLiteral("MenuInitReceivable"),
+                               QStringLiteral("MenuInitPayable")};
     for (const QString& name : names) {
         QAction* a = mainWindow().action(name);
         ASSERT_NE(a, nullptr) << name.toStdString();
@@ -172,7 +176,8 @@ TEST_F(MainCommandTest, TheKindsOfAllKindsKeptShowWithTheOption)
     EXPECT_EQ(captions.mid(6), (QStringList{QStringLiteral("完工入库单"), QStringLiteral("完工入库单查询"), QStringLiteral("其它入库单"),
                                             QStringLiteral("其它入库单查询"), QStringLiteral("销售出库单"), QStringLiteral("销售出库单查询"),
                                             QStringLiteral("其它出库单"), QStringLiteral("其它出库单查询"), QStringLiteral("仓库调拨单"),
-                                            QStringLiteral("仓库调拨单查询")}));
+                                            QStringLiteral("仓库调拨单查询"), QStringLiteral("收款单"), QStringLiteral("收款单查询"),
+                                            QStringLiteral("付款单"), QStringLiteral("付款单查询")}));
 }
 
 TEST_F(MainCommandTest, AWrongCallerCodeDoesNothing)

@@ -4,6 +4,7 @@
 // one below zero.
 #include "billframe/editor/HeadLookup.h"
 #include "billframe/editor/frmTip.h"
+#include "common/owed/CreditCheck.h"
 #include "common/stockbooks/WarehouseStock.h"
 #include "basedata/CustomerPriceList.h"
 #include "modules/kinds/KindsModule.h"
@@ -130,6 +131,24 @@ TEST_F(clsKindsTest, ASaleTakesTheUnitCostAndKeepsItsSellingAmount)
     EXPECT_EQ(storedLine(editor.billId()), (QVariantList{X, 4.0, 2.0, 8.0, 30.0}));
     EXPECT_EQ(StockPosting::current(db()).value(X), (StockPosting::Level{6, 12}));
     EXPECT_EQ(placesOfX(), (WarehouseStock::Quantities{{{X, A}, 6}}));
+}
+
+// A sale of 30 to a customer with a limit of 20 and nothing owed asks before it is saved; 否
+// leaves it unsaved in the editor, 是 saves it.
+TEST_F(clsKindsTest, ASalePastTheCustomersCreditLimitAsksBeforeItIsSaved)
+{
+    owed::CreditCheck::saveLimits(db(), {{customer(), QString(), QString(), 20}});
+    frmMainBill editor(kindsmodule::state(4));
+    typed(editor, {{1, customer(), "01", "客户"}, {2, A, "A", "甲仓"}}, QStringLiteral("4"));
+    typeInCell(editor, 1, SellingAmount, QStringLiteral("30"));
+    prompts.answer(ui::Answer::No);
+    editor.MenuSave_Click();
+    EXPECT_FALSE(editor.saveSucceeded());
+    EXPECT_TRUE(prompts.messages().last().contains(QStringLiteral("信用额度"))) << prompts.messages().last().toStdString();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM icstockbill WHERE ftrantype = 4")).toInt(), 0);
+    prompts.answer(ui::Answer::Yes);
+    editor.MenuSave_Click();
+    EXPECT_TRUE(editor.saveSucceeded()) << prompts.messages().join(u'|').toStdString();
 }
 
 // A transfer's head is typed as it reads: the date above comes first, then Enter goes from

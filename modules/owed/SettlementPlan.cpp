@@ -1,0 +1,84 @@
+#include "modules/owed/SettlementPlan.h"
+
+#include <QtMath>
+#include <algorithm>
+#include <cmath>
+
+namespace settlementplan {
+
+namespace {
+
+QString money(qint64 c)
+{
+    return QString::number(double(c) / 100, 'f', 2);
+}
+
+const owed::PaymentStore::OpenBill* billOf(const QList<owed::PaymentStore::OpenBill>& bills, qint64 id)
+{
+    for (const owed::PaymentStore::OpenBill& b : bills)
+        if (b.billId == id)
+            return &b;
+    return nullptr;
+}
+
+} // namespace
+
+qint64 cents(double amount)
+{
+    return qRound64(amount * 100);
+}
+
+QList<double> fillInOrder(const QList<owed::PaymentStore::OpenBill>& bills, double amount)
+{
+    qint64 left = std::max<qint64>(0, cents(amount));
+    QList<double> shares;
+    for (const owed::PaymentStore::OpenBill& b : bills) {
+        const qint64 share = b.amount > 0 ? std::clamp<qint64>(cents(b.open), 0, left) : 0;
+        left -= share;
+        shares << double(share) / 100;
+    }
+    return shares;
+}
+
+QString refusal(owed::Side side, const owed::PaymentStore::Payment& p, const QList<owed::PaymentStore::OpenBill>& bills)
+{
+    const QString partner = owed::partnerName(side);
+    const QString what = side == owed::Side::Receivable ? QStringLiteral("收款金额") : QStringLiteral("付款金额");
+    if (p.partnerId <= 0)
+        return QStringLiteral("请先选择%1：输入%1代码，或按 F7 从列表中选择。").arg(partner);
+    if (!p.date.isValid())
+        return QStringLiteral("请输入单据日期。");
+    if (!std::isfinite(p.amount) || cents(p.amount) <= 0)
+        return QStringLiteral("%1必须大于 0。请输入实际%2的金额。")
+            .arg(what, side == owed::Side::Receivable ? QStringLiteral("收到") : QStringLiteral("付出"));
+    if (std::abs(p.amount) >= 1e13)
+        return QStringLiteral("%1过大，请核对后重新输入。").arg(what);
+    if (p.accountId <= 0)
+        return QStringLiteral("请选择结算账户（现金、银行、微信或支付宝）。");
+    qint64 total = 0;
+    for (const owed::PaymentStore::Settlement& row : p.rows) {
+        const owed::PaymentStore::OpenBill* bill = billOf(bills, row.billId);
+        const QString number = bill ? bill->billNo : QString::number(row.billId);
+        const qint64 share = cents(row.amount);
+        if (!std::isfinite(row.amount) || share < 0)
+            return QStringLiteral("单据 %1 的本次核销金额不能为负数，请改正。").arg(number);
+        if (!bill || bill->amount <= 0)
+            return QStringLiteral("单据 %1 不能核销：只有已审核、未作废的单据可以核销。").arg(number);
+        if (share > cents(bill->open))
+            return QStringLiteral("单据 %1 只有 %2 未核销，本次核销不能超过它。请改小本次核销金额。").arg(number, money(cents(bill->open)));
+        total += share;
+    }
+    if (total > cents(p.amount))
+        return QStringLiteral("本次核销合计 %1 超过了%2 %3。请改小核销金额，或改大%2。").arg(money(total), what, money(cents(p.amount)));
+    return QString();
+}
+
+double onAccount(const owed::PaymentStore::Payment& p)
+{
+    qint64 settled = 0;
+    for (const owed::PaymentStore::Settlement& row : p.rows)
+        settled += cents(row.amount);
+    return double(std::max<qint64>(0, cents(p.amount) - settled)) / 100;
+}
+
+} // namespace settlementplan

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "common/owed/PaymentStore.h"
+
+#include <QDialog>
+#include <optional>
+
+class CodeBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+namespace ui { class DatePicker; class KeyedToolBar; class SpreadGrid; }
+
+// 收款单 / 付款单: money received from a customer or paid to a supplier, typed from the keyboard
+// as a bill is (Enter from box to box, Ctrl+S saves, Ctrl+N a new one, F9 checks). Below the
+// head the party's bills that are still open, with what is open on each; 本次核销 sets part of
+// the money against a bill, F8 fills as much as is open bill after bill, and what is set against
+// none stays on account (预收 / 预付).
+class frmPayment : public QDialog {
+    Q_OBJECT
+public:
+    enum Column { BillId = 0, Date, BillNo, Kind, Amount, Settled, Open, ThisTime };
+
+    // A new payment, or the saved one `paymentId`.
+    explicit frmPayment(owed::Side side, qint64 paymentId = 0, QWidget* parent = nullptr);
+
+    qint64 paymentId() const { return m_id; }
+    bool isChecked() const { return m_status == 1; }
+    // Each command gives true when it did what it says; a refusal has been shown.
+    bool newPayment();
+    bool save();
+    bool removePayment();
+    bool toggleCheck();
+    // Sets the money against the listed bills in order, each as far as is open on it.
+    void fillInOrder();
+    // Takes the code typed in the party box: the party's name and open bills, or a refusal.
+    bool takePartner();
+    // Esc, 关闭 and the window's close button ask first when what was typed is not saved.
+    void reject() override;
+
+    ui::KeyedToolBar* Toolbar1 = nullptr;
+    QLineEdit* txtBillNo = nullptr;
+    ui::DatePicker* dtpDate = nullptr;
+    CodeBox* txtPartner = nullptr;
+    QLabel* lblPartnerName = nullptr;
+    QLineEdit* txtAmount = nullptr;
+    QComboBox* cboAccount = nullptr;
+    QLineEdit* txtNote = nullptr;
+    QLabel* lblStatus = nullptr;
+    ui::SpreadGrid* fps1 = nullptr;
+    QLabel* lblTotals = nullptr;
+    QLabel* lblMessage = nullptr;
+
+private:
+    bool load(qint64 id);
+    void clear();
+    bool readAccounts();
+    // The party's open bills, the amounts of `rows` set against them; false on a failure shown.
+    bool showBills(const QList<owed::PaymentStore::Settlement>& rows);
+    void showTotals();
+    void showState();
+    // The amount typed; none (told) when it is no figure.
+    std::optional<double> typedAmount(bool tell);
+    owed::PaymentStore::Payment gathered() const;
+    bool mayLeave();
+    void refuse(const QString& text);
+    void edited();
+    QString paymentName() const { return owed::paymentName(m_side); }
+    void onToolbar(const QString& key);
+
+    owed::Side m_side;
+    qint64 m_id = 0;
+    int m_status = 0;
+    qint64 m_partnerId = 0;
+    QString m_partnerCode;
+    QList<owed::PaymentStore::OpenBill> m_bills;   // every open bill of the party
+    QList<int> m_shown;                            // grid row r shows m_bills[m_shown[r - 1]]
+    bool m_dirty = false;
+};

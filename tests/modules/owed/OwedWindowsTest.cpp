@@ -1,0 +1,510 @@
+// The windows of money owed worked as a clerk works them, on a file set and on a server set: the
+// opening balances typed, a 收款单 set against bills by F8 and by hand, its refusals, the
+// statement with its figures worked out by hand and its print read back, the summary and the
+// ageing's bands.
+#include "app/users/RightsStore.h"
+#include "billframe/editor/CreditLimitCheck.h"
+#include "billframe/store/BillData.h"
+#include "billframe/store/BillLayout.h"
+#include "common/owed/OwedOpenings.h"
+#include "common/owed/CreditCheck.h"
+#include "common/owed/PaymentStore.h"
+#include "modules/owed/OwedRows.h"
+#include "modules/owed/SettlementPlan.h"
+#include "modules/owed/frmOwedAgeing.h"
+#include "modules/owed/frmOwedOpenings.h"
+#include "modules/owed/frmOwedSummary.h"
+#include "modules/owed/frmPayment.h"
+#include "modules/owed/frmPaymentList.h"
+#include "modules/owed/frmStatement.h"
+#include "modules/report/CodeBox.h"
+#include "platform/report/Report.h"
+#include "platform/ui/grid/FlexGrid.h"
+#include "platform/ui/grid/SpreadGrid.h"
+#include "platform/ui/grid/SpreadView.h"
+#include "platform/ui/input/DatePicker.h"
+#include "tests/modules/owed/OwedFixture.h"
+#include "tests/support/PdfPages.h"
+#include "tests/support/TypeText.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+using owed::Side;
+
+// The month worked by hand for 甲商店: it owed 100.00 when the set began; in May sales of
+// 300.00 (3rd) and 200.50 (10th), one of 50.00 not checked (12th, not owed yet) and a return
+// of 30.00 (15th); on the 20th it paid 450.00, set by F8 against the opening (100.00), the
+// sale of the 3rd (300.00) and 50.00 of the sale of the 10th. It owes 120.50 at the month's end.
+class OwedWindowsTest : public OwedFixture {
+protected:
+    void SetUp() override
+    {
+        OwedFixture::SetUp();
+        addSale(1, QStringLiteral("2024-05-03"), Shop1, 300);
+        addSale(2, QStringLiteral("2024-05-10"), Shop1, 200.5);
+        addSale(3, QStringLiteral("2024-05-12"), Shop1, 50, false);
+        addSale(4, QStringLiteral("2024-05-15"), Shop1, -30);
+    }
+
+    static void show(QWidget& w)
+    {
+        w.show();
+        QApplication::setActiveWindow(&w);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    }
+    static void typeInto(QWidget* box, const QString& text)
+    {
+        box->setFocus();
+        if (auto* edit = qobject_cast<QLineEdit*>(box))
+            edit->selectAll();
+        typeText(box, text);
+        QTest::keyClick(box, Qt::Key_Return);
+    }
+    static void typeInCell(ui::SpreadGrid& grid, int row, int col, const QString& text)
+    {
+        ASSERT_TRUE(grid.setActiveCell(row, col));
+        typeText(grid.view(), text);
+        QTest::keyClick(grid.view(), Qt::Key_Return);
+    }
+    // The opening of 甲商店 typed and saved in 期初应收.
+    void openingOf100()
+    {
+        frmOwedOpenings openings(Side::Receivable);
+        show(openings);
+        ASSERT_EQ(openings.fps1->text(1, frmOwedOpenings::Code), QStringLiteral("01"));
+        typeInCell(*openings.fps1, 1, frmOwedOpenings::Opening, QStringLiteral("100"));
+        ASSERT_TRUE(openings.save()) << prompts.messages().join(u'|').toStdString();
+    }
+    // A new 收款单 of 甲商店 dated the 20th with `amount` typed from the keyboard.
+    void typeHead(frmPayment& p, const QString& amount)
+    {
+        show(p);
+        p.dtpDate->setIsoText(QStringLiteral("2024-05-20"));
+        typeInto(p.txtPartner, QStringLiteral("01"));
+        typeInto(p.txtAmount, amount);
+    }
+    // Row texts of the grid: bill number and 本次核销.
+    static QStringList settled(const frmPayment& p)
+    {
+        QStringList rows;
+        for (int r = 1; r < p.fps1->rowCount(); ++r)
+            rows << p.fps1->text(r, frmPayment::BillNo) + QLatin1Char('=') + p.fps1->text(r, frmPayment::ThisTime);
+        return rows;
+    }
+    // The month's payment saved and checked in the window.
+    qint64 paidAndChecked()
+    {
+        frmPayment p(Side::Receivable);
+        typeHead(p, QStringLiteral("450"));
+        QTest::keyClick(&p, Qt::Key_F8);
+        QTest::keyClick(&p, Qt::Key_S, Qt::ControlModifier);
+        QTest::keyClick(&p, Qt::Key_F9);
+        EXPECT_TRUE(p.isChecked()) << prompts.messages().join(u'|').toStdString();
+        return p.paymentId();
+    }
+    static QStringList gridRow(const ui::FlexGrid& grid, int row, int from = 1)
+    {
+        QStringList cells;
+        for (int c = from; c < grid.columnCount(); ++c)
+            cells << grid.displayText(row, c);
+        return cells;
+    }
+};
+
+TEST_F(OwedWindowsTest, OpeningBalancesAndLimitsAreTypedAndKeptOnlyForTheRowsChanged)
+{
+    openingOf100();
+    {
+        frmOwedOpenings openings(Side::Receivable);
+        show(openings);
+        EXPECT_EQ(openings.fps1->number(1, frmOwedOpenings::Opening), 100);
+        EXPECT_EQ(openings.fps1->number(2, frmOwedOpenings::Opening), 0);
+        typeInCell(*openings.fps1, 2, frmOwedOpenings::Limit, QStringLiteral("５００"));   // full-width digits
+        ASSERT_TRUE(openings.save()) << prompts.messages().join(u'|').toStdString();
+    }
+    EXPECT_DOUBLE_EQ(owed::OwedOpenings::of(program(), Side::Receivable, Shop1), 100);
+    EXPECT_DOUBLE_EQ(owed::OwedOpenings::of(program(), Side::Receivable, Shop2), 0);
+    QHash<qint64, double> limits;
+    for (const owed::CreditCheck::Limit& l : owed::CreditCheck::limits(program()))
+        limits.insert(l.customerId, l.limit);
+    EXPECT_EQ(limits.value(Shop1), 0);
+    EXPECT_EQ(limits.value(Shop2), 500);
+
+    // The suppliers' window has no limits, and closing with a row typed asks first.
+    frmOwedOpenings payable(Side::Payable);
+    show(payable);
+    EXPECT_TRUE(payable.fps1->isColumnHidden(frmOwedOpenings::Limit));
+    EXPECT_EQ(payable.windowTitle(), QStringLiteral("期初应付"));
+    typeInCell(*payable.fps1, 1, frmOwedOpenings::Opening, QStringLiteral("-20.5"));
+    prompts.answer(ui::Answer::Yes);
+    payable.reject();
+    EXPECT_EQ(prompts.messages().last(), QStringLiteral("期初应付已经改变，是否保存？"));
+    EXPECT_DOUBLE_EQ(owed::OwedOpenings::of(program(), Side::Payable, Factory), -20.5);
+}
+
+TEST_F(OwedWindowsTest, F8SetsTheReceiptAgainstTheOpenBillsInOrderAndTheRestStaysOnAccount)
+{
+    openingOf100();
+    frmPayment p(Side::Receivable);
+    typeHead(p, QStringLiteral("450"));
+    EXPECT_EQ(p.lblPartnerName->text(), QStringLiteral("甲商店"));
+    // The opening first, then the checked sales; the unchecked one and the return take nothing.
+    EXPECT_EQ(settled(p), (QStringList{QStringLiteral("期初余额="), QStringLiteral("XS1="), QStringLiteral("XS2=")}));
+    QTest::keyClick(&p, Qt::Key_F8);
+    EXPECT_EQ(settled(p), (QStringList{QStringLiteral("期初余额=100.00"), QStringLiteral("XS1=300.00"), QStringLiteral("XS2=50.00")}));
+    QTest::keyClick(&p, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_GT(p.paymentId(), 0) << prompts.messages().join(u'|').toStdString();
+    EXPECT_TRUE(p.txtBillNo->text().startsWith(QStringLiteral("SK"))) << p.txtBillNo->text().toStdString();
+    const std::optional<owed::PaymentStore::Payment> stored = owed::PaymentStore::load(program(), p.paymentId());
+    ASSERT_TRUE(stored);
+    EXPECT_DOUBLE_EQ(stored->amount, 450);
+    EXPECT_EQ(stored->date, QDate(2024, 5, 20));
+    ASSERT_EQ(stored->rows.size(), 3);
+    EXPECT_EQ(stored->rows.at(0).billId, 0);
+    EXPECT_DOUBLE_EQ(stored->rows.at(2).amount, 50);
+
+    // Set by hand: 120 on the sale of the 10th only, the rest on account; opened again it shows so.
+    QTest::keyClick(&p, Qt::Key_N, Qt::ControlModifier);
+    typeHead(p, QStringLiteral("200"));
+    EXPECT_EQ(settled(p), (QStringList{QStringLiteral("XS2=")}));   // 150.50 left open on it
+    typeInCell(*p.fps1, 1, frmPayment::ThisTime, QStringLiteral("120"));
+    EXPECT_TRUE(p.lblTotals->text().contains(QStringLiteral("留作预收款：80.00"))) << p.lblTotals->text().toStdString();
+    ASSERT_TRUE(p.save()) << prompts.messages().join(u'|').toStdString();
+    frmPayment again(Side::Receivable, p.paymentId());
+    EXPECT_EQ(settled(again), (QStringList{QStringLiteral("XS2=120.00")}));
+    EXPECT_EQ(again.txtAmount->text(), QStringLiteral("200.00"));
+}
+
+TEST_F(OwedWindowsTest, ARefusedReceiptSaysWhatToDoAndStoresNothing)
+{
+    struct Case { const char* name; const char* partner; const char* amount; QList<std::pair<int, const char*>> rows; const char* said;
+                  const char* date = "2024-05-20"; };
+    const Case cases[] = {
+        {"no customer", "", "100", {}, "请先选择客户"},
+        {"no amount", "01", "", {}, "收款金额必须大于 0"},
+        {"more than is open", "01", "500", {{1, "300.01"}}, "只有 300.00 未核销"},
+        {"more than received", "01", "100", {{1, "60"}, {2, "50"}}, "本次核销合计 110.00 超过了收款金额 100.00"},
+        {"before the set began", "01", "100", {}, "账套启用期间", "2024-04-30"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frmPayment p(Side::Receivable);
+        show(p);
+        p.dtpDate->setIsoText(QString::fromLatin1(c.date));
+        if (*c.partner)
+            typeInto(p.txtPartner, QString::fromUtf8(c.partner));
+        typeInto(p.txtAmount, QString::fromUtf8(c.amount));
+        for (const auto& [row, amount] : c.rows)
+            typeInCell(*p.fps1, row, frmPayment::ThisTime, QString::fromUtf8(amount));
+        EXPECT_FALSE(p.save());
+        EXPECT_TRUE(prompts.messages().last().contains(QString::fromUtf8(c.said))) << prompts.messages().last().toStdString();
+        EXPECT_EQ(p.paymentId(), 0);
+        prompts.answer(ui::Answer::No);   // closing: not saved
+        p.reject();
+    }
+    EXPECT_EQ(program().scalar(QStringLiteral("SELECT count(*) FROM tblPayment")).toInt(), 0);
+}
+
+// Careless amounts are named, never taken as another figure; a code nobody has is refused.
+TEST_F(OwedWindowsTest, CarelessInputIsRefusedInChinese)
+{
+    frmPayment p(Side::Receivable);
+    show(p);
+    typeInto(p.txtPartner, QStringLiteral("%"));
+    EXPECT_TRUE(prompts.messages().last().contains(QStringLiteral("没有代码为“%”的客户"))) << prompts.messages().last().toStdString();
+    typeInto(p.txtPartner, QStringLiteral("01"));
+    for (const char* typed : {"1e308", "12,5", "abc"}) {
+        typeInto(p.txtAmount, QString::fromUtf8(typed));
+        EXPECT_TRUE(prompts.messages().last().startsWith(QStringLiteral("收款金额："))) << prompts.messages().last().toStdString();
+    }
+    typeInto(p.txtAmount, QStringLiteral("99999999999999"));
+    EXPECT_EQ(prompts.messages().last(), QStringLiteral("收款金额过大，请核对后重新输入。"));
+    typeInto(p.txtAmount, QStringLiteral("４５．５"));
+    QTest::keyClick(&p, Qt::Key_F8);
+    EXPECT_EQ(settled(p), (QStringList{QStringLiteral("XS1=45.50"), QStringLiteral("XS2=")}));
+    prompts.answer(ui::Answer::No);
+    p.reject();
+}
+
+// A checked receipt can be neither changed nor deleted until it is unchecked.
+TEST_F(OwedWindowsTest, ACheckedReceiptIsKeptUntilUnchecked)
+{
+    const qint64 id = paidAndChecked();
+    frmPayment p(Side::Receivable, id);
+    show(p);
+    EXPECT_TRUE(p.isChecked());
+    EXPECT_FALSE(p.txtAmount->isEnabled());
+    EXPECT_FALSE(p.removePayment());
+    EXPECT_TRUE(prompts.messages().last().contains(QStringLiteral("先反审核")));
+    ASSERT_TRUE(p.toggleCheck()) << prompts.messages().join(u'|').toStdString();
+    prompts.answer(ui::Answer::Yes);
+    ASSERT_TRUE(p.removePayment()) << prompts.messages().join(u'|').toStdString();
+    EXPECT_FALSE(owed::PaymentStore::load(program(), id).has_value());
+}
+
+// A clerk who may write receipts but not check them is told so at F9; the receipt stays unchecked.
+TEST_F(OwedWindowsTest, ACheckNeedsTheRightToCheckReceipts)
+{
+    frmPayment p(Side::Receivable);
+    typeHead(p, QStringLiteral("100"));
+    ASSERT_TRUE(p.save()) << prompts.messages().join(u'|').toStdString();
+    Session clerk = session();
+    clerk.gUserType = 0;
+    clerk.rights = QStringLiteral(",J01,J20,");
+    publishSession(clerk);
+    QTest::keyClick(&p, Qt::Key_F9);
+    EXPECT_FALSE(p.isChecked());
+    EXPECT_TRUE(prompts.messages().last().contains(QStringLiteral("无此权限"))) << prompts.messages().last().toStdString();
+    EXPECT_EQ(owed::PaymentStore::load(program(), p.paymentId())->status, 0);
+}
+
+TEST_F(OwedWindowsTest, TheStatementShowsTheHandWorkedMonthAndPrintsItWithTheShopsName)
+{
+    openingOf100();
+    paidAndChecked();
+    frmStatement s(Side::Receivable);
+    show(s);
+    ASSERT_TRUE(s.run(QStringLiteral("01"), QDate(2024, 5, 1), QDate(2024, 5, 31))) << prompts.messages().join(u'|').toStdString();
+    const ui::FlexGrid& g = *s.vsf1;
+    ASSERT_EQ(g.rowCount(), 1 + 6);
+    EXPECT_EQ(gridRow(g, 1), (QStringList{"2024-05-01", "", "期初余额", "", "", "100.00"}));
+    EXPECT_EQ(gridRow(g, 2).mid(3), (QStringList{"300.00", "", "400.00"}));
+    EXPECT_EQ(gridRow(g, 3).mid(3), (QStringList{"200.50", "", "600.50"}));
+    EXPECT_EQ(gridRow(g, 4).mid(3), (QStringList{"-30.00", "", "570.50"}));
+    EXPECT_EQ(gridRow(g, 5).mid(3), (QStringList{"", "450.00", "120.50"}));
+    EXPECT_EQ(gridRow(g, 6).mid(2), (QStringList{"本期合计", "470.50", "450.00", "120.50"}));
+
+    std::unique_ptr<rk::Report> report = s.createReport();
+    const QString pdf = QDir(folder()).filePath(QStringLiteral("statement.pdf"));
+    ASSERT_TRUE(report->exportPdf(pdf));
+    QStringList words;
+    for (const testing_support::PdfWord& w : testing_support::pdfWords(pdf))
+        words << w.text;
+    const QString text = words.join(QLatin1Char(' '));
+    for (const char* expected : {"好运五金店", "客户对账单", "01 甲商店", "2024-05-01", "2024-05-31", "期初余额", "100.00",
+                                 "300.00", "600.50", "-30.00", "450.00", "470.50", "120.50", "客户确认（签字）："})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << " in " << text.toStdString();
+    testing_support::pdfPageToPng(pdf, QStringLiteral("owed-statement"));
+}
+
+// The suppliers' side is the same window: a 付款单 of 200.00 against a purchase of 500.00 leaves
+// 300.00 owed to the supplier, as its statement shows.
+TEST_F(OwedWindowsTest, APaymentToASupplierIsSetAgainstItsPurchase)
+{
+    addPurchase(11, QStringLiteral("2024-05-06"), Factory, 500);
+    frmPayment p(Side::Payable);
+    typeHead(p, QStringLiteral("200"));
+    EXPECT_EQ(p.windowTitle(), QStringLiteral("新增付款单"));
+    EXPECT_EQ(p.lblPartnerName->text(), QStringLiteral("丙工厂"));
+    QTest::keyClick(&p, Qt::Key_F8);
+    EXPECT_EQ(settled(p), (QStringList{QStringLiteral("CG11=200.00")}));
+    QTest::keyClick(&p, Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(&p, Qt::Key_F9);
+    ASSERT_TRUE(p.isChecked()) << prompts.messages().join(u'|').toStdString();
+    EXPECT_TRUE(p.txtBillNo->text().startsWith(QStringLiteral("FK"))) << p.txtBillNo->text().toStdString();
+    frmStatement s(Side::Payable);
+    show(s);
+    ASSERT_TRUE(s.run(QStringLiteral("01"), QDate(2024, 5, 1), QDate(2024, 5, 31))) << prompts.messages().join(u'|').toStdString();
+    EXPECT_EQ(s.windowTitle(), QStringLiteral("供应商对账单"));
+    EXPECT_EQ(gridRow(*s.vsf1, s.vsf1->rowCount() - 1).mid(2), (QStringList{"本期合计", "500.00", "200.00", "300.00"}));
+}
+
+// A statement asked for without a customer, of a code nobody has or for a range that ends before
+// it starts says so and shows nothing.
+TEST_F(OwedWindowsTest, AStatementThatCannotBeRunSaysWhy)
+{
+    struct Case { const char* code; QDate from, to; const char* said; };
+    const Case cases[] = {
+        {"", QDate(2024, 5, 1), QDate(2024, 5, 31), "请输入客户代码"},
+        {"%", QDate(2024, 5, 1), QDate(2024, 5, 31), "没有代码为“%”的客户"},
+        {"01", QDate(2024, 5, 31), QDate(2024, 5, 1), "起始日期"},
+    };
+    frmStatement s(Side::Receivable);
+    show(s);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        EXPECT_FALSE(s.run(QString::fromUtf8(c.code), c.from, c.to));
+        EXPECT_TRUE(prompts.messages().last().contains(QString::fromUtf8(c.said))) << prompts.messages().last().toStdString();
+        EXPECT_EQ(s.vsf1->rowCount(), 1);
+    }
+}
+
+// The bill behind a statement row opens from it; a payment opens in its editor.
+TEST_F(OwedWindowsTest, AStatementRowOpensItsPayment)
+{
+    const qint64 id = paidAndChecked();
+    frmStatement s(Side::Receivable);
+    show(s);
+    ASSERT_TRUE(s.run(QStringLiteral("01"), QDate(2024, 5, 1), QDate(2024, 5, 31)));
+    int opened = 0;
+    prompts.onDialog(QStringLiteral("frmPayment"), [&](QDialog& d) {
+        EXPECT_EQ(static_cast<frmPayment&>(d).paymentId(), id);
+        ++opened;
+        return int(QDialog::Rejected);
+    });
+    s.vsf1->setCurrentRow(5);
+    s.menu(QStringLiteral("MenuRelationReport"))->trigger();
+    EXPECT_EQ(opened, 1);
+}
+
+// The journal lists every receipt of the range, checked or not, with what it leaves on account
+// (the second sets 50.00 against what the first left open on the sale of the 10th);
+// a receipt deleted from the editor it opens leaves the list.
+TEST_F(OwedWindowsTest, TheReceiptsJournalListsThemAndOpensEach)
+{
+    paidAndChecked();
+    frmPayment second(Side::Receivable);
+    typeHead(second, QStringLiteral("200"));
+    typeInCell(*second.fps1, 1, frmPayment::ThisTime, QStringLiteral("50"));
+    ASSERT_TRUE(second.save()) << prompts.messages().join(u'|').toStdString();
+    frmPaymentList list(Side::Receivable);
+    show(list);
+    list.dtp[0]->setIsoText(QStringLiteral("2024-05-01"));
+    list.dtp[1]->setIsoText(QStringLiteral("2024-05-31"));
+    ASSERT_TRUE(list.findInfo()) << prompts.messages().join(u'|').toStdString();
+    ASSERT_EQ(list.vsf1->rowCount(), 1 + 3);
+    const QString first = list.vsf1->text(1, 2);
+    EXPECT_EQ(gridRow(*list.vsf1, 1, 3), (QStringList{"01", "甲商店", "450.00", "现金", "450.00", "", "已审核", ""}));
+    EXPECT_EQ(gridRow(*list.vsf1, 2, 3), (QStringList{"01", "甲商店", "200.00", "现金", "50.00", "150.00", "未审核", ""}));
+    EXPECT_EQ(gridRow(*list.vsf1, 3, 5), (QStringList{"650.00", "", "500.00", "150.00", "", ""}));
+    prompts.onDialog(QStringLiteral("frmPayment"), [&](QDialog& d) {
+        auto& p = static_cast<frmPayment&>(d);
+        EXPECT_EQ(p.paymentId(), second.paymentId());
+        prompts.answer(ui::Answer::Yes);
+        EXPECT_TRUE(p.removePayment());
+        return int(QDialog::Rejected);
+    });
+    list.vsf1->setCurrentRow(2);
+    list.menu(QStringLiteral("MenuRelationReport"))->trigger();
+    ASSERT_EQ(list.vsf1->rowCount(), 1 + 2);
+    EXPECT_EQ(list.vsf1->text(1, 2), first);
+}
+
+TEST_F(OwedWindowsTest, TheSummaryHasEachCustomersFiguresAndTheirTotal)
+{
+    openingOf100();
+    paidAndChecked();
+    addSale(5, QStringLiteral("2024-05-25"), Shop2, 80);
+    frmOwedSummary w(Side::Receivable);
+    show(w);
+    w.dtp[0]->setIsoText(QStringLiteral("2024-05-01"));
+    w.dtp[1]->setIsoText(QStringLiteral("2024-05-31"));
+    ASSERT_TRUE(w.findInfo()) << prompts.messages().join(u'|').toStdString();
+    ASSERT_EQ(w.vsf1->rowCount(), 1 + 3);
+    EXPECT_EQ(gridRow(*w.vsf1, 1), (QStringList{"01", "甲商店", "100.00", "470.50", "450.00", "120.50"}));
+    EXPECT_EQ(gridRow(*w.vsf1, 2), (QStringList{"02", "乙商店", "", "80.00", "", "80.00"}));
+    EXPECT_EQ(gridRow(*w.vsf1, 3), (QStringList{"合计", "", "100.00", "550.50", "450.00", "200.50"}));
+}
+
+TEST_F(OwedWindowsTest, TheAgeingBandsAreTypedAndWrongOnesRefused)
+{
+    addSale(5, QStringLiteral("2024-05-25"), Shop2, 80);
+    frmOwedAgeing w(Side::Receivable);
+    show(w);
+    w.dtpAsOf->setIsoText(QStringLiteral("2024-05-31"));
+    w.txtBands->setText(QStringLiteral("5，１０"));
+    ASSERT_TRUE(w.findInfo()) << prompts.messages().join(u'|').toStdString();
+    EXPECT_EQ(w.bandEnds(), (QList<int>{5, 10}));
+    EXPECT_EQ(w.txtBands->text(), QStringLiteral("5,10"));
+    QStringList heads;
+    for (int c = 1; c < w.vsf1->columnCount(); ++c)
+        heads << w.vsf1->text(0, c);
+    EXPECT_EQ(heads, (QStringList{"客户代码", "客户名称", "0-5天", "6-10天", "10天以上", "预收未核销", "余额"}));
+    // 乙商店's sale of the 25th is 6 days old on the 31st.
+    const int last = w.vsf1->rowCount() - 1;
+    EXPECT_EQ(gridRow(*w.vsf1, last - 1), (QStringList{"02", "乙商店", "", "80.00", "", "", "80.00"}));
+    for (const char* wrong : {"60,30", "0", "a", "%"}) {
+        w.txtBands->setText(QString::fromUtf8(wrong));
+        EXPECT_FALSE(w.findInfo());
+        EXPECT_TRUE(prompts.messages().last().startsWith(QStringLiteral("账龄分段"))) << wrong;
+    }
+    EXPECT_EQ(w.bandEnds(), (QList<int>{5, 10}));
+}
+
+// A sale to 乙商店 (limit 500, owing 80 on a checked sale and 100 on an unchecked one) as the
+// sales editor hands it over: 320 takes it to 500 exactly, 320.01 past it.
+class CreditLimitTest : public OwedWindowsTest {
+protected:
+    bool saving(double amount, qint64 changing = 0)
+    {
+        const BillLayout layout = BillLayout::read(program(), 4);
+        BillData bill;
+        for (const HeaderField& field : layout.lookupFields) {
+            const bool customer = field.fieldName.compare(QLatin1String("fcustomerid"), Qt::CaseInsensitive) == 0;
+            bill.lookupIds << (customer ? QString::number(Shop2) : QString());
+            bill.lookupTexts << QString();
+        }
+        BillLine line;
+        line.gridRow = 1;
+        const double sold = std::abs(amount);
+        line.cells.insert(layout.columnOf(QStringLiteral("famountTax")), LineCell{QString::number(sold), QString(), sold});
+        bill.lines << line;
+        bill.red = amount < 0;
+        return creditlimitcheck::allowsSave(layout, bill, changing, QStringLiteral("Pelvan"));
+    }
+};
+
+TEST_F(CreditLimitTest, ASalePastTheLimitWarnsOrIsRefusedAsTheSetSays)
+{
+    addSale(5, QStringLiteral("2024-05-25"), Shop2, 80);
+    addSale(6, QStringLiteral("2024-05-26"), Shop2, 100, false);
+    owed::CreditCheck::saveLimits(program(), {{Shop2, QString(), QString(), 500}});
+    EXPECT_TRUE(saving(320));
+    EXPECT_TRUE(prompts.log().isEmpty());
+    EXPECT_TRUE(saving(-1000));   // a return is never held up
+    prompts.answer(ui::Answer::No);
+    EXPECT_FALSE(saving(320.01));
+    EXPECT_TRUE(prompts.messages().last().contains(QStringLiteral("超出信用额度0.01"))) << prompts.messages().last().toStdString();
+    prompts.answer(ui::Answer::Yes);
+    EXPECT_TRUE(saving(320.01));
+    // The bill being changed counts with its new amount only.
+    EXPECT_TRUE(saving(420, 6));
+    setSystemRow(owed::CreditControlRow, QStringLiteral("1"));
+    EXPECT_FALSE(saving(320.01));
+    EXPECT_TRUE(prompts.messages().last().contains(QStringLiteral("禁止保存"))) << prompts.messages().last().toStdString();
+}
+
+// 权限设置 offers the rights of money owed only while the set keeps all its kinds.
+TEST_F(OwedWindowsTest, TheRightsOfMoneyOwedShowOnlyWithAllKinds)
+{
+    const auto labels = [&] {
+        QStringList shown;
+        for (const RightsStore::Right& r : RightsStore::rights(program(), 0, 2))
+            shown << r.label;
+        for (const RightsStore::Group& g : RightsStore::groups(program()))
+            shown << g.label;
+        return shown.join(u'|');
+    };
+    const QString on = labels();
+    for (const char* right : {"(J)收款单", "(J01)", "(J02)", "(K)付款单", "(K01)", "(R30)", "(R31)"})
+        EXPECT_TRUE(on.contains(QString::fromUtf8(right))) << right;
+    Session s = session();
+    s.gDefaultStockId = 0;
+    publishSession(s);
+    const QString off = labels();
+    for (const char* right : {"(J", "(K", "(R30)", "(R31)"})
+        EXPECT_FALSE(off.contains(QString::fromUtf8(right))) << right;
+}
+
+TEST(OwedRowsTest, FillInOrderTakesWhatIsOpenToTheCentAndSkipsReturns)
+{
+    using owed::PaymentStore::OpenBill;
+    const QList<OpenBill> bills{{0, "期初余额", {}, 0, 100, 0, 100},
+                                {1, "A", {}, 4, 0.1 + 0.2, 0, 0.1 + 0.2},   // 0.30000000000000004
+                                {2, "R", {}, 4, -30, 0, -30},
+                                {3, "B", {}, 4, 200.5, 50, 150.5}};
+    EXPECT_EQ(settlementplan::fillInOrder(bills, 100.3), (QList<double>{100, 0.3, 0, 0}));
+    EXPECT_EQ(settlementplan::fillInOrder(bills, 1000), (QList<double>{100, 0.3, 0, 150.5}));
+    EXPECT_EQ(settlementplan::fillInOrder(bills, -5), (QList<double>{0, 0, 0, 0}));
+}
+
+} // namespace

@@ -5,6 +5,7 @@
 #include "common/owed/OwedLedger.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/ui/grid/DisplayFormat.h"
 #include "platform/db/server/OperatorProof.h"
 
 #include <QJsonArray>
@@ -20,7 +21,7 @@ namespace {
 
 QString money(double value)
 {
-    return QString::number(value, 'f', 2);
+    return ui::DisplayFormat::fixed(value, 2);
 }
 
 // What the customer owes: the checked books, and the sales not yet checked.

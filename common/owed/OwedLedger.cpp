@@ -120,7 +120,7 @@ bool inCodeRange(const QString& number, const QString& from, const QString& to)
 
 double cents(double value)
 {
-    return db::roundHalfEven(value, 2);
+    return db::roundHalfAway(value, 2);
 }
 
 } // namespace owed::OwedLedger

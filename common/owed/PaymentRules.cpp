@@ -4,6 +4,7 @@
 #include "common/stockbooks/PeriodClose.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/ui/grid/DisplayFormat.h"
 
 #include <QSet>
 #include <algorithm>
@@ -21,7 +22,7 @@ constexpr double Largest = 1e15;
 
 QString money(double value)
 {
-    return QString::number(value, 'f', 2);
+    return ui::DisplayFormat::fixed(value, 2);
 }
 
 [[noreturn]] void refuse(const QString& message)

@@ -1,4 +1,5 @@
 #include "modules/owed/SettlementPlan.h"
+#include "platform/db/SqlFunctions.h"
 
 #include <QtMath>
 #include <algorithm>
@@ -25,7 +26,7 @@ const owed::PaymentStore::OpenBill* billOf(const QList<owed::PaymentStore::OpenB
 
 qint64 cents(double amount)
 {
-    return qRound64(amount * 100);
+    return qRound64(db::roundHalfAway(amount, 2) * 100);
 }
 
 QList<double> fillInOrder(const QList<owed::PaymentStore::OpenBill>& bills, double amount)

@@ -38,6 +38,14 @@ public:
 
     QString message() const { return m_message; }
     QString engineText() const { return m_engineText; }
+    // The engine's message alone, without the details and context that follow it in
+    // engineText(); empty where the engine does not tell them apart.
+    QString engineMessage() const { return m_engineMessage; }
+    DbError& withEngineMessage(const QString& message)
+    {
+        m_engineMessage = message;
+        return *this;
+    }
     QString sql() const { return m_sql; }
     int code() const { return m_code; }
     Kind kind() const { return m_kind; }
@@ -58,6 +66,7 @@ public:
 private:
     QString m_message;
     QString m_engineText;
+    QString m_engineMessage;
     QString m_sql;
     int m_code = 0;
     int m_statement = -1;

@@ -13,6 +13,7 @@
 #include "common/stockbooks/WarehouseStock.h"
 #include "common/stockbooks/WeightedAverage.h"
 #include "modules/report/inoutbalance/InOutSummary.h"
+#include "platform/db/server/OperatorProof.h"
 #include "tests/billframe/BillFixture.h"
 #include "tests/support/ClerkOperator.h"
 #include "platform/db/DbError.h"
@@ -454,14 +455,15 @@ TEST_P(ShopMonthTest, ACloseWaitsForTheRunThatPricesWhatARefusedRunLeft)
     const QStringList before = stockTables();
     EXPECT_EQ(PeriodClose::close(clerk(), May), refusal);
     if (onServer()) {
-        // Called by hand, the function refuses in the same words (the program shows their first line).
+        // Called without the program's own check, the function refuses in the same words, and the
+        // program shows all their lines.
         QString byHand;
         try {
-            clerk().execute(QStringLiteral("SELECT api.close_period(2024, 5, '[]')"));
+            db::OperatorProof::callAll(clerk(), {{QStringLiteral("SELECT api.close_period(2024, 5, '[]')"), {}}});
         } catch (const db::DbError& e) {
-            byHand = e.engineText();
+            byHand = e.message();
         }
-        EXPECT_TRUE(byHand.contains(QStringLiteral("服务器拒绝了这项操作：") + refusal)) << byHand.toStdString();
+        EXPECT_EQ(byHand, QStringLiteral("服务器拒绝了这项操作：") + refusal);
     }
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM tblStockBal WHERE fyear IS NOT NULL")).toInt(), 0);
     EXPECT_EQ(stockTables(), before);

@@ -49,10 +49,12 @@ const QString kNoOperator = QStringLiteral("本次连接还没有以操作员登
 // and the place in the function after it.
 DbError refusalOf(const DbError& e)
 {
-    const qsizetype from = e.engineText().indexOf(kRefused);
+    // The whole of the function's message, every line of it, without the server's context.
+    const QString said = e.engineMessage().isEmpty() ? e.engineText().section(QLatin1Char('\n'), 0, 0) : e.engineMessage();
+    const qsizetype from = said.indexOf(kRefused);
     if (from < 0)
         return e;
-    return DbError(DbError::Kind::Denied, e.engineText().mid(from).section(QLatin1Char('\n'), 0, 0));
+    return DbError(DbError::Kind::Denied, said.mid(from));
 }
 
 // Records that `session` gave the proof, where `answer` to its log-in says it passed.

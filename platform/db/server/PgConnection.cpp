@@ -317,7 +317,10 @@ void PgConnection::fail(PGresult* result, const QString& sql) const
         m_plansStale = true;
         throw DbError(DbError::Kind::Conflict, 0, text, sql);
     }
-    throw DbError(kindOfState(state, lost), 0, text, sql);
+    DbError error(kindOfState(state, lost), 0, text, sql);
+    if (result)
+        error.withEngineMessage(QString::fromUtf8(PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY)));
+    throw error;
 }
 
 PgConnection::Result PgConnection::checked(PGresult* raw, const QString& sql) const

@@ -9,7 +9,8 @@ namespace db {
 class Connection;
 
 // A condition, to follow a column, that holds when the column is one of many ids, and the one
-// value it binds: the ids found through the column's index on either engine.
+// value it binds: a few ids found through the column's index on either engine, many on a server
+// through a hash of them as the column's table is read.
 struct IdMatch {
     QString condition;
     QVariant value;

@@ -15,8 +15,7 @@ public:
         transaction.commit();
     }
 
-protected:
-    void runEither(const std::function<void()>& programSql, const std::function<void()>&) const override { programSql(); }
+    void run(const std::function<void()>& programSql, const std::function<void()>&) const override { programSql(); }
 };
 
 // A server set the program logged in to as an operator.
@@ -26,11 +25,10 @@ public:
     {
         const QList<db::Recordset> answers = FunctionCall::runAll(c, write.calls, write.writing);
         if (write.answered)
-            write.answered(answers);
+            write.answered(FunctionCall::needed(answers));
     }
 
-protected:
-    void runEither(const std::function<void()>&, const std::function<void()>& functions) const override { functions(); }
+    void run(const std::function<void()>&, const std::function<void()>& functions) const override { functions(); }
 };
 
 } // namespace

@@ -32,19 +32,18 @@ public:
     };
     // Sends `write` to the set of `c` the way the set takes it. Throws db::DbError; a function's
     // refusal comes as Denied, with its words, and work the server kept whose answer was lost
-    // says so.
+    // and is waited for (answered) says so.
     virtual void send(db::Connection& c, const Write& write) const = 0;
 
     // Work that is more than one write either way (a bill's save, a period's close, an import):
-    // the set runs the way it takes and gives back what that way answers.
-    template <class Result>
-    Result run(const std::function<Result()>& programSql, const std::function<Result()>& functions) const
+    // the set runs the way it takes.
+    virtual void run(const std::function<void()>& programSql, const std::function<void()>& functions) const = 0;
+    // The same for work that answers (run<Answer>), giving back what the way taken answers.
+    template <class Answer>
+    Answer run(const std::function<Answer()>& programSql, const std::function<Answer()>& functions) const
     {
-        Result result{};
-        runEither([&] { result = programSql(); }, [&] { result = functions(); });
-        return result;
+        Answer answer{};
+        run([&] { answer = programSql(); }, [&] { answer = functions(); });
+        return answer;
     }
-
-protected:
-    virtual void runEither(const std::function<void()>& programSql, const std::function<void()>& functions) const = 0;
 };

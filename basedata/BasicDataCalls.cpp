@@ -21,43 +21,46 @@ QString jsonOf(const QList<FieldRules::ColumnValue>& values)
 
 } // namespace
 
-qint64 saveItem(db::Connection& c, int classId, qint64 id, qint64 parentId, bool detail, const QString& number,
-                const QString& name, const QList<FieldRules::ColumnValue>& values)
+Call saveItem(int classId, qint64 id, qint64 parentId, bool detail, const QString& number, const QString& name,
+              const QList<FieldRules::ColumnValue>& values)
 {
-    return FunctionCall::run(c, {QStringLiteral("SELECT api.save_item(?, ?, ?, CAST(? AS boolean), ?, ?, CAST(? AS jsonb))"),
-                       {classId, id, parentId, flag(detail), number, name, jsonOf(values)}})
-        .rows().value(0).value(0).toLongLong();
+    return {QStringLiteral("SELECT api.save_item(?, ?, ?, CAST(? AS boolean), ?, ?, CAST(? AS jsonb))"),
+            {classId, id, parentId, flag(detail), number, name, jsonOf(values)}};
 }
 
-void removeItem(db::Connection& c, int classId, qint64 id)
+Call removeItem(int classId, qint64 id)
 {
-    FunctionCall::run(c, {QStringLiteral("SELECT api.remove_item(?, ?)"), {classId, id}});
+    return {QStringLiteral("SELECT api.remove_item(?, ?)"), {classId, id}};
 }
 
-void lockItems(db::Connection& c, int classId, const QList<qint64>& ids, bool locked)
+Call lockItems(int classId, const QList<qint64>& ids, bool locked)
 {
-    FunctionCall::run(c, {QStringLiteral("SELECT api.lock_items(?, CAST(? AS bigint[]), CAST(? AS boolean))"),
-                {classId, FunctionCall::arrayOf(ids), flag(locked)}});
+    return {QStringLiteral("SELECT api.lock_items(?, CAST(? AS bigint[]), CAST(? AS boolean))"),
+            {classId, FunctionCall::arrayOf(ids), flag(locked)}};
 }
 
-qint64 saveLookupEntry(db::Connection& c, int classId, qint64 id, const QString& number, const QString& name)
+Call saveLookupEntry(int classId, qint64 id, const QString& number, const QString& name)
 {
-    return FunctionCall::run(c, {QStringLiteral("SELECT api.save_lookup_entry(?, ?, ?, ?)"), {classId, id, number, name}})
-        .rows().value(0).value(0).toLongLong();
+    return {QStringLiteral("SELECT api.save_lookup_entry(?, ?, ?, ?)"), {classId, id, number, name}};
 }
 
-void removeLookupEntry(db::Connection& c, int classId, qint64 id)
+Call removeLookupEntry(int classId, qint64 id)
 {
-    FunctionCall::run(c, {QStringLiteral("SELECT api.remove_lookup_entry(?, ?)"), {classId, id}});
+    return {QStringLiteral("SELECT api.remove_lookup_entry(?, ?)"), {classId, id}};
 }
 
-void replaceCustomerPrices(db::Connection& c, qint64 customerId, const QList<qint64>& items, const QList<double>& prices)
+Call replaceCustomerPrices(qint64 customerId, const QList<qint64>& items, const QList<double>& prices)
 {
     QStringList priceTexts;
     for (double price : prices)
         priceTexts << QString::number(price, 'g', 17);
-    FunctionCall::run(c, {QStringLiteral("SELECT api.replace_customer_prices(?, CAST(? AS bigint[]), CAST(? AS double precision[]))"),
-                {customerId, FunctionCall::arrayOf(items), FunctionCall::arrayOf(priceTexts)}});
+    return {QStringLiteral("SELECT api.replace_customer_prices(?, CAST(? AS bigint[]), CAST(? AS double precision[]))"),
+            {customerId, FunctionCall::arrayOf(items), FunctionCall::arrayOf(priceTexts)}};
+}
+
+qint64 idOf(const QList<db::Recordset>& answers)
+{
+    return answers.value(0).rows().value(0).value(0).toLongLong();
 }
 
 } // namespace basedata::BasicDataCalls

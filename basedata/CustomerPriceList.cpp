@@ -2,8 +2,8 @@
 
 #include "basedata/BasicDataCalls.h"
 #include "basedata/Refusal.h"
+#include "common/SetWrites.h"
 #include "platform/db/Connection.h"
-#include "platform/db/server/OperatorProof.h"
 
 #include <QHash>
 
@@ -76,22 +76,19 @@ QList<Entry> checked(db::Connection& c, const QList<QPair<QString, QString>>& ty
 
 void save(db::Connection& c, qint64 customerId, const QList<Entry>& entries)
 {
-    if (db::OperatorProof::throughFunctions(c)) {
-        QList<qint64> items;
-        QList<double> prices;
-        for (const Entry& e : entries) {
-            items << e.itemId;
-            prices << e.price;
-        }
-        BasicDataCalls::replaceCustomerPrices(c, customerId, items, prices);
-        return;
+    QList<qint64> items;
+    QList<double> prices;
+    for (const Entry& e : entries) {
+        items << e.itemId;
+        prices << e.price;
     }
-    db::Transaction tx(c);
-    c.execute(QStringLiteral("DELETE FROM tblCustomerPrice WHERE fcustomerid = ?"), {customerId});
-    for (const Entry& e : entries)
-        c.execute(QStringLiteral("INSERT INTO tblCustomerPrice (fcustomerid, fitemid, fprice) VALUES (?, ?, ?)"),
-                  {customerId, e.itemId, e.price});
-    tx.commit();
+    const auto programSql = [&] {
+        c.execute(QStringLiteral("DELETE FROM tblCustomerPrice WHERE fcustomerid = ?"), {customerId});
+        for (const Entry& e : entries)
+            c.execute(QStringLiteral("INSERT INTO tblCustomerPrice (fcustomerid, fitemid, fprice) VALUES (?, ?, ?)"),
+                      {customerId, e.itemId, e.price});
+    };
+    SetWrites::of(c).send(c, {programSql, {BasicDataCalls::replaceCustomerPrices(customerId, items, prices)}});
 }
 
 } // namespace basedata::CustomerPriceList

@@ -5,9 +5,9 @@
 #include "basedata/ItemUsage.h"
 #include "basedata/MaxNum.h"
 #include "basedata/Refusal.h"
+#include "common/SetWrites.h"
 #include "platform/db/IdMatch.h"
 #include "platform/db/LikePattern.h"
-#include "platform/db/server/OperatorProof.h"
 
 #include <QLocale>
 
@@ -306,16 +306,17 @@ qint64 ItemStore::save(const ItemRecord& input)
         GoodsBarcode::checkFree(m_db, record.number,
                                 m_barcodes && record.detail ? record.value(QString::fromLatin1(GoodsBarcode::Column)).trimmed() : QString(),
                                 record.id);
-    if (db::OperatorProof::throughFunctions(m_db)) {
-        record.id = BasicDataCalls::saveItem(m_db, m_class.id, record.id, record.parentId, record.detail, record.number,
-                                             record.name, values);
-    } else {
+    const auto programSql = [&] {
         if (isNew)
             record.id = MaxNum::next(m_db, QStringLiteral("tblItem"));
         writeTreeRow(record, isNew);
         if (record.detail)
             writeClassRow(record.id, values);
-    }
+    };
+    SetWrites::of(m_db).send(
+        m_db, {programSql,
+               {BasicDataCalls::saveItem(m_class.id, record.id, record.parentId, record.detail, record.number, record.name, values)},
+               [&record](const QList<db::Recordset>& answers) { record.id = BasicDataCalls::idOf(answers); }});
     transaction.commit();
     return record.id;
 }
@@ -330,31 +331,25 @@ void ItemStore::remove(qint64 id)
     const QString user = ItemUsage(m_db).usedBy(m_class, id);
     if (!user.isEmpty())
         throw Refusal(QStringLiteral("“%1”已被%2使用，不能删除！").arg(record->name, user));
-    if (db::OperatorProof::throughFunctions(m_db)) {
-        BasicDataCalls::removeItem(m_db, m_class.id, id);
-        return;
-    }
-    db::Transaction transaction(m_db);
-    if (m_db.tableExists(m_class.table))
-        m_db.execute(QStringLiteral("DELETE FROM %1 WHERE fitemid = ?").arg(q(m_class.table)), {id});
-    m_db.execute(QStringLiteral("DELETE FROM tblItem WHERE fitemid = ?"), {id});
-    // A pick-list row of a deleted good would enter nothing into a bill.
-    if (m_class.id == ItemClass::Goods)
-        m_db.execute(QStringLiteral("DELETE FROM tblItemInput WHERE fitemid = ?"), {id});
-    transaction.commit();
+    const auto programSql = [&] {
+        if (m_db.tableExists(m_class.table))
+            m_db.execute(QStringLiteral("DELETE FROM %1 WHERE fitemid = ?").arg(q(m_class.table)), {id});
+        m_db.execute(QStringLiteral("DELETE FROM tblItem WHERE fitemid = ?"), {id});
+        // A pick-list row of a deleted good would enter nothing into a bill.
+        if (m_class.id == ItemClass::Goods)
+            m_db.execute(QStringLiteral("DELETE FROM tblItemInput WHERE fitemid = ?"), {id});
+    };
+    SetWrites::of(m_db).send(m_db, {programSql, {BasicDataCalls::removeItem(m_class.id, id)}});
 }
 
 void ItemStore::setLocked(const QList<qint64>& ids, bool locked)
 {
-    if (db::OperatorProof::throughFunctions(m_db)) {
-        BasicDataCalls::lockItems(m_db, m_class.id, ids, locked);
-        return;
-    }
-    db::Transaction transaction(m_db);
-    for (qint64 id : ids)
-        m_db.execute(QStringLiteral("UPDATE tblItem SET fislock = ? WHERE fitemid = ? AND fitemclassid = ?"),
-                     {locked ? 1 : 0, id, m_class.id});
-    transaction.commit();
+    const auto programSql = [&] {
+        for (qint64 id : ids)
+            m_db.execute(QStringLiteral("UPDATE tblItem SET fislock = ? WHERE fitemid = ? AND fitemclassid = ?"),
+                         {locked ? 1 : 0, id, m_class.id});
+    };
+    SetWrites::of(m_db).send(m_db, {programSql, {BasicDataCalls::lockItems(m_class.id, ids, locked)}});
 }
 
 } // namespace basedata

@@ -4,8 +4,8 @@
 #include "basedata/ItemUsage.h"
 #include "basedata/MaxNum.h"
 #include "basedata/Refusal.h"
+#include "common/SetWrites.h"
 #include "platform/db/LikePattern.h"
-#include "platform/db/server/OperatorProof.h"
 
 namespace basedata {
 
@@ -47,17 +47,19 @@ qint64 SubTypeStore::save(const ItemRecord& input)
                     {m_class.id, number, input.id}).isValid())
         throw Refusal(QStringLiteral("代码“%1”已经存在！").arg(number));
     qint64 id = input.id;
-    if (db::OperatorProof::throughFunctions(m_db)) {
-        id = BasicDataCalls::saveLookupEntry(m_db, m_class.id, id, number, name);
-    } else if (id == 0) {
-        id = MaxNum::next(m_db, QStringLiteral("tblSubType"));
-        m_db.execute(QStringLiteral("INSERT INTO tblSubType (fitemid, fitemclassid, fnumber, fname) VALUES (?, ?, ?, ?)"),
-                     {id, m_class.id, number, name});
-    } else if (m_db.execute(QStringLiteral("UPDATE tblSubType SET fnumber = ?, fname = ? WHERE fitemid = ? "
-                                           "AND fitemclassid = ?"),
-                            {number, name, id, m_class.id}) == 0) {
-        throw Refusal(QStringLiteral("该项目已不存在！"));
-    }
+    const auto programSql = [&] {
+        if (id == 0) {
+            id = MaxNum::next(m_db, QStringLiteral("tblSubType"));
+            m_db.execute(QStringLiteral("INSERT INTO tblSubType (fitemid, fitemclassid, fnumber, fname) VALUES (?, ?, ?, ?)"),
+                         {id, m_class.id, number, name});
+        } else if (m_db.execute(QStringLiteral("UPDATE tblSubType SET fnumber = ?, fname = ? WHERE fitemid = ? "
+                                               "AND fitemclassid = ?"),
+                                {number, name, id, m_class.id}) == 0) {
+            throw Refusal(QStringLiteral("该项目已不存在！"));
+        }
+    };
+    SetWrites::of(m_db).send(m_db, {programSql, {BasicDataCalls::saveLookupEntry(m_class.id, id, number, name)},
+                                    [&id](const QList<db::Recordset>& answers) { id = BasicDataCalls::idOf(answers); }});
     transaction.commit();
     return id;
 }
@@ -69,13 +71,10 @@ void SubTypeStore::remove(qint64 id)
     const QString user = ItemUsage(m_db).usedBy(m_class, id);
     if (!user.isEmpty())
         throw Refusal(QStringLiteral("“%1”已被%2使用，不能删除！").arg(name, user));
-    if (db::OperatorProof::throughFunctions(m_db)) {
-        BasicDataCalls::removeLookupEntry(m_db, m_class.id, id);
-        return;
-    }
-    db::Transaction transaction(m_db);
-    m_db.execute(QStringLiteral("DELETE FROM tblSubType WHERE fitemid = ? AND fitemclassid = ?"), {id, m_class.id});
-    transaction.commit();
+    const auto programSql = [&] {
+        m_db.execute(QStringLiteral("DELETE FROM tblSubType WHERE fitemid = ? AND fitemclassid = ?"), {id, m_class.id});
+    };
+    SetWrites::of(m_db).send(m_db, {programSql, {BasicDataCalls::removeLookupEntry(m_class.id, id)}});
 }
 
 } // namespace basedata

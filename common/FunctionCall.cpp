@@ -5,19 +5,28 @@
 
 namespace FunctionCall {
 
-db::Recordset run(db::Connection& c, const db::Connection::Statement& call)
+QList<db::Recordset> runAll(db::Connection& c, const QList<db::Connection::Statement>& calls, db::Connection::Writing writing)
 {
-    // Where the call opens the transaction, the commit goes with it.
-    db::Transaction transaction(c);
-    const QList<db::Recordset> answers = db::OperatorProof::callAll(c, {call}, [&transaction](const QList<db::Connection::Statement>& calls) {
-        return transaction.commitAfter(calls);
+    // Where the calls open the transaction, the commit goes with them.
+    db::Transaction transaction(c, writing);
+    return db::OperatorProof::callAll(c, calls, [&transaction](const QList<db::Connection::Statement>& sent) {
+        return transaction.commitAfter(sent);
     });
+}
+
+const QList<db::Recordset>& needed(const QList<db::Recordset>& answers)
+{
     // The server kept the work and its answer was lost on the way: what the work answers (an id,
     // the rows it refused) is not known here, and no answer may stand in for it.
     if (answers.isEmpty())
         throw db::DbError(QStringLiteral("数据库服务器已经保存了这项操作，但它的回答在网络上丢失了，程序无法显示操作的结果。"
                                          "请不要再做一次：关闭窗口后重新打开，查看保存的内容。"));
-    return answers.first();
+    return answers;
+}
+
+db::Recordset run(db::Connection& c, const db::Connection::Statement& call)
+{
+    return needed(runAll(c, {call})).first();
 }
 
 QString arrayOf(const QStringList& values)

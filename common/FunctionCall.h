@@ -5,13 +5,19 @@
 #include <QList>
 #include <QStringList>
 
-// One call of the set's functions on a server set the program logged in to, for a write that
-// goes through them (db::OperatorProof::throughFunctions).
+// Calls of the set's functions on a server set the program logged in to, for a write that goes
+// through them (SetWrites).
 namespace FunctionCall {
 
-// Runs `call` in a transaction of its own, or within the one `c` has open, and returns its
-// answer. Throws db::DbError; a function's refusal comes as Denied, with its words, and work the
-// server kept whose answer was lost says so.
+// Runs `calls` in one exchange, in a transaction of its own (written `writing`) that commits
+// with them, or within the one `c` has open, and returns their answers: none where the server
+// kept the work and its answers were lost on the way. Throws db::DbError; a function's refusal
+// comes as Denied, with its words.
+QList<db::Recordset> runAll(db::Connection& c, const QList<db::Connection::Statement>& calls,
+                            db::Connection::Writing writing = db::Connection::Writing::Alone);
+// `answers`, which the caller needs: where they were lost, throws db::DbError, which says so.
+const QList<db::Recordset>& needed(const QList<db::Recordset>& answers);
+// Runs one call as runAll does and returns its answer, which the caller needs.
 db::Recordset run(db::Connection& c, const db::Connection::Statement& call);
 // The array literal of `values`, for a parameter cast to an array type.
 QString arrayOf(const QStringList& values);

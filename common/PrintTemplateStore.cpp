@@ -1,8 +1,7 @@
 #include "common/PrintTemplateStore.h"
 
-#include "common/FunctionCall.h"
+#include "common/SetWrites.h"
 #include "platform/db/Connection.h"
-#include "platform/db/server/OperatorProof.h"
 
 namespace PrintTemplateStore {
 
@@ -36,21 +35,24 @@ std::optional<QByteArray> storedContent(db::Connection& connection, Table table,
 
 void saveContent(db::Connection& connection, Table table, int id, const QByteArray& content)
 {
+    const TableDef t = def(table);
+    const auto programSql = [&] {
+        // Updating in place keeps the names the row carries; only a missing row needs an insert.
+        const int changed = connection.execute(
+            QStringLiteral("UPDATE %1 SET fcontent = ? WHERE %2 = ?").arg(t.name, t.key), {content, id});
+        if (changed == 0)
+            connection.execute(QStringLiteral("INSERT INTO %1 (%2, fFileName, %3, fcontent) VALUES (?, '', '', ?)")
+                                   .arg(t.name, t.key, t.label),
+                               {id, content});
+    };
     // A report's template is any operator's on a server set too; a bill's is the owner's.
-    if (table == Table::Report && db::OperatorProof::throughFunctions(connection)) {
-        FunctionCall::run(connection, {QStringLiteral("SELECT api.store_report_template(?, ?)"), {id, content}});
+    if (table == Table::Bill) {
+        db::Transaction tx(connection);
+        programSql();
+        tx.commit();
         return;
     }
-    const TableDef t = def(table);
-    db::Transaction tx(connection);
-    // Updating in place keeps the names the row carries; only a missing row needs an insert.
-    const int changed = connection.execute(
-        QStringLiteral("UPDATE %1 SET fcontent = ? WHERE %2 = ?").arg(t.name, t.key), {content, id});
-    if (changed == 0)
-        connection.execute(QStringLiteral("INSERT INTO %1 (%2, fFileName, %3, fcontent) VALUES (?, '', '', ?)")
-                               .arg(t.name, t.key, t.label),
-                           {id, content});
-    tx.commit();
+    SetWrites::of(connection).send(connection, {programSql, {{QStringLiteral("SELECT api.store_report_template(?, ?)"), {id, content}}}});
 }
 
 } // namespace PrintTemplateStore

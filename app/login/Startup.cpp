@@ -10,7 +10,6 @@
 #include "platform/db/AccountSetLock.h"
 #include "platform/db/WatchedWait.h"
 #include "platform/db/file/ResolvedPath.h"
-#include "platform/db/server/ServerPasswords.h"
 #include "platform/db/server/SharedConnections.h"
 #include "platform/settings/SettingsStore.h"
 #include "platform/ui/prompts/PromptService.h"
@@ -33,11 +32,17 @@ namespace {
 
 LoginMode g_loginMode = LoginMode::FirstStart;
 QPointer<mdiMain> g_mainFrame;
-QString g_proposedSet;
-// The session's claim on its account set, from log-in until the next log-in or the end.
-std::unique_ptr<db::AccountSetLock> g_presence;
 
 bool g_offerQueued = false;
+
+// A change of operator runs the log-in again, from whichever window asks for it.
+const bool g_changeOfOperatorLogsIn = [] {
+    setLogInAgain([](bool offerNewAccountSet) {
+        g_loginMode = LoginMode::ChangeOperator;
+        Main(offerNewAccountSet);
+    });
+    return true;
+}();
 
 // Offers the log-in again once the operator is back at the main window: not over a message or
 // dialog still open, nor inside an event loop of its own (a save under way, say).
@@ -83,8 +88,8 @@ std::unique_ptr<db::AccountSetLock> logIn(bool offerNewAccountSet, Session& next
 {
     frmLogin login;
     login.cmdNewStock()->setVisible(offerNewAccountSet);
-    if (!g_proposedSet.isEmpty())
-        login.txt(0)->setText(std::exchange(g_proposedSet, QString()));
+    if (const QString proposed = takeProposedAccountSet(); !proposed.isEmpty())
+        login.txt(0)->setText(proposed);
     ui::prompts().exec(login);
     if (!login.loggedIn())
         return nullptr;
@@ -118,10 +123,10 @@ bool Main(bool offerNewAccountSet)
     if (!presence)
         return g_loginMode != LoginMode::FirstStart;
     publishSession(next);
-    g_presence = std::move(presence);
+    db::AccountSetLock* const claim = holdClaim(std::move(presence));
     // The claim takes the operator's name beside the making of the main window: on a server
     // that is an exchange of its own, waited for no longer than the log-in's.
-    std::future<void> naming = std::async(std::launch::async, [claim = g_presence.get(), id = next.loginUserId()] {
+    std::future<void> naming = std::async(std::launch::async, [claim, id = next.loginUserId()] {
         const std::atomic_bool nobodyStops{false};
         const db::WatchedWait::Bound bound(nobodyStops, std::chrono::steady_clock::now() + std::chrono::seconds(ServerLogIn::kSeconds));
         claim->nameHolder(id);
@@ -140,42 +145,6 @@ bool Main(bool offerNewAccountSet)
         main->showNoticeAtStart();
     g_loginMode = LoginMode::Running;
     return true;
-}
-
-bool sessionStands(bool beforeCommand)
-{
-    if (!g_presence)
-        return true;
-    QString why;
-    switch (beforeCommand ? g_presence->renewBeforeWork(&why) : g_presence->renew(&why)) {
-    case db::AccountSetLock::Standing::Held:
-        return true;
-    case db::AccountSetLock::Standing::Unreachable:
-        ui::prompts().message(why, session().msgTitle, ui::Icon::Critical);
-        return false;
-    case db::AccountSetLock::Standing::Lost:
-        if (ui::prompts().message(why + QStringLiteral("\n现在重新登录吗？"), session().msgTitle, ui::Icon::Critical,
-                                  ui::Buttons::YesNo) == ui::Answer::Yes)
-            changeOperator(false);
-        return false;
-    }
-    return false;
-}
-
-void endSession()
-{
-    g_presence.reset();
-}
-
-void changeOperator(bool offerNewAccountSet)
-{
-    g_loginMode = LoginMode::ChangeOperator;
-    Main(offerNewAccountSet);
-}
-
-void proposeAccountSet(const QString& path)
-{
-    g_proposedSet = db::ServerPasswords::keptFrom(path);
 }
 
 LoginMode loginMode()

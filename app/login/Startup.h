@@ -18,8 +18,6 @@ enum class LoginMode { FirstStart = 0, Running = 1, ChangeOperator = 2 };
 // stock alert. Returns false when the program should end (the first log-in was cancelled, or
 // another instance runs).
 bool Main(bool offerNewAccountSet = true);
-// Lets go of the session's claim on its account set: the session is over.
-void endSession();
 LoginMode loginMode();
 mdiMain* mainFrame();
 void pumpEvents(int count);

@@ -2,8 +2,16 @@
 
 #include <QString>
 
-// What the windows ask of the program's running session, which the start-up keeps
-// (login/Startup): whether it may go on, and a new log-in in its place.
+#include <functional>
+#include <memory>
+
+namespace db {
+class AccountSetLock;
+}
+
+// What the windows ask of the program's running session: whether it may go on, and a new
+// log-in in its place. The start-up (login/Startup) gives it its claim on the account set and
+// the way to log in again.
 namespace mdlMain {
 
 // Whether the session may go on working in its account set: on a server whose connection was
@@ -15,5 +23,17 @@ bool sessionStands(bool beforeCommand = false);
 void changeOperator(bool offerNewAccountSet);
 // The next log-in window proposes this account-set file (a restore's target).
 void proposeAccountSet(const QString& path);
+
+
+// For the start-up: keeps the claim of a log-in on its account set as the session's, until the
+// next log-in or endSession(), and returns it.
+db::AccountSetLock* holdClaim(std::unique_ptr<db::AccountSetLock> claim);
+// Lets go of the session's claim on its account set: the session is over.
+void endSession();
+// For the start-up: how a change of operator logs in again, with whether a new account set may
+// be made.
+void setLogInAgain(std::function<void(bool offerNewAccountSet)> logIn);
+// For the log-in window: the account set proposeAccountSet() named, once; empty when none was.
+QString takeProposedAccountSet();
 
 } // namespace mdlMain

@@ -1,6 +1,7 @@
 #include "app/users/UserAdmin.h"
 
 #include "common/PasswordHash.h"
+#include "common/SetWrites.h"
 #include "platform/db/Connection.h"
 #include "platform/db/server/OperatorProof.h"
 
@@ -123,15 +124,15 @@ std::optional<QString> changeInTable(db::Connection& c, int userId, const QStrin
 
 bool changePassword(db::Connection& c, int userId, const QString& oldPassword, const QString& newPassword)
 {
-    const std::optional<QString> next = db::OperatorProof::throughFunctions(c)
-                                            ? changeThroughFunctions(c, userId, oldPassword.trimmed(), newPassword.trimmed())
-                                            : changeInTable(c, userId, oldPassword.trimmed(), newPassword.trimmed());
-    if (!next)
-        return false;
-    // The program's sessions with a server set go on as this user, with the new password.
-    if (c.isServer())
-        db::OperatorProof::renew(c.filePath(), userId, password::key(newPassword.trimmed(), password::saltOf(*next)));
-    return true;
+    const QString oldText = oldPassword.trimmed();
+    const QString newText = newPassword.trimmed();
+    return SetWrites::of(c).run<bool>([&] { return changeInTable(c, userId, oldText, newText).has_value(); }, [&] {
+        const std::optional<QString> next = changeThroughFunctions(c, userId, oldText, newText);
+        // The program's sessions with the set go on as this user, with the new password.
+        if (next)
+            db::OperatorProof::renew(c.filePath(), userId, password::key(newText, password::saltOf(*next)));
+        return next.has_value();
+    });
 }
 
 QString typeName(int type)

@@ -4,7 +4,6 @@
 #include "platform/db/SetName.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 namespace SaveRefusal {
 
@@ -23,11 +22,6 @@ QString keptUntilTheServerIsBack()
 // A file set whose name no longer leads to a file was moved, renamed or deleted since the
 // log-in. The opening's own words would send the operator to choose another set, which the
 // editor cannot do; under its old name again, the set takes the bill.
-bool isGone(const QString& set)
-{
-    return !db::SetName::isServer(set) && !QFileInfo::exists(set);
-}
-
 QString gone(const QString& set)
 {
     return QStringLiteral("账套文件“%1”已不在登录时的位置，它在使用期间被移动、改名或删除了。\n"
@@ -40,7 +34,7 @@ QString gone(const QString& set)
 
 QString notOpened(const QString& set, const QString& why)
 {
-    if (isGone(set))
+    if (db::SetName::fileGone(set))
         return gone(set);
     return why + QLatin1Char('\n') + (db::SetName::isServer(set) ? keptUntilTheServerIsBack() : kept());
 }
@@ -56,7 +50,7 @@ QString failed(const QString& set, const db::DbError& error)
     default:
         break;
     }
-    if (isGone(set))
+    if (db::SetName::fileGone(set))
         return gone(set);
     return failed(error.message());
 }

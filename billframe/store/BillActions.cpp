@@ -4,6 +4,7 @@
 #include "common/BillKinds.h"
 #include "common/Session.h"
 #include "common/owed/PaymentStore.h"
+#include "common/SetWrites.h"
 #include "common/stockbooks/PeriodClose.h"
 #include "common/stockbooks/WarehouseStock.h"
 #include "platform/db/ConflictRetry.h"
@@ -98,8 +99,12 @@ ActionResult BillActions::checkBills(db::Connection& connection, int loginUserId
 
 ActionResult BillActions::runOnce(BillAction action, const QList<qint64>& billIds)
 {
-    if (db::OperatorProof::throughFunctions(m_connection))
-        return runOnServer(action, billIds);
+    return SetWrites::of(m_connection).run<ActionResult>([&] { return runWithProgramSql(action, billIds); },
+                                                         [&] { return runOnServer(action, billIds); });
+}
+
+ActionResult BillActions::runWithProgramSql(BillAction action, const QList<qint64>& billIds)
+{
     db::Transaction transaction(m_connection);
     QList<Bill> bills;
     const ActionResult tested = readAndTest(action, db::matchAny(m_connection, billIds), &bills);

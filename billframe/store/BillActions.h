@@ -41,6 +41,7 @@ private:
 
     // One attempt, in a transaction of its own.
     ActionResult runOnce(BillAction action, const QList<qint64>& billIds);
+    ActionResult runWithProgramSql(BillAction action, const QList<qint64>& billIds);
     ActionResult runOnServer(BillAction action, const QList<qint64>& billIds);
     // The action as the set's function names it.
     static QString serverName(BillAction action);

@@ -5,6 +5,7 @@
 #include "billframe/store/RateCells.h"
 #include "billframe/store/SaveAnswer.h"
 #include "billframe/store/StockPosting.h"
+#include "common/SetWrites.h"
 #include "common/stockbooks/PeriodClose.h"
 #include "common/stockbooks/WarehouseStock.h"
 #include "common/CellConversion.h"
@@ -227,9 +228,8 @@ SaveResult BillSaver::insertBill(const BillData& bill, const SaveContext& contex
 {
     if (std::optional<BillRefusal> refusal = billchecks::distinctWarehouses(m_layout, bill))
         return SaveResult{refusal};
-    if (db::OperatorProof::throughFunctions(m_db))
-        return db::rerunOnConflict(m_db, [&] { return insertThroughFunctions(bill, context); });
-    return db::rerunOnConflict(m_db, [&] { return insertOnce(bill, context); });
+    return SetWrites::of(m_db).run<SaveResult>([&] { return db::rerunOnConflict(m_db, [&] { return insertOnce(bill, context); }); },
+                                               [&] { return db::rerunOnConflict(m_db, [&] { return insertThroughFunctions(bill, context); }); });
 }
 
 void BillSaver::takeHead(const db::Recordset& head, SaveResult& result)
@@ -421,9 +421,9 @@ SaveResult BillSaver::updateBill(qint64 billId, const BillData& bill, const Save
 {
     if (std::optional<BillRefusal> refusal = billchecks::distinctWarehouses(m_layout, bill))
         return SaveResult{refusal};
-    if (db::OperatorProof::throughFunctions(m_db))
-        return db::rerunOnConflict(m_db, [&] { return updateThroughFunctions(billId, bill, context); });
-    return db::rerunOnConflict(m_db, [&] { return updateOnce(billId, bill, context); });
+    return SetWrites::of(m_db).run<SaveResult>(
+        [&] { return db::rerunOnConflict(m_db, [&] { return updateOnce(billId, bill, context); }); },
+        [&] { return db::rerunOnConflict(m_db, [&] { return updateThroughFunctions(billId, bill, context); }); });
 }
 
 SaveResult BillSaver::insertThroughFunctions(const BillData& bill, const SaveContext& context)

@@ -1,10 +1,11 @@
 #include "common/listwindow/GridWidths.h"
 
+#include "common/FunctionCall.h"
 #include "common/Session.h"
+#include "common/SetWrites.h"
 #include "common/mdlMain.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
-#include "platform/db/server/OperatorProof.h"
 #include "platform/ui/grid/ColumnWidths.h"
 #include "platform/ui/prompts/PromptService.h"
 
@@ -58,32 +59,22 @@ void storePresets(db::Connection& connection, const QString& key, const ui::Colu
 
 } // namespace
 
-// A server gets every row in one exchange, not one each, and holds up no other program's work
-// for them.
+// The operator's own setting, which holds up no other program's work on a server.
 void store(db::Connection& connection, const QString& key, const ui::ColumnWidths& grid, int type)
 {
-    if (db::OperatorProof::throughFunctions(connection)) {
-        QStringList widths;
-        for (int col = 0; col < grid.columnCount(); ++col)
-            widths << QString::number(grid.columnWidthTwips(col));
-        const db::Connection::Statement call{QStringLiteral("SELECT api.store_widths(?, ?, CAST(? AS integer[]))"),
-                                             {key, type, QString(QLatin1Char('{') + widths.join(QLatin1Char(',')) + QLatin1Char('}'))}};
-        db::Transaction stored(connection, db::Connection::Writing::Aside);
-        db::OperatorProof::callAll(connection, {call},
-                                   [&stored](const QList<db::Connection::Statement>& calls) { return stored.commitAfter(calls); });
-        known().insert(knownKey(connection.filePath(), key, type), widthsOf(grid));
-        return;
-    }
+    const QList<int> widths = widthsOf(grid);
+    QStringList widthTexts;
     QList<db::Connection::Statement> writes;
-    writes.reserve(grid.columnCount() + 1);
     writes.append({QStringLiteral("DELETE FROM t_GS_tableInfo WHERE ftablename = ? AND ftype = ?"), {key, type}});
-    for (int col = 0; col < grid.columnCount(); ++col)
-        writes.append({QStringLiteral("INSERT INTO t_GS_tableInfo (ftablename, fwidth, fsequence, ftype) "
-                                      "VALUES (?, ?, ?, ?)"),
-                        {key, grid.columnWidthTwips(col), col, type}});
-    db::Transaction widths(connection, db::Connection::Writing::Aside);
-    widths.commitAfter(writes);
-    known().insert(knownKey(connection.filePath(), key, type), widthsOf(grid));
+    for (qsizetype col = 0; col < widths.size(); ++col) {
+        widthTexts << QString::number(widths.at(col));
+        writes.append({QStringLiteral("INSERT INTO t_GS_tableInfo (ftablename, fwidth, fsequence, ftype) VALUES (?, ?, ?, ?)"),
+                       {key, widths.at(col), col, type}});
+    }
+    const db::Connection::Statement call{QStringLiteral("SELECT api.store_widths(?, ?, CAST(? AS integer[]))"),
+                                         {key, type, FunctionCall::arrayOf(widthTexts)}};
+    SetWrites::of(connection).send(connection, {[&] { connection.executeAll(writes); }, {call}, {}, db::Connection::Writing::Aside});
+    known().insert(knownKey(connection.filePath(), key, type), widths);
 }
 
 db::Connection::Statement reading(const QString& key, int type)

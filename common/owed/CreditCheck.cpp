@@ -1,12 +1,12 @@
 #include "common/owed/CreditCheck.h"
 
 #include "common/FunctionCall.h"
+#include "common/SetWrites.h"
 #include "common/owed/OwedKinds.h"
 #include "common/owed/OwedLedger.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/grid/DisplayFormat.h"
-#include "platform/db/server/OperatorProof.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -79,25 +79,27 @@ QList<Limit> limits(db::Connection& c)
 
 void saveLimits(db::Connection& c, const QList<Limit>& given)
 {
-    if (db::OperatorProof::throughFunctions(c)) {
+    const auto programSql = [&] {
+        db::Transaction tx(c);
+        for (const Limit& l : given) {
+            if (!std::isfinite(l.limit) || l.limit < 0 || l.limit >= 1e15)
+                throw db::DbError(QStringLiteral("信用额度必须是零或正数，也不能超出允许的范围。请改正后再保存。"));
+            if (c.scalar(QStringLiteral("SELECT count(*) FROM tblOrganization WHERE fitemid = ?"), {l.customerId}).toInt() == 0)
+                throw db::DbError(QStringLiteral("找不到客户（%1），它可能已被删除。请重新打开窗口后再保存。").arg(l.customerId));
+            c.execute(QStringLiteral("DELETE FROM tblCreditLimit WHERE fcustomerid = ?"), {l.customerId});
+            if (cents(l.limit) > 0)
+                c.execute(QStringLiteral("INSERT INTO tblCreditLimit (fcustomerid, flimit) VALUES (?, ?)"), {l.customerId, cents(l.limit)});
+        }
+        tx.commit();
+    };
+    const auto functions = [&] {
         QJsonArray sent;
         for (const Limit& l : given)
             sent.append(QJsonObject{{QStringLiteral("customer"), l.customerId}, {QStringLiteral("limit"), l.limit}});
         FunctionCall::run(c, {QStringLiteral("SELECT api.save_credit_limits(CAST(? AS jsonb))"),
                               {QString::fromUtf8(QJsonDocument(sent).toJson(QJsonDocument::Compact))}});
-        return;
-    }
-    db::Transaction tx(c);
-    for (const Limit& l : given) {
-        if (!std::isfinite(l.limit) || l.limit < 0 || l.limit >= 1e15)
-            throw db::DbError(QStringLiteral("信用额度必须是零或正数，也不能超出允许的范围。请改正后再保存。"));
-        if (c.scalar(QStringLiteral("SELECT count(*) FROM tblOrganization WHERE fitemid = ?"), {l.customerId}).toInt() == 0)
-            throw db::DbError(QStringLiteral("找不到客户（%1），它可能已被删除。请重新打开窗口后再保存。").arg(l.customerId));
-        c.execute(QStringLiteral("DELETE FROM tblCreditLimit WHERE fcustomerid = ?"), {l.customerId});
-        if (cents(l.limit) > 0)
-            c.execute(QStringLiteral("INSERT INTO tblCreditLimit (fcustomerid, flimit) VALUES (?, ?)"), {l.customerId, cents(l.limit)});
-    }
-    tx.commit();
+    };
+    SetWrites::of(c).run(programSql, functions);
 }
 
 } // namespace owed::CreditCheck

@@ -1,11 +1,11 @@
 #include "common/owed/OwedOpenings.h"
 
 #include "common/FunctionCall.h"
+#include "common/SetWrites.h"
 #include "common/owed/OwedLedger.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/LikePattern.h"
-#include "platform/db/server/OperatorProof.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -80,14 +80,14 @@ void write(db::Connection& c, Side side, const OpeningRow& row)
 
 void save(db::Connection& c, Side side, const QList<OpeningRow>& rows)
 {
-    if (db::OperatorProof::throughFunctions(c)) {
-        saveThroughFunction(c, side, rows);
-        return;
-    }
-    db::Transaction tx(c);
-    for (const OpeningRow& row : rows)
-        write(c, side, row);
-    tx.commit();
+    SetWrites::of(c).run(
+        [&] {
+            db::Transaction tx(c);
+            for (const OpeningRow& row : rows)
+                write(c, side, row);
+            tx.commit();
+        },
+        [&] { saveThroughFunction(c, side, rows); });
 }
 
 } // namespace owed::OwedOpenings

@@ -2,10 +2,10 @@
 
 #include "common/FunctionCall.h"
 #include "common/Session.h"
+#include "common/SetWrites.h"
 #include "common/owed/OwedLedger.h"
 #include "common/owed/PaymentRules.h"
 #include "platform/db/Connection.h"
-#include "platform/db/server/OperatorProof.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -93,34 +93,39 @@ Saved saveThroughFunction(db::Connection& c, const Payment& p)
 
 Saved save(db::Connection& c, const Payment& payment)
 {
-    if (db::OperatorProof::throughFunctions(c))
-        return saveThroughFunction(c, payment);
-    db::Transaction tx(c);
-    const Saved saved = PaymentRules::write(c, payment, session().loginUserId(), session().gCurrentYear, session().gCurrentPeriod);
-    tx.commit();
-    return saved;
+    return SetWrites::of(c).run<Saved>(
+        [&] {
+            db::Transaction tx(c);
+            const Saved saved = PaymentRules::write(c, payment, session().loginUserId(), session().gCurrentYear, session().gCurrentPeriod);
+            tx.commit();
+            return saved;
+        },
+        [&] { return saveThroughFunction(c, payment); });
 }
 
 void remove(db::Connection& c, qint64 id)
 {
-    if (db::OperatorProof::throughFunctions(c)) {
-        FunctionCall::run(c, {QStringLiteral("SELECT api.remove_payment(CAST(? AS bigint))"), {id}});
-        return;
-    }
-    db::Transaction tx(c);
-    PaymentRules::remove(c, id);
-    tx.commit();
+    SetWrites::of(c).run(
+        [&] {
+            db::Transaction tx(c);
+            PaymentRules::remove(c, id);
+            tx.commit();
+        },
+        [&] { FunctionCall::run(c, {QStringLiteral("SELECT api.remove_payment(CAST(? AS bigint))"), {id}}); });
 }
 
 void check(db::Connection& c, qint64 id, bool checked)
 {
-    if (db::OperatorProof::throughFunctions(c)) {
-        FunctionCall::run(c, {QStringLiteral("SELECT api.check_payment(CAST(? AS bigint), CAST(? AS integer) <> 0)"), {id, checked ? 1 : 0}});
-        return;
-    }
-    db::Transaction tx(c);
-    PaymentRules::check(c, id, checked, session().loginUserId());
-    tx.commit();
+    SetWrites::of(c).run(
+        [&] {
+            db::Transaction tx(c);
+            PaymentRules::check(c, id, checked, session().loginUserId());
+            tx.commit();
+        },
+        [&] {
+            FunctionCall::run(c, {QStringLiteral("SELECT api.check_payment(CAST(? AS bigint), CAST(? AS integer) <> 0)"),
+                                  {id, checked ? 1 : 0}});
+        });
 }
 
 QList<OpenBill> openBills(db::Connection& c, Side side, qint64 partnerId, qint64 exceptPayment)

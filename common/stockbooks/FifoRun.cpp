@@ -180,7 +180,8 @@ void FifoRun::readBalances(const QList<qint64>& itemIds, bool allKinds)
 // each finding its bill by its key. A server plans a bound array well and keeps no table in
 // the session: a session that ends holding one writes to drop it, and with that waits again for
 // the server's disk, so a server stopped while a commit of the run waits could not stop.
-QString FifoRun::chosenLines(const QList<qint64>& itemIds, QVariantList& params)
+// `itemsTable` tells whether the items went into the temporary table, to be emptied after.
+QString FifoRun::chosenLines(const QList<qint64>& itemIds, QVariantList& params, bool& itemsTable)
 {
     const QString kept = QStringLiteral("h.finterid = e.finterid AND h.fcancellation = 0 AND h.ftrantype IN (%1)")
                              .arg(OpeningRule::kindList(m_kinds.all()));
@@ -189,6 +190,7 @@ QString FifoRun::chosenLines(const QList<qint64>& itemIds, QVariantList& params)
         params << chosen.value;
         return QStringLiteral("icstockbillentry AS e JOIN icstockbill AS h ON %1 WHERE e.fitemid %2").arg(kept, chosen.condition);
     }
+    itemsTable = true;
     m_connection.execute(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS fifo_items (id INTEGER PRIMARY KEY)"));
     m_connection.execute(QStringLiteral("DELETE FROM temp.fifo_items"));
     m_connection.execute(QStringLiteral("INSERT INTO temp.fifo_items (id) SELECT DISTINCT CAST(value AS INTEGER) FROM json_each(?)"),
@@ -204,7 +206,8 @@ QString FifoRun::chosenLines(const QList<qint64>& itemIds, QVariantList& params)
 void FifoRun::readLines(const QList<qint64>& itemIds)
 {
     QVariantList params;
-    QString lines = chosenLines(itemIds, params);
+    bool itemsTable = false;
+    QString lines = chosenLines(itemIds, params, itemsTable);
     if (m_start.isValid()) {
         lines += QStringLiteral(" AND h.fdate >= ?");
         params << isoDay(m_start);
@@ -221,7 +224,7 @@ void FifoRun::readLines(const QList<qint64>& itemIds)
             read << ReadLine{row.integer(0), date, dates.inRange(date),
                              FifoWalk::Line{bill, int(row.integer(3)), int(row.integer(1)), dates.day(date), row.number(4), row.number(5)}};
         });
-    if (!m_connection.isServer())
+    if (itemsTable)
         m_connection.execute(QStringLiteral("DELETE FROM temp.fifo_items"));
     const QList<int> rank = dates.ranks();
     std::sort(read.begin(), read.end(), [&rank](const ReadLine& a, const ReadLine& b) {

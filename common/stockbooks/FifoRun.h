@@ -90,7 +90,7 @@ private:
 
     void findStart();
     void readBalances(const QList<qint64>& itemIds, bool allKinds);
-    QString chosenLines(const QList<qint64>& itemIds, QVariantList& params);
+    QString chosenLines(const QList<qint64>& itemIds, QVariantList& params, bool& itemsTable);
     void readLines(const QList<qint64>& itemIds);
     void keepLines(const QList<ReadLine>& read);
     double firstPrice(qint64 itemId, Span span);

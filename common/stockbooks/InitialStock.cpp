@@ -1,11 +1,11 @@
 #include "common/stockbooks/InitialStock.h"
 
+#include "common/SetWrites.h"
 #include "common/stockbooks/StockRebuild.h"
 #include "common/stockbooks/WarehouseStock.h"
 #include "platform/db/Connection.h"
 #include "platform/db/LikePattern.h"
 #include "platform/db/SqlFunctions.h"
-#include "platform/db/server/OperatorProof.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -119,7 +119,7 @@ void replaceRow(db::Connection& connection, const Row& row)
 namespace {
 
 // A server set the program logged in to saves them in its function, which checks the right.
-void saveThroughFunction(db::Connection& connection, const QList<Row>& rows)
+db::Connection::Statement saving(const QList<Row>& rows)
 {
     QJsonArray sent;
     for (const Row& row : rows)
@@ -127,11 +127,8 @@ void saveThroughFunction(db::Connection& connection, const QList<Row>& rows)
                                 {QStringLiteral("price"), row.price}, {QStringLiteral("amount"), row.amount},
                                 {QStringLiteral("memo"), row.memo},
                                 {QStringLiteral("warehouse"), row.warehouse}});
-    const db::Connection::Statement call{QStringLiteral("SELECT api.save_initial_stock(CAST(? AS jsonb))"),
-                                         {QString::fromUtf8(QJsonDocument(sent).toJson(QJsonDocument::Compact))}};
-    db::Transaction tx(connection);
-    db::OperatorProof::callAll(connection, {call});
-    tx.commit();
+    return {QStringLiteral("SELECT api.save_initial_stock(CAST(? AS jsonb))"),
+            {QString::fromUtf8(QJsonDocument(sent).toJson(QJsonDocument::Compact))}};
 }
 
 // Each item once, in the order first given, with the rows it is to keep.
@@ -155,37 +152,34 @@ QList<QList<Row>> byItem(const QList<Row>& rows)
 void save(db::Connection& connection, const QList<Row>& rows, qint64 defaultStock)
 {
     const QList<QList<Row>> items = byItem(rows);
-    if (db::OperatorProof::throughFunctions(connection)) {
-        QList<Row> kept;
-        for (const QList<Row>& itemRows : items)
-            kept << itemRows;
-        saveThroughFunction(connection, kept);
-        return;
-    }
+    QList<Row> kept;
+    for (const QList<Row>& itemRows : items)
+        kept << itemRows;
     const QString initial = isInitialRow(QStringLiteral("tblStockBal"));
-    db::Transaction tx(connection);
-    for (const QList<Row>& itemRows : items) {
-        const qint64 item = itemRows.first().itemId;
-        const db::Recordset old = connection.query(
-            QStringLiteral("SELECT total(fqty), total(famount) FROM tblStockBal WHERE fitemid = ? AND ") + initial, {item});
-        const double oldQty = old.rows().value(0).value(0).toDouble();
-        const double oldAmount = old.rows().value(0).value(1).toDouble();
-        moveWarehouses(connection, item, -1, defaultStock);
-        deleteRows(connection, item);
-        double qty = 0;
-        double amount = 0;
-        for (const Row& row : itemRows) {
-            insertRow(connection, row);
-            qty += row.qty;
-            amount += row.amount;
+    const auto programSql = [&] {
+        for (const QList<Row>& itemRows : items) {
+            const qint64 item = itemRows.first().itemId;
+            const db::Recordset old = connection.query(
+                QStringLiteral("SELECT total(fqty), total(famount) FROM tblStockBal WHERE fitemid = ? AND ") + initial, {item});
+            const double oldQty = old.rows().value(0).value(0).toDouble();
+            const double oldAmount = old.rows().value(0).value(1).toDouble();
+            moveWarehouses(connection, item, -1, defaultStock);
+            deleteRows(connection, item);
+            double qty = 0;
+            double amount = 0;
+            for (const Row& row : itemRows) {
+                insertRow(connection, row);
+                qty += row.qty;
+                amount += row.amount;
+            }
+            moveWarehouses(connection, item, 1, defaultStock);
+            connection.execute(QStringLiteral("INSERT INTO tblTimeStock (fitemid, fqty, famount) VALUES (?1, round(?2, ?4), round(?3, ?4)) "
+                                              "ON CONFLICT (fitemid) DO UPDATE SET fqty = round(tblTimeStock.fqty + excluded.fqty, ?4), "
+                                              "famount = round(tblTimeStock.famount + excluded.famount, ?4)"),
+                               {item, qty - oldQty, amount - oldAmount, StockRebuild::Places});
         }
-        moveWarehouses(connection, item, 1, defaultStock);
-        connection.execute(QStringLiteral("INSERT INTO tblTimeStock (fitemid, fqty, famount) VALUES (?1, round(?2, ?4), round(?3, ?4)) "
-                                          "ON CONFLICT (fitemid) DO UPDATE SET fqty = round(tblTimeStock.fqty + excluded.fqty, ?4), "
-                                          "famount = round(tblTimeStock.famount + excluded.famount, ?4)"),
-                           {item, qty - oldQty, amount - oldAmount, StockRebuild::Places});
-    }
-    tx.commit();
+    };
+    SetWrites::of(connection).send(connection, {programSql, {saving(kept)}});
 }
 
 } // namespace InitialStock

@@ -1,5 +1,5 @@
 #include "common/stockbooks/PeriodClose.h"
-
+#include "common/SetWrites.h"
 #include "common/ParameterRows.h"
 #include "common/owed/OwedPeriods.h"
 #include "common/stockbooks/FifoLayers.h"
@@ -346,10 +346,8 @@ QString close(db::Connection& connection, Period current, qint64 defaultStock)
     if (const QString unpaid = owed::OwedPeriods::closeRefusal(connection, current.year, current.month); !unpaid.isEmpty())
         return unpaid;
 
-    if (db::OperatorProof::throughFunctions(connection))
-        closeThroughFunction(connection, current, defaultStock);
-    else
-        writeClose(connection, current, defaultStock);
+    SetWrites::of(connection).run([&] { writeClose(connection, current, defaultStock); },
+                                  [&] { closeThroughFunction(connection, current, defaultStock); });
     tx.commit();
     return {};
 }
@@ -368,10 +366,9 @@ QString reopen(db::Connection& connection, Period current, Period start)
     if (hasRows(connection, current, 1) && !hasRows(connection, previous, 2))
         return QStringLiteral("%1的期初数据来自账套结转，不能反结账!").arg(periodText(current));
 
-    if (db::OperatorProof::throughFunctions(connection))
+    SetWrites::of(connection).run([&] { writeReopen(connection, current); }, [&] {
         db::OperatorProof::callAll(connection, {{QStringLiteral("SELECT api.reopen_period(?, ?)"), {current.year, current.month}}});
-    else
-        writeReopen(connection, current);
+    });
     tx.commit();
     return {};
 }

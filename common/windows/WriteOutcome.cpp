@@ -61,13 +61,15 @@ QString unknownText(const QString& what, db::Connection& connection)
 {
     QString why = QStringLiteral("%1时账套文件被移动、改名或删除了").arg(what);
     QString mend = QStringLiteral("请把账套文件放回原处、改回原来的名字后");
-    if (connection.isServer() && connection.closed()) {
-        why = QStringLiteral("与数据库服务器的连接断开了，数据库服务器还没有恢复");
-        mend = QStringLiteral("请等数据库服务器恢复后");
-    } else if (connection.isServer()) {
-        // The server answers, but a transaction that has not ended yet holds the writers' turn.
-        why = QStringLiteral("数据库服务器上还有一个没有结束的写入占着此账套（可能是另一个停住了的程序）");
-        mend = QStringLiteral("请稍后");
+    if (connection.isServer()) {
+        if (connection.closed()) {
+            why = QStringLiteral("与数据库服务器的连接断开了，数据库服务器还没有恢复");
+            mend = QStringLiteral("请等数据库服务器恢复后");
+        } else {
+            // The server answers, but a transaction that has not ended yet holds the writers' turn.
+            why = QStringLiteral("数据库服务器上还有一个没有结束的写入占着此账套（可能是另一个停住了的程序）");
+            mend = QStringLiteral("请稍后");
+        }
     }
     return QStringLiteral("%1，还无法查明刚才的%2是否已经完成。\n%3再按一次“%2”：程序会先查明，已经完成的不会再做一次。")
         .arg(why, what, mend);

@@ -1,8 +1,7 @@
 #include "modules/report/PrintMargins.h"
 
-#include "common/FunctionCall.h"
+#include "common/SetWrites.h"
 #include "platform/db/Connection.h"
-#include "platform/db/server/OperatorProof.h"
 
 namespace printmargins {
 
@@ -19,17 +18,14 @@ PageSettings getMargin(db::Connection& connection, int printId)
 
 void saveSetupInfo(db::Connection& connection, int printId, const PageSettings& settings)
 {
-    if (db::OperatorProof::throughFunctions(connection)) {
-        FunctionCall::run(connection, {QStringLiteral("SELECT api.store_print_margins(?, ?, ?, ?, ?, ?)"),
-                                       {printId, settings.left, settings.right, settings.top, settings.bottom, settings.orientation}});
-        return;
-    }
-    db::Transaction tx(connection);
-    connection.execute(QStringLiteral("DELETE FROM tblPrintInfo WHERE ftypeid = ?"), {printId});
-    connection.execute(QStringLiteral("INSERT INTO tblPrintInfo (ftypeid, fleft, fright, ftop, fbottom, fOrientation) "
-                                      "VALUES (?, ?, ?, ?, ?, ?)"),
-                       {printId, settings.left, settings.right, settings.top, settings.bottom, settings.orientation});
-    tx.commit();
+    const QVariantList values{printId, settings.left, settings.right, settings.top, settings.bottom, settings.orientation};
+    const auto programSql = [&] {
+        connection.execute(QStringLiteral("DELETE FROM tblPrintInfo WHERE ftypeid = ?"), {printId});
+        connection.execute(QStringLiteral("INSERT INTO tblPrintInfo (ftypeid, fleft, fright, ftop, fbottom, fOrientation) "
+                                          "VALUES (?, ?, ?, ?, ?, ?)"),
+                           values);
+    };
+    SetWrites::of(connection).send(connection, {programSql, {{QStringLiteral("SELECT api.store_print_margins(?, ?, ?, ?, ?, ?)"), values}}});
 }
 
 } // namespace printmargins

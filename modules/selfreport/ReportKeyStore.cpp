@@ -1,7 +1,6 @@
 #include "modules/selfreport/ReportKeyStore.h"
 
-#include "common/FunctionCall.h"
-#include "platform/db/server/OperatorProof.h"
+#include "common/SetWrites.h"
 
 namespace reportkeys {
 
@@ -52,12 +51,17 @@ QVariantList values(const ReportKey& k)
             stored(k.fFieldType), stored(k.fNumberName)};
 }
 
-// A server set the program logged in to keeps the key through its function: `key` as it is, or
-// under the next noid where key.noid is 0. The noid written, none where another key has its text.
-std::optional<qint64> saveThroughFunction(db::Connection& c, const ReportKey& key)
+// The call of the set's function that keeps the key: `key` as it is, or under the next noid
+// where key.noid is 0.
+db::Connection::Statement saving(const ReportKey& key)
 {
-    const QVariant noid = FunctionCall::run(c, {QStringLiteral("SELECT api.save_report_key(?, ?, ?, ?, ?, ?, ?)"), values(key)})
-                              .rows().value(0).value(0);
+    return {QStringLiteral("SELECT api.save_report_key(?, ?, ?, ?, ?, ?, ?)"), values(key)};
+}
+
+// The noid the function wrote the key under, none where another key has its text.
+std::optional<qint64> savedAs(const QList<db::Recordset>& answers)
+{
+    const QVariant noid = answers.value(0).rows().value(0).value(0);
     return noid.isNull() ? std::nullopt : std::optional<qint64>(noid.toLongLong());
 }
 
@@ -78,52 +82,57 @@ std::optional<ReportKey> read(db::Connection& c, qint64 noid)
 
 SaveResult insert(db::Connection& c, ReportKey& key)
 {
-    if (db::OperatorProof::throughFunctions(c)) {
-        ReportKey row = key;
-        row.noid = 0;
-        const std::optional<qint64> noid = saveThroughFunction(c, row);
-        if (!noid)
-            return SaveResult::Duplicate;
-        key.noid = *noid;
-        return SaveResult::Saved;
-    }
-    db::Transaction tx(c);
-    if (textTaken(c, key.fkey.trimmed(), 0))
-        return SaveResult::Duplicate;
     ReportKey row = key;
-    row.noid = c.scalar(QStringLiteral("SELECT ifnull(max(noid), 0) + 1 FROM tblReportKey")).toLongLong();
-    c.execute(QStringLiteral("INSERT INTO tblReportKey (noid, fkey, fkeyName, ftypeid, fitemclassid, fFieldType, "
-                             "fNumberName) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-              values(row));
-    tx.commit();
-    key.noid = row.noid;
-    return SaveResult::Saved;
+    row.noid = 0;
+    SaveResult result = SaveResult::Saved;
+    const auto programSql = [&] {
+        if (textTaken(c, key.fkey.trimmed(), 0)) {
+            result = SaveResult::Duplicate;
+            return;
+        }
+        row.noid = c.scalar(QStringLiteral("SELECT ifnull(max(noid), 0) + 1 FROM tblReportKey")).toLongLong();
+        c.execute(QStringLiteral("INSERT INTO tblReportKey (noid, fkey, fkeyName, ftypeid, fitemclassid, fFieldType, "
+                                 "fNumberName) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                  values(row));
+    };
+    SetWrites::of(c).send(c, {programSql, {saving(row)}, [&](const QList<db::Recordset>& answers) {
+                                  const std::optional<qint64> noid = savedAs(answers);
+                                  if (noid)
+                                      row.noid = *noid;
+                                  else
+                                      result = SaveResult::Duplicate;
+                              }});
+    if (result == SaveResult::Saved)
+        key.noid = row.noid;
+    return result;
 }
 
 SaveResult update(db::Connection& c, const ReportKey& key)
 {
-    if (db::OperatorProof::throughFunctions(c))
-        return saveThroughFunction(c, key) ? SaveResult::Saved : SaveResult::Duplicate;
-    db::Transaction tx(c);
-    if (textTaken(c, key.fkey.trimmed(), key.noid))
-        return SaveResult::Duplicate;
-    c.execute(QStringLiteral("INSERT INTO tblReportKey (noid, fkey, fkeyName, ftypeid, fitemclassid, fFieldType, "
-                             "fNumberName) VALUES (?, ?, ?, ?, ?, ?, ?) "
-                             "ON CONFLICT (noid) DO UPDATE SET fkey = excluded.fkey, fkeyName = excluded.fkeyName, "
-                             "ftypeid = excluded.ftypeid, fitemclassid = excluded.fitemclassid, "
-                             "fFieldType = excluded.fFieldType, fNumberName = excluded.fNumberName"),
-              values(key));
-    tx.commit();
-    return SaveResult::Saved;
+    SaveResult result = SaveResult::Saved;
+    const auto programSql = [&] {
+        if (textTaken(c, key.fkey.trimmed(), key.noid)) {
+            result = SaveResult::Duplicate;
+            return;
+        }
+        c.execute(QStringLiteral("INSERT INTO tblReportKey (noid, fkey, fkeyName, ftypeid, fitemclassid, fFieldType, "
+                                 "fNumberName) VALUES (?, ?, ?, ?, ?, ?, ?) "
+                                 "ON CONFLICT (noid) DO UPDATE SET fkey = excluded.fkey, fkeyName = excluded.fkeyName, "
+                                 "ftypeid = excluded.ftypeid, fitemclassid = excluded.fitemclassid, "
+                                 "fFieldType = excluded.fFieldType, fNumberName = excluded.fNumberName"),
+                  values(key));
+    };
+    SetWrites::of(c).send(c, {programSql, {saving(key)}, [&result](const QList<db::Recordset>& answers) {
+                                  if (!savedAs(answers))
+                                      result = SaveResult::Duplicate;
+                              }});
+    return result;
 }
 
 void remove(db::Connection& c, qint64 noid)
 {
-    if (db::OperatorProof::throughFunctions(c)) {
-        FunctionCall::run(c, {QStringLiteral("SELECT api.remove_report_key(?)"), {noid}});
-        return;
-    }
-    c.execute(QStringLiteral("DELETE FROM tblReportKey WHERE noid = ?"), {noid});
+    SetWrites::of(c).send(c, {[&] { c.execute(QStringLiteral("DELETE FROM tblReportKey WHERE noid = ?"), {noid}); },
+                              {{QStringLiteral("SELECT api.remove_report_key(?)"), {noid}}}});
 }
 
 ClassList readClasses(db::Connection& c, const QString& itemType)

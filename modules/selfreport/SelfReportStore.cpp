@@ -1,7 +1,6 @@
 #include "modules/selfreport/SelfReportStore.h"
 
-#include "common/FunctionCall.h"
-#include "platform/db/server/OperatorProof.h"
+#include "common/SetWrites.h"
 
 namespace selfreports {
 
@@ -12,13 +11,11 @@ QVariantList values(const Definition& d)
     return {d.noid, d.name.trimmed(), QStringLiteral("1"), d.sql.trimmed(), d.templateBytes};
 }
 
-// A server set the program logged in to keeps the report through its function: `d` as it is, or
-// under the next noid where d.noid is 0. Returns the noid.
-qint64 saveThroughFunction(db::Connection& c, const Definition& d)
+// The call of the set's function that keeps the report: `d` as it is, or under the next noid
+// where d.noid is 0; it answers the noid.
+db::Connection::Statement saving(const Definition& d)
 {
-    return FunctionCall::run(c, {QStringLiteral("SELECT api.save_self_report(?, ?, ?, ?)"),
-                                 {d.noid, d.name.trimmed(), d.sql.trimmed(), d.templateBytes}})
-        .rows().value(0).value(0).toLongLong();
+    return {QStringLiteral("SELECT api.save_self_report(?, ?, ?, ?)"), {d.noid, d.name.trimmed(), d.sql.trimmed(), d.templateBytes}};
 }
 
 } // namespace
@@ -44,44 +41,37 @@ std::optional<Definition> read(db::Connection& c, qint64 noid)
 
 qint64 insert(db::Connection& c, const Definition& d)
 {
-    if (db::OperatorProof::throughFunctions(c)) {
-        Definition row = d;
-        row.noid = 0;
-        return saveThroughFunction(c, row);
-    }
-    db::Transaction tx(c);
     Definition row = d;
-    row.noid = c.scalar(QStringLiteral("SELECT ifnull(max(noid), 0) + 1 FROM tblSelfReport")).toLongLong();
-    c.execute(QStringLiteral("INSERT INTO tblSelfReport (noid, freportname, freporttype, fsql, fModuleName) "
-                             "VALUES (?, ?, ?, ?, ?)"),
-              values(row));
-    tx.commit();
+    row.noid = 0;
+    const auto programSql = [&] {
+        row.noid = c.scalar(QStringLiteral("SELECT ifnull(max(noid), 0) + 1 FROM tblSelfReport")).toLongLong();
+        c.execute(QStringLiteral("INSERT INTO tblSelfReport (noid, freportname, freporttype, fsql, fModuleName) "
+                                 "VALUES (?, ?, ?, ?, ?)"),
+                  values(row));
+    };
+    SetWrites::of(c).send(c, {programSql, {saving(row)}, [&row](const QList<db::Recordset>& answers) {
+                                  row.noid = answers.first().rows().value(0).value(0).toLongLong();
+                              }});
     return row.noid;
 }
 
 void update(db::Connection& c, const Definition& d)
 {
-    if (db::OperatorProof::throughFunctions(c)) {
-        saveThroughFunction(c, d);
-        return;
-    }
-    db::Transaction tx(c);
-    c.execute(QStringLiteral("INSERT INTO tblSelfReport (noid, freportname, freporttype, fsql, fModuleName) "
-                             "VALUES (?, ?, ?, ?, ?) "
-                             "ON CONFLICT (noid) DO UPDATE SET freportname = excluded.freportname, "
-                             "freporttype = excluded.freporttype, fsql = excluded.fsql, "
-                             "fModuleName = excluded.fModuleName"),
-              values(d));
-    tx.commit();
+    const auto programSql = [&] {
+        c.execute(QStringLiteral("INSERT INTO tblSelfReport (noid, freportname, freporttype, fsql, fModuleName) "
+                                 "VALUES (?, ?, ?, ?, ?) "
+                                 "ON CONFLICT (noid) DO UPDATE SET freportname = excluded.freportname, "
+                                 "freporttype = excluded.freporttype, fsql = excluded.fsql, "
+                                 "fModuleName = excluded.fModuleName"),
+                  values(d));
+    };
+    SetWrites::of(c).send(c, {programSql, {saving(d)}});
 }
 
 void remove(db::Connection& c, qint64 noid)
 {
-    if (db::OperatorProof::throughFunctions(c)) {
-        FunctionCall::run(c, {QStringLiteral("SELECT api.remove_self_report(?)"), {noid}});
-        return;
-    }
-    c.execute(QStringLiteral("DELETE FROM tblSelfReport WHERE noid = ?"), {noid});
+    SetWrites::of(c).send(c, {[&] { c.execute(QStringLiteral("DELETE FROM tblSelfReport WHERE noid = ?"), {noid}); },
+                              {{QStringLiteral("SELECT api.remove_self_report(?)"), {noid}}}});
 }
 
 } // namespace selfreports

@@ -3,12 +3,12 @@
 #include "basedata/GoodsBarcode.h"
 #include "basedata/MaxNum.h"
 #include "basedata/Refusal.h"
+#include "common/SetWrites.h"
 #include "common/stockbooks/InitialStock.h"
 #include "common/stockbooks/StockRebuild.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/SqlFunctions.h"
-#include "platform/db/server/OperatorProof.h"
 
 using basedata::Refusal;
 using namespace exchangefields;
@@ -142,10 +142,14 @@ BasicDataImport::Result BasicDataImport::run(const sheet::SheetTable& table, con
     m_units.clear();
     if (m_fields.size() < FirstValue)
         return result;
-    if (db::OperatorProof::throughFunctions(m_db)) {
-        runInBatches(table, feeding, progress, result);
-        return result;
-    }
+    SetWrites::of(m_db).run([&] { runWithProgramSql(table, feeding, progress, result); },
+                            [&] { runInBatches(table, feeding, progress, result); });
+    return result;
+}
+
+void BasicDataImport::runWithProgramSql(const sheet::SheetTable& table, const QList<int>& feeding, const Progress& progress,
+                                        Result& result)
+{
     int pending = 0;
     const auto rowDone = [&] {
         if (progress)
@@ -183,7 +187,6 @@ BasicDataImport::Result BasicDataImport::run(const sheet::SheetTable& table, con
     }
     if (m_class.id == basedata::ItemClass::Goods && result.correct > 0)
         StockRebuild::rebuild(m_db);
-    return result;
 }
 
 void BasicDataImport::runInBatches(const sheet::SheetTable& table, const QList<int>& feeding, const Progress& progress,

@@ -65,6 +65,9 @@ private:
     // (`take` too may refuse it); rows that hold nothing to import are skipped.
     void forEachRow(const sheet::SheetTable& table, const QList<int>& feeding, const std::function<void(int, RowKind)>& take,
                     const std::function<void(const RowError&)>& refuse);
+    // The import row by row with the program's SQL, committed every RowsPerCommit rows; or in
+    // batches, each through the set's function.
+    void runWithProgramSql(const sheet::SheetTable& table, const QList<int>& feeding, const Progress& progress, Result& result);
     void runInBatches(const sheet::SheetTable& table, const QList<int>& feeding, const Progress& progress, Result& result);
     // The item row `row` as read; links to the class itself are left to be found by name where
     // `ownLinksByName`.

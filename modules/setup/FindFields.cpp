@@ -1,8 +1,7 @@
 #include "modules/setup/FindFields.h"
 
-#include "common/FunctionCall.h"
+#include "common/SetWrites.h"
 #include "platform/db/Connection.h"
-#include "platform/db/server/OperatorProof.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -24,36 +23,33 @@ QList<FindField> read(db::Connection& connection, int typeId)
 
 namespace {
 
-// A server set the program logged in to keeps them through its function, for an administrator.
-void saveThroughFunction(db::Connection& connection, int typeId, const QList<FindField>& fields)
+// The call of the set's function that keeps them, for an administrator.
+db::Connection::Statement saving(int typeId, const QList<FindField>& fields)
 {
     QJsonArray rows;
     for (const FindField& f : fields)
         rows.append(QJsonObject{{QStringLiteral("field"), f.field.trimmed()}, {QStringLiteral("title"), f.title.trimmed()},
                                 {QStringLiteral("num_type"), f.numType}, {QStringLiteral("class_id"), f.classId},
                                 {QStringLiteral("by_name"), int(f.byName)}});
-    FunctionCall::run(connection, {QStringLiteral("SELECT api.save_find_fields(?, CAST(? AS jsonb))"),
-                                   {typeId, QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact))}});
+    return {QStringLiteral("SELECT api.save_find_fields(?, CAST(? AS jsonb))"),
+            {typeId, QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact))}};
 }
 
 } // namespace
 
 void save(db::Connection& connection, int typeId, const QList<FindField>& fields)
 {
-    if (db::OperatorProof::throughFunctions(connection)) {
-        saveThroughFunction(connection, typeId, fields);
-        return;
-    }
-    db::Transaction transaction(connection);
-    connection.execute(QStringLiteral("DELETE FROM tblFindInfoEntry2 WHERE ftypeid = ? AND fIsDefault = 1"), {typeId});
-    for (int n = 0; n < fields.size(); ++n) {
-        const FindField& f = fields.at(n);
-        connection.execute(
-            QStringLiteral("INSERT INTO tblFindInfoEntry2 (ftypeid, fEntryId, fFieldName, fTitlename, fNumType,"
-                           " fItemclassid, fNumberName, fIsDefault) VALUES (?, ?, ?, ?, ?, ?, ?, 1)"),
-            {typeId, n + 1, f.field.trimmed(), f.title.trimmed(), f.numType, f.classId, int(f.byName)});
-    }
-    transaction.commit();
+    const auto programSql = [&] {
+        connection.execute(QStringLiteral("DELETE FROM tblFindInfoEntry2 WHERE ftypeid = ? AND fIsDefault = 1"), {typeId});
+        for (int n = 0; n < fields.size(); ++n) {
+            const FindField& f = fields.at(n);
+            connection.execute(
+                QStringLiteral("INSERT INTO tblFindInfoEntry2 (ftypeid, fEntryId, fFieldName, fTitlename, fNumType,"
+                               " fItemclassid, fNumberName, fIsDefault) VALUES (?, ?, ?, ?, ?, ?, ?, 1)"),
+                {typeId, n + 1, f.field.trimmed(), f.title.trimmed(), f.numType, f.classId, int(f.byName)});
+        }
+    };
+    SetWrites::of(connection).send(connection, {programSql, {saving(typeId, fields)}});
 }
 
 } // namespace findfields

@@ -1,8 +1,7 @@
 #include "modules/setup/ResultColumns.h"
 
-#include "common/FunctionCall.h"
+#include "common/SetWrites.h"
 #include "platform/db/Connection.h"
-#include "platform/db/server/OperatorProof.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -46,8 +45,8 @@ QVariantList stored(const ResultColumn& c, bool withWidth)
             int(c.shown), int(c.summed), int(c.merged), withWidth ? QVariant(c.width) : QVariant()};
 }
 
-// A server set the program logged in to keeps them through its function, for an administrator.
-void saveThroughFunction(db::Connection& connection, int typeId, const QList<ResultColumn>& columns, bool withWidth)
+// The call of the set's function that keeps them, for an administrator.
+db::Connection::Statement saving(int typeId, const QList<ResultColumn>& columns, bool withWidth)
 {
     static const QStringList keys{QStringLiteral("field"), QStringLiteral("title"), QStringLiteral("align"), QStringLiteral("format"),
                                   QStringLiteral("shown"), QStringLiteral("summed"), QStringLiteral("merged"), QStringLiteral("width")};
@@ -59,27 +58,24 @@ void saveThroughFunction(db::Connection& connection, int typeId, const QList<Res
             row.insert(keys.at(k), QJsonValue::fromVariant(values.at(k)));
         rows.append(row);
     }
-    FunctionCall::run(connection, {QStringLiteral("SELECT api.save_result_columns(?, CAST(? AS jsonb))"),
-                                   {typeId, QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact))}});
+    return {QStringLiteral("SELECT api.save_result_columns(?, CAST(? AS jsonb))"),
+            {typeId, QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact))}};
 }
 
 } // namespace
 
 void save(db::Connection& connection, int typeId, const QList<ResultColumn>& columns, bool withWidth)
 {
-    if (db::OperatorProof::throughFunctions(connection)) {
-        saveThroughFunction(connection, typeId, columns, withWidth);
-        return;
-    }
-    db::Transaction transaction(connection);
-    connection.execute(QStringLiteral("DELETE FROM tblFindInfoEntry WHERE ftypeid = ? AND fIsDefault = 1"), {typeId});
-    for (int j = 0; j < columns.size(); ++j) {
-        connection.execute(
-            QStringLiteral("INSERT INTO tblFindInfoEntry (ftypeid, fEntryId, fFieldName, fTitleName, fAlign, fDataFormat,"
-                           " fIsShow, fIsSum, fIsMerge, fIsDefault, fWidth) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?)"),
-            QVariantList{typeId, j + 1} + stored(columns.at(j), withWidth));
-    }
-    transaction.commit();
+    const auto programSql = [&] {
+        connection.execute(QStringLiteral("DELETE FROM tblFindInfoEntry WHERE ftypeid = ? AND fIsDefault = 1"), {typeId});
+        for (int j = 0; j < columns.size(); ++j) {
+            connection.execute(
+                QStringLiteral("INSERT INTO tblFindInfoEntry (ftypeid, fEntryId, fFieldName, fTitleName, fAlign, fDataFormat,"
+                               " fIsShow, fIsSum, fIsMerge, fIsDefault, fWidth) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?)"),
+                QVariantList{typeId, j + 1} + stored(columns.at(j), withWidth));
+        }
+    };
+    SetWrites::of(connection).send(connection, {programSql, {saving(typeId, columns, withWidth)}});
 }
 
 } // namespace resultcolumns

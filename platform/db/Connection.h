@@ -50,6 +50,11 @@ public:
     // keeps aside every page a savepoint first changes, so it does best with few large ones; a
     // server keeps nothing aside, and runs statements of some ten thousand rows fastest.
     virtual qsizetype rowsPerSavepoint() const = 0;
+    // How many months of bills one read of a long range of dates should cover at most. A file
+    // finds a month's bills by their dates, so a read of a month keeps little in memory at once;
+    // a server scans every line of the set for each read whatever its dates, and shares the scan
+    // out among its workers, so it does best with a year.
+    virtual int monthsPerDatedRead() const = 0;
 
     // Runs one statement; returns the number of rows it changed.
     virtual int execute(const QString& sql, const QVariantList& params = {}) = 0;

@@ -1,5 +1,6 @@
 #include "platform/db/SetName.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
@@ -213,6 +214,11 @@ bool isServer(const QString& name)
         if (name.startsWith(scheme))
             return true;
     return false;
+}
+
+bool fileGone(const QString& name)
+{
+    return !isServer(name) && !QFileInfo::exists(name);
 }
 
 QString serverUri(const QString& host, const QString& port, const QString& database, const QString& role)

@@ -11,6 +11,8 @@ namespace db {
 namespace SetName {
 
 bool isServer(const QString& name);
+// Whether `name` names a file set and no longer leads to a file (moved, renamed or deleted).
+bool fileGone(const QString& name);
 
 // What a server URI names, as libpq reads it (options after "?" included); blank where the
 // URI leaves a part to libpq's defaults, and all blank for a name libpq cannot read.

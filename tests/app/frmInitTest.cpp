@@ -16,15 +16,13 @@ namespace {
 
 class frmInitTest : public testing_support::LoggedInFixture {
 protected:
-    // The initial stock per warehouse is still entered as the owner here.
-    bool ownersWork() const override { return true; }
     void SetUp() override
     {
         LoggedInFixture::SetUp();
         Session s = session();
         s.intZeroNumber = 2;
         s.intPriceNumber = 2;
-        publishSession(s);
+        publish(s);
         db().execute(QStringLiteral("INSERT INTO tblStockBal (fitemid, fqty, fprice, famount, fmemory) VALUES (24, 3, 33.33, 100, '')"));
         db().execute(QStringLiteral("INSERT INTO tblStockBal (fitemid, fqty, famount, ftypeid, fyear, fperiod) VALUES (24, 9, 90, 1, 2024, 6)"));
     }
@@ -49,7 +47,8 @@ protected:
         db().execute(QStringLiteral("INSERT INTO tblStock (fitemid, fnumber, fname) VALUES (?, 'A', '甲仓'), (?, 'B', '乙仓')"), {A, B});
         Session s = session();
         s.gDefaultStockId = A;
-        publishSession(s);
+        publish(s);
+        storeDefaultWarehouse();
         StockRebuild::rebuild(db(), {}, A);
     }
     // Picks `name` in the row's 仓库 list with F4, the arrows and Enter; the list starts with none.

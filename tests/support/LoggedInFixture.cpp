@@ -19,4 +19,12 @@ void LoggedInFixture::publish(const Session& s)
     publishSession(s);
 }
 
+void LoggedInFixture::storeDefaultWarehouse()
+{
+    db().execute(QStringLiteral("DELETE FROM tblSystemInfo WHERE ftypeid = ?"), {parameterrows::DefaultWarehouse});
+    if (session().gDefaultStockId != 0)
+        db().execute(QStringLiteral("INSERT INTO tblSystemInfo (ftypeid, fvalue) VALUES (?, ?)"),
+                     {parameterrows::DefaultWarehouse, QString::number(session().gDefaultStockId)});
+}
+
 } // namespace testing_support

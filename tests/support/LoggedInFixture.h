@@ -42,6 +42,10 @@ protected:
     // given the options the session holds, as the set's functions go by the rows where the
     // program's own SQL goes by the session.
     void publish(const Session& s);
+    // Gives the set the session's default warehouse (its parameter row) as a set that keeps all
+    // its kinds holds it, which publish() leaves alone: switching all kinds on builds the
+    // warehouses' stock, which is the test's to build.
+    void storeDefaultWarehouse();
 
     // The connection the program works on as the administrator: on a file the set's own; on a
     // server one of the set's clerks' role, on which the administrator logged in.

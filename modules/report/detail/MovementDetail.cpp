@@ -126,22 +126,19 @@ QString statement(const Query& query, const QString& from, const QString& until,
     return sql + QStringLiteral(" ORDER BY a.fdate, a.ftrantype, a.finterid, a.fbillno, a.fitemidNumber, a.fentryid");
 }
 
-// The query's dates cut at the start of each month on a file, of each year on a server: a part's
-// lines come in date order, each read at once, with no more than a part's lines waiting in
-// memory. A server scans every line of the set for each part whatever its dates, and shares the
-// scan out among its workers, so it is asked for few parts; a file finds a month's bills by
-// their dates.
-QList<QPair<QString, QString>> parts(const Query& query, bool byYear)
+// The query's dates cut at the start of every `months` months of the year (the engine's
+// monthsPerDatedRead): a part's lines come in date order, each read at once, with no more than a
+// part's lines waiting in memory.
+QList<QPair<QString, QString>> parts(const Query& query, int months)
 {
     const QDate begin = QDate::fromString(query.beginDate, Qt::ISODate);
     const QString until = QDate::fromString(query.endDate, Qt::ISODate).addDays(1).toString(Qt::ISODate);
     if (!begin.isValid() || until.isEmpty())
         return {{query.beginDate, until}};
-    const int step = byYear ? 12 : 1;
     QList<QPair<QString, QString>> cuts;
     QString from = query.beginDate;
-    for (QDate next = QDate(begin.year(), byYear ? 1 : begin.month(), 1).addMonths(step); next.toString(Qt::ISODate) < until;
-         next = next.addMonths(step)) {
+    for (QDate next = QDate(begin.year(), 1, 1).addMonths(((begin.month() - 1) / months + 1) * months);
+         next.toString(Qt::ISODate) < until; next = next.addMonths(months)) {
         const QString cut = next.toString(Qt::ISODate);
         cuts.append({from, cut});
         from = cut;
@@ -206,7 +203,7 @@ void read(db::Connection& connection, const Query& query, const RowSink& sink)
             sink.dataRow(joined({common, emptyGroup, group}));
         }
     };
-    for (const auto& [from, until] : parts(query, connection.isServer())) {
+    for (const auto& [from, until] : parts(query, connection.monthsPerDatedRead())) {
         QVariantList params;
         const QString sql = statement(query, from, until, params);
         connection.forEachRowAtOnce(sql, params, onRow);

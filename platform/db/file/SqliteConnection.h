@@ -20,6 +20,7 @@ public:
 
     bool isServer() const override { return false; }
     qsizetype rowsPerSavepoint() const override { return 250000; }
+    int monthsPerDatedRead() const override { return 1; }
     sqlite3* handle() const { return m_db; }
     int execute(const QString& sql, const QVariantList& params = {}) override;
     void executeScript(const QString& sql) override;

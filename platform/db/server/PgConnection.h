@@ -33,6 +33,7 @@ public:
 
     bool isServer() const override { return true; }
     qsizetype rowsPerSavepoint() const override { return 25000; }
+    int monthsPerDatedRead() const override { return 12; }
     int execute(const QString& sql, const QVariantList& params = {}) override;
     void executeScript(const QString& sql) override;
     void executeOverRows(const QString& sql, const QList<RowColumn>& columns, const QList<QVariantList>& rows) override;

@@ -34,9 +34,6 @@ constexpr qint64 X = 70, A = 4001, B = 4002;
 
 class clsKindsTest : public BillFixture {
 protected:
-    // Its sales and transfers are still saved as the owner here: through a clerk's log-in the
-    // warehouses' stock came out otherwise, for a reason not yet found.
-    bool ownersWork() const override { return true; }
     void adjustSession(Session& s) override
     {
         BillFixture::adjustSession(s);
@@ -48,6 +45,7 @@ protected:
     {
         BillFixture::SetUp();
         openTwoWarehouses(db(), X, A, B);
+        storeDefaultWarehouse();
         clsKinds start;
     }
 

@@ -26,6 +26,7 @@ struct ReportRow {
     bool amounts = false;  // every numeric column is money, printed to the cent
     bool shipped = true;   // written into new sets and the program folder; else built when asked for
     QString signature = {};   // a statement's line for the party to sign, below the report footer
+    bool shopLines = false;   // the shop's address and telephone below the title, as on a delivery note
 };
 
 QStringList grouped(const QString& group)
@@ -91,10 +92,10 @@ const std::vector<ReportRow>& reportRows()
             // Money owed: built from here until a set's administrator saves a design of them.
             {140, QStringLiteral("客户对账单"), false, {QStringLiteral("客户："), QStringLiteral("起始日期："), QStringLiteral("截止日期：")},
              QStringLiteral("日期,单据编号,摘要,应收金额*,收款金额*,余额*").split(QLatin1Char(',')), true, false,
-             QStringLiteral("客户确认（签字）：")},
+             QStringLiteral("客户确认（签字）："), true},
             {141, QStringLiteral("供应商对账单"), false, {QStringLiteral("供应商："), QStringLiteral("起始日期："), QStringLiteral("截止日期：")},
              QStringLiteral("日期,单据编号,摘要,应付金额*,付款金额*,余额*").split(QLatin1Char(',')), true, false,
-             QStringLiteral("供应商确认（签字）：")},
+             QStringLiteral("供应商确认（签字）："), true},
             {142, QStringLiteral("应收汇总表"), false, dates + QStringList{QStringLiteral("客户代码：")},
              QStringLiteral("客户代码,客户名称,期初余额*,本期应收*,本期收款*,期末余额*").split(QLatin1Char(',')), true, false},
             {143, QStringLiteral("应付汇总表"), false, dates + QStringList{QStringLiteral("供应商代码：")},
@@ -253,6 +254,16 @@ GridColumn numericColumn(const QString& title, const QString& field, bool amount
     return c;
 }
 
+// The shop's address and telephone on the line at `top` of the report header.
+void shopLine(Template& t, int top)
+{
+    headerLine(t, 2, top, [](int i, QRect r) {
+        return i == 0 ? parameterBox(QStringLiteral("地址："), QStringLiteral("shopAddress"), r)
+                      : parameterBox(QStringLiteral("电话："), QStringLiteral("shopPhone"), r);
+    });
+    declareParameters(t, {"shopAddress", "shopPhone"});
+}
+
 // Below a delivery note's lines: the total in figures and in capitals, and the lines the
 // deliverer and the receiver sign on. Returns where the line of the bill's own signers goes.
 int addDeliveryFooter(Template& t)
@@ -325,7 +336,11 @@ Template DefaultTemplates::report(int id, const QStringList& columns)
         return Template();
     Template t = frame(entry->title, entry->landscape);
     const int body = t.page.bodyRect().width();
-    headerLine(t, int(entry->header.size()), kLineTop, [&](int i, QRect r) { return textBox(entry->header[i], r); });
+    // The windows fill header controls 2.. in order: the shop's line comes after them.
+    const int top = entry->shopLines ? kLineTop + kLineStep : kLineTop;
+    headerLine(t, int(entry->header.size()), top, [&](int i, QRect r) { return textBox(entry->header[i], r); });
+    if (entry->shopLines)
+        shopLine(t, kLineTop);
 
     std::vector<double> weights;
     for (int i = 0; i < columns.size(); ++i) {
@@ -373,10 +388,7 @@ Template DefaultTemplates::bill(int kind)
     const bool sale = entry && entry->sale;
     int top = kLineTop;
     if (sale) {
-        headerLine(t, 2, top, [](int i, QRect r) {
-            return i == 0 ? parameterBox(QStringLiteral("地址："), QStringLiteral("shopAddress"), r)
-                          : parameterBox(QStringLiteral("电话："), QStringLiteral("shopPhone"), r);
-        });
+        shopLine(t, top);
         top += kLineStep;
     }
     headerLine(t, 2, top, [](int i, QRect r) {

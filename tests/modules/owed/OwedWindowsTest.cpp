@@ -267,7 +267,7 @@ TEST_F(OwedWindowsTest, ACheckNeedsTheRightToCheckReceipts)
     EXPECT_EQ(owed::PaymentStore::load(program(), p.paymentId())->status, 0);
 }
 
-TEST_F(OwedWindowsTest, TheStatementShowsTheHandWorkedMonthAndPrintsItWithTheShopsName)
+TEST_F(OwedWindowsTest, TheStatementShowsTheHandWorkedMonthAndPrintsItWithTheShopsNameAddressAndPhone)
 {
     openingOf100();
     paidAndChecked();
@@ -290,7 +290,7 @@ TEST_F(OwedWindowsTest, TheStatementShowsTheHandWorkedMonthAndPrintsItWithTheSho
     for (const testing_support::PdfWord& w : testing_support::pdfWords(pdf))
         words << w.text;
     const QString text = words.join(QLatin1Char(' '));
-    for (const char* expected : {"好运五金店", "客户对账单", "01 甲商店", "2024-05-01", "2024-05-31", "期初余额", "100.00",
+    for (const char* expected : {"好运五金店", "地址：解放路8号", "电话：0571-8888", "客户对账单", "01 甲商店", "2024-05-01", "2024-05-31", "期初余额", "100.00",
                                  "300.00", "600.50", "-30.00", "450.00", "470.50", "120.50", "客户确认（签字）："})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << " in " << text.toStdString();
     testing_support::pdfPageToPng(pdf, QStringLiteral("owed-statement"));

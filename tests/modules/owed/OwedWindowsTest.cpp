@@ -121,6 +121,32 @@ protected:
     }
 };
 
+// A list of balances is typed down the 期初应收 column: Enter after an amount goes to the next
+// customer's amount (and stays on the last), Shift+Enter back up, Tab across to 信用额度.
+TEST_F(OwedWindowsTest, EnterGoesDownTheOpeningsAndTabAcross)
+{
+    frmOwedOpenings openings(Side::Receivable);
+    show(openings);
+    ui::SpreadGrid& g = *openings.fps1;
+    ASSERT_EQ(g.rowCount(), 1 + 2);
+    const auto at = [&g] { return std::pair{g.activeRow(), g.activeCol()}; };
+    typeInCell(g, 1, frmOwedOpenings::Opening, QStringLiteral("100"));
+    EXPECT_EQ(at(), std::pair(2, int(frmOwedOpenings::Opening)));
+    typeText(g.view(), QStringLiteral("-20.5"));
+    QTest::keyClick(g.view(), Qt::Key_Return);
+    EXPECT_EQ(at(), std::pair(2, int(frmOwedOpenings::Opening)));
+    QTest::keyClick(g.view(), Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(at(), std::pair(1, int(frmOwedOpenings::Opening)));
+    typeText(g.view(), QStringLiteral("300"));
+    QTest::keyClick(g.view(), Qt::Key_Tab);
+    EXPECT_EQ(at(), std::pair(1, int(frmOwedOpenings::Limit)));
+    ASSERT_TRUE(openings.save()) << prompts.messages().join(u'|').toStdString();
+    QStringList saved;
+    for (const owed::OwedOpenings::OpeningRow& r : owed::OwedOpenings::load(program(), Side::Receivable, {}))
+        saved << r.number + QLatin1Char('=') + QString::number(r.amount, 'f', 2);
+    EXPECT_EQ(saved, (QStringList{QStringLiteral("01=300.00"), QStringLiteral("02=-20.50")}));
+}
+
 TEST_F(OwedWindowsTest, OpeningBalancesAndLimitsAreTypedAndKeptOnlyForTheRowsChanged)
 {
     openingOf100();

@@ -20,6 +20,7 @@ struct MainCommand {
     // On a server set, work for the role that owns the set's database: refused to the clerks' role.
     bool ownersOnServer = false;
     bool leavesSession = false;      // runs whatever became of the session's claim (log out, exit)
+    bool lineAbove = false;          // a separator above the entry: it starts a group of its menu
     // The module's first exchange asks whether the set still stands, and a set replaced meanwhile
     // ends the command there: no round trip of its own before the command.
     bool standingInFirstExchange = false;

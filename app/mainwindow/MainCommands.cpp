@@ -328,6 +328,7 @@ QList<MainCommand> owedReportMenu()
     for (const Report& r : reports)
         commands << shownWithAllKinds(entry(kReport, QString::fromLatin1(r.name), QString::fromUtf8(r.caption), owed::reportRight(r.side),
                                             owedWindow(r.side, r.window)));
+    commands.first().lineAbove = true;   // set apart from 自定义报表
     return commands;
 }
 

@@ -75,6 +75,9 @@ QAction* frmMain::addCommand(const MainCommand& command, QAction* before)
     a->setObjectName(command.name);
     a->setShortcut(command.shortcut);
     a->setVisible(shown(command));
+    // The menu hides a separator with nothing shown after it.
+    if (command.lineAbove)
+        menu->insertSeparator(before);
     menu->insertAction(before, a);
     m_commands << command;
     const QString name = command.name;

@@ -35,13 +35,18 @@ qint64 ShopPrint::sellingCents(const db::Recordset& rows)
     return cents;
 }
 
-void ShopPrint::applyTo(rk::Report& report, db::Connection& c, qint64 billId, const db::Recordset& rows) const
+void ShopPrint::applyShop(rk::Report& report) const
 {
     // In place: a template that did not load stays reported as such.
     report.tmpl() = rk::DefaultTemplates::withShopName(report.tmpl());
     report.setParameter(QStringLiteral("shopName"), name);
     report.setParameter(QStringLiteral("shopAddress"), address);
     report.setParameter(QStringLiteral("shopPhone"), phone);
+}
+
+void ShopPrint::applyTo(rk::Report& report, db::Connection& c, qint64 billId, const db::Recordset& rows) const
+{
+    applyShop(report);
     const db::Recordset customer = c.query(
         QStringLiteral("SELECT ifnull(o.fAddress, ''), ifnull(o.fPhone, '') FROM icstockbill AS b "
                        "INNER JOIN tblOrganization AS o ON o.fitemid = b.fcustomerid WHERE b.finterid = ?"),

@@ -16,6 +16,9 @@ struct ShopPrint {
     QString phone;
 
     static ShopPrint read(db::Connection& connection);
+    // Puts the shop's name above the title of `report` (its template loaded) and gives it the
+    // name, address and telephone.
+    void applyShop(rk::Report& report) const;
     // Puts the shop on `report` (its template loaded) for bill `billId`, whose rows are `rows`.
     void applyTo(rk::Report& report, db::Connection& connection, qint64 billId, const db::Recordset& rows) const;
     // The sum of the rows' selling amounts (famountTax), to the cent; 0 without that column.

@@ -90,6 +90,8 @@ frmOwedOpenings::frmOwedOpenings(owed::Side side, QWidget* parent) : QDialog(par
     fps1->fitColumnsToContents();
     fps1->setColumnLocked(Code, true);
     fps1->setColumnLocked(Name, true);
+    // A list of balances is typed down the column, amount after amount.
+    fps1->setEnterGoesDown(true);
     // A negative opening is money the party paid ahead (预收 / 预付).
     fps1->setColumnFormat(Opening, ui::CellFormat::number(2, -kLargest, kLargest));
     fps1->setColumnFormat(Limit, ui::CellFormat::number(2, 0.0, kLargest));

@@ -4,9 +4,11 @@
 #include "common/Session.h"
 #include "common/mdlMain.h"
 #include "modules/owed/PartnerLookup.h"
+#include "modules/owed/PaymentPrint.h"
 #include "modules/owed/SettlementPlan.h"
 #include "modules/report/CodeBox.h"
 #include "platform/db/DbError.h"
+#include "platform/report/Report.h"
 #include "platform/ui/grid/CellFormat.h"
 #include "platform/ui/grid/SpreadGrid.h"
 #include "platform/ui/input/DatePicker.h"
@@ -61,6 +63,12 @@ frmPayment::frmPayment(owed::Side side, qint64 paymentId, QWidget* parent) : QDi
 
     auto* menuBar = new QMenuBar(this);
     QMenu* file = menuBar->addMenu(QStringLiteral("文件(&F)"));
+    QAction* previewItem = file->addAction(QStringLiteral("打印预览"), this, &frmPayment::preview);
+    previewItem->setObjectName(QStringLiteral("MenuPreview"));
+    QAction* printItem = file->addAction(QStringLiteral("打印"), this, &frmPayment::print);
+    printItem->setObjectName(QStringLiteral("MenuPrint"));
+    printItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    file->addSeparator();
     QAction* exit = file->addAction(QStringLiteral("关闭"), this, &QDialog::reject);
     exit->setObjectName(QStringLiteral("MenuExit"));
     exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
@@ -84,6 +92,9 @@ frmPayment::frmPayment(owed::Side side, qint64 paymentId, QWidget* parent) : QDi
     Toolbar1->addButton(QStringLiteral("Check"), QStringLiteral("审核"));
     Toolbar1->addSeparatorItem();
     Toolbar1->addButton(QStringLiteral("Fill"), QStringLiteral("自动核销"));
+    Toolbar1->addSeparatorItem();
+    Toolbar1->addButton(QStringLiteral("Preview"), QStringLiteral("预览"));
+    Toolbar1->addButton(QStringLiteral("Print"), QStringLiteral("打印"));
     Toolbar1->addSeparatorItem();
     Toolbar1->addButton(QStringLiteral("Exit"), QStringLiteral("关闭"));
     Toolbar1->setShortcut(QStringLiteral("New"), QKeySequence(Qt::CTRL | Qt::Key_N));
@@ -222,6 +233,10 @@ void frmPayment::onToolbar(const QString& key)
         toggleCheck();
     else if (key == QLatin1String("Fill"))
         fillInOrder();
+    else if (key == QLatin1String("Preview"))
+        preview();
+    else if (key == QLatin1String("Print"))
+        print();
     else if (key == QLatin1String("Exit"))
         reject();
 }
@@ -435,6 +450,10 @@ void frmPayment::showState()
         check->setText(checked ? QStringLiteral("反审核") : QStringLiteral("审核"));
     for (const char* key : {"Save", "Delete", "Fill"})
         Toolbar1->byKey(QLatin1String(key))->setEnabled(!checked);
+    for (const char* key : {"Preview", "Print"})
+        Toolbar1->byKey(QLatin1String(key))->setEnabled(mayPrint());
+    for (const char* name : {"MenuPreview", "MenuPrint"})
+        findChild<QAction*>(QLatin1String(name))->setEnabled(mayPrint());
     setWindowTitle(m_id > 0 ? QString(paymentName() + QStringLiteral(" - ") + txtBillNo->text()) : QString(QStringLiteral("新增") + paymentName()));
 }
 
@@ -563,6 +582,43 @@ bool frmPayment::toggleCheck()
     lblMessage->setText(QStringLiteral("%1 %2 已%3。").arg(paymentName(), txtBillNo->text(),
                                                          check ? QStringLiteral("审核") : QStringLiteral("反审核")));
     return true;
+}
+
+bool frmPayment::mayPrint() const
+{
+    return m_id > 0 && mdlMain::hasRight(session().rights, session().isAdmin(), owed::rightOf(m_side, owed::Work::Print));
+}
+
+std::unique_ptr<rk::Report> frmPayment::createReport()
+{
+    fps1->commitEdit();
+    if (m_id <= 0 || m_dirty) {
+        refuse(QStringLiteral("请先保存%1（Ctrl+S），再打印。").arg(paymentName()));
+        return nullptr;
+    }
+    if (!mdlMain::isHaveRight(owed::rightOf(m_side, owed::Work::Print)))
+        return nullptr;
+    mdlMain::DbScope db;
+    if (!db)
+        return nullptr;
+    try {
+        return paymentprint::report(*db, m_id);
+    } catch (const db::DbError& e) {
+        refuse(QStringLiteral("%1没有打印。\n").arg(paymentName()) + e.message());
+    }
+    return nullptr;
+}
+
+bool frmPayment::preview()
+{
+    const std::unique_ptr<rk::Report> report = createReport();
+    return report && report->printPreview(this);
+}
+
+bool frmPayment::print()
+{
+    const std::unique_ptr<rk::Report> report = createReport();
+    return report && report->print(this, true);
 }
 
 void frmPayment::edited()

@@ -3,19 +3,21 @@
 #include "common/owed/PaymentStore.h"
 
 #include <QDialog>
+#include <memory>
 #include <optional>
 
 class CodeBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+namespace rk { class Report; }
 namespace ui { class DatePicker; class KeyedToolBar; class SpreadGrid; }
 
 // 收款单 / 付款单: money received from a customer or paid to a supplier, typed from the keyboard
 // as a bill is (Enter from box to box, Ctrl+S saves, Ctrl+N a new one, F9 checks). Below the
 // head the party's bills that are still open, with what is open on each; 本次核销 sets part of
 // the money against a bill, F8 fills as much as is open bill after bill, and what is set against
-// none stays on account (预收 / 预付).
+// none stays on account (预收 / 预付). A saved payment previews and prints (right J03 / K03).
 class frmPayment : public QDialog {
     Q_OBJECT
 public:
@@ -31,6 +33,10 @@ public:
     bool save();
     bool removePayment();
     bool toggleCheck();
+    // The saved payment's print; none, the refusal shown, when it is not saved or may not be printed.
+    std::unique_ptr<rk::Report> createReport();
+    bool preview();
+    bool print();
     // Sets the money against the listed bills in order, each as far as is open on it.
     void fillInOrder();
     // Takes the code typed in the party box: the party's name and open bills, or a refusal.
@@ -63,6 +69,7 @@ private:
     std::optional<double> typedAmount(bool tell);
     owed::PaymentStore::Payment gathered() const;
     bool mayLeave();
+    bool mayPrint() const;
     void refuse(const QString& text);
     void edited();
     QString paymentName() const { return owed::paymentName(m_side); }

@@ -12,7 +12,6 @@
 #include "modules/report/ReportQuery.h"
 #include "modules/report/detail/ReportBillViewer.h"
 #include "platform/db/DbError.h"
-#include "platform/report/DefaultTemplates.h"
 #include "platform/report/Report.h"
 #include "platform/ui/grid/FlexGrid.h"
 #include "platform/ui/input/DatePicker.h"
@@ -119,19 +118,15 @@ QStringList frmStatement::headerTexts() const
     return {m_partnerText, texts().beginDateText, texts().endDateText};
 }
 
-// The statement goes to the customer: the shop's name stands above its title, as on a
-// delivery note.
+// The statement goes to the customer: the shop's name stands above its title and its address
+// and telephone below it, as on a delivery note.
 void frmStatement::finishReport(rk::Report& report)
 {
     mdlMain::DbScope db;
     if (!db)
         return;
     try {
-        const ShopPrint shop = ShopPrint::read(*db);
-        report.tmpl() = rk::DefaultTemplates::withShopName(report.tmpl());
-        report.setParameter(QStringLiteral("shopName"), shop.name);
-        report.setParameter(QStringLiteral("shopAddress"), shop.address);
-        report.setParameter(QStringLiteral("shopPhone"), shop.phone);
+        ShopPrint::read(*db).applyShop(report);
     } catch (const db::DbError& e) {
         ui::prompts().message(e.message(), reportModule().msgTitle, ui::Icon::Critical);
     }

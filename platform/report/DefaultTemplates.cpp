@@ -26,6 +26,7 @@ struct ReportRow {
     bool amounts = false;  // every numeric column is money, printed to the cent
     bool shipped = true;   // written into new sets and the program folder; else built when asked for
     QString signature = {};   // a statement's line for the party to sign, below the report footer
+    bool shopLines = false;   // the shop's address and telephone below the title, as on a delivery note
 };
 
 QStringList grouped(const QString& group)
@@ -91,10 +92,10 @@ const std::vector<ReportRow>& reportRows()
             // Money owed: built from here until a set's administrator saves a design of them.
             {140, QStringLiteral("客户对账单"), false, {QStringLiteral("客户："), QStringLiteral("起始日期："), QStringLiteral("截止日期：")},
              QStringLiteral("日期,单据编号,摘要,应收金额*,收款金额*,余额*").split(QLatin1Char(',')), true, false,
-             QStringLiteral("客户确认（签字）：")},
+             QStringLiteral("客户确认（签字）："), true},
             {141, QStringLiteral("供应商对账单"), false, {QStringLiteral("供应商："), QStringLiteral("起始日期："), QStringLiteral("截止日期：")},
              QStringLiteral("日期,单据编号,摘要,应付金额*,付款金额*,余额*").split(QLatin1Char(',')), true, false,
-             QStringLiteral("供应商确认（签字）：")},
+             QStringLiteral("供应商确认（签字）："), true},
             {142, QStringLiteral("应收汇总表"), false, dates + QStringList{QStringLiteral("客户代码：")},
              QStringLiteral("客户代码,客户名称,期初余额*,本期应收*,本期收款*,期末余额*").split(QLatin1Char(',')), true, false},
             {143, QStringLiteral("应付汇总表"), false, dates + QStringList{QStringLiteral("供应商代码：")},
@@ -253,6 +254,16 @@ GridColumn numericColumn(const QString& title, const QString& field, bool amount
     return c;
 }
 
+// The shop's address and telephone on the line at `top` of the report header.
+void shopLine(Template& t, int top)
+{
+    headerLine(t, 2, top, [](int i, QRect r) {
+        return i == 0 ? parameterBox(QStringLiteral("地址："), QStringLiteral("shopAddress"), r)
+                      : parameterBox(QStringLiteral("电话："), QStringLiteral("shopPhone"), r);
+    });
+    declareParameters(t, {"shopAddress", "shopPhone"});
+}
+
 // Below a delivery note's lines: the total in figures and in capitals, and the lines the
 // deliverer and the receiver sign on. Returns where the line of the bill's own signers goes.
 int addDeliveryFooter(Template& t)
@@ -308,12 +319,71 @@ const BillRow* billRow(int kind)
     return nullptr;
 }
 
+// A 收款单 or 付款单: the shop's lines and the head as parameters, the bills it is set against in
+// the grid, what is left on account and the signers below.
+Template paymentSheet(bool receipt)
+{
+    Template t = frame(receipt ? QStringLiteral("收款单") : QStringLiteral("付款单"), false);
+    const int body = t.page.bodyRect().width();
+    shopLine(t, kLineTop);
+    using Pair = std::pair<const char*, const char*>;
+    const auto pairLine = [&t](int top, Pair left, Pair right) {
+        headerLine(t, 2, top, [&](int i, QRect r) {
+            const Pair& p = i == 0 ? left : right;
+            return parameterBox(QString::fromUtf8(p.first), QString::fromLatin1(p.second), r);
+        });
+    };
+    int top = kLineTop + kLineStep;
+    pairLine(top, {"编号：", "billNo"}, {"日期：", "dateText"});
+    top += kLineStep;
+    pairLine(top, {receipt ? "客户：" : "供应商：", "partnerText"}, {"结算账户：", "accountName"});
+    top += kLineStep;
+    Band& header = t.band(BandKind::ReportHeader);
+    header.boxes.push_back(parameterBox(receipt ? QStringLiteral("收款金额：") : QStringLiteral("付款金额："), QStringLiteral("amountText"),
+                                        QRect(0, top, body / 3, kLineHeight)));
+    header.boxes.push_back(parameterBox(QStringLiteral("人民币大写："), QStringLiteral("amountInWords"),
+                                        QRect(body / 3, top, body - body / 3, kLineHeight)));
+    top += kLineStep;
+    headerLine(t, 1, top, [](int, QRect r) { return parameterBox(QStringLiteral("备注："), QStringLiteral("note"), r); });
+
+    struct Col { const char* title; const char* field; double weight; };
+    static const Col cols[] = {{"行号", "#row", 0.5}, {"核销单据编号", "f1", 1.6}, {"单据日期", "f2", 1.2}, {"本次核销金额", "f3", 1.2}};
+    std::vector<double> weights;
+    for (const Col& c : cols) {
+        const QString title = QString::fromUtf8(c.title);
+        const QString field = QString::fromLatin1(c.field);
+        GridColumn column = field == QLatin1String("f3") ? numericColumn(title, field, true) : textColumn(title, field);
+        column.sum = field == QLatin1String("f3");
+        if (field == QLatin1String("#row"))
+            column.align = Qt::AlignHCenter;
+        t.grid.columns.push_back(column);
+        weights.push_back(c.weight);
+    }
+    spreadWidths(t.grid.columns, weights, body);
+    t.fields = {{QStringLiteral("f1"), FieldType::Text}, {QStringLiteral("f2"), FieldType::Text}, {QStringLiteral("f3"), FieldType::Float}};
+
+    Band& footer = t.band(BandKind::ReportFooter);
+    footer.boxes.push_back(parameterBox(QStringLiteral("已核销："), QStringLiteral("settledText"), QRect(0, 60, body / 2, kLineHeight)));
+    footer.boxes.push_back(parameterBox(receipt ? QStringLiteral("预收款（未核销）：") : QStringLiteral("预付款（未核销）："),
+                                        QStringLiteral("onAccountText"), QRect(body / 2, 60, body - body / 2, kLineHeight)));
+    const int signTop = 60 + kLineStep;
+    footer.boxes.push_back(parameterBox(QStringLiteral("制单："), QStringLiteral("makerName"), QRect(0, signTop, body / 2, kLineHeight)));
+    footer.boxes.push_back(
+        parameterBox(QStringLiteral("审核："), QStringLiteral("checkerName"), QRect(body / 2, signTop, body - body / 2, kLineHeight)));
+    footer.height = signTop + kLineHeight + 40;
+    declareParameters(t, {"billNo", "dateText", "partnerText", "accountName", "amountText", "amountInWords", "note", "settledText",
+                          "onAccountText", "makerName", "checkerName"});
+    return t;
+}
+
 } // namespace
 
 Template DefaultTemplates::report(int id)
 {
     if (std::optional<Template> label = LabelTemplates::forId(id))
         return *label;
+    if (id == ReceiptSheetId || id == PaymentSheetId)
+        return paymentSheet(id == ReceiptSheetId);
     const ReportRow* entry = reportRow(id);
     return entry ? report(id, entry->columns) : Template();
 }
@@ -325,7 +395,11 @@ Template DefaultTemplates::report(int id, const QStringList& columns)
         return Template();
     Template t = frame(entry->title, entry->landscape);
     const int body = t.page.bodyRect().width();
-    headerLine(t, int(entry->header.size()), kLineTop, [&](int i, QRect r) { return textBox(entry->header[i], r); });
+    // The windows fill header controls 2.. in order: the shop's line comes after them.
+    const int top = entry->shopLines ? kLineTop + kLineStep : kLineTop;
+    headerLine(t, int(entry->header.size()), top, [&](int i, QRect r) { return textBox(entry->header[i], r); });
+    if (entry->shopLines)
+        shopLine(t, kLineTop);
 
     std::vector<double> weights;
     for (int i = 0; i < columns.size(); ++i) {
@@ -373,10 +447,7 @@ Template DefaultTemplates::bill(int kind)
     const bool sale = entry && entry->sale;
     int top = kLineTop;
     if (sale) {
-        headerLine(t, 2, top, [](int i, QRect r) {
-            return i == 0 ? parameterBox(QStringLiteral("地址："), QStringLiteral("shopAddress"), r)
-                          : parameterBox(QStringLiteral("电话："), QStringLiteral("shopPhone"), r);
-        });
+        shopLine(t, top);
         top += kLineStep;
     }
     headerLine(t, 2, top, [](int i, QRect r) {

@@ -10,6 +10,13 @@ namespace rk {
 // widths always fill the body of the page.
 class DefaultTemplates {
 public:
+    // One 收款单 / 付款单 as printed from its editor: parameters billNo, dateText, partnerText,
+    // amountText, amountInWords, accountName, note, settledText, onAccountText, makerName,
+    // checkerName and the shop's (shopName, shopAddress, shopPhone); one record a 核销 row
+    // (f1 bill number, f2 its date, f3 the amount set against it).
+    static constexpr int ReceiptSheetId = 148;
+    static constexpr int PaymentSheetId = 149;
+
     static Template bill(int kind);
     static Template report(int id);   // an unknown id gives an empty template
     // The report's template with other detail columns, titled as the table's ("title*" numeric),

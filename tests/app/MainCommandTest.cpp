@@ -180,6 +180,26 @@ TEST_F(MainCommandTest, TheKindsOfAllKindsKeptShowWithTheOption)
                                             QStringLiteral("付款单"), QStringLiteral("付款单查询")}));
 }
 
+// The reports of money owed are set apart from 自定义报表 by a line, drawn only while they show.
+TEST_F(MainCommandTest, TheReportsOfMoneyOwedHaveALineAboveThemWhileTheyShow)
+{
+    auto* menu = mainWindow().findChild<QMenu*>(QStringLiteral("MenuReport"));
+    ASSERT_NE(menu, nullptr);
+    const QList<QAction*> actions = menu->actions();
+    const qsizetype self = actions.indexOf(mainWindow().action(QStringLiteral("MenuSelfReport")));
+    ASSERT_GE(self, 0);
+    ASSERT_LT(self + 2, actions.size());
+    QAction* line = actions.at(self + 1);
+    EXPECT_TRUE(line->isSeparator());
+    EXPECT_EQ(actions.at(self + 2), mainWindow().action(QStringLiteral("MenuCustomerStatement")));
+    EXPECT_TRUE(menu->actionGeometry(line).isEmpty()) << "nothing of money owed shows without all kinds";
+    Session s = session();
+    s.gDefaultStockId = 52;
+    publishSession(s);
+    mainWindow().showKindsOfSession();
+    EXPECT_FALSE(menu->actionGeometry(line).isEmpty());
+}
+
 TEST_F(MainCommandTest, AWrongCallerCodeDoesNothing)
 {
     standins::Inbound inbound;

@@ -284,6 +284,11 @@ bool SpreadGrid::isReadOnly() const
     return m_view->isReadOnly();
 }
 
+void SpreadGrid::setEnterGoesDown(bool down)
+{
+    m_view->setEnterGoesDown(down);
+}
+
 void SpreadGrid::setColumnHidden(int col, bool hidden)
 {
     if (col == 0)

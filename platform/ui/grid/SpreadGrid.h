@@ -73,6 +73,9 @@ public:
     void setLockColor(const QColor& color);
     void setReadOnly(bool readOnly);
     bool isReadOnly() const;
+    // Enter (Shift+Enter) goes to the same column of the next (previous) row, as a column of
+    // figures is typed, Tab still across the row; by default Enter goes on as Tab does.
+    void setEnterGoesDown(bool down);
 
     void setColumnHidden(int col, bool hidden);
     bool isColumnHidden(int col) const override;

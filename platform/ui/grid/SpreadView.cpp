@@ -339,6 +339,10 @@ bool SpreadView::navigate(int key, Qt::KeyboardModifiers modifiers)
         [[fallthrough]];
     case Qt::Key_Return:
     case Qt::Key_Enter:
+        if (m_enterGoesDown && isEnter(key)) {
+            row = nextRow(m_row, backwards ? -1 : 1);
+            break;
+        }
         std::tie(row, col) = nextEntryCell(backwards);
         if (std::pair{row, col} == std::pair{m_row, m_col} && (key == Qt::Key_Tab || key == Qt::Key_Backtab)) {
             leaveGrid(backwards);

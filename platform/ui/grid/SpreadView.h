@@ -33,6 +33,7 @@ public:
     void cancelEdit();
     void setReadOnly(bool readOnly);
     bool isReadOnly() const { return m_readOnly; }
+    void setEnterGoesDown(bool down) { m_enterGoesDown = down; }
     bool isEditable(int row, int col) const;
     // The operator's entry ends in the active cell: no cell he can type into comes after it, in
     // reading order, or the grid's owner says the entry ends there.
@@ -109,6 +110,7 @@ private:
     QString m_textBeforeEdit;
     std::function<bool(int row, int col)> m_entryEnd;
     bool m_readOnly = false;
+    bool m_enterGoesDown = false;
     bool m_tipsEnabled = false;
     bool m_moving = false;
     bool m_committing = false;

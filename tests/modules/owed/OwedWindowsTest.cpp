@@ -23,6 +23,7 @@
 #include "platform/ui/grid/SpreadGrid.h"
 #include "platform/ui/grid/SpreadView.h"
 #include "platform/ui/input/DatePicker.h"
+#include "platform/ui/widgets/KeyedToolBar.h"
 #include "tests/modules/owed/OwedFixture.h"
 #include "tests/support/PdfPages.h"
 #include "tests/support/TypeText.h"
@@ -119,6 +120,32 @@ protected:
         return cells;
     }
 };
+
+// A list of balances is typed down the 期初应收 column: Enter after an amount goes to the next
+// customer's amount (and stays on the last), Shift+Enter back up, Tab across to 信用额度.
+TEST_F(OwedWindowsTest, EnterGoesDownTheOpeningsAndTabAcross)
+{
+    frmOwedOpenings openings(Side::Receivable);
+    show(openings);
+    ui::SpreadGrid& g = *openings.fps1;
+    ASSERT_EQ(g.rowCount(), 1 + 2);
+    const auto at = [&g] { return std::pair{g.activeRow(), g.activeCol()}; };
+    typeInCell(g, 1, frmOwedOpenings::Opening, QStringLiteral("100"));
+    EXPECT_EQ(at(), std::pair(2, int(frmOwedOpenings::Opening)));
+    typeText(g.view(), QStringLiteral("-20.5"));
+    QTest::keyClick(g.view(), Qt::Key_Return);
+    EXPECT_EQ(at(), std::pair(2, int(frmOwedOpenings::Opening)));
+    QTest::keyClick(g.view(), Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(at(), std::pair(1, int(frmOwedOpenings::Opening)));
+    typeText(g.view(), QStringLiteral("300"));
+    QTest::keyClick(g.view(), Qt::Key_Tab);
+    EXPECT_EQ(at(), std::pair(1, int(frmOwedOpenings::Limit)));
+    ASSERT_TRUE(openings.save()) << prompts.messages().join(u'|').toStdString();
+    QStringList saved;
+    for (const owed::OwedOpenings::OpeningRow& r : owed::OwedOpenings::load(program(), Side::Receivable, {}))
+        saved << r.number + QLatin1Char('=') + QString::number(r.amount, 'f', 2);
+    EXPECT_EQ(saved, (QStringList{QStringLiteral("01=300.00"), QStringLiteral("02=-20.50")}));
+}
 
 TEST_F(OwedWindowsTest, OpeningBalancesAndLimitsAreTypedAndKeptOnlyForTheRowsChanged)
 {
@@ -267,7 +294,7 @@ TEST_F(OwedWindowsTest, ACheckNeedsTheRightToCheckReceipts)
     EXPECT_EQ(owed::PaymentStore::load(program(), p.paymentId())->status, 0);
 }
 
-TEST_F(OwedWindowsTest, TheStatementShowsTheHandWorkedMonthAndPrintsItWithTheShopsName)
+TEST_F(OwedWindowsTest, TheStatementShowsTheHandWorkedMonthAndPrintsItWithTheShopsNameAddressAndPhone)
 {
     openingOf100();
     paidAndChecked();
@@ -290,10 +317,81 @@ TEST_F(OwedWindowsTest, TheStatementShowsTheHandWorkedMonthAndPrintsItWithTheSho
     for (const testing_support::PdfWord& w : testing_support::pdfWords(pdf))
         words << w.text;
     const QString text = words.join(QLatin1Char(' '));
-    for (const char* expected : {"好运五金店", "客户对账单", "01 甲商店", "2024-05-01", "2024-05-31", "期初余额", "100.00",
+    for (const char* expected : {"好运五金店", "地址：解放路8号", "电话：0571-8888", "客户对账单", "01 甲商店", "2024-05-01", "2024-05-31", "期初余额", "100.00",
                                  "300.00", "600.50", "-30.00", "450.00", "470.50", "120.50", "客户确认（签字）："})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << " in " << text.toStdString();
     testing_support::pdfPageToPng(pdf, QStringLiteral("owed-statement"));
+}
+
+// The receipt of 1,234.56 set by F8 against the opening (100.00) and the sales of the 3rd
+// (300.00) and the 10th (200.50) prints, read back from its PDF: 600.50 set against, 634.06
+// left on account, the amount in capitals and the shop's name, address and telephone.
+TEST_F(OwedWindowsTest, ACheckedReceiptPrintsWithTheBillsItIsSetAgainstAndWhatIsLeftOnAccount)
+{
+    openingOf100();
+    frmPayment p(Side::Receivable);
+    typeHead(p, QStringLiteral("1234.56"));
+    typeInto(p.txtNote, QStringLiteral("转账"));
+    QTest::keyClick(&p, Qt::Key_F8);
+    QTest::keyClick(&p, Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(&p, Qt::Key_F9);
+    ASSERT_TRUE(p.isChecked()) << prompts.messages().join(u'|').toStdString();
+    EXPECT_TRUE(p.Toolbar1->byKey(QStringLiteral("Print"))->isEnabled());
+
+    std::unique_ptr<rk::Report> report = p.createReport();
+    ASSERT_TRUE(report) << prompts.messages().join(u'|').toStdString();
+    const QString pdf = QDir(folder()).filePath(QStringLiteral("receipt.pdf"));
+    ASSERT_TRUE(report->exportPdf(pdf));
+    // The words line by line, each line left to right.
+    QMap<int, QMap<double, QString>> lines;
+    for (const testing_support::PdfWord& w : testing_support::pdfWords(pdf))
+        lines[qRound(w.box.center().y() / 4)][w.box.left()] = w.text;
+    QStringList printed;
+    for (const QMap<double, QString>& line : std::as_const(lines))
+        printed << QStringList(line.values()).join(QLatin1Char(' '));
+    const QString text = printed.join(QLatin1Char('\n'));
+    const QString maker = db().scalar(QStringLiteral("SELECT fusername FROM tblUser WHERE fuserid = ?"), {session().loginUserId()}).toString();
+    const QStringList expected{QStringLiteral("好运五金店"), QStringLiteral("地址：解放路8号"), QStringLiteral("电话：0571-8888"),
+                               QStringLiteral("收款单"), QStringLiteral("编号：") + p.txtBillNo->text(), QStringLiteral("日期：2024-05-20"),
+                               QStringLiteral("客户：01 甲商店"), QStringLiteral("结算账户：") + p.cboAccount->currentText(),
+                               QStringLiteral("收款金额：1,234.56"), QStringLiteral("人民币大写：壹仟贰佰叁拾肆元伍角陆分"),
+                               QStringLiteral("备注：转账"), QStringLiteral("1 期初余额 100.00"), QStringLiteral("2 XS1 2024-05-03 300.00"),
+                               QStringLiteral("3 XS2 2024-05-10 200.50"), QStringLiteral("已核销：600.50"),
+                               QStringLiteral("预收款（未核销）：634.06"), QStringLiteral("制单：") + maker, QStringLiteral("审核：") + maker};
+    for (const QString& e : expected)
+        EXPECT_TRUE(text.contains(e)) << e.toStdString() << " in " << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("合计 600.50"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("XS4"))) << "the return is set against nothing";
+    testing_support::pdfPageToPng(pdf, QStringLiteral("owed-receipt"));
+}
+
+// Printing a receipt takes 收款单打印 (J03), a payment to a supplier 付款单打印 (K03): without it
+// 预览 and 打印 are greyed and asking for the print is refused; a payment not saved prints nothing.
+TEST_F(OwedWindowsTest, APrintNeedsTheRightToPrintItsKind)
+{
+    frmPayment unsaved(Side::Receivable);
+    EXPECT_FALSE(unsaved.Toolbar1->byKey(QStringLiteral("Print"))->isEnabled());
+    EXPECT_FALSE(unsaved.createReport());
+    EXPECT_TRUE(prompts.messages().last().contains(QStringLiteral("请先保存"))) << prompts.messages().last().toStdString();
+    addPurchase(11, QStringLiteral("2024-05-06"), Factory, 500);
+    const qint64 receipt = owed::PaymentStore::save(program(), {0, owed::ReceiptKind, {}, QDate(2024, 5, 20), Shop1, 10, 1, {}, 0, 0, 0, {}}).id;
+    const qint64 paid = owed::PaymentStore::save(program(), {0, owed::PaymentKind, {}, QDate(2024, 5, 20), Factory, 20, 1, {}, 0, 0, 0, {}}).id;
+    struct Case { const char* rights; Side side; qint64 id; bool prints; };
+    const Case cases[] = {{",J01,J20,K03,", Side::Receivable, receipt, false}, {",J03,", Side::Receivable, receipt, true},
+                          {",J03,K01,", Side::Payable, paid, false}, {",K03,", Side::Payable, paid, true}};
+    for (const Case& c : cases) {
+        Session clerk = session();
+        clerk.gUserType = 0;
+        clerk.rights = QString::fromLatin1(c.rights);
+        publishSession(clerk);
+        frmPayment p(c.side, c.id);
+        EXPECT_EQ(p.Toolbar1->byKey(QStringLiteral("Print"))->isEnabled(), c.prints) << c.rights;
+        EXPECT_EQ(p.Toolbar1->byKey(QStringLiteral("Preview"))->isEnabled(), c.prints) << c.rights;
+        EXPECT_EQ(p.findChild<QAction*>(QStringLiteral("MenuPrint"))->isEnabled(), c.prints) << c.rights;
+        EXPECT_EQ(bool(p.createReport()), c.prints) << c.rights << prompts.messages().join(u'|').toStdString();
+        if (!c.prints)
+            EXPECT_TRUE(prompts.messages().last().contains(QStringLiteral("无此权限"))) << prompts.messages().last().toStdString();
+    }
 }
 
 // The suppliers' side is the same window: a 付款单 of 200.00 against a purchase of 500.00 leaves

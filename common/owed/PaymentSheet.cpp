@@ -1,26 +1,20 @@
 #include "common/owed/PaymentSheet.h"
 
-#include "common/FunctionCall.h"
 #include "common/Session.h"
 #include "common/mdlMain.h"
 #include "common/owed/OwedKinds.h"
 #include "common/owed/OwedLedger.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
-#include "platform/db/server/OperatorProof.h"
 
 namespace owed::PaymentSheet {
 
 namespace {
 
-// On a server the server knows the operator's rights; on a file the session does.
-void needPrintRight(db::Connection& c, Side side)
+// The operator's rights as the log-in read them, on either engine.
+void needPrintRight(Side side)
 {
     const QString right = rightOf(side, Work::Print);
-    if (db::OperatorProof::throughFunctions(c)) {
-        FunctionCall::run(c, {QStringLiteral("SELECT api.operator_with(CAST(? AS text))"), {right}});
-        return;
-    }
     if (!mdlMain::hasRight(session().rights, session().isAdmin(), right))
         throw db::DbError(QStringLiteral("您没有打印%1的权限（%2）。请管理员在“权限设置”中授予后再打印。").arg(paymentName(side), right));
 }
@@ -38,7 +32,7 @@ Sheet read(db::Connection& c, qint64 id)
     if (kind != ReceiptKind && kind != PaymentKind)
         throw db::DbError(QStringLiteral("这张单据已经不在账套中（可能已被删除），无法打印。"));
     const Side side = sideOfPaymentKind(kind);
-    needPrintRight(c, side);
+    needPrintRight(side);
     const db::Recordset head = c.query(QStringLiteral("SELECT p.fbillno, p.fdate, o.fnumber, o.fname, p.famount, a.fname, p.fnote, "
                                                       "p.fstatus, p.fOperator, p.fchecker FROM tblPayment AS p "
                                                       "LEFT JOIN %1 AS o ON o.fitemid = p.fpartnerid "

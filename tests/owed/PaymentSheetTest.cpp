@@ -27,18 +27,10 @@ protected:
         payment = PaymentStore::save(work(), {0, PaymentKind, {}, QDate(2025, 1, 21), S1, 50, 1, {}, 0, 0, 0, {}}).id;
     }
 
-    // The clerk (on a file: the session's operator) may print the kinds whose rights' ids are
-    // `rights` (263 J03, 273 K03), and do the fixture's work.
+    // The operator's rights, as the log-in read them, let him print the kinds whose rights' ids
+    // are `rights` (263 J03, 273 K03), and do the fixture's work.
     void mayPrint(const QList<int>& rights)
     {
-        if (onServer()) {
-            db().execute(QStringLiteral("DELETE FROM tblUserPrivillenge WHERE fuserid = ? AND fPrivillengeid IN (263, 273)"),
-                         {testing_support::ClerkOperator::kId});
-            for (int right : rights)
-                db().execute(QStringLiteral("INSERT INTO tblUserPrivillenge (fuserid, fPrivillengeid) VALUES (?, ?)"),
-                             {testing_support::ClerkOperator::kId, right});
-            return;
-        }
         Session s = session();
         s.gUserType = 0;
         s.rights = QStringLiteral(",J01,J02,K01,K02,");

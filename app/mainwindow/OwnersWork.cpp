@@ -1,15 +1,12 @@
 #include "app/mainwindow/OwnersWork.h"
 
 #include "app/stockbooks/AccountSetWork.h"
-#include "platform/db/SetName.h"
 #include "platform/db/server/ServerRoles.h"
 
 namespace OwnersWork {
 
 bool mayRun(const QString& command)
 {
-    if (!db::SetName::isServer(session().stockFile()))
-        return true;
     QString refusal;
     if (!onAccountSet(QStringLiteral("“%1”没有进行。").arg(command),
                       [&](db::Connection& c) { refusal = db::ServerRoles::ownersWorkRefusal(c, command); }))

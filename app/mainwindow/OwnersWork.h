@@ -8,7 +8,7 @@ namespace OwnersWork {
 
 // Whether the session's set lets its role do `command`: always on a file set and for the
 // owner. Otherwise the operator is told, before any of the work, whose work it is; false then,
-// and where the set cannot be reached (told as well).
+// and where the set cannot be reached (told as well, on a file set too).
 bool mayRun(const QString& command);
 
 } // namespace OwnersWork

@@ -6,7 +6,6 @@
 #include "common/owed/OwedLedger.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
-#include "platform/ui/grid/DisplayFormat.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -16,13 +15,9 @@
 namespace owed::CreditCheck {
 
 using OwedLedger::cents;
+using OwedLedger::money;
 
 namespace {
-
-QString money(double value)
-{
-    return ui::DisplayFormat::fixed(value, 2);
-}
 
 // What the customer owes: the checked books, and the sales not yet checked.
 double owedBy(db::Connection& c, qint64 customerId, qint64 exceptBill)

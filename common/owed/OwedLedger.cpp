@@ -2,6 +2,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/SqlFunctions.h"
+#include "platform/ui/grid/DisplayFormat.h"
 
 #include <algorithm>
 
@@ -121,6 +122,11 @@ bool inCodeRange(const QString& number, const QString& from, const QString& to)
 double cents(double value)
 {
     return db::roundHalfAway(value, 2);
+}
+
+QString money(double value)
+{
+    return ui::DisplayFormat::fixed(value, 2);
 }
 
 } // namespace owed::OwedLedger

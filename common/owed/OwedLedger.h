@@ -56,5 +56,7 @@ QDate openingDate(db::Connection& c);
 bool inCodeRange(const QString& number, const QString& from, const QString& to);
 // `value` to the cent.
 double cents(double value);
+// `value` as the messages of money owed write it, to the cent.
+QString money(double value);
 
 } // namespace owed::OwedLedger

@@ -6,7 +6,6 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/LikePattern.h"
-#include "platform/ui/grid/DisplayFormat.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -69,7 +68,7 @@ void write(db::Connection& c, Side side, const OpeningRow& row)
     // An opening owed the other way (money paid ahead, 预收 / 预付) is no bill to set against.
     if (settled > 0 && settled > cents(row.amount))
         throw db::DbError(QStringLiteral("%1%2的期初余额已经被核销了%3，不能改成%4。请先改正核销它的%5后再保存。")
-                              .arg(partnerName(side), who, ui::DisplayFormat::fixed(settled, 2), ui::DisplayFormat::fixed(row.amount, 2),
+                              .arg(partnerName(side), who, OwedLedger::money(settled), OwedLedger::money(row.amount),
                                    paymentName(side)));
     c.execute(QStringLiteral("DELETE FROM tblOwedBal WHERE fitemclassid = ? AND fpartnerid = ? AND ftypeid = 0"), {int(side), row.partnerId});
     if (cents(row.amount) != 0 || !row.note.trimmed().isEmpty())

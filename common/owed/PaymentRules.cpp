@@ -4,7 +4,6 @@
 #include "common/stockbooks/PeriodClose.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
-#include "platform/ui/grid/DisplayFormat.h"
 
 #include <QSet>
 #include <algorithm>
@@ -13,17 +12,13 @@
 namespace owed::PaymentRules {
 
 using OwedLedger::cents;
+using OwedLedger::money;
 using PaymentStore::OpenBill;
 using PaymentStore::Payment;
 
 namespace {
 
 constexpr double Largest = 1e15;
-
-QString money(double value)
-{
-    return ui::DisplayFormat::fixed(value, 2);
-}
 
 [[noreturn]] void refuse(const QString& message)
 {

@@ -86,26 +86,44 @@ qint64 processorMs()
 
 TEST_F(ServerListTest, AServerThatTakesTheConnectionAndHangsUpIsPassedForTheNextWithoutSpinning)
 {
-    const testing_support::ClosingHost closing;
+    using Manner = testing_support::ClosingHost::Manner;
+    const struct {
+        const char* name;
+        Manner manner;
+    } cases[] = {
+        {"hangs up at once", Manner::AtOnce},
+        {"hangs up once the client has spoken", Manner::AfterFirstWords},
+        {"turns encryption down, reads the log-in and hangs up with a word of why", Manner::AfterTheLogIn},
+    };
     const Server live = serverOf(*primary);
-    const QString set = listed({{QStringLiteral("127.0.0.1"), QString::number(closing.port())}, live});
-    const qint64 spentBefore = processorMs();
-    QElapsedTimer took;
-    took.start();
-    const db::ConnectionPtr c = open(set);
-    ASSERT_TRUE(c);
-    EXPECT_EQ(db::ServerPlace::instance().of(set), place(live));
-    // The next command after a loss opens it again the same way, as often as it is lost.
-    for (int loss = 0; loss < 3; ++loss) {
-        endSessions(*primary, *c);
-        ASSERT_TRUE(c->closed());
-        EXPECT_EQ(c->scalar(QStringLiteral("SELECT 1")).toInt(), 1);
+    const QString write = QStringLiteral("INSERT INTO tblFifoRestart (fitemid, fbegindate, fenddate) VALUES (%1, '2024-01-01', '2024-01-31')");
+    int written = 0;
+    for (const auto& host : cases) {
+        SCOPED_TRACE(host.name);
+        const testing_support::ClosingHost closing(host.manner);
+        const QString set = listed({{QStringLiteral("127.0.0.1"), QString::number(closing.port())}, live});
+        const qint64 spentBefore = processorMs();
+        QElapsedTimer took;
+        took.start();
+        const db::ConnectionPtr c = open(set);
+        ASSERT_TRUE(c);
         EXPECT_EQ(db::ServerPlace::instance().of(set), place(live));
+        // The next command after a loss opens it again the same way, as often as it is lost,
+        // and its write lands on the next server.
+        for (int loss = 0; loss < 3; ++loss) {
+            endSessions(*primary, *c);
+            ASSERT_TRUE(c->closed());
+            c->execute(write.arg(100 + ++written));
+            EXPECT_EQ(db::ServerPlace::instance().of(set), place(live));
+        }
+        // Each opening knocked at the first server once, and none waited for it.
+        EXPECT_LE(closing.taken(), 4);
+        EXPECT_LT(took.elapsed(), 5000);
+        EXPECT_LT(processorMs() - spentBefore, 1000);
     }
-    // Each opening knocked at the first server once, and none waited for it.
-    EXPECT_LE(closing.taken(), 4);
-    EXPECT_LT(took.elapsed(), 5000);
-    EXPECT_LT(processorMs() - spentBefore, 1000);
+    const db::ConnectionPtr onLive = open(primary->setOverNetwork());
+    ASSERT_TRUE(onLive);
+    EXPECT_EQ(onLive->scalar(QStringLiteral("SELECT count(*) FROM tblFifoRestart WHERE fitemid > 100")).toInt(), written);
 }
 
 // A write whose server falls silent under it (a dead machine behind a router that keeps the

@@ -3,9 +3,11 @@
 // killed and the standby promoted: every bill a program reported saved is on the new primary, or
 // the program named it to its clerk; once the old primary is started again, every program
 // refuses it, to log in or to save.
+#include "bench/LatencyRelay.h"
 #include "billframe/store/BillSaver.h"
 #include "platform/db/DbError.h"
 #include "platform/db/LostSaves.h"
+#include "platform/db/SetName.h"
 #include "tests/billframe/BillFixture.h"
 #include "tests/support/HeldCommits.h"
 #include "tests/support/OtherProgram.h"
@@ -13,6 +15,7 @@
 #include "tests/support/SavingClerks.h"
 #include "tests/support/StandbyServer.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <chrono>
 #include <thread>
@@ -352,6 +355,47 @@ TEST_P(StandbyTakeoverTest, TwoProgramsOnOneComputerEachNameTheirOwnLostSaves)
         const QList<QByteArray> lost = asynchronous() ? QList<QByteArray>{clerk->saved.first().split(' ').at(1)} : QList<QByteArray>{};
         EXPECT_EQ(clerk->lost, lost);
     }
+}
+
+// A program whose first server falls silent under a save in flight (a dead machine behind a
+// router that keeps the connection open) while the standby takes over: the save ends within
+// the bound the README gives, 15 s for the statements and 5 s for their answer, the standby
+// reached included; nothing of it reached a server, so it is told not saved and the bill stays
+// in its editor; the next save goes to the new primary at once. The bound is the same whatever
+// the replication: it runs once.
+TEST_P(StandbyTakeoverTest, ASaveWhoseServerFallsSilentEndsWithinItsBoundAndTheNextGoesToTheNewPrimary)
+{
+    if (!asynchronous())
+        GTEST_SKIP() << "the same as with asynchronous replication";
+    constexpr qint64 kSaveBoundMs = 20000, kSlackMs = 3000;
+    LatencyRelay relay(primary->set());
+    const QString throughRelay = QStringLiteral("postgresql://clerk@127.0.0.1:%1,127.0.0.1:%2/%3?target_session_attrs=read-write")
+                                     .arg(relay.port())
+                                     .arg(db::SetName::serversOf(set).at(1).port)
+                                     .arg(kDatabase);
+    BillClerk clerk(throughRelay, 15);
+    ASSERT_EQ(clerk.loggedIn(), "in");
+    ASSERT_TRUE(clerk.save().startsWith("saved "));
+    standby->catchUp(*primary);
+    relay.hold(true);
+    primary->killPostmaster();
+    standby->promote();
+    QElapsedTimer took;
+    took.start();
+    clerk.askToSave();
+    const QByteArray told = clerk.record(clerk.saveTold());
+    EXPECT_LT(took.elapsed(), kSaveBoundMs + kSlackMs);
+    EXPECT_TRUE(told.startsWith("failed ")) << told.toStdString();
+    took.restart();
+    ASSERT_TRUE(clerk.save().startsWith("saved "));
+    EXPECT_LT(took.elapsed(), 2000);
+    EXPECT_TRUE(clerk.lost.isEmpty());
+    // Both bills reported saved are on the new primary, once each.
+    const db::ConnectionPtr now = db::Connection::open(standby->uriOf(kDatabase));
+    ASSERT_TRUE(now);
+    for (const QByteArray& save : clerk.saved)
+        EXPECT_EQ(now->scalar(QStringLiteral("SELECT count(*) FROM icstockbill WHERE fbillno = ?"), {QString::fromUtf8(save.split(' ').at(1))}).toInt(), 1);
+    relay.hold(false);
 }
 
 INSTANTIATE_TEST_SUITE_P(Replications, StandbyTakeoverTest, testing::Values(Replication::Asynchronous, Replication::Synchronous),

@@ -151,7 +151,8 @@ std::shared_ptr<Connection> PgConnection::open(const QString& uri, QString* erro
     const std::vector<const char*> values = {connect.constData(), idle.constData(), interval.constData(), probes.constData(),
                                              unanswered.constData(), "Pelvan", "UTF8", name.constData(), settings.constData()};
     bool stopped = false;
-    PGconn* conn = ServerReconnect::opened(keys, values, password, connectSeconds(uri), stopped);
+    QByteArrayList unreachable;
+    PGconn* conn = ServerReconnect::opened(keys, values, password, connectSeconds(uri), stopped, unreachable);
     if (!conn)
         return refused(error, ConnectRefusal::advice(uri, QStringLiteral("out of memory"), false));
     if (PQstatus(conn) != CONNECTION_OK) {
@@ -175,6 +176,7 @@ std::shared_ptr<Connection> PgConnection::open(const QString& uri, QString* erro
     // The server's notices are for its administrator, not for the operator's terminal.
     PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
     std::shared_ptr<PgConnection> connection(new PgConnection(conn, uri, mode));
+    connection->m_unreachable = unreachable;
     ServerPlace::instance().reached(uri, serverOf(conn));
     try {
         // Where the server stands is asked with the connection's first exchange: here the look
@@ -272,7 +274,8 @@ bool PgConnection::closed()
 void PgConnection::reconnect(int seconds)
 {
     // A server that fell silent is tried last: where it is dead, its standby takes over at once.
-    const bool opened = ServerReconnect::within(m_conn, seconds, std::exchange(m_serverSilent, false), m_answerStopped, m_exchange);
+    const bool opened = ServerReconnect::within(m_conn, seconds, std::exchange(m_serverSilent, false), m_answerStopped, m_exchange,
+                                                    m_unreachable);
     m_cancel->renew(m_conn);
     m_prepared.clear();
     if (!opened || PQstatus(m_conn) != CONNECTION_OK) {
@@ -853,7 +856,7 @@ void PgConnection::judgeStanding(const Result& answer, qint64 askedAt)
         throw DbError(ServerLineage::behindText(serverName(), seen, standing.at));
     // With a standby streaming from it, it is the one primary; else the others are asked.
     if (standing.followers == 0 && SetName::serversOf(filePath()).size() > 1) {
-        if (const QString rival = RivalPrimary::refusal(filePath(), serverName(), standing); !rival.isEmpty()) {
+        if (const QString rival = RivalPrimary::refusal(filePath(), serverName(), standing, m_unreachable); !rival.isEmpty()) {
             m_behind = true;
             throw DbError(rival);
         }

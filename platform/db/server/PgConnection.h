@@ -196,6 +196,8 @@ private:
     bool m_answerStopped = false;
     // The server said nothing within the limit of the last exchange's answer.
     bool m_serverSilent = false;
+    // The servers of the set's name the connection gave up on when it last opened.
+    QByteArrayList m_unreachable;
     ExchangeGuard m_exchange;
     // The set's history on this computer (ServerHistory), once the server has told its identity.
     QString m_history;

@@ -29,9 +29,11 @@ std::optional<ServerLineage::Standing> standingOn(const QString& uri, const SetN
     const QByteArray seconds = QByteArray::number(kAnswerSeconds);
     // Later entries override the name's own.
     bool stopped = false;
+    QByteArrayList unreachable;
     const std::unique_ptr<PGconn, void (*)(PGconn*)> conn(
         ServerReconnect::opened({"dbname", "connect_timeout", "target_session_attrs", "application_name"},
-                                {one.constData(), seconds.constData(), "any", "Pelvan"}, password, kAnswerSeconds, stopped),
+                                {one.constData(), seconds.constData(), "any", "Pelvan"}, password, kAnswerSeconds, stopped,
+                                unreachable),
         PQfinish);
     if (!conn || PQstatus(conn.get()) != CONNECTION_OK)
         return std::nullopt;
@@ -44,16 +46,12 @@ std::optional<ServerLineage::Standing> standingOn(const QString& uri, const SetN
 
 } // namespace
 
-QString refusal(const QString& uri, const QString& reached, const ServerLineage::Standing& standing)
+QString refusal(const QString& uri, const QString& reached, const ServerLineage::Standing& standing, const QByteArrayList& unreachable)
 {
-    const QList<SetName::Server> servers = SetName::serversOf(uri);
-    bool after = false;
-    for (const SetName::Server& server : servers) {
+    for (const SetName::Server& server : SetName::serversOf(uri)) {
         const QString place = placeOf(server);
-        if (!after) {
-            after = place == reached;
+        if (place == reached || unreachable.contains(place.toUtf8()))
             continue;
-        }
         const std::optional<ServerLineage::Standing> other = standingOn(uri, server);
         if (!other || ServerLineage::identity(*other) != ServerLineage::identity(standing) || other->started == standing.started)
             continue;

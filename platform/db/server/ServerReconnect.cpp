@@ -109,14 +109,14 @@ int placeOf(const PGconn* conn, const Options& options)
 // Whether the server `conn` tried and failed on could not be reached or hung up before it said
 // why, so that the next one is worth trying; a server that refused the log-in for a reason of
 // its own (a password, a role, TLS) refuses it on the others too.
-bool unreachable(const PGconn* conn)
+bool unreached(const PGconn* conn)
 {
     return ConnectRefusal::reason(QString(), QString::fromUtf8(PQerrorMessage(conn)), PQconnectionNeedsPassword(conn) != 0).isEmpty();
 }
 
 // Takes a connection begun on the servers of `options` (the first of them tried first) to its end,
-// by `until`: true once it is open.
-bool finish(PGconn*& conn, Clock::time_point until, bool& stopped)
+// by `until`: true once it is open. The servers given up on are added to `unreachable`.
+bool finish(PGconn*& conn, Clock::time_point until, bool& stopped, QByteArrayList& unreachable)
 {
     stopped = false;
     WatchedWait watched;
@@ -141,7 +141,10 @@ bool finish(PGconn*& conn, Clock::time_point until, bool& stopped)
         // refused it, is passed at once. libpq passes the latter only for the first server.
         const bool silent = slice.count() > 0 && now >= begun + slice;
         if (status == PGRES_POLLING_FAILED || (another && silent)) {
-            if (!another || (status == PGRES_POLLING_FAILED && !unreachable(conn)) || !moveOn(conn, options, ++tried))
+            if (!another || (status == PGRES_POLLING_FAILED && !unreached(conn)))
+                return false;
+            unreachable << serverTried(conn);
+            if (!moveOn(conn, options, ++tried))
                 return false;
             server = serverTried(conn);
             begun = now;
@@ -169,24 +172,26 @@ bool finish(PGconn*& conn, Clock::time_point until, bool& stopped)
 
 } // namespace
 
-bool within(PGconn*& conn, int seconds, bool pastSilent, bool& stopped, ExchangeGuard& guard)
+bool within(PGconn*& conn, int seconds, bool pastSilent, bool& stopped, ExchangeGuard& guard, QByteArrayList& unreachable)
 {
     const ExchangeGuard::Waiting waiting(guard);
     const Clock::time_point until = Clock::now() + std::chrono::seconds(seconds);
     stopped = false;
     const Options options = optionsOf(conn);
     const int after = pastSilent ? placeOf(conn, options) + 1 : 0;
+    unreachable.clear();
     if (after > 0 && after < options.servers()) {
+        unreachable << serverTried(conn);
         if (!moveOn(conn, options, after))
             return false;
     } else if (PQresetStart(conn) != 1) {
         return false;
     }
-    return finish(conn, until, stopped);
+    return finish(conn, until, stopped, unreachable);
 }
 
 PGconn* opened(std::vector<const char*> keys, std::vector<const char*> values, const QByteArray& password, int seconds,
-               bool& stopped)
+               bool& stopped, QByteArrayList& unreachable)
 {
     const Clock::time_point until = Clock::now() + std::chrono::seconds(seconds);
     stopped = false;
@@ -197,8 +202,9 @@ PGconn* opened(std::vector<const char*> keys, std::vector<const char*> values, c
     keys.push_back(nullptr);
     values.push_back(nullptr);
     PGconn* conn = PQconnectStartParams(keys.data(), values.data(), 1);
+    unreachable.clear();
     if (conn)
-        finish(conn, until, stopped);
+        finish(conn, until, stopped, unreachable);
     return conn;
 }
 

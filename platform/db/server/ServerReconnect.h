@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayList>
 
 #include <vector>
 
@@ -24,13 +25,15 @@ namespace db::ServerReconnect {
 // the next one is tried: `conn` is then replaced by a connection to the same servers that starts
 // with the next one. Each server is tried once.
 // With `pastSilent`, the server the connection was on, which fell silent, is tried after the
-// others.
-bool within(pg_conn*& conn, int seconds, bool pastSilent, bool& stopped, ExchangeGuard& guard);
+// others. `unreachable` gets the servers (host:port) given up on that way, silent or hung up,
+// and the one passed for falling silent; those passed as libpq passes them (a standby where
+// writes are asked for, a refused port) are not among them.
+bool within(pg_conn*& conn, int seconds, bool pastSilent, bool& stopped, ExchangeGuard& guard, QByteArrayList& unreachable);
 
 // Opens a connection with libpq's keywords and values (a set's name among them to be expanded)
 // and `password` where there is one, the servers it names passed as above, within `seconds`.
 // Returns it open, failed (its error message says why), or null when libpq could not start one.
 pg_conn* opened(std::vector<const char*> keys, std::vector<const char*> values, const QByteArray& password, int seconds,
-                bool& stopped);
+                bool& stopped, QByteArrayList& unreachable);
 
 } // namespace db::ServerReconnect

@@ -294,6 +294,15 @@ protected:
         qputenv("XDG_DATA_HOME", own);
     }
 
+    // The set's name with the primary reached through `relay`, the standby as it is.
+    QString behind(const LatencyRelay& relay) const
+    {
+        return QStringLiteral("postgresql://clerk@127.0.0.1:%1,127.0.0.1:%2/%3?target_session_attrs=read-write")
+            .arg(relay.port())
+            .arg(db::SetName::serversOf(set).at(1).port)
+            .arg(kDatabase);
+    }
+
     QString set;
     std::unique_ptr<OwnServer> primary;
     std::unique_ptr<StandbyServer> standby;
@@ -357,6 +366,29 @@ TEST_P(StandbyTakeoverTest, TwoProgramsOnOneComputerEachNameTheirOwnLostSaves)
     }
 }
 
+// The primary is reached through a proxy, which takes each connection and, the primary dead,
+// hangs up on it: the program passes it for the standby at its next save, names the saves the
+// standby never got, and knocks at the proxy a few times only, never again and again.
+TEST_P(StandbyTakeoverTest, ADeadPrimaryBehindAProxyIsPassedForTheStandbyAndItsLostSavesAreNamed)
+{
+    LatencyRelay proxy(primary->set());
+    BillClerk clerk(behind(proxy), 15);
+    ASSERT_EQ(clerk.loggedIn(), "in");
+    ASSERT_TRUE(clerk.save().startsWith("saved "));
+    lastSavesNeverReachTheStandby();
+    ASSERT_TRUE(clerk.save().startsWith("saved "));
+    const long knocked = proxy.connections();
+    primary->killPostmaster();
+    standby->promote();
+    QElapsedTimer took;
+    took.start();
+    ASSERT_TRUE(clerk.saveOnceAnswered().startsWith("saved "));
+    EXPECT_LT(took.elapsed(), 5000);
+    EXPECT_LE(proxy.connections() - knocked, 4);
+    const QList<QByteArray> lost = asynchronous() ? QList<QByteArray>{clerk.saved.at(1).split(' ').at(1)} : QList<QByteArray>{};
+    EXPECT_EQ(clerk.lost, lost);
+}
+
 // A program whose first server falls silent under a save in flight (a dead machine behind a
 // router that keeps the connection open) while the standby takes over: the save ends within
 // the bound the README gives, 15 s for the statements and 5 s for their answer, the standby
@@ -369,11 +401,7 @@ TEST_P(StandbyTakeoverTest, ASaveWhoseServerFallsSilentEndsWithinItsBoundAndTheN
         GTEST_SKIP() << "the same as with asynchronous replication";
     constexpr qint64 kSaveBoundMs = 20000, kSlackMs = 3000;
     LatencyRelay relay(primary->set());
-    const QString throughRelay = QStringLiteral("postgresql://clerk@127.0.0.1:%1,127.0.0.1:%2/%3?target_session_attrs=read-write")
-                                     .arg(relay.port())
-                                     .arg(db::SetName::serversOf(set).at(1).port)
-                                     .arg(kDatabase);
-    BillClerk clerk(throughRelay, 15);
+    BillClerk clerk(behind(relay), 15);
     ASSERT_EQ(clerk.loggedIn(), "in");
     ASSERT_TRUE(clerk.save().startsWith("saved "));
     standby->catchUp(*primary);

@@ -2,6 +2,7 @@
 // nothing, hold the others up only for a limited time; the stalled save is told it was not saved,
 // or, where its commit had gone out, that whether it was kept could not be learned.
 #include "bench/LatencyRelay.h"
+#include "billframe/store/BillActions.h"
 #include "billframe/store/BillSaver.h"
 #include "platform/db/DbError.h"
 #include "platform/db/SetName.h"
@@ -46,9 +47,9 @@ protected:
         BillFixture::SetUp();
         if (!onServer())
             GTEST_SKIP() << "a server's sessions";
-        // The clerks save receipts, each program logged in as the storeman.
+        // The clerks save and check receipts, each program logged in as the storeman.
         storeman = std::make_unique<testing_support::ClerkOperator>(db(), setPath());
-        storeman->logInWith({11});
+        storeman->logInWith({11, 12});
     }
 
     qint64 bills() { return db().scalar(QStringLiteral("SELECT count(*) FROM icstockbill")).toLongLong(); }
@@ -215,17 +216,22 @@ TEST_F(StalledWriterTest, ASaveOverAConnectionThatFallsSilentGivesUpWithinItsLim
 // Through the set's functions a write takes the writers' turn inside its call: a program whose
 // batch stalls on the way, half of it on the server, holds nobody up, and three other programs
 // save and change bills meanwhile as quickly as ever. Stalled before its call has come, it holds
-// nothing; stalled after, before its commit, it holds the turn, and the next writer ends its
-// session within a second or two, where the administrator let the owner see and end the
-// clerks' sessions. The stalled one gives up on its answer and is not saved.
+// nothing; stalled after, before its commit, it holds the turn (a save its share and the turn
+// for new bills' numbers, an 审核 the whole turn), and the next writer ends its session within
+// a second or two, where the administrator let the owner see and end the clerks' sessions. The
+// stalled one gives up on its answer, and nothing of it is in.
 TEST_F(StalledWriterTest, ABatchThatStallsHalfWayHoldsUpNoOtherProgramsSaves)
 {
     // What a save takes at most beside a stall that holds nothing, or one ended, on a loaded machine.
     constexpr qint64 kUsualSaveMs = 3000;
+    struct Stall {
+        const char* from;   // the words of the first message held back
+        bool checking;      // the stalled program checks a bill it saved; else it saves one
+    };
     const OwnerEndsClerks ending;
-    for (const char* stallFrom : {"api.save_bill", "COMMIT"}) {
-        SCOPED_TRACE(stallFrom);
-        const qint64 before = bills();
+    for (const Stall stall : {Stall{"api.save_bill", false}, Stall{"COMMIT", false}, Stall{"COMMIT", true}}) {
+        SCOPED_TRACE(stall.from);
+        SCOPED_TRACE(stall.checking ? "审核" : "a new bill");
         LatencyRelay between(storeman->set());
         const db::ConnectionPtr stalled = db::Connection::open(between.route(storeman->set()));
         ASSERT_TRUE(stalled);
@@ -233,11 +239,14 @@ TEST_F(StalledWriterTest, ABatchThatStallsHalfWayHoldsUpNoOtherProgramsSaves)
         const BillLayout stalledLayout = BillLayout::read(*stalled, 1);
         const BillData stalledBill = bill({{13, 1, 2}});
         const SaveContext saving = context();
-        between.stallCommitFrom(stallFrom);
+        const qint64 checked = stall.checking ? BillSaver(*stalled, stalledLayout).insertBill(stalledBill, saving).billId : 0;
+        const qint64 before = bills();
+        between.stallCommitFrom(stall.from);
         std::atomic<bool> stalledSaved{false};
         std::jthread stalling([&] {
             try {
-                stalledSaved = BillSaver(*stalled, stalledLayout).insertBill(stalledBill, saving).saved();
+                stalledSaved = stall.checking ? BillActions::checkBills(*stalled, testing_support::ClerkOperator::kId, {checked}).done
+                                              : BillSaver(*stalled, stalledLayout).insertBill(stalledBill, saving).saved();
             } catch (const db::DbError&) {
             }
         });
@@ -269,6 +278,8 @@ TEST_F(StalledWriterTest, ABatchThatStallsHalfWayHoldsUpNoOtherProgramsSaves)
         stalling.join();
         EXPECT_FALSE(stalledSaved);
         EXPECT_EQ(bills(), before + 3 + 2 * 3);
+        if (stall.checking)
+            EXPECT_EQ(db().scalar(QStringLiteral("SELECT fstatus FROM icstockbill WHERE finterid = ?"), {checked}).toInt(), 0);
     }
 }
 

@@ -9,6 +9,11 @@ QList<db::Recordset> runAll(db::Connection& c, const QList<db::Connection::State
 {
     // Where the calls open the transaction, the commit goes with them.
     db::Transaction transaction(c, writing);
+    return runCommitting(c, transaction, calls);
+}
+
+QList<db::Recordset> runCommitting(db::Connection& c, db::Transaction& transaction, const QList<db::Connection::Statement>& calls)
+{
     return db::OperatorProof::callAll(c, calls, [&transaction](const QList<db::Connection::Statement>& sent) {
         return transaction.commitAfter(sent);
     });

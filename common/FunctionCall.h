@@ -15,6 +15,9 @@ namespace FunctionCall {
 // comes as Denied, with its words.
 QList<db::Recordset> runAll(db::Connection& c, const QList<db::Connection::Statement>& calls,
                             db::Connection::Writing writing = db::Connection::Writing::Alone);
+// The same within `transaction`, the outermost one on `c`, whose commit goes with the calls:
+// work that read the set in it first sends its write and its commit in one exchange.
+QList<db::Recordset> runCommitting(db::Connection& c, db::Transaction& transaction, const QList<db::Connection::Statement>& calls);
 // `answers`, which the caller needs: where they were lost, throws db::DbError, which says so.
 const QList<db::Recordset>& needed(const QList<db::Recordset>& answers);
 // Runs one call as runAll does and returns its answer, which the caller needs.

@@ -1,5 +1,6 @@
 #include "app/login/DemoRefresh.h"
 
+#include "common/FunctionCall.h"
 #include "platform/db/Connection.h"
 #include "platform/db/server/OperatorProof.h"
 
@@ -8,9 +9,7 @@ namespace DemoRefresh {
 void run(db::Connection& c, const QDate& today)
 {
     if (db::OperatorProof::throughFunctions(c)) {
-        db::Transaction tx(c);
-        db::OperatorProof::callAll(c, {{QStringLiteral("SELECT api.refresh_demonstration(CAST(? AS date))"), {today.toString(Qt::ISODate)}}});
-        tx.commit();
+        FunctionCall::runAll(c, {{QStringLiteral("SELECT api.refresh_demonstration(CAST(? AS date))"), {today.toString(Qt::ISODate)}}});
         return;
     }
     db::Transaction tx(c);

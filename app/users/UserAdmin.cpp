@@ -1,5 +1,6 @@
 #include "app/users/UserAdmin.h"
 
+#include "common/FunctionCall.h"
 #include "common/PasswordHash.h"
 #include "common/SetWrites.h"
 #include "platform/db/Connection.h"
@@ -91,9 +92,8 @@ std::optional<QString> changeThroughFunctions(db::Connection& c, int userId, con
         return std::nullopt;
     const QString next = password::hash(newPassword);
     db::Transaction tx(c);
-    const QList<db::Recordset> answers = db::OperatorProof::callAll(
-        c, {{QStringLiteral("SELECT CASE WHEN api.change_password(?, ?) THEN 1 ELSE 0 END"), {oldKey, next}}},
-        [&tx](const QList<db::Connection::Statement>& calls) { return tx.commitAfter(calls); });
+    const QList<db::Recordset> answers =
+        FunctionCall::runCommitting(c, tx, {{QStringLiteral("SELECT CASE WHEN api.change_password(?, ?) THEN 1 ELSE 0 END"), {oldKey, next}}});
     // Kept, its answer lost: the verifier stored now has the new one's salt exactly where the
     // old password was right.
     if (answers.isEmpty())

@@ -2,6 +2,7 @@
 
 #include "billframe/store/StockPosting.h"
 #include "common/BillKinds.h"
+#include "common/FunctionCall.h"
 #include "common/Session.h"
 #include "common/owed/PaymentStore.h"
 #include "common/SetWrites.h"
@@ -10,7 +11,6 @@
 #include "platform/db/ConflictRetry.h"
 #include "platform/db/Connection.h"
 #include "platform/db/IdMatch.h"
-#include "platform/db/server/OperatorProof.h"
 
 #include <QStringList>
 
@@ -182,8 +182,13 @@ ActionResult BillActions::runOnServer(BillAction action, const QList<qint64>& bi
             : db::Connection::Statement{QStringLiteral("SELECT fbillno, reason, closed, fitemid, fnumber, fname, fmodel, funit, ftaken, fqty, "
                                                        "fplace FROM api.move_bills(CAST(? AS bigint[]), ?)"),
                                         {ids.value, serverName(action)}};
-    db::Transaction transaction(m_connection);
-    const db::Recordset answer = db::OperatorProof::callAll(m_connection, {call}).value(0);
+    // The call goes with its commit: a refusal writes nothing, so nothing waits on the answer.
+    const QList<db::Recordset> answers = FunctionCall::runAll(m_connection, {call});
+    // Kept, its answer lost: the bills tell whether the function did the work; where it refused,
+    // it wrote nothing, and asking again tells why.
+    if (answers.isEmpty())
+        return leftAsDone(action, ids) ? ActionResult::success() : runOnServer(action, billIds);
+    const db::Recordset& answer = answers.first();
     const QVariantList row = answer.rows().value(0);
     if (row.isEmpty())
         return ActionResult::failure(QStringLiteral("数据读取错误！"), rule.nothingFound);
@@ -203,8 +208,26 @@ ActionResult BillActions::runOnServer(BillAction action, const QList<qint64>& bi
         const StateTest& test = row.at(1).toInt() == 1 ? rule.first : rule.second;
         return ActionResult::failure(QStringLiteral("编号为:") + billNo + QString::fromUtf8(test.reason), MessageKind::Warning);
     }
-    transaction.commit();
     return ActionResult::success();
+}
+
+bool BillActions::leftAsDone(BillAction action, const db::IdMatch& ids)
+{
+    QString undone = QStringLiteral("1 = 1");
+    QVariantList params{ids.value};
+    switch (action) {
+    case BillAction::Check:
+        undone = QStringLiteral("(fstatus <> 1 OR fchecker <> ?)");
+        params << m_loginUserId;
+        break;
+    case BillAction::Uncheck: undone = QStringLiteral("fstatus <> 0"); break;
+    case BillAction::Cancel: undone = QStringLiteral("fcancellation <> 1"); break;
+    case BillAction::Uncancel: undone = QStringLiteral("fcancellation <> 0"); break;
+    case BillAction::Delete: break;
+    }
+    return m_connection.scalar(QStringLiteral("SELECT count(*) FROM icstockbill") + whereBills(ids) + QStringLiteral(" AND ") + undone, params)
+               .toLongLong()
+           == 0;
 }
 
 QString BillActions::serverName(BillAction action)

@@ -43,6 +43,9 @@ private:
     ActionResult runOnce(BillAction action, const QList<qint64>& billIds);
     ActionResult runWithProgramSql(BillAction action, const QList<qint64>& billIds);
     ActionResult runOnServer(BillAction action, const QList<qint64>& billIds);
+    // Whether the bills `ids` stand as `action` leaves them (a deleted one is gone, a checked one
+    // carries this operator as its checker).
+    bool leftAsDone(BillAction action, const db::IdMatch& ids);
     // The action as the set's function names it.
     static QString serverName(BillAction action);
     ActionResult readAndTest(BillAction action, const db::IdMatch& ids, QList<Bill>* bills);

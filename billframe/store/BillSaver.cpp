@@ -5,6 +5,7 @@
 #include "billframe/store/RateCells.h"
 #include "billframe/store/SaveAnswer.h"
 #include "billframe/store/StockPosting.h"
+#include "common/FunctionCall.h"
 #include "common/SetWrites.h"
 #include "common/stockbooks/PeriodClose.h"
 #include "common/stockbooks/WarehouseStock.h"
@@ -12,7 +13,6 @@
 #include "platform/db/ConflictRetry.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
-#include "platform/db/server/OperatorProof.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -487,7 +487,7 @@ SaveResult BillSaver::calledAndCommitted(db::Transaction& tx, const Statement& c
 {
     QList<db::Recordset> sent;
     try {
-        sent = db::OperatorProof::callAll(m_db, {call}, [&tx](const QList<Statement>& statements) { return tx.commitAfter(statements); });
+        sent = FunctionCall::runCommitting(m_db, tx, {call});
     } catch (const db::DbError& e) {
         if (e.kind() != db::DbError::Kind::OutcomeUnknown)
             throw;

@@ -1,4 +1,5 @@
 #include "common/stockbooks/PeriodClose.h"
+#include "common/FunctionCall.h"
 #include "common/SetWrites.h"
 #include "common/ParameterRows.h"
 #include "common/owed/OwedPeriods.h"
@@ -8,7 +9,6 @@
 #include "common/stockbooks/WarehouseStock.h"
 #include "platform/db/Connection.h"
 #include "platform/db/RowView.h"
-#include "platform/db/server/OperatorProof.h"
 
 #include <QDate>
 #include <QHash>
@@ -187,7 +187,7 @@ void writeClose(db::Connection& connection, Period current, qint64 defaultStock)
 // writes the balances it works out itself. The first-in-first-out layers take a walk of each
 // item's history: the program works them out from the closing balance as the function will
 // write it, and the function keeps them only where they add up to its own.
-void closeThroughFunction(db::Connection& connection, Period current, qint64 defaultStock)
+void closeThroughFunction(db::Connection& connection, db::Transaction& tx, Period current, qint64 defaultStock)
 {
     const db::Connection::Statement rows = closingRows(connection, current, defaultStock, QString());
     QHash<qint64, FifoWalk::Balance> booked;
@@ -200,9 +200,10 @@ void closeThroughFunction(db::Connection& connection, Period current, qint64 def
     for (const FifoLayers::Layer& l : FifoLayers::worked(connection, QDate(current.year, current.month, 1), defaultStock != 0, booked))
         layers.append(QJsonObject{{QStringLiteral("item"), l.item}, {QStringLiteral("layer"), l.layer},
                                   {QStringLiteral("qty"), l.qty}, {QStringLiteral("amount"), l.amount}});
-    db::OperatorProof::callAll(connection, {{QStringLiteral("SELECT api.close_period(?, ?, CAST(? AS jsonb))"),
-                                             {current.year, current.month,
-                                              QString::fromUtf8(QJsonDocument(layers).toJson(QJsonDocument::Compact))}}});
+    // The call goes with the commit: nothing of the program's comes between its turn and the commit.
+    FunctionCall::runCommitting(connection, tx, {{QStringLiteral("SELECT api.close_period(?, ?, CAST(? AS jsonb))"),
+                                                  {current.year, current.month,
+                                                   QString::fromUtf8(QJsonDocument(layers).toJson(QJsonDocument::Compact))}}});
 }
 
 // The reopen as the program writes it in a file.
@@ -346,9 +347,12 @@ QString close(db::Connection& connection, Period current, qint64 defaultStock)
     if (const QString unpaid = owed::OwedPeriods::closeRefusal(connection, current.year, current.month); !unpaid.isEmpty())
         return unpaid;
 
-    SetWrites::of(connection).run([&] { writeClose(connection, current, defaultStock); },
-                                  [&] { closeThroughFunction(connection, current, defaultStock); });
-    tx.commit();
+    SetWrites::of(connection).run(
+        [&] {
+            writeClose(connection, current, defaultStock);
+            tx.commit();
+        },
+        [&] { closeThroughFunction(connection, tx, current, defaultStock); });
     return {};
 }
 
@@ -366,10 +370,12 @@ QString reopen(db::Connection& connection, Period current, Period start)
     if (hasRows(connection, current, 1) && !hasRows(connection, previous, 2))
         return QStringLiteral("%1的期初数据来自账套结转，不能反结账!").arg(periodText(current));
 
-    SetWrites::of(connection).run([&] { writeReopen(connection, current); }, [&] {
-        db::OperatorProof::callAll(connection, {{QStringLiteral("SELECT api.reopen_period(?, ?)"), {current.year, current.month}}});
-    });
-    tx.commit();
+    SetWrites::of(connection).run(
+        [&] {
+            writeReopen(connection, current);
+            tx.commit();
+        },
+        [&] { FunctionCall::runCommitting(connection, tx, {{QStringLiteral("SELECT api.reopen_period(?, ?)"), {current.year, current.month}}}); });
     return {};
 }
 

@@ -11,13 +11,16 @@
 -- whose message stalls on the way holds nobody up. Where another session holds it and sits idle
 -- inside its transaction (a program stalled after its call, or someone at psql), that session is
 -- ended once it has sat 5 s, undoing its work; the program's own sessions never sit so long in
--- the middle of a write. The owner's sessions are never ended, and only those the owner may end
--- and see (the administrator's grants: README) are.
+-- the middle of a write. One whose batch stalled on the network after the call, before its
+-- commit came, is ended once it has waited for the rest a second: the program sends a batch
+-- whole, so nothing else keeps a session waiting in the middle of one. The owner's sessions are
+-- never ended, and only those the owner may end and see (the administrator's grants: README) are.
 CREATE FUNCTION api.wait_turn(p_key bigint, p_shared boolean) RETURNS void
     LANGUAGE plpgsql VOLATILE SET lock_timeout = '1s'
 AS $$
 DECLARE
     until timestamptz := clock_timestamp() + interval '10 seconds';
+    stalled text[];
 BEGIN
     IF p_shared THEN
         IF pg_try_advisory_xact_lock_shared(p_key) THEN
@@ -27,7 +30,7 @@ BEGIN
         RETURN;
     END IF;
     LOOP
-        PERFORM api.end_idle_holders(p_key);
+        stalled := api.end_idle_holders(p_key, stalled);
         BEGIN
             IF p_shared THEN
                 PERFORM pg_advisory_xact_lock_shared(p_key);
@@ -46,22 +49,41 @@ $$;
 
 -- Ends the sessions of the set's database, the owner's aside, that hold advisory lock `p_key`
 -- and have sat idle inside their transaction for 5 s or more, where the caller may see and end
--- them; ends nothing, and is refused nothing, where it may not.
-CREATE FUNCTION api.end_idle_holders(p_key bigint) RETURNS void
-    LANGUAGE sql VOLATILE
+-- them; ends nothing, and is refused nothing, where it may not. A session in the middle of a
+-- batch that waits for the rest of it from the network (active, reading from its program) is
+-- ended where `p_stalled`, those the caller saw so a moment before, names it waiting since the
+-- same statement; answers those it sees so now, each as its process and when its last
+-- statement began.
+CREATE FUNCTION api.end_idle_holders(p_key bigint, p_stalled text[]) RETURNS text[]
+    LANGUAGE plpgsql VOLATILE
 AS $$
-    SELECT pg_terminate_backend(a.pid)
-    FROM pg_locks AS l JOIN pg_stat_activity AS a ON a.pid = l.pid
-    JOIN pg_roles AS r ON r.oid = a.usesysid
-    JOIN pg_database AS d ON d.datname = current_database()
-    WHERE l.locktype = 'advisory' AND l.granted AND l.database = d.oid AND l.objsubid = 1
-      AND l.classid::bigint = p_key >> 32 AND l.objid::bigint = p_key & 4294967295
-      AND l.pid <> pg_backend_pid()
-      AND a.state IN ('idle in transaction', 'idle in transaction (aborted)')
-      AND a.state_change <= clock_timestamp() - interval '5 seconds'
-      AND NOT pg_has_role(r.oid, d.datdba, 'USAGE')
-      AND (pg_has_role(current_user, r.oid, 'USAGE')
-           OR (pg_has_role(current_user, 'pg_signal_backend', 'USAGE') AND NOT r.rolsuper))
+DECLARE
+    holder record;
+    seen text[] := '{}';
+BEGIN
+    FOR holder IN
+        SELECT a.pid, a.state, a.state_change, a.pid || ' ' || a.state_change AS waiting,
+               a.state = 'active' AND a.wait_event = 'ClientRead' AS reading
+        FROM pg_locks AS l JOIN pg_stat_activity AS a ON a.pid = l.pid
+        JOIN pg_roles AS r ON r.oid = a.usesysid
+        JOIN pg_database AS d ON d.datname = current_database()
+        WHERE l.locktype = 'advisory' AND l.granted AND l.database = d.oid AND l.objsubid = 1
+          AND l.classid::bigint = p_key >> 32 AND l.objid::bigint = p_key & 4294967295
+          AND l.pid <> pg_backend_pid()
+          AND NOT pg_has_role(r.oid, d.datdba, 'USAGE')
+          AND (pg_has_role(current_user, r.oid, 'USAGE')
+               OR (pg_has_role(current_user, 'pg_signal_backend', 'USAGE') AND NOT r.rolsuper))
+    LOOP
+        IF holder.reading AND NOT holder.waiting = ANY (coalesce(p_stalled, '{}')) THEN
+            seen := seen || holder.waiting;
+        ELSIF holder.reading
+              OR (holder.state IN ('idle in transaction', 'idle in transaction (aborted)')
+                  AND holder.state_change <= clock_timestamp() - interval '5 seconds') THEN
+            PERFORM pg_terminate_backend(holder.pid);
+        END IF;
+    END LOOP;
+    RETURN seen;
+END
 $$;
 
 -- Refuses a caller that is neither the owner of the set's database (whose program writes with

@@ -45,12 +45,13 @@ protected:
                            "WHERE datname = ? AND usename <> ? AND pid <> pg_backend_pid()"),
             {db::SetName::databaseOf(setPath()), testing_support::ownerRole()});
     }
-    // 审核 of `bill` by the storeman's program.
-    ActionResult check(qint64 bill)
+    // `action` on `bill` by the storeman's program.
+    ActionResult act(BillAction action, qint64 bill)
     {
         const mdlMain::DbScope scope(false);
-        return BillActions(*scope, inboundProfile().billKind(), testing_support::ClerkOperator::kId).run(BillAction::Check, {bill});
+        return BillActions(*scope, inboundProfile().billKind(), testing_support::ClerkOperator::kId).run(action, {bill});
     }
+    ActionResult check(qint64 bill) { return act(BillAction::Check, bill); }
     // Waits until the server has answered the batch the relay kept back and then passed on.
     void waitForTheLateBatch(long answered)
     {
@@ -121,7 +122,8 @@ TEST_F(LostSaveAnswerTest, ASaveCutOffAroundItsCommitIsToldTheTruthAndStoredOnce
 
 // The program proves its operator again on a session renewed after the server ended the last
 // one; the cut comes right after a save, a change and an 审核 went out on such a session, where
-// the answers, the proof's with them, are all lost: each is told as it ended on the server.
+// the answers, the proof's with them, are all lost: each is told as it ended on the server. An
+// 作废 of the checked bill, refused on the server with nothing written, is told why.
 TEST_F(LostSaveAnswerTest, WorkCutOffOnASessionThatProvesItsOperatorAgainIsToldAsItEnded)
 {
     logInStoreman();
@@ -154,6 +156,15 @@ TEST_F(LostSaveAnswerTest, WorkCutOffOnASessionThatProvesItsOperatorAgainIsToldA
     EXPECT_TRUE(clerk->relay().commitMet());
     EXPECT_TRUE(checked.done) << checked.message.toStdString();
     EXPECT_EQ(statusOf(editor.billId()), 1);
+    EXPECT_EQ(bills(), before + 1);
+
+    endClerksSessions();
+    clerk->relay().atNextCommit(AtCommit::Cut);
+    const ActionResult cancelled = act(BillAction::Cancel, editor.billId());
+    EXPECT_TRUE(clerk->relay().commitMet());
+    EXPECT_FALSE(cancelled.done);
+    EXPECT_TRUE(cancelled.message.contains(QStringLiteral("的单据已经审核!操作不成功"))) << cancelled.message.toStdString();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT fcancellation FROM icstockbill WHERE finterid = ?"), {editor.billId()}).toInt(), 0);
     EXPECT_EQ(bills(), before + 1);
 }
 
@@ -201,15 +212,17 @@ TEST_F(LostSaveAnswerTest, ABatchTheNetworkDeliversAfterTheProgramGaveUpNeverMak
     ASSERT_TRUE(editor.saveSucceeded()) << prompts.messages().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(quantityOf(editor.billId()), 160.0);
 
-    // 审核 sends its commit after its call: the commit kept back, the call has run and holds the
-    // key, so the program cannot tell, and says so; the commit, arriving, checks the bill.
+    // 审核, the same: its call goes with its commit, kept back whole; arriving, it checks nothing,
+    // and 审核 again checks the bill.
     clerk->relay().atNextCommit(AtCommit::Late);
-    const ActionResult checked = check(editor.billId());
+    ActionResult checked = check(editor.billId());
     EXPECT_FALSE(checked.done);
-    EXPECT_FALSE(checked.message.contains(kNothingSaved)) << checked.message.toStdString();
-    EXPECT_FALSE(checked.unsettledKey.isEmpty()) << checked.message.toStdString();
+    EXPECT_TRUE(checked.message.contains(kNothingSaved)) << checked.message.toStdString();
     clerk->relay().deliverLate();
     waitForTheLateBatch(++late);
+    EXPECT_EQ(statusOf(editor.billId()), 0);
+    checked = check(editor.billId());
+    EXPECT_TRUE(checked.done) << checked.message.toStdString();
     EXPECT_EQ(statusOf(editor.billId()), 1);
     EXPECT_EQ(bills(), before + 1);
 }

@@ -2,6 +2,7 @@
 // nothing, hold the others up only for a limited time; the stalled save is told it was not saved,
 // or, where its commit had gone out, that whether it was kept could not be learned.
 #include "bench/LatencyRelay.h"
+#include "billframe/store/BillActions.h"
 #include "billframe/store/BillSaver.h"
 #include "platform/db/DbError.h"
 #include "platform/db/SetName.h"
@@ -46,9 +47,9 @@ protected:
         BillFixture::SetUp();
         if (!onServer())
             GTEST_SKIP() << "a server's sessions";
-        // The clerks save receipts, each program logged in as the storeman.
+        // The clerks save and check receipts, each program logged in as the storeman.
         storeman = std::make_unique<testing_support::ClerkOperator>(db(), setPath());
-        storeman->logInWith({11});
+        storeman->logInWith({11, 12});
     }
 
     qint64 bills() { return db().scalar(QStringLiteral("SELECT count(*) FROM icstockbill")).toLongLong(); }
@@ -100,6 +101,27 @@ protected:
     }
 
     std::unique_ptr<testing_support::ClerkOperator> storeman;
+
+    // While it lasts, the owner may see and end the clerks' sessions, as the administrator's
+    // step in the README lets it. Tests run side by side share the owner: the last of them to
+    // end takes the grant back, which each holds a shared lock of the server's for.
+    struct OwnerEndsClerks {
+        static constexpr qint64 kGrantHeld = 0x4772616e74;
+        OwnerEndsClerks()
+        {
+            run(QStringLiteral("SELECT pg_advisory_lock_shared(%1)").arg(kGrantHeld));
+            run(QStringLiteral("GRANT pg_signal_backend, pg_read_all_stats TO %1").arg(testing_support::ownerRole()));
+        }
+        ~OwnerEndsClerks()
+        {
+            run(QStringLiteral("SELECT pg_advisory_unlock_shared(%1)").arg(kGrantHeld));
+            if (!testing_support::serverAdministrator().scalar(QStringLiteral("SELECT pg_try_advisory_lock(%1)").arg(kGrantHeld)).toBool())
+                return;
+            run(QStringLiteral("REVOKE pg_signal_backend, pg_read_all_stats FROM %1").arg(testing_support::ownerRole()));
+            run(QStringLiteral("SELECT pg_advisory_unlock(%1)").arg(kGrantHeld));
+        }
+        static void run(const QString& statement) { testing_support::serverAdministrator().query(statement); }
+    };
 };
 
 TEST_F(StalledWriterTest, AProgramStoppedInsideASaveHoldsTheOthersSavesUpOnlyUntilTheServerEndsItsSession)
@@ -193,53 +215,72 @@ TEST_F(StalledWriterTest, ASaveOverAConnectionThatFallsSilentGivesUpWithinItsLim
 
 // Through the set's functions a write takes the writers' turn inside its call: a program whose
 // batch stalls on the way, half of it on the server, holds nobody up, and three other programs
-// save and change bills meanwhile as quickly as ever. The stalled one gives up on its answer and cannot tell.
+// save and change bills meanwhile as quickly as ever. Stalled before its call has come, it holds
+// nothing; stalled after, before its commit, it holds the turn (a save its share and the turn
+// for new bills' numbers, an 审核 the whole turn), and the next writer ends its session within
+// a second or two, where the administrator let the owner see and end the clerks' sessions. The
+// stalled one gives up on its answer, and nothing of it is in.
 TEST_F(StalledWriterTest, ABatchThatStallsHalfWayHoldsUpNoOtherProgramsSaves)
 {
-    // What a save takes at most beside a stall that holds nothing, on a loaded machine.
+    // What a save takes at most beside a stall that holds nothing, or one ended, on a loaded machine.
     constexpr qint64 kUsualSaveMs = 3000;
-    const qint64 before = bills();
-    LatencyRelay between(storeman->set());
-    const db::ConnectionPtr stalled = db::Connection::open(between.route(storeman->set()));
-    ASSERT_TRUE(stalled);
-    storeman->logInOn(*stalled);
-    const BillLayout stalledLayout = BillLayout::read(*stalled, 1);
-    const BillData stalledBill = bill({{13, 1, 2}});
-    const SaveContext saving = context();
-    between.stallCommitFrom("api.save_bill");
-    std::atomic<bool> stalledSaved{false};
-    std::jthread stalling([&] {
-        try {
-            stalledSaved = BillSaver(*stalled, stalledLayout).insertBill(stalledBill, saving).saved();
-        } catch (const db::DbError&) {
-        }
-    });
-    QElapsedTimer waited;
-    waited.start();
-    while (!between.commitMet() && waited.elapsed() < 10000)
-        QThread::msleep(10);
-    ASSERT_TRUE(between.commitMet());
+    struct Stall {
+        const char* from;   // the words of the first message held back
+        bool checking;      // the stalled program checks a bill it saved; else it saves one
+    };
+    const OwnerEndsClerks ending;
+    for (const Stall stall : {Stall{"api.save_bill", false}, Stall{"COMMIT", false}, Stall{"COMMIT", true}}) {
+        SCOPED_TRACE(stall.from);
+        SCOPED_TRACE(stall.checking ? "审核" : "a new bill");
+        LatencyRelay between(storeman->set());
+        const db::ConnectionPtr stalled = db::Connection::open(between.route(storeman->set()));
+        ASSERT_TRUE(stalled);
+        storeman->logInOn(*stalled);
+        const BillLayout stalledLayout = BillLayout::read(*stalled, 1);
+        const BillData stalledBill = bill({{13, 1, 2}});
+        const SaveContext saving = context();
+        const qint64 checked = stall.checking ? BillSaver(*stalled, stalledLayout).insertBill(stalledBill, saving).billId : 0;
+        const qint64 before = bills();
+        between.stallCommitFrom(stall.from);
+        std::atomic<bool> stalledSaved{false};
+        std::jthread stalling([&] {
+            try {
+                stalledSaved = stall.checking ? BillActions::checkBills(*stalled, testing_support::ClerkOperator::kId, {checked}).done
+                                              : BillSaver(*stalled, stalledLayout).insertBill(stalledBill, saving).saved();
+            } catch (const db::DbError&) {
+            }
+        });
+        QElapsedTimer waited;
+        waited.start();
+        while (!between.commitMet() && waited.elapsed() < 10000)
+            QThread::msleep(10);
+        ASSERT_TRUE(between.commitMet());
 
-    // One program changes the bill it saved, over and over; two others save new bills.
-    for (int other = 0; other < 3; ++other) {
-        const db::ConnectionPtr c = db::Connection::open(storeman->set());
-        ASSERT_TRUE(c);
-        storeman->logInOn(*c);
-        BillSaver saver(*c, layout());
-        const SaveResult first = saver.insertBill(bill({{14, 1, 2}}), context());
-        ASSERT_TRUE(first.saved());
-        for (int again = 0; again < 3; ++again) {
+        // One program changes the bill it saved, over and over; two others save new bills.
+        for (int other = 0; other < 3; ++other) {
+            const db::ConnectionPtr c = db::Connection::open(storeman->set());
+            ASSERT_TRUE(c);
+            storeman->logInOn(*c);
+            BillSaver saver(*c, layout());
             QElapsedTimer saved;
             saved.start();
-            const SaveResult r = other == 0 ? saver.updateBill(first.billId, bill({{14, 2 + again, 2}}), context())
-                                            : saver.insertBill(bill({{14, 1, 2}}), context());
-            EXPECT_TRUE(r.saved()) << (r.refusal ? r.refusal->text.toStdString() : std::string());
+            const SaveResult first = saver.insertBill(bill({{14, 1, 2}}), context());
+            ASSERT_TRUE(first.saved());
             EXPECT_LT(saved.elapsed(), kUsualSaveMs);
+            for (int again = 0; again < 3; ++again) {
+                saved.restart();
+                const SaveResult r = other == 0 ? saver.updateBill(first.billId, bill({{14, 2 + again, 2}}), context())
+                                                : saver.insertBill(bill({{14, 1, 2}}), context());
+                EXPECT_TRUE(r.saved()) << (r.refusal ? r.refusal->text.toStdString() : std::string());
+                EXPECT_LT(saved.elapsed(), kUsualSaveMs);
+            }
         }
+        stalling.join();
+        EXPECT_FALSE(stalledSaved);
+        EXPECT_EQ(bills(), before + 3 + 2 * 3);
+        if (stall.checking)
+            EXPECT_EQ(db().scalar(QStringLiteral("SELECT fstatus FROM icstockbill WHERE finterid = ?"), {checked}).toInt(), 0);
     }
-    stalling.join();
-    EXPECT_FALSE(stalledSaved);
-    EXPECT_EQ(bills(), before + 3 + 2 * 3);
 }
 
 // Someone with the clerks' password at psql, logged in as an operator, holds whatever the set's
@@ -252,15 +293,7 @@ TEST_F(StalledWriterTest, ASessionSittingIdleOnTheTurnHoldsTheOthersSavesUpOnlyF
 {
     // A save waits while the holder sits its 5 s, and a second more at most to notice.
     constexpr qint64 kIdleHolderMs = 5000, kNoticeMs = 1000;
-    db::Connection& administrator = testing_support::serverAdministrator();
-    administrator.execute(QStringLiteral("GRANT pg_signal_backend, pg_read_all_stats TO %1").arg(testing_support::ownerRole()));
-    struct Ungrant {
-        db::Connection& administrator;
-        ~Ungrant()
-        {
-            administrator.execute(QStringLiteral("REVOKE pg_signal_backend, pg_read_all_stats FROM %1").arg(testing_support::ownerRole()));
-        }
-    } ungrant{administrator};
+    const OwnerEndsClerks ending;
 
     const qint64 before = bills();
     const db::ConnectionPtr checking = db::Connection::open(storeman->set());

@@ -289,7 +289,12 @@ void LatencyRelay::serve()
         for (const auto& pair : pairs)
             pair->broken = !((pair->late && !m_lateGoes) || pair->up.pass(Clock::now()))
                            || (!pair->withheld && !pair->down.pass(Clock::now()));
-        std::erase_if(pairs, [](const std::unique_ptr<Pair>& pair) { return pair->done(); });
+        std::erase_if(pairs, [this](const std::unique_ptr<Pair>& pair) {
+            const bool done = pair->done();
+            if (done && pair->late)
+                ++m_lateOver;
+            return done;
+        });
     }
 }
 
@@ -337,7 +342,6 @@ void LatencyRelay::fromProgram(Pair& pair, const char* bytes, std::size_t size, 
             passed = ends[*commitEnds];
             pair.cutOnceAnswered = batchesThen;
             pair.up.closed = true;
-            ::shutdown(pair.up.from, SHUT_RDWR);
             break;
         case AtCommit::Stall:
             pair.stalled = true;
@@ -377,8 +381,6 @@ void LatencyRelay::fromServer(Pair& pair, const char* bytes, std::size_t size, C
     });
     if (pair.cutOnceAnswered >= 0) {
         pair.hungUp = pair.answered >= pair.cutOnceAnswered;
-        if (pair.hungUp && pair.late)
-            ++m_lateAnswered;
         return;
     }
     if (!pair.stalled)

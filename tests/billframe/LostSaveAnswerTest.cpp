@@ -51,14 +51,15 @@ protected:
         const mdlMain::DbScope scope(false);
         return BillActions(*scope, inboundProfile().billKind(), testing_support::ClerkOperator::kId).run(BillAction::Check, {bill});
     }
-    // Waits until the server has answered the batch the relay kept back and then passed on.
-    void waitForTheLateBatch(long answered)
+    // Waits until the batch the relay kept back and then passed on is over: answered, or met
+    // with the end of its session.
+    void waitForTheLateBatch(long over)
     {
         QElapsedTimer waited;
         waited.start();
-        while (clerk->relay().lateAnswered() < answered && waited.elapsed() < 20000)
+        while (clerk->relay().lateOver() < over && waited.elapsed() < 20000)
             QThread::msleep(20);
-        ASSERT_EQ(clerk->relay().lateAnswered(), answered);
+        ASSERT_EQ(clerk->relay().lateOver(), over);
     }
 
     std::optional<testing_support::ClerkOperator> storeman;

@@ -11,6 +11,8 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <functional>
+
 namespace {
 
 using AtCommit = LatencyRelay::AtCommit;
@@ -159,60 +161,66 @@ TEST_F(LostSaveAnswerTest, WorkCutOffOnASessionThatProvesItsOperatorAgainIsToldA
 }
 
 // The network keeps a whole batch back and hands it to the server after the program gave up on
-// it: what the program said holds once the batch has arrived, and saving again stores the bill
-// once. A batch whose commit alone was kept back finds its statements already on the server,
-// whose end is then unknown until it arrives.
+// it, with the program's SQL and through the set's functions: a new bill's, a change's and an
+// 审核's. Before it answers, the program ends the session the batch was meant for, so that the
+// batch, arriving, finds nobody to run it: it says "not saved", which is still true once the
+// batch has arrived, and the clerk's next try is the one that goes in, once.
 TEST_F(LostSaveAnswerTest, ABatchTheNetworkDeliversAfterTheProgramGaveUpNeverMakesWhatItSaidUntrue)
 {
-    logInStoreman();
-    frmMainBill editor(state);
-    typeBill(editor);
-    const qint64 before = bills();
+    // What the program told: saved, not saved, or anything else (that it cannot tell, say).
+    enum class Told { Saved, NotSaved, Otherwise };
+    const auto told = [](bool done, const QString& said) {
+        return done ? Told::Saved : said.contains(kNothingSaved) ? Told::NotSaved : Told::Otherwise;
+    };
+    const auto toldByEditor = [&](const frmMainBill& editor) {
+        return told(editor.saveSucceeded(), prompts.messages().join(QLatin1Char('\n')));
+    };
+    struct Write {
+        const char* name;
+        std::function<Told()> send;
+        std::function<bool()> inTheSet;
+    };
     long late = 0;
+    for (const bool throughFunctions : {false, true}) {
+        SCOPED_TRACE(throughFunctions ? "through the functions" : "the program's SQL");
+        if (throughFunctions)
+            logInStoreman();
+        frmMainBill editor(state);
+        typeBill(editor);
+        const qint64 before = bills();
+        const Write writes[] = {
+            {"a new bill", [&] { editor.MenuSave_Click(); return toldByEditor(editor); }, [&] { return bills() == before + 1; }},
+            {"a change",
+             [&] {
+                 editortyping::typeInCell(editor, 1, 6, QStringLiteral("160"));
+                 editor.MenuSave_Click();
+                 return toldByEditor(editor);
+             },
+             [&] { return quantityOf(editor.billId()) == 160.0; }},
+            {"审核",
+             [&] {
+                 const ActionResult checked = check(editor.billId());
+                 return told(checked.done, checked.message);
+             },
+             [&] { return statusOf(editor.billId()) == 1; }},
+        };
+        for (const Write& write : writes) {
+            SCOPED_TRACE(write.name);
+            prompts.clear();
+            clerk->relay().atNextCommit(AtCommit::Late);
+            EXPECT_EQ(write.send(), Told::NotSaved) << prompts.messages().join(QLatin1Char('\n')).toStdString();
+            EXPECT_TRUE(clerk->relay().commitMet());
+            clerk->relay().deliverLate();
+            waitForTheLateBatch(++late);
+            EXPECT_FALSE(write.inTheSet());
 
-    // A new bill: its one exchange kept back whole.
-    clerk->relay().atNextCommit(AtCommit::Late);
-    editor.MenuSave_Click();
-    EXPECT_TRUE(clerk->relay().commitMet());
-    EXPECT_FALSE(editor.saveSucceeded());
-    ASSERT_EQ(prompts.messages().size(), 1);
-    EXPECT_TRUE(prompts.messages().first().contains(kNothingSaved)) << prompts.messages().first().toStdString();
-    clerk->relay().deliverLate();
-    waitForTheLateBatch(++late);
-    EXPECT_EQ(bills(), before);
-    prompts.clear();
-    editor.MenuSave_Click();
-    ASSERT_TRUE(editor.saveSucceeded()) << prompts.messages().join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(bills(), before + 1);
-    EXPECT_EQ(billsNumbered(editor.txtBillNo->text()), 1);
-
-    // A change, the same.
-    prompts.clear();
-    editortyping::typeInCell(editor, 1, 6, QStringLiteral("160"));
-    clerk->relay().atNextCommit(AtCommit::Late);
-    editor.MenuSave_Click();
-    EXPECT_FALSE(editor.saveSucceeded());
-    ASSERT_EQ(prompts.messages().size(), 1);
-    EXPECT_TRUE(prompts.messages().first().contains(kNothingSaved)) << prompts.messages().first().toStdString();
-    clerk->relay().deliverLate();
-    waitForTheLateBatch(++late);
-    EXPECT_EQ(quantityOf(editor.billId()), 100.0);
-    prompts.clear();
-    editor.MenuSave_Click();
-    ASSERT_TRUE(editor.saveSucceeded()) << prompts.messages().join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(quantityOf(editor.billId()), 160.0);
-
-    // 审核 sends its commit after its call: the commit kept back, the call has run and holds the
-    // key, so the program cannot tell, and says so; the commit, arriving, checks the bill.
-    clerk->relay().atNextCommit(AtCommit::Late);
-    const ActionResult checked = check(editor.billId());
-    EXPECT_FALSE(checked.done);
-    EXPECT_FALSE(checked.message.contains(kNothingSaved)) << checked.message.toStdString();
-    EXPECT_FALSE(checked.unsettledKey.isEmpty()) << checked.message.toStdString();
-    clerk->relay().deliverLate();
-    waitForTheLateBatch(++late);
-    EXPECT_EQ(statusOf(editor.billId()), 1);
-    EXPECT_EQ(bills(), before + 1);
+            prompts.clear();
+            EXPECT_EQ(write.send(), Told::Saved) << prompts.messages().join(QLatin1Char('\n')).toStdString();
+            EXPECT_TRUE(write.inTheSet());
+            EXPECT_EQ(bills(), before + 1);
+            EXPECT_EQ(billsNumbered(editor.txtBillNo->text()), 1);
+        }
+    }
 }
 
 } // namespace

@@ -27,6 +27,10 @@ protected:
         return db().scalar(QStringLiteral("SELECT fqty FROM icstockbillentry WHERE finterid = ?"), {bill}).toDouble();
     }
     int statusOf(qint64 bill) { return db().scalar(QStringLiteral("SELECT fstatus FROM icstockbill WHERE finterid = ?"), {bill}).toInt(); }
+    int cancelledIs(qint64 bill)
+    {
+        return db().scalar(QStringLiteral("SELECT fcancellation FROM icstockbill WHERE finterid = ?"), {bill}).toInt();
+    }
 
     // The storeman, with the rights to write and check 采购入库单, logged in on the program's
     // connection through the relay.
@@ -47,11 +51,11 @@ protected:
                            "WHERE datname = ? AND usename <> ? AND pid <> pg_backend_pid()"),
             {db::SetName::databaseOf(setPath()), testing_support::ownerRole()});
     }
-    // 审核 of `bill` by the storeman's program.
-    ActionResult check(qint64 bill)
+    // `action` (审核, 作废, …) on `bill` by the storeman's program.
+    ActionResult act(BillAction action, qint64 bill)
     {
         const mdlMain::DbScope scope(false);
-        return BillActions(*scope, inboundProfile().billKind(), testing_support::ClerkOperator::kId).run(BillAction::Check, {bill});
+        return BillActions(*scope, inboundProfile().billKind(), testing_support::ClerkOperator::kId).run(action, {bill});
     }
     // Waits until the batch the relay kept back and then passed on is over: answered, or met
     // with the end of its session.
@@ -153,7 +157,7 @@ TEST_F(LostSaveAnswerTest, WorkCutOffOnASessionThatProvesItsOperatorAgainIsToldA
 
     endClerksSessions();
     clerk->relay().atNextCommit(AtCommit::Cut);
-    const ActionResult checked = check(editor.billId());
+    const ActionResult checked = act(BillAction::Check, editor.billId());
     EXPECT_TRUE(clerk->relay().commitMet());
     EXPECT_TRUE(checked.done) << checked.message.toStdString();
     EXPECT_EQ(statusOf(editor.billId()), 1);
@@ -161,10 +165,11 @@ TEST_F(LostSaveAnswerTest, WorkCutOffOnASessionThatProvesItsOperatorAgainIsToldA
 }
 
 // The network keeps a whole batch back and hands it to the server after the program gave up on
-// it, with the program's SQL and through the set's functions: a new bill's, a change's and an
-// 审核's. Before it answers, the program ends the session the batch was meant for, so that the
-// batch, arriving, finds nobody to run it: it says "not saved", which is still true once the
-// batch has arrived, and the clerk's next try is the one that goes in, once.
+// it, with the program's SQL and through the set's functions: a new bill's, a change's, a
+// 作废's, a 反作废's and an 审核's. Before it answers, the program ends the session the batch
+// was meant for, so that the batch, arriving, finds nobody to run it: it says "not saved",
+// which is still true once the batch has arrived, and the clerk's next try is the one that goes
+// in, once.
 TEST_F(LostSaveAnswerTest, ABatchTheNetworkDeliversAfterTheProgramGaveUpNeverMakesWhatItSaidUntrue)
 {
     // What the program told: saved, not saved, or anything else (that it cannot tell, say).
@@ -197,9 +202,21 @@ TEST_F(LostSaveAnswerTest, ABatchTheNetworkDeliversAfterTheProgramGaveUpNeverMak
                  return toldByEditor(editor);
              },
              [&] { return quantityOf(editor.billId()) == 160.0; }},
+            {"作废",
+             [&] {
+                 const ActionResult cancelled = act(BillAction::Cancel, editor.billId());
+                 return told(cancelled.done, cancelled.message);
+             },
+             [&] { return cancelledIs(editor.billId()) == 1; }},
+            {"反作废",
+             [&] {
+                 const ActionResult uncancelled = act(BillAction::Uncancel, editor.billId());
+                 return told(uncancelled.done, uncancelled.message);
+             },
+             [&] { return cancelledIs(editor.billId()) == 0; }},
             {"审核",
              [&] {
-                 const ActionResult checked = check(editor.billId());
+                 const ActionResult checked = act(BillAction::Check, editor.billId());
                  return told(checked.done, checked.message);
              },
              [&] { return statusOf(editor.billId()) == 1; }},

@@ -57,8 +57,9 @@ public:
     // the server's connection open, until deliverLate(): the network hands the server a batch
     // whose program gave up on it, and the relay hangs up on the server once it has answered.
     // StallFrom passes the batch on up to the first of its messages that holds the words given
-    // to stallCommitFrom(), and nothing the program says on that connection from there on: a
-    // network that stalls half-way through the batch, the connection staying open.
+    // to stallCommitFrom(), and nothing the program says on that connection from there on, its
+    // hanging up neither: a network that stalls half-way through the batch, the server's end of
+    // the connection staying open.
     enum class AtCommit { Pass, Cut, Stall, Drop, Late, StallFrom };
     void atNextCommit(AtCommit what) { m_atCommit = what; }
     void stallCommitFrom(const QByteArray& words)

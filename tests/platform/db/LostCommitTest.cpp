@@ -209,6 +209,22 @@ TEST_F(LostCommitTest, AWriteTheNetworkHoldsBackIsKnownNotSavedOnceItsSessionIsG
     }
 }
 
+// The network passes a batch on up to its COMMIT and stalls there, the connection open: the
+// server's session waits for the rest in the middle of the batch, where the server's own bound
+// on a session idle in its transaction never ends it. The program gives up on the answer within
+// the statements' limit, ends that session, and so can say the write was not saved.
+TEST_F(LostCommitTest, AWriteWhoseBatchStallsBeforeItsCommitIsKnownNotSavedOnceItsSessionIsGone)
+{
+    ASSERT_EQ(c->scalar(QStringLiteral("SELECT 1")).toInt(), 1);
+    const qint64 session = c->sessionNumber();
+    clerk->relay().stallCommitFrom("COMMIT");
+    const QString told = write(701, kCommits[0].commit);
+    EXPECT_TRUE(clerk->relay().commitMet());
+    EXPECT_TRUE(told.contains(kNothingSaved)) << told.toStdString();
+    EXPECT_FALSE(alive(session));
+    EXPECT_EQ(rowsOf(701), 0);
+}
+
 // The end of a lost commit's session: only where it waits for its program (idle, or inside its
 // transaction), and only the session asked for. One still running a statement is left to end
 // it; one with the same process id that began at another time (a later session given the id,

@@ -45,9 +45,11 @@ struct Direction {
     Clock::time_point open;
     std::deque<Held> held;
     bool closed = false;
+    // StallFrom: nothing more the side says goes on, its hanging up neither.
+    bool stalled = false;
 
     // Passes on what is due by `now`; false when `to` is gone. A side that has hung up is told
-    // once all it said before has gone.
+    // once all it said before has gone, unless the way is stalled.
     bool pass(Clock::time_point now)
     {
         for (; !held.empty() && held.front().due <= now; held.pop_front())
@@ -58,7 +60,7 @@ struct Direction {
                     return false;
                 done += std::size_t(written);
             }
-        if (closed && held.empty())
+        if (closed && held.empty() && !stalled)
             ::shutdown(to, SHUT_WR);
         return true;
     }
@@ -116,7 +118,6 @@ struct LatencyRelay::Pair {
     long cutOnceAnswered = -1;    // Cut: the server is hung up on once it has answered this many
     bool stalled = false;         // Stall: nothing the server says goes on
     bool late = false;            // Late: what the program said waits for deliverLate()
-    bool upStalled = false;       // StallFrom: nothing more the program says goes on
 
     ~Pair()
     {
@@ -289,7 +290,12 @@ void LatencyRelay::serve()
         for (const auto& pair : pairs)
             pair->broken = !((pair->late && !m_lateGoes) || pair->up.pass(Clock::now()))
                            || (!pair->withheld && !pair->down.pass(Clock::now()));
-        std::erase_if(pairs, [](const std::unique_ptr<Pair>& pair) { return pair->done(); });
+        std::erase_if(pairs, [this](const std::unique_ptr<Pair>& pair) {
+            const bool done = pair->done();
+            if (done && pair->late)
+                ++m_lateOver;
+            return done;
+        });
     }
 }
 
@@ -297,7 +303,7 @@ void LatencyRelay::fromProgram(Pair& pair, const char* bytes, std::size_t size, 
 {
     // The message that ends the first batch holding COMMIT among these bytes, and how many
     // batches the program had ended with it.
-    if (pair.upStalled)
+    if (pair.up.stalled)
         return;
     std::size_t message = 0;
     std::optional<std::size_t> commitEnds;
@@ -337,7 +343,6 @@ void LatencyRelay::fromProgram(Pair& pair, const char* bytes, std::size_t size, 
             passed = ends[*commitEnds];
             pair.cutOnceAnswered = batchesThen;
             pair.up.closed = true;
-            ::shutdown(pair.up.from, SHUT_RDWR);
             break;
         case AtCommit::Stall:
             pair.stalled = true;
@@ -355,7 +360,7 @@ void LatencyRelay::fromProgram(Pair& pair, const char* bytes, std::size_t size, 
             break;
         case AtCommit::StallFrom:
             passed = !stallAt ? ends[*commitEnds] : *stallAt == 0 ? 0 : ends[*stallAt - 1];
-            pair.upStalled = true;
+            pair.up.stalled = true;
             break;
         case AtCommit::Pass:
             break;
@@ -377,8 +382,6 @@ void LatencyRelay::fromServer(Pair& pair, const char* bytes, std::size_t size, C
     });
     if (pair.cutOnceAnswered >= 0) {
         pair.hungUp = pair.answered >= pair.cutOnceAnswered;
-        if (pair.hungUp && pair.late)
-            ++m_lateAnswered;
         return;
     }
     if (!pair.stalled)

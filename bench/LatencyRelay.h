@@ -49,16 +49,17 @@ public:
     // What happens to the next batch of statements holding COMMIT that a program sends through
     // the relay (up to its sync point, or one text of statements), on whichever connection that
     // is not encrypted:
-    // Cut passes it on to the server, then hangs up on the program at once and on the server
-    // once it has answered the batch, so the commit is made and its answer lost; Stall passes it
-    // on and from then on withholds everything the server says on that connection, which stays
-    // open; Drop hangs up on both without passing it on, so the server undoes the transaction;
-    // Late hangs up on the program at once and keeps what of the batch has not yet gone on, with
+    // Cut passes it on to the server and hangs up on both once the server has answered the
+    // batch, an answer the program never gets: the commit is made and its answer lost; Stall
+    // passes it on and from then on withholds everything the server says on that connection,
+    // which stays open; Drop hangs up on both without passing it on, so the server undoes the
+    // transaction; Late hangs up on the program at once and keeps what of the batch has not yet gone on, with
     // the server's connection open, until deliverLate(): the network hands the server a batch
     // whose program gave up on it, and the relay hangs up on the server once it has answered.
     // StallFrom passes the batch on up to the first of its messages that holds the words given
-    // to stallCommitFrom(), and nothing the program says on that connection from there on: a
-    // network that stalls half-way through the batch, the connection staying open.
+    // to stallCommitFrom(), and nothing the program says on that connection from there on, its
+    // hanging up neither: a network that stalls half-way through the batch, the server's end of
+    // the connection staying open.
     enum class AtCommit { Pass, Cut, Stall, Drop, Late, StallFrom };
     void atNextCommit(AtCommit what) { m_atCommit = what; }
     void stallCommitFrom(const QByteArray& words)
@@ -73,8 +74,9 @@ public:
     bool commitMet() const { return m_atCommit == AtCommit::Pass; }
     // The batch kept back by Late goes on to the server now.
     void deliverLate() { m_lateGoes = true; }
-    // How many batches kept back by Late the server has answered to the end.
-    long lateAnswered() const { return m_lateAnswered; }
+    // How many batches kept back by Late are over: delivered and answered to the end, or
+    // delivered to a session the server had ended meanwhile.
+    long lateOver() const { return m_lateOver; }
     // `setUri`, a set on the relayed server, reached through the relay.
     QString route(const QString& setUri) const;
 
@@ -100,7 +102,7 @@ private:
     QByteArray m_stallWords;      // guarded by m_withholdMutex
     std::atomic<AtCommit> m_atCommit{AtCommit::Pass};
     std::atomic<bool> m_lateGoes{false};
-    std::atomic<long> m_lateAnswered{0};
+    std::atomic<long> m_lateOver{0};
     std::atomic<long> m_connections{0};
     std::atomic<long> m_roundTrips{0};
     static constexpr long kTracked = 64;

@@ -11,6 +11,8 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <functional>
+
 namespace {
 
 using AtCommit = LatencyRelay::AtCommit;
@@ -25,6 +27,10 @@ protected:
         return db().scalar(QStringLiteral("SELECT fqty FROM icstockbillentry WHERE finterid = ?"), {bill}).toDouble();
     }
     int statusOf(qint64 bill) { return db().scalar(QStringLiteral("SELECT fstatus FROM icstockbill WHERE finterid = ?"), {bill}).toInt(); }
+    int cancelledIs(qint64 bill)
+    {
+        return db().scalar(QStringLiteral("SELECT fcancellation FROM icstockbill WHERE finterid = ?"), {bill}).toInt();
+    }
 
     // The storeman, with the rights to write and check 采购入库单, logged in on the program's
     // connection through the relay.
@@ -45,21 +51,21 @@ protected:
                            "WHERE datname = ? AND usename <> ? AND pid <> pg_backend_pid()"),
             {db::SetName::databaseOf(setPath()), testing_support::ownerRole()});
     }
-    // `action` on `bill` by the storeman's program.
+    // `action` (审核, 作废, …) on `bill` by the storeman's program.
     ActionResult act(BillAction action, qint64 bill)
     {
         const mdlMain::DbScope scope(false);
         return BillActions(*scope, inboundProfile().billKind(), testing_support::ClerkOperator::kId).run(action, {bill});
     }
-    ActionResult check(qint64 bill) { return act(BillAction::Check, bill); }
-    // Waits until the server has answered the batch the relay kept back and then passed on.
-    void waitForTheLateBatch(long answered)
+    // Waits until the batch the relay kept back and then passed on is over: answered, or met
+    // with the end of its session.
+    void waitForTheLateBatch(long over)
     {
         QElapsedTimer waited;
         waited.start();
-        while (clerk->relay().lateAnswered() < answered && waited.elapsed() < 20000)
+        while (clerk->relay().lateOver() < over && waited.elapsed() < 20000)
             QThread::msleep(20);
-        ASSERT_EQ(clerk->relay().lateAnswered(), answered);
+        ASSERT_EQ(clerk->relay().lateOver(), over);
     }
 
     std::optional<testing_support::ClerkOperator> storeman;
@@ -152,7 +158,7 @@ TEST_F(LostSaveAnswerTest, WorkCutOffOnASessionThatProvesItsOperatorAgainIsToldA
 
     endClerksSessions();
     clerk->relay().atNextCommit(AtCommit::Cut);
-    const ActionResult checked = check(editor.billId());
+    const ActionResult checked = act(BillAction::Check, editor.billId());
     EXPECT_TRUE(clerk->relay().commitMet());
     EXPECT_TRUE(checked.done) << checked.message.toStdString();
     EXPECT_EQ(statusOf(editor.billId()), 1);
@@ -169,62 +175,79 @@ TEST_F(LostSaveAnswerTest, WorkCutOffOnASessionThatProvesItsOperatorAgainIsToldA
 }
 
 // The network keeps a whole batch back and hands it to the server after the program gave up on
-// it: what the program said holds once the batch has arrived, and saving again stores the bill
-// once. A batch whose commit alone was kept back finds its statements already on the server,
-// whose end is then unknown until it arrives.
+// it, with the program's SQL and through the set's functions: a new bill's, a change's, a
+// 作废's, a 反作废's and an 审核's. Before it answers, the program ends the session the batch
+// was meant for, so that the batch, arriving, finds nobody to run it: it says "not saved",
+// which is still true once the batch has arrived, and the clerk's next try is the one that goes
+// in, once.
 TEST_F(LostSaveAnswerTest, ABatchTheNetworkDeliversAfterTheProgramGaveUpNeverMakesWhatItSaidUntrue)
 {
-    logInStoreman();
-    frmMainBill editor(state);
-    typeBill(editor);
-    const qint64 before = bills();
+    // What the program told: saved, not saved, or anything else (that it cannot tell, say).
+    enum class Told { Saved, NotSaved, Otherwise };
+    const auto told = [](bool done, const QString& said) {
+        return done ? Told::Saved : said.contains(kNothingSaved) ? Told::NotSaved : Told::Otherwise;
+    };
+    const auto toldByEditor = [&](const frmMainBill& editor) {
+        return told(editor.saveSucceeded(), prompts.messages().join(QLatin1Char('\n')));
+    };
+    struct Write {
+        const char* name;
+        std::function<Told()> send;
+        std::function<bool()> inTheSet;
+    };
     long late = 0;
+    for (const bool throughFunctions : {false, true}) {
+        SCOPED_TRACE(throughFunctions ? "through the functions" : "the program's SQL");
+        if (throughFunctions)
+            logInStoreman();
+        frmMainBill editor(state);
+        typeBill(editor);
+        const qint64 before = bills();
+        const Write writes[] = {
+            {"a new bill", [&] { editor.MenuSave_Click(); return toldByEditor(editor); }, [&] { return bills() == before + 1; }},
+            {"a change",
+             [&] {
+                 editortyping::typeInCell(editor, 1, 6, QStringLiteral("160"));
+                 editor.MenuSave_Click();
+                 return toldByEditor(editor);
+             },
+             [&] { return quantityOf(editor.billId()) == 160.0; }},
+            {"作废",
+             [&] {
+                 const ActionResult cancelled = act(BillAction::Cancel, editor.billId());
+                 return told(cancelled.done, cancelled.message);
+             },
+             [&] { return cancelledIs(editor.billId()) == 1; }},
+            {"反作废",
+             [&] {
+                 const ActionResult uncancelled = act(BillAction::Uncancel, editor.billId());
+                 return told(uncancelled.done, uncancelled.message);
+             },
+             [&] { return cancelledIs(editor.billId()) == 0; }},
+            {"审核",
+             [&] {
+                 const ActionResult checked = act(BillAction::Check, editor.billId());
+                 return told(checked.done, checked.message);
+             },
+             [&] { return statusOf(editor.billId()) == 1; }},
+        };
+        for (const Write& write : writes) {
+            SCOPED_TRACE(write.name);
+            prompts.clear();
+            clerk->relay().atNextCommit(AtCommit::Late);
+            EXPECT_EQ(write.send(), Told::NotSaved) << prompts.messages().join(QLatin1Char('\n')).toStdString();
+            EXPECT_TRUE(clerk->relay().commitMet());
+            clerk->relay().deliverLate();
+            waitForTheLateBatch(++late);
+            EXPECT_FALSE(write.inTheSet());
 
-    // A new bill: its one exchange kept back whole.
-    clerk->relay().atNextCommit(AtCommit::Late);
-    editor.MenuSave_Click();
-    EXPECT_TRUE(clerk->relay().commitMet());
-    EXPECT_FALSE(editor.saveSucceeded());
-    ASSERT_EQ(prompts.messages().size(), 1);
-    EXPECT_TRUE(prompts.messages().first().contains(kNothingSaved)) << prompts.messages().first().toStdString();
-    clerk->relay().deliverLate();
-    waitForTheLateBatch(++late);
-    EXPECT_EQ(bills(), before);
-    prompts.clear();
-    editor.MenuSave_Click();
-    ASSERT_TRUE(editor.saveSucceeded()) << prompts.messages().join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(bills(), before + 1);
-    EXPECT_EQ(billsNumbered(editor.txtBillNo->text()), 1);
-
-    // A change, the same.
-    prompts.clear();
-    editortyping::typeInCell(editor, 1, 6, QStringLiteral("160"));
-    clerk->relay().atNextCommit(AtCommit::Late);
-    editor.MenuSave_Click();
-    EXPECT_FALSE(editor.saveSucceeded());
-    ASSERT_EQ(prompts.messages().size(), 1);
-    EXPECT_TRUE(prompts.messages().first().contains(kNothingSaved)) << prompts.messages().first().toStdString();
-    clerk->relay().deliverLate();
-    waitForTheLateBatch(++late);
-    EXPECT_EQ(quantityOf(editor.billId()), 100.0);
-    prompts.clear();
-    editor.MenuSave_Click();
-    ASSERT_TRUE(editor.saveSucceeded()) << prompts.messages().join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(quantityOf(editor.billId()), 160.0);
-
-    // 审核, the same: its call goes with its commit, kept back whole; arriving, it checks nothing,
-    // and 审核 again checks the bill.
-    clerk->relay().atNextCommit(AtCommit::Late);
-    ActionResult checked = check(editor.billId());
-    EXPECT_FALSE(checked.done);
-    EXPECT_TRUE(checked.message.contains(kNothingSaved)) << checked.message.toStdString();
-    clerk->relay().deliverLate();
-    waitForTheLateBatch(++late);
-    EXPECT_EQ(statusOf(editor.billId()), 0);
-    checked = check(editor.billId());
-    EXPECT_TRUE(checked.done) << checked.message.toStdString();
-    EXPECT_EQ(statusOf(editor.billId()), 1);
-    EXPECT_EQ(bills(), before + 1);
+            prompts.clear();
+            EXPECT_EQ(write.send(), Told::Saved) << prompts.messages().join(QLatin1Char('\n')).toStdString();
+            EXPECT_TRUE(write.inTheSet());
+            EXPECT_EQ(bills(), before + 1);
+            EXPECT_EQ(billsNumbered(editor.txtBillNo->text()), 1);
+        }
+    }
 }
 
 } // namespace

@@ -2,14 +2,34 @@
 
 #include "platform/db/WriteKeys.h"
 
+#include <QRegularExpression>
+
 namespace db::LostCommit {
 
 namespace {
 
 // How a spent key is told from a write's: no bill has this id.
 constexpr int kSpent = -1;
+// How long the end of a session is waited for; the question after it waits for the rest.
+constexpr int kEndingWaitMs = 1000;
 
 } // namespace
+
+QByteArray ending(const Session& session)
+{
+    // The time as the server wrote it holds digits, the date's and time's marks and the offset
+    // from UTC only, which the cast reads whatever the asking session's time zone. A session
+    // still running what it was sent is left to end it: the question waits for its transaction.
+    // One that waits for its program (idle, or stalled half-way through a batch or an answer)
+    // waits for one that gave up on it.
+    static const QRegularExpression serverTime(QStringLiteral("^[0-9][0-9 :.+-]*$"));
+    if (session.pid <= 0 || !serverTime.match(session.started).hasMatch())
+        return {};
+    return "SELECT count(pg_terminate_backend(a.pid, " + QByteArray::number(kEndingWaitMs)
+           + ")) FROM pg_stat_activity AS a WHERE a.pid = " + QByteArray::number(session.pid)
+           + " AND a.backend_start = CAST('" + session.started.toLatin1()
+           + "' AS timestamptz) AND (a.state <> 'active' OR a.wait_event_type = 'Client')";
+}
 
 QByteArray question(const QString& key, int lockWaitSeconds)
 {

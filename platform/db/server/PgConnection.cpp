@@ -845,6 +845,7 @@ void PgConnection::checkStandingIfDue()
 void PgConnection::judgeStanding(const Result& answer, qint64 askedAt)
 {
     const ServerLineage::Standing standing = ServerLineage::standingOf(answer.get());
+    m_session = {sessionNumber(), standing.session};
     // A standby takes no writes, and has no history of its own to judge.
     if (standing.standby || standing.system.isEmpty())
         return;
@@ -936,6 +937,9 @@ void PgConnection::settleLostCommit(const DbError& lost)
 {
     const ServerLimits::Committing committing(m_limits);
     LostCommit::Outcome outcome = LostCommit::Outcome::Unknown;
+    // The connection, lost, no longer tells its session's process id.
+    if (!m_session.started.isEmpty())
+        m_abandoned = m_session;
     try {
         reconnect(ServerLimits::kReconnectSeconds);
         outcome = settled(writeKey());
@@ -952,15 +956,26 @@ LostCommit::Outcome PgConnection::settled(const QString& key)
 {
     if (key.isEmpty())
         return LostCommit::Outcome::Unknown;
-    // The question waits for a transaction still ending a moment less than its answer is waited
-    // for, so that one held longer ends it with a refusal, the connection still open. Through the
-    // functions it proves the operator first where the session has not.
+    // The session a lost commit went on is ended first, in the same exchange. The question waits
+    // for a transaction still ending a moment less than its answer is waited for, so that one
+    // held longer ends it with a refusal, the connection still open. Through the functions it
+    // proves the operator first where the session has not.
+    const QByteArray ending = m_abandoned ? LostCommit::ending(*m_abandoned) : QByteArray();
     QByteArray answer;
-    if (writeKeysThroughFunction())
-        answer = OperatorProof::callAll(*this, {LostCommit::call(key)}).value(0).rows().value(0).value(0).toString().toLatin1();
-    else
-        answer = PQgetvalue(runEach(LostCommit::question(key, ServerLimits::kShortAnswerSeconds - 2)).back().get(), 0, 0);
+    if (writeKeysThroughFunction()) {
+        QList<Statement> calls;
+        if (!ending.isEmpty())
+            calls << Statement{QString::fromLatin1(ending), {}};
+        calls << LostCommit::call(key);
+        answer = OperatorProof::callAll(*this, calls).value(calls.size() - 1).rows().value(0).value(0).toString().toLatin1();
+    } else {
+        const std::vector<Result> results =
+            runEach((ending.isEmpty() ? QByteArray() : ending + "; ") + LostCommit::question(key, ServerLimits::kShortAnswerSeconds - 2));
+        answer = PQgetvalue(results.back().get(), 0, 0);
+    }
     const LostCommit::Outcome outcome = LostCommit::outcome(answer);
+    if (outcome != LostCommit::Outcome::Unknown)
+        m_abandoned.reset();
     // What the server kept may not be on its disk yet.
     if (outcome == LostCommit::Outcome::Committed)
         confirmKept();

@@ -11,6 +11,7 @@
 #include <QByteArrayList>
 #include <QHash>
 
+#include <optional>
 #include <vector>
 
 struct pg_conn;
@@ -129,10 +130,10 @@ private:
     void confirmKept();
     // The connection was `lost` after COMMIT of the write transaction was sent: returns when
     // the server kept it, throws `lost` when it did not, and OutcomeUnknown when that cannot be
-    // learned now (LostCommit).
+    // learned now (LostCommit). The session the commit went on is ended first.
     void settleLostCommit(const DbError& lost);
-    // What became of the write transaction that stored `key`; a committed one is waited for
-    // until it is on the disk (confirmKept).
+    // What became of the write transaction that stored `key`, once the session a lost commit
+    // went on is ended; a committed one is waited for until it is on the disk (confirmKept).
     LostCommit::Outcome settled(const QString& key);
     // Runs one prepared statement of the program's SQL with `params`; on its own, again where
     // it met a conflict.
@@ -203,6 +204,11 @@ private:
     QString m_history;
     // Where the last commit stood in the server's history.
     ServerHistory::Seen m_commit;
+    // This session on the server, as it told when it began (ServerLineage::Standing::session).
+    LostCommit::Session m_session;
+    // The session a commit whose answer was lost went on, to be ended before its write is asked
+    // after; none once what became of the write is known.
+    std::optional<LostCommit::Session> m_abandoned;
     // The server reached is an older copy of the set, or another server takes its writes too:
     // the connection is opened anew before use.
     bool m_behind = false;

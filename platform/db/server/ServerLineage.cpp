@@ -40,7 +40,8 @@ QByteArray question()
            "CASE WHEN pg_is_in_recovery() THEN '' ELSE pg_walfile_name(pg_current_wal_lsn()) END, "
            "CASE WHEN pg_is_in_recovery() THEN '' ELSE pg_current_wal_lsn()::text END, current_database(), "
            "(SELECT timeline_id FROM pg_control_checkpoint()), (SELECT count(*) FROM pg_stat_replication), "
-           "pg_postmaster_start_time()::text, m.* "
+           "pg_postmaster_start_time()::text, "
+           "(SELECT a.backend_start::text FROM pg_stat_activity AS a WHERE a.pid = pg_backend_pid()), m.* "
            "FROM pg_control_system() AS s, ("
            + SetMark::serverRead().toLatin1() + ") AS m";
 }
@@ -58,7 +59,8 @@ Standing standingOf(const pg_result* answer)
     standing.database = QString::fromUtf8(valueAt(answer, 4));
     standing.followers = valueAt(answer, 6).toInt();
     standing.started = QString::fromLatin1(valueAt(answer, 7));
-    standing.mark = valueAt(answer, 8).toLongLong();
+    standing.session = QString::fromLatin1(valueAt(answer, 8));
+    standing.mark = valueAt(answer, 9).toLongLong();
     return standing;
 }
 

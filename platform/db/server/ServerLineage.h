@@ -28,6 +28,9 @@ struct Standing {
     // When the server was started, to the microsecond: the same server, reached by two names,
     // tells the same.
     QString started;
+    // When the session that asked began, to the microsecond: it tells the session from a later
+    // one given the same process id, and from another server's.
+    QString session;
 };
 
 // The one statement that asks it, any role may run it.

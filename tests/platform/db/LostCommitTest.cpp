@@ -5,13 +5,16 @@
 #include "bench/LatencyRelay.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/server/LostCommit.h"
 #include "tests/support/AccountSetFixture.h"
 #include "tests/support/RelayedClerk.h"
 
 #include <QElapsedTimer>
+#include <QThread>
 
 #include <functional>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -64,6 +67,26 @@ protected:
         }
         return QString();
     }
+
+    // Another connection of the clerk's, and its session as the server tells it.
+    db::ConnectionPtr openClerks()
+    {
+        QString error;
+        db::ConnectionPtr other = db::Connection::open(clerk->set(), &error);
+        EXPECT_TRUE(other) << error.toStdString();
+        return other;
+    }
+    static db::LostCommit::Session sessionOf(db::Connection& other)
+    {
+        return {other.sessionNumber(),
+                other.scalar(QStringLiteral("SELECT backend_start::text FROM pg_stat_activity WHERE pid = pg_backend_pid()")).toString()};
+    }
+    bool alive(qint64 pid)
+    {
+        return c->scalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = ?"), {pid}).toInt() == 1;
+    }
+    // Ends `session` as the program does before it asks after a lost commit; how many it ended.
+    int end(const db::LostCommit::Session& session) { return c->scalar(QString::fromLatin1(db::LostCommit::ending(session))).toInt(); }
 
     std::unique_ptr<testing_support::RelayedClerk> clerk;
     db::ConnectionPtr c;
@@ -156,6 +179,106 @@ TEST_F(LostCommitTest, AQuestionAboutAWriteStillEndingLeavesTheConnectionAsItFou
     EXPECT_FALSE(c->holdsWrite(undone));
     EXPECT_FALSE(c->holdsWrite(undone));
     EXPECT_THROW(db().execute(QStringLiteral("INSERT INTO tblWriteKey (fkey) VALUES (?)"), {undone}), db::DbError);
+}
+
+// The network keeps back a write's batch holding COMMIT and hands it on after the program gave
+// up on it. Before it answers, the program ends the session the batch was meant for: "not
+// saved" is said once that session is gone, and the batch, arriving, runs nowhere.
+TEST_F(LostCommitTest, AWriteTheNetworkHoldsBackIsKnownNotSavedOnceItsSessionIsGone)
+{
+    int item = 500;
+    long late = 0;
+    for (const Committing& committing : kCommits) {
+        SCOPED_TRACE(committing.name);
+        ++item;
+        ASSERT_EQ(c->scalar(QStringLiteral("SELECT 1")).toInt(), 1);
+        const qint64 session = c->sessionNumber();
+        clerk->relay().atNextCommit(AtCommit::Late);
+        const QString told = write(item, committing.commit);
+        EXPECT_TRUE(clerk->relay().commitMet());
+        EXPECT_TRUE(told.contains(kNothingSaved)) << told.toStdString();
+        EXPECT_FALSE(alive(session));
+
+        clerk->relay().deliverLate();
+        QElapsedTimer waited;
+        waited.start();
+        while (clerk->relay().lateOver() <= late && waited.elapsed() < 20000)
+            QThread::msleep(20);
+        ASSERT_EQ(clerk->relay().lateOver(), ++late);
+        EXPECT_EQ(rowsOf(item), 0);
+    }
+}
+
+// The network passes a batch on up to its COMMIT and stalls there, the connection open: the
+// server's session waits for the rest in the middle of the batch, where the server's own bound
+// on a session idle in its transaction never ends it. The program gives up on the answer within
+// the statements' limit, ends that session, and so can say the write was not saved.
+TEST_F(LostCommitTest, AWriteWhoseBatchStallsBeforeItsCommitIsKnownNotSavedOnceItsSessionIsGone)
+{
+    ASSERT_EQ(c->scalar(QStringLiteral("SELECT 1")).toInt(), 1);
+    const qint64 session = c->sessionNumber();
+    clerk->relay().stallCommitFrom("COMMIT");
+    const QString told = write(701, kCommits[0].commit);
+    EXPECT_TRUE(clerk->relay().commitMet());
+    EXPECT_TRUE(told.contains(kNothingSaved)) << told.toStdString();
+    EXPECT_FALSE(alive(session));
+    EXPECT_EQ(rowsOf(701), 0);
+}
+
+// The end of a lost commit's session: only where it waits for its program (idle, or inside its
+// transaction), and only the session asked for. One still running a statement is left to end
+// it; one with the same process id that began at another time (a later session given the id,
+// another server's) is left alone, and a time that is no server's asks for nothing.
+TEST_F(LostCommitTest, TheSessionOfALostCommitIsEndedOnlyWhereItWaitsForItsProgram)
+{
+    const db::ConnectionPtr idle = openClerks();
+    ASSERT_TRUE(idle);
+    const db::LostCommit::Session waiting = sessionOf(*idle);
+    ASSERT_FALSE(waiting.started.isEmpty());
+    EXPECT_EQ(end({waiting.pid, QStringLiteral("2000-01-01 00:00:00+00")}), 0);
+    EXPECT_TRUE(alive(waiting.pid));
+    for (const QString& hostile : QStringList{QString(), QStringLiteral("x"), QStringLiteral("2000-01-01' OR true --"),
+                                   waiting.started + QStringLiteral("'); SELECT pg_terminate_backend(pg_backend_pid()); --")})
+        EXPECT_TRUE(db::LostCommit::ending({waiting.pid, hostile}).isEmpty()) << hostile.toStdString();
+    EXPECT_TRUE(db::LostCommit::ending({0, waiting.started}).isEmpty());
+
+    const db::ConnectionPtr busy = openClerks();
+    ASSERT_TRUE(busy);
+    const db::LostCommit::Session running = sessionOf(*busy);
+    ASSERT_FALSE(db::LostCommit::ending(running).isEmpty());
+    bool slept = false;
+    std::thread sleeping([&busy, &slept] {
+        try {
+            busy->scalar(QStringLiteral("SELECT pg_sleep(2)"));
+            slept = true;
+        } catch (const db::DbError&) {
+        }
+    });
+    QElapsedTimer waited;
+    waited.start();
+    while (c->scalar(QStringLiteral("SELECT state FROM pg_stat_activity WHERE pid = ?"), {running.pid}).toString() != QLatin1String("active")
+           && waited.elapsed() < 5000)
+        QThread::msleep(10);
+    int ended = -1;
+    EXPECT_NO_THROW(ended = end(running));
+    EXPECT_EQ(ended, 0);
+    sleeping.join();
+    EXPECT_TRUE(slept);
+    EXPECT_TRUE(alive(running.pid));
+
+    EXPECT_EQ(end(waiting), 1);
+    EXPECT_FALSE(alive(waiting.pid));
+
+    const db::ConnectionPtr writing = openClerks();
+    ASSERT_TRUE(writing);
+    const db::LostCommit::Session inside = sessionOf(*writing);
+    {
+        db::Transaction tx(*writing);
+        writing->execute(insertOf(601).sql, insertOf(601).params);
+        EXPECT_EQ(end(inside), 1);
+        EXPECT_FALSE(alive(inside.pid));
+    }
+    EXPECT_EQ(rowsOf(601), 0);
 }
 
 } // namespace

@@ -254,29 +254,48 @@ CREATE TYPE api.bill_columns AS (head jsonb, line jsonb, head_names text[], line
 
 -- The bill's columns, worked out once a session and again where either table's columns or their
 -- defaults change. The writes start each row from its defaults, so they need no statement made
--- for the columns sent, and a field that is no column is found by its name.
+-- for the columns sent, and a field that is no column is found by its name. They are kept in a
+-- table of the session that only the functions write, as the operator is: a setting, which
+-- any caller may set, could name no columns of figures and let any figure through. A caller who
+-- calls this himself gets them worked out, and keeps nothing.
 CREATE FUNCTION api.bill_columns() RETURNS api.bill_columns
     LANGUAGE plpgsql VOLATILE
 AS $$
 DECLARE
-    kept text := current_setting('pelvan.bill_columns', true);
-    shape text;
+    kept regclass := to_regclass('pg_temp.api_bill_columns');
+    shape record;
     head jsonb;
     line jsonb;
     columns api.bill_columns;
 BEGIN
     SELECT 'api.bill_columns'::regtype::oid || '/' || string_agg(c.oid || ':' || c.xmin || ':' || c.relnatts || ':'
                       || coalesce((SELECT string_agg(d.xmin || '.' || d.adnum, ',') FROM pg_attrdef AS d WHERE d.adrelid = c.oid), ''),
-                      ';' ORDER BY c.oid)
+                      ';' ORDER BY c.oid) AS columns,
+           (SELECT pg_get_userbyid(o.relowner) FROM pg_class AS o WHERE o.oid = kept) = current_user AS ours,
+           (SELECT pg_get_userbyid(n.nspowner) FROM pg_namespace AS n WHERE n.nspname = 'api') = current_user AS functions
     INTO shape FROM pg_class AS c WHERE c.oid IN ('icstockbill'::regclass, 'icstockbillentry'::regclass);
-    IF starts_with(kept, shape || '|') THEN
-        RETURN substr(kept, length(shape) + 2)::api.bill_columns;
+    IF kept IS NULL AND shape.functions THEN
+        CREATE TEMPORARY TABLE api_bill_columns (shape text NOT NULL, head jsonb, line jsonb, head_names text[], line_names text[],
+                                                 head_figures jsonb, line_figures jsonb);
+    ELSIF shape.functions THEN
+        IF NOT shape.ours THEN
+            RAISE EXCEPTION USING ERRCODE = '42501',
+                MESSAGE = '服务器拒绝了这项操作：本次连接的单据字段表不是本程序建的。请重新登陆账套后再做。';
+        END IF;
+        SELECT k.head, k.line, k.head_names, k.line_names, k.head_figures, k.line_figures INTO columns
+        FROM pg_temp.api_bill_columns AS k WHERE k.shape = shape.columns;
+        IF FOUND THEN
+            RETURN columns;
+        END IF;
     END IF;
     head := api.column_defaults('icstockbill');
     line := api.column_defaults('icstockbillentry');
     columns := ROW(head, line, ARRAY(SELECT jsonb_object_keys(head)), ARRAY(SELECT jsonb_object_keys(line)),
                    api.figure_columns('icstockbill'), api.figure_columns('icstockbillentry'));
-    PERFORM set_config('pelvan.bill_columns', shape || '|' || columns::text, false);
+    IF shape.functions THEN
+        DELETE FROM pg_temp.api_bill_columns;
+        INSERT INTO pg_temp.api_bill_columns VALUES (shape.columns, (columns).*);
+    END IF;
     RETURN columns;
 END
 $$;

@@ -334,6 +334,43 @@ TEST_F(ServerBillSaveTest, TheServerSetsTheStatusTheCheckerAndTheMakerItself)
 
 // Fields an operator added to the bill tables (a layout's own) are written as the caller sends
 // them, head and lines alike, by the columns' names in any case.
+// A clerk at psql who names the bill's columns himself, in a setting he sets or in a table of his
+// session under the name the functions keep them in, names no checks: a NaN and a figure past
+// 10^15 are still refused, and a table the functions did not make refuses the save, writing
+// nothing either way.
+TEST_F(ServerBillSaveTest, ColumnsACallerNamesHimselfLetNoFigureThrough)
+{
+    logInWith({11});
+    const auto before = written(db());
+    const QString call = QStringLiteral(
+        "SELECT reason FROM api.save_bill(1, '2024-05-14', false, '', CAST('{\"fsupplyid\": 43}' AS jsonb), "
+        "CAST('[{\"fitemid\": 13, \"fqty\": \"NaN\", \"famount\": 1e300}]' AS jsonb), '', 0)");
+    const auto refusalOfCall = [&] {
+        return refusalOf([&] {
+            db::Transaction tx(*asClerk);
+            asClerk->query(call);
+            tx.commit();
+        });
+    };
+    // The columns as the functions once kept them in a setting, with no columns of figures.
+    asClerk->query(QStringLiteral(
+        "SELECT set_config('pelvan.bill_columns', 'api.bill_columns'::regtype::oid || '/' || string_agg(c.oid || ':' || c.xmin || ':' "
+        "|| c.relnatts || ':' || coalesce((SELECT string_agg(d.xmin || '.' || d.adnum, ',') FROM pg_attrdef AS d WHERE d.adrelid = c.oid), ''), "
+        "';' ORDER BY c.oid) || '|' || ROW('{}'::jsonb, '{}'::jsonb, ARRAY['fsupplyid'], ARRAY['fitemid', 'fqty', 'famount'], "
+        "'{}'::jsonb, '{}'::jsonb)::api.bill_columns::text, false) FROM pg_class AS c "
+        "WHERE c.oid IN ('icstockbill'::regclass, 'icstockbillentry'::regclass)"));
+    const QString unfit = refusalOfCall();
+    EXPECT_TRUE(unfit.contains(QStringLiteral("服务器拒绝了这项操作：第1条明细的 famount不是本程序能保存的数"))) << unfit.toStdString();
+    asClerk->execute(QStringLiteral("DISCARD TEMP"));
+    storeman->logInOn(*asClerk);
+    asClerk->execute(QStringLiteral("CREATE TEMPORARY TABLE api_bill_columns (shape text, head jsonb, line jsonb, head_names text[], "
+                                    "line_names text[], head_figures jsonb, line_figures jsonb)"));
+    const QString foreign = refusalOfCall();
+    EXPECT_TRUE(foreign.contains(QStringLiteral("服务器拒绝了这项操作：本次连接的单据字段表不是本程序建的。请重新登陆账套后再做。")))
+        << foreign.toStdString();
+    EXPECT_EQ(written(db()), before);
+}
+
 // Freed running numbers taken again, one a stored bill carries passed over, and a typed number a
 // freed entry gives: the functions take the numbers, move the counter and drop the freed entries
 // as the file's SQL does. Worked out: the receipts' counter stands at 9 and the pattern gives

@@ -446,7 +446,7 @@ CREATE FUNCTION api.bill_head(p_kind integer, p_head jsonb, p_names text[], p_fi
 AS $$
 DECLARE
     head jsonb := p_head;
-    missing text;
+    missing record;
 BEGIN
     IF p_kind IS NULL OR jsonb_typeof(p_head) IS DISTINCT FROM 'object' THEN
         RAISE EXCEPTION USING ERRCODE = '22023', MESSAGE = '服务器拒绝了这项操作：单据的内容不完整。请重新打开单据后再保存。';
@@ -457,16 +457,20 @@ BEGIN
         PERFORM api.check_columns('icstockbill', ARRAY(SELECT jsonb_object_keys(p_head)));
     END IF;
     head := head - api.server_head_columns();
-    missing := api.unfit_figure(head, p_figures);
-    IF missing IS NOT NULL THEN
-        PERFORM api.figure_refusal('单据表头的 ' || missing);
+    -- In one statement: the first field that is no figure its column takes (as
+    -- api.unfit_figure), and the first text field its layout requires that is empty.
+    SELECT (SELECT min(g.key) FROM jsonb_each(head) AS g
+            WHERE (p_figures -> g.key) IS NOT NULL AND NOT api.is_figure(g.value, (p_figures ->> g.key)::numeric)) AS unfit,
+           (SELECT left(f.fcaption, length(f.fcaption) - 1) FROM tblbillinfo AS f
+            WHERE f.ftypeid = p_kind AND f.fcannull = 0 AND coalesce(f.ffieldname, '') <> '' AND coalesce(f.fitemclassid, 0) = 0
+              AND btrim(coalesce(head ->> lower(f.ffieldname), ''), api.number_spaces()) = ''
+            ORDER BY f.findex LIMIT 1) AS empty
+    INTO missing;
+    IF missing.unfit IS NOT NULL THEN
+        PERFORM api.figure_refusal('单据表头的 ' || missing.unfit);
     END IF;
-    SELECT left(f.fcaption, length(f.fcaption) - 1) INTO missing FROM tblbillinfo AS f
-    WHERE f.ftypeid = p_kind AND f.fcannull = 0 AND coalesce(f.ffieldname, '') <> '' AND coalesce(f.fitemclassid, 0) = 0
-      AND btrim(coalesce(head ->> lower(f.ffieldname), ''), api.number_spaces()) = ''
-    ORDER BY f.findex LIMIT 1;
-    IF missing IS NOT NULL THEN
-        RAISE EXCEPTION USING ERRCODE = '23502', MESSAGE = format('服务器拒绝了这项操作：%s不能为空。请填写后再保存。', missing);
+    IF missing.empty IS NOT NULL THEN
+        RAISE EXCEPTION USING ERRCODE = '23502', MESSAGE = format('服务器拒绝了这项操作：%s不能为空。请填写后再保存。', missing.empty);
     END IF;
     IF coalesce(head ->> 'fstockid1', '0') NOT IN ('0', '') AND head ->> 'fstockid1' = head ->> 'fstockid2' THEN
         RAISE EXCEPTION USING ERRCODE = '23514',
@@ -596,7 +600,10 @@ BEGIN
     columns := api.bill_columns();
     head := api.bill_head(p_kind, p_head, columns.head_names, columns.head_figures);
     lines := api.bill_lines(p_kind, p_lines, '[]', 1, columns.line_names, columns.line_figures);
-    PERFORM api.owed_credit_refusal(p_kind, head ->> 'fcustomerid', lines, 0);
+    -- Only a sale can take a customer past the credit limit.
+    IF p_kind = 4 THEN
+        PERFORM api.owed_credit_refusal(p_kind, head ->> 'fcustomerid', lines, 0);
+    END IF;
     IF typed IS NOT NULL AND api.number_carried(typed, NULL, 0) THEN
         reason := 6;
         RETURN NEXT;

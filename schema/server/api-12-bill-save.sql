@@ -54,16 +54,17 @@ CREATE FUNCTION api.numbered(p_dated text, p_n bigint, p_width integer) RETURNS 
     LANGUAGE sql IMMUTABLE
 RETURN replace(p_dated, '序号', CASE WHEN length(p_n::text) >= p_width THEN p_n::text ELSE lpad(p_n::text, p_width, '0') END);
 
--- Takes the running number and the number of a new bill of kind `p_kind` dated `p_date`, as the
+-- The running number and the number of a new bill of kind `p_kind` dated `p_date`, as the
 -- program draws it: with `p_typed`, that number, on the freed running number that gives it or
 -- else the counter's next that no stored bill carries and no freed entry waits for; without it,
 -- the first freed number (where `p_reuse`) no stored bill carries, else the first after the
--- counter no stored bill carries. Moves the counter and drops the freed entries passed over and
--- taken. `repeats` where a pattern without 序号 gives a number a stored bill carries: then
--- nothing is written.
+-- counter no stored bill carries. `repeats` where a pattern without 序号 gives a number a stored
+-- bill carries: then nothing is to be written. Otherwise what taking the number writes, which
+-- the bill's own statement writes with it: the counter's new value (`counter`, NULL where the
+-- number is a freed one) and the freed entries passed over and taken (`dropped`).
 CREATE FUNCTION api.take_number(p_kind integer, p_date date, p_typed text, p_reuse boolean,
-                                OUT serial text, OUT billno text, OUT repeats boolean)
-    LANGUAGE plpgsql VOLATILE
+                                OUT serial text, OUT billno text, OUT repeats boolean, OUT counter bigint, OUT dropped bigint[])
+    LANGUAGE plpgsql STABLE
 AS $$
 DECLARE
     numbering record;
@@ -115,14 +116,8 @@ BEGIN
     END IF;
     serial := api.numbered('序号', n, numbering.width);
     billno := coalesce(p_typed, api.numbered(dated, n, numbering.width));
-    IF NOT repeats THEN
-        IF taken IS NULL THEN
-            UPDATE tblmaxbillno AS m SET fbillno = n WHERE m.ftypeid = p_kind;
-        END IF;
-        IF cardinality(numbering.freed) > 0 THEN
-            DELETE FROM tblbillnoadd AS a WHERE a.ftypeid = p_kind AND a.finterid = ANY (passed || n);
-        END IF;
-    END IF;
+    counter := CASE WHEN NOT repeats AND taken IS NULL THEN n END;
+    dropped := CASE WHEN NOT repeats AND cardinality(numbering.freed) > 0 THEN passed || n ELSE '{}' END;
 END
 $$;
 
@@ -166,18 +161,21 @@ CREATE FUNCTION api.bill_lines(p_kind integer, p_lines jsonb, p_entries jsonb, p
 AS $$
 DECLARE
     given jsonb := p_lines;
+    shape record;
     entries integer[];
-    kept jsonb;
-    bad integer;
-    unknown boolean;
-    unfit text;
+    checked record;
 BEGIN
-    IF jsonb_typeof(p_lines) IS DISTINCT FROM 'array' OR jsonb_array_length(p_lines) = 0
-       OR EXISTS (SELECT 1 FROM jsonb_array_elements(p_lines) AS l WHERE jsonb_typeof(l) <> 'object') THEN
+    -- Whether the lines are objects, and whether each names its fields as their columns are
+    -- named, as the program names them: such fields are taken as they stand.
+    SELECT jsonb_typeof(p_lines) = 'array' AND jsonb_array_length(p_lines) > 0
+               AND NOT EXISTS (SELECT 1 FROM jsonb_array_elements(p_lines) AS l WHERE jsonb_typeof(l) <> 'object') AS objects,
+           EXISTS (SELECT 1 FROM jsonb_array_elements(p_lines) AS l
+                   WHERE CASE WHEN jsonb_typeof(l) = 'object' THEN l - p_names <> '{}' END) AS renamed
+    INTO shape WHERE jsonb_typeof(p_lines) = 'array';
+    IF shape.objects IS NOT TRUE THEN
         RAISE EXCEPTION USING ERRCODE = '22023', MESSAGE = '服务器拒绝了这项操作：单据没有明细。请录入明细后再保存。';
     END IF;
-    -- Fields named as their columns are, as the program names them, are taken as they stand.
-    IF EXISTS (SELECT 1 FROM jsonb_array_elements(p_lines) AS l WHERE l - p_names <> '{}') THEN
+    IF shape.renamed THEN
         SELECT jsonb_agg(k.kept ORDER BY k.place) INTO given
         FROM (SELECT l.place, coalesce(jsonb_object_agg(lower(e.key), e.value) FILTER (WHERE e.key IS NOT NULL), '{}') AS kept
               FROM jsonb_array_elements(p_lines) WITH ORDINALITY AS l(value, place)
@@ -197,37 +195,38 @@ BEGIN
                                          THEN (p_entries ->> (l.place - 1))::integer ELSE 0 END AS id
                     FROM generate_series(1, jsonb_array_length(given)) AS l(place)) AS e) AS n;
     END IF;
-    SELECT jsonb_agg((n.value - 'finterid') || jsonb_build_object('forderid', n.place, 'fentryid', n.entry) ORDER BY n.place),
-           min(n.place) FILTER (WHERE n.unknown OR n.nothing OR n.unfit IS NOT NULL),
-           (array_agg(n.unknown ORDER BY n.place) FILTER (WHERE n.unknown OR n.nothing OR n.unfit IS NOT NULL))[1],
-           (array_agg(n.unfit ORDER BY n.place) FILTER (WHERE n.unknown OR n.nothing OR n.unfit IS NOT NULL))[1]
-    INTO kept, bad, unknown, unfit
-    FROM (SELECT l.value, l.place, coalesce(entries[l.place], p_next + l.place - 1) AS entry,
-                 i.found IS NULL AS unknown,
-                 -- As api.unfit_figure, worked into the query rather than called for each line.
-                 (SELECT f.key FROM jsonb_each(l.value) AS f
-                  WHERE (p_figures -> f.key) IS NOT NULL AND NOT api.is_figure(f.value, (p_figures ->> f.key)::numeric)
-                  ORDER BY f.key LIMIT 1) AS unfit,
-                 p_kind <> 5 AND l.value -> 'fqty' IS NOT NULL AND coalesce(l.value ->> 'fqty', '') ~ '^[-+]?0*[.]?0*([eE].*)?$'
-                     AS nothing
-          FROM jsonb_array_elements(given) WITH ORDINALITY AS l(value, place)
-          -- Each line's goods looked up by their id, one line at a time.
-          LEFT JOIN LATERAL (SELECT true AS found FROM icitem AS c
-                             WHERE c.fitemid = CASE WHEN l.value ->> 'fitemid' ~ '^[0-9]{1,9}$' THEN (l.value ->> 'fitemid')::integer END
-                             LIMIT 1) AS i ON true) AS n;
-    IF unknown THEN
+    -- Each line looked at once (the checks are materialized, so that the answer's several uses of
+    -- them run none twice): its goods looked up by their id, its first field that is no figure
+    -- its column takes (as api.unfit_figure), and whether it gives a quantity of none or 0.
+    WITH lines AS MATERIALIZED (
+        SELECT l.value, l.place, coalesce(entries[l.place], p_next + l.place - 1) AS entry,
+               i.found IS NULL AS unknown,
+               (SELECT min(f.key) FROM jsonb_each(l.value) AS f
+                WHERE (p_figures -> f.key) IS NOT NULL AND NOT api.is_figure(f.value, (p_figures ->> f.key)::numeric)) AS unfit,
+               p_kind <> 5 AND l.value -> 'fqty' IS NOT NULL AND coalesce(l.value ->> 'fqty', '') ~ '^[-+]?0*[.]?0*([eE].*)?$'
+                   AS nothing
+        FROM jsonb_array_elements(given) WITH ORDINALITY AS l(value, place)
+        LEFT JOIN LATERAL (SELECT true AS found FROM icitem AS c
+                           WHERE c.fitemid = CASE WHEN l.value ->> 'fitemid' ~ '^[0-9]{1,9}$' THEN (l.value ->> 'fitemid')::integer END
+                           LIMIT 1) AS i ON true)
+    SELECT a.kept, b.place, b.unknown, b.unfit, b.nothing, b.value ->> 'fitemid' AS item INTO checked
+    FROM (SELECT jsonb_agg((n.value - 'finterid') || jsonb_build_object('forderid', n.place, 'fentryid', n.entry) ORDER BY n.place)
+                     AS kept
+          FROM lines AS n) AS a
+    LEFT JOIN (SELECT f.* FROM lines AS f WHERE f.unknown OR f.nothing OR f.unfit IS NOT NULL ORDER BY f.place LIMIT 1) AS b ON true;
+    IF checked.unknown THEN
         RAISE EXCEPTION USING ERRCODE = '23503',
             MESSAGE = format('服务器拒绝了这项操作：第%s条明细的货品（内码 %s）在账套中不存在，可能已被删除。请重新选择这一行的货品后再保存。',
-                             bad, coalesce(kept -> (bad - 1) ->> 'fitemid', ''));
+                             checked.place, coalesce(checked.item, ''));
     END IF;
-    IF unfit IS NOT NULL THEN
-        PERFORM api.figure_refusal(format('第%s条明细的 %s', bad, unfit));
+    IF checked.unfit IS NOT NULL THEN
+        PERFORM api.figure_refusal(format('第%s条明细的 %s', checked.place, checked.unfit));
     END IF;
-    IF NOT unknown THEN
+    IF checked.nothing THEN
         RAISE EXCEPTION USING ERRCODE = '23514',
-            MESSAGE = format('服务器拒绝了这项操作：第%s条明细的数量不能为空或为零。请填写数量后再保存。', bad);
+            MESSAGE = format('服务器拒绝了这项操作：第%s条明细的数量不能为空或为零。请填写数量后再保存。', checked.place);
     END IF;
-    RETURN kept;
+    RETURN checked.kept;
 END
 $$;
 
@@ -255,29 +254,48 @@ CREATE TYPE api.bill_columns AS (head jsonb, line jsonb, head_names text[], line
 
 -- The bill's columns, worked out once a session and again where either table's columns or their
 -- defaults change. The writes start each row from its defaults, so they need no statement made
--- for the columns sent, and a field that is no column is found by its name.
+-- for the columns sent, and a field that is no column is found by its name. They are kept in a
+-- table of the session that only the functions write, as the operator is: a setting, which
+-- any caller may set, could name no columns of figures and let any figure through. A caller who
+-- calls this himself gets them worked out, and keeps nothing.
 CREATE FUNCTION api.bill_columns() RETURNS api.bill_columns
     LANGUAGE plpgsql VOLATILE
 AS $$
 DECLARE
-    kept text := current_setting('pelvan.bill_columns', true);
-    shape text;
+    kept regclass := to_regclass('pg_temp.api_bill_columns');
+    shape record;
     head jsonb;
     line jsonb;
     columns api.bill_columns;
 BEGIN
     SELECT 'api.bill_columns'::regtype::oid || '/' || string_agg(c.oid || ':' || c.xmin || ':' || c.relnatts || ':'
                       || coalesce((SELECT string_agg(d.xmin || '.' || d.adnum, ',') FROM pg_attrdef AS d WHERE d.adrelid = c.oid), ''),
-                      ';' ORDER BY c.oid)
+                      ';' ORDER BY c.oid) AS columns,
+           (SELECT pg_get_userbyid(o.relowner) FROM pg_class AS o WHERE o.oid = kept) = current_user AS ours,
+           (SELECT pg_get_userbyid(n.nspowner) FROM pg_namespace AS n WHERE n.nspname = 'api') = current_user AS functions
     INTO shape FROM pg_class AS c WHERE c.oid IN ('icstockbill'::regclass, 'icstockbillentry'::regclass);
-    IF starts_with(kept, shape || '|') THEN
-        RETURN substr(kept, length(shape) + 2)::api.bill_columns;
+    IF kept IS NULL AND shape.functions THEN
+        CREATE TEMPORARY TABLE api_bill_columns (shape text NOT NULL, head jsonb, line jsonb, head_names text[], line_names text[],
+                                                 head_figures jsonb, line_figures jsonb);
+    ELSIF shape.functions THEN
+        IF NOT shape.ours THEN
+            RAISE EXCEPTION USING ERRCODE = '42501',
+                MESSAGE = '服务器拒绝了这项操作：本次连接的单据字段表不是本程序建的。请重新登陆账套后再做。';
+        END IF;
+        SELECT k.head, k.line, k.head_names, k.line_names, k.head_figures, k.line_figures INTO columns
+        FROM pg_temp.api_bill_columns AS k WHERE k.shape = shape.columns;
+        IF FOUND THEN
+            RETURN columns;
+        END IF;
     END IF;
     head := api.column_defaults('icstockbill');
     line := api.column_defaults('icstockbillentry');
     columns := ROW(head, line, ARRAY(SELECT jsonb_object_keys(head)), ARRAY(SELECT jsonb_object_keys(line)),
                    api.figure_columns('icstockbill'), api.figure_columns('icstockbillentry'));
-    PERFORM set_config('pelvan.bill_columns', shape || '|' || columns::text, false);
+    IF shape.functions THEN
+        DELETE FROM pg_temp.api_bill_columns;
+        INSERT INTO pg_temp.api_bill_columns VALUES (shape.columns, (columns).*);
+    END IF;
     RETURN columns;
 END
 $$;
@@ -428,7 +446,7 @@ CREATE FUNCTION api.bill_head(p_kind integer, p_head jsonb, p_names text[], p_fi
 AS $$
 DECLARE
     head jsonb := p_head;
-    missing text;
+    missing record;
 BEGIN
     IF p_kind IS NULL OR jsonb_typeof(p_head) IS DISTINCT FROM 'object' THEN
         RAISE EXCEPTION USING ERRCODE = '22023', MESSAGE = '服务器拒绝了这项操作：单据的内容不完整。请重新打开单据后再保存。';
@@ -439,16 +457,20 @@ BEGIN
         PERFORM api.check_columns('icstockbill', ARRAY(SELECT jsonb_object_keys(p_head)));
     END IF;
     head := head - api.server_head_columns();
-    missing := api.unfit_figure(head, p_figures);
-    IF missing IS NOT NULL THEN
-        PERFORM api.figure_refusal('单据表头的 ' || missing);
+    -- In one statement: the first field that is no figure its column takes (as
+    -- api.unfit_figure), and the first text field its layout requires that is empty.
+    SELECT (SELECT min(g.key) FROM jsonb_each(head) AS g
+            WHERE (p_figures -> g.key) IS NOT NULL AND NOT api.is_figure(g.value, (p_figures ->> g.key)::numeric)) AS unfit,
+           (SELECT left(f.fcaption, length(f.fcaption) - 1) FROM tblbillinfo AS f
+            WHERE f.ftypeid = p_kind AND f.fcannull = 0 AND coalesce(f.ffieldname, '') <> '' AND coalesce(f.fitemclassid, 0) = 0
+              AND btrim(coalesce(head ->> lower(f.ffieldname), ''), api.number_spaces()) = ''
+            ORDER BY f.findex LIMIT 1) AS empty
+    INTO missing;
+    IF missing.unfit IS NOT NULL THEN
+        PERFORM api.figure_refusal('单据表头的 ' || missing.unfit);
     END IF;
-    SELECT left(f.fcaption, length(f.fcaption) - 1) INTO missing FROM tblbillinfo AS f
-    WHERE f.ftypeid = p_kind AND f.fcannull = 0 AND coalesce(f.ffieldname, '') <> '' AND coalesce(f.fitemclassid, 0) = 0
-      AND btrim(coalesce(head ->> lower(f.ffieldname), ''), api.number_spaces()) = ''
-    ORDER BY f.findex LIMIT 1;
-    IF missing IS NOT NULL THEN
-        RAISE EXCEPTION USING ERRCODE = '23502', MESSAGE = format('服务器拒绝了这项操作：%s不能为空。请填写后再保存。', missing);
+    IF missing.empty IS NOT NULL THEN
+        RAISE EXCEPTION USING ERRCODE = '23502', MESSAGE = format('服务器拒绝了这项操作：%s不能为空。请填写后再保存。', missing.empty);
     END IF;
     IF coalesce(head ->> 'fstockid1', '0') NOT IN ('0', '') AND head ->> 'fstockid1' = head ->> 'fstockid2' THEN
         RAISE EXCEPTION USING ERRCODE = '23514',
@@ -484,6 +506,7 @@ CREATE FUNCTION api.insert_bill(p_kind integer, p_date text, p_dated date, p_red
 AS $$
 DECLARE
     number record;
+    emptied boolean;
 BEGIN
     number := api.take_number(p_kind, p_dated, p_typed, p_reuse);
     serial := number.serial;
@@ -492,22 +515,44 @@ BEGIN
     IF repeats THEN
         RETURN;
     END IF;
-    UPDATE tblmaxnum AS m SET fmaxnum = m.fmaxnum + 1 WHERE m.ftablename = 'ICStockBill' RETURNING m.fmaxnum INTO id;
-    IF id IS NULL THEN
-        id := 1;
-        INSERT INTO tblmaxnum (ftablename, fmaxnum) VALUES ('ICStockBill', id);
+    -- The number taken, the bill's id, its head, its lines and their stock in one statement, as
+    -- each statement a save starts costs it more than the work it does. The lines' stock is
+    -- moved from the lines as written, each item once, in the items' order.
+    WITH counted AS (UPDATE tblmaxbillno AS m SET fbillno = number.counter WHERE m.ftypeid = p_kind AND number.counter IS NOT NULL),
+         dropped AS (DELETE FROM tblbillnoadd AS a WHERE a.ftypeid = p_kind AND a.finterid = ANY (number.dropped)),
+         bill AS (INSERT INTO tblmaxnum AS m (ftablename, fmaxnum) VALUES ('ICStockBill', 1)
+                  ON CONFLICT (ftablename) DO UPDATE SET fmaxnum = m.fmaxnum + 1 RETURNING m.fmaxnum AS id),
+         head AS (INSERT INTO icstockbill
+                  SELECT * FROM jsonb_populate_record(jsonb_populate_record(NULL::icstockbill, p_columns.head),
+                                                      p_head || jsonb_build_object('finterid', (SELECT b.id FROM bill AS b),
+                                                                                   'fbillnumber', serial, 'fbillno', billno,
+                                                                                   'fdate', p_date, 'fyear', p_year, 'fperiod', p_period,
+                                                                                   'ftrantype', p_kind, 'fstatus', 0, 'fcancellation', 0,
+                                                                                   'frob', CASE WHEN p_red THEN 1 ELSE 0 END,
+                                                                                   'foperator', p_who, 'fchecker', 0))),
+         written AS (INSERT INTO icstockbillentry
+                     SELECT * FROM jsonb_populate_recordset(jsonb_populate_record(NULL::icstockbillentry,
+                                                                                  p_columns.line || jsonb_build_object('finterid', (SELECT b.id FROM bill AS b))),
+                                                            p_lines)
+                     RETURNING icstockbillentry.fentryid, icstockbillentry.forderid, icstockbillentry.fitemid,
+                               icstockbillentry.fqty, icstockbillentry.famount),
+         posted AS (INSERT INTO tbltimestock AS s (fitemid, fqty, famount)
+                    SELECT w.fitemid, public.round(p_sign * public.total(w.fqty), 6), public.round(p_sign * public.total(w.famount), 6)
+                    FROM written AS w WHERE p_sign <> 0 GROUP BY w.fitemid ORDER BY w.fitemid
+                    ON CONFLICT (fitemid) DO UPDATE SET fqty = public.round(s.fqty + excluded.fqty, 6),
+                                                        famount = public.round(s.famount + excluded.famount, 6)
+                    RETURNING s.fqty = 0 AND s.famount = 0 AS emptied)
+    SELECT (SELECT b.id FROM bill AS b), (SELECT string_agg(w.fentryid::text, ',' ORDER BY w.forderid) FROM written AS w),
+           (SELECT bool_or(p.emptied) FROM posted AS p)
+    INTO id, entries, emptied;
+    IF p_default <> 0 THEN
+        PERFORM api.post_bill(id, 0, 1, p_default);
     END IF;
-    INSERT INTO icstockbill
-    SELECT * FROM jsonb_populate_record(jsonb_populate_record(NULL::icstockbill, p_columns.head),
-                                        p_head || jsonb_build_object('finterid', id, 'fbillnumber', serial, 'fbillno', billno,
-                                                                     'fdate', p_date, 'fyear', p_year, 'fperiod', p_period,
-                                                                     'ftrantype', p_kind, 'fstatus', 0, 'fcancellation', 0,
-                                                                     'frob', CASE WHEN p_red THEN 1 ELSE 0 END,
-                                                                     'foperator', p_who, 'fchecker', 0));
-    entries := api.write_lines(id, p_lines, p_columns.line);
-    PERFORM api.post_bill(id, p_sign, 1, p_default);
-    DELETE FROM tbltimestock AS s WHERE s.fqty = 0 AND s.famount = 0
-        AND s.fitemid IN (SELECT e.fitemid FROM icstockbillentry AS e WHERE e.finterid = id);
+    -- An item the bill leaves with neither stock nor value keeps no row.
+    IF emptied OR p_sign = 0 THEN
+        DELETE FROM tbltimestock AS s WHERE s.fqty = 0 AND s.famount = 0
+            AND s.fitemid IN (SELECT e.fitemid FROM icstockbillentry AS e WHERE e.finterid = id);
+    END IF;
 END
 $$;
 
@@ -555,7 +600,10 @@ BEGIN
     columns := api.bill_columns();
     head := api.bill_head(p_kind, p_head, columns.head_names, columns.head_figures);
     lines := api.bill_lines(p_kind, p_lines, '[]', 1, columns.line_names, columns.line_figures);
-    PERFORM api.owed_credit_refusal(p_kind, head ->> 'fcustomerid', lines, 0);
+    -- Only a sale can take a customer past the credit limit.
+    IF p_kind = 4 THEN
+        PERFORM api.owed_credit_refusal(p_kind, head ->> 'fcustomerid', lines, 0);
+    END IF;
     IF typed IS NOT NULL AND api.number_carried(typed, NULL, 0) THEN
         reason := 6;
         RETURN NEXT;

@@ -334,6 +334,101 @@ TEST_F(ServerBillSaveTest, TheServerSetsTheStatusTheCheckerAndTheMakerItself)
 
 // Fields an operator added to the bill tables (a layout's own) are written as the caller sends
 // them, head and lines alike, by the columns' names in any case.
+// A clerk at psql who names the bill's columns himself, in a setting he sets or in a table of his
+// session under the name the functions keep them in, names no checks: a NaN and a figure past
+// 10^15 are still refused, and a table the functions did not make refuses the save, writing
+// nothing either way.
+TEST_F(ServerBillSaveTest, ColumnsACallerNamesHimselfLetNoFigureThrough)
+{
+    logInWith({11});
+    const auto before = written(db());
+    const QString call = QStringLiteral(
+        "SELECT reason FROM api.save_bill(1, '2024-05-14', false, '', CAST('{\"fsupplyid\": 43}' AS jsonb), "
+        "CAST('[{\"fitemid\": 13, \"fqty\": \"NaN\", \"famount\": 1e300}]' AS jsonb), '', 0)");
+    const auto refusalOfCall = [&] {
+        return refusalOf([&] {
+            db::Transaction tx(*asClerk);
+            asClerk->query(call);
+            tx.commit();
+        });
+    };
+    // The columns as the functions once kept them in a setting, with no columns of figures.
+    asClerk->query(QStringLiteral(
+        "SELECT set_config('pelvan.bill_columns', 'api.bill_columns'::regtype::oid || '/' || string_agg(c.oid || ':' || c.xmin || ':' "
+        "|| c.relnatts || ':' || coalesce((SELECT string_agg(d.xmin || '.' || d.adnum, ',') FROM pg_attrdef AS d WHERE d.adrelid = c.oid), ''), "
+        "';' ORDER BY c.oid) || '|' || ROW('{}'::jsonb, '{}'::jsonb, ARRAY['fsupplyid'], ARRAY['fitemid', 'fqty', 'famount'], "
+        "'{}'::jsonb, '{}'::jsonb)::api.bill_columns::text, false) FROM pg_class AS c "
+        "WHERE c.oid IN ('icstockbill'::regclass, 'icstockbillentry'::regclass)"));
+    const QString unfit = refusalOfCall();
+    EXPECT_TRUE(unfit.contains(QStringLiteral("服务器拒绝了这项操作：第1条明细的 famount不是本程序能保存的数"))) << unfit.toStdString();
+    asClerk->execute(QStringLiteral("DISCARD TEMP"));
+    storeman->logInOn(*asClerk);
+    asClerk->execute(QStringLiteral("CREATE TEMPORARY TABLE api_bill_columns (shape text, head jsonb, line jsonb, head_names text[], "
+                                    "line_names text[], head_figures jsonb, line_figures jsonb)"));
+    const QString foreign = refusalOfCall();
+    EXPECT_TRUE(foreign.contains(QStringLiteral("服务器拒绝了这项操作：本次连接的单据字段表不是本程序建的。请重新登陆账套后再做。")))
+        << foreign.toStdString();
+    EXPECT_EQ(written(db()), before);
+}
+
+// Freed running numbers taken again, one a stored bill carries passed over, and a typed number a
+// freed entry gives: the functions take the numbers, move the counter and drop the freed entries
+// as the file's SQL does. Worked out: the receipts' counter stands at 9 and the pattern gives
+// RK240514 and four digits, so the first drawn number is 0010; freed 10 is then carried and
+// passed over, 11 taken, both dropped, the counter left at 10; the next draw passes 11, carried
+// now, and takes 12; a typed RK2405140020 takes the freed 20 and leaves the counter at 12.
+TEST_F(ServerBillSaveTest, FreedNumbersAreTakenAndDroppedAsTheFilesSqlDoes)
+{
+    logInWith({11});
+    const db::ConnectionPtr file = fileBeside(QStringLiteral("0"));
+    const auto onBoth = [&](const QString& sql) {
+        for (db::Connection* c : {file.get(), &db()})
+            c->execute(sql);
+    };
+    struct Step {
+        const char* what;
+        const char* freed;    // the freed entries put in first, or none
+        bool reuse;
+        const char* typed;    // the number typed, or none where drawn
+        const char* serial;
+        const char* billNo;
+        int counter;
+    };
+    const QList<Step> steps = {
+        {"drawn, freed numbers not reused", "", false, "", "0010", "RK2405140010", 10},
+        {"freed 10 carried, 11 taken", "(1, 10, 'RK2405140010'), (1, 11, 'RK2405140011')", true, "", "0011", "RK2405140011", 10},
+        {"none freed: 11 carried, 12 drawn", "", true, "", "0012", "RK2405140012", 12},
+        {"typed on freed 20", "(1, 20, 'RK2405140020')", false, "RK2405140020", "0020", "RK2405140020", 12},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const QString typed = QString::fromLatin1(step.typed);
+        if (*step.freed != 0)
+            onBoth(QStringLiteral("INSERT INTO tblBillNoAdd (ftypeid, finterid, fbillnumber) VALUES %1").arg(QLatin1String(step.freed)));
+        onBoth(QStringLiteral("DELETE FROM tblSystemInfo WHERE ftypeid IN (7, 19)"));
+        onBoth(QStringLiteral("INSERT INTO tblSystemInfo (ftypeid, fvalue) VALUES (7, '%1'), (19, '%2')")
+                   .arg(typed.isEmpty() ? 0 : 1)
+                   .arg(step.reuse ? 1 : 0));
+        SaveResult saved[2];
+        for (int at = 0; at < 2; ++at) {
+            db::Connection& c = at == 0 ? *asClerk : *file;
+            BillData bill = billOf(c, Inbound, {{"fsupplyid", 43}}, {{13, 1, 2}});
+            bill.numberText = typed;
+            SaveContext context = contextOf(Inbound, Raw, false, at == 0 ? 1 : kStoreman);
+            context.reuseFreed = step.reuse;
+            context.typedNumbers = !typed.isEmpty();
+            saved[at] = BillSaver(c, BillLayout::read(c, Inbound)).insertBill(bill, context);
+            ASSERT_TRUE(saved[at].saved()) << (saved[at].refusal ? saved[at].refusal->text.toStdString() : "");
+        }
+        EXPECT_EQ(std::tuple(saved[0].serial, saved[0].billNo), std::tuple(QString::fromLatin1(step.serial), QString::fromLatin1(step.billNo)));
+        EXPECT_EQ(std::tuple(saved[0].billId, saved[0].serial, saved[0].billNo), std::tuple(saved[1].billId, saved[1].serial, saved[1].billNo));
+        EXPECT_EQ(storedBillNo(saved[0].billId), QString::fromLatin1(step.billNo));
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT fbillno FROM tblMaxBillNo WHERE fTypeId = 1")).toInt(), step.counter);
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM tblBillNoAdd WHERE ftypeid = 1")).toInt(), 0);
+        EXPECT_EQ(written(*asClerk), written(*file));
+    }
+}
+
 TEST_F(ServerBillSaveTest, FieldsAddedToTheBillTablesAreWritten)
 {
     logInWith({11});

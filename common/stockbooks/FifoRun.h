@@ -48,8 +48,13 @@ public:
         int lines = 0;   // outbound and count-loss lines priced
     };
 
+    // What the run is for: pricing (cost(), which also writes the items' current stock, so the
+    // lines after the range are read too), or only the stock the range ends with (endLayers()),
+    // for which the lines up to the range's end are enough.
+    enum class Purpose { Cost, EndLayers };
+
     FifoRun(db::Connection& connection, QDate from, QDate to, const QList<qint64>& itemIds,
-            bool allKinds = session().allKinds());
+            bool allKinds = session().allKinds(), Purpose purpose = Purpose::Cost);
     // Rolls back a batch that was not committed.
     ~FifoRun();
     FifoRun(const FifoRun&) = delete;
@@ -90,10 +95,11 @@ private:
 
     void findStart();
     void readBalances(const QList<qint64>& itemIds, bool allKinds);
-    QString chosenLines(const QList<qint64>& itemIds, QVariantList& params, bool& itemsTable);
+    QString chosenLines(const QList<qint64>& itemIds, bool datesBounded, QVariantList& params, bool& itemsTable);
     void readLines(const QList<qint64>& itemIds);
     void keepLines(const QList<ReadLine>& read);
     double firstPrice(qint64 itemId, Span span);
+    bool endsOwing(qint64 itemId) const;
     FifoWalk::Result walk(qint64 itemId);
     Plan plan(qint64 itemId);
     Plan refused(Plan plan, const FifoWalk::Refusal& refusal);
@@ -118,6 +124,7 @@ private:
     QDate m_to;
     QDate m_start;                                       // the day after the last period closed before the range; invalid: none
     const CostingKinds m_kinds;
+    const Purpose m_purpose;
     QList<FifoWalk::Line> m_lines;                       // by item, then date, bill and line
     QHash<qint64, Span> m_spans;                         // each item's lines in m_lines
     QHash<qint64, QList<FifoWalk::Balance>> m_balances;  // each item's counted balance rows, oldest first

@@ -57,7 +57,8 @@ struct ItemRecord {
     QString nbNumber;
     double qty[3];
     double amount[3];
-    QStringList path;  // the codes of its categories, outermost first, then its own
+    QList<QString> above;   // the keys of its categories, outermost first
+    QStringList path;       // their codes, then its own
 };
 
 struct OpenCategory {
@@ -237,8 +238,7 @@ public:
 
     void addItem(const ItemRecord& item)
     {
-        const QList<QString> above = ancestors(item.nbNumber, m_categories);
-        closeCategoriesOutside(above);
+        closeCategoriesOutside(item.above);
         const int q = m_query.quantityDecimals;
         Figures f;
         for (int i = 0; i < 3; ++i) {
@@ -255,7 +255,7 @@ public:
         for (OpenCategory& open : m_open)
             open.sums.add(f);
         QStringList cells(ColumnCount);
-        cells[Level] = QString::number(above.size() + 1);
+        cells[Level] = QString::number(item.above.size() + 1);
         cells[Code] = item.code;
         cells[Name] = item.name;
         cells[Model] = item.model;
@@ -366,12 +366,13 @@ QList<Row> read(db::Connection& connection, const Query& query, const QList<db::
     const QString sql = itemsSql(query, params);
     std::vector<ItemRecord> items;
     connection.forEachRowAtOnce(sql, params, [&](const db::RowView& row) {
-        ItemRecord item{row.text(0), row.text(1), row.text(2), row.text(3), row.value(4), row.value(5), row.text(6), {}, {}, {}};
+        ItemRecord item{row.text(0), row.text(1), row.text(2), row.text(3), row.value(4), row.value(5), row.text(6), {}, {}, {}, {}};
         for (int i = 0; i < 3; ++i) {
             item.qty[i] = row.number(7 + 2 * i);
             item.amount[i] = row.number(8 + 2 * i);
         }
-        for (const QString& key : ancestors(item.nbNumber, categories))
+        item.above = ancestors(item.nbNumber, categories);
+        for (const QString& key : std::as_const(item.above))
             item.path << categories.value(key).code;
         item.path << item.code;
         items.push_back(std::move(item));

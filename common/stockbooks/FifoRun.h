@@ -17,9 +17,10 @@
 
 // A first-in-first-out costing run over chosen goods items. The constructor reads everything
 // the run needs in one pass (the items' counted balance rows and the lines of their inbound,
-// stock-count and outbound bills that are not cancelled, up to the end of the range, each kind
-// in the part CostingKinds gives it; after a period closed before the range, that close's
-// opening rows, or the layers it kept (FifoLayers), and the lines after it); cost()
+// stock-count and outbound bills that are not cancelled, each kind in the part CostingKinds
+// gives it: those up to the end of the range, and for pricing those after it too, summed into
+// the current stock; after a period closed before the range, that close's opening rows, or the
+// layers it kept (FifoLayers), and the lines after it); cost()
 // then prices one item at a time in memory (FifoWalk) and writes its outbound and count-loss
 // lines of the range, and the item's current stock that follows from them, so that an item is
 // either priced whole or left as it was. Priced items are committed in batches; the last

@@ -57,7 +57,7 @@ QList<Layer> worked(db::Connection& connection, QDate closed, bool allKinds, con
     if (booked.isEmpty())
         return {};
     const QList<qint64> items = booked.keys();
-    FifoRun run(connection, closed, closed.addMonths(1).addDays(-1), items, allKinds);
+    FifoRun run(connection, closed, closed.addMonths(1).addDays(-1), items, allKinds, FifoRun::Purpose::EndLayers);
     QList<Layer> kept;
     for (qint64 item : items) {
         const std::optional<QList<Balance>> layers = run.endLayers(item);

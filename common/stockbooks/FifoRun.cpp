@@ -36,6 +36,9 @@ constexpr qint64 kBatchMs = 2000;
 // are read faster in one pass over all the lines.
 constexpr int kIndexedItems = 200;
 
+// Units owed beyond this at a range's end are owed whatever order the walk adds them up in.
+constexpr double kOwedQty = 1e-6;
+
 QString isoDay(QDate day)
 {
     return day.toString(Qt::ISODate);
@@ -105,8 +108,10 @@ private:
 
 } // namespace
 
-FifoRun::FifoRun(db::Connection& connection, QDate from, QDate to, const QList<qint64>& itemIds, bool allKinds)
-    : m_connection(connection), m_costing(connection), m_from(from), m_to(to), m_kinds(allKinds), m_order(itemIds)
+FifoRun::FifoRun(db::Connection& connection, QDate from, QDate to, const QList<qint64>& itemIds, bool allKinds,
+                 Purpose purpose)
+    : m_connection(connection), m_costing(connection), m_from(from), m_to(to), m_kinds(allKinds), m_purpose(purpose),
+      m_order(itemIds)
 {
     for (int i = 0; i < m_order.size(); ++i)
         m_place.insert(m_order.at(i), i);
@@ -177,11 +182,13 @@ void FifoRun::readBalances(const QList<qint64>& itemIds, bool allKinds)
 // The chosen items' lines, joined to their bills, as a FROM and WHERE text and what it binds.
 // On a file the items are a temporary table, through which the order of the loops is fixed: few
 // items lead, through the item index; for more, one pass over the lines as they are stored,
-// each finding its bill by its key. A server plans a bound array well and keeps no table in
+// each finding its bill by its key, or, where the lines are read between dates
+// (`datesBounded`), the bills of those dates through their date index, each finding its lines
+// by their key. A server plans a bound array well and keeps no table in
 // the session: a session that ends holding one writes to drop it, and with that waits again for
 // the server's disk, so a server stopped while a commit of the run waits could not stop.
 // `itemsTable` tells whether the items went into the temporary table, to be emptied after.
-QString FifoRun::chosenLines(const QList<qint64>& itemIds, QVariantList& params, bool& itemsTable)
+QString FifoRun::chosenLines(const QList<qint64>& itemIds, bool datesBounded, QVariantList& params, bool& itemsTable)
 {
     const QString kept = QStringLiteral("h.finterid = e.finterid AND h.fcancellation = 0 AND h.ftrantype IN (%1)")
                              .arg(OpeningRule::kindList(m_kinds.all()));
@@ -197,7 +204,8 @@ QString FifoRun::chosenLines(const QList<qint64>& itemIds, QVariantList& params,
                          {db::idArray(itemIds)});
     const QString tables = itemIds.size() <= kIndexedItems
         ? QStringLiteral("temp.fifo_items AS c CROSS JOIN icstockbillentry AS e CROSS JOIN icstockbill AS h")
-        : QStringLiteral("icstockbillentry AS e CROSS JOIN icstockbill AS h CROSS JOIN temp.fifo_items AS c");
+        : datesBounded ? QStringLiteral("icstockbill AS h CROSS JOIN icstockbillentry AS e CROSS JOIN temp.fifo_items AS c")
+                       : QStringLiteral("icstockbillentry AS e CROSS JOIN icstockbill AS h CROSS JOIN temp.fifo_items AS c");
     return QStringLiteral("%1 WHERE e.fitemid = c.id AND %2").arg(tables, kept);
 }
 
@@ -207,10 +215,15 @@ void FifoRun::readLines(const QList<qint64>& itemIds)
 {
     QVariantList params;
     bool itemsTable = false;
-    QString lines = chosenLines(itemIds, params, itemsTable);
+    const bool upToTheEnd = m_purpose == Purpose::EndLayers;
+    QString lines = chosenLines(itemIds, m_start.isValid() || upToTheEnd, params, itemsTable);
     if (m_start.isValid()) {
         lines += QStringLiteral(" AND h.fdate >= ?");
         params << isoDay(m_start);
+    }
+    if (upToTheEnd) {
+        lines += QStringLiteral(" AND h.fdate < ?");
+        params << isoDay(m_to.addDays(1));
     }
     QList<ReadLine> read;
     BillDates dates(isoDay(m_to.addDays(1)));
@@ -256,6 +269,7 @@ void FifoRun::keepLines(const QList<ReadLine>& read)
 
 FifoRun::Outcome FifoRun::cost(qint64 itemId)
 {
+    Q_ASSERT(m_purpose == Purpose::Cost);
     const auto ahead = std::find_if(m_block.begin(), m_block.end(), [itemId](const Plan& p) { return p.item == itemId; });
     if (ahead != m_block.end() && !m_asked.contains(itemId)) {
         const Outcome outcome = asked(*ahead);
@@ -305,8 +319,25 @@ FifoWalk::Result FifoRun::walk(qint64 itemId)
     return FifoWalk::walk(m_balances.value(itemId), m_lines, span.begin, span.end, m_from, firstPrice(itemId, span));
 }
 
+// Whether the item ends the range with units owed, by more than the walk's bookkeeping could
+// make of units that add up to none.
+bool FifoRun::endsOwing(qint64 itemId) const
+{
+    double qty = 0;
+    for (const FifoWalk::Balance& b : m_balances.value(itemId))
+        qty += b.qty;
+    const Span span = m_spans.value(itemId);
+    for (int i = span.begin; i < span.end; ++i)
+        qty += m_lines.at(i).kind == Issue ? -m_lines.at(i).qty : m_lines.at(i).qty;
+    return qty < -kOwedQty;
+}
+
 std::optional<QList<FifoWalk::Balance>> FifoRun::endLayers(qint64 itemId)
 {
+    // The walk refuses an item that ends owing units, whatever its lines cost: it is told
+    // without one, and without looking for what the item's first receipt cost.
+    if (endsOwing(itemId))
+        return std::nullopt;
     const FifoWalk::Result result = walk(itemId);
     if (result.refusal.cause != Refusal::None)
         return std::nullopt;

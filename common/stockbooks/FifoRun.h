@@ -17,9 +17,10 @@
 
 // A first-in-first-out costing run over chosen goods items. The constructor reads everything
 // the run needs in one pass (the items' counted balance rows and the lines of their inbound,
-// stock-count and outbound bills that are not cancelled, up to the end of the range, each kind
-// in the part CostingKinds gives it; after a period closed before the range, that close's
-// opening rows, or the layers it kept (FifoLayers), and the lines after it); cost()
+// stock-count and outbound bills that are not cancelled, each kind in the part CostingKinds
+// gives it: those up to the end of the range, and for pricing those after it too, summed into
+// the current stock; after a period closed before the range, that close's opening rows, or the
+// layers it kept (FifoLayers), and the lines after it); cost()
 // then prices one item at a time in memory (FifoWalk) and writes its outbound and count-loss
 // lines of the range, and the item's current stock that follows from them, so that an item is
 // either priced whole or left as it was. Priced items are committed in batches; the last
@@ -48,8 +49,13 @@ public:
         int lines = 0;   // outbound and count-loss lines priced
     };
 
+    // What the run is for: pricing (cost(), which also writes the items' current stock, so the
+    // lines after the range are read too), or only the stock the range ends with (endLayers()),
+    // for which the lines up to the range's end are enough.
+    enum class Purpose { Cost, EndLayers };
+
     FifoRun(db::Connection& connection, QDate from, QDate to, const QList<qint64>& itemIds,
-            bool allKinds = session().allKinds());
+            bool allKinds = session().allKinds(), Purpose purpose = Purpose::Cost);
     // Rolls back a batch that was not committed.
     ~FifoRun();
     FifoRun(const FifoRun&) = delete;
@@ -90,10 +96,11 @@ private:
 
     void findStart();
     void readBalances(const QList<qint64>& itemIds, bool allKinds);
-    QString chosenLines(const QList<qint64>& itemIds, QVariantList& params, bool& itemsTable);
+    QString chosenLines(const QList<qint64>& itemIds, bool datesBounded, QVariantList& params, bool& itemsTable);
     void readLines(const QList<qint64>& itemIds);
     void keepLines(const QList<ReadLine>& read);
     double firstPrice(qint64 itemId, Span span);
+    bool endsOwing(qint64 itemId) const;
     FifoWalk::Result walk(qint64 itemId);
     Plan plan(qint64 itemId);
     Plan refused(Plan plan, const FifoWalk::Refusal& refusal);
@@ -118,6 +125,7 @@ private:
     QDate m_to;
     QDate m_start;                                       // the day after the last period closed before the range; invalid: none
     const CostingKinds m_kinds;
+    const Purpose m_purpose;
     QList<FifoWalk::Line> m_lines;                       // by item, then date, bill and line
     QHash<qint64, Span> m_spans;                         // each item's lines in m_lines
     QHash<qint64, QList<FifoWalk::Balance>> m_balances;  // each item's counted balance rows, oldest first

@@ -3,7 +3,10 @@
 #include "platform/db/SqlFunctions.h"
 #include "platform/report/ValueFormatter.h"
 #include "platform/ui/grid/FlexGrid.h"
+#include "platform/ui/grid/FlexModel.h"
+#include "platform/ui/grid/PackedRows.h"
 
+#include <algorithm>
 #include <iterator>
 
 namespace {
@@ -36,6 +39,9 @@ const ColumnDef PerWarehouseColumns[] = {
     {Role::ItemId, "fitemid", 900, ui::Align::General},
 };
 
+// Room for most rows' texts, so that a row is written into one piece of memory.
+constexpr qsizetype kRowBytes = 160;
+
 const QColor FrameColor(162, 162, 162);
 const QColor RowTint(255, 255, 218);
 const QColor TotalsTint(251, 233, 138);
@@ -54,45 +60,80 @@ bool hidden(const ColumnDef& def, int col)
 }
 
 // Zero is shown blank, so it is stored blank.
-QString quantityText(double value)
+void appendQuantity(QByteArray& to, double value)
 {
-    return value == 0 ? QString() : rk::ValueFormatter::decimalText(value);
+    if (value != 0)
+        rk::ValueFormatter::appendDecimalText(to, value);
 }
 
-QString limitText(const QVariant& value)
+void appendLimit(QByteArray& to, const QVariant& value)
 {
-    return value.isNull() ? QString() : quantityText(value.toDouble());
+    if (!value.isNull())
+        appendQuantity(to, value.toDouble());
 }
 
-// appendRow splits at tabs, so a tab inside a value must not reach it.
-QString clean(QString text)
+// The grid keeps a row's cells joined by tabs, so a tab inside a value becomes a space.
+void appendText(QByteArray& to, const QString& text)
 {
-    return text.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    const qsizetype at = to.size();
+    to += text.toUtf8();
+    std::replace(to.begin() + at, to.end(), '\t', ' ');
 }
 
-QString cell(Role role, const TimeStockRow& row, const TimeStockGrid::Options& options)
+void appendCell(QByteArray& to, Role role, const TimeStockRow& row, const TimeStockGrid::Options& options)
 {
     if (!options.withCost && (role == Role::Price || role == Role::Amount))
-        return QString();
+        return;
     switch (role) {
-    case Role::Stock: return clean(row.stockName);
-    case Role::Code: return clean(row.itemNumber);
-    case Role::Name: return clean(row.itemName);
-    case Role::Model: return clean(row.model);
-    case Role::Unit: return clean(row.unit);
-    case Role::Qty: return quantityText(row.qty);
-    case Role::Amount: return quantityText(row.amount);
-    case Role::Min: return limitText(row.minQty);
-    case Role::Max: return limitText(row.maxQty);
-    case Role::ItemId: return QString::number(row.itemId);
+    case Role::Stock: return appendText(to, row.stockName);
+    case Role::Code: return appendText(to, row.itemNumber);
+    case Role::Name: return appendText(to, row.itemName);
+    case Role::Model: return appendText(to, row.model);
+    case Role::Unit: return appendText(to, row.unit);
+    case Role::Qty: return appendQuantity(to, row.qty);
+    case Role::Amount: return appendQuantity(to, row.amount);
+    case Role::Min: return appendLimit(to, row.minQty);
+    case Role::Max: return appendLimit(to, row.maxQty);
+    case Role::ItemId: to += QByteArray::number(row.itemId); return;
     case Role::Price: {
         const double price = row.qty == 0 ? 0 : row.amount / row.qty;
-        return quantityText(options.roundPrice ? db::roundHalfAway(price, options.priceDecimals) : price);
+        return appendQuantity(to, options.roundPrice ? db::roundHalfAway(price, options.priceDecimals) : price);
     }
     case Role::Blank:
-    case Role::Batch: return QString();
+    case Role::Batch: return;
     }
-    return QString();
+}
+
+// A row's cells as the grid keeps them: UTF-8 joined by tabs.
+QByteArray packedRow(TimeStockGrid::Layout layout, const TimeStockRow& row, const TimeStockGrid::Options& options)
+{
+    const auto [defs, count] = columnsOf(layout);
+    QByteArray packed;
+    packed.reserve(kRowBytes);
+    for (int col = 0; col < count; ++col) {
+        if (col > 0)
+            packed += '\t';
+        appendCell(packed, defs[col].role, row, options);
+    }
+    return packed;
+}
+
+// The 合计 row: the quantity and, where costs are shown, the amount.
+QByteArray totalsRow(TimeStockGrid::Layout layout, double qty, double amount, const TimeStockGrid::Options& options)
+{
+    const auto [defs, count] = columnsOf(layout);
+    QByteArray packed;
+    for (int col = 0; col < count; ++col) {
+        if (col > 0)
+            packed += '\t';
+        if (col == 1)
+            packed += QStringLiteral("合计").toUtf8();
+        else if (defs[col].role == Role::Qty)
+            appendQuantity(packed, qty);
+        else if (defs[col].role == Role::Amount && options.withCost)
+            appendQuantity(packed, amount);
+    }
+    return packed;
 }
 
 QString patternOf(Role role, const TimeStockGrid::Options& options)
@@ -149,31 +190,18 @@ void TimeStockGrid::prepare(ui::FlexGrid& grid, Layout layout, const Options& op
 void TimeStockGrid::show(ui::FlexGrid& grid, Layout layout, const QList<TimeStockRow>& rows, const Options& options)
 {
     prepare(grid, layout, options);
-    const auto [defs, count] = columnsOf(layout);
     double qtyTotal = 0;
     double amountTotal = 0;
-    grid.beginBulk();
+    ui::PackedRows packed(grid.columnCount());
     for (const TimeStockRow& row : rows) {
-        QStringList cells;
-        cells.reserve(count);
-        for (int col = 0; col < count; ++col)
-            cells << cell(defs[col].role, row, options);
-        const int r = grid.appendRow(cells.join(QLatin1Char('\t')));
-        grid.setRowBorder(r, RowFrame);
-        grid.setRowBackground(r, RowTint);
+        packed.append(packedRow(layout, row, options));
         qtyTotal += row.qty;
         amountTotal += row.amount;
     }
+    grid.beginBulk();
+    grid.model()->appendRows(std::move(packed), RowTint, RowFrame);
     if (!rows.isEmpty()) {
-        QStringList cells;
-        for (int col = 0; col < count; ++col) {
-            const Role role = defs[col].role;
-            cells << (role == Role::Qty      ? quantityText(qtyTotal)
-                      : role == Role::Amount && options.withCost ? quantityText(amountTotal)
-                                             : QString());
-        }
-        cells[1] = QStringLiteral("合计");
-        const int r = grid.appendRow(cells.join(QLatin1Char('\t')));
+        const int r = grid.model()->appendRowUtf8(totalsRow(layout, qtyTotal, amountTotal, options));
         grid.setRowBorder(r, RowFrame);
         grid.setRowBackground(r, TotalsTint);
     }

@@ -16,3 +16,5 @@ struct TimeStockRow {
     QVariant maxQty;
     qint64 itemId = 0;
 };
+// A list of them grows by moving its memory, not by copying each row.
+Q_DECLARE_TYPEINFO(TimeStockRow, Q_RELOCATABLE_TYPE);

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <optional>
 
 namespace db {
 
@@ -34,12 +36,73 @@ Decimal decimalOf(double magnitude)
     return d;
 }
 
+// The powers of ten a double holds exactly.
+constexpr double kExactTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr int kMaxExactTen = 22;
+constexpr long long kSixteenDigits = 1000000000000000;   // 10^15, past a mantissa of 15 digits
+
+// The same rounding worked out in integers, for a magnitude whose 15 digits the long double
+// product tells beyond doubt, which is nearly every figure; none where it does not.
+std::optional<double> roundedQuickly(double magnitude, int decimals)
+{
+    // magnitude * 10^scale as a long double, whose error stays far below one unit of a mantissa
+    // of 15 digits; 10^scale is exact in a long double up to 10^27.
+    constexpr int kMaxScale = 27;
+    static const long double margin = std::ldexp(1.0L, -std::numeric_limits<long double>::digits) * 1e15L * 4;
+    int exponent = int(std::floor(std::log10(magnitude)));
+    long double scaled = 0;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const int scale = 14 - exponent;
+        if (scale > kMaxScale || scale < -kMaxScale)
+            return std::nullopt;
+        long double ten = 1;
+        for (int i = 0; i < std::abs(scale); ++i)
+            ten *= 10;
+        scaled = scale >= 0 ? magnitude * ten : magnitude / ten;
+        // log10 may miss by one next to a power of ten.
+        if (scaled >= 1e15L)
+            ++exponent;
+        else if (scaled < 1e14L)
+            --exponent;
+        else
+            break;
+        if (attempt == 1)
+            return std::nullopt;
+    }
+    // The value's 15 significant digits, correctly rounded, and the power of ten of the first.
+    long long mantissa = std::llrint(scaled);
+    if (0.5L - std::fabs(scaled - (long double)mantissa) < margin)
+        return std::nullopt;   // too near the half for the product to judge the 15th digit
+    if (mantissa == kSixteenDigits) {   // 999999999999999.5 and above round to a 16th digit
+        mantissa /= 10;
+        ++exponent;
+    }
+    const int kept = exponent + 1 + std::max(decimals, 0);
+    if (kept < 0)
+        return 0.0;
+    long long digits = mantissa;
+    if (kept < 15) {
+        long long unit = 1;
+        for (int i = kept; i < 15; ++i)
+            unit *= 10;
+        digits = mantissa / unit + (mantissa % unit >= unit / 2 ? 1 : 0);
+    }
+    // digits * 10^power, in one correctly rounded operation of two exact doubles.
+    const int power = exponent + 1 - std::min(kept, 15);
+    if (power > kMaxExactTen || power < -kMaxExactTen)
+        return std::nullopt;
+    return power >= 0 ? double(digits) * kExactTens[power] : double(digits) / kExactTens[-power];
+}
+
 } // namespace
 
 double roundHalfAway(double value, int decimals)
 {
     if (!std::isfinite(value) || value == 0 || decimals > 15)
         return value;
+    if (const std::optional<double> quick = roundedQuickly(std::fabs(value), decimals))
+        return (value < 0 ? -*quick : *quick) + 0.0;
     const Decimal d = decimalOf(std::fabs(value));
     // The digits kept: those down to 10^-decimals.
     const int kept = d.exponent + 1 + std::max(decimals, 0);

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 namespace rk {
 
@@ -46,12 +47,25 @@ QDateTime ValueFormatter::toDateTime(const QVariant& value)
     return dt;
 }
 
-QString ValueFormatter::decimalText(double value)
+namespace {
+
+// Ten decimals of the largest double take some 320 characters.
+using DecimalBuffer = char[400];
+
+// Below this every whole double is a 64-bit integer.
+constexpr double kWholeLimit = 9.0e18;
+
+// The value in fixed decimals, up to ten, without the zeros that end them; minus zero is "0".
+std::string_view decimalChars(double value, DecimalBuffer& buffer)
 {
     if (std::isnan(value))
-        return QStringLiteral("nan");
-    // Ten decimals of the largest double take some 320 characters.
-    char buffer[400];
+        return "nan";
+    // A whole number, as most quantities are, has no decimals to write: the same digits for far
+    // less work.
+    if (std::fabs(value) < kWholeLimit && value == std::trunc(value)) {
+        const char* end = std::to_chars(buffer, buffer + sizeof buffer, static_cast<long long>(value)).ptr;
+        return std::string_view(buffer, std::size_t(end - buffer));
+    }
     const char* end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 10).ptr;
     if (std::memchr(buffer, '.', std::size_t(end - buffer))) {
         while (end[-1] == '0')
@@ -59,8 +73,24 @@ QString ValueFormatter::decimalText(double value)
         if (end[-1] == '.')
             --end;
     }
-    const qsizetype size = end - buffer;
-    return size == 2 && buffer[0] == '-' && buffer[1] == '0' ? QStringLiteral("0") : QString::fromLatin1(buffer, size);
+    const std::string_view text(buffer, std::size_t(end - buffer));
+    return text == "-0" ? "0" : text;
+}
+
+} // namespace
+
+QString ValueFormatter::decimalText(double value)
+{
+    DecimalBuffer buffer;
+    const std::string_view text = decimalChars(value, buffer);
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
+}
+
+void ValueFormatter::appendDecimalText(QByteArray& to, double value)
+{
+    DecimalBuffer buffer;
+    const std::string_view text = decimalChars(value, buffer);
+    to.append(text.data(), qsizetype(text.size()));
 }
 
 QString ValueFormatter::number(const QVariant& value) const

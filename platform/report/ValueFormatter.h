@@ -20,6 +20,8 @@ public:
     // A date-time stored as such or as ISO text; invalid otherwise.
     static QDateTime toDateTime(const QVariant& value);
     static QString decimalText(double value);
+    // The same text appended to `to` (plain ASCII, so as Latin-1 and UTF-8 alike).
+    static void appendDecimalText(QByteArray& to, double value);
     // A value as text, a floating-point number in plain decimals (3000000, never 3e+06).
     static QString plainText(const QVariant& value);
 

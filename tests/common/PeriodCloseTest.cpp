@@ -244,3 +244,27 @@ TEST_F(PeriodCloseTest, TheFirstCloseAfterACarryForwardOpensFromItsRows)
     ASSERT_EQ(PeriodClose::close(db(), {2025, 1}), QString());
     EXPECT_DOUBLE_EQ(closing(2025, 1, A, 1), 8);
 }
+
+// The layers a close keeps are January's stock, whatever comes after it: A's issue of 15 on
+// the month's last day costs 10 at 10 and 5 at 12, which leaves 5 at 60, the value booked,
+// though 5 more leave on the first of February. B's return of 2 comes back at what its first
+// receipt paid a unit, 3, on 5 February: 2 at 6, as booked. C, owing the 3 it issued until
+// they come in in February, keeps none. By hand: February opens with A 5 at 60 and B 2 at 6.
+TEST_F(PeriodCloseTest, TheLayersKeptAreTheMonthsStockWhateverFollowsIt)
+{
+    constexpr qint64 B = 25;
+    constexpr qint64 C = 26;
+    addInitial(A, 10, 100);
+    addBill({1, QDate(2024, 1, 5), {{A, 10, 120}}, 1, 0, 0, 1});
+    addBill({3, QDate(2024, 1, 31), {{A, 15, 160}}, 1, 0, 0, 1});
+    addBill({3, QDate(2024, 1, 8), {{B, -2, -6}}, 1, 0, 1, 1});
+    addBill({3, QDate(2024, 1, 12), {{C, 3, 30}}, 1, 0, 0, 1});
+    addBill({3, QDate(2024, 2, 1), {{A, 5, 60}}, 1, 0, 0, 1});
+    addBill({1, QDate(2024, 2, 2), {{C, 3, 30}}, 1, 0, 0, 1});
+    addBill({1, QDate(2024, 2, 5), {{B, 10, 30}}, 1, 0, 0, 1});
+    ASSERT_EQ(PeriodClose::close(db(), {2024, 1}), QString());
+    const QList<QVariantList> layers = db().query(QStringLiteral(
+        "SELECT fitemid, flayer, round(fqty, 6), round(famount, 6) FROM tblFifoLayer WHERE fyear = 2024 AND fperiod = 2 "
+        "ORDER BY fitemid, flayer")).rows();
+    EXPECT_EQ(layers, (QList<QVariantList>{{A, 0, 5.0, 60.0}, {B, 0, 2.0, 6.0}}));
+}

@@ -11,6 +11,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <vector>
 
 namespace inoutsummary {
 
@@ -56,7 +57,8 @@ struct ItemRecord {
     QString nbNumber;
     double qty[3];
     double amount[3];
-    QStringList path;  // the codes of its categories, outermost first, then its own
+    QList<QString> above;   // the keys of its categories, outermost first
+    QStringList path;       // their codes, then its own
 };
 
 struct OpenCategory {
@@ -236,8 +238,7 @@ public:
 
     void addItem(const ItemRecord& item)
     {
-        const QList<QString> above = ancestors(item.nbNumber, m_categories);
-        closeCategoriesOutside(above);
+        closeCategoriesOutside(item.above);
         const int q = m_query.quantityDecimals;
         Figures f;
         for (int i = 0; i < 3; ++i) {
@@ -254,7 +255,7 @@ public:
         for (OpenCategory& open : m_open)
             open.sums.add(f);
         QStringList cells(ColumnCount);
-        cells[Level] = QString::number(above.size() + 1);
+        cells[Level] = QString::number(item.above.size() + 1);
         cells[Code] = item.code;
         cells[Name] = item.name;
         cells[Model] = item.model;
@@ -263,7 +264,7 @@ public:
         cells[MaxQty] = item.maxQty.isValid() ? figure(item.maxQty.toDouble()) : QString();
         cells[Dates] = m_dates;
         cells[ItemKey] = item.code;
-        if (append(RowKind::Item, cells, f))
+        if (append(RowKind::Item, std::move(cells), f))
             m_total.add(f);
     }
 
@@ -295,7 +296,7 @@ private:
             cells[Name] = open.category->name + QStringLiteral("(小计)");
             cells[Dates] = m_dates;
             if (m_query.subtotals)
-                append(RowKind::Subtotal, cells, open.sums);
+                append(RowKind::Subtotal, std::move(cells), open.sums);
         }
         for (const QString& key : keys) {
             const bool isOpen = std::any_of(m_open.cbegin(), m_open.cend(), [&](const OpenCategory& o) { return o.key == key; });
@@ -304,7 +305,7 @@ private:
         }
     }
 
-    bool append(RowKind kind, QStringList& cells, const Figures& f)
+    bool append(RowKind kind, QStringList cells, const Figures& f)
     {
         if (m_query.hideIdle && f.qty[1] == 0 && f.qty[2] == 0)
             return false;
@@ -312,10 +313,10 @@ private:
             return false;
         writeFigures(cells, f);
         Row row;
-        row.cells = cells;
+        row.cells = std::move(cells);
         row.kind = kind;
         row.hidden = kind == RowKind::Item ? m_query.display == OnlySubtotals : m_query.display == OnlyDetail;
-        m_rows << row;
+        m_rows << std::move(row);
         return true;
     }
 
@@ -363,28 +364,34 @@ QList<Row> read(db::Connection& connection, const Query& query, const QList<db::
     QHash<QString, Category> categories = goodsCategories(answers.takeFirst());
     QVariantList params;
     const QString sql = itemsSql(query, params);
-    QList<ItemRecord> items;
+    std::vector<ItemRecord> items;
     connection.forEachRowAtOnce(sql, params, [&](const db::RowView& row) {
-        ItemRecord item{row.text(0), row.text(1), row.text(2), row.text(3), row.value(4), row.value(5), row.text(6), {}, {}, {}};
+        ItemRecord item{row.text(0), row.text(1), row.text(2), row.text(3), row.value(4), row.value(5), row.text(6), {}, {}, {}, {}};
         for (int i = 0; i < 3; ++i) {
             item.qty[i] = row.number(7 + 2 * i);
             item.amount[i] = row.number(8 + 2 * i);
         }
-        for (const QString& key : ancestors(item.nbNumber, categories))
+        item.above = ancestors(item.nbNumber, categories);
+        for (const QString& key : std::as_const(item.above))
             item.path << categories.value(key).code;
         item.path << item.code;
-        items << item;
+        items.push_back(std::move(item));
     });
     // Code order at every level, so that each category's items and sub-categories stay together.
-    std::stable_sort(items.begin(), items.end(), [](const ItemRecord& a, const ItemRecord& b) {
-        return std::lexicographical_compare(a.path.cbegin(), a.path.cend(), b.path.cbegin(), b.path.cend(),
+    // The items stay where they were read; only their places are sorted.
+    std::vector<const ItemRecord*> order;
+    order.reserve(items.size());
+    for (const ItemRecord& item : items)
+        order.push_back(&item);
+    std::stable_sort(order.begin(), order.end(), [](const ItemRecord* a, const ItemRecord* b) {
+        return std::lexicographical_compare(a->path.cbegin(), a->path.cend(), b->path.cbegin(), b->path.cend(),
                                             [](const QString& x, const QString& y) {
                                                 return x.compare(y, Qt::CaseInsensitive) < 0;
                                             });
     });
     Builder builder(query, std::move(categories));
-    for (const ItemRecord& item : items)
-        builder.addItem(item);
+    for (const ItemRecord* item : order)
+        builder.addItem(*item);
     return builder.finish();
 }
 

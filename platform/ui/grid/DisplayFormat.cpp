@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 
 namespace ui {
 
@@ -173,6 +174,13 @@ QString DisplayFormat::apply(const QString& text) const
 QString DisplayFormat::decimalText(double value)
 {
     char buffer[400];
+    // A whole number below 2^53 takes every one of its digits, and only those: written as an
+    // integer, the same text for far less work. Zero keeps its sign through the general way.
+    constexpr double kExactWholes = 9007199254740992.0;
+    if (value != 0 && std::fabs(value) < kExactWholes && value == std::trunc(value)) {
+        const auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<long long>(value));
+        return QString::fromLatin1(buffer, int(result.ptr - buffer));
+    }
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
     return QString::fromLatin1(buffer, int(result.ptr - buffer));
 }

@@ -7,13 +7,36 @@
 #include "tests/support/ServerRole.h"
 #include "tests/support/UniqueName.h"
 
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 
 namespace testing_support {
 
 namespace {
 
-constexpr char kTemplateDatabase[] = "pelvan_template";
+// The template is named after the schema it was built from, so that a server kept between
+// builds never hands the tests a set made by older scripts or functions.
+QString templateDatabase()
+{
+    static const QString name = []() -> QString {
+        QCryptographicHash digest(QCryptographicHash::Sha256);
+        QDirIterator files(QStringLiteral(":/schema"), QDir::Files, QDirIterator::Subdirectories);
+        QStringList paths;
+        while (files.hasNext())
+            paths << files.next();
+        paths.sort();
+        for (const QString& path : paths) {
+            QFile file(path);
+            file.open(QIODevice::ReadOnly);
+            digest.addData(path.toUtf8());
+            digest.addData(file.readAll());
+        }
+        return QStringLiteral("pelvan_template_") + QString::fromLatin1(digest.result().toHex().left(16));
+    }();
+    return name;
+}
 
 QString serverUri()
 {
@@ -48,12 +71,12 @@ void ensureTemplateDatabase()
     bool built = true;
     if (!admin.scalar(QStringLiteral("SELECT 1 FROM pg_roles WHERE rolname = ?"), {ownerRole()}).isValid())
         admin.executeScript(QStringLiteral("CREATE ROLE %1 LOGIN CREATEDB NOSUPERUSER").arg(ownerRole()));
-    if (!admin.scalar(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"), {QString::fromLatin1(kTemplateDatabase)}).isValid()) {
-        admin.executeScript(QStringLiteral("CREATE DATABASE %1 OWNER %2").arg(QLatin1String(kTemplateDatabase), ownerRole()));
-        built = schema::buildAccountSet(db::SetName::withRole(db::SetName::withDatabase(serverUri(), QString::fromLatin1(kTemplateDatabase)), ownerRole()),
+    if (!admin.scalar(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"), {templateDatabase()}).isValid()) {
+        admin.executeScript(QStringLiteral("CREATE DATABASE %1 OWNER %2").arg(templateDatabase(), ownerRole()));
+        built = schema::buildAccountSet(db::SetName::withRole(db::SetName::withDatabase(serverUri(), templateDatabase()), ownerRole()),
                                         &error);
         if (!built)
-            admin.executeScript(QStringLiteral("DROP DATABASE %1").arg(QLatin1String(kTemplateDatabase)));
+            admin.executeScript(QStringLiteral("DROP DATABASE %1").arg(templateDatabase()));
     }
     admin.scalar(QStringLiteral("SELECT pg_advisory_unlock(424242)"));
     if (!built)
@@ -78,7 +101,7 @@ QString newServerSet(QString* database)
     ensureTemplateDatabase();
     *database = uniqueName(QStringLiteral("t"));
     serverAdmin().executeScript(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2 OWNER %3 STRATEGY FILE_COPY")
-                                    .arg(*database, QLatin1String(kTemplateDatabase), ownerRole()));
+                                    .arg(*database, templateDatabase(), ownerRole()));
     return db::SetName::withRole(db::SetName::withDatabase(serverUri(), *database), ownerRole());
 }
 

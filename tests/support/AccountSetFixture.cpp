@@ -4,6 +4,7 @@
 #include "platform/db/SetName.h"
 #include "platform/db/server/SharedConnections.h"
 #include "schema/AccountSetBuilder.h"
+#include "schema/ApiSchema.h"
 #include "tests/support/ServerRole.h"
 #include "tests/support/UniqueName.h"
 
@@ -33,8 +34,25 @@ db::Connection& serverAdmin()
     return *admin;
 }
 
-// Builds the owner role and the template database once for every test program of the run;
-// they take turns.
+QString templateSet()
+{
+    return db::SetName::withRole(db::SetName::withDatabase(serverUri(), QString::fromLatin1(kTemplateDatabase)), ownerRole());
+}
+
+// Whether the template database holds this build's functions: a server kept across builds
+// holds the template of the build that made it first.
+bool templateIsCurrent()
+{
+    QString error;
+    const db::ConnectionPtr c = db::Connection::open(templateSet(), &error);
+    if (!c)
+        throw std::runtime_error("reading the template database failed: " + error.toStdString());
+    const db::Connection::Statement read = schema::ApiSchema::stateRead();
+    return schema::ApiSchema::isCurrent(c->query(read.sql, read.params));
+}
+
+// Builds the owner role and the template database once for every test program of the run,
+// anew where an earlier build made it; they take turns.
 void ensureTemplateDatabase()
 {
     static bool ready = false;
@@ -48,10 +66,15 @@ void ensureTemplateDatabase()
     bool built = true;
     if (!admin.scalar(QStringLiteral("SELECT 1 FROM pg_roles WHERE rolname = ?"), {ownerRole()}).isValid())
         admin.executeScript(QStringLiteral("CREATE ROLE %1 LOGIN CREATEDB NOSUPERUSER").arg(ownerRole()));
-    if (!admin.scalar(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"), {QString::fromLatin1(kTemplateDatabase)}).isValid()) {
+    bool made = admin.scalar(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"), {QString::fromLatin1(kTemplateDatabase)})
+                    .isValid();
+    if (made && !templateIsCurrent()) {
+        admin.executeScript(QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(QLatin1String(kTemplateDatabase)));
+        made = false;
+    }
+    if (!made) {
         admin.executeScript(QStringLiteral("CREATE DATABASE %1 OWNER %2").arg(QLatin1String(kTemplateDatabase), ownerRole()));
-        built = schema::buildAccountSet(db::SetName::withRole(db::SetName::withDatabase(serverUri(), QString::fromLatin1(kTemplateDatabase)), ownerRole()),
-                                        &error);
+        built = schema::buildAccountSet(templateSet(), &error);
         if (!built)
             admin.executeScript(QStringLiteral("DROP DATABASE %1").arg(QLatin1String(kTemplateDatabase)));
     }

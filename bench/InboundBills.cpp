@@ -1,9 +1,9 @@
 #include "InboundBills.h"
 
+#include "bench/gen/GeneratedSetLogIn.h"
 #include "billframe/store/BillData.h"
 #include "common/Session.h"
 #include "common/mdlMain.h"
-#include "platform/db/server/OperatorProof.h"
 
 #include <random>
 #include <stdexcept>
@@ -87,12 +87,8 @@ void InboundBills::logInToFunctions()
     const mdlMain::DbScope scope(false);
     if (!scope)
         throw std::runtime_error("cannot open the set");
-    if (!scope->isServer())
-        return;
-    const db::Connection::Statement logIn = db::OperatorProof::logIn(1, QByteArray());
-    if (!db::OperatorProof::passed(scope->query(logIn.sql, logIn.params)))
-        throw std::runtime_error("the set's functions refused the administrator's log-in");
-    db::OperatorProof::remember(*scope, 1, QByteArray());
+    if (scope->isServer())
+        GeneratedSetLogIn::logIn(*scope);
 }
 
 QString InboundBills::nextNumber()

@@ -1,7 +1,7 @@
 #include "app/admin/frmBillPrint.h"
 
 #include "app/stockbooks/AccountSetWork.h"
-#include "app/mainwindow/MenuItem.h"
+#include "app/widgets/MenuItem.h"
 #include "app/admin/BillTemplateFiles.h"
 #include "common/windows/frmUserDesign.h"
 #include "platform/ui/grid/FlexGrid.h"

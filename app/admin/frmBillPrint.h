@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/admin/AdminListWindow.h"
+#include "app/widgets/AdminListWindow.h"
 
 namespace db { class Connection; }
 

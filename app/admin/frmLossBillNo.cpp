@@ -2,7 +2,7 @@
 
 #include "app/stockbooks/AccountSetWork.h"
 #include "app/widgets/DialogButtons.h"
-#include "app/mainwindow/MenuItem.h"
+#include "app/widgets/MenuItem.h"
 #include "app/admin/NumberingAdmin.h"
 #include "platform/ui/grid/SpreadGrid.h"
 #include "platform/ui/grid/SpreadView.h"

@@ -1,7 +1,7 @@
 #include "app/users/frmPrivillenge.h"
 
 #include "app/stockbooks/AccountSetWork.h"
-#include "app/mainwindow/MenuItem.h"
+#include "app/widgets/MenuItem.h"
 #include "app/users/RightsStore.h"
 #include "platform/ui/widgets/KeyedToolBar.h"
 #include "platform/ui/widgets/KeyedTree.h"

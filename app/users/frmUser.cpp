@@ -1,7 +1,7 @@
 #include "app/users/frmUser.h"
 
 #include "app/stockbooks/AccountSetWork.h"
-#include "app/mainwindow/MenuItem.h"
+#include "app/widgets/MenuItem.h"
 #include "app/users/UserAdmin.h"
 #include "app/users/frmInsertUser.h"
 #include "app/users/frmPrivillenge.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/admin/AdminListWindow.h"
+#include "app/widgets/AdminListWindow.h"
 
 // "用户管理": the users of the account set; administrators add and delete users, clear
 // passwords and lead on to the rights of a normal user.

@@ -1,8 +1,10 @@
 #include "bench/gen/AccountSetGenerator.h"
 
+#include "bench/gen/GeneratedSetLogIn.h"
 #include "billframe/store/BillData.h"
 #include "billframe/store/BillSaver.h"
 #include "billframe/store/StockPosting.h"
+#include "common/ParameterRows.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/SetName.h"
@@ -12,7 +14,9 @@
 #include <QFile>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <random>
+#include <stdexcept>
 
 namespace {
 
@@ -59,15 +63,36 @@ public:
             startInFirstMonth();
             tx.commit();
         }
+        // The bills take stock below zero in places (quantity()), which the set must allow while
+        // they are saved; it then forbids it again as a new set does, and starts in its first
+        // month again.
+        const QVariant forbidden = m_db.scalar(QStringLiteral("SELECT fvalue FROM tblSystemInfo WHERE ftypeid = ?"),
+                                               {parameterrows::NoNegativeStock});
+        setParameter(parameterrows::NoNegativeStock, 0);
         addBills();
+        setParameter(parameterrows::NoNegativeStock, forbidden);
+        setCurrentPeriod(kFirstDay);
     }
 
 private:
+    void setParameter(int row, const QVariant& value)
+    {
+        m_db.execute(QStringLiteral("UPDATE tblSystemInfo SET fvalue = ? WHERE ftypeid = ?"), {value.toString(), row});
+    }
+
     // The set's first and current period: the month of the first bill.
     void startInFirstMonth()
     {
-        for (const auto& [row, value] : {std::pair{1, kFirstDay.year()}, {2, kFirstDay.month()}, {4, kFirstDay.year()}, {5, kFirstDay.month()}})
-            m_db.execute(QStringLiteral("UPDATE tblSystemInfo SET fvalue = ? WHERE ftypeid = ?"), {QString::number(value), row});
+        setParameter(parameterrows::StartYear, kFirstDay.year());
+        setParameter(parameterrows::StartPeriod, kFirstDay.month());
+        setCurrentPeriod(kFirstDay);
+    }
+
+    // Periods are calendar months: the current one is the month of `day`.
+    void setCurrentPeriod(QDate day)
+    {
+        setParameter(parameterrows::CurrentYear, day.year());
+        setParameter(parameterrows::CurrentPeriod, day.month());
     }
 
     qint64 addItem(int classId, qint64 parent, const QString& number, const QString& name, bool detail)
@@ -211,9 +236,14 @@ private:
     }
 
     // Bills are entered in date order, each of a kind drawn at random, so that some goods are
-    // issued before the receipts that cover them.
+    // issued before the receipts that cover them, and each in the month of its date, the set's
+    // current period while it is entered. On a server they are saved through the set's
+    // functions, as a clerk's program saves them.
     void addBills()
     {
+        std::optional<GeneratedSetLogIn> administrator;
+        if (m_db.isServer())
+            administrator.emplace(m_db);
         QMap<int, std::shared_ptr<BillSaver>> savers;
         for (int kind : {Receipt, Issue, Count})
             savers.insert(kind, std::make_shared<BillSaver>(m_db, BillLayout::read(m_db, kind)));
@@ -221,19 +251,26 @@ private:
         for (int& day : days)
             day = pick(kDays);
         std::sort(days.begin(), days.end());
+        QDate month = kFirstDay;
         for (int done = 0; done < m_options.bills;) {
             db::Transaction tx(m_db);
             for (int i = 0; i < kBillsPerTransaction && done < m_options.bills; ++i, ++done) {
                 const int kind = randomKind();
                 const QDate date = kFirstDay.addDays(days[std::size_t(done)]);
+                if (date.month() != month.month() || date.year() != month.year()) {
+                    month = date;
+                    setCurrentPeriod(month);
+                }
                 SaveContext context;
                 context.kind = kind;
                 context.userId = 1;
-                // Periods are calendar months: a bill belongs to the period of its date.
                 context.year = date.year();
                 context.period = date.month();
                 context.stockSign = kind == Issue ? -1 : 1;
-                savers[kind]->insertBill(randomBill(kind, date), context);
+                const SaveResult saved = savers[kind]->insertBill(randomBill(kind, date), context);
+                if (!saved.saved())
+                    throw std::runtime_error("账套没有保存生成的单据："
+                                             + (saved.refusal ? saved.refusal->text : saved.unsettled->why).toStdString());
             }
             tx.commit();
         }

@@ -26,7 +26,8 @@ struct GenerateOptions {
 class AccountSetGenerator {
 public:
     // Builds the account set `setName`, an ordinary set rather than a demonstration one, in
-    // place of what was there: a file, or an existing database on a server. One seed gives the
+    // place of what was there: a file, or an existing database on a server, which the role the
+    // name gives must own; the bills then go through the set's functions. One seed gives the
     // same set on either. False with a message in `error`.
     static bool generate(const QString& setName, const GenerateOptions& options, QString* error = nullptr);
 

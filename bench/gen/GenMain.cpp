@@ -12,9 +12,10 @@ constexpr const char* Usage =
     "usage: pelvan_gen [--goods N] [--bills M] [--lines L] [--seed N] [--limits] SET\n"
     "Writes a new account set SET (replacing it) with N goods (default 10000) and M bills\n"
     "(default 100000) of L lines each (default 10), for the benchmarks. SET is a file or the\n"
-    "URI of an existing database on a server (postgresql://...). One seed (default 1) gives\n"
-    "the same set wherever it is written. --limits gives every goods item a minimum and a\n"
-    "maximum stock, so that many lie under their minimum.\n";
+    "URI of an existing database on a server (postgresql://...) that the URI's role owns; its\n"
+    "bills are saved through the set's functions. One seed (default 1) gives the same set\n"
+    "wherever it is written. --limits gives every goods item a minimum and a maximum stock, so\n"
+    "that many lie under their minimum.\n";
 
 int usage(FILE* to, int code)
 {

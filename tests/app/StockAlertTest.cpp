@@ -5,7 +5,7 @@
 #include "platform/settings/IniFile.h"
 #include "platform/ui/grid/FlexGrid.h"
 #include "platform/ui/grid/FlexView.h"
-#include "tests/support/AccountSetFixture.h"
+#include "tests/support/LoggedInFixture.h"
 
 #include <QCheckBox>
 #include <QFontMetrics>
@@ -15,25 +15,20 @@
 
 namespace {
 
-class StockAlertTest : public testing_support::AccountSetFixture {
+// The administrator logged in (on a server, as a clerk's program logs in) to a set holding only
+// the goods each test plants.
+class StockAlertTest : public testing_support::LoggedInFixture {
 protected:
     void SetUp() override
     {
-        AccountSetFixture::SetUp();
-        Session s;
-        s.gAppPath = folder();
-        s.connection.filePath = setPath();
-        s.gItemAllName = QStringLiteral("物料");
-        s.intZeroNumber = 3;
-        publishSession(s);
-        // Only the goods each test plants.
+        LoggedInFixture::SetUp();
         db().execute(QStringLiteral("DELETE FROM tblTimeStock"));
         db().execute(QStringLiteral("DELETE FROM icitem"));
     }
-    void TearDown() override
+    void adjustSession(Session& s) override
     {
-        publishSession(Session());
-        AccountSetFixture::TearDown();
+        s.gItemAllName = QStringLiteral("物料");
+        s.intZeroNumber = 3;
     }
 
     void addGoods(int id, const QString& number, const QVariant& minQty, const QVariant& maxQty, const QVariant& stock)

@@ -31,8 +31,6 @@ const QString kAskInit = QStringLiteral("初始数据已经改变，是否保存
 // What a window holds typed and not saved is never thrown away without a question.
 class UnsavedTypingTest : public testing_support::LoggedInFixture {
 protected:
-    // Numbering and the set's parameters are the owner's work.
-    bool ownersWork() const override { return true; }
     double initialQty(qint64 item)
     {
         return db().scalar(QStringLiteral("SELECT coalesce(sum(fqty), 0) FROM tblStockBal WHERE fitemid = ? AND fyear IS NULL"),
@@ -101,8 +99,14 @@ TEST_F(UnsavedTypingTest, InitialDataWithNothingTypedClosesWithoutAQuestion)
     EXPECT_TRUE(prompts.messages().isEmpty());
 }
 
+// Numbering and the set's parameters, with the warehouses the option makes, are the owner's work.
+class OwnersUnsavedTypingTest : public UnsavedTypingTest {
+protected:
+    bool ownersWork() const override { return true; }
+};
+
 // 单据编号管理 asks the same before typed names and numbers are thrown away.
-TEST_F(UnsavedTypingTest, NumberingAsksBeforeTypedChangesAreLeft)
+TEST_F(OwnersUnsavedTypingTest, NumberingAsksBeforeTypedChangesAreLeft)
 {
     frmBillNoManage w;
     w.show();
@@ -123,7 +127,7 @@ TEST_F(UnsavedTypingTest, NumberingAsksBeforeTypedChangesAreLeft)
 
 // Turning on 启用多仓库与全部单据 in a set without warehouses offers to make the first one in
 // the window, which keeps what was typed on its other tab and saves it with the option.
-TEST_F(UnsavedTypingTest, TheFirstWarehouseIsMadeWhereTheOptionIsTurnedOn)
+TEST_F(OwnersUnsavedTypingTest, TheFirstWarehouseIsMadeWhereTheOptionIsTurnedOn)
 {
     db().execute(QStringLiteral("DELETE FROM tblStock"));
     db().execute(QStringLiteral("DELETE FROM tblItem WHERE fitemclassid = 4"));
@@ -158,12 +162,17 @@ TEST_F(UnsavedTypingTest, TheFirstWarehouseIsMadeWhereTheOptionIsTurnedOn)
     EXPECT_TRUE(prompts.unexpected().isEmpty()) << prompts.unexpected().join(u'\n').toStdString();
 }
 
+enum class Leave { Esc, CloseButton };
+
+void escape(QDialog& d)
+{
+    QTest::keyClick(d.focusWidget() ? d.focusWidget() : &d, Qt::Key_Escape);
+}
+
 // The windows that save what is typed in them, each opened on the fixture's set, typed into
 // as an operator does, and asked whether the typing reached the set.
 class TypingWindows : public testing_support::LoggedInFixture {
 protected:
-    // Numbering, the set's parameters and the warehouses the option makes are the owner's work.
-    bool ownersWork() const override { return true; }
     enum class Window { Rights, Customer, LookupEntry, Prices };
 
     static QString question(Window w)
@@ -186,16 +195,16 @@ protected:
             d = std::make_unique<frmPrivillenge>(m_clerk);
             break;
         case Window::Customer:
-            m_items.emplace(db(), *basedata::ItemClass::load(db(), basedata::ItemClass::Customers));
+            m_items.emplace(program(), *basedata::ItemClass::load(program(), basedata::ItemClass::Customers));
             d = std::make_unique<basedata::frmItemEdit>(*m_items, basedata::ItemRecord{});
             break;
         case Window::LookupEntry:
-            m_lookups.emplace(db(), *basedata::ItemClass::load(db(), 100));
+            m_lookups.emplace(program(), *basedata::ItemClass::load(program(), 100));
             m_lookupName = m_lookups->itemClass().name;
             d = std::make_unique<basedata::frmCodeNameEdit>(*m_lookups, basedata::ItemRecord{});
             break;
         case Window::Prices:
-            d = std::make_unique<basedata::frmCustomerPrices>(db(), kCustomer, QStringLiteral("北京智联科技有限公司"));
+            d = std::make_unique<basedata::frmCustomerPrices>(program(), kCustomer, QStringLiteral("北京智联科技有限公司"));
             break;
         }
         d->show();
@@ -256,25 +265,10 @@ protected:
         return false;
     }
 
-    static constexpr qint64 kCustomer = 48;
-    static inline QString m_lookupName;
-    int m_clerk = 0;
-    std::optional<basedata::ItemStore> m_items;
-    std::optional<basedata::SubTypeStore> m_lookups;
-};
-
-enum class Leave { Esc, CloseButton };
-
-void escape(QDialog& d)
-{
-    QTest::keyClick(d.focusWidget() ? d.focusWidget() : &d, Qt::Key_Escape);
-}
-
-// Esc and the window's close button ask about typing not saved: 是 saves it and closes, 否
-// closes and lets it go, 取消 keeps the window with what was typed.
-TEST_F(TypingWindows, AskBeforeTypingIsThrownAway)
-{
-    for (Window window : {Window::Rights, Window::Customer, Window::LookupEntry, Window::Prices})
+    // Esc and the window's close button ask about typing not saved: 是 saves it and closes, 否
+    // closes and lets it go, 取消 keeps the window with what was typed.
+    void asksBeforeTypingIsThrownAway(Window window)
+    {
         for (Leave leave : {Leave::Esc, Leave::CloseButton})
             for (ui::Answer answer : {ui::Answer::Yes, ui::Answer::No, ui::Answer::Cancel}) {
                 SCOPED_TRACE(testing::Message() << "window " << int(window) << (leave == Leave::Esc ? ", Esc" : ", close button")
@@ -289,20 +283,12 @@ TEST_F(TypingWindows, AskBeforeTypingIsThrownAway)
                 EXPECT_EQ(d->isVisible(), answer == ui::Answer::Cancel);
                 EXPECT_EQ(stored(window), answer == ui::Answer::Yes);
                 d.reset();
-                m_items.reset();
-                m_lookups.reset();
-                if (m_clerk != 0)
-                    db().execute(QStringLiteral("DELETE FROM tblUserPrivillenge WHERE fuserid = ?"), {m_clerk});
-                db().execute(QStringLiteral("DELETE FROM tblUser WHERE fusername = '操作员'"));
-                db().execute(QStringLiteral("DELETE FROM tblItem WHERE fnumber = 'X-01'"));
-                db().execute(QStringLiteral("DELETE FROM tblSubType WHERE fnumber = 'X-01'"));
-                db().execute(QStringLiteral("DELETE FROM tblCustomerPrice WHERE fcustomerid = ?"), {kCustomer});
+                forget();
             }
-}
+    }
 
-TEST_F(TypingWindows, CloseWithoutAQuestionWhenNothingWasTyped)
-{
-    for (Window window : {Window::Rights, Window::Customer, Window::LookupEntry, Window::Prices})
+    void closesWithoutAQuestionWhenNothingWasTyped(Window window)
+    {
         for (Leave leave : {Leave::Esc, Leave::CloseButton}) {
             SCOPED_TRACE(testing::Message() << "window " << int(window) << (leave == Leave::Esc ? ", Esc" : ", close button"));
             prompts.clear();
@@ -311,10 +297,56 @@ TEST_F(TypingWindows, CloseWithoutAQuestionWhenNothingWasTyped)
             EXPECT_FALSE(d->isVisible());
             EXPECT_TRUE(prompts.messages().isEmpty()) << prompts.messages().join(u'|').toStdString();
             d.reset();
-            m_items.reset();
-            m_lookups.reset();
-            db().execute(QStringLiteral("DELETE FROM tblUser WHERE fusername = '操作员'"));
+            forget();
         }
+    }
+
+    // Takes away what a window saved, and its stores.
+    void forget()
+    {
+        m_items.reset();
+        m_lookups.reset();
+        if (m_clerk != 0)
+            db().execute(QStringLiteral("DELETE FROM tblUserPrivillenge WHERE fuserid = ?"), {m_clerk});
+        db().execute(QStringLiteral("DELETE FROM tblUser WHERE fusername = '操作员'"));
+        db().execute(QStringLiteral("DELETE FROM tblItem WHERE fnumber = 'X-01'"));
+        db().execute(QStringLiteral("DELETE FROM tblSubType WHERE fnumber = 'X-01'"));
+        db().execute(QStringLiteral("DELETE FROM tblCustomerPrice WHERE fcustomerid = ?"), {kCustomer});
+    }
+
+    static constexpr qint64 kCustomer = 48;
+    static inline QString m_lookupName;
+    int m_clerk = 0;
+    std::optional<basedata::ItemStore> m_items;
+    std::optional<basedata::SubTypeStore> m_lookups;
+};
+
+// The users and their rights are the owner's work.
+class OwnersTypingWindows : public TypingWindows {
+protected:
+    bool ownersWork() const override { return true; }
+};
+
+TEST_F(TypingWindows, AskBeforeTypingIsThrownAway)
+{
+    for (Window window : {Window::Customer, Window::LookupEntry, Window::Prices})
+        asksBeforeTypingIsThrownAway(window);
+}
+
+TEST_F(OwnersTypingWindows, RightsAskBeforeTypingIsThrownAway)
+{
+    asksBeforeTypingIsThrownAway(Window::Rights);
+}
+
+TEST_F(TypingWindows, CloseWithoutAQuestionWhenNothingWasTyped)
+{
+    for (Window window : {Window::Customer, Window::LookupEntry, Window::Prices})
+        closesWithoutAQuestionWhenNothingWasTyped(window);
+}
+
+TEST_F(OwnersTypingWindows, RightsCloseWithoutAQuestionWhenNothingWasTyped)
+{
+    closesWithoutAQuestionWhenNothingWasTyped(Window::Rights);
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 #include "common/Session.h"
 #include "platform/report/LabelTemplates.h"
 #include "platform/report/Report.h"
-#include "tests/support/AccountSetFixture.h"
+#include "tests/support/LoggedInFixture.h"
 #include "tests/support/PdfBarcodes.h"
 
 #include <QPushButton>
@@ -23,29 +23,25 @@ namespace {
 constexpr qint64 Resistor = 13;
 constexpr qint64 Capacitor = 14;
 
-class basedataGoodsBarcode : public testing_support::AccountSetFixture {
+// The administrator logged in to a set that keeps all its kinds: on a server, as a clerk's
+// program logs in.
+class basedataGoodsBarcode : public testing_support::LoggedInFixture {
 protected:
     void SetUp() override
     {
-        AccountSetFixture::SetUp();
+        LoggedInFixture::SetUp();
         allKinds(true);
-    }
-    void TearDown() override
-    {
-        publishSession(Session());
-        AccountSetFixture::TearDown();
     }
 
     void allKinds(bool on)
     {
-        Session s;
-        s.connection.filePath = setPath();
-        s.gLoginUserId = QStringLiteral("1");
+        Session s = session();
         s.gDefaultStockId = on ? 1 : 0;
-        publishSession(s);
+        publish(s);
+        storeDefaultWarehouse();
     }
 
-    ItemStore goods() { return ItemStore(db(), *ItemClass::load(db(), ItemClass::Goods)); }
+    ItemStore goods() { return ItemStore(program(), *ItemClass::load(program(), ItemClass::Goods)); }
 
     QString barcodeOf(qint64 id)
     {
@@ -77,7 +73,7 @@ TEST_F(basedataGoodsBarcode, GoodsCarryTheFieldOnlyWhileTheSetKeepsAllKinds)
         return false;
     };
     EXPECT_TRUE(hasBarcode(goods()));
-    EXPECT_FALSE(hasBarcode(ItemStore(db(), *ItemClass::load(db(), 2)))) << "suppliers carry none";
+    EXPECT_FALSE(hasBarcode(ItemStore(program(), *ItemClass::load(program(), 2)))) << "suppliers carry none";
     allKinds(false);
     EXPECT_FALSE(hasBarcode(goods()));
 }

@@ -7,7 +7,7 @@
 #include "platform/ui/grid/FlexGrid.h"
 #include "platform/ui/widgets/KeyedToolBar.h"
 #include "platform/ui/widgets/KeyedTree.h"
-#include "tests/support/AccountSetFixture.h"
+#include "tests/support/LoggedInFixture.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -22,17 +22,9 @@ using basedata::frmOtherBase;
 
 namespace {
 
-class basedataWindows : public testing_support::AccountSetFixture {
+// The administrator logged in: on a server, as a clerk's program logs in.
+class basedataWindows : public testing_support::LoggedInFixture {
 protected:
-    void SetUp() override
-    {
-        AccountSetFixture::SetUp();
-        Session s;
-        s.connection.filePath = setPath();
-        s.gLoginUserId = QStringLiteral("1");
-        publishSession(s);
-    }
-
     template <class Window>
     void onWindow(const char* name, std::function<void(Window&)> act)
     {
@@ -63,6 +55,12 @@ protected:
         QDir().mkpath(folder);
         return folder;
     }
+};
+
+// The classes and their fields are the owner's work.
+class basedataSetupWindows : public basedataWindows {
+protected:
+    bool ownersWork() const override { return true; }
 };
 
 TEST_F(basedataWindows, LookupEntriesAreMaintainedAndPicked)
@@ -108,7 +106,7 @@ TEST_F(basedataWindows, LookupEntriesFollowTheClassTreeByKeyboard)
     for (const basedata::ItemClass& c : classes)
         db().execute(QStringLiteral("INSERT INTO tblSubType (fitemid, fitemclassid, fnumber, fname) VALUES (?, ?, 'T1', ?)"),
                      {900000 + c.id, c.id, QString(c.name + QStringLiteral("之一"))});
-    frmOtherBase window(db(), frmOtherBase::Use::Manage);
+    frmOtherBase window(program(), frmOtherBase::Use::Manage);
     window.show();
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -132,7 +130,7 @@ TEST_F(basedataWindows, LookupEntriesFollowTheClassTreeByKeyboard)
     }
 }
 
-TEST_F(basedataWindows, SetupAddsAUserClassWithAFieldAndKeepsBuiltInClasses)
+TEST_F(basedataSetupWindows, SetupAddsAUserClassWithAFieldAndKeepsBuiltInClasses)
 {
     clsBaseSetup setup;
     setup.ConnectionString = session().connection;
@@ -167,7 +165,7 @@ TEST_F(basedataWindows, SetupAddsAUserClassWithAFieldAndKeepsBuiltInClasses)
     EXPECT_FALSE(setup.ShowSetup(QStringLiteral("wrong")));
 }
 
-TEST_F(basedataWindows, SetupFieldListFollowsTheClassTreeByKeyboard)
+TEST_F(basedataSetupWindows, SetupFieldListFollowsTheClassTreeByKeyboard)
 {
     clsBaseSetup setup;
     setup.ConnectionString = session().connection;

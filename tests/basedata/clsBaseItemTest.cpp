@@ -6,7 +6,7 @@
 #include "platform/ui/grid/FlexView.h"
 #include "platform/ui/widgets/KeyedToolBar.h"
 #include "platform/ui/grid/SpreadGrid.h"
-#include "tests/support/AccountSetFixture.h"
+#include "tests/support/LoggedInFixture.h"
 #include "tests/support/TypeText.h"
 
 #include <QAction>
@@ -22,16 +22,9 @@ using basedata::frmItemList;
 
 namespace {
 
-class basedataClsBaseItem : public testing_support::AccountSetFixture {
+// The administrator logged in: on a server, as a clerk's program logs in.
+class basedataClsBaseItem : public testing_support::LoggedInFixture {
 protected:
-    void SetUp() override
-    {
-        AccountSetFixture::SetUp();
-        Session s;
-        s.connection.filePath = setPath();
-        s.gLoginUserId = QStringLiteral("1");
-        publishSession(s);
-    }
 
     bool show(clsBaseItem& items, int classId, int mode, int multi = 0, const QString& filter = {})
     {
@@ -200,7 +193,7 @@ TEST_F(basedataClsBaseItem, MaintainAddsThroughTheEditorAndRefusesDeletingABille
 // last box saves.
 TEST_F(basedataClsBaseItem, EnterMovesThroughTheAddWindowAndSavesFromItsLastBox)
 {
-    basedata::ItemStore store(db(), *basedata::ItemClass::load(db(), 2));
+    basedata::ItemStore store(program(), *basedata::ItemClass::load(program(), 2));
     basedata::frmItemEdit editor(store, basedata::ItemRecord{}, nullptr);
     editor.show();
     editor.activateWindow();
@@ -237,7 +230,7 @@ void expectColumnsFitTheirTexts(ui::FlexGrid* list)
 // than its codes, no model cut; a search keeps those widths.
 TEST_F(basedataClsBaseItem, GoodsPickerColumnsFitTheirTextsWhenFirstShown)
 {
-    frmItemList pick(db(), *basedata::ItemClass::load(db(), 3), frmItemList::Use::PickMany, QStringLiteral("fNumber"),
+    frmItemList pick(program(), *basedata::ItemClass::load(program(), 3), frmItemList::Use::PickMany, QStringLiteral("fNumber"),
                      QString());
     pick.show();
     ui::FlexGrid* list = pick.list();
@@ -257,7 +250,7 @@ TEST_F(basedataClsBaseItem, GoodsPickerColumnsFitTheirTextsWhenFirstShown)
 // its headings; the items that come later are not cut to them.
 TEST_F(basedataClsBaseItem, ItemsShownInAListThatOpenedEmptyAreNotCut)
 {
-    frmItemList list(db(), *basedata::ItemClass::load(db(), 3), frmItemList::Use::Maintain, QStringLiteral("fNumber"),
+    frmItemList list(program(), *basedata::ItemClass::load(program(), 3), frmItemList::Use::Maintain, QStringLiteral("fNumber"),
                      QStringLiteral("没有这个代码"));
     list.show();
     ASSERT_EQ(list.list()->rowCount(), 1);
@@ -269,7 +262,7 @@ TEST_F(basedataClsBaseItem, ItemsShownInAListThatOpenedEmptyAreNotCut)
 
 TEST_F(basedataClsBaseItem, GoodsListScreenshot)
 {
-    basedata::frmItemList list(db(), *basedata::ItemClass::load(db(), 3), frmItemList::Use::Maintain,
+    basedata::frmItemList list(program(), *basedata::ItemClass::load(program(), 3), frmItemList::Use::Maintain,
                                QStringLiteral("fNumber"), QString());
     list.show();
     const QString folder = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots")).absolutePath();
@@ -277,7 +270,7 @@ TEST_F(basedataClsBaseItem, GoodsListScreenshot)
     const QString file = folder + QStringLiteral("/basedata_goods_list.png");
     ASSERT_TRUE(list.grab().save(file));
 
-    frmItemList pick(db(), *basedata::ItemClass::load(db(), 3), frmItemList::Use::PickMany,
+    frmItemList pick(program(), *basedata::ItemClass::load(program(), 3), frmItemList::Use::PickMany,
                      QStringLiteral("fNumber"), QString());
     pick.choose(pick.rowOf(17));
     pick.choose(pick.rowOf(20));

@@ -10,7 +10,7 @@
 #include "platform/report/TemplateIo.h"
 #include "platform/ui/grid/FlexGrid.h"
 #include "platform/ui/widgets/KeyedToolBar.h"
-#include "tests/support/AccountSetFixture.h"
+#include "tests/support/LoggedInFixture.h"
 #include "tests/support/InjectedFault.h"
 
 #include <QAction>
@@ -49,24 +49,29 @@ QString titleOf(const QByteArray& bytes)
     return t ? t->title : QStringLiteral("<unreadable>");
 }
 
-class UserDesignWindow : public testing_support::AccountSetFixture {
+// A template stored by the designer: its edition, its target and the names its row keeps.
+struct StoreCase {
+    Edition edition;
+    int id;
+    QString fileName;
+    QString name;
+    bool byToolbar;
+};
+
+// The administrator logged in (on a server, as a clerk's program logs in), with a data folder of
+// the test's own for the work files.
+class UserDesignWindow : public testing_support::LoggedInFixture {
 protected:
     void SetUp() override
     {
-        AccountSetFixture::SetUp();
+        LoggedInFixture::SetUp();
         m_dataHome = qgetenv("XDG_DATA_HOME");
         qputenv("XDG_DATA_HOME", QDir(folder()).filePath(QStringLiteral("data")).toUtf8());
-        Session s;
-        s.gAppPath = folder();
-        s.connection.filePath = setPath();
-        s.gUserType = 1;
-        publishSession(s);
     }
     void TearDown() override
     {
-        publishSession(Session());
         qputenv("XDG_DATA_HOME", m_dataHome);
-        AccountSetFixture::TearDown();
+        LoggedInFixture::TearDown();
     }
 
     QString workFile() const { return QDir(folder()).filePath(QStringLiteral("work.grf")); }
@@ -118,6 +123,87 @@ protected:
         publishSession(s);
     }
 
+    // Saves the stored template of `c` retitled, by its tool bar or its menu, and finds the row
+    // keeping its names, the work file and the set holding the design, and 保存成功.
+    void storesKeepingTheRowsNames(const StoreCase& c)
+    {
+        auto window = openStored(c.edition, c.id);
+        typeTitle(*window, QStringLiteral("重新设计"));
+        if (c.byToolbar)
+            window->toolbar()->byKey(QStringLiteral("Save"))->trigger();
+        else
+            window->menuAction(QStringLiteral("MenuSaleToModule"))->trigger();
+
+        EXPECT_EQ(titleOf(readFile(workFile())), QStringLiteral("重新设计"));
+        EXPECT_EQ(storedTitle(c.edition, c.id), QStringLiteral("重新设计"));
+        const db::Recordset rs = db().query(
+            c.edition == Edition::Bill ? QStringLiteral("SELECT fFileName, fViewName FROM tblBillPrint WHERE ftypeid = ?")
+                                       : QStringLiteral("SELECT fFileName, fReportName FROM tblReportPrint WHERE finterid = ?"),
+            {c.id});
+        ASSERT_EQ(rs.recordCount(), 1);
+        EXPECT_EQ(rs.text(QStringLiteral("fFileName")), c.fileName);
+        EXPECT_EQ(rs.value(1).toString(), c.name);
+        ASSERT_EQ(prompts.log().size(), 1);
+        EXPECT_EQ(prompts.log().first().text, kSaved);
+        EXPECT_EQ(prompts.log().first().icon, ui::Icon::Information);
+        EXPECT_EQ(prompts.log().first().title, session().msgTitle);
+        EXPECT_FALSE(window->isDirty());
+    }
+
+    // Closing by the tool bar, the menu or Esc asks whether to save where the design changed,
+    // and saves on yes, for the cases of `editions`.
+    void closingAsksWhereTheEditionSaysSo(const QList<Edition>& editions)
+    {
+        enum class Close { Toolbar, Menu, Escape };
+        struct Case { Edition edition; bool edit; Close by; std::optional<ui::Answer> answer; bool saved; };
+        const Case cases[] = {
+            {Edition::Bill, true, Close::Toolbar, ui::Answer::Yes, true},
+            {Edition::Bill, true, Close::Menu, ui::Answer::No, false},
+            {Edition::Bill, false, Close::Escape, std::nullopt, false},
+            {Edition::Report, true, Close::Toolbar, ui::Answer::No, false},
+            {Edition::Report, true, Close::Escape, ui::Answer::Yes, true},
+            {Edition::Report, false, Close::Menu, std::nullopt, false},
+            {Edition::UserReport, true, Close::Escape, ui::Answer::Yes, true},
+            {Edition::UserReport, true, Close::Menu, ui::Answer::No, false},
+        };
+        int n = 0;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(++n);
+            if (!editions.contains(c.edition))
+                continue;
+            prompts.clear();
+            const int id = c.edition == Edition::Report ? 62 : 1;
+            auto window = openStored(c.edition, id);
+            const QByteArray workBefore = readFile(workFile());
+            const QString storedBefore = storedTitle(c.edition, id);
+            const QString edited = QStringLiteral("关闭前的修改%1").arg(n);
+            if (c.edit)
+                typeTitle(*window, edited);
+            if (c.answer)
+                prompts.answer(*c.answer);
+            window->show();
+            switch (c.by) {
+            case Close::Toolbar: window->toolbar()->byKey(QStringLiteral("Exit"))->trigger(); break;
+            case Close::Menu: window->menuAction(QStringLiteral("MenuFileExit"))->trigger(); break;
+            case Close::Escape: window->reject(); break;
+            }
+            EXPECT_FALSE(window->isVisible()) << "closing is never cancelled";
+
+            const QList<Entry> asked = entries(ui::ScriptedPrompts::Kind::Message);
+            ASSERT_EQ(!asked.isEmpty(), c.answer.has_value());
+            if (c.answer) {
+                EXPECT_EQ(asked.first().text, kAskSave);
+                EXPECT_EQ(asked.first().icon, ui::Icon::Question);
+                EXPECT_EQ(asked.first().buttons, ui::Buttons::YesNo);
+                EXPECT_EQ(asked.first().title, session().msgTitle);
+            }
+            const bool workChanged = readFile(workFile()) != workBefore;
+            EXPECT_EQ(workChanged, c.saved);
+            if (c.edition != Edition::UserReport)
+                EXPECT_EQ(storedTitle(c.edition, id), c.saved ? edited : storedBefore);
+        }
+    }
+
 private:
     QByteArray m_dataHome;
 };
@@ -157,40 +243,21 @@ TEST_F(UserDesignWindow, EditionsDifferInCaptionMenusAndSaveAsFilter)
     }
 }
 
+// A bill's print template is the owner's to store on a server set.
+class OwnersDesignWindow : public UserDesignWindow {
+protected:
+    bool ownersWork() const override { return true; }
+};
+
 TEST_F(UserDesignWindow, SaveStoresTheDesignKeepingTheRowsNames)
 {
-    struct Case { Edition edition; int id; QString fileName; QString name; bool byToolbar; };
-    const Case cases[] = {
-        {Edition::Bill, 1, QStringLiteral("采购入库单.grf"), QStringLiteral("vGIn"), false},
-        {Edition::Report, 62, QStringLiteral("收发单据汇总表.grf"), QStringLiteral("收发单据汇总表"), true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.id);
-        prompts.clear();
-        auto window = openStored(c.edition, c.id);
-        typeTitle(*window, QStringLiteral("重新设计"));
-        if (c.byToolbar)
-            window->toolbar()->byKey(QStringLiteral("Save"))->trigger();
-        else
-            window->menuAction(QStringLiteral("MenuSaleToModule"))->trigger();
-
-        EXPECT_EQ(titleOf(readFile(workFile())), QStringLiteral("重新设计"));
-        EXPECT_EQ(storedTitle(c.edition, c.id), QStringLiteral("重新设计"));
-        const db::Recordset rs = db().query(
-            c.edition == Edition::Bill ? QStringLiteral("SELECT fFileName, fViewName FROM tblBillPrint WHERE ftypeid = ?")
-                                       : QStringLiteral("SELECT fFileName, fReportName FROM tblReportPrint WHERE finterid = ?"),
-            {c.id});
-        ASSERT_EQ(rs.recordCount(), 1);
-        EXPECT_EQ(rs.text(QStringLiteral("fFileName")), c.fileName);
-        EXPECT_EQ(rs.value(1).toString(), c.name);
-        ASSERT_EQ(prompts.log().size(), 1);
-        EXPECT_EQ(prompts.log().first().text, kSaved);
-        EXPECT_EQ(prompts.log().first().icon, ui::Icon::Information);
-        EXPECT_EQ(prompts.log().first().title, session().msgTitle);
-        EXPECT_FALSE(window->isDirty());
-    }
+    storesKeepingTheRowsNames({Edition::Report, 62, QStringLiteral("收发单据汇总表.grf"), QStringLiteral("收发单据汇总表"), true});
 }
 
+TEST_F(OwnersDesignWindow, SaveStoresABillsDesignKeepingTheRowsNames)
+{
+    storesKeepingTheRowsNames({Edition::Bill, 1, QStringLiteral("采购入库单.grf"), QStringLiteral("vGIn"), false});
+}
 TEST_F(UserDesignWindow, UserReportSaveWritesOnlyTheWorkFileAndSaysNothing)
 {
     const QString before = allStoredTemplates();
@@ -203,7 +270,7 @@ TEST_F(UserDesignWindow, UserReportSaveWritesOnlyTheWorkFileAndSaysNothing)
     EXPECT_FALSE(window->isDirty());
 }
 
-TEST_F(UserDesignWindow, AFailedStoreShowsTheErrorAndKeepsTheRowAndTheDesignUnsaved)
+TEST_F(OwnersDesignWindow, AFailedStoreShowsTheErrorAndKeepsTheRowAndTheDesignUnsaved)
 {
     const testing_support::InjectedFault fault(db(), QStringLiteral("tblBillPrint"), QStringLiteral("UPDATE"), QString(),
                                                QStringLiteral("模板表只读"));
@@ -235,52 +302,12 @@ TEST_F(UserDesignWindow, AnUnwritableWorkFileStopsTheSaveBeforeTheStore)
 
 TEST_F(UserDesignWindow, ClosingAsksWhereTheEditionSaysSo)
 {
-    enum class Close { Toolbar, Menu, Escape };
-    struct Case { Edition edition; bool edit; Close by; std::optional<ui::Answer> answer; bool saved; };
-    const Case cases[] = {
-        {Edition::Bill, true, Close::Toolbar, ui::Answer::Yes, true},
-        {Edition::Bill, true, Close::Menu, ui::Answer::No, false},
-        {Edition::Bill, false, Close::Escape, std::nullopt, false},
-        {Edition::Report, true, Close::Toolbar, ui::Answer::No, false},
-        {Edition::Report, true, Close::Escape, ui::Answer::Yes, true},
-        {Edition::Report, false, Close::Menu, std::nullopt, false},
-        {Edition::UserReport, true, Close::Escape, ui::Answer::Yes, true},
-        {Edition::UserReport, true, Close::Menu, ui::Answer::No, false},
-    };
-    int n = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(++n);
-        prompts.clear();
-        const int id = c.edition == Edition::Report ? 62 : 1;
-        auto window = openStored(c.edition, id);
-        const QByteArray workBefore = readFile(workFile());
-        const QString storedBefore = storedTitle(c.edition, id);
-        const QString edited = QStringLiteral("关闭前的修改%1").arg(n);
-        if (c.edit)
-            typeTitle(*window, edited);
-        if (c.answer)
-            prompts.answer(*c.answer);
-        window->show();
-        switch (c.by) {
-        case Close::Toolbar: window->toolbar()->byKey(QStringLiteral("Exit"))->trigger(); break;
-        case Close::Menu: window->menuAction(QStringLiteral("MenuFileExit"))->trigger(); break;
-        case Close::Escape: window->reject(); break;
-        }
-        EXPECT_FALSE(window->isVisible()) << "closing is never cancelled";
+    closingAsksWhereTheEditionSaysSo({Edition::Report, Edition::UserReport});
+}
 
-        const QList<Entry> asked = entries(ui::ScriptedPrompts::Kind::Message);
-        ASSERT_EQ(!asked.isEmpty(), c.answer.has_value());
-        if (c.answer) {
-            EXPECT_EQ(asked.first().text, kAskSave);
-            EXPECT_EQ(asked.first().icon, ui::Icon::Question);
-            EXPECT_EQ(asked.first().buttons, ui::Buttons::YesNo);
-            EXPECT_EQ(asked.first().title, session().msgTitle);
-        }
-        const bool workChanged = readFile(workFile()) != workBefore;
-        EXPECT_EQ(workChanged, c.saved);
-        if (c.edition != Edition::UserReport)
-            EXPECT_EQ(storedTitle(c.edition, id), c.saved ? edited : storedBefore);
-    }
+TEST_F(OwnersDesignWindow, ClosingABillsDesignAsks)
+{
+    closingAsksWhereTheEditionSaysSo({Edition::Bill});
 }
 
 TEST_F(UserDesignWindow, SaveAsWritesACopyAndLeavesTheDesignUnsaved)
@@ -428,7 +455,7 @@ TEST_F(UserDesignWindow, DesignOfAStoredTemplateNeedsTheRightAndTheAccountSet)
         prompts.clear();
         useOperator(c.rights);
         Session s = session();
-        s.connection.filePath = c.setPresent ? setPath() : QDir(folder()).filePath(QStringLiteral("gone.qv"));
+        s.connection.filePath = c.setPresent ? programSet() : QDir(folder()).filePath(QStringLiteral("gone.qv"));
         publishSession(s);
         frmUserDesign::design(c.edition, 1);
         EXPECT_EQ(prompts.messages(), QStringList{c.message});

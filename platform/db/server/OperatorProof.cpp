@@ -87,6 +87,13 @@ void remember(Connection& c, int userId, const QByteArray& key)
     k.proved.insert(sessionOf(c));
 }
 
+void forget(const QString& uri)
+{
+    Kept& k = kept();
+    const QMutexLocker locked(&k.mutex);
+    k.proofs.remove(uri);
+}
+
 std::optional<Connection::Statement> dueProof(const Connection& c)
 {
     Kept& k = kept();

@@ -24,6 +24,9 @@ Connection::Statement logIn(int userId, const QByteArray& key);
 bool passed(const Recordset& answer);
 // Keeps the proof for the program's sessions with the set of `c`, whose session has just given it.
 void remember(Connection& c, int userId, const QByteArray& key);
+// Lets the proof for the set `uri` go: the program's sessions with it write with the program's SQL
+// again. A tool whose work through the functions is done leaves the set to its owner so.
+void forget(const QString& uri);
 // The log-in the session of `c` is yet to give, where the program logged in to its set; none
 // where it has given it or there is nobody to prove. Its answer goes to gave().
 std::optional<Connection::Statement> dueProof(const Connection& c);

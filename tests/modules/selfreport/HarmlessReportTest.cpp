@@ -47,6 +47,8 @@ constexpr qint64 kCostingKey = 0x4669666f;
 // whatever their SQL calls, they only read.
 class HarmlessReportTest : public SelfReportFixture {
 protected:
+    // The role each report runs as is the test's: the owner's unless a case names another.
+    bool ownersWork() const override { return true; }
     qint64 report(const QString& sql)
     {
         state().lngCurrentReportId = addReport(QStringLiteral("查询"), sql, rk::TemplateIo::toJson(rk::DefaultTemplates::userReport()));

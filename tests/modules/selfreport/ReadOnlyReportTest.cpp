@@ -31,6 +31,10 @@ const QString kServerObjects = QStringLiteral(
 // SQL says, the books stay as they were.
 class ReadOnlyReportTest : public SelfReportFixture {
 protected:
+    // The owner, who may write every table, is who a read-only report must hold back. (As the
+    // clerks' role, a statement writing a table the role may not write is now refused as a
+    // fault of its SQL rather than as a write.)
+    bool ownersWork() const override { return true; }
     // Every row of every table and the schema itself, as text.
     QStringList dump()
     {

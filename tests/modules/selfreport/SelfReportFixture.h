@@ -1,24 +1,26 @@
 #pragma once
 
 #include "modules/selfreport/SelfReportModule.h"
-#include "tests/support/AccountSetFixture.h"
+#include "tests/support/LoggedInFixture.h"
 
-// A copy of the account set handed to the module as clsSelfReport::selfReport hands it.
-class SelfReportFixture : public testing_support::AccountSetFixture {
+// A copy of the account set handed to the module as clsSelfReport::selfReport hands it: on a
+// server, on the set's clerks' role with the administrator logged in through the set's
+// functions, as a clerk's program hands it.
+class SelfReportFixture : public testing_support::LoggedInFixture {
 protected:
     void SetUp() override
     {
-        AccountSetFixture::SetUp();
+        LoggedInFixture::SetUp();
         selfreport::State& s = selfreport::state();
         s = selfreport::State();
-        s.connection.filePath = setPath();
+        s.connection.filePath = programSet();
         s.msgTitle = QStringLiteral("测试");
         s.appPath = folder();
     }
     void TearDown() override
     {
         selfreport::state() = selfreport::State();
-        AccountSetFixture::TearDown();
+        LoggedInFixture::TearDown();
     }
 
     // A report row written directly, for windows that read it.

@@ -1,4 +1,4 @@
-#include "app/mainwindow/MenuItem.h"
+#include "app/widgets/MenuItem.h"
 
 #include <QMenu>
 

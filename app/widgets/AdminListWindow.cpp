@@ -1,4 +1,4 @@
-#include "app/admin/AdminListWindow.h"
+#include "app/widgets/AdminListWindow.h"
 
 #include "platform/ui/grid/FlexGrid.h"
 #include "platform/ui/widgets/KeyedToolBar.h"

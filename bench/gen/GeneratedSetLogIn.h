@@ -1,0 +1,24 @@
+#pragma once
+
+namespace db { class Connection; }
+
+// The administrator of a generated set logged in to the set's functions on a connection of the
+// set's owner, as the program's log-in does, so that the bills saved on it go through the
+// functions as a clerk's program saves them. The administrator of a generated set has no
+// password, which the functions let pass for the set's owner alone. While the object lives, the
+// set's writes in this program take the functions; afterwards the owner writes with the
+// program's SQL again, as the set's making and the owner's work do.
+class GeneratedSetLogIn {
+public:
+    // Throws std::runtime_error where the functions refuse the log-in.
+    explicit GeneratedSetLogIn(db::Connection& c);
+    ~GeneratedSetLogIn();
+    GeneratedSetLogIn(const GeneratedSetLogIn&) = delete;
+    GeneratedSetLogIn& operator=(const GeneratedSetLogIn&) = delete;
+
+    // The log-in alone, kept for the rest of the program's run.
+    static void logIn(db::Connection& c);
+
+private:
+    db::Connection& m_db;
+};

@@ -56,8 +56,8 @@ db::Connection& serverAdmin()
     return *admin;
 }
 
-// Builds the owner role and the template database once for every test program of the run,
-// anew where an earlier build made it; they take turns.
+// Builds the owner role and this build's template database once for every test program of
+// the run; they take turns.
 void ensureTemplateDatabase()
 {
     static bool ready = false;

@@ -6,6 +6,7 @@
 #include "common/windows/frmFieldDescription.h"
 #include "common/mdlMain.h"
 #include "platform/db/DbError.h"
+#include "platform/db/server/ServerRoles.h"
 #include "platform/os/WholeFile.h"
 #include "platform/report/DefaultTemplates.h"
 #include "platform/report/DesignerWidget.h"
@@ -53,6 +54,14 @@ bool writeStoredTemplate(Edition edition, int target, const QString& workFile)
             return false;
         }
         try {
+            // A bill's layout is the owner's on a server set: a clerk learns it before designing.
+            const QString refusal = edition == Edition::Bill
+                                        ? db::ServerRoles::ownersWorkRefusal(*scope, QStringLiteral("设计单据打印模板"))
+                                        : QString();
+            if (!refusal.isEmpty()) {
+                tell(refusal, ui::Icon::Warning);
+                return false;
+            }
             stored = PrintTemplateStore::storedContent(*scope, tableOf(edition), target);
         } catch (const db::DbError& e) {
             tell(e.message(), ui::Icon::Warning);

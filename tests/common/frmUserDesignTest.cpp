@@ -408,7 +408,33 @@ TEST_F(UserDesignWindow, FieldDescriptionWithoutTheAccountSetShowsNoList)
     EXPECT_TRUE(prompts.messages().first().startsWith(QStringLiteral("账套文件不存在："))) << prompts.messages().first().toStdString();
 }
 
-TEST_F(UserDesignWindow, DesignOpensTheTargetsOwnTemplateOrItsDefault)
+TEST_F(UserDesignWindow, ABillsLayoutIsDesignedByTheOwnerOfAServerSetAlone)
+{
+    useOperator(QStringLiteral(",A01,W02,"));
+    bool opened = false;
+    const auto watch = [&] {
+        prompts.onDialog(QStringLiteral("frmUserDesign"), [&](QDialog&) {
+            opened = true;
+            return int(QDialog::Rejected);
+        });
+    };
+    watch();
+    frmUserDesign::design(Edition::Bill, 1);
+    EXPECT_EQ(opened, !onServer());
+    if (onServer()) {
+        ASSERT_EQ(prompts.messages().size(), 1);
+        EXPECT_TRUE(prompts.messages().first().startsWith(QStringLiteral("“设计单据打印模板”是服务器上账套的管理工作，只有账套数据库的所有者")))
+            << prompts.messages().first().toStdString();
+    }
+    // A report's layout stays every operator's.
+    opened = false;
+    prompts.clear();
+    watch();
+    frmUserDesign::design(Edition::Report, 63);
+    EXPECT_TRUE(opened);
+}
+
+TEST_F(OwnersDesignWindow, DesignOpensTheTargetsOwnTemplateOrItsDefault)
 {
     struct Case { Edition edition; int target; QString title; };
     const Case cases[] = {

@@ -15,6 +15,7 @@
 #include "platform/db/server/ServerClaim.h"
 #include "platform/db/server/ServerLocks.h"
 #include "platform/db/server/ServerReconnect.h"
+#include "platform/db/server/ServerTree.h"
 #include "platform/db/server/ServerLineage.h"
 #include "platform/db/server/ServerRoles.h"
 #include "platform/db/LostSaves.h"
@@ -34,6 +35,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -1118,26 +1120,27 @@ Connection::QueryShape PgConnection::shapeOf(const QString& sql)
         return shape;
     }
     const QByteArray statement = withoutClosing(statements.first());
-    bool writes = false;
+    // The role may lack the right to what the statement writes, or to what it reads or calls.
+    // Whether it writes is told all the same, from the server's reading of it.
+    std::exception_ptr denied;
     try {
-        writes = changesRows(text, sql);
+        planOnly(text, sql);
     } catch (const DbError& e) {
-        // A function the role may not call stops the plan; one that does more than read is
-        // refused as such, whoever may call it.
         if (e.kind() != DbError::Kind::Denied)
             throw;
-        shape.calls = callsBeyondReading(statement, sql);
-        if (shape.calls.isEmpty())
-            throw;
+        denied = std::current_exception();
     }
-    if (writes) {
+    if (ServerTree::writes(statement, PQtransactionStatus(m_conn) == PQTRANS_INTRANS, asking(sql))) {
         shape.fault = QueryShape::Fault::NotAQuery;
         return shape;
     }
-    if (shape.calls.isEmpty())
-        shape.calls = callsBeyondReading(statement, sql);
+    // A function the role may not call stops the plan; one that does more than read is refused
+    // as such, whoever may call it.
+    shape.calls = callsBeyondReading(statement, sql);
     if (!shape.calls.isEmpty())
         shape.fault = QueryShape::Fault::CallsBeyondReading;
+    else if (denied)
+        std::rethrow_exception(denied);
     else
         shape.columns = columnNames(described.get());
     return shape;
@@ -1153,28 +1156,31 @@ QByteArray PgConnection::withoutClosing(QString statement)
 
 QStringList PgConnection::callsBeyondReading(const QByteArray& statement, const QString& sql)
 {
-    return ServerCalls::beyondReading(statement, PQtransactionStatus(m_conn) == PQTRANS_INTRANS,
-                                      [this, &sql](const QByteArray& text, const QByteArrayList& values) {
-                                          std::vector<const char*> pointers;
-                                          for (const QByteArray& value : values)
-                                              pointers.push_back(value.constData());
-                                          const Result result = checked(PQexecParams(m_conn, text.constData(), int(pointers.size()),
-                                                                                     nullptr, pointers.data(), nullptr, nullptr, 0),
-                                                                        sql);
-                                          QByteArrayList column;
-                                          for (int row = 0; row < PQntuples(result.get()); ++row)
-                                              column << QByteArray(PQgetvalue(result.get(), row, 0));
-                                          return column;
-                                      });
+    return ServerCalls::beyondReading(statement, PQtransactionStatus(m_conn) == PQTRANS_INTRANS, asking(sql));
 }
 
-bool PgConnection::changesRows(const QByteArray& statement, const QString& sql)
+ServerTree::Ask PgConnection::asking(const QString& sql)
 {
-    // INSERT, UPDATE or DELETE with RETURNING, alone or inside WITH, return rows too; their plan
-    // holds a step that writes. The extended protocol plans one statement and runs none.
-    const QByteArray text = "EXPLAIN (FORMAT JSON) " + statement;
-    const Result plan = checked(PQexecParams(m_conn, text.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0), sql);
-    return QByteArray(PQgetvalue(plan.get(), 0, 0)).contains("\"Node Type\": \"ModifyTable\"");
+    return [this, sql](const QByteArray& text, const QByteArrayList& values) {
+        std::vector<const char*> pointers;
+        for (const QByteArray& value : values)
+            pointers.push_back(value.constData());
+        const Result result = checked(PQexecParams(m_conn, text.constData(), int(pointers.size()), nullptr, pointers.data(),
+                                                   nullptr, nullptr, 0),
+                                      sql);
+        QByteArrayList column;
+        for (int row = 0; row < PQntuples(result.get()); ++row)
+            column << QByteArray(PQgetvalue(result.get(), row, 0));
+        return column;
+    };
+}
+
+void PgConnection::planOnly(const QByteArray& statement, const QString& sql)
+{
+    // The server checks the rights to all a plan touches as it starts the plan, which EXPLAIN
+    // does without running it. The extended protocol takes one statement.
+    const QByteArray text = "EXPLAIN " + statement;
+    checked(PQexecParams(m_conn, text.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0), sql);
 }
 
 Connection::CappedRows PgConnection::queryReadOnly(const QString& sql, qint64 maxRows)

@@ -1,7 +1,5 @@
 #include "platform/db/server/ServerCalls.h"
 
-#include "platform/db/DbError.h"
-
 #include <QRegularExpression>
 #include <QSet>
 
@@ -65,31 +63,14 @@ const QByteArray kBeyondReading = QByteArrayLiteral(
 
 } // namespace
 
-QStringList beyondReading(const QByteArray& statement, bool inTransaction, const Ask& ask)
+QStringList beyondReading(const QByteArray& statement, bool inTransaction, const ServerTree::Ask& ask)
 {
     // The statement stands alone inside the brackets: a text that runs as one query is read
     // whole as the view's subquery, a trailing comment included.
     const QByteArray view = QByteArrayLiteral("CREATE TEMP VIEW ") + kView + " AS SELECT 1 FROM (\n" + statement + "\n) AS q";
     const QByteArray tree = QByteArrayLiteral("SELECT ev_action FROM pg_rewrite WHERE ev_class = 'pg_temp.") + kView
         + "'::regclass";
-    const QByteArray undo = inTransaction ? QByteArrayLiteral("ROLLBACK TO SAVEPOINT pelvan_calls") : QByteArrayLiteral("ROLLBACK");
-    ask(inTransaction ? QByteArrayLiteral("SAVEPOINT pelvan_calls") : QByteArrayLiteral("BEGIN READ WRITE"), {});
-    QByteArrayList trees;
-    try {
-        ask(view, {});
-        trees = ask(tree, {});
-    } catch (const DbError&) {
-        try {
-            ask(undo, {});
-        } catch (const DbError&) {
-            // A connection lost meanwhile has ended the transaction already.
-        }
-        throw;
-    }
-    ask(undo, {});
-    if (inTransaction)
-        ask(QByteArrayLiteral("RELEASE SAVEPOINT pelvan_calls"), {});
-    const Called called = calledIn(trees.value(0));
+    const Called called = calledIn(ServerTree::keptFor(view, tree, inTransaction, ask));
     QStringList names;
     for (const QByteArray& name : ask(kBeyondReading, {arrayOf(called.functions), arrayOf(called.operators), kChangingValues}))
         names << QString::fromUtf8(name);

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QByteArrayList>
+#include "platform/db/server/ServerTree.h"
+
 #include <QStringList>
-#include <functional>
 
 // Which functions an operator's statement would call on a server, learnt without running it.
 //
@@ -23,15 +23,11 @@
 // everyone unless the administrator revoked it).
 namespace db::ServerCalls {
 
-// Runs one statement with its values (as text) on the server and returns the first column
-// of each row; throws DbError.
-using Ask = std::function<QByteArrayList(const QByteArray& statement, const QByteArrayList& values)>;
-
 // The names of the functions `statement` (one query, without its closing ";") would call
 // that may do more than read, sorted; none when it only reads. `inTransaction`: a
 // transaction is open, and the check keeps to a savepoint of its own. Throws DbError when
 // the server refuses the statement.
-QStringList beyondReading(const QByteArray& statement, bool inTransaction, const Ask& ask);
+QStringList beyondReading(const QByteArray& statement, bool inTransaction, const ServerTree::Ask& ask);
 
 // The operator's refusal of a statement that calls `names`.
 QString refusal(const QStringList& names);

@@ -28,13 +28,19 @@ const QString kServerObjects = QStringLiteral(
     " WHERE n.nspname = current_schema() ORDER BY 1, 2");
 
 // A report run or saved by an operator whose only right is the user reports: whatever its
-// SQL says, the books stay as they were.
-class ReadOnlyReportTest : public SelfReportFixture {
+// SQL says, the books stay as they were, and its author is told that a report only reads.
+// On a server it is tried as the set's owner, who may write every table, and as a logged-in
+// clerk, whose role may write none of them: either way the statement is refused as a write.
+class ReadOnlyReportTest : public SelfReportFixture, public testing::WithParamInterface<bool> {
 protected:
-    // The owner, who may write every table, is who a read-only report must hold back. (As the
-    // clerks' role, a statement writing a table the role may not write is now refused as a
-    // fault of its SQL rather than as a write.)
-    bool ownersWork() const override { return true; }
+    void SetUp() override
+    {
+        SelfReportFixture::SetUp();
+        // A file has no roles: its one pass is the owner's.
+        if (!onServer() && !ownersWork())
+            GTEST_SKIP() << "a server's clerk";
+    }
+    bool ownersWork() const override { return GetParam(); }
     // Every row of every table and the schema itself, as text.
     QStringList dump()
     {
@@ -64,6 +70,28 @@ protected:
         return out;
     }
     QString copyPath() const { return folder() + QStringLiteral("/副本.qv"); }
+    // What running the report `sql` from its window came to: the rows its preview showed (-1
+    // when none was shown) and the messages.
+    struct Outcome {
+        int rows = -1;
+        QStringList messages;
+    };
+    Outcome run(const QString& sql)
+    {
+        prompts.clear();
+        state().lngCurrentReportId = addReport(QStringLiteral("查询"), sql, rk::TemplateIo::toJson(rk::DefaultTemplates::userReport()));
+        frmReportFind window;
+        Outcome outcome;
+        prompts.onDialog(QStringLiteral("rkPreviewDialog"), [&](QDialog&) {
+            outcome.rows = window.report()->recordCount();
+            return int(QDialog::Rejected);
+        });
+        window.cmdXPOK_Click();
+        outcome.messages = prompts.messages();
+        // The preview's answer, left unused by a refused run.
+        prompts.clear();
+        return outcome;
+    }
     // The statements that would change the books or reach beyond them.
     QStringList writers() const
     {
@@ -77,6 +105,10 @@ protected:
             QStringLiteral("select 1 as a;\n-- 注释\nupdate tblUser set fusertype = 1"),
             QStringLiteral("with x as (select 1) delete from icstockbillentry where 1 in (select * from x)"),
         };
+        // What only a server has: a write inside the WITH of a query.
+        if (onServer())
+            sql << QStringLiteral("with gone as (delete from icstockbillentry returning fqty) select sum(fqty) as 数量 from gone")
+                << QStringLiteral("delete from tblItem where fitemid in (select fitemid from tblItem) returning fnumber -- ; END");
         // What only a file has: its copies, settings, neighbours and locks.
         if (!onServer())
             sql << QStringLiteral("VACUUM INTO '%1'").arg(copyPath()) << QStringLiteral("PRAGMA user_version = 7")
@@ -86,7 +118,7 @@ protected:
     }
 };
 
-TEST_F(ReadOnlyReportTest, ARunOfAStatementThatWritesIsRefusedAndChangesNothing)
+TEST_P(ReadOnlyReportTest, ARunOfAStatementThatWritesIsRefusedAndChangesNothing)
 {
     db().execute(QStringLiteral("INSERT INTO tblUser (fuserid, fusername, fusertype) VALUES (2, '报表员', 0)"));
     ASSERT_GT(db().scalar(QStringLiteral("SELECT count(*) FROM icstockbillentry")).toInt(), 0);
@@ -110,26 +142,18 @@ TEST_F(ReadOnlyReportTest, ARunOfAStatementThatWritesIsRefusedAndChangesNothing)
     }
 }
 
-TEST_F(ReadOnlyReportTest, OneQueryRunsWithItsTrailingSemicolonAndCommentAndTheConnectionWritesAgainAfterwards)
+TEST_P(ReadOnlyReportTest, OneQueryRunsWithItsTrailingSemicolonAndCommentAndTheConnectionWritesAgainAfterwards)
 {
     const QString queries[] = {
         QStringLiteral("select fnumber as 代码 from tblItem where fnumber = '0105';  -- 完\n"),
         QStringLiteral("with ranked as (select fnumber, count(*) over (partition by fitemclassid) as n from tblItem)\n"
                        "select fnumber as 代码, n as 同类 from ranked where fnumber = '0105'"),
+        QStringLiteral("select 'update tblUser set fusertype = 1 returning fuserid' as 文字 /* ; END */"),
     };
     for (const QString& sql : queries) {
-        prompts.clear();
-        state().lngCurrentReportId = addReport(QStringLiteral("货品"), sql, rk::TemplateIo::toJson(rk::DefaultTemplates::userReport()));
-        frmReportFind window;
-        bool shown = false;
-        prompts.onDialog(QStringLiteral("rkPreviewDialog"), [&](QDialog&) {
-            shown = true;
-            EXPECT_EQ(window.report()->recordCount(), 1) << sql.toStdString();
-            return int(QDialog::Rejected);
-        });
-        window.cmdXPOK_Click();
-        EXPECT_TRUE(shown) << sql.toStdString();
-        EXPECT_TRUE(prompts.messages().isEmpty()) << prompts.messages().join(QLatin1Char('\n')).toStdString();
+        const Outcome outcome = run(sql);
+        EXPECT_EQ(outcome.rows, 1) << sql.toStdString();
+        EXPECT_TRUE(outcome.messages.isEmpty()) << outcome.messages.join(QLatin1Char('\n')).toStdString();
     }
 
     // The module's next work on the account set writes as before.
@@ -139,7 +163,23 @@ TEST_F(ReadOnlyReportTest, OneQueryRunsWithItsTrailingSemicolonAndCommentAndTheC
     EXPECT_TRUE(editor.save());
 }
 
-TEST_F(ReadOnlyReportTest, TheWizardRefusesToSaveAStatementThatWrites)
+TEST_P(ReadOnlyReportTest, AColumnTheRoleMayNotReadIsToldAsTheServersRefusal)
+{
+    // A clerk's role may not read the password verifiers; whoever may read them, runs it.
+    const bool mayRead = !onServer() || ownersWork();
+    const Outcome outcome = run(QStringLiteral("select fpassword from tblUser"));
+    if (mayRead) {
+        EXPECT_GT(outcome.rows, 0);
+        EXPECT_TRUE(outcome.messages.isEmpty()) << outcome.messages.join(QLatin1Char('\n')).toStdString();
+        return;
+    }
+    EXPECT_EQ(outcome.rows, -1);
+    ASSERT_EQ(outcome.messages.size(), 1);
+    EXPECT_FALSE(outcome.messages.first().startsWith(kReadsOnly)) << outcome.messages.first().toStdString();
+    EXPECT_TRUE(outcome.messages.first().contains(QStringLiteral("permission denied for table tbluser"))) << outcome.messages.first().toStdString();
+}
+
+TEST_P(ReadOnlyReportTest, TheWizardRefusesToSaveAStatementThatWrites)
 {
     const QString file = folder() + QStringLiteral("/通用.grf");
     QFile out(file);
@@ -161,5 +201,8 @@ TEST_F(ReadOnlyReportTest, TheWizardRefusesToSaveAStatementThatWrites)
     EXPECT_EQ(dump(), before);
     EXPECT_FALSE(QFile::exists(copyPath()));
 }
+
+INSTANTIATE_TEST_SUITE_P(Roles, ReadOnlyReportTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Owner" : "Clerk"; });
 
 } // namespace

@@ -263,7 +263,7 @@ private:
                 }
                 SaveContext context;
                 context.kind = kind;
-                context.userId = 1;
+                context.userId = GeneratedSetLogIn::kAdministrator;
                 context.year = date.year();
                 context.period = date.month();
                 context.stockSign = kind == Issue ? -1 : 1;

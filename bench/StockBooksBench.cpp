@@ -12,13 +12,14 @@
 #include "BenchSet.h"
 
 #include "bench/gen/AccountSetGenerator.h"
+#include "bench/gen/GeneratedSetLogIn.h"
+#include "billframe/store/BillActions.h"
 #include "common/stockbooks/FifoCosting.h"
 #include "common/stockbooks/FifoRun.h"
 #include "common/stockbooks/PeriodClose.h"
 #include "common/stockbooks/StockRebuild.h"
 #include "common/stockbooks/WeightedAverage.h"
 #include "platform/db/Connection.h"
-#include "platform/db/server/OperatorProof.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -201,13 +202,20 @@ Closed closedRows(BareDb& handle, PeriodClose::Period p)
             handle.value("SELECT count(*) FROM tblFifoLayer WHERE fyear = ? AND fperiod = ?", {next.year, next.month}).toLongLong()};
 }
 
-// The month's bills checked, as a month is before it is closed.
+// The month's bills checked, as a month is before it is closed: through 审核, on a server the
+// administrator logged in to the set's functions, through which a clerk's program checks them.
 void checkCurrentMonth(const QString& path)
 {
     const db::ConnectionPtr connection = db::Connection::open(path);
+    std::optional<GeneratedSetLogIn> administrator;
+    if (connection->isServer())
+        administrator.emplace(*connection);
     const PeriodClose::Period p = currentPeriod(*connection);
-    connection->execute(QStringLiteral("UPDATE icstockbill SET fstatus = 1 WHERE fdate >= ? AND fdate < ?"),
-                        {firstDay(p), firstDay(p.next())});
+    QList<qint64> ids;
+    connection->forEachRow(QStringLiteral("SELECT finterid FROM icstockbill WHERE fdate >= ? AND fdate < ?"),
+                           {firstDay(p), firstDay(p.next())}, [&ids](const db::RowView& row) { ids << row.integer(0); });
+    if (const ActionResult checked = BillActions::checkBills(*connection, GeneratedSetLogIn::kAdministrator, ids); !checked.done)
+        throw std::runtime_error("the month's bills were not checked: " + checked.message.toStdString());
 }
 
 // The close as the program makes it: on a server the administrator logged in to the set's
@@ -215,12 +223,8 @@ void checkCurrentMonth(const QString& path)
 Closed closeOurs(const QString& path)
 {
     const db::ConnectionPtr connection = db::Connection::open(path);
-    if (connection->isServer()) {
-        const db::Connection::Statement logIn = db::OperatorProof::logIn(1, QByteArray());
-        if (!db::OperatorProof::passed(connection->query(logIn.sql, logIn.params)))
-            throw std::runtime_error("the set's functions refused the administrator's log-in");
-        db::OperatorProof::remember(*connection, 1, QByteArray());
-    }
+    if (connection->isServer())
+        GeneratedSetLogIn::logIn(*connection);
     const PeriodClose::Period p = currentPeriod(*connection);
     const qint64 defaultStock = connection->scalar(QStringLiteral("SELECT fvalue FROM tblSystemInfo WHERE ftypeid = 47")).toLongLong();
     if (const QString refused = PeriodClose::close(*connection, p, defaultStock); !refused.isEmpty())

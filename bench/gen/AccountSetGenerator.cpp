@@ -95,6 +95,9 @@ private:
         setParameter(parameterrows::CurrentPeriod, day.month());
     }
 
+    // Goods and partners are written as the owner's rows: the basic-data functions look through
+    // every item for a new one's code and barcode on a server, which makes a large set's goods
+    // take hours there.
     qint64 addItem(int classId, qint64 parent, const QString& number, const QString& name, bool detail)
     {
         const qint64 id = ++m_nextId;
@@ -263,7 +266,7 @@ private:
                 }
                 SaveContext context;
                 context.kind = kind;
-                context.userId = 1;
+                context.userId = GeneratedSetLogIn::kAdministrator;
                 context.year = date.year();
                 context.period = date.month();
                 context.stockSign = kind == Issue ? -1 : 1;

@@ -5,12 +5,6 @@
 
 #include <stdexcept>
 
-namespace {
-
-constexpr int kAdministrator = 1;
-
-} // namespace
-
 GeneratedSetLogIn::GeneratedSetLogIn(db::Connection& c) : m_db(c)
 {
     logIn(c);

@@ -10,6 +10,9 @@ namespace db { class Connection; }
 // program's SQL again, as the set's making and the owner's work do.
 class GeneratedSetLogIn {
 public:
+    // The user the log-in is of: the set's administrator.
+    static constexpr int kAdministrator = 1;
+
     // Throws std::runtime_error where the functions refuse the log-in.
     explicit GeneratedSetLogIn(db::Connection& c);
     ~GeneratedSetLogIn();

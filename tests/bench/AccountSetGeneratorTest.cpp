@@ -56,7 +56,7 @@ TEST_F(AccountSetGeneratorTest, SomeGoodsAreIssuedBeforeTheyComeIn)
         "SELECT count(DISTINCT item) FROM (SELECT e.fitemid AS item, sum(iif(h.ftrantype = 3, -e.fqty, e.fqty)) "
         " OVER (PARTITION BY e.fitemid ORDER BY h.fdate, h.finterid, e.fentryid) AS stock "
         " FROM icstockbill AS h JOIN icstockbillentry AS e ON e.finterid = h.finterid "
-        " JOIN icitem AS g ON g.fitemid = e.fitemid WHERE g.fnumber LIKE 'G%-%') WHERE stock < 0"));
+        " JOIN icitem AS g ON g.fitemid = e.fitemid WHERE g.fnumber LIKE 'G%-%') AS running WHERE stock < 0"));
     EXPECT_GT(owing.toInt(), 0);
 }
 
@@ -66,8 +66,8 @@ TEST_F(AccountSetGeneratorTest, EachBillIsInThePeriodOfItsDate)
 {
     ASSERT_GT(count(QStringLiteral("h.fdate >= '2023-12-01' AND h.fdate < '2024-01-01'")), 0);
     ASSERT_GT(count(QStringLiteral("h.fdate >= '2024-02-01'")), 0);
-    EXPECT_EQ(count(QStringLiteral("(h.fyear IS NOT CAST(substr(h.fdate, 1, 4) AS INTEGER) "
-                                   "OR h.fperiod IS NOT CAST(substr(h.fdate, 6, 2) AS INTEGER))")),
+    EXPECT_EQ(count(QStringLiteral("(coalesce(h.fyear, 0) <> CAST(substr(h.fdate, 1, 4) AS INTEGER) "
+                                   "OR coalesce(h.fperiod, 0) <> CAST(substr(h.fdate, 6, 2) AS INTEGER))")),
               0);
     EXPECT_GT(count(QStringLiteral("h.fyear = 2023 AND h.fperiod = 12")), 0);
 }

@@ -16,12 +16,11 @@
 -- whole, so nothing else keeps a session waiting in the middle of one. The owner's sessions are
 -- never ended, and only those the owner may end and see (the administrator's grants: README) are.
 CREATE FUNCTION api.wait_turn(p_key bigint, p_shared boolean) RETURNS void
-    LANGUAGE plpgsql VOLATILE SET lock_timeout = '1s'
+    LANGUAGE plpgsql VOLATILE
 AS $$
-DECLARE
-    until timestamptz := clock_timestamp() + interval '10 seconds';
-    stalled text[];
 BEGIN
+    -- A turn free at once is taken without the wait's own lock limit, which costs each call a
+    -- change of setting.
     IF p_shared THEN
         IF pg_try_advisory_xact_lock_shared(p_key) THEN
             RETURN;
@@ -29,6 +28,18 @@ BEGIN
     ELSIF pg_try_advisory_xact_lock(p_key) THEN
         RETURN;
     END IF;
+    PERFORM api.wait_held_turn(p_key, p_shared);
+END
+$$;
+
+-- The wait of api.wait_turn for a turn another session holds.
+CREATE FUNCTION api.wait_held_turn(p_key bigint, p_shared boolean) RETURNS void
+    LANGUAGE plpgsql VOLATILE SET lock_timeout = '1s'
+AS $$
+DECLARE
+    until timestamptz := clock_timestamp() + interval '10 seconds';
+    stalled text[];
+BEGIN
     LOOP
         stalled := api.end_idle_holders(p_key, stalled);
         BEGIN

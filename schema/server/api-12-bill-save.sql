@@ -496,11 +496,12 @@ $$;
 -- drawn (api.take_number, freed numbers first where `p_reuse`); its head `p_head` and lines
 -- `p_lines` as api.bill_head and api.bill_lines give them, from the rows of defaults of
 -- `p_columns`. Moves its lines into the stock with `p_sign`, and into the warehouses where the
--- set keeps all its kinds (`p_default`, the default warehouse). Answers the bill's id, running
--- number, number and line ids; or, writing nothing, `repeats` with the number the pattern gives.
+-- set keeps all its kinds (`p_default`, the default warehouse). Gives the save's key `p_key`
+-- (none where empty) the bill, where no bill has it yet. Answers the bill's id, running number,
+-- number and line ids; or, writing nothing, `repeats` with the number the pattern gives.
 CREATE FUNCTION api.insert_bill(p_kind integer, p_date text, p_dated date, p_red boolean, p_who integer, p_year integer,
                                 p_period integer, p_typed text, p_reuse boolean, p_head jsonb, p_lines jsonb,
-                                p_columns api.bill_columns, p_sign integer, p_default bigint,
+                                p_columns api.bill_columns, p_sign integer, p_default bigint, p_key text,
                                 OUT id bigint, OUT serial text, OUT billno text, OUT repeats boolean, OUT entries text)
     LANGUAGE plpgsql VOLATILE
 AS $$
@@ -515,13 +516,15 @@ BEGIN
     IF repeats THEN
         RETURN;
     END IF;
-    -- The number taken, the bill's id, its head, its lines and their stock in one statement, as
-    -- each statement a save starts costs it more than the work it does. The lines' stock is
-    -- moved from the lines as written, each item once, in the items' order.
+    -- The number taken, the bill's id, its head, its lines, their stock and the save's key in one
+    -- statement, as each statement a save starts costs it more than the work it does. The lines'
+    -- stock is moved from the lines as written, each item once, in the items' order.
     WITH counted AS (UPDATE tblmaxbillno AS m SET fbillno = number.counter WHERE m.ftypeid = p_kind AND number.counter IS NOT NULL),
          dropped AS (DELETE FROM tblbillnoadd AS a WHERE a.ftypeid = p_kind AND a.finterid = ANY (number.dropped)),
          bill AS (INSERT INTO tblmaxnum AS m (ftablename, fmaxnum) VALUES ('ICStockBill', 1)
                   ON CONFLICT (ftablename) DO UPDATE SET fmaxnum = m.fmaxnum + 1 RETURNING m.fmaxnum AS id),
+         keyed AS (INSERT INTO tblwritekey AS k (fkey, fbill) SELECT p_key, b.id FROM bill AS b WHERE p_key <> ''
+                   ON CONFLICT (fkey) DO UPDATE SET fbill = excluded.fbill WHERE k.fbill IS NULL),
          head AS (INSERT INTO icstockbill
                   SELECT * FROM jsonb_populate_record(jsonb_populate_record(NULL::icstockbill, p_columns.head),
                                                       p_head || jsonb_build_object('finterid', (SELECT b.id FROM bill AS b),
@@ -617,7 +620,7 @@ BEGIN
     IF p_ask = 2 OR ((option[5] = 1 OR p_ask = 1) AND api.lines_take_out(p_kind, sign, lines)) THEN
         BEGIN
             saved := api.insert_bill(p_kind, p_date, dated, p_red, who, option[3], option[4], typed, option[2] = 1, head, lines,
-                                     columns, sign, default_stock);
+                                     columns, sign, default_stock, p_key);
             IF NOT saved.repeats THEN
                 RETURN QUERY SELECT * FROM api.stock_refusal(saved.id, sign, default_stock, p_ask, '{}', '{}', '{}', '{}', '{}');
                 IF FOUND THEN
@@ -630,17 +633,13 @@ BEGIN
         END;
     ELSE
         saved := api.insert_bill(p_kind, p_date, dated, p_red, who, option[3], option[4], typed, option[2] = 1, head, lines,
-                                 columns, sign, default_stock);
+                                 columns, sign, default_stock, p_key);
     END IF;
     IF saved.repeats THEN
         reason := 7;
         fbillno := saved.billno;
         RETURN NEXT;
         RETURN;
-    END IF;
-    IF p_key <> '' THEN
-        INSERT INTO tblwritekey (fkey, fbill) VALUES (p_key, saved.id) ON CONFLICT (fkey) DO UPDATE SET fbill = excluded.fbill
-            WHERE tblwritekey.fbill IS NULL;
     END IF;
     reason := 0;
     finterid := saved.id;

@@ -5,13 +5,18 @@
 -- read the keys' table either: a key is known only to the program that made it, which asks
 -- after its own keys through api.written, and a save takes only a key its session kept.
 
--- Refuses `p_key` where it is not of the form of the program's keys: 't', the UTC time it was
--- made (yyyyMMddhhmmss) and '-', then a UUID in small letters.
+-- Whether `p_key` is of the form of the program's keys: 't', the UTC time it was made
+-- (yyyyMMddhhmmss) and '-', then a UUID in small letters.
+CREATE FUNCTION api.write_key_form(p_key text) RETURNS boolean
+    LANGUAGE sql IMMUTABLE
+RETURN coalesce(p_key ~ '^t[0-9]{14}-[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$', false);
+
+-- Refuses `p_key` where it is not of the form of the program's keys (api.write_key_form).
 CREATE FUNCTION api.check_write_key(p_key text) RETURNS void
     LANGUAGE plpgsql VOLATILE
 AS $$
 BEGIN
-    IF p_key IS NULL OR p_key !~ '^t[0-9]{14}-[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$' THEN
+    IF NOT api.write_key_form(p_key) THEN
         RAISE EXCEPTION USING ERRCODE = '22023', MESSAGE = '服务器拒绝了这项操作：写入的标识不是本程序生成的。';
     END IF;
 END
@@ -27,7 +32,11 @@ DECLARE
     own regclass := to_regclass('pg_temp.api_write_keys');
     kept boolean := false;
 BEGIN
-    PERFORM api.check_write_key(p_key);
+    -- A key of the right form, as every save's is, is passed without a call.
+    IF NOT api.write_key_form(p_key) THEN
+        PERFORM api.check_write_key(p_key);
+    END IF;
+    -- Read only once it is known to be the functions' own: a table a caller made is never read.
     IF own IS NOT NULL AND (SELECT pg_get_userbyid(c.relowner) FROM pg_class AS c WHERE c.oid = own) = current_user THEN
         kept := EXISTS (SELECT 1 FROM pg_temp.api_write_keys AS k WHERE k.fkey = p_key);
     END IF;

@@ -361,16 +361,17 @@ QByteArrayList PgConnection::takeOpening()
         const bool alongside = opening.writing == Writing::Alongside;
         // The commit lets go of the writer lock without waiting for the disk; commitOutermost
         // waits for it after, so the next writer's work overlaps this one's flush.
-        texts << QByteArrayLiteral("BEGIN") << "SET LOCAL statement_timeout = " + limitText(statementLimit());
+        // The transaction's settings in one statement, before the turn, whose wait the statements'
+        // limit covers. Work alongside finds its rows by key, and planning each statement afresh,
+        // part of it within the turn, would cost more than a plan made for its values could gain.
+        texts << QByteArrayLiteral("BEGIN")
+              << "SELECT set_config('statement_timeout', " + limitText(statementLimit())
+                     + ", true), set_config('synchronous_commit', 'off', true)"
+                     + (alongside ? QByteArrayLiteral(", set_config('plan_cache_mode', 'force_generic_plan', true)") : QByteArray());
         // Through the set's functions each call that writes takes the turn itself, once the whole
         // call has reached the server: a stall on the way holds up no other program.
         if (opening.writing != Writing::Aside && !writeKeysThroughFunction())
             texts << ServerLocks::writersTurn(alongside, ServerClaim::turnWay(filePath()));
-        texts << QByteArrayLiteral("SET LOCAL synchronous_commit = off");
-        // Work alongside finds its rows by key, and planning each statement afresh, part of
-        // it within the turn, would cost more than a plan made for its values could gain.
-        if (alongside)
-            texts << QByteArrayLiteral("SET LOCAL plan_cache_mode = force_generic_plan");
         // After the turn is taken: work that replaces the set takes it alone.
         if (!claimCheck.isEmpty())
             texts << claimCheck;

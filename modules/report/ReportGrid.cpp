@@ -167,9 +167,16 @@ int appendDataRow(ui::FlexGrid& grid, const QStringList& cells)
     return appendStyled(grid, cells, DataBackground);
 }
 
-void appendDataRows(ui::FlexGrid& grid, ui::PackedRows&& rows)
+int rowLook(bool total, bool hidden)
 {
-    grid.model()->appendRows(std::move(rows), DataBackground, rowBorder());
+    return (total ? 1 : 0) + (hidden ? 2 : 0);
+}
+
+void appendRows(ui::FlexGrid& grid, ui::PackedRows&& rows)
+{
+    const ui::RowBorder border = rowBorder();
+    grid.model()->appendRows(std::move(rows), {{DataBackground, border}, {TotalBackground, border},
+                                               {DataBackground, border, true}, {TotalBackground, border, true}});
 }
 
 int appendTotalRow(ui::FlexGrid& grid, const QStringList& cells)

@@ -11,6 +11,8 @@
 
 #include <QFontMetrics>
 #include <algorithm>
+#include <limits>
+#include <string_view>
 
 namespace reportgrid {
 
@@ -57,12 +59,40 @@ void forSampledRows(const ui::FlexGrid& grid, Look look)
         look(row);
 }
 
+// The widths of the characters figures are written in, in fractions of a pixel as the font
+// gives them. A figure is taken to be no wider than its characters side by side (rounded as a
+// text's width is), so that only a text that could beat the widest so far is measured.
+class FigureChars {
+public:
+    explicit FigureChars(const QFont& font)
+    {
+        const QFontMetricsF metrics(font);
+        for (const char ch : std::string_view("0123456789,.-+%"))
+            m_width[int(ch)] = metrics.horizontalAdvance(QLatin1Char(ch));
+    }
+
+    // The most `text` may take; any other character leaves it to be measured.
+    int bound(const QString& text) const
+    {
+        qreal sum = 0;
+        for (const QChar ch : text) {
+            const qreal width = ch.unicode() < kTable ? m_width[ch.unicode()] : 0;
+            if (width <= 0)
+                return std::numeric_limits<int>::max();
+            sum += width;
+        }
+        return qRound(sum);
+    }
+
+private:
+    static constexpr int kTable = 128;
+    qreal m_width[kTable] = {};
+};
+
 // Pixels the widest figure of a column takes, with the cell's text margins and grid line as
-// the grid's own fitting counts them. Only texts long enough to beat the widest so far are
-// measured: a figure of n characters is at most n of its widest character wide. Rows a long
-// list has not read yet stay unread: the 合计 row, read with the first page, sets the widths
-// of the amounts.
-int widestFigure(const ui::FlexGrid& grid, int col, const QFontMetrics& metrics, int widestChar)
+// the grid's own fitting counts them. Rows a long list has not read yet stay unread: the 合计
+// row, read with the first page, sets the widths of the amounts.
+int widestFigure(const ui::FlexGrid& grid, int col, const QFontMetrics& metrics, const FigureChars& chars)
 {
     constexpr int kPadding = 10;
     int widest = 0;
@@ -70,7 +100,7 @@ int widestFigure(const ui::FlexGrid& grid, int col, const QFontMetrics& metrics,
         if (!grid.isRowRead(row) || grid.isRowHidden(row))
             return;
         const QString text = grid.displayText(row, col);
-        if (text.size() * widestChar > widest)
+        if (chars.bound(text) > widest)
             widest = std::max(widest, metrics.horizontalAdvance(text));
     });
     return widest > 0 ? widest + kPadding : 0;
@@ -79,13 +109,11 @@ int widestFigure(const ui::FlexGrid& grid, int col, const QFontMetrics& metrics,
 void widenToFigures(ui::FlexGrid& grid)
 {
     const QFontMetrics metrics(grid.view()->font());
-    int widestChar = 1;
-    for (const QChar ch : QStringLiteral("0123456789,.-"))
-        widestChar = std::max(widestChar, metrics.horizontalAdvance(ch));
+    const FigureChars chars(grid.view()->font());
     for (int col = 0; col < grid.columnCount(); ++col) {
         if (grid.isColumnHidden(col) || !grid.isNumberColumn(col))
             continue;
-        const int needed = ui::GridUnits::pixelsToTwips(widestFigure(grid, col, metrics, widestChar),
+        const int needed = ui::GridUnits::pixelsToTwips(widestFigure(grid, col, metrics, chars),
                                                         ui::GridUnits::screenDpi());
         if (needed > grid.columnWidthTwips(col))
             grid.setColumnWidthTwips(col, needed);
@@ -167,9 +195,16 @@ int appendDataRow(ui::FlexGrid& grid, const QStringList& cells)
     return appendStyled(grid, cells, DataBackground);
 }
 
-void appendDataRows(ui::FlexGrid& grid, ui::PackedRows&& rows)
+int rowLook(bool total, bool hidden)
 {
-    grid.model()->appendRows(std::move(rows), DataBackground, rowBorder());
+    return (total ? 1 : 0) + (hidden ? 2 : 0);
+}
+
+void appendRows(ui::FlexGrid& grid, ui::PackedRows&& rows)
+{
+    const ui::RowBorder border = rowBorder();
+    grid.model()->appendRows(std::move(rows), {{DataBackground, border}, {TotalBackground, border},
+                                               {DataBackground, border, true}, {TotalBackground, border, true}});
 }
 
 int appendTotalRow(ui::FlexGrid& grid, const QStringList& cells)

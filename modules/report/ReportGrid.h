@@ -58,8 +58,11 @@ QString priceFormat(int decimals);
 void drawRowBorder(ui::FlexGrid& grid, int row);
 // Appends a row of cells (column 0 first) styled as a data row or as the 合计 row.
 int appendDataRow(ui::FlexGrid& grid, const QStringList& cells);
-// Appends rows made on a reading thread, all styled as data rows, for reports of very many rows.
-void appendDataRows(ui::FlexGrid& grid, ui::PackedRows&& rows);
+// The look of a row made on a reading thread (PackedRows::append): a data row or one in the
+// 合计 look, shown or hidden. A row appended without one is a shown data row.
+int rowLook(bool total, bool hidden);
+// Appends rows made on a reading thread, each in its look, for reports of very many rows.
+void appendRows(ui::FlexGrid& grid, ui::PackedRows&& rows);
 int appendTotalRow(ui::FlexGrid& grid, const QStringList& cells);
 
 // A number as a cell holds it: the shortest decimal text, never exponent form.

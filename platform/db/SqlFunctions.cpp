@@ -101,6 +101,9 @@ double roundHalfAway(double value, int decimals)
 {
     if (!std::isfinite(value) || value == 0 || decimals > 15)
         return value;
+    // A whole number of at most 15 digits has nothing past them to round, as most quantities.
+    if (decimals >= 0 && std::fabs(value) < double(kSixteenDigits) && value == std::trunc(value))
+        return value + 0.0;
     if (const std::optional<double> quick = roundedQuickly(std::fabs(value), decimals))
         return (value < 0 ? -*quick : *quick) + 0.0;
     const Decimal d = decimalOf(std::fabs(value));

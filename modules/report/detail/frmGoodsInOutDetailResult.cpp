@@ -92,7 +92,7 @@ bool frmGoodsInOutDetailResult::fill(const movementdetail::Query& query)
         if (!backgroundquery::runCancellable(this, ReadingText,
                                              [&](db::Connection& connection) { movementdetail::read(connection, query, sink); }))
             throw db::DbError(CancelledText);
-        reportgrid::appendDataRows(grid, std::move(rows));
+        reportgrid::appendRows(grid, std::move(rows));
         if (!total.isEmpty())
             reportgrid::appendTotalRow(grid, total);
     });

@@ -8,9 +8,12 @@
 #include "modules/report/ReportGrid.h"
 #include "platform/db/Connection.h"
 #include "platform/db/SqlFunctions.h"
+#include "platform/ui/grid/DisplayFormat.h"
 
 #include <QHash>
 #include <algorithm>
+#include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace inoutsummary {
@@ -46,19 +49,22 @@ struct Category {
     int depth = 1;
 };
 
+// The categories an item is below, outermost first: their keys and their codes.
+struct Branch {
+    QList<QString> keys;
+    QStringList codes;
+};
+
 // One item as read, its figures summed per opening, receipts and issues.
 struct ItemRecord {
     QString code;
-    QString name;
-    QString model;
-    QString unit;
-    QVariant minQty;   // invalid: none
-    QVariant maxQty;
-    QString nbNumber;
+    const Branch* branch;
+    QByteArray texts;       // its code, name, model, the two warehouse cells and its unit, as the grid keeps them
+    qsizetype codeBytes;    // the code's part of them
+    std::optional<double> lowest;   // its minimum and maximum stock, where it has them
+    std::optional<double> highest;
     double qty[3];
     double amount[3];
-    QList<QString> above;   // the keys of its categories, outermost first
-    QStringList path;       // their codes, then its own
 };
 
 struct OpenCategory {
@@ -193,52 +199,131 @@ QHash<QString, Category> goodsCategories(const db::Recordset& rows)
     return categories;
 }
 
-// The categories above `key`, outermost first: keys are paths of ids ending in ".", and a
-// category's key begins the key of everything below it.
-QList<QString> ancestors(const QString& key, const QHash<QString, Category>& categories)
-{
-    QList<QString> found;
-    for (int i = 1; i < key.size() - 1; ++i) {
-        if (key.at(i) == QLatin1Char('.')) {
-            const QString prefix = key.left(i + 1);
-            if (categories.contains(prefix))
-                found << prefix;
-        }
+// The branch of each item, found once for all the items under the same parent. Keys are paths
+// of ids ending in ".", and a category's key begins the key of everything below it.
+class Branches {
+public:
+    explicit Branches(const QHash<QString, Category>& categories) : m_categories(categories) {}
+
+    const Branch& of(const QString& key)
+    {
+        // What lies above a key is told by its part up to its parent's ".".
+        qsizetype parentEnd = key.size() - 2;
+        while (parentEnd > 0 && key.at(parentEnd) != QLatin1Char('.'))
+            --parentEnd;
+        const QString parent = key.left(std::max<qsizetype>(parentEnd, 0) + 1);
+        const auto found = m_byParent.find(parent);
+        return found != m_byParent.end() ? found->second : m_byParent.emplace(parent, ancestors(key)).first->second;
     }
-    return found;
-}
 
-QString figure(double value)
+private:
+    Branch ancestors(const QString& key) const
+    {
+        Branch branch;
+        for (qsizetype i = 1; i < key.size() - 1; ++i) {
+            if (key.at(i) != QLatin1Char('.'))
+                continue;
+            QString prefix = key.left(i + 1);
+            const auto category = m_categories.constFind(prefix);
+            if (category == m_categories.cend())
+                continue;
+            branch.codes << category->code;
+            branch.keys << std::move(prefix);
+        }
+        return branch;
+    }
+
+    const QHash<QString, Category>& m_categories;
+    std::unordered_map<QString, Branch> m_byParent;   // its elements stay where they are
+};
+
+// Code order at every level of the goods tree, so that each category's items and
+// sub-categories stay together: the codes of their categories, outermost first, then their own.
+bool comesBefore(const ItemRecord& a, const ItemRecord& b)
 {
-    return value == 0 ? QString() : reportgrid::cellNumber(value);
+    const QStringList& above = a.branch->codes;
+    const QStringList& otherAbove = b.branch->codes;
+    const auto code = [](const ItemRecord& item, qsizetype level) -> const QString& {
+        return level < item.branch->codes.size() ? item.branch->codes.at(level) : item.code;
+    };
+    const qsizetype levels = above.size() + 1;
+    const qsizetype otherLevels = otherAbove.size() + 1;
+    // Under the same categories, their own codes decide.
+    for (qsizetype level = a.branch == b.branch ? levels - 1 : 0; level < levels && level < otherLevels; ++level) {
+        const int order = code(a, level).compare(code(b, level), Qt::CaseInsensitive);
+        if (order != 0)
+            return order < 0;
+    }
+    return levels < otherLevels;
 }
 
-// The quantities, and for whoever may see costs the prices and amounts: every value of the
-// report is the goods' cost, receipts among them taking in the counts and transfers.
-void writeFigures(QStringList& cells, const Figures& f)
+// A tab within a text would start another cell: from `at` on, each is written as a space.
+void spaceTabs(QByteArray& row, qsizetype at)
+{
+    std::replace(row.begin() + at, row.end(), '\t', ' ');
+}
+
+void appendText(QByteArray& to, QByteArrayView text)
+{
+    const qsizetype at = to.size();
+    to += text;
+    spaceTabs(to, at);
+}
+
+void appendColumn(QByteArray& to, const db::RowView& row, int column)
+{
+    const qsizetype at = to.size();
+    row.appendUtf8(column, to);
+    spaceTabs(to, at);
+}
+
+// Zero is shown blank, so it is written blank.
+void appendFigure(QByteArray& to, double value)
+{
+    if (value != 0)
+        ui::DisplayFormat::appendDecimalText(to, value);
+}
+
+// Whether the amounts of figures are rounded already, as an item's are, or sums.
+enum class Amounts { Rounded, Summed };
+
+// The cells of the figures, each followed by a tab: the quantities, and for whoever may see
+// costs the prices and amounts. Every value of the report is the goods' cost, receipts among
+// them taking in the counts and transfers. A price is worked out from the amount as it stands.
+void appendFigures(QByteArray& to, const Figures& f, Amounts amounts)
 {
     const bool withCost = session().seesCost();
     for (int i = 0; i < 4; ++i) {
-        const int qtyColumn = Qty1 + 3 * i;
-        cells[qtyColumn] = figure(f.qty[i]);
-        if (!withCost)
-            continue;
-        cells[qtyColumn + 2] = figure(db::roundHalfAway(f.amount[i], AmountDecimals) + 0.0);
-        if (f.qty[i] != 0)
-            cells[qtyColumn + 1] = figure(db::roundHalfAway(f.amount[i] / f.qty[i], PriceDecimals) + 0.0);
+        appendFigure(to, f.qty[i]);
+        to += '\t';
+        if (withCost && f.qty[i] != 0)
+            appendFigure(to, db::roundHalfAway(f.amount[i] / f.qty[i], PriceDecimals) + 0.0);
+        to += '\t';
+        if (withCost)
+            appendFigure(to, amounts == Amounts::Rounded ? f.amount[i] : db::roundHalfAway(f.amount[i], AmountDecimals) + 0.0);
+        to += '\t';
     }
 }
 
+// Room for most rows' cells, so that a row is written into one piece of memory; likewise an
+// item's texts.
+constexpr qsizetype kRowBytes = 256;
+constexpr qsizetype kItemTextBytes = 96;
+
 class Builder {
 public:
-    Builder(const Query& query, QHash<QString, Category> categories) : m_query(query), m_categories(std::move(categories))
+    Builder(const Query& query, const QHash<QString, Category>& categories, const RowSink& sink)
+        : m_query(query), m_categories(categories), m_sink(sink)
     {
-        m_dates = query.begin.toString(Qt::ISODate) + QLatin1Char(',') + query.end.toString(Qt::ISODate);
+        m_dates = (query.begin.toString(Qt::ISODate) + QLatin1Char(',') + query.end.toString(Qt::ISODate)).toLatin1();
+        m_row.reserve(kRowBytes);
     }
 
     void addItem(const ItemRecord& item)
     {
-        closeCategoriesOutside(item.above);
+        if (item.branch != m_branch)
+            closeCategoriesOutside(item.branch->keys);
+        m_branch = item.branch;
         const int q = m_query.quantityDecimals;
         Figures f;
         for (int i = 0; i < 3; ++i) {
@@ -254,34 +339,39 @@ public:
         m_hasItem = true;
         for (OpenCategory& open : m_open)
             open.sums.add(f);
-        QStringList cells(ColumnCount);
-        cells[Level] = QString::number(item.above.size() + 1);
-        cells[Code] = item.code;
-        cells[Name] = item.name;
-        cells[Model] = item.model;
-        cells[Unit] = item.unit;
-        cells[MinQty] = item.minQty.isValid() ? figure(item.minQty.toDouble()) : QString();
-        cells[MaxQty] = item.maxQty.isValid() ? figure(item.maxQty.toDouble()) : QString();
-        cells[Dates] = m_dates;
-        cells[ItemKey] = item.code;
-        if (append(RowKind::Item, std::move(cells), f))
-            m_total.add(f);
+        if (!shows(f))
+            return;
+        m_total.add(f);
+        m_row.clear();
+        m_row += QByteArray::number(item.branch->keys.size() + 1);
+        m_row += "\t\t";
+        m_row += item.texts;
+        m_row += '\t';
+        appendFigures(m_row, f, Amounts::Rounded);
+        for (const std::optional<double>& limit : {item.lowest, item.highest}) {
+            if (limit)
+                appendFigure(m_row, *limit);
+            m_row += '\t';
+        }
+        m_row += m_dates;
+        m_row += '\t';
+        m_row += QByteArrayView(item.texts).first(item.codeBytes);
+        m_row += '\t';
+        handOn(RowKind::Item);
     }
 
-    QList<Row> finish()
+    void finish()
     {
         closeCategoriesOutside({});
-        if (!m_hasItem)
-            return {};
-        if (m_rows.isEmpty())
-            return m_rows;
-        Row total;
-        total.kind = RowKind::Total;
-        total.cells = QStringList(ColumnCount);
-        total.cells[Name] = reportgrid::TotalLabel;
-        writeFigures(total.cells, m_total);
-        m_rows << total;
-        return m_rows;
+        if (!m_hasItem || !m_anyRow)
+            return;
+        m_row.clear();
+        m_row += "\t\t\t";
+        m_row += reportgrid::TotalLabel.toUtf8();
+        m_row += "\t\t\t\t\t";
+        appendFigures(m_row, m_total, Amounts::Summed);
+        m_row += "\t\t\t\t";
+        handOn(RowKind::Total);
     }
 
 private:
@@ -291,12 +381,8 @@ private:
     {
         while (!m_open.isEmpty() && !keys.contains(m_open.last().key)) {
             const OpenCategory open = m_open.takeLast();
-            QStringList cells(ColumnCount);
-            cells[Level] = QString::number(open.category->depth);
-            cells[Name] = open.category->name + QStringLiteral("(小计)");
-            cells[Dates] = m_dates;
-            if (m_query.subtotals)
-                append(RowKind::Subtotal, std::move(cells), open.sums);
+            if (m_query.subtotals && shows(open.sums))
+                handOnSubtotal(*open.category, open.sums);
         }
         for (const QString& key : keys) {
             const bool isOpen = std::any_of(m_open.cbegin(), m_open.cend(), [&](const OpenCategory& o) { return o.key == key; });
@@ -305,28 +391,47 @@ private:
         }
     }
 
-    bool append(RowKind kind, QStringList cells, const Figures& f)
+    void handOnSubtotal(const Category& category, const Figures& f)
+    {
+        m_row.clear();
+        m_row += QByteArray::number(category.depth);
+        m_row += "\t\t\t";
+        appendText(m_row, (category.name + QStringLiteral("(小计)")).toUtf8());
+        m_row += "\t\t\t\t\t";
+        appendFigures(m_row, f, Amounts::Summed);
+        m_row += "\t\t";
+        m_row += m_dates;
+        m_row += "\t\t";
+        handOn(RowKind::Subtotal);
+    }
+
+    // Whether the options keep a row of these figures.
+    bool shows(const Figures& f) const
     {
         if (m_query.hideIdle && f.qty[1] == 0 && f.qty[2] == 0)
             return false;
-        if (m_query.hideZero && f.qty[3] == 0)
-            return false;
-        writeFigures(cells, f);
-        Row row;
-        row.cells = std::move(cells);
-        row.kind = kind;
-        row.hidden = kind == RowKind::Item ? m_query.display == OnlySubtotals : m_query.display == OnlyDetail;
-        m_rows << std::move(row);
-        return true;
+        return !(m_query.hideZero && f.qty[3] == 0);
+    }
+
+    // Hands the row written on, in a buffer of its size.
+    void handOn(RowKind kind)
+    {
+        m_anyRow = true;
+        const bool hidden = kind == RowKind::Item ? m_query.display == OnlySubtotals
+                                                  : kind == RowKind::Subtotal && m_query.display == OnlyDetail;
+        m_sink(QByteArray(m_row.constData(), m_row.size()), kind, hidden);
     }
 
     const Query& m_query;
-    QHash<QString, Category> m_categories;
-    QString m_dates;
-    QList<OpenCategory> m_open;
-    QList<Row> m_rows;
+    const QHash<QString, Category>& m_categories;
+    const RowSink& m_sink;
+    QByteArray m_dates;
+    QByteArray m_row;
+    QList<OpenCategory> m_open;   // the categories of m_branch
+    const Branch* m_branch = nullptr;
     Figures m_total;
     bool m_hasItem = false;
+    bool m_anyRow = false;
 };
 
 } // namespace
@@ -352,47 +457,57 @@ movementdetail::Query drillLines(const Query& query)
 
 QList<Row> read(db::Connection& connection, const Query& query)
 {
+    QList<Row> rows;
     QList<db::Recordset> none;
-    return read(connection, query, {}, none);
+    read(connection, query, {}, none, [&rows](QByteArray&& cells, RowKind kind, bool hidden) {
+        rows << Row{QString::fromUtf8(cells).split(QLatin1Char('\t')), kind, hidden};
+    });
+    return rows;
 }
 
-QList<Row> read(db::Connection& connection, const Query& query, const QList<db::Connection::Statement>& alongside,
-                QList<db::Recordset>& answers)
+void read(db::Connection& connection, const Query& query, const QList<db::Connection::Statement>& alongside,
+          QList<db::Recordset>& answers, const RowSink& sink)
 {
     // The categories come whole, in one answer rather than a cursor's several.
     answers = connection.queryAll(QList<db::Connection::Statement>{kCategoriesRead} + alongside);
-    QHash<QString, Category> categories = goodsCategories(answers.takeFirst());
+    const QHash<QString, Category> categories = goodsCategories(answers.takeFirst());
     QVariantList params;
     const QString sql = itemsSql(query, params);
+    Branches branches(categories);
     std::vector<ItemRecord> items;
     connection.forEachRowAtOnce(sql, params, [&](const db::RowView& row) {
-        ItemRecord item{row.text(0), row.text(1), row.text(2), row.text(3), row.value(4), row.value(5), row.text(6), {}, {}, {}, {}};
+        ItemRecord item;
+        item.code = row.text(0);
+        item.branch = &branches.of(row.text(6));
+        item.texts.reserve(kItemTextBytes);
+        appendText(item.texts, item.code.toUtf8());
+        item.codeBytes = item.texts.size();
+        for (int column : {1, 2}) {
+            item.texts += '\t';
+            appendColumn(item.texts, row, column);
+        }
+        item.texts += "\t\t\t";
+        appendColumn(item.texts, row, 3);
+        if (!row.isNull(4))
+            item.lowest = row.number(4);
+        if (!row.isNull(5))
+            item.highest = row.number(5);
         for (int i = 0; i < 3; ++i) {
             item.qty[i] = row.number(7 + 2 * i);
             item.amount[i] = row.number(8 + 2 * i);
         }
-        item.above = ancestors(item.nbNumber, categories);
-        for (const QString& key : std::as_const(item.above))
-            item.path << categories.value(key).code;
-        item.path << item.code;
         items.push_back(std::move(item));
     });
-    // Code order at every level, so that each category's items and sub-categories stay together.
     // The items stay where they were read; only their places are sorted.
     std::vector<const ItemRecord*> order;
     order.reserve(items.size());
     for (const ItemRecord& item : items)
         order.push_back(&item);
-    std::stable_sort(order.begin(), order.end(), [](const ItemRecord* a, const ItemRecord* b) {
-        return std::lexicographical_compare(a->path.cbegin(), a->path.cend(), b->path.cbegin(), b->path.cend(),
-                                            [](const QString& x, const QString& y) {
-                                                return x.compare(y, Qt::CaseInsensitive) < 0;
-                                            });
-    });
-    Builder builder(query, std::move(categories));
+    std::stable_sort(order.begin(), order.end(), [](const ItemRecord* a, const ItemRecord* b) { return comesBefore(*a, *b); });
+    Builder builder(query, categories, sink);
     for (const ItemRecord* item : order)
         builder.addItem(*item);
-    return builder.finish();
+    builder.finish();
 }
 
 } // namespace inoutsummary

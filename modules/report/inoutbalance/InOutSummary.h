@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QList>
 #include <QStringList>
+#include <functional>
 
 // 收发存汇总表: per goods item the opening, receipts, issues and closing of a date range in
 // quantity, unit price and amount, with a subtotal row under every goods category and a 合计 row.
@@ -46,6 +47,10 @@ struct Row {
     bool hidden = false; // left out by the display mode, still in the grid and the 合计
 };
 
+// Takes each row in turn as the grid keeps it: its cells in UTF-8, column 0 first, joined by tabs
+// (a tab within a name written as a space).
+using RowSink = std::function<void(QByteArray&& cells, RowKind kind, bool hidden)>;
+
 // Receipts are purchase receipts and stock counts (a count line with its own sign), issues the
 // requisitions; the opening counts the balance rows the opening rule counts and every bill
 // before the range. An item is listed unless all its quantities and amounts are zero; a
@@ -58,10 +63,10 @@ struct Row {
 // are the company's.
 // Throws db::DbError.
 QList<Row> read(db::Connection& connection, const Query& query);
-// The same, with `alongside` read in the exchange of the goods' categories; their answers, in
-// order, in `answers`.
-QList<Row> read(db::Connection& connection, const Query& query, const QList<db::Connection::Statement>& alongside,
-                QList<db::Recordset>& answers);
+// The same rows handed to `sink`, with `alongside` read in the exchange of the goods'
+// categories; their answers, in order, in `answers`.
+void read(db::Connection& connection, const Query& query, const QList<db::Connection::Statement>& alongside,
+          QList<db::Recordset>& answers, const RowSink& sink);
 
 // The lines behind an item row of `query`'s run, for the movement detail: its dates, kinds and
 // check state.

@@ -13,6 +13,7 @@
 #include "modules/report/inoutbalance/SaleOrderSum.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/grid/FlexGrid.h"
+#include "platform/ui/grid/PackedRows.h"
 #include "platform/ui/prompts/PromptService.h"
 
 #include <QCloseEvent>
@@ -87,20 +88,12 @@ QColor colourNumber(const QString& text)
     return ok ? QColor(int(n & 0xFF), int((n >> 8) & 0xFF), int((n >> 16) & 0xFF)) : QColor();
 }
 
-void fill(ui::FlexGrid& grid, const QList<inoutsummary::Row>& rows, frmstatus& status)
+void fill(ui::FlexGrid& grid, ui::PackedRows&& rows, frmstatus& status)
 {
     status.setText(QStringLiteral("正在生成报表..."));
     grid.setRowCount(grid.fixedRows());
     grid.beginBulk();
-    int n = 0;
-    for (const inoutsummary::Row& row : rows) {
-        if (++n % 2000 == 0)
-            ui::prompts().pumpEvents();
-        const int r = row.kind == inoutsummary::RowKind::Item ? reportgrid::appendDataRow(grid, row.cells)
-                                                              : reportgrid::appendTotalRow(grid, row.cells);
-        if (row.hidden)
-            grid.setRowHidden(r, true);
-    }
+    reportgrid::appendRows(grid, std::move(rows));
     grid.endBulk();
     reportgrid::showFilled(grid);
 }
@@ -125,12 +118,16 @@ bool ItemInOutDateResult::run(const inoutsummary::Query& query, const ReportText
     status.show();
     ui::prompts().pumpEvents();
     m_running = true;
-    QList<inoutsummary::Row> rows;
+    // Made ready for the grid on the reading thread: the grid takes them whole.
+    ui::PackedRows rows(vsf1->columnCount());
     try {
         // The widths the operator left come with the goods' categories.
         QList<db::Recordset> widths;
         backgroundquery::run([&, key = widthKey()](db::Connection& connection) {
-            rows = inoutsummary::read(connection, query, {gridwidths::reading(key, 1)}, widths);
+            inoutsummary::read(connection, query, {gridwidths::reading(key, 1)}, widths,
+                               [&rows](QByteArray&& cells, inoutsummary::RowKind kind, bool hidden) {
+                                   rows.append(std::move(cells), reportgrid::rowLook(kind != inoutsummary::RowKind::Item, hidden));
+                               });
         });
         setStoredWidths(widths.at(0));
     } catch (const db::DbError& e) {
@@ -139,7 +136,7 @@ bool ItemInOutDateResult::run(const inoutsummary::Query& query, const ReportText
         ui::prompts().message(e.message(), reportModule().msgTitle, ui::Icon::Warning);
         return false;
     }
-    fill(*vsf1, rows, status);
+    fill(*vsf1, std::move(rows), status);
     m_lines = inoutsummary::drillLines(query);
     m_running = false;
     return true;

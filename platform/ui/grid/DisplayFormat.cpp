@@ -171,18 +171,33 @@ QString DisplayFormat::apply(const QString& text) const
     return text;
 }
 
-QString DisplayFormat::decimalText(double value)
+namespace {
+
+// The largest double's digits take some 310 characters.
+using DecimalBuffer = char[400];
+
+QByteArrayView decimalChars(double value, DecimalBuffer& buffer)
 {
-    char buffer[400];
     // A whole number below 2^53 takes every one of its digits, and only those: written as an
     // integer, the same text for far less work. Zero keeps its sign through the general way.
     constexpr double kExactWholes = 9007199254740992.0;
-    if (value != 0 && std::fabs(value) < kExactWholes && value == std::trunc(value)) {
-        const auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<long long>(value));
-        return QString::fromLatin1(buffer, int(result.ptr - buffer));
-    }
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
-    return QString::fromLatin1(buffer, int(result.ptr - buffer));
+    if (value != 0 && std::fabs(value) < kExactWholes && value == std::trunc(value))
+        return QByteArrayView(buffer, std::to_chars(buffer, buffer + sizeof buffer, static_cast<long long>(value)).ptr);
+    return QByteArrayView(buffer, std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed).ptr);
+}
+
+} // namespace
+
+QString DisplayFormat::decimalText(double value)
+{
+    DecimalBuffer buffer;
+    return QString::fromLatin1(decimalChars(value, buffer));
+}
+
+void DisplayFormat::appendDecimalText(QByteArray& to, double value)
+{
+    DecimalBuffer buffer;
+    to += decimalChars(value, buffer);
 }
 
 QString DisplayFormat::fixed(double value, int decimals)

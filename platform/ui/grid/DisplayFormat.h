@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace ui {
@@ -15,6 +16,8 @@ public:
     QString apply(const QString& text) const;
     // The shortest decimal text that reads back as value, never in exponent form.
     static QString decimalText(double value);
+    // The same text appended to `to` (plain ASCII, so as Latin-1 and UTF-8 alike).
+    static void appendDecimalText(QByteArray& to, double value);
     // value rounded half away from zero to decimals places, no grouping ("12.50").
     static QString fixed(double value, int decimals);
     static QString fixed(const QString& decimal, int decimals);

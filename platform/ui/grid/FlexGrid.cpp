@@ -61,6 +61,12 @@ FlexGrid::FlexGrid(QWidget* parent)
             [this](const QModelIndex& current) { Q_EMIT currentRowChanged(current.isValid() ? current.row() + fixedRows() : -1); });
     connect(m_header, &QHeaderView::sectionResized, this, &FlexGrid::operatorResized);
     connect(m_model, &FlexModel::modelReset, this, &FlexGrid::applyHiddenRows);
+    // Rows may come hidden by their style.
+    connect(m_model, &FlexModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
+        for (int r = first; r <= last; ++r)
+            if (m_model->isRowHidden(r + fixedRows()))
+                m_view->setRowHidden(r, true);
+    });
 }
 
 FlexGrid::~FlexGrid() = default;

@@ -208,8 +208,20 @@ int FlexModel::appendRowUtf8(QByteArray tabSeparated)
 
 int FlexModel::appendRows(PackedRows&& rows, const QColor& background, const RowBorder& border)
 {
+    return appendRows(std::move(rows), {Style{background, border}});
+}
+
+int FlexModel::appendRows(PackedRows&& rows, const std::vector<RowStyle>& styles)
+{
     const int first = int(m_rows.size());
-    const int style = styleIndex(Style{background, border});
+    // Each look's place in the table of styles; a look without a style leaves the row plain.
+    std::vector<int> styleOfLook;
+    styleOfLook.reserve(styles.size());
+    for (const RowStyle& style : styles)
+        styleOfLook.push_back(styleIndex(style));
+    const auto styleOf = [&styleOfLook](int look) {
+        return look >= 0 && look < int(styleOfLook.size()) ? styleOfLook[std::size_t(look)] : 0;
+    };
     const bool cut = rows.columns() > m_cols;
     std::vector<Row> added = rows.take();
     if (added.empty())
@@ -217,7 +229,7 @@ int FlexModel::appendRows(PackedRows&& rows, const QColor& background, const Row
     if (m_bulk == 0)
         beginInsertRows({}, first, first + int(added.size()) - 1);
     for (Row& row : added) {
-        row.style = style;
+        row.style = styleOf(row.style);
         if (cut) {
             PackedRows::cut(row.packed, m_cols);
             row.packed.squeeze();

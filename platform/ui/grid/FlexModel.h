@@ -5,6 +5,7 @@
 #include "platform/ui/grid/FlexRow.h"
 #include "platform/ui/grid/RowBorder.h"
 #include "platform/ui/grid/RowSource.h"
+#include "platform/ui/grid/RowStyle.h"
 
 #include <QAbstractTableModel>
 #include <QColor>
@@ -50,6 +51,9 @@ public:
     // Takes the rows whole, each with this background and border; returns the grid row of the
     // first of them (rowCount() before, when there were none).
     int appendRows(PackedRows&& rows, const QColor& background, const RowBorder& border);
+    // The same, each row in the style its look (PackedRows::append) names among `styles`; a look
+    // beyond them leaves its row plain.
+    int appendRows(PackedRows&& rows, const std::vector<RowStyle>& styles);
     void removeGridRow(int row);
     // Replaces the data rows with the source's; emptying the grid lets the source go.
     void setRowSource(std::shared_ptr<RowSource> source);
@@ -81,12 +85,7 @@ public:
 
 private:
     bool isCell(const QModelIndex& index) const;
-    struct Style {
-        QColor background;
-        RowBorder border;
-        bool hidden = false;
-        bool operator==(const Style&) const = default;
-    };
+    using Style = RowStyle;
     struct Column {
         QString pattern;
         DisplayFormat format;

@@ -4,11 +4,11 @@
 
 namespace ui {
 
-void PackedRows::append(QByteArray row)
+void PackedRows::append(QByteArray row, int look)
 {
     cut(row, m_columns);
     row.squeeze();
-    m_rows.push_back(FlexRow{std::move(row)});
+    m_rows.push_back(FlexRow{std::move(row), nullptr, look});
 }
 
 void PackedRows::cut(QByteArray& row, int columns)

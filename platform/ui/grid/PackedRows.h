@@ -14,8 +14,9 @@ public:
     explicit PackedRows(int columns) : m_columns(columns) {}
 
     int columns() const { return m_columns; }
-    // Keeps at most columns() cells of `row`.
-    void append(QByteArray row);
+    // Keeps at most columns() cells of `row`; `look` picks its style among those the grid is
+    // given with the rows (FlexModel::appendRows).
+    void append(QByteArray row, int look = 0);
     std::vector<FlexRow> take() { return std::move(m_rows); }
 
     // Keeps at most `columns` cells of a row.

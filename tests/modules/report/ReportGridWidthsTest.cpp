@@ -33,7 +33,7 @@ Widths fillAndShow(const WidthCase& c)
     ui::PackedRows rows(grid.columnCount());
     for (int r = 0; r < c.rows; ++r)
         rows.append(QByteArray::number(r) + (r == c.wideAt ? "\t12345678.9" : "\t1"));
-    reportgrid::appendDataRows(grid, std::move(rows));
+    reportgrid::appendRows(grid, std::move(rows));
     if (*c.total)
         reportgrid::appendTotalRow(grid, {reportgrid::TotalLabel, QString::fromLatin1(c.total)});
     reportgrid::showFilled(grid);

@@ -592,6 +592,7 @@ TEST(RoundHalfAway, JudgesTheHalfOnFifteenSignificantDigits)
 // Next to a power of ten the first of the 15 digits moves: the double just below
 // 999999999999999.5 is 999999999999999.375, whose 15 digits are 999999999999999; the one just
 // below 0.001 reads as 0.00100000000000000 and rounds up to it; one just above 1000 is 1000.
+// A whole number keeps its 15 digits, and one of 16 is judged on its first 15 as any figure.
 TEST(RoundHalfAway, FindsTheFifteenDigitsNextToAPowerOfTen)
 {
     struct Case { double value; int decimals; double expected; };
@@ -600,6 +601,8 @@ TEST(RoundHalfAway, FindsTheFifteenDigitsNextToAPowerOfTen)
         {999999999999999.0, 2, 999999999999999}, {std::nextafter(0.001, 0.0), 3, 0.001}, {std::nextafter(0.001, 0.0), 9, 0.001},
         {-std::nextafter(0.001, 0.0), 5, -0.001}, {std::nextafter(1000.0, 2000.0), 2, 1000}, {99999.99999999999, 9, 100000},
         {9.999999999999999e-10, 9, 0.000000001}, {0.0000000005, 9, 0.000000001}, {0.0000000004999, 9, 0},
+        {-999999999999999.0, 0, -999999999999999}, {-1234567890123456.0, 0, -1234567890123460},
+        {4503599627370497.0, 2, 4503599627370500},
     };
     for (const Case& c : cases)
         EXPECT_EQ(db::roundHalfAway(c.value, c.decimals), c.expected) << c.value << " at " << c.decimals;

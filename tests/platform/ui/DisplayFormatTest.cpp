@@ -1,6 +1,8 @@
 #include "platform/ui/grid/DisplayFormat.h"
 
 #include <gtest/gtest.h>
+#include <cstdlib>
+#include <limits>
 
 namespace {
 
@@ -75,6 +77,33 @@ TEST(DisplayFormatTest, fixedDecimalsRoundTheShortestText)
     EXPECT_EQ(ui::DisplayFormat::fixed(1e-7, 8), QStringLiteral("0.00000010"));
     EXPECT_EQ(ui::DisplayFormat::decimalText(1e21), QStringLiteral("1000000000000000000000"));
     EXPECT_EQ(ui::DisplayFormat::decimalText(0.1), QStringLiteral("0.1"));
+}
+
+// A figure a report writes straight into a row's UTF-8 reads as the text of the same figure,
+// after whatever the row held: wholes, the shortest decimals, minus zero, the extremes of a double.
+TEST(DisplayFormatTest, decimalTextAppendedIsTheSameText)
+{
+    struct Case {
+        double value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0.1, "0.1"}, {-2.5, "-2.5"}, {166.13, "166.13"}, {0.1 + 0.2, "0.30000000000000004"}, {-0.0, "-0"},
+        {42.0, "42"}, {-9007199254740991.0, "-9007199254740991"}, {1e21, "1000000000000000000000"},
+        {1e-7, "0.0000001"}, {12345678.9, "12345678.9"}, {1.333333333, "1.333333333"},
+    };
+    for (const Case& c : cases) {
+        QByteArray row("甲\t");
+        ui::DisplayFormat::appendDecimalText(row, c.value);
+        EXPECT_EQ(row, QByteArray("甲\t") + c.text) << c.text;
+        EXPECT_EQ(ui::DisplayFormat::decimalText(c.value), QString::fromLatin1(c.text)) << c.text;
+    }
+    for (const double extreme : {std::numeric_limits<double>::max(), -std::numeric_limits<double>::denorm_min()}) {
+        QByteArray row;
+        ui::DisplayFormat::appendDecimalText(row, extreme);
+        EXPECT_EQ(QString::fromUtf8(row), ui::DisplayFormat::decimalText(extreme));
+        EXPECT_EQ(std::strtod(row.constData(), nullptr), extreme) << "reads back as the same double";
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "platform/ui/grid/FlexGrid.h"
 #include "platform/ui/grid/FlexModel.h"
+#include "platform/ui/grid/FlexView.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -45,13 +46,14 @@ ui::RowBorder greyBorder()
     return border;
 }
 
-// Three columns; rows made on another thread, as a report's reading thread makes them.
-PackedRows madeElsewhere(const QList<QByteArray>& rows)
+// Three columns; rows made on another thread, as a report's reading thread makes them, each in
+// the look given beside it (none: the first).
+PackedRows madeElsewhere(const QList<QByteArray>& rows, const QList<int>& looks = {})
 {
     PackedRows packed(3);
     std::thread maker([&] {
-        for (const QByteArray& row : rows)
-            packed.append(row);
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            packed.append(rows.at(i), looks.value(i));
     });
     maker.join();
     return packed;
@@ -120,6 +122,43 @@ TEST(PackedRowsTest, rowsAfterOthersAreAddedBehindThemAndAnnounced)
     EXPECT_EQ(reset.size(), 1);
     ASSERT_EQ(grid.rowCount(), 2);
     EXPECT_EQ(grid.text(1, 1), QStringLiteral("D"));
+}
+
+// A report's rows come in several looks at once, a data row, a 合计 row, either hidden; a look
+// without a style leaves its row plain. Hidden rows are hidden in the view as well, whether they
+// came within a bulk fill or after it.
+TEST(PackedRowsTest, eachRowTakesTheStyleItsLookNamesAndAHiddenLookHidesItsRow)
+{
+    const QColor yellow(255, 255, 218);
+    const QColor gold(251, 233, 138);
+    const std::vector<ui::RowStyle> styles{{yellow, greyBorder()}, {gold, greyBorder()}, {yellow, greyBorder(), true}};
+    struct Expected {
+        QColor background;
+        bool bordered;
+        bool hidden;
+    };
+    const Expected expected[] = {{yellow, true, false}, {gold, true, false}, {yellow, true, true}, {QColor(), false, false},
+                                 {QColor(), false, false}};
+    for (const bool bulk : {true, false}) {
+        FlexGrid grid;
+        QAbstractItemModelTester tester(grid.model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+        grid.setColumnCount(2);
+        if (bulk)
+            grid.beginBulk();
+        const int first = grid.model()->appendRows(madeElsewhere({"a", "合计", "b", "c", "d"}, {0, 1, 2, 7, -1}), styles);
+        if (bulk)
+            grid.endBulk();
+        ASSERT_EQ(first, 1) << bulk;
+        ASSERT_EQ(grid.rowCount(), 6) << bulk;
+        for (int i = 0; i < 5; ++i) {
+            const int row = first + i;
+            EXPECT_EQ(grid.model()->rowBackground(row), expected[i].background) << bulk << " row " << i;
+            EXPECT_EQ(grid.model()->rowBorder(row), expected[i].bordered ? greyBorder() : ui::RowBorder{}) << bulk << " row " << i;
+            EXPECT_EQ(grid.isRowHidden(row), expected[i].hidden) << bulk << " row " << i;
+            EXPECT_EQ(grid.view()->isRowHidden(i), expected[i].hidden) << bulk << " row " << i;
+        }
+        EXPECT_EQ(grid.text(2, 0), QStringLiteral("合计"));
+    }
 }
 
 } // namespace

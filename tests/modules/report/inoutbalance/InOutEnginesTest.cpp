@@ -245,6 +245,31 @@ TEST_F(InOutEnginesTest, SummaryRowsFollowTheCodesNotTheIds)
               "2|物料G00-000000|1/2|物料G00-000900|2/1|甲类(小计)|3/2|物料B01|4/1|乙类(小计)|4/|合计|7");
 }
 
+// Items outside every category take their place among the categories by their own codes: 015
+// after 01's items (01 before 015), 03 after 02's. The categories close where the next item is
+// not theirs. A tab typed into a name is shown as a space, the figures staying in their columns.
+TEST_F(InOutEnginesTest, ItemsOutsideTheCategoriesFallBetweenThemByCode)
+{
+    addCategory(300, QStringLiteral("甲类"), QStringLiteral(".300."), 1);
+    addCategory(200, QStringLiteral("乙类"), QStringLiteral(".200."), 1);
+    db().execute(QStringLiteral("UPDATE tblItem SET fnumber = iif(fitemid = 300, '01', '02') WHERE fitemid IN (200, 300)"));
+    addGoods(9, QStringLiteral("G00-000000"), QStringLiteral(".300.9."));
+    addGoods(10, QStringLiteral("G00-000900"), QStringLiteral(".300.77.10."));   // below an id that is no category
+    addGoods(11, QStringLiteral("B01"), QStringLiteral(".200.11."));
+    addGoods(12, QStringLiteral("015"), QStringLiteral(".12."));
+    addGoods(13, QStringLiteral("03"), QStringLiteral(".13."));
+    db().execute(QStringLiteral("UPDATE icitem SET fname = ? WHERE fitemid = 11"), {QStringLiteral("物料\tB01")});
+    db().execute(QStringLiteral("INSERT INTO tblStockBal (fitemid, fqty, famount) VALUES (9, 1, 1), (10, 2, 2), (11, 4, 4), "
+                                "(12, 8, 8), (13, 16, 16)"));
+    const QList<Row> rows = read(db(), february());
+    EXPECT_EQ(cells(rows, {Level, Code, Name, Qty1, MaxQty, ItemKey}),
+              "2|G00-000000|物料G00-000000|1|50|G00-000000/2|G00-000900|物料G00-000900|2|50|G00-000900/1||甲类(小计)|3||/"
+              "1|015|物料015|8|50|015/2|B01|物料 B01|4|50|B01/1||乙类(小计)|4||/1|03|物料03|16|50|03/"
+              "||合计|31||");
+    for (const Row& row : rows)
+        EXPECT_EQ(row.cells.size(), ColumnCount) << row.cells.join(QLatin1Char('|')).toStdString();
+}
+
 // A drill-down lists exactly the lines its row counted.
 TEST_F(InOutEnginesTest, DrillDownsListTheLinesBehindTheRow)
 {

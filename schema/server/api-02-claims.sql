@@ -85,7 +85,8 @@ BEGIN
           AND (pg_has_role(current_user, r.oid, 'USAGE')
                OR (pg_has_role(current_user, 'pg_signal_backend', 'USAGE') AND NOT r.rolsuper))
     LOOP
-        IF holder.reading AND NOT holder.waiting = ANY (coalesce(p_stalled, '{}')) THEN
+        -- A sighting not told for sure (a NULL among them) counts as none: the holder is only noted.
+        IF holder.reading AND (holder.waiting = ANY (coalesce(p_stalled, '{}'))) IS NOT TRUE THEN
             seen := seen || holder.waiting;
         ELSIF holder.reading
               OR (holder.state IN ('idle in transaction', 'idle in transaction (aborted)')

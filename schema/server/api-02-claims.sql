@@ -91,7 +91,12 @@ BEGIN
         ELSIF holder.reading
               OR (holder.state IN ('idle in transaction', 'idle in transaction (aborted)')
                   AND holder.state_change <= clock_timestamp() - interval '5 seconds') THEN
-            PERFORM pg_terminate_backend(holder.pid);
+            -- The right to end it may be taken back since it was looked at: then it is left.
+            BEGIN
+                PERFORM pg_terminate_backend(holder.pid);
+            EXCEPTION WHEN insufficient_privilege THEN
+                NULL;
+            END;
         END IF;
     END LOOP;
     RETURN seen;

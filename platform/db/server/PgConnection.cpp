@@ -6,8 +6,8 @@
 #include "platform/db/server/LostCommit.h"
 #include "platform/db/server/OperatorProof.h"
 #include "platform/db/server/PgRowView.h"
+#include "platform/db/server/ReportStatement.h"
 #include "platform/db/server/RivalPrimary.h"
-#include "platform/db/server/ServerCalls.h"
 #include "platform/db/server/ServerCanceller.h"
 #include "platform/db/server/ServerDialect.h"
 #include "platform/db/server/ServerPasswords.h"
@@ -15,7 +15,6 @@
 #include "platform/db/server/ServerClaim.h"
 #include "platform/db/server/ServerLocks.h"
 #include "platform/db/server/ServerReconnect.h"
-#include "platform/db/server/ServerTree.h"
 #include "platform/db/server/ServerLineage.h"
 #include "platform/db/server/ServerRoles.h"
 #include "platform/db/LostSaves.h"
@@ -27,7 +26,6 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QScopedValueRollback>
 #include <QSet>
 #include <libpq-fe.h>
@@ -35,7 +33,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -65,8 +62,6 @@ constexpr int kLockWaitSeconds = 10;
 // seconds, then every kProbeInterval, and data or probes unanswered for kUnanswered
 // milliseconds end it. A peer that answers is waited for however long its work takes.
 constexpr int kProbeIdle = 10, kProbeInterval = 5, kProbes = 2, kUnanswered = 10000;
-
-using ResultPtr = std::unique_ptr<PGresult, void (*)(PGresult*)>;
 
 QString serverText(const PGconn* conn)
 {
@@ -116,11 +111,6 @@ int connectSeconds(const QString& uri)
 QString serverOf(const PGconn* conn)
 {
     return QString::fromUtf8(PQhost(conn)) + QLatin1Char(':') + QString::fromUtf8(PQport(conn));
-}
-
-QByteArray limitText(int seconds)
-{
-    return "'" + QByteArray::number(seconds) + "s'";
 }
 
 } // namespace
@@ -204,7 +194,7 @@ void PgConnection::startSession()
 {
     // A session renewed during long work starts with the settings of any other.
     if (sessionLimit() != ServerLimits::kReportSeconds)
-        runPlain("SET statement_timeout = " + limitText(sessionLimit()), QString());
+        runPlain("SET statement_timeout = " + ServerLimits::timeoutText(sessionLimit()), QString());
 }
 
 int PgConnection::sessionLimit() const
@@ -238,7 +228,7 @@ void PgConnection::setLongWork(bool on)
     // Lost meanwhile, the session starts afresh with the limit then in force.
     try {
         if (PQstatus(m_conn) == CONNECTION_OK)
-            runPlain("SET statement_timeout = " + limitText(sessionLimit()), QString());
+            runPlain("SET statement_timeout = " + ServerLimits::timeoutText(sessionLimit()), QString());
     } catch (const DbError&) {
     }
 }
@@ -365,7 +355,7 @@ QByteArrayList PgConnection::takeOpening()
         // limit covers. Work alongside finds its rows by key, and planning each statement afresh,
         // part of it within the turn, would cost more than a plan made for its values could gain.
         texts << QByteArrayLiteral("BEGIN")
-              << "SELECT set_config('statement_timeout', " + limitText(statementLimit())
+              << "SELECT set_config('statement_timeout', " + ServerLimits::timeoutText(statementLimit())
                      + ", true), set_config('synchronous_commit', 'off', true)"
                      + (alongside ? QByteArrayLiteral(", set_config('plan_cache_mode', 'force_generic_plan', true)") : QByteArray());
         // Through the set's functions each call that writes takes the turn itself, once the whole
@@ -588,22 +578,6 @@ void PgConnection::executeScript(const QString& sql)
 
 namespace {
 
-QStringList columnNames(const PGresult* result)
-{
-    QStringList columns;
-    for (int i = 0; i < PQnfields(result); ++i)
-        columns << QString::fromUtf8(PQfname(result, i));
-    return columns;
-}
-
-QList<PgValueKind> columnKinds(const PGresult* result)
-{
-    QList<PgValueKind> kinds;
-    for (int i = 0; i < PQnfields(result); ++i)
-        kinds << PgRowView::kindOf(PQftype(result, i));
-    return kinds;
-}
-
 // Hands each row of `result` to `onRow`; returns how many there were.
 int handRows(const PGresult* result, const QStringList& columns, const QList<PgValueKind>& kinds,
              const std::function<void(const RowView&)>& onRow)
@@ -617,27 +591,11 @@ int handRows(const PGresult* result, const QStringList& columns, const QList<PgV
     return count;
 }
 
-Recordset recordsetOf(const PGresult* result)
-{
-    const QList<PgValueKind> kinds = columnKinds(result);
-    const int count = int(kinds.size());
-    QList<QVariantList> rows;
-    rows.reserve(PQntuples(result));
-    for (int r = 0; r < PQntuples(result); ++r) {
-        QVariantList row;
-        row.reserve(count);
-        for (int c = 0; c < count; ++c)
-            row << PgRowView::valueAt(result, r, c, kinds.at(c));
-        rows << std::move(row);
-    }
-    return Recordset(columnNames(result), std::move(rows));
-}
-
 } // namespace
 
 Recordset PgConnection::query(const QString& sql, const QVariantList& params)
 {
-    return recordsetOf(run(sql, params).get());
+    return run(sql, params).recordset();
 }
 
 QList<Recordset> PgConnection::queryAll(const QList<Statement>& statements)
@@ -647,7 +605,7 @@ QList<Recordset> PgConnection::queryAll(const QList<Statement>& statements)
     const std::vector<Result> results = runQueued(queuedWithOpening(statements, bounds), size_t(statements.size()));
     QList<Recordset> read;
     for (size_t i = results.size() - size_t(statements.size()); i < results.size(); ++i)
-        read << recordsetOf(results[i].get());
+        read << results[i].recordset();
     return read;
 }
 
@@ -656,7 +614,7 @@ qint64 PgConnection::forEachRowAtOnce(const QString& sql, const QVariantList& pa
 {
     // The rows are all here before the first callback, which may run statements of its own.
     const Result all = run(sql, params);
-    return handRows(all.get(), columnNames(all.get()), columnKinds(all.get()), onRow);
+    return handRows(all.get(), all.columns(), all.kinds(), onRow);
 }
 
 qint64 PgConnection::forEachRow(const QString& sql, const QVariantList& params,
@@ -686,8 +644,8 @@ qint64 PgConnection::forEachRow(const QString& sql, const QVariantList& params,
         for (;;) {
             const Result batch = runPlain(fetch, sql);
             if (columns.isEmpty()) {
-                columns = columnNames(batch.get());
-                kinds = columnKinds(batch.get());
+                columns = batch.columns();
+                kinds = batch.kinds();
             }
             const int count = handRows(batch.get(), columns, kinds, onRow);
             rows += count;
@@ -811,7 +769,7 @@ QList<Recordset> PgConnection::commitOutermostAfter(const QList<Statement>& stat
     }
     QList<Recordset> read;
     for (size_t i = commitAt - 1 - size_t(statements.size()); i < commitAt - 1; ++i)
-        read << recordsetOf(sent.results[i].get());
+        read << sent.results[i].recordset();
     return read;
 }
 
@@ -1101,137 +1059,12 @@ QList<QStringList> PgConnection::columnsOfEach(const QStringList& tables)
 
 Connection::QueryShape PgConnection::shapeOf(const QString& sql)
 {
-    QueryShape shape;
-    const QStringList statements = ServerDialect::statements(sql);
-    if (statements.isEmpty()) {
-        shape.fault = QueryShape::Fault::NotAQuery;
-        return shape;
-    }
-    if (statements.size() > 1) {
-        shape.fault = QueryShape::Fault::Several;
-        return shape;
-    }
-    renewIfLost();
-    const QByteArray text = ServerDialect::translate(statements.first()).toUtf8();
-    AnswerWait waiting = answerWait();
-    checked(waiting.answer(PQsendPrepare(m_conn, "", text.constData(), 0, nullptr) == 1), sql);
-    const Result described = checked(waiting.answer(PQsendDescribePrepared(m_conn, "") == 1), sql);
-    if (PQnfields(described.get()) == 0) {
-        shape.fault = QueryShape::Fault::NotAQuery;
-        return shape;
-    }
-    const QByteArray statement = withoutClosing(statements.first());
-    // The role may lack the right to what the statement writes, or to what it reads or calls.
-    // Whether it writes is told all the same, from the server's reading of it.
-    std::exception_ptr denied;
-    try {
-        planOnly(text, sql);
-    } catch (const DbError& e) {
-        if (e.kind() != DbError::Kind::Denied)
-            throw;
-        denied = std::current_exception();
-    }
-    if (ServerTree::writes(statement, PQtransactionStatus(m_conn) == PQTRANS_INTRANS, asking(sql))) {
-        shape.fault = QueryShape::Fault::NotAQuery;
-        return shape;
-    }
-    // A function the role may not call stops the plan; one that does more than read is refused
-    // as such, whoever may call it.
-    shape.calls = callsBeyondReading(statement, sql);
-    if (!shape.calls.isEmpty())
-        shape.fault = QueryShape::Fault::CallsBeyondReading;
-    else if (denied)
-        std::rethrow_exception(denied);
-    else
-        shape.columns = columnNames(described.get());
-    return shape;
-}
-
-QByteArray PgConnection::withoutClosing(QString statement)
-{
-    // A statement keeps the ";" that ends it.
-    if (statement.endsWith(QLatin1Char(';')))
-        statement.chop(1);
-    return ServerDialect::translate(statement).toUtf8();
-}
-
-QStringList PgConnection::callsBeyondReading(const QByteArray& statement, const QString& sql)
-{
-    return ServerCalls::beyondReading(statement, PQtransactionStatus(m_conn) == PQTRANS_INTRANS, asking(sql));
-}
-
-ServerTree::Ask PgConnection::asking(const QString& sql)
-{
-    return [this, sql](const QByteArray& text, const QByteArrayList& values) {
-        std::vector<const char*> pointers;
-        for (const QByteArray& value : values)
-            pointers.push_back(value.constData());
-        const Result result = checked(PQexecParams(m_conn, text.constData(), int(pointers.size()), nullptr, pointers.data(),
-                                                   nullptr, nullptr, 0),
-                                      sql);
-        QByteArrayList column;
-        for (int row = 0; row < PQntuples(result.get()); ++row)
-            column << QByteArray(PQgetvalue(result.get(), row, 0));
-        return column;
-    };
-}
-
-void PgConnection::planOnly(const QByteArray& statement, const QString& sql)
-{
-    // The server checks the rights to all a plan touches as it starts the plan, which EXPLAIN
-    // does without running it. The extended protocol takes one statement.
-    const QByteArray text = "EXPLAIN " + statement;
-    checked(PQexecParams(m_conn, text.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0), sql);
+    return ReportStatement(*this, sql).shape();
 }
 
 Connection::CappedRows PgConnection::queryReadOnly(const QString& sql, qint64 maxRows)
 {
-    if (!m_state.outside())
-        throw DbError(QStringLiteral("自定义报表不能在进行中的事务里运行。"));
-    const QStringList statements = ServerDialect::statements(sql);
-    if (statements.size() != 1)
-        throw DbError(QStringLiteral("自定义报表的SQL语句必须是一条查询语句。"));
-    renewIfLost();
-    // What is checked is what runs: the one statement, as the server reads it.
-    const QByteArray text = withoutClosing(statements.first());
-    const QStringList calls = callsBeyondReading(text, sql);
-    if (!calls.isEmpty())
-        throw DbError(ServerCalls::refusal(calls));
-    runPlain("BEGIN READ ONLY; SET LOCAL statement_timeout = " + limitText(ServerLimits::kReportSeconds) + "; "
-                 + SessionSettings::reportLimits(),
-             sql);
-    try {
-        QElapsedTimer running;
-        running.start();
-        const auto answer = [&](const QByteArray& statements) {
-            AnswerWait waiting = answerWait();
-            ResultPtr result(waiting.answer(PQsendQuery(m_conn, statements.constData()) == 1), PQclear);
-            if (result && QByteArray(PQresultErrorField(result.get(), PG_DIAG_SQLSTATE)) == "57014")
-                throw DbError(stoppedReportText(running.elapsed(), QString::fromUtf8(PQresultErrorMessage(result.get())).trimmed()));
-            return checked(result.release(), sql);
-        };
-        // Rows past the first `maxRows` are counted on the server, never sent.
-        CappedRows capped{recordsetOf(answer("DECLARE report NO SCROLL CURSOR FOR " + text + "\n; FETCH "
-                                             + QByteArray::number(maxRows) + " FROM report").get()), 0};
-        capped.all = capped.rows.recordCount();
-        if (capped.all == maxRows)
-            capped.all += QByteArray(PQcmdTuples(answer("MOVE FORWARD ALL IN report").get())).toLongLong();
-        runPlain(QByteArrayLiteral("ROLLBACK"), sql);
-        return capped;
-    } catch (...) {
-        PQclear(PQexec(m_conn, "ROLLBACK"));
-        throw;
-    }
-}
-
-QString PgConnection::stoppedReportText(qint64 elapsedMs, const QString& engineText)
-{
-    if (elapsedMs >= qint64(ServerLimits::kReportSeconds) * 1000)
-        return QStringLiteral("报表运行超过了%1分钟的时限，服务器已停止了它。请缩小查询条件的范围后再试，或请报表的作者改写报表的SQL语句。"
-                              "\n（数据库信息：%2）")
-            .arg(ServerLimits::kReportSeconds / 60)
-            .arg(engineText);
-    return QStringLiteral("报表的查询在服务器上被取消了，没有运行完。请再运行一次。\n（数据库信息：%1）").arg(engineText);
+    return ReportStatement(*this, sql).run(maxRows);
 }
 
 std::function<void()> PgConnection::canceller()

@@ -7,7 +7,6 @@
 #include "platform/db/server/PgPipeline.h"
 #include "platform/db/server/ServerHistory.h"
 #include "platform/db/server/ServerLimits.h"
-#include "platform/db/server/ServerTree.h"
 
 #include <QByteArrayList>
 #include <QHash>
@@ -90,6 +89,9 @@ protected:
     void rollbackOutermost() override;
 
 private:
+    // Reads and runs an operator's report statement over the session.
+    friend class ReportStatement;
+
     using Result = PgResult;
     using Queued = PgPipeline::Queued;
     using Sent = PgPipeline::Sent;
@@ -170,17 +172,6 @@ private:
     // Empties the cache of prepared statements when `count` more would not fit.
     void makeRoomFor(qsizetype count);
     Result checked(pg_result* result, const QString& sql) const;
-    // Plans one statement as its run would start, without running it: throws DbError (Denied)
-    // when the role may not touch what it names.
-    void planOnly(const QByteArray& statement, const QString& sql);
-    // One statement of an operator's text as the server reads it, without its closing ";".
-    static QByteArray withoutClosing(QString statement);
-    // The functions `statement` calls that may do more than read (ServerCalls).
-    QStringList callsBeyondReading(const QByteArray& statement, const QString& sql);
-    // Runs the server's reading of an operator's statement `sql` (ServerTree).
-    ServerTree::Ask asking(const QString& sql);
-    // Why a report's statement stopped before its end after `elapsedMs`.
-    static QString stoppedReportText(qint64 elapsedMs, const QString& engineText);
     [[noreturn]] void fail(pg_result* result, const QString& sql) const;
     void runOnDatabase(const QByteArray& command, const QString& name);
 

@@ -2,6 +2,11 @@
 
 namespace db {
 
+QByteArray ServerLimits::timeoutText(int seconds)
+{
+    return "'" + QByteArray::number(seconds) + "s'";
+}
+
 int ServerLimits::sessionSeconds() const
 {
     return m_longWork > 0 ? kLongWorkSeconds : kReportSeconds;

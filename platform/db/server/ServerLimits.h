@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+
 #include <algorithm>
 
 namespace db {
@@ -31,6 +33,9 @@ public:
     // the connection before the next is tried: together no longer than one server alone, so a
     // primary whose machine is dead costs a few seconds before its standby is reached.
     static constexpr int connectSeconds(int servers) { return servers > 1 ? std::max(2, kReconnectSeconds / servers) : kReconnectSeconds; }
+
+    // A limit of `seconds` as the server's statement_timeout setting takes it.
+    static QByteArray timeoutText(int seconds);
 
     void setLongWork(bool on) { m_longWork += on ? 1 : -1; }
     void setShortWait(bool on) { m_shortWait += on ? 1 : -1; }

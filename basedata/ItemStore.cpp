@@ -229,8 +229,10 @@ QList<FieldRules::ColumnValue> ItemStore::classValues(const ItemRecord& record)
 
 void ItemStore::checkNumberFree(const ItemRecord& record)
 {
+    // The code column compares without regard to case of itself (citext on a server), as the
+    // class's index on it does: a COLLATE of the query's own would pass the index by on a server.
     const QVariant taken = m_db.scalar(
-        QStringLiteral("SELECT 1 FROM tblItem WHERE fitemclassid = ? AND fnumber = ? COLLATE NOCASE AND fitemid <> ?"),
+        QStringLiteral("SELECT 1 FROM tblItem WHERE fitemclassid = ? AND fnumber = ? AND fitemid <> ?"),
         {m_class.id, record.number, record.id});
     if (taken.isValid())
         throw Refusal(QStringLiteral("%1“%2”已经存在！").arg(codeCaption(), record.number), QStringLiteral("fnumber"));

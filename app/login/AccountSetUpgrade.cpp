@@ -26,6 +26,7 @@ const QString kEmptyStockIndex = QStringLiteral("ix_tblTimeStock_empty");
 const QString kWarehouseStock = QStringLiteral("tblWarehouseStock");
 const QString kCustomerPrice = QStringLiteral("tblCustomerPrice");
 const QString kBarcodeIndex = QStringLiteral("ix_icitem_fbarcode");
+const QString kBarcodeCaseIndex = QStringLiteral("ix_icitem_fbarcode_nocase");
 const QString kPayment = QStringLiteral("tblPayment");
 
 const QString kUnmarkedFunctions = QStringLiteral(
@@ -69,7 +70,7 @@ db::Connection::Statement relationRead(const db::Connection& connection, const Q
 
 const QStringList kRelations = {kFifoRestart,        kOldBillNoIndex, kBillNoIndex, kEmptyStockIndex, kSetMark,
                                 db::WriteKeys::table(), kWarehouseStock, kCustomerPrice,
-                                kBarcodeIndex, kFifoLayer, kPayment};
+                                kBarcodeIndex, kFifoLayer, kPayment, kBarcodeCaseIndex};
 
 bool hasColumn(const db::Recordset& columns, const char* name)
 {
@@ -190,6 +191,8 @@ void addWhatIsMissing(db::Connection& connection, const Found& found)
     if (!found.has(kBarcodeIndex))
         connection.execute(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ix_icitem_fbarcode ON icitem (fbarcode) "
                                           "WHERE fbarcode <> ''"));
+    // Each goods item saved looks for its code among the barcodes without regard to case.
+    addIndexWhereMissing(connection, found, kBarcodeCaseIndex, QStringLiteral("icitem (fbarcode COLLATE NOCASE) WHERE fbarcode <> ''"));
     if (found.allKindsRowsMissing)
         schema::addAllKindsRows(connection);
     addSetMarkWherePossible(connection, found);

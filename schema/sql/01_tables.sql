@@ -233,6 +233,8 @@ CREATE TABLE icitem (
 CREATE INDEX ix_icitem_fnumber ON icitem (fnumber);
 -- A scanned barcode names one goods item; goods without one leave it empty.
 CREATE UNIQUE INDEX ix_icitem_fbarcode ON icitem (fbarcode) WHERE fbarcode <> '';
+-- A new goods code is looked for among the barcodes without regard to case.
+CREATE INDEX ix_icitem_fbarcode_nocase ON icitem (fbarcode COLLATE NOCASE) WHERE fbarcode <> '';
 
 CREATE TABLE tblOrganization (
     fitemid  INTEGER PRIMARY KEY,

@@ -195,14 +195,16 @@ TEST_F(LoginTest, SetWrittenBeforeCustomerPriceListsGainsTheirTableAtLogIn)
     EXPECT_THROW(db().execute(QStringLiteral("INSERT INTO tblCustomerPrice (fcustomerid, fitemid) VALUES (1, 2)")), std::exception);
 }
 
-// A set written before goods had barcodes gains the column, empty, and the index that keeps a
-// barcode to one item while any number of items have none.
-TEST_F(LoginTest, SetWrittenBeforeBarcodesGainsTheColumnAndItsIndexAtLogIn)
+// A set written before goods had barcodes gains the column, empty, the index that keeps a
+// barcode to one item while any number of items have none, and the one a goods code is looked
+// for by among the barcodes.
+TEST_F(LoginTest, SetWrittenBeforeBarcodesGainsTheColumnAndItsIndexesAtLogIn)
 {
-    db().execute(QStringLiteral("DROP INDEX ix_icitem_fbarcode"));
-    db().execute(QStringLiteral("ALTER TABLE icitem DROP COLUMN fbarcode"));
+    db().executeScript(QStringLiteral("DROP INDEX ix_icitem_fbarcode; DROP INDEX ix_icitem_fbarcode_nocase;"
+                                      "ALTER TABLE icitem DROP COLUMN fbarcode;"));
     ASSERT_TRUE(login(QStringLiteral("管理员"), QString()).ok);
     ASSERT_TRUE(db().columnsOf(QStringLiteral("icitem")).contains(QStringLiteral("fbarcode"), Qt::CaseInsensitive));
+    EXPECT_TRUE(db().indexExists(QStringLiteral("ix_icitem_fbarcode_nocase")));
     const QList<QVariantList> goods = db().query(QStringLiteral("SELECT fitemid FROM icitem ORDER BY fitemid LIMIT 2")).rows();
     ASSERT_EQ(goods.size(), 2);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM icitem WHERE fbarcode = ''")).toLongLong(),
@@ -288,17 +290,20 @@ TEST_F(LoginTest, ASetWithoutItsMarkGainsItFromALogInThatMayMakeIt)
     EXPECT_TRUE(login(QStringLiteral("管理员"), QString()).ok) << "a second log-in finds it there";
 }
 
-// A set written before bill numbers were looked up without regard to case, and before saves
-// looked for emptied stock rows by their own index.
-TEST_F(LoginTest, SetWrittenBeforeTheNumberAndEmptyStockIndexesGainsThemAtLogIn)
+// A set written before bill numbers were looked up without regard to case, before saves
+// looked for emptied stock rows by their own index, and before a goods code was looked for
+// among the barcodes by one.
+TEST_F(LoginTest, SetWrittenBeforeTheLookUpIndexesGainsThemAtLogIn)
 {
     db().executeScript(QStringLiteral(
-        "DROP INDEX ix_icstockbill_fbillno_nocase; DROP INDEX ix_tblTimeStock_empty;"
+        "DROP INDEX ix_icstockbill_fbillno_nocase; DROP INDEX ix_tblTimeStock_empty; DROP INDEX ix_icitem_fbarcode_nocase;"
         "CREATE INDEX ix_icstockbill_fbillno ON icstockbill (fbillno);"));
     ASSERT_FALSE(db().indexExists(QStringLiteral("ix_tblTimeStock_empty")));
+    ASSERT_FALSE(db().indexExists(QStringLiteral("ix_icitem_fbarcode_nocase")));
     ASSERT_TRUE(login(QStringLiteral("管理员"), QString()).ok);
     EXPECT_TRUE(db().indexExists(QStringLiteral("ix_icstockbill_fbillno_nocase")));
     EXPECT_TRUE(db().indexExists(QStringLiteral("ix_tblTimeStock_empty")));
+    EXPECT_TRUE(db().indexExists(QStringLiteral("ix_icitem_fbarcode_nocase")));
     EXPECT_FALSE(db().indexExists(QStringLiteral("ix_icstockbill_fbillno")));
     EXPECT_TRUE(login(QStringLiteral("管理员"), QString()).ok);
 }

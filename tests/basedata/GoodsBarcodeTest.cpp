@@ -114,14 +114,18 @@ TEST_F(basedataGoodsBarcode, ABarcodeAndAnotherGoodsCodeNeverMeet)
 
     ASSERT_EQ(give(Capacitor, QStringLiteral("SHOP-14")), QString());
     ItemStore store = goods();
-    ItemRecord resistor = *store.load(Resistor);
-    resistor.number = QStringLiteral("shop-14");
-    try {
-        store.save(resistor);
-        ADD_FAILURE() << "a code equal to another item's barcode was taken";
-    } catch (const Refusal& refused) {
-        EXPECT_EQ(refused.field(), QStringLiteral("fnumber"));
-        EXPECT_TRUE(refused.message().contains(QStringLiteral("0102 贴片电容"))) << refused.message().toStdString();
+    // The code is compared as it is kept, without the spaces at its ends, and without regard to case.
+    for (const QString& code : {QStringLiteral("SHOP-14"), QStringLiteral("shop-14"), QStringLiteral(" Shop-14  ")}) {
+        ItemRecord resistor = *store.load(Resistor);
+        resistor.number = code;
+        try {
+            store.save(resistor);
+            ADD_FAILURE() << "a code equal to another item's barcode was taken: " << code.toStdString();
+        } catch (const Refusal& refused) {
+            EXPECT_EQ(refused.field(), QStringLiteral("fnumber"));
+            EXPECT_EQ(refused.message(), QStringLiteral("代码“%1”已经是货品“0102 贴片电容”的条码，输入它时会找到那个货品，请换一个代码。")
+                                             .arg(code.trimmed()));
+        }
     }
     EXPECT_EQ(store.load(Resistor)->number, QStringLiteral("0101"));
     ItemRecord category;

@@ -185,7 +185,9 @@ TEST_F(ServerBasicDataTest, EachWriteWithoutTheRightIsRefusedAndChangesNothing)
 TEST_F(ServerBasicDataTest, TheServerChecksAgainWhatTheProgramChecks)
 {
     clerk->logInWith({kY20});
-    const qint64 stocked = asClerk->scalar(QStringLiteral("SELECT api.save_item(3, 0, 0, true, '0990', '库存件', '{}')")).toLongLong();
+    const qint64 stocked = asClerk->scalar(QStringLiteral("SELECT api.save_item(3, 0, 0, true, 'KC-90', '库存件', "
+                                                          "'{\"fnumber\": \"KC-90\", \"fname\": \"库存件\", \"fbarcode\": \"SHOP-90\"}')"))
+                               .toLongLong();
     db().execute(QStringLiteral("INSERT INTO tblStockBal (fitemid, fqty, famount) VALUES (?, 1, 1)"), {stocked});
     asClerk->query(QStringLiteral("SELECT api.save_lookup_entry(?, 0, 'AB', '甲')"), {kOthers});
     asClerk->query(QStringLiteral("SELECT api.save_item(4, 0, 0, true, 'WA', '甲仓', '{}')"));
@@ -205,6 +207,12 @@ TEST_F(ServerBasicDataTest, TheServerChecksAgainWhatTheProgramChecks)
          "这类资料没有字段“fpassword”。"},
         {save, {3, 0, 0, QStringLiteral("0999"), QStringLiteral("条码是代码"), QStringLiteral(R"({"fbarcode": "0101"})")},
          "条码“0101”与货品“0101 贴片电阻”的代码相同，输入它时会找不到那个货品，请换一个条码。"},
+        // Codes and barcodes are compared without the spaces at their ends, and without regard to case.
+        {save, {3, 0, 0, QStringLiteral(" kc-90 "), QStringLiteral("另一个"), QStringLiteral("{}")}, "代码“kc-90”已经存在！"},
+        {save, {3, 0, 0, QStringLiteral(" shop-90  "), QStringLiteral("条码是其代码"), QStringLiteral("{}")},
+         "代码“shop-90”已经是货品“KC-90 库存件”的条码，输入它时会找到那个货品，请换一个代码。"},
+        {save, {3, 0, 0, QStringLiteral("0999"), QStringLiteral("代码是其条码"), QStringLiteral(R"({"fbarcode": " Kc-90 "})")},
+         "条码“Kc-90”与货品“KC-90 库存件”的代码相同，输入它时会找不到那个货品，请换一个条码。"},
         {save, {3, 0, 0, QStringLiteral("0999"), QStringLiteral("夹带"), QStringLiteral(R"({"fname\" = '', fnumber = '": 1})")},
          "这类资料没有字段“fname\" = '', fnumber = '”。"},
         {QStringLiteral("SELECT api.remove_item(3, ?)"), {kResistor}, "“贴片电阻”已被单据使用，不能删除！"},

@@ -95,9 +95,8 @@ private:
         setParameter(parameterrows::CurrentPeriod, day.month());
     }
 
-    // Goods and partners are written as the owner's rows: the basic-data functions look through
-    // every item for a new one's code and barcode on a server, which makes a large set's goods
-    // take hours there.
+    // Goods and partners are written as the owner's rows: through the basic-data functions each
+    // item pays the function's own checks, about three times a plain insert on a server.
     qint64 addItem(int classId, qint64 parent, const QString& number, const QString& name, bool detail)
     {
         const qint64 id = ++m_nextId;

@@ -82,13 +82,13 @@ void InboundBills::save(const Bill& lines)
         throw std::runtime_error("a bill was refused: " + result.refusal->text.toStdString());
 }
 
-void InboundBills::logInToFunctions()
+void InboundBills::logInToFunctions(const QByteArray& key)
 {
     const mdlMain::DbScope scope(false);
     if (!scope)
         throw std::runtime_error("cannot open the set");
     if (scope->isServer())
-        GeneratedSetLogIn::logIn(*scope);
+        GeneratedSetLogIn::logIn(*scope, key);
 }
 
 QString InboundBills::nextNumber()

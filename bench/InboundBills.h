@@ -30,8 +30,9 @@ public:
     explicit InboundBills(const QString& setName);
     // On a server set, logs the set's administrator in to its functions, as the program's log-in
     // does, so that the saves go through them: the administrator of a generated set has no
-    // password, which the server lets pass for the set's owner, the benchmark's role.
-    void logInToFunctions();
+    // password, which the server lets pass for the set's owner, the benchmark's role; a clerks'
+    // role logs in with `key`, the key of the password the administrator was given (CopyClerk).
+    void logInToFunctions(const QByteArray& key = QByteArray());
     void save(const Bill& lines);
     // The number of the next bill, read as 复制 and 新增 read it once a bill is saved.
     QString nextNumber();

@@ -1,5 +1,5 @@
 // save: ten-line inbound bills through the bill save into a 10 k goods / 100 k bill set (on a
-// server through the set's functions, as a logged-in program saves them); the
+// server through the set's functions, as a clerk's program saves them); the
 // references make the same inserts and updates in bare SQL, one transaction per bill, each on a
 // copy of its own of the same set. On a file there are two: plain WAL, which leaves commits in
 // the log, and one that copies each commit into the file before the save is done, as the
@@ -7,6 +7,7 @@
 // over the second's; the first's is printed beside it.
 #include "BenchCommand.h"
 #include "BenchSet.h"
+#include "CopyClerk.h"
 #include "InboundBills.h"
 #include "RawSaver.h"
 
@@ -45,9 +46,12 @@ int runSave()
         const QList<InboundBills::Bill> bills = InboundBills::random(InboundBills::goodsOf(ours.name()), kBills, 42);
         ::sync();
 
+        // On a server the program saves as a shop's clerks do: the clerks' role, the
+        // administrator logged in with a password.
+        const std::unique_ptr<CopyClerk> clerk = onFile ? nullptr : std::make_unique<CopyClerk>(ours.name());
         // Turns in small batches, so all see the same disk and cache conditions.
-        InboundBills oursSaver(ours.name());
-        oursSaver.logInToFunctions();
+        InboundBills oursSaver(clerk ? clerk->clerkSet() : ours.name());
+        oursSaver.logInToFunctions(clerk ? clerk->administratorKey() : QByteArray());
         RawSaver rawSaver(raw.name());
         const std::unique_ptr<RawSaver> plainSaver = plain ? std::make_unique<RawSaver>(plain->name(), RawSaver::Commits::InTheLog) : nullptr;
         double oursSeconds = 0;

@@ -8,7 +8,6 @@
 #include "platform/db/server/SharedConnections.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <cstdio>
 #include <stdexcept>
 
@@ -25,23 +24,12 @@ const QString kRolePassword = QStringLiteral("shop-Bench-7");
 } // namespace
 
 ServerShop::ServerShop(const QString& server, const GenerateOptions& books, const QString& password)
-    : m_passFile(qgetenv("PGPASSFILE")), m_admin(db::Connection::open(server)),
-      m_database(QStringLiteral("pelvan_clerk_%1").arg(QCoreApplication::applicationPid())),
+    : m_admin(db::Connection::open(server)), m_database(QStringLiteral("pelvan_clerk_%1").arg(QCoreApplication::applicationPid())),
       m_owner(m_database + QStringLiteral("_owner")), m_clerk(db::ServerRoles::clerkRole(m_database))
 {
     if (!m_admin)
         throw std::runtime_error("cannot reach the server");
-    QFile passwords(m_files.filePath(QStringLiteral("pgpass")));
-    if (!passwords.open(QIODevice::WriteOnly)
-        || !passwords.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        throw std::runtime_error("cannot write the password file");
-    for (const QString& role : {m_owner, m_clerk})
-        passwords.write(QStringLiteral("*:*:*:%1:%2\n").arg(role, kRolePassword).toUtf8());
-    passwords.close();
-    qputenv("PGPASSFILE", QFile::encodeName(passwords.fileName()));
-    m_admin->executeScript(QStringLiteral("SET password_encryption = 'scram-sha-256'; "
-                                          "CREATE ROLE %1 LOGIN PASSWORD '%3'; CREATE ROLE %2 LOGIN PASSWORD '%3'")
-                               .arg(m_owner, m_clerk, kRolePassword));
+    m_passwords.emplace(*m_admin, QStringList{m_owner, m_clerk}, kRolePassword);
     m_admin->executeScript(QStringLiteral("CREATE DATABASE %1 OWNER %2").arg(m_database, m_owner));
     const QString ownerSet = db::SetName::withRole(db::SetName::withDatabase(server, m_database), m_owner);
     QString error;
@@ -62,8 +50,4 @@ ServerShop::~ServerShop()
     } catch (const db::DbError& e) {
         std::fprintf(stderr, "cannot drop %s: %s\n", m_database.toUtf8().constData(), e.message().toUtf8().constData());
     }
-    if (m_passFile.isNull())
-        qunsetenv("PGPASSFILE");
-    else
-        qputenv("PGPASSFILE", m_passFile);
 }

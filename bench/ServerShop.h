@@ -1,9 +1,11 @@
 #pragma once
 
+#include "RolePasswords.h"
+
 #include "platform/db/Connection.h"
 
 #include <QString>
-#include <QTemporaryDir>
+#include <optional>
 
 struct GenerateOptions;
 
@@ -27,11 +29,10 @@ public:
     QString clerkSet() const { return m_clerkSet; }
 
 private:
-    QTemporaryDir m_files;
-    QByteArray m_passFile;   // what PGPASSFILE named before
     db::ConnectionPtr m_admin;
     QString m_database;
     QString m_owner;
     QString m_clerk;
+    std::optional<RolePasswords> m_passwords;
     QString m_clerkSet;
 };

@@ -15,10 +15,10 @@ GeneratedSetLogIn::~GeneratedSetLogIn()
     db::OperatorProof::forget(m_db.filePath());
 }
 
-void GeneratedSetLogIn::logIn(db::Connection& c)
+void GeneratedSetLogIn::logIn(db::Connection& c, const QByteArray& key)
 {
-    const db::Connection::Statement logIn = db::OperatorProof::logIn(kAdministrator, QByteArray());
+    const db::Connection::Statement logIn = db::OperatorProof::logIn(kAdministrator, key);
     if (!db::OperatorProof::passed(c.query(logIn.sql, logIn.params)))
         throw std::runtime_error("账套的函数拒绝了管理员的登陆：生成的账套须由其数据库的所有者生成");
-    db::OperatorProof::remember(c, kAdministrator, QByteArray());
+    db::OperatorProof::remember(c, kAdministrator, key);
 }

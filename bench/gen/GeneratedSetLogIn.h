@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+
 namespace db { class Connection; }
 
 // The administrator of a generated set logged in to the set's functions on a connection of the
@@ -19,8 +21,9 @@ public:
     GeneratedSetLogIn(const GeneratedSetLogIn&) = delete;
     GeneratedSetLogIn& operator=(const GeneratedSetLogIn&) = delete;
 
-    // The log-in alone, kept for the rest of the program's run.
-    static void logIn(db::Connection& c);
+    // The log-in alone, kept for the rest of the program's run; with `key`, the key of the
+    // administrator's password, on a connection of any role the set lets in.
+    static void logIn(db::Connection& c, const QByteArray& key = QByteArray());
 
 private:
     db::Connection& m_db;

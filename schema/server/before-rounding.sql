@@ -2,14 +2,10 @@
 -- significant digits, as the program rounds in a file: 166.125 gives 166.13, 2.675 gives 2.68
 -- though its nearest double lies below it, 0.7 * 1.5 gives 1.05. A double read as numeric keeps
 -- 15 significant digits, and numeric rounds a half away from zero. NULL, NaN and the infinities
--- come back as they are. Made with the set, and made anew with the program's functions, so that
--- a set made by an earlier program rounds as this one.
+-- come back as they are, as numeric keeps them (PostgreSQL 14 on). Made with the set, and made
+-- anew with the program's functions, so that a set made by an earlier program rounds as this one.
+-- In SQL naming each value once, so that a query that calls it has it worked in, at no cost of a
+-- call: a save rounds each of its items' stock four times.
 CREATE OR REPLACE FUNCTION public.round(double precision, integer) RETURNS double precision
-    LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $$
-BEGIN
-    IF $1 = 'Infinity' OR $1 = '-Infinity' OR $1 = 'NaN' THEN
-        RETURN $1;
-    END IF;
-    RETURN pg_catalog.round($1::numeric, greatest($2, 0))::double precision;
-END
-$$;
+    LANGUAGE sql IMMUTABLE PARALLEL SAFE
+RETURN pg_catalog.round($1::numeric, greatest($2, 0))::double precision;

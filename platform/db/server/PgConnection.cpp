@@ -43,6 +43,11 @@ namespace db {
 namespace {
 
 constexpr int kStatementCacheSize = 128;
+// The most texts a transaction sends the same each time, prepared as its statements are: the
+// opening's and the wait for the disk after the commit.
+constexpr int kRepeatedTextsMost = 8;
+// The values of a statement that takes none.
+const PgBound kNoValues{QVariantList()};
 constexpr int kFetchRows = 1000;
 
 // A transaction that logs a message and waits, as the session's commits do, until the log is
@@ -339,7 +344,7 @@ PgConnection::Result PgConnection::runPlain(const QByteArray& text, const QStrin
     return checked(waiting.answer(PQsendQuery(m_conn, texts.join("; ").constData()) == 1), sql);
 }
 
-QByteArrayList PgConnection::takeOpening()
+QByteArrayList PgConnection::takeOpening(qsizetype* ownTexts)
 {
     QByteArrayList texts;
     const ExchangeState::Opening opening = m_state.takeOpening();
@@ -365,8 +370,11 @@ QByteArrayList PgConnection::takeOpening()
         // After the turn is taken: work that replaces the set takes it alone.
         if (!claimCheck.isEmpty())
             texts << claimCheck;
-        for (const QString& record : writeKeyRecords())
+        const QStringList records = writeKeyRecords();
+        for (const QString& record : records)
             texts << record.toLatin1();
+        if (ownTexts)
+            *ownTexts = records.size();
     }
     return texts;
 }
@@ -396,6 +404,19 @@ QByteArray PgConnection::knownName(const QString& key)
     if (std::exchange(m_plansStale, false))
         m_prepared.clear();
     return m_prepared.value(key);
+}
+
+PgConnection::Queued PgConnection::repeatedRun(const QByteArray& text, std::vector<Queued>& queued)
+{
+    const QString key = keyOf(QString::fromUtf8(text), kNoValues);
+    QByteArray name = knownName(key);
+    if (name.isEmpty()) {
+        name = "s" + QByteArray::number(++m_nextName);
+        // sendQueued takes it back if the server does not prepare it.
+        m_prepared.insert(key, name);
+        queued.push_back({name, &kNoValues, text, QString(), false, key});
+    }
+    return {name, &kNoValues, QByteArray(), QString(), false, QString()};
 }
 
 void PgConnection::makeRoomFor(qsizetype count)
@@ -484,15 +505,22 @@ std::vector<PgConnection::Queued> PgConnection::queuedWithOpening(const QList<St
     // A statement new to this connection is prepared in the same exchange, ahead of the
     // statements; the cache makes room for all of them first, so that none is dropped on the way.
     bounds.reserve(size_t(statements.size()));
-    makeRoomFor(statements.size());
+    makeRoomFor(statements.size() + kRepeatedTextsMost);
     std::vector<Queued> queued;
     if (std::exchange(m_standingDue, false)) {
         m_standingAsked = true;
         m_standingAskedAt = QDateTime::currentMSecsSinceEpoch();
         queued.push_back(Queued::plain(ServerLineage::question()));
     }
-    for (const QByteArray& text : takeOpening())
-        queued.push_back(Queued::plain(text));
+    // The opening's texts are the same in each transaction but for the write's own key.
+    qsizetype ownTexts = 0;
+    const QByteArrayList opening = takeOpening(&ownTexts);
+    for (qsizetype i = 0; i < opening.size(); ++i) {
+        if (i < opening.size() - ownTexts)
+            queued.push_back(repeatedRun(opening.at(i), queued));
+        else
+            queued.push_back(Queued::plain(opening.at(i)));
+    }
     std::vector<Queued> statementsRun;
     for (const Statement& statement : statements) {
         const PgBound& bound = bounds.emplace_back(statement.params);
@@ -731,6 +759,11 @@ QList<Recordset> PgConnection::commitOutermostAfter(const QList<Statement>& stat
     checkStandingIfDue();
     std::vector<PgBound> bounds;
     std::vector<Queued> queued = queuedWithOpening(statements, bounds);
+    // The wait for the disk is prepared with the statements, ahead of them. COMMIT, which takes
+    // no planning, goes as its text, by which a relay on the way knows it.
+    std::vector<Queued> preparations;
+    const Queued diskWait = repeatedRun(kDiskWait, preparations);
+    queued.insert(queued.end() - statements.size(), preparations.begin(), preparations.end());
     const size_t firstStatement = queued.size() - size_t(statements.size());
     // The statements' answers come back before COMMIT runs, whose answer is waited for a moment.
     queued.push_back(Queued::flushRequest());
@@ -738,7 +771,7 @@ QList<Recordset> PgConnection::commitOutermostAfter(const QList<Statement>& stat
     queued.push_back(Queued::plain(QByteArrayLiteral("COMMIT")));
     // The wait for the disk goes in the same exchange, as a transaction of its own after the
     // commit (waitForDisk).
-    queued.push_back(Queued::plain(kDiskWait));
+    queued.push_back(diskWait);
     // It waits at the sync point, where its transaction ends.
     const size_t diskWaitEnds = queued.size();
     const Sent sent = sendQueued(queued);

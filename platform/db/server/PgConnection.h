@@ -156,8 +156,12 @@ private:
     // is still to be sent.
     std::vector<Queued> queuedWithOpening(const QList<Statement>& statements, std::vector<PgBound>& bounds);
     // The statements that open the write transaction begin() put off, to go with its first
-    // statement, and the claims' check when due; none once sent.
-    QByteArrayList takeOpening();
+    // statement, and the claims' check when due; none once sent. The last `ownTexts` of them are
+    // the transaction's own (its write key's), the others the same in each.
+    QByteArrayList takeOpening(qsizetype* ownTexts = nullptr);
+    // The run of `text`, which takes no values and is sent the same in each transaction,
+    // prepared once a connection: its preparation is added to `queued` where it is new.
+    Queued repeatedRun(const QByteArray& text, std::vector<Queued>& queued);
     // Sends those now, for a statement that cannot carry them.
     void sendOpening();
     // Runs text the server reads as it stands (no parameters).

@@ -226,6 +226,7 @@ protected:
     // The statements that store the key of the write transaction now beginning; the engine
     // sends them with its opening.
     QStringList writeKeyRecords() const { return m_writeKeys.records(); }
+    QList<WriteKeys::Record> boundWriteKeyRecords() const { return m_writeKeys.boundRecords(); }
     void keepWriteKey(const QString& key) { m_writeKeys.keep(key); }
     bool writeKeysThroughFunction() { return m_writeKeys.throughFunction(*this); }
     void setCommitCaution(const QString& text) { m_commitCaution = text; }

@@ -513,8 +513,8 @@ void SqliteConnection::beginOutermost(Writing)
         throw;
     }
     try {
-        for (const QString& record : writeKeyRecords())
-            execute(record);
+        for (const WriteKeys::Record& record : boundWriteKeyRecords())
+            execute(record.sql, record.values);
     } catch (...) {
         rollbackOutermost();
         throw;

@@ -86,9 +86,15 @@ private:
     // A commit just made found the set's name leading elsewhere; told by the failure it causes.
     mutable bool m_movedWhileCommitting = false;
     QHash<QString, sqlite3_stmt*> m_cache;
+    // The columns of the tables read, as they stood at the schema versions read with them.
+    QHash<QString, QStringList> m_columns;
+    QVariantList m_columnsVersions;
     std::function<void()> m_onWork;
     std::shared_ptr<FileWriterTurn> m_turn;   // none while the set has no lock file
     bool m_hasTurn = false;
+    // The turn was asked for, and taken or none to be had, until passed: the transaction's
+    // statements run in it without asking again.
+    bool m_turnAsked = false;
 };
 
 } // namespace db

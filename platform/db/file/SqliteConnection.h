@@ -19,6 +19,7 @@ public:
     ~SqliteConnection() override;
 
     bool isServer() const override { return false; }
+    bool oneWriterAtATime() const override { return true; }
     qsizetype rowsPerSavepoint() const override { return 250000; }
     int monthsPerDatedRead() const override { return 1; }
     sqlite3* handle() const { return m_db; }

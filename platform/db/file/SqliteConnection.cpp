@@ -583,17 +583,37 @@ QString SqliteConnection::tableDefinition(const QString& table)
 
 QStringList SqliteConnection::columnsOf(const QString& table)
 {
+    return tableColumns(table, columnsKeptCurrent());
+}
+
+QList<QStringList> SqliteConnection::columnsOfEach(const QStringList& tables)
+{
+    const bool kept = columnsKeptCurrent();
+    QList<QStringList> columns;
+    for (const QString& table : tables)
+        columns << tableColumns(table, kept);
+    return columns;
+}
+
+bool SqliteConnection::columnsKeptCurrent()
+{
     // Kept from one read to the next while no program has changed the set's tables (nor this
     // connection its own temporary ones); inside a transaction, which may change them and roll
     // back, read as they stand.
-    const bool kept = sqlite3_get_autocommit(m_db) != 0;
+    if (sqlite3_get_autocommit(m_db) == 0)
+        return false;
+    const QVariantList versions = {scalar(QStringLiteral("PRAGMA main.schema_version")),
+                                   scalar(QStringLiteral("PRAGMA temp.schema_version"))};
+    if (versions != m_columnsVersions) {
+        m_columns.clear();
+        m_columnsVersions = versions;
+    }
+    return true;
+}
+
+QStringList SqliteConnection::tableColumns(const QString& table, bool kept)
+{
     if (kept) {
-        const QVariantList versions = {scalar(QStringLiteral("PRAGMA main.schema_version")),
-                                       scalar(QStringLiteral("PRAGMA temp.schema_version"))};
-        if (versions != m_columnsVersions) {
-            m_columns.clear();
-            m_columnsVersions = versions;
-        }
         if (const auto it = m_columns.constFind(table); it != m_columns.cend())
             return *it;
     }

@@ -31,6 +31,7 @@ public:
     bool tableExists(const QString& name) override;
     bool indexExists(const QString& name) override;
     QStringList columnsOf(const QString& table) override;
+    QList<QStringList> columnsOfEach(const QStringList& tables) override;
     Statement columnsRead(const QString& table) const override;
     bool holdsTables() override;
     QStringList tables() override;
@@ -66,6 +67,11 @@ private:
     // the committing statement when the set's name no longer leads to the file.
     static int onCommitted(void* self, sqlite3* db, const char* schema, int frames);
     void copyLogIntoFile(const char* schema);
+    // Whether the columns kept may be used (outside a transaction), forgetting them first where
+    // the tables have changed since they were read.
+    bool columnsKeptCurrent();
+    // The columns of `table`: kept ones where `kept` allows, read (and kept) otherwise.
+    QStringList tableColumns(const QString& table, bool kept);
     sqlite3_stmt* prepare(const QString& sql);
     void bind(sqlite3_stmt* stmt, const QVariantList& params);
     void finishStatement(sqlite3_stmt* stmt);

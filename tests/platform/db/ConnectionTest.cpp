@@ -534,7 +534,7 @@ TEST_F(ConnectionTest, ColumnsReadFollowEveryChangeOfTheTables)
         other->execute(QStringLiteral("ALTER TABLE t ADD COLUMN extra TEXT"));
     }
     const QStringList second = first + QStringList{QStringLiteral("extra")};
-    EXPECT_EQ(c->columnsOf(QStringLiteral("t")), second);
+    EXPECT_EQ(c->columnsOfEach({QStringLiteral("t"), QStringLiteral("T")}), (QList<QStringList>{second, second}));
 
     // Changes undone, each seen while its transaction lasts and gone after, though the two
     // leave the set's schema at the same version.

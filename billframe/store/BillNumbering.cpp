@@ -122,14 +122,17 @@ QString paddedRanges(const QString& number, const QVariantList& numberValues, QV
     return ranges.join(QStringLiteral(" OR "));
 }
 
-// The characters QString::trimmed takes off.
+// The characters QString::trimmed takes off, looked for once.
 QString spaces()
 {
-    QString all;
-    for (const SpaceRange& range : SpaceRanges)
-        for (char16_t c = range.from.isEmpty() ? 0 : range.from.front().unicode(); c < range.to.front().unicode(); ++c)
-            if (QChar(c).isSpace())
-                all += QChar(c);
+    static const QString all = [] {
+        QString found;
+        for (const SpaceRange& range : SpaceRanges)
+            for (char16_t c = range.from.isEmpty() ? 0 : range.from.front().unicode(); c < range.to.front().unicode(); ++c)
+                if (QChar(c).isSpace())
+                    found += QChar(c);
+        return found;
+    }();
     return all;
 }
 

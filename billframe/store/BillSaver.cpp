@@ -256,24 +256,45 @@ SaveResult BillSaver::insertOnce(const BillData& bill, const SaveContext& contex
 {
     readColumns();
     // A typed number must differ from every kind's numbers, so such a save has the set alone.
-    // Any other writes its lines beside other programs' saves and takes its turn only for its id
-    // and number, which are thus taken last.
     db::Transaction tx(m_db, context.typedNumbers ? db::Connection::Writing::Alone : db::Connection::Writing::Alongside);
     if (context.typedNumbers && billnumbering::inUse(m_db, bill.numberText, std::nullopt))
         return SaveResult{BillRefusal{kNewNumberTaken}};
 
-    // Until it has its id, the bill's lines and their stock movement stand under an id of their
-    // own that no stored bill has and no other save takes at the same time.
-    const qint64 unnumbered = -1 - m_db.sessionNumber();
+    // Where the set lets in one writer at a time, the bill takes its id and number first and its
+    // lines go in under that id. Elsewhere it writes its lines beside other programs' saves and
+    // takes its turn only for its id and number, which are thus taken last: until then the lines
+    // and their stock movement stand under an id of their own that no stored bill has and no
+    // other save takes at the same time.
+    const bool numberedFirst = m_db.oneWriterAtATime();
     SaveResult result;
     Writes writes;
-    result.entryIds = insertLines(unnumbered, bill, 1, false, writes);
-    writes << StockPosting::posting(unnumbered, context.stockSign) << StockPosting::emptiedRowsRemoval(unnumbered);
-    const std::optional<PlaceMoves> places = newPlaceMoves(unnumbered, bill, context, writes);
+    if (numberedFirst) {
+        if (std::optional<SaveResult> refused = takeIdAndNumber(bill, context, result, writes))
+            return *refused;
+    }
+    const qint64 linesId = numberedFirst ? result.billId : -1 - m_db.sessionNumber();
+    result.entryIds = insertLines(linesId, bill, 1, false, writes);
+    writes << StockPosting::posting(linesId, context.stockSign) << StockPosting::emptiedRowsRemoval(linesId);
+    const std::optional<PlaceMoves> places = newPlaceMoves(linesId, bill, context, writes);
     QList<db::Recordset> sent;
-    if (std::optional<SaveResult> refused = sendChecked(std::exchange(writes, {}), sent, unnumbered, bill.date, context, {}, places))
+    if (std::optional<SaveResult> refused = sendChecked(std::exchange(writes, {}), sent, linesId, bill.date, context, {}, places))
         return *refused;
+    if (!numberedFirst) {
+        if (std::optional<SaveResult> refused = takeIdAndNumber(bill, context, result, writes))
+            return *refused;
+    }
+    writes << headInsert(bill, context, result);
+    if (!numberedFirst)
+        writes << Statement{QStringLiteral("UPDATE icstockbillentry SET finterid = ? WHERE finterid = ?"), {result.billId, linesId}};
+    // A save whose commit's answer is lost is found again by its key.
+    if (!m_db.writeKey().isEmpty())
+        writes << Statement{QStringLiteral("UPDATE tblWriteKey SET fbill = ? WHERE fkey = ?"), {result.billId, m_db.writeKey()}};
+    return committed(tx, writes, std::move(result));
+}
 
+std::optional<SaveResult> BillSaver::takeIdAndNumber(const BillData& bill, const SaveContext& context, SaveResult& result,
+                                                     Writes& writes)
+{
     // The turn, the id, the numbering row, the freed numbers and the first free number after the
     // counter travel together; most saves need nothing more before their commit.
     const QList<db::Recordset> read =
@@ -288,12 +309,7 @@ SaveResult BillSaver::insertOnce(const BillData& bill, const SaveContext& contex
         return SaveResult{BillRefusal{repeatedNumber(number.billNo)}};
     result.serial = number.serial;
     result.billNo = number.billNo;
-    writes << headInsert(bill, context, result)
-           << Statement{QStringLiteral("UPDATE icstockbillentry SET finterid = ? WHERE finterid = ?"), {result.billId, unnumbered}};
-    // A save whose commit's answer is lost is found again by its key.
-    if (!m_db.writeKey().isEmpty())
-        writes << Statement{QStringLiteral("UPDATE tblWriteKey SET fbill = ? WHERE fkey = ?"), {result.billId, m_db.writeKey()}};
-    return committed(tx, writes, std::move(result));
+    return std::nullopt;
 }
 
 SaveResult BillSaver::committed(db::Transaction& tx, const Writes& writes, SaveResult result)

@@ -66,6 +66,10 @@ private:
     SaveResult committed(db::Transaction& tx, const Writes& writes, SaveResult result);
     // The bill id the UPDATE of the id counter returned, or the first one.
     qint64 billIdFrom(const db::Recordset& taken);
+    // Takes the turn, and the bill's id and number into `result`, adding the writes that take the
+    // number; the refusal where the number repeats.
+    std::optional<SaveResult> takeIdAndNumber(const BillData& bill, const SaveContext& context, SaveResult& result,
+                                              Writes& writes);
     // The number drawn from what was read at the turn, and the writes that take it.
     billnumbering::Drawn takeNumber(const BillData& bill, const SaveContext& context,
                                     const billnumbering::NumberingReads& read, Writes& writes);

@@ -116,6 +116,9 @@ public:
     // A number no other program's connection to the set holds at the same time, from 0 up to
     // 2^31 - 2: a file lets one writer in at a time.
     virtual qint64 sessionNumber() const { return 0; }
+    // Whether the set lets in one writer at a time, so that a write transaction has it to itself
+    // from its beginning (a file): the order of its statements holds up no other program.
+    virtual bool oneWriterAtATime() const { return false; }
     void commit();
     // Runs the statements as queryAll does, then commits, and returns each one's rows; a server
     // gets both in one exchange.
@@ -226,6 +229,7 @@ protected:
     // The statements that store the key of the write transaction now beginning; the engine
     // sends them with its opening.
     QStringList writeKeyRecords() const { return m_writeKeys.records(); }
+    QList<WriteKeys::Record> boundWriteKeyRecords() const { return m_writeKeys.boundRecords(); }
     void keepWriteKey(const QString& key) { m_writeKeys.keep(key); }
     bool writeKeysThroughFunction() { return m_writeKeys.throughFunction(*this); }
     void setCommitCaution(const QString& text) { m_commitCaution = text; }

@@ -74,16 +74,29 @@ void WriteKeys::begin(Connection& connection)
     m_keepingSent = false;
 }
 
-QStringList WriteKeys::records() const
+QList<WriteKeys::Record> WriteKeys::boundRecords() const
 {
     if (m_current.isEmpty() || m_keeping == Keeping::Function)
         return {};
-    QStringList texts = {QStringLiteral("INSERT INTO tblWriteKey (fkey) VALUES ('%1')").arg(m_current)};
+    QList<Record> records = {{QStringLiteral("INSERT INTO tblWriteKey (fkey) VALUES (?)"), {m_current}}};
     if (!m_answered.isEmpty())
-        texts << QStringLiteral("DELETE FROM tblWriteKey WHERE fkey = '%1'").arg(m_answered);
+        records.append(Record{QStringLiteral("DELETE FROM tblWriteKey WHERE fkey = ?"), {m_answered}});
     if (m_pruning)
-        texts << QStringLiteral("DELETE FROM tblWriteKey WHERE fkey >= '%1' AND fkey < '%1%2'")
-                     .arg(kKeptPrefix, m_pruned.addDays(-kKeptDays).toString(QStringLiteral("yyyyMMddhhmmss")));
+        records.append(Record{QStringLiteral("DELETE FROM tblWriteKey WHERE fkey >= ? AND fkey < ?"),
+                              {kKeptPrefix, QString(kKeptPrefix + m_pruned.addDays(-kKeptDays).toString(QStringLiteral("yyyyMMddhhmmss")))}});
+    return records;
+}
+
+QStringList WriteKeys::records() const
+{
+    QStringList texts;
+    for (const Record& record : boundRecords()) {
+        QString text;
+        qsizetype value = 0;
+        for (const QChar c : record.sql)
+            text += c == QLatin1Char('?') ? QLatin1Char('\'') + record.values.at(value++).toString() + QLatin1Char('\'') : QString(c);
+        texts << text;
+    }
     return texts;
 }
 

@@ -37,9 +37,16 @@ public:
     // A write transaction begins on `connection`, which is outside any transaction: makes its
     // key, and looks once for the table, and on a server for the function that keeps it.
     void begin(Connection& connection);
-    // Its statements, with the key written out (it holds only letters, digits and dashes):
-    // store this transaction's key and drop the last answered one. None without the table, and
-    // none where the key goes through the program's function (keepingCall).
+    // Its statements: store this transaction's key and drop the last answered one. None without
+    // the table, and none where the key goes through the program's function (keepingCall).
+    struct Record {
+        QString sql;
+        QVariantList values;
+    };
+    // With the keys as bound values, so that the statements' texts stay the same from one
+    // transaction to the next.
+    QList<Record> boundRecords() const;
+    // With the keys written out (they hold only letters, digits and dashes).
     QStringList records() const;
     // Through the program's function, the key goes as a bound value with the transaction's first
     // call, after the operator's proof, so that no other session reads it in the server's list

@@ -356,7 +356,7 @@ void SqliteConnection::finishStatement(sqlite3_stmt* stmt)
 void SqliteConnection::inTurnIfWriting(bool writes, const std::function<void()>& work)
 {
     // BEGIN IMMEDIATE counts as a write, and runs in the turn its transaction took.
-    if (!writes || transactionDepth() > 0 || m_hasTurn) {
+    if (!writes || transactionDepth() > 0 || m_turnAsked) {
         work();
         return;
     }
@@ -473,16 +473,18 @@ void SqliteConnection::takeTurn()
         return;
     if (!m_turn)
         m_turn = FileWriterTurn::of(filePath());
-    if (!m_turn)
-        return;
-    const FileWriterTurn::Wait wait = m_turn->take();
-    if (wait.outcome == FileWriterTurn::Wait::Outcome::TooLong)
-        throw heldTooLong(wait.holder);
-    m_hasTurn = wait.outcome == FileWriterTurn::Wait::Outcome::Taken;
+    if (m_turn) {
+        const FileWriterTurn::Wait wait = m_turn->take();
+        if (wait.outcome == FileWriterTurn::Wait::Outcome::TooLong)
+            throw heldTooLong(wait.holder);
+        m_hasTurn = wait.outcome == FileWriterTurn::Wait::Outcome::Taken;
+    }
+    m_turnAsked = true;
 }
 
 void SqliteConnection::passTurn()
 {
+    m_turnAsked = false;
     if (std::exchange(m_hasTurn, false))
         m_turn->pass();
 }
@@ -513,8 +515,8 @@ void SqliteConnection::beginOutermost(Writing)
         throw;
     }
     try {
-        for (const QString& record : writeKeyRecords())
-            execute(record);
+        for (const WriteKeys::Record& record : boundWriteKeyRecords())
+            execute(record.sql, record.values);
     } catch (...) {
         rollbackOutermost();
         throw;
@@ -581,8 +583,45 @@ QString SqliteConnection::tableDefinition(const QString& table)
 
 QStringList SqliteConnection::columnsOf(const QString& table)
 {
+    return tableColumns(table, columnsKeptCurrent());
+}
+
+QList<QStringList> SqliteConnection::columnsOfEach(const QStringList& tables)
+{
+    const bool kept = columnsKeptCurrent();
+    QList<QStringList> columns;
+    for (const QString& table : tables)
+        columns << tableColumns(table, kept);
+    return columns;
+}
+
+bool SqliteConnection::columnsKeptCurrent()
+{
+    // Kept from one read to the next while no program has changed the set's tables (nor this
+    // connection its own temporary ones); inside a transaction, which may change them and roll
+    // back, read as they stand.
+    if (sqlite3_get_autocommit(m_db) == 0)
+        return false;
+    const QVariantList versions = {scalar(QStringLiteral("PRAGMA main.schema_version")),
+                                   scalar(QStringLiteral("PRAGMA temp.schema_version"))};
+    if (versions != m_columnsVersions) {
+        m_columns.clear();
+        m_columnsVersions = versions;
+    }
+    return true;
+}
+
+QStringList SqliteConnection::tableColumns(const QString& table, bool kept)
+{
+    if (kept) {
+        if (const auto it = m_columns.constFind(table); it != m_columns.cend())
+            return *it;
+    }
     const Statement read = columnsRead(table);
-    return texts(read.sql, read.params);
+    QStringList columns = texts(read.sql, read.params);
+    if (kept)
+        m_columns.insert(table, columns);
+    return columns;
 }
 
 Connection::Statement SqliteConnection::columnsRead(const QString& table) const

@@ -19,6 +19,7 @@ public:
     ~SqliteConnection() override;
 
     bool isServer() const override { return false; }
+    bool oneWriterAtATime() const override { return true; }
     qsizetype rowsPerSavepoint() const override { return 250000; }
     int monthsPerDatedRead() const override { return 1; }
     sqlite3* handle() const { return m_db; }
@@ -30,6 +31,7 @@ public:
     bool tableExists(const QString& name) override;
     bool indexExists(const QString& name) override;
     QStringList columnsOf(const QString& table) override;
+    QList<QStringList> columnsOfEach(const QStringList& tables) override;
     Statement columnsRead(const QString& table) const override;
     bool holdsTables() override;
     QStringList tables() override;
@@ -65,6 +67,11 @@ private:
     // the committing statement when the set's name no longer leads to the file.
     static int onCommitted(void* self, sqlite3* db, const char* schema, int frames);
     void copyLogIntoFile(const char* schema);
+    // Whether the columns kept may be used (outside a transaction), forgetting them first where
+    // the tables have changed since they were read.
+    bool columnsKeptCurrent();
+    // The columns of `table`: kept ones where `kept` allows, read (and kept) otherwise.
+    QStringList tableColumns(const QString& table, bool kept);
     sqlite3_stmt* prepare(const QString& sql);
     void bind(sqlite3_stmt* stmt, const QVariantList& params);
     void finishStatement(sqlite3_stmt* stmt);
@@ -86,9 +93,15 @@ private:
     // A commit just made found the set's name leading elsewhere; told by the failure it causes.
     mutable bool m_movedWhileCommitting = false;
     QHash<QString, sqlite3_stmt*> m_cache;
+    // The columns of the tables read, as they stood at the schema versions read with them.
+    QHash<QString, QStringList> m_columns;
+    QVariantList m_columnsVersions;
     std::function<void()> m_onWork;
     std::shared_ptr<FileWriterTurn> m_turn;   // none while the set has no lock file
     bool m_hasTurn = false;
+    // The turn was asked for, and taken or none to be had, until passed: the transaction's
+    // statements run in it without asking again.
+    bool m_turnAsked = false;
 };
 
 } // namespace db

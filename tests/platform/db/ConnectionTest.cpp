@@ -519,6 +519,41 @@ TEST_F(ConnectionTest, SchemaChecksForNamesFromData)
     EXPECT_EQ(db::Connection::quoteName(QStringLiteral("a\"b")), QStringLiteral("\"a\"\"b\""));
 }
 
+// The columns read are kept between reads: whatever changed the tables meanwhile, a read gives
+// what the engine would read at that moment.
+TEST_F(ConnectionTest, ColumnsReadFollowEveryChangeOfTheTables)
+{
+    const QStringList first = {QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("qty"), QStringLiteral("data")};
+    EXPECT_EQ(c->columnsOf(QStringLiteral("t")), first);
+    EXPECT_EQ(c->columnsOf(QStringLiteral("t")), first);
+
+    // Another program adds a column.
+    {
+        const db::ConnectionPtr other = db::Connection::open(path);
+        ASSERT_TRUE(other);
+        other->execute(QStringLiteral("ALTER TABLE t ADD COLUMN extra TEXT"));
+    }
+    const QStringList second = first + QStringList{QStringLiteral("extra")};
+    EXPECT_EQ(c->columnsOfEach({QStringLiteral("t"), QStringLiteral("T")}), (QList<QStringList>{second, second}));
+
+    // Changes undone, each seen while its transaction lasts and gone after, though the two
+    // leave the set's schema at the same version.
+    for (const QString& added : {QStringLiteral("undone"), QStringLiteral("other")}) {
+        {
+            db::Transaction tx(*c);
+            c->execute(QStringLiteral("ALTER TABLE t ADD COLUMN %1 TEXT").arg(added));
+            EXPECT_EQ(c->columnsOf(QStringLiteral("t")), second + QStringList{added});
+        }
+    }
+    EXPECT_EQ(c->columnsOf(QStringLiteral("t")), second);
+
+    // A temporary table of the same name comes first for the engine, and so here.
+    c->execute(QStringLiteral("CREATE TEMP TABLE t (own INTEGER)"));
+    EXPECT_EQ(c->columnsOf(QStringLiteral("t")), QStringList{QStringLiteral("own")});
+    c->execute(QStringLiteral("DROP TABLE temp.t"));
+    EXPECT_EQ(c->columnsOf(QStringLiteral("t")), second);
+}
+
 TEST_F(ConnectionTest, SqlFunctionsTheViewsNeed)
 {
     struct Case { const char* sql; QVariant expected; };

@@ -3,13 +3,11 @@
 -- though its nearest double lies below it, 0.7 * 1.5 gives 1.05. A double read as numeric keeps
 -- 15 significant digits, and numeric rounds a half away from zero. NULL, NaN and the infinities
 -- come back as they are. Made with the set, and made anew with the program's functions, so that
--- a set made by an earlier program rounds as this one.
+-- a set made by an earlier program rounds as this one. One SQL expression, which the server
+-- writes into the statement that calls it, where a procedural function's call costs more than
+-- the rounding (a weighted-average run rounds every line it prices).
 CREATE OR REPLACE FUNCTION public.round(double precision, integer) RETURNS double precision
-    LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $$
-BEGIN
-    IF $1 = 'Infinity' OR $1 = '-Infinity' OR $1 = 'NaN' THEN
-        RETURN $1;
-    END IF;
-    RETURN pg_catalog.round($1::numeric, greatest($2, 0))::double precision;
-END
+    LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT CASE WHEN $1 = 'Infinity' OR $1 = '-Infinity' OR $1 = 'NaN' THEN $1
+                ELSE pg_catalog.round($1::numeric, greatest($2, 0))::double precision END
 $$;

@@ -32,6 +32,12 @@ using Refusal = FifoWalk::Refusal;
 // depends on the batch's items, so the batch is bounded by time alone.
 constexpr qint64 kBatchMs = 2000;
 
+// The page cache (cache_size, negative: KiB) of a file while a run prices. The blocks of a batch
+// each rewrite most pages of the lines; a cache that holds them all keeps them there from one
+// block to the next, where the connection's own cache would write them out to the log in the
+// middle of the batch and read them back and write them again for the next block.
+constexpr qint64 kWritingCacheSize = -128 * 1024;
+
 // Up to this many items the lines are read item by item through the item index; more items
 // are read faster in one pass over all the lines.
 constexpr int kIndexedItems = 200;
@@ -115,6 +121,8 @@ FifoRun::FifoRun(db::Connection& connection, QDate from, QDate to, const QList<q
 {
     for (int i = 0; i < m_order.size(); ++i)
         m_place.insert(m_order.at(i), i);
+    if (m_purpose == Purpose::Cost)
+        m_pageCache.emplace(connection, QStringLiteral("cache_size"), kWritingCacheSize);
     findStart();
     readBalances(itemIds, allKinds);
     readLines(itemIds);
@@ -180,33 +188,38 @@ void FifoRun::readBalances(const QList<qint64>& itemIds, bool allKinds)
 }
 
 // The chosen items' lines, joined to their bills, as a FROM and WHERE text and what it binds.
-// On a file the items are a temporary table, through which the order of the loops is fixed: few
-// items lead, through the item index; for more, one pass over the lines as they are stored,
-// each finding its bill by its key, or, where the lines are read between dates
-// (`datesBounded`), the bills of those dates through their date index, each finding its lines
-// by their key. A server plans a bound array well and keeps no table in
-// the session: a session that ends holding one writes to drop it, and with that waits again for
-// the server's disk, so a server stopped while a commit of the run waits could not stop.
-// `itemsTable` tells whether the items went into the temporary table, to be emptied after.
-QString FifoRun::chosenLines(const QList<qint64>& itemIds, bool datesBounded, QVariantList& params, bool& itemsTable)
+// On a file few items lead, through the item index, from a temporary table of them that fixes
+// the order of the loops; for more, one pass over the lines as they are stored, each finding its
+// bill by its key, or, where the lines are read between dates (`datesBounded`), the bills of
+// those dates through their date index, each finding its lines by their key. Such a pass meets
+// every line anyway, and the chosen items are told from the others as the lines come (`choice`),
+// faster than the engine looks each line's item up in a table. A server plans a bound array well
+// and keeps no table in the session: a session that ends holding one writes to drop it, and with
+// that waits again for the server's disk, so a server stopped while a commit of the run waits
+// could not stop.
+QString FifoRun::chosenLines(const QList<qint64>& itemIds, bool datesBounded, QVariantList& params, Choice& choice)
 {
     const QString kept = QStringLiteral("h.finterid = e.finterid AND h.fcancellation = 0 AND h.ftrantype IN (%1)")
                              .arg(OpeningRule::kindList(m_kinds.all()));
     if (m_connection.isServer()) {
+        choice = Choice::InSql;
         const db::IdMatch chosen = db::matchAny(m_connection, itemIds);
         params << chosen.value;
         return QStringLiteral("icstockbillentry AS e JOIN icstockbill AS h ON %1 WHERE e.fitemid %2").arg(kept, chosen.condition);
     }
-    itemsTable = true;
+    if (itemIds.size() > kIndexedItems) {
+        choice = Choice::InMemory;
+        const QString tables = datesBounded ? QStringLiteral("icstockbill AS h CROSS JOIN icstockbillentry AS e")
+                                            : QStringLiteral("icstockbillentry AS e CROSS JOIN icstockbill AS h");
+        return QStringLiteral("%1 WHERE %2").arg(tables, kept);
+    }
+    choice = Choice::ItemsTable;
     m_connection.execute(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS fifo_items (id INTEGER PRIMARY KEY)"));
     m_connection.execute(QStringLiteral("DELETE FROM temp.fifo_items"));
     m_connection.execute(QStringLiteral("INSERT INTO temp.fifo_items (id) SELECT DISTINCT CAST(value AS INTEGER) FROM json_each(?)"),
                          {db::idArray(itemIds)});
-    const QString tables = itemIds.size() <= kIndexedItems
-        ? QStringLiteral("temp.fifo_items AS c CROSS JOIN icstockbillentry AS e CROSS JOIN icstockbill AS h")
-        : datesBounded ? QStringLiteral("icstockbill AS h CROSS JOIN icstockbillentry AS e CROSS JOIN temp.fifo_items AS c")
-                       : QStringLiteral("icstockbillentry AS e CROSS JOIN icstockbill AS h CROSS JOIN temp.fifo_items AS c");
-    return QStringLiteral("%1 WHERE e.fitemid = c.id AND %2").arg(tables, kept);
+    return QStringLiteral("temp.fifo_items AS c CROSS JOIN icstockbillentry AS e CROSS JOIN icstockbill AS h "
+                          "WHERE e.fitemid = c.id AND %1").arg(kept);
 }
 
 // The lines come unordered, as the engine finds them fastest, and are put in the run's order
@@ -214,9 +227,10 @@ QString FifoRun::chosenLines(const QList<qint64>& itemIds, bool datesBounded, QV
 void FifoRun::readLines(const QList<qint64>& itemIds)
 {
     QVariantList params;
-    bool itemsTable = false;
+    Choice choice = Choice::InSql;
     const bool upToTheEnd = m_purpose == Purpose::EndLayers;
-    QString lines = chosenLines(itemIds, m_start.isValid() || upToTheEnd, params, itemsTable);
+    QString lines = chosenLines(itemIds, m_start.isValid() || upToTheEnd, params, choice);
+    const bool chosenHere = choice == Choice::InMemory;
     if (m_start.isValid()) {
         lines += QStringLiteral(" AND h.fdate >= ?");
         params << isoDay(m_start);
@@ -232,12 +246,15 @@ void FifoRun::readLines(const QList<qint64>& itemIds)
             .arg(m_kinds.roleSql(QStringLiteral("h")), lines),
         params,
         [&](const db::RowView& row) {
+            const qint64 item = row.integer(0);
+            if (chosenHere && !m_place.contains(item))
+                return;
             const qint64 bill = row.integer(2);
             const int date = dates.of(bill, row, 6);
-            read << ReadLine{row.integer(0), date, dates.inRange(date),
+            read << ReadLine{item, date, dates.inRange(date),
                              FifoWalk::Line{bill, int(row.integer(3)), int(row.integer(1)), dates.day(date), row.number(4), row.number(5)}};
         });
-    if (itemsTable)
+    if (choice == Choice::ItemsTable)
         m_connection.execute(QStringLiteral("DELETE FROM temp.fifo_items"));
     const QList<int> rank = dates.ranks();
     std::sort(read.begin(), read.end(), [&rank](const ReadLine& a, const ReadLine& b) {

@@ -5,6 +5,7 @@
 #include "common/stockbooks/FifoRestart.h"
 #include "common/stockbooks/FifoWalk.h"
 #include "platform/db/Connection.h"
+#include "platform/db/PragmaScope.h"
 
 #include <QDate>
 #include <QElapsedTimer>
@@ -96,7 +97,10 @@ private:
 
     void findStart();
     void readBalances(const QList<qint64>& itemIds, bool allKinds);
-    QString chosenLines(const QList<qint64>& itemIds, bool datesBounded, QVariantList& params, bool& itemsTable);
+    // How a read keeps to the chosen items: in its SQL alone, through the temporary table of
+    // them, or by the lines' items looked up in m_place as they come.
+    enum class Choice { InSql, ItemsTable, InMemory };
+    QString chosenLines(const QList<qint64>& itemIds, bool datesBounded, QVariantList& params, Choice& choice);
     void readLines(const QList<qint64>& itemIds);
     void keepLines(const QList<ReadLine>& read);
     double firstPrice(qint64 itemId, Span span);
@@ -138,4 +142,5 @@ private:
     bool m_batchOpen = false;
     bool m_priced = false;                               // some item of the run was priced
     QElapsedTimer m_batchClock;
+    std::optional<db::PragmaScope> m_pageCache;          // a file's cache while the run prices
 };

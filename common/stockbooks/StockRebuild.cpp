@@ -60,11 +60,9 @@ void rebuild(db::Connection& connection, const std::function<void(int)>& tick, q
     const db::LongWork rebuilding(connection);
     QVariantList params;
     const QString sums = sumsSql(params, defaultStock != 0);
-    // The engine sorts the lines of a GROUP BY in runs as large as the page cache. The
-    // connection keeps a large cache for reading reports, and a million lines sorted in one run
-    // of that size miss the processor's caches: short runs merged take half the time. The
-    // default cache is used while the sums are written.
-    const db::PragmaScope shortSortRuns(connection, QStringLiteral("cache_size"), -2000);
+    // The lines are sorted in short runs (kSortCacheSize), the engine's default cache, while the
+    // sums are written.
+    const db::PragmaScope shortSortRuns(connection, QStringLiteral("cache_size"), kSortCacheSize);
     Ticker ticker(connection, tick);
     db::Transaction tx(connection);
     ticker.setStep(0);

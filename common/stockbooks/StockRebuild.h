@@ -15,6 +15,12 @@ namespace StockRebuild {
 // Stock sums are kept at this many places, so that additions that cancel out leave an exact 0.
 constexpr int Places = 6;
 
+// The page cache (cache_size, negative: KiB) under which a file sums a million lines by item.
+// The engine sorts the lines of a GROUP BY in runs as large as the page cache; the connection
+// keeps a large cache for reading reports, and a million lines sorted in one run of that size
+// miss the processor's caches: short runs merged take half the time.
+constexpr qint64 kSortCacheSize = -2000;
+
 // A select of fitemid, fqty, famount: the current-stock sums per item, rounded to Places, of the
 // kinds the set keeps.
 QString sumsSql(QVariantList& params, bool allKinds = session().allKinds());

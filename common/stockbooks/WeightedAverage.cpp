@@ -7,6 +7,7 @@
 #include "common/stockbooks/PeriodClose.h"
 #include "common/stockbooks/StockRebuild.h"
 #include "platform/db/Connection.h"
+#include "platform/db/PragmaScope.h"
 #include "platform/db/RowView.h"
 
 #include <QSet>
@@ -75,9 +76,13 @@ Result run(db::Connection& connection, QDate from, QDate to, int qtyDecimals, qi
         return result;
     connection.execute(QStringLiteral("DROP TABLE IF EXISTS temp.wa_cost"));
     connection.execute(QStringLiteral("CREATE TEMP TABLE wa_cost (fitemid INTEGER PRIMARY KEY, fqty REAL, famount REAL)"));
-    connection.execute(QStringLiteral("INSERT INTO temp.wa_cost SELECT fitemid, round(total(fqty), ?), round(total(famount), ?) "
-                                      "FROM (%1) AS moves GROUP BY fitemid").arg(movements),
-                       params);
+    {
+        // The lines of the GROUP BY sorted in short runs, as the rebuild sorts them (StockRebuild).
+        const db::PragmaScope shortSortRuns(connection, QStringLiteral("cache_size"), StockRebuild::kSortCacheSize);
+        connection.execute(QStringLiteral("INSERT INTO temp.wa_cost SELECT fitemid, round(total(fqty), ?), round(total(famount), ?) "
+                                          "FROM (%1) AS moves GROUP BY fitemid").arg(movements),
+                           params);
+    }
     QVariantList range{to.addDays(1).toString(Qt::ISODate)};
     QString inRange = QStringLiteral("h.fdate < ?");
     if (from.isValid()) {
@@ -88,21 +93,24 @@ Result run(db::Connection& connection, QDate from, QDate to, int qtyDecimals, qi
         QStringLiteral("SELECT h.finterid FROM icstockbill AS h WHERE h.ftrantype IN (%1) AND h.fcancellation = 0 AND %2")
             .arg(OpeningRule::kindList(kinds.issues), inRange);
     // An average over no stock, or stock owed, is no cost of anything; nor is a value below zero.
+    // The items issued in the range are read once, for those and for the count of the others.
     QList<Unpriced>& unpriced = result.unpriced;
+    int issued = 0;
     connection.forEachRow(QStringLiteral("SELECT i.fitemid, coalesce(g.fnumber, ''), coalesce(g.fname, ''), coalesce(c.fqty, 0), "
                                          "coalesce(c.famount, 0) FROM "
                                          "(SELECT DISTINCT fitemid FROM icstockbillentry WHERE finterid IN (%1)) AS i "
                                          "LEFT JOIN temp.wa_cost AS c ON c.fitemid = i.fitemid LEFT JOIN icitem AS g ON g.fitemid = i.fitemid "
-                                         "WHERE coalesce(c.fqty, 0) <= 0 OR c.famount < 0 ORDER BY g.fnumber, i.fitemid")
+                                         "ORDER BY g.fnumber, i.fitemid")
                               .arg(issuedInRange),
                           range, [&](const db::RowView& row) {
-                              unpriced << Unpriced{row.integer(0), row.text(1), row.text(2), row.number(3), row.number(4), {}, {}};
+                              ++issued;
+                              if (row.number(3) <= 0 || row.number(4) < 0)
+                                  unpriced << Unpriced{row.integer(0), row.text(1), row.text(2), row.number(3), row.number(4), {}, {}};
                           });
     for (Unpriced& item : unpriced)
         if (item.hasStock())
             findCulprit(connection, kinds, item, from, to);
-    result.pricedItems = connection.scalar(QStringLiteral("SELECT count(DISTINCT fitemid) FROM icstockbillentry WHERE finterid IN (%1)")
-                                               .arg(issuedInRange), range).toInt() - int(unpriced.size());
+    result.pricedItems = issued - int(unpriced.size());
     // Amounts are written to the cent, as the books keep them.
     result.pricedLines = connection.execute(QStringLiteral("UPDATE icstockbillentry AS e SET fPrice = c.famount / c.fqty, "
                                       "famount = round(c.famount / c.fqty * e.fqty, 2) "

@@ -370,6 +370,33 @@ TEST_F(IssueCostingTest, ARunOverSeveralItemsPricesEachAsAlone)
     EXPECT_EQ(db().transactionDepth(), 0);
 }
 
+// A run over more items than it looks up one by one reads all the lines in one pass: it prices
+// the items it was given as runs of their own would, and leaves the lines of any other item as
+// they were.
+TEST_F(IssueCostingTest, ARunOverManyItemsPricesThemAndNoOther)
+{
+    constexpr qint64 Other = 27;
+    addInitial(A, 10, 20);
+    addBill({1, jan(5), {{A, 10, 30}, {B, 4, 8}, {Other, 5, 10}}});
+    const qint64 issue = addBill({3, jan(10), {{A, 15, 0}, {B, 1, 5}, {Other, 2, 9}}});
+    QList<qint64> items{A, B};
+    for (qint64 id = 1000; items.size() < 300; ++id)
+        items << id;
+    {
+        FifoRun run(db(), kFrom, kTo, items);
+        for (qint64 id : items)
+            EXPECT_EQ(run.cost(id).text, QString()) << id;
+        run.finish();
+    }
+    const auto line = [&](const char* column, qint64 item) {
+        return number(QStringLiteral("SELECT %1 FROM icstockbillentry WHERE finterid = ? AND fitemid = ?").arg(column), {issue, item});
+    };
+    EXPECT_NEAR(line("fPrice", A), 2.333333333, 1e-12);
+    EXPECT_EQ(line("famount", A), 35) << "10 at 2 and 5 at 3";
+    EXPECT_EQ(line("famount", B), 2);
+    EXPECT_EQ(line("famount", Other), 9) << "an item not asked for keeps its booked amount";
+}
+
 // The items a run prices: issued, or counted short, in the range.
 TEST_F(IssueCostingTest, FifoListsTheItemsIssuedOrCountedShortInTheRange)
 {

@@ -602,8 +602,11 @@ bool SqliteConnection::columnsKeptCurrent()
     // back, read as they stand.
     if (sqlite3_get_autocommit(m_db) == 0)
         return false;
-    const QVariantList versions = {scalar(QStringLiteral("PRAGMA main.schema_version")),
-                                   scalar(QStringLiteral("PRAGMA temp.schema_version"))};
+    // The temporary tables' version is read by a statement of its own each time: a kept one
+    // reads a closed database, and crashes, once a change of temp_store has closed them.
+    QVariantList versions = {scalar(QStringLiteral("PRAGMA main.schema_version")), QVariant()};
+    forEachRow(QStringLiteral("PRAGMA temp.schema_version"), {},
+               [&versions](const RowView& row) { versions[1] = row.value(0); });
     if (versions != m_columnsVersions) {
         m_columns.clear();
         m_columnsVersions = versions;

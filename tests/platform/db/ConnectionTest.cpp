@@ -552,6 +552,13 @@ TEST_F(ConnectionTest, ColumnsReadFollowEveryChangeOfTheTables)
     EXPECT_EQ(c->columnsOf(QStringLiteral("t")), QStringList{QStringLiteral("own")});
     c->execute(QStringLiteral("DROP TABLE temp.t"));
     EXPECT_EQ(c->columnsOf(QStringLiteral("t")), second);
+
+    // A change of where temporary tables are kept closes them (an import keeps them in memory);
+    // the next look must neither crash nor miss a temporary table made after it.
+    c->setTuning(QStringLiteral("temp_store"), 2);
+    EXPECT_EQ(c->columnsOf(QStringLiteral("t")), second);
+    c->execute(QStringLiteral("CREATE TEMP TABLE t (own INTEGER)"));
+    EXPECT_EQ(c->columnsOf(QStringLiteral("t")), QStringList{QStringLiteral("own")});
 }
 
 TEST_F(ConnectionTest, SqlFunctionsTheViewsNeed)

@@ -19,6 +19,8 @@ class SharedConnectionsTest : public testing_support::AccountSetFixture {
 protected:
     void SetUp() override
     {
+        // The counts below are this test's own: nothing an earlier test left kept.
+        db::SharedConnections::closeAll();
         AccountSetFixture::SetUp();
         db().execute(QStringLiteral("CREATE TABLE shared_rows (id INTEGER PRIMARY KEY, name TEXT)"));
         db().execute(QStringLiteral("CREATE VIEW shared_view AS SELECT id FROM shared_rows"));

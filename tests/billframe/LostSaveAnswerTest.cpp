@@ -203,6 +203,13 @@ TEST_F(LostSaveAnswerTest, ABatchTheNetworkDeliversAfterTheProgramGaveUpNeverMak
         frmMainBill editor(state);
         typeBill(editor);
         const qint64 before = bills();
+        // An action on the editor's bill, and what the program told of it.
+        const auto acting = [&](BillAction action) {
+            return [&, action] {
+                const ActionResult result = act(action, editor.billId());
+                return told(result.done, result.message);
+            };
+        };
         const Write writes[] = {
             {"a new bill", [&] { editor.MenuSave_Click(); return toldByEditor(editor); }, [&] { return bills() == before + 1; }},
             {"a change",
@@ -212,23 +219,11 @@ TEST_F(LostSaveAnswerTest, ABatchTheNetworkDeliversAfterTheProgramGaveUpNeverMak
                  return toldByEditor(editor);
              },
              [&] { return quantityOf(editor.billId()) == 160.0; }},
-            {"作废",
-             [&] {
-                 const ActionResult cancelled = act(BillAction::Cancel, editor.billId());
-                 return told(cancelled.done, cancelled.message);
-             },
+            {"作废", acting(BillAction::Cancel),
              [&] { return cancelledIs(editor.billId()) == 1; }},
-            {"反作废",
-             [&] {
-                 const ActionResult uncancelled = act(BillAction::Uncancel, editor.billId());
-                 return told(uncancelled.done, uncancelled.message);
-             },
+            {"反作废", acting(BillAction::Uncancel),
              [&] { return cancelledIs(editor.billId()) == 0; }},
-            {"审核",
-             [&] {
-                 const ActionResult checked = act(BillAction::Check, editor.billId());
-                 return told(checked.done, checked.message);
-             },
+            {"审核", acting(BillAction::Check),
              [&] { return statusOf(editor.billId()) == 1; }},
         };
         for (const Write& write : writes) {

@@ -70,7 +70,7 @@ pid_t startClient(const QString& setName, const QList<InboundBills::Bill>& bills
         // Logged in as the program is: its claim keeps the set's lock file beside it.
         const std::unique_ptr<db::AccountSetLock> presence = db::AccountSetLock::take(setName, db::AccountSetLock::Kind::Shared);
         InboundBills saver(setName);
-        saver.logInToFunctions();
+        saver.logIn();
         const char ready = 'r';
         char go = 0;
         if (::write(pipes.ready[1], &ready, 1) != 1 || ::read(pipes.go[0], &go, 1) != 0)

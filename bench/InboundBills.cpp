@@ -1,5 +1,6 @@
 #include "InboundBills.h"
 
+#include "app/login/AccountSetUpgrade.h"
 #include "bench/gen/GeneratedSetLogIn.h"
 #include "billframe/store/BillData.h"
 #include "common/Session.h"
@@ -82,13 +83,15 @@ void InboundBills::save(const Bill& lines)
         throw std::runtime_error("a bill was refused: " + result.refusal->text.toStdString());
 }
 
-void InboundBills::logInToFunctions(const QByteArray& key)
+void InboundBills::logIn(const QByteArray& key)
 {
     const mdlMain::DbScope scope(false);
     if (!scope)
         throw std::runtime_error("cannot open the set");
     if (scope->isServer())
         GeneratedSetLogIn::logIn(*scope, key);
+    else
+        AccountSetUpgrade::run(*scope);
 }
 
 QString InboundBills::nextNumber()

@@ -28,11 +28,12 @@ public:
     // Publishes a session on the set for the saves to reach it through, and opens the
     // connection the program keeps to it.
     explicit InboundBills(const QString& setName);
-    // On a server set, logs the set's administrator in to its functions, as the program's log-in
-    // does, so that the saves go through them: the administrator of a generated set has no
+    // Does what the program's log-in does to the set before its saves. A file set is brought up
+    // to this build's structure. On a server set, logs the set's administrator in to its
+    // functions, so that the saves go through them: the administrator of a generated set has no
     // password, which the server lets pass for the set's owner, the benchmark's role; a clerks'
     // role logs in with `key`, the key of the password the administrator was given (CopyClerk).
-    void logInToFunctions(const QByteArray& key = QByteArray());
+    void logIn(const QByteArray& key = QByteArray());
     void save(const Bill& lines);
     // The number of the next bill, read as 复制 and 新增 read it once a bill is saved.
     QString nextNumber();

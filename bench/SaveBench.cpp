@@ -51,7 +51,7 @@ int runSave()
         const std::unique_ptr<CopyClerk> clerk = onFile ? nullptr : std::make_unique<CopyClerk>(ours.name());
         // Turns in small batches, so all see the same disk and cache conditions.
         InboundBills oursSaver(clerk ? clerk->clerkSet() : ours.name());
-        oursSaver.logInToFunctions(clerk ? clerk->administratorKey() : QByteArray());
+        oursSaver.logIn(clerk ? clerk->administratorKey() : QByteArray());
         RawSaver rawSaver(raw.name());
         const std::unique_ptr<RawSaver> plainSaver = plain ? std::make_unique<RawSaver>(plain->name(), RawSaver::Commits::InTheLog) : nullptr;
         double oursSeconds = 0;

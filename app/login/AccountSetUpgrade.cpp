@@ -50,6 +50,7 @@ struct Found {
     bool barcode = false;      // icitem has its fbarcode column
     bool allKindsRowsMissing = false;   // the option is on, but rows a later build brings with it are not
     QSet<QString> relations;   // of the tables and indexes asked for, lower case
+    bool writeKeysNumbered = false;   // on a file: the write keys' table keeps row numbers
     bool mayCreate = true;     // on a server: the role may make tables
     QList<QVariantList> unmarkedFunctions;
     db::Recordset clerksLacking;   // on a server: the clerks' role, where it lacks rights
@@ -89,12 +90,14 @@ Found foundIn(const db::Connection& connection, const QList<db::Recordset>& answ
     for (qsizetype i = 0; i < kRelations.size(); ++i)
         if (answers.at(i + 1).rows().value(0).value(0).toInt() > 0)
             found.relations.insert(kRelations.at(i).toLower());
+    const qsizetype after = kRelations.size();
     if (connection.isServer()) {
-        const qsizetype after = kRelations.size();
         found.mayCreate = answers.at(after + 1).rows().value(0).value(0).toInt() > 0;
         found.unmarkedFunctions = answers.at(after + 2).rows();
         found.clerksLacking = answers.at(after + 3);
         found.api = answers.at(after + 4);
+    } else {
+        found.writeKeysNumbered = answers.at(after + 1).rows().value(0).value(0).toInt() > 0;
     }
     return found;
 }
@@ -164,6 +167,9 @@ void addWhatIsMissing(db::Connection& connection, const Found& found)
         connection.execute(db::WriteKeys::tableDefinition());
         connection.lookForWriteKeys();
     }
+    // A file's table, as earlier builds made it, writes two pages a save where one does.
+    if (found.writeKeysNumbered)
+        db::WriteKeys::dropRowNumbers(connection);
     // Money owed by customers and to suppliers, kept once the set keeps all its bill kinds.
     if (!found.has(kPayment))
         schema::addOwedTables(connection);
@@ -211,6 +217,8 @@ QList<db::Connection::Statement> reads(const db::Connection& connection)
                                                           "THEN 1 ELSE 0 END"), {}}
               << db::Connection::Statement{kUnmarkedFunctions, {}} << db::ServerRoles::clerksRightsRead()
               << schema::ApiSchema::stateRead();
+    else
+        reads << db::Connection::Statement{db::WriteKeys::rowNumbersRead(), {}};
     // Last, so the places of the reads before them stay as they are.
     reads << db::Connection::Statement{kAllKindsRowsMissing, {AllKindsSwitch::Row}}
           << connection.columnsRead(QStringLiteral("icitem"));

@@ -17,7 +17,28 @@ constexpr int kKeptDays = 7;
 
 QString WriteKeys::tableDefinition()
 {
-    return QStringLiteral("CREATE TABLE IF NOT EXISTS tblWriteKey (fkey TEXT NOT NULL PRIMARY KEY, fbill INTEGER)");
+    return QStringLiteral("CREATE TABLE IF NOT EXISTS tblWriteKey (fkey TEXT NOT NULL PRIMARY KEY, fbill INTEGER) WITHOUT ROWID");
+}
+
+QString WriteKeys::rowNumbersRead()
+{
+    // Such a table's key is an index of its own, which the engine names and makes without SQL.
+    return QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = 'tblWriteKey' COLLATE NOCASE "
+                          "AND sql IS NULL");
+}
+
+void WriteKeys::dropRowNumbers(Connection& connection)
+{
+    // The set alone: a second program logging in meanwhile finds the table made anew.
+    Transaction tx(connection);
+    if (connection.scalar(rowNumbersRead()).toInt() == 0)
+        return;
+    const Recordset keys = connection.query(QStringLiteral("SELECT fkey, fbill FROM tblWriteKey"));
+    connection.execute(QStringLiteral("DROP TABLE tblWriteKey"));
+    connection.execute(tableDefinition());
+    for (const QVariantList& key : keys.rows())
+        connection.execute(QStringLiteral("INSERT INTO tblWriteKey (fkey, fbill) VALUES (?, ?)"), key);
+    tx.commit();
 }
 
 QString WriteKeys::storedRead(const QString& key)

@@ -25,6 +25,11 @@ public:
     static QString table() { return QStringLiteral("tblWriteKey"); }
     // The statement that makes the table, in the program's SQL.
     static QString tableDefinition();
+    // Whether a file set's table keeps row numbers beside its keys, as earlier builds made it:
+    // one row, 1 or 0. Such a table writes two pages where one would do.
+    static QString rowNumbersRead();
+    // Makes such a table anew without them, keeping every key it holds; leaves one made so already.
+    static void dropRowNumbers(Connection& connection);
     // Whether the write that carried `key` is in the set, read as it stands.
     static bool stored(Connection& connection, const QString& key);
     // The read of stored(), to go with other statements (one row, one column: 1 or 0).

@@ -148,11 +148,12 @@ CREATE TABLE tblFifoLayer (
 -- One key a connection made for a write of its own, stored in the write's transaction: where
 -- the answer to its commit is lost, the program learns from it whether the write is in the set,
 -- and which new bill a save stored (fbill). A connection drops its key once the next write of
--- its own commits.
+-- its own commits. Kept in the key's own order, without row numbers: one tree, so a write
+-- changes one page of it rather than a table's and its key's.
 CREATE TABLE tblWriteKey (
     fkey  TEXT    NOT NULL PRIMARY KEY,
     fbill INTEGER
-);
+) WITHOUT ROWID;
 
 -- Numbering and counters -------------------------------------------------------------------
 

@@ -15,6 +15,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/file/ResolvedPath.h"
 #include "platform/db/SetName.h"
+#include "platform/db/WriteKeys.h"
 #include "platform/settings/SettingsStore.h"
 #include "tests/support/AccountSetFixture.h"
 #include "tests/support/OtherProgram.h"
@@ -143,6 +144,42 @@ TEST_F(LoginTest, SetWrittenBeforeWriteKeysGainsTheirTableAtLogIn)
     db().execute(QStringLiteral("DELETE FROM tblFifoRestart"));
     tx.commit();
     EXPECT_TRUE(db().holdsWrite(db().writeKey()));
+}
+
+// A file set whose write keys' table an earlier build made, with row numbers beside the keys,
+// has it made anew without them at log-in, every key and its bill kept; the writes after it
+// store and drop their keys in it, and a second log-in leaves it as it is.
+TEST_F(LoginTest, EarlierWriteKeysTableIsMadeAnewAtLogInKeepingItsKeys)
+{
+    PELVAN_FILE_SET_ONLY();
+    // A key a save keeps for a week, made yesterday, and one of a build before keys were dated.
+    const QString kept = QLatin1Char('t') + QDateTime::currentDateTimeUtc().addDays(-1).toString(QStringLiteral("yyyyMMddhhmmss-")) + QLatin1String("kept");
+    db().execute(QStringLiteral("DROP TABLE tblWriteKey"));
+    db().execute(QStringLiteral("CREATE TABLE tblWriteKey (fkey TEXT NOT NULL PRIMARY KEY, fbill INTEGER)"));
+    db().execute(QStringLiteral("INSERT INTO tblWriteKey (fkey, fbill) VALUES (?, 7), ('undated', NULL)"), {kept});
+    ASSERT_EQ(db().scalar(db::WriteKeys::rowNumbersRead()).toInt(), 1);
+    const auto keys = [&] {
+        return db().query(QStringLiteral("SELECT fkey, fbill FROM tblWriteKey WHERE fkey IN (?, 'undated') ORDER BY fkey"), {kept}).rows();
+    };
+    const QList<QVariantList> before = keys();
+    ASSERT_EQ(before.size(), 2);
+
+    ASSERT_TRUE(login(QStringLiteral("管理员"), QString()).ok);
+    EXPECT_EQ(db().scalar(db::WriteKeys::rowNumbersRead()).toInt(), 0);
+    EXPECT_TRUE(db().tableDefinition(QStringLiteral("tblWriteKey")).contains(QLatin1String("WITHOUT ROWID"), Qt::CaseInsensitive));
+    EXPECT_EQ(keys(), before);
+    QStringList written;
+    for (int write = 0; write < 2; ++write) {
+        db::Transaction tx(db());
+        db().execute(QStringLiteral("DELETE FROM tblFifoRestart"));
+        tx.commit();
+        written << db().writeKey();
+    }
+    EXPECT_FALSE(db().holdsWrite(written.at(0))) << "dropped by the next write";
+    EXPECT_TRUE(db().holdsWrite(written.at(1)));
+    ASSERT_TRUE(login(QStringLiteral("管理员"), QString()).ok);
+    EXPECT_EQ(keys(), before);
+    EXPECT_TRUE(db().holdsWrite(written.at(1)));
 }
 
 // A set written before stock was kept per warehouse gains the table at log-in, and the stock

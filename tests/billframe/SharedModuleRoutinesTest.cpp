@@ -7,6 +7,7 @@
 #include "tests/billframe/BillFixture.h"
 
 #include <QLineEdit>
+#include <cmath>
 
 namespace {
 
@@ -116,6 +117,24 @@ TEST(ConvertingCellTextsTest, TextsToValues)
     }
     EXPECT_EQ(cellconv::changeToString(QStringLiteral("  a b  ")), QStringLiteral("a b"));
     EXPECT_THROW(cellconv::changeToFloat(QStringLiteral("1x")), cellconv::TypeMismatch);
+}
+
+// Every text reads as the locale-free reading of Qt reads it, plain decimals and other forms
+// alike: to the nearest double, where the last digits decide it, or refused.
+TEST(ConvertingCellTextsTest, TextsReadAsQtReadsThem)
+{
+    const char* texts[] = {"0.1", "-0.5", "007", "-0", "5.", ".5", "-.25", "123456789012345678901234567890",
+                           "0.30000000000000004441", "9007199254740993", "2.2250738585072011e-308", "1e3", "+4.5", "1E-2",
+                           "-", ".", "-.", "1.2.3", "--1", "1-", "1e400", "inf", "nan", "0x10", "1,5", "１２"};
+    for (const char* text : texts) {
+        const QString given = QString::fromUtf8(text);
+        bool ok = false;
+        const double expected = given.toDouble(&ok);
+        if (ok && std::isfinite(expected))
+            EXPECT_EQ(cellconv::changeToFloat(given), expected) << text;
+        else
+            EXPECT_THROW(cellconv::changeToFloat(given), cellconv::TypeMismatch) << text;
+    }
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "RawSaver.h"
 
 #include "bench/gen/AccountSetGenerator.h"
+#include "platform/db/AccountSetLock.h"
 #include "platform/db/SetName.h"
 
 #include <QFile>
@@ -49,6 +50,10 @@ int runSave()
         // On a server the program saves as a shop's clerks do: the clerks' role, the
         // administrator logged in with a password.
         const std::unique_ptr<CopyClerk> clerk = onFile ? nullptr : std::make_unique<CopyClerk>(ours.name());
+        // Logged in to a file as the program is: its claim keeps the set's lock file beside it, so its
+        // writes take the writers' turn.
+        const std::unique_ptr<db::AccountSetLock> presence =
+            onFile ? db::AccountSetLock::take(ours.name(), db::AccountSetLock::Kind::Shared) : nullptr;
         // Turns in small batches, so all see the same disk and cache conditions.
         InboundBills oursSaver(clerk ? clerk->clerkSet() : ours.name());
         oursSaver.logIn(clerk ? clerk->administratorKey() : QByteArray());

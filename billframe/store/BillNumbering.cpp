@@ -255,9 +255,21 @@ bool inUse(db::Connection& connection, const QString& billNo, std::optional<int>
 
 db::Connection::Statement firstFreeQuery(int kind, const QDate& date, std::optional<qint64> from)
 {
-    QVariantList values;
-    const QString candidates = candidatesSql(kind, date, from, values);
-    return {candidates + QStringLiteral("SELECT n FROM candidate ORDER BY n DESC LIMIT 1"), values};
+    // Saves one after another ask for the same kind and date: the long statement is made once
+    // for the run.
+    struct Made {
+        int kind = 0;
+        QDate date;
+        std::optional<qint64> from;
+        db::Connection::Statement statement;
+    };
+    thread_local Made last;
+    if (last.statement.sql.isEmpty() || last.kind != kind || last.date != date || last.from != from) {
+        QVariantList values;
+        const QString candidates = candidatesSql(kind, date, from, values);
+        last = {kind, date, from, {candidates + QStringLiteral("SELECT n FROM candidate ORDER BY n DESC LIMIT 1"), values}};
+    }
+    return last.statement;
 }
 
 std::optional<qint64> firstFreeFrom(const db::Recordset& rs)

@@ -189,8 +189,11 @@ void HeadLookup::pickHeaderValue()
         number = m_otherBase.ItemNumber;
         m_otherBase.ItemId = m_otherBase.ItemNumber = m_otherBase.ItemName = QString();
     }
-    if (!number.isEmpty())
+    // A pick edits the box as typing does, whether or not the box is left before the window.
+    if (!number.isEmpty()) {
         m_box->setText(number);
+        Q_EMIT edited();
+    }
 }
 
 bool HeadLookup::validate()

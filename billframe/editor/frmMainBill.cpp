@@ -272,6 +272,7 @@ void frmMainBill::buildHeadFields()
         m_head->placePair(label, box, field.left, field.top, field.width, 0);
         auto* lookup = new HeadLookup(box, field, m_state, *m_baseItem, *m_otherBase, this);
         connect(lookup, &HeadLookup::edited, this, [this] { m_isChanged = true; });
+        connect(lookup, &HeadLookup::entryChanged, this, &frmMainBill::headChosen);
         connect(lookup, &HeadLookup::entered, this, [this] {
             setButtonEnabled(btnView, true);
             setRowCommandsEnabled(false);
@@ -485,9 +486,18 @@ void frmMainBill::thdate_Change()
 {
     if (m_filling || m_loading)
         return;
+    m_isChanged = true;
     const int keepSerial = m_mode == EditorOpening::New ? 0 : 1;
     txtBillNo->setText(billnumbering::getBillNo(m_state, m_state.gBillKind, thdate->date(), keepSerial, m_serial));
     rebookCount();
+}
+
+// An entry chosen for a head field from a list or the picker changes the bill as typing does;
+// the bill's own filling in does not.
+void frmMainBill::headChosen()
+{
+    if (!m_filling && !m_loading)
+        m_isChanged = true;
 }
 
 void frmMainBill::thdate_GotFocus()

@@ -169,6 +169,7 @@ private:
     void initSplitBill();
     void initViewBill();
     void thdate_Change();
+    void headChosen();
     void thdate_GotFocus();
     void setCaptionFor(const QString& prefix);
 

@@ -1,8 +1,10 @@
+#include "basedata/frmItemList.h"
 #include "billframe/store/BillSaver.h"
 #include "billframe/store/StockPosting.h"
 #include "billframe/editor/frmMainBill.h"
 #include "platform/settings/SettingsStore.h"
 #include "platform/settings/IniFile.h"
+#include "platform/ui/grid/FlexGrid.h"
 #include "platform/ui/input/DatePicker.h"
 #include "platform/ui/widgets/KeyedToolBar.h"
 #include "platform/ui/input/SearchCombo.h"
@@ -102,6 +104,61 @@ TEST_F(BillEditorWindowTest, TypedBillIsSavedWithItsLinesAndStock)
                                          "WHERE finterid = ? ORDER BY fentryid) AS lines"),
                           {editor.billId()}).toString(), QStringLiteral("1,2"));
     EXPECT_EQ(StockPosting::current(db()), StockPosting::rebuild(db()));
+}
+
+// A saved bill whose supplier is picked (F7, and the window closed at once) or chosen again (the
+// code in the box, then the box left, as the list leaves it) or whose date is changed is a
+// changed bill: closing asks before the change is lost, and No closes without storing it.
+TEST_F(BillEditorWindowTest, AHeadChosenOrRedatedIsAChangeClosingAsksAbout)
+{
+    struct Change {
+        const char* what;
+        std::function<void(frmMainBill&)> make;
+    };
+    const QList<Change> changes = {
+        {"supplier picked", [this](frmMainBill& editor) {
+             editor.td[1]->lineEdit()->setFocus();
+             editor.td[1]->lineEdit()->clear();   // the picker lists what the box holds
+             prompts.onDialog(QStringLiteral("frmItemList"), [](QDialog& d) {
+                 auto& list = static_cast<basedata::frmItemList&>(d);
+                 list.list()->setCurrentRow(list.rowOf(45));
+                 list.confirm();
+                 return d.result();
+             });
+             QTest::keyClick(editor.td[1]->lineEdit(), Qt::Key_F7);
+             EXPECT_EQ(editor.td[1]->text(), QStringLiteral("03"));
+         }},
+        {"supplier chosen", [](frmMainBill& editor) {
+             editor.td[1]->lineEdit()->setFocus();
+             editor.td[1]->setText(QStringLiteral("03"));
+             editor.fps1->setFocus();
+             EXPECT_EQ(editor.td[1]->text(), QStringLiteral("宁波甬兴包装材料有限公司"));
+         }},
+        {"date changed", [](frmMainBill& editor) { editor.thdate->setDate(editor.thdate->date().addDays(-1)); }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        frmMainBill editor(state);
+        show(editor);
+        editor.td[1]->lineEdit()->setFocus();
+        QTest::keyClicks(editor.td[1]->lineEdit(), QStringLiteral("02"));
+        typeInto(editor, 1, 1, QStringLiteral("0101"));
+        typeInto(editor, 1, 6, QStringLiteral("5"));
+        editor.MenuSave_Click();
+        ASSERT_TRUE(editor.saveSucceeded());
+        ASSERT_FALSE(editor.isChanged());
+        const QVariantList stored = db().query(QStringLiteral("SELECT fsupplyid, fdate FROM icstockbill WHERE finterid = ?"),
+                                               {editor.billId()}).row(0);
+
+        change.make(editor);
+        EXPECT_TRUE(editor.isChanged());
+        prompts.clear();
+        prompts.answer(ui::Answer::No);
+        editor.close();
+        EXPECT_EQ(prompts.messages(), QStringList{QStringLiteral("单据已经改变，是否保存？")});
+        EXPECT_EQ(db().query(QStringLiteral("SELECT fsupplyid, fdate FROM icstockbill WHERE finterid = ?"), {editor.billId()}).row(0),
+                  stored);
+    }
 }
 
 TEST_F(BillEditorWindowTest, RefusedSaveShowsTheMessageAndKeepsTheBill)

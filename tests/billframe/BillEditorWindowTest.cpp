@@ -30,6 +30,14 @@ protected:
         QTest::keyClicks(editor.fps1->view(), text);
         QTest::keyClick(editor.fps1->view(), Qt::Key_Return);
     }
+    // Supplier 02 and one line: five of good 0101.
+    void typeOneLineBill(frmMainBill& editor)
+    {
+        editor.td[1]->lineEdit()->setFocus();
+        QTest::keyClicks(editor.td[1]->lineEdit(), QStringLiteral("02"));
+        typeInto(editor, 1, 1, QStringLiteral("0101"));
+        typeInto(editor, 1, 6, QStringLiteral("5"));
+    }
     void show(frmMainBill& editor)
     {
         editor.resize(1100, 700);
@@ -140,10 +148,7 @@ TEST_F(BillEditorWindowTest, AHeadChosenOrRedatedIsAChangeClosingAsksAbout)
         SCOPED_TRACE(change.what);
         frmMainBill editor(state);
         show(editor);
-        editor.td[1]->lineEdit()->setFocus();
-        QTest::keyClicks(editor.td[1]->lineEdit(), QStringLiteral("02"));
-        typeInto(editor, 1, 1, QStringLiteral("0101"));
-        typeInto(editor, 1, 6, QStringLiteral("5"));
+        typeOneLineBill(editor);
         editor.MenuSave_Click();
         ASSERT_TRUE(editor.saveSucceeded());
         ASSERT_FALSE(editor.isChanged());
@@ -187,10 +192,7 @@ TEST_F(BillEditorWindowTest, ASaveThatCannotOpenTheAccountSetSaysSoAndKeepsTheBi
     PELVAN_FILE_SET_ONLY();
     frmMainBill editor(state);
     show(editor);
-    editor.td[1]->lineEdit()->setFocus();
-    QTest::keyClicks(editor.td[1]->lineEdit(), QStringLiteral("02"));
-    typeInto(editor, 1, 1, QStringLiteral("0101"));
-    typeInto(editor, 1, 6, QStringLiteral("5"));
+    typeOneLineBill(editor);
     const qint64 bills = db().scalar(QStringLiteral("SELECT count(*) FROM icstockbill")).toLongLong();
     const QString away = setPath() + QStringLiteral(".away");
     ASSERT_TRUE(QFile::rename(setPath(), away));
@@ -220,10 +222,7 @@ TEST_F(BillEditorWindowTest, TheSavePassesOverNumbersAnotherProgramStoredMeanwhi
     frmMainBill editor(state);
     show(editor);
     ASSERT_EQ(editor.txtBillNo->text(), QString(today + QStringLiteral("0010")));
-    editor.td[1]->lineEdit()->setFocus();
-    QTest::keyClicks(editor.td[1]->lineEdit(), QStringLiteral("02"));
-    typeInto(editor, 1, 1, QStringLiteral("0101"));
-    typeInto(editor, 1, 6, QStringLiteral("5"));
+    typeOneLineBill(editor);
     {
         const db::ConnectionPtr other = openAnother();
         BillSaver saver(*other, BillLayout::read(*other, 1));
@@ -256,10 +255,7 @@ TEST_F(BillEditorWindowTest, ASpaceTypedAfterTheNumberIsNotStored)
     editor.txtBillNo->selectAll();
     QTest::keyClicks(editor.txtBillNo, number + QStringLiteral(" "));
     ASSERT_EQ(editor.txtBillNo->text(), QString(number + QStringLiteral(" ")));
-    editor.td[1]->lineEdit()->setFocus();
-    QTest::keyClicks(editor.td[1]->lineEdit(), QStringLiteral("02"));
-    typeInto(editor, 1, 1, QStringLiteral("0101"));
-    typeInto(editor, 1, 6, QStringLiteral("5"));
+    typeOneLineBill(editor);
     editor.MenuSave_Click();
     ASSERT_EQ(prompts.messages(), QStringList{QStringLiteral("数据保存成功！")});
     EXPECT_EQ(storedBillNo(editor.billId()), number);

@@ -159,7 +159,7 @@ void read(db::Connection& connection, const Query& query, const RowSink& sink)
     const QByteArray emptyGroup("\t\t\t\t");
     const bool withCost = session().seesCost();
     const auto onRow = [&](const db::RowView& row) {
-        common.clear();
+        common.truncate(0);   // keeps its buffer for the next row
         for (int c = FBillId; c <= FMemo; ++c) {
             row.appendUtf8(c, common);
             common += '\t';
@@ -179,7 +179,7 @@ void read(db::Connection& connection, const Query& query, const RowSink& sink)
         // The price and amount of a kind whose price is the goods' cost only for whoever may see costs.
         const BillKind* billKind = billkinds::find(kind);
         const bool costHidden = !withCost && (!billKind || billKind->costWorkedOut());
-        group.clear();
+        group.truncate(0);
         for (int c = FUnit; c <= FAmount; ++c) {
             if (c < FPrice || !costHidden)
                 row.appendUtf8(c, group);

@@ -4,7 +4,9 @@
 
 #include <QLocale>
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace db {
@@ -17,6 +19,11 @@ constexpr Oid kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kOid 
 
 double realOf(const char* text)
 {
+    // Digits as the server writes them are read without the locale; only the words are not.
+    const char* end = text + std::strlen(text);
+    double value = 0;
+    if (const auto [at, error] = std::from_chars(text, end, value); error == std::errc() && at == end)
+        return value;
     if (qstrcmp(text, "NaN") == 0)
         return std::numeric_limits<double>::quiet_NaN();
     if (qstrcmp(text, "Infinity") == 0)

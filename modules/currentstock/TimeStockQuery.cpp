@@ -49,7 +49,8 @@ QList<TimeStockRow> run(db::Connection& connection, const SqlWhere& condition, b
                             .arg(stock, source, condition.text, groups,
                                  perWarehouse ? QStringLiteral(", fStockName NULLS FIRST") : QString());
     QList<TimeStockRow> rows;
-    connection.forEachRow(sql, condition.params, [&rows](const db::RowView& r) {
+    // The rows are all kept: read at once.
+    connection.forEachRowAtOnce(sql, condition.params, [&rows](const db::RowView& r) {
         rows.append({r.text(0), r.text(1), r.text(2), r.text(3), r.text(4), r.number(5), r.number(6), r.value(7), r.value(8),
                      r.integer(9)});
     });

@@ -7,7 +7,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <limits>
 
 namespace db {
 
@@ -19,17 +18,13 @@ constexpr Oid kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kOid 
 
 double realOf(const char* text)
 {
-    // Digits as the server writes them are read without the locale; only the words are not.
+    // The server writes a real as digits or as NaN, Infinity or -Infinity, all read here without
+    // the locale; a value beyond a double's range is left to the C library, which makes it the
+    // infinity or the zero of its sign.
     const char* end = text + std::strlen(text);
     double value = 0;
     if (const auto [at, error] = std::from_chars(text, end, value); error == std::errc() && at == end)
         return value;
-    if (qstrcmp(text, "NaN") == 0)
-        return std::numeric_limits<double>::quiet_NaN();
-    if (qstrcmp(text, "Infinity") == 0)
-        return std::numeric_limits<double>::infinity();
-    if (qstrcmp(text, "-Infinity") == 0)
-        return -std::numeric_limits<double>::infinity();
     return std::strtod(text, nullptr);
 }
 

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace {
 
 class NumberTextTest : public testing_support::AccountSetFixture {
@@ -73,6 +76,45 @@ TEST_F(NumberTextTest, RecordsetTextsOfRealsArePlainDecimals)
     EXPECT_EQ((QStringList{rs.text(QStringLiteral("a")), rs.text(QStringLiteral("b")), rs.text(QStringLiteral("c")),
                            rs.text(QStringLiteral("d"))}),
               (QStringList{QStringLiteral("3000000"), QStringLiteral("0.0000001"), QStringLiteral("2.5"), QString()}));
+}
+
+// A server's real or decimal reads back as the double it stands for, whatever form the server
+// writes it in: digits, an exponent, the words for what is not a number and for the infinities,
+// and a decimal beyond a double's range, which becomes the infinity or the zero of its sign.
+TEST_F(NumberTextTest, AServersNumbersReadAsTheDoublesTheyStandFor)
+{
+    if (!onServer())
+        GTEST_SKIP() << "runs in the server pass";
+    const double infinity = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* sql;
+        double expected;
+    } cases[] = {
+        {"CAST(0.1 AS double precision)", 0.1},
+        {"CAST(-123456789.125 AS double precision)", -123456789.125},
+        {"CAST(1.7976931348623157e308 AS double precision)", 1.7976931348623157e308},
+        {"CAST(4.9e-324 AS double precision)", 4.9e-324},
+        {"-CAST(0 AS double precision)", -0.0},
+        {"CAST('Infinity' AS double precision)", infinity},
+        {"CAST('-Infinity' AS double precision)", -infinity},
+        {"CAST(166.125 AS numeric(18, 4))", 166.125},
+        {"CAST('1e400' AS numeric)", infinity},
+        {"CAST('-1e400' AS numeric)", -infinity},
+        {"CAST('-1e-400' AS numeric)", -0.0},
+        {"CAST('Infinity' AS numeric)", infinity},
+    };
+    for (const auto& c : cases) {
+        const double read = db().query(QStringLiteral("SELECT %1").arg(QLatin1String(c.sql))).rows().value(0).value(0).toDouble();
+        EXPECT_EQ(read, c.expected) << c.sql;
+        EXPECT_EQ(std::signbit(read), std::signbit(c.expected)) << c.sql;
+        double viaRow = 0;
+        db().forEachRowAtOnce(QStringLiteral("SELECT %1").arg(QLatin1String(c.sql)), {},
+                              [&viaRow](const db::RowView& row) { viaRow = row.number(0); });
+        EXPECT_EQ(viaRow, c.expected) << c.sql;
+    }
+    for (const char* nan : {"CAST('NaN' AS double precision)", "CAST('NaN' AS numeric)"})
+        db().forEachRowAtOnce(QStringLiteral("SELECT %1").arg(QLatin1String(nan)), {},
+                              [nan](const db::RowView& row) { EXPECT_TRUE(std::isnan(row.number(0))) << nan; });
 }
 
 } // namespace

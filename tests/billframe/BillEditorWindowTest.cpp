@@ -152,8 +152,10 @@ TEST_F(BillEditorWindowTest, AHeadChosenOrRedatedIsAChangeClosingAsksAbout)
         editor.MenuSave_Click();
         ASSERT_TRUE(editor.saveSucceeded());
         ASSERT_FALSE(editor.isChanged());
-        const QVariantList stored = db().query(QStringLiteral("SELECT fsupplyid, fdate FROM icstockbill WHERE finterid = ?"),
-                                               {editor.billId()}).row(0);
+        const auto storedHead = [&] {
+            return db().query(QStringLiteral("SELECT fsupplyid, fdate FROM icstockbill WHERE finterid = ?"), {editor.billId()}).row(0);
+        };
+        const QVariantList stored = storedHead();
 
         change.make(editor);
         EXPECT_TRUE(editor.isChanged());
@@ -161,8 +163,7 @@ TEST_F(BillEditorWindowTest, AHeadChosenOrRedatedIsAChangeClosingAsksAbout)
         prompts.answer(ui::Answer::No);
         editor.close();
         EXPECT_EQ(prompts.messages(), QStringList{QStringLiteral("单据已经改变，是否保存？")});
-        EXPECT_EQ(db().query(QStringLiteral("SELECT fsupplyid, fdate FROM icstockbill WHERE finterid = ?"), {editor.billId()}).row(0),
-                  stored);
+        EXPECT_EQ(storedHead(), stored);
     }
 }
 

@@ -104,12 +104,12 @@ TEST_F(NumberTextTest, AServersNumbersReadAsTheDoublesTheyStandFor)
         {"CAST('Infinity' AS numeric)", infinity},
     };
     for (const auto& c : cases) {
-        const double read = db().query(QStringLiteral("SELECT %1").arg(QLatin1String(c.sql))).rows().value(0).value(0).toDouble();
+        const QString sql = QStringLiteral("SELECT %1").arg(QLatin1String(c.sql));
+        const double read = db().query(sql).rows().value(0).value(0).toDouble();
         EXPECT_EQ(read, c.expected) << c.sql;
         EXPECT_EQ(std::signbit(read), std::signbit(c.expected)) << c.sql;
         double viaRow = 0;
-        db().forEachRowAtOnce(QStringLiteral("SELECT %1").arg(QLatin1String(c.sql)), {},
-                              [&viaRow](const db::RowView& row) { viaRow = row.number(0); });
+        db().forEachRowAtOnce(sql, {}, [&viaRow](const db::RowView& row) { viaRow = row.number(0); });
         EXPECT_EQ(viaRow, c.expected) << c.sql;
     }
     for (const char* nan : {"CAST('NaN' AS double precision)", "CAST('NaN' AS numeric)"})

@@ -138,8 +138,11 @@ double bareLogIns(const char* label, const QString& setName)
                     });
         if (server) {
             const QByteArray key = password::key(kPassword, QString::fromLatin1(stored));
-            if (key.isEmpty() || db.value("SELECT CASE WHEN api.log_in(1, ?::bytea) THEN 1 ELSE 0 END",
-                                          {QVariant(QStringLiteral("\\x") + QString::fromLatin1(key.toHex()))}) != "1")
+            // The proof is made where the session's challenge is, in the same statement.
+            if (key.isEmpty() || db.value("SELECT CASE WHEN api.log_in(1, api.xor_bytes(?::bytea, api.hmac(sha256(?::bytea), "
+                                          "convert_to('log-in 1 ' || api.session_challenge(), 'UTF8')))) THEN 1 ELSE 0 END",
+                                          {QVariant(QStringLiteral("\\x") + QString::fromLatin1(key.toHex())),
+                                           QVariant(QStringLiteral("\\x") + QString::fromLatin1(key.toHex()))}) != "1")
                 throw std::runtime_error("the reference's log-in to the set's functions failed");
         } else if (!password::verify(kPassword, QString::fromLatin1(stored))) {
             throw std::runtime_error("the reference's password check failed");

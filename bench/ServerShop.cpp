@@ -31,6 +31,8 @@ ServerShop::ServerShop(const QString& server, const GenerateOptions& books, cons
         throw std::runtime_error("cannot reach the server");
     m_passwords.emplace(*m_admin, QStringList{m_owner, m_clerk}, kRolePassword);
     m_admin->executeScript(QStringLiteral("CREATE DATABASE %1 OWNER %2").arg(m_database, m_owner));
+    // The administrator's step the owner's log-in requires, as a shop's server has it.
+    m_admin->executeScript(QStringLiteral("GRANT pg_signal_backend, pg_read_all_stats TO %1").arg(m_owner));
     const QString ownerSet = db::SetName::withRole(db::SetName::withDatabase(server, m_database), m_owner);
     QString error;
     if (!AccountSetGenerator::generate(ownerSet, books, &error))

@@ -1,5 +1,8 @@
 #include "common/PasswordHash.h"
 
+#include "platform/db/Connection.h"
+#include "platform/db/server/OperatorProof.h"
+
 #include <sodium.h>
 
 #include <QRegularExpression>
@@ -20,7 +23,14 @@ void ensureSodium()
 
 } // namespace
 
-QString hash(const QString& plain)
+namespace {
+
+// The image of the key a server set keeps in place of it: the hash string's last part.
+const QLatin1String kImageMark("sha256:");
+
+} // namespace
+
+QString hash(const QString& plain, bool imageOnly)
 {
     if (plain.isEmpty())
         return QString(QLatin1String(""));
@@ -30,13 +40,18 @@ QString hash(const QString& plain)
     if (crypto_pwhash_str(out, bytes.constData(), bytes.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
                           crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
         throw std::runtime_error("out of memory while hashing a password");
-    return QString::fromLatin1(out);
+    const QString made = QString::fromLatin1(out);
+    if (!imageOnly)
+        return made;
+    // The key as the hash string holds it: unpadded base64.
+    const QByteArray key = QByteArray::fromBase64(made.section(QLatin1Char('$'), -1).toLatin1());
+    unsigned char image[crypto_hash_sha256_BYTES];
+    crypto_hash_sha256(image, reinterpret_cast<const unsigned char*>(key.constData()), size_t(key.size()));
+    return saltOf(made) + QLatin1Char('$') + kImageMark
+           + QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(image), sizeof image).toHex());
 }
 
 namespace {
-
-// The image of the key a server set keeps in place of it: the hash string's last part.
-const QLatin1String kImageMark("sha256:");
 
 bool imageHolds(const QString& plain, const QString& stored)
 {
@@ -63,6 +78,17 @@ bool verify(const QString& plain, const QString& stored)
     const QByteArray bytes = plain.toUtf8();
     const QByteArray storedBytes = stored.toLatin1();
     return crypto_pwhash_str_verify(storedBytes.constData(), bytes.constData(), bytes.size()) == 0;
+}
+
+QString forSet(db::Connection& c, const QString& plain)
+{
+    const QString made = hash(plain, c.isServer());
+    if (!c.isServer() || made.isEmpty()
+        || !c.scalar(QStringLiteral("SELECT to_regprocedure('api.verifier_secret()') IS NOT NULL")).toBool())
+        return made;
+    const QByteArray secret = QByteArray::fromHex(c.scalar(QStringLiteral("SELECT api.verifier_secret()")).toString().toLatin1());
+    const QByteArray image = QByteArray::fromHex(made.section(QLatin1Char('$'), -1).mid(kImageMark.size()).toLatin1());
+    return saltOf(made) + QStringLiteral("$masked:") + QString::fromLatin1(db::OperatorProof::masked(image, secret, "new key").toHex());
 }
 
 QString saltOf(const QString& stored)

@@ -76,7 +76,7 @@ void AccountSetCreator::clearAccountSet(db::Connection& c, const QString& adminP
     for (const char* table : {"tblPaymentEntry", "tblPayment", "tblOwedBal", "tblCreditLimit"})
         if (c.tableExists(QLatin1String(table)))
             c.execute(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
-    c.execute(QStringLiteral("UPDATE tblUser SET fpassword = ? WHERE fuserid = 1"), {password::hash(adminPassword)});
+    c.execute(QStringLiteral("UPDATE tblUser SET fpassword = ? WHERE fuserid = 1"), {password::forSet(c, adminPassword)});
     tx.commit();
 }
 

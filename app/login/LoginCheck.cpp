@@ -111,17 +111,17 @@ LogInRead readForLogIn(db::Connection& c, const QString& userName)
 // `password`, and keeps the key for the program's other sessions with the set. False for a
 // wrong password. `proving` learns the log-in as it goes.
 bool proveToServer(db::Connection& c, int userId, const QString& password, const QString& salt,
-                   const std::function<void(const db::Connection::Statement&)>& proving = {})
+                   const std::function<void(const db::OperatorProof::Credentials&)>& proving = {})
 {
-    const QByteArray key = salt.isEmpty() ? QByteArray() : password::key(password, salt);
-    if (!salt.isEmpty() && key.isEmpty())
+    const db::OperatorProof::Credentials who{userId, salt.isEmpty() ? QByteArray() : password::key(password, salt)};
+    if (!salt.isEmpty() && who.key.isEmpty())
         return false;
-    const db::Connection::Statement logIn = db::OperatorProof::logIn(userId, key);
+    const db::Connection::Statement logIn = db::OperatorProof::logIn(c, who);
     if (proving)
-        proving(logIn);
+        proving(who);
     if (!db::OperatorProof::passed(c.query(logIn.sql, logIn.params)))
         return false;
-    db::OperatorProof::remember(c, userId, key);
+    db::OperatorProof::remember(c, who);
     return true;
 }
 
@@ -195,7 +195,7 @@ db::ConnectionPtr LoginCheck::openSet(const QString& filePath, QString* error)
 LoginCheck::Outcome LoginCheck::run(const QString& filePath, const QString& userName,
                                     const QString& password, const Session& base, const QDate& today,
                                     const std::function<void()>& whenRead,
-                                    const std::function<void(const db::Connection::Statement&)>& whenProving)
+                                    const std::function<void(const db::OperatorProof::Credentials&)>& whenProving)
 {
     Outcome out;
     out.session = base;

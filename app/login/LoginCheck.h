@@ -3,6 +3,7 @@
 #include "app/mainwindow/MainWindowOpening.h"
 #include "common/Session.h"
 #include "platform/db/Connection.h"
+#include "platform/db/server/OperatorProof.h"
 #include "platform/ui/prompts/PromptService.h"
 
 #include <QDate>
@@ -32,12 +33,12 @@ public:
 
     // `base` carries the values a new session starts from (title, application folder);
     // `whenRead` is called once the set is read, before a demonstration set's dates are refreshed
-    // or the set is upgraded; `whenProving`, on a server set, with the log-in the check sends to
-    // the set's functions the moment it sends it.
+    // or the set is upgraded; `whenProving`, on a server set, with the operator the check proves
+    // to the set's functions the moment it sends the proof.
     // The check's connection to the set, kept by the thread (SharedConnections) once open;
     // none, with `error` told, where it does not open or is no account set.
     static db::ConnectionPtr openSet(const QString& filePath, QString* error = nullptr);
     static Outcome run(const QString& filePath, const QString& userName, const QString& password,
                        const Session& base, const QDate& today, const std::function<void()>& whenRead = {},
-                       const std::function<void(const db::Connection::Statement&)>& whenProving = {});
+                       const std::function<void(const db::OperatorProof::Credentials&)>& whenProving = {});
 };

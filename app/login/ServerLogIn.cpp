@@ -16,7 +16,7 @@ namespace {
 // How the claim goes, as the check tells: with the check's log-in, or alone; or not at all.
 struct ClaimStart {
     bool wanted = false;
-    std::optional<db::Connection::Statement> proof;
+    std::optional<db::OperatorProof::Credentials> proof;
 };
 
 const QString kWaiting = QStringLiteral("正在登录服务器上的账套，等待数据库服务器的回答……\n"
@@ -78,7 +78,7 @@ ServerLogIn::Result ServerLogIn::run(QWidget* parent, const QString& setName, co
                     result.presence = claiming.get();
                     bound.lift();
                 },
-                [&](const db::Connection::Statement& logIn) { begin({true, logIn}); });
+                [&](const db::OperatorProof::Credentials& who) { begin({true, who}); });
             // A check that ended before the set was read takes no claim.
             begin({false, std::nullopt});
             if (claiming.valid())

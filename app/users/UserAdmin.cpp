@@ -23,7 +23,7 @@ int addUser(db::Connection& c, const QString& name, const QString& password, int
 {
     const QString trimmed = name.trimmed();
     // Hashing takes a moment; it is done before the write lock is taken.
-    const QString stored = password::hash(password.trimmed());
+    const QString stored = password::forSet(c, password.trimmed());
     db::Transaction tx(c);
     if (c.scalar(QStringLiteral("SELECT count(*) FROM tblUser WHERE fusername = ?"), {trimmed}).toInt() > 0)
         return 0;
@@ -80,7 +80,8 @@ void clearPassword(db::Connection& c, int userId)
 namespace {
 
 // On a server set logged in through its functions: the operator's own password, proved and
-// replaced by api.change_password, without the verifier ever being read here. Returns the new
+// replaced by api.change_password, without the verifier ever being read here, and without the
+// old key, the new one or the new key's image crossing (OperatorProof, password::forSet). Returns the new
 // verifier; empty, with nothing written, where `oldPassword` is not the present one.
 std::optional<QString> changeThroughFunctions(db::Connection& c, int userId, const QString& oldPassword, const QString& newPassword)
 {
@@ -90,14 +91,16 @@ std::optional<QString> changeThroughFunctions(db::Connection& c, int userId, con
     const QByteArray oldKey = salt.toString().isEmpty() ? QByteArray() : password::key(oldPassword, salt.toString());
     if (!salt.toString().isEmpty() && oldKey.isEmpty())
         return std::nullopt;
-    const QString next = password::hash(newPassword);
+    const QString next = password::forSet(c, newPassword);
+    const QString nextSalt = password::saltOf(next);
+    const QByteArray proof = db::OperatorProof::proofOf(c, QStringLiteral("password %1").arg(userId), oldKey);
     db::Transaction tx(c);
     const QList<db::Recordset> answers =
-        FunctionCall::runCommitting(c, tx, {{QStringLiteral("SELECT CASE WHEN api.change_password(?, ?) THEN 1 ELSE 0 END"), {oldKey, next}}});
+        FunctionCall::runCommitting(c, tx, {{QStringLiteral("SELECT CASE WHEN api.change_password(?, ?) THEN 1 ELSE 0 END"), {proof, next}}});
     // Kept, its answer lost: the verifier stored now has the new one's salt exactly where the
     // old password was right.
     if (answers.isEmpty())
-        return c.scalar(QStringLiteral("SELECT api.key_salt(?)"), {userId}).toString() == next.section(QLatin1Char('$'), 0, -2)
+        return c.scalar(QStringLiteral("SELECT api.key_salt(?)"), {userId}).toString() == nextSalt
                    ? std::optional<QString>(next)
                    : std::nullopt;
     if (answers.first().rows().value(0).value(0).toInt() != 1)
@@ -112,7 +115,7 @@ std::optional<QString> changeInTable(db::Connection& c, int userId, const QStrin
         c.scalar(QStringLiteral("SELECT ifnull(fpassword, '') FROM tblUser WHERE fuserid = ?"), {userId});
     if (!stored.isValid() || !password::verify(oldPassword, stored.toString()))
         return std::nullopt;
-    const QString next = password::hash(newPassword);
+    const QString next = password::forSet(c, newPassword);
     // One update in place: the user's row is never absent, whatever fails.
     db::Transaction tx(c);
     c.execute(QStringLiteral("UPDATE tblUser SET fpassword = ? WHERE fuserid = ?"), {next, userId});

@@ -17,8 +17,9 @@ GeneratedSetLogIn::~GeneratedSetLogIn()
 
 void GeneratedSetLogIn::logIn(db::Connection& c, const QByteArray& key)
 {
-    const db::Connection::Statement logIn = db::OperatorProof::logIn(kAdministrator, key);
+    const db::OperatorProof::Credentials who{kAdministrator, key};
+    const db::Connection::Statement logIn = db::OperatorProof::logIn(c, who);
     if (!db::OperatorProof::passed(c.query(logIn.sql, logIn.params)))
         throw std::runtime_error("账套的函数拒绝了管理员的登陆：生成的账套须由其数据库的所有者生成");
-    db::OperatorProof::remember(c, kAdministrator, key);
+    db::OperatorProof::remember(c, who);
 }

@@ -1,7 +1,8 @@
 -- The operator a session works as. The log-in proves the operator's password without the
--- password or its verifier crossing to the caller: the program derives the Argon2id key from
--- the password typed with the settings and salt of the stored verifier, and the server compares
--- the key's SHA-256 image with the one it keeps. The set keeps that image in place of the key
+-- password, its key or its verifier crossing: the program derives the Argon2id key from the
+-- password typed with the settings and salt of the stored verifier and sends it masked with the
+-- HMAC of the session's challenge under the key's image (as SCRAM's ClientProof); the server
+-- takes the key back out and compares its SHA-256 image with the one it keeps. The set keeps that image in place of the key
 -- (as a SCRAM server keeps StoredKey, never ClientKey), so a copy of the users' table, a dump or a
 -- standby's disk proves no one. The operator then stays in a temporary table this schema's owner
 -- makes, which the caller can neither write nor replace; it ends with the session.
@@ -32,13 +33,14 @@ RETURN CASE WHEN p_stored ~ '^\$argon2id?\$v=19\$m=[0-9]{1,9},t=[0-9]{1,9},p=1\$
             ELSE p_stored END;
 
 -- Every verifier written into the users' table, by these functions or by the SQL of a role that
--- may write it (a user added, a set restored or carried over), is kept as its image; with the
--- owner's rights, as the writer need not reach this schema.
+-- may write it (a user added, a set restored or carried over), is kept as its image, one sent
+-- masked unmasked first (api.unmasked_verifier); with the owner's rights, as the writer need not
+-- reach this schema.
 CREATE FUNCTION api.keep_verifier_image() RETURNS trigger
     LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
 AS $$
 BEGIN
-    NEW.fpassword := api.stored_verifier(NEW.fpassword);
+    NEW.fpassword := api.stored_verifier(api.unmasked_verifier(NEW.fpassword));
     RETURN NEW;
 END
 $$;
@@ -66,16 +68,112 @@ AS $$
         END, false)
 $$;
 
--- Logs the session in as user `p_user`, whose key the program derived from the password
--- typed. False for a wrong key, and the session's operator then stays as it was.
-CREATE FUNCTION api.log_in(p_user integer, p_key bytea) RETURNS boolean
+-- The challenge every proof of this session answers: the server's process for the session and
+-- the moment it began, which no other session has, before or after. The program reads both when
+-- it opens the session, with where the server stands, so a proof costs no exchange of its own.
+CREATE FUNCTION api.session_challenge() RETURNS text
+    LANGUAGE sql STABLE
+AS $$
+    SELECT a.pid || ' ' || a.backend_start::text FROM pg_stat_activity AS a WHERE a.pid = pg_backend_pid()
+$$;
+
+-- `p_a` with each byte exclusive-or'ed with `p_b`'s; NULL where their lengths differ.
+CREATE FUNCTION api.xor_bytes(p_a bytea, p_b bytea) RETURNS bytea
+    LANGUAGE plpgsql IMMUTABLE STRICT
+AS $$
+DECLARE
+    result bytea := p_a;
+BEGIN
+    IF length(p_a) <> length(p_b) THEN
+        RETURN NULL;
+    END IF;
+    FOR i IN 0 .. length(p_a) - 1 LOOP
+        result := set_byte(result, i, get_byte(p_a, i) # get_byte(p_b, i));
+    END LOOP;
+    RETURN result;
+END
+$$;
+
+-- HMAC-SHA-256 (RFC 2104) of `p_message` under `p_key` of at most 64 bytes.
+CREATE FUNCTION api.hmac(p_key bytea, p_message bytea) RETURNS bytea
+    LANGUAGE sql IMMUTABLE STRICT
+RETURN sha256(api.xor_bytes(p_key || decode(repeat('00', 64 - length(p_key)), 'hex'), decode(repeat('5c', 64), 'hex'))
+              || sha256(api.xor_bytes(p_key || decode(repeat('00', 64 - length(p_key)), 'hex'), decode(repeat('36', 64), 'hex'))
+                        || p_message));
+
+-- A secret for the next verifier this session writes, handed out as an answer, which no log of
+-- the server's statements holds (nor, under TLS, the wire), and kept for the session alone: the
+-- program sends a new verifier with its key's image masked with it (api.unmasked_verifier), so
+-- that the image, which with a log-in's proof seen in a log would give the key, never crosses.
+-- Each call makes a new one.
+CREATE FUNCTION api.verifier_secret() RETURNS text
+    LANGUAGE plpgsql VOLATILE
+AS $$
+DECLARE
+    secret text := replace(gen_random_uuid()::text || gen_random_uuid()::text, '-', '');
+BEGIN
+    PERFORM set_config('pelvan.verifier_secret', secret, false);
+    RETURN secret;
+END
+$$;
+
+-- The verifier `p_verifier` as written: one sent masked ("<settings and salt>$masked:<hex>") with
+-- its key's image in the clear ("sha256:<hex>"), the mask being the HMAC of 'new key' under this
+-- session's verifier secret, which it spends; any other as it is. Refused where the session has
+-- no secret to unmask it with.
+CREATE FUNCTION api.unmasked_verifier(p_verifier text) RETURNS text
+    LANGUAGE plpgsql VOLATILE
+AS $$
+DECLARE
+    secret bytea := decode(coalesce(current_setting('pelvan.verifier_secret', true), ''), 'hex');
+BEGIN
+    IF p_verifier IS NULL OR split_part(p_verifier, '$', 6) !~ '^masked:[0-9a-f]{64}$' THEN
+        RETURN p_verifier;
+    END IF;
+    IF length(secret) <> 32 THEN
+        RAISE EXCEPTION USING ERRCODE = '22023', MESSAGE = '服务器拒绝了这项操作：新密码的校验值不是本程序生成的。请用本程序修改密码。';
+    END IF;
+    PERFORM set_config('pelvan.verifier_secret', '', false);
+    RETURN regexp_replace(p_verifier, '[^$]*$', '') || 'sha256:'
+        || encode(api.xor_bytes(decode(substr(split_part(p_verifier, '$', 6), 8), 'hex'),
+                                api.hmac(secret, convert_to('new key', 'UTF8'))), 'hex');
+END
+$$;
+
+-- The image of the key the verifier `p_stored` keeps, as bytes: empty for no password, NULL
+-- where it keeps none.
+CREATE FUNCTION api.stored_image(p_stored text) RETURNS bytea
+    LANGUAGE sql IMMUTABLE
+RETURN CASE WHEN coalesce(p_stored, '') = '' THEN ''::bytea
+            WHEN split_part(p_stored, '$', 6) ~ '^sha256:[0-9a-f]{64}$' AND split_part(p_stored, '$', 7) = ''
+            THEN decode(substr(split_part(p_stored, '$', 6), 8), 'hex') END;
+
+-- The mask a proof of `p_purpose` bears in this session for the verifier `p_stored`: the HMAC of
+-- the purpose and the session's challenge under the key's image. Only whoever knows the key can
+-- make a proof the mask reveals it from, and the proof, seen, answers no other session's challenge.
+CREATE FUNCTION api.proof_mask(p_stored text, p_purpose text) RETURNS bytea
+    LANGUAGE sql STABLE
+RETURN api.hmac(api.stored_image(p_stored), convert_to(p_purpose || ' ' || api.session_challenge(), 'UTF8'));
+
+-- The key the proof `p_proof` of `p_purpose` gives for the verifier `p_stored`: the proof
+-- unmasked (api.proof_mask), as SCRAM's server takes ClientKey from ClientProof. An empty proof
+-- stands for the empty key of a user with no password.
+CREATE FUNCTION api.proved_key(p_stored text, p_proof bytea, p_purpose text) RETURNS bytea
+    LANGUAGE sql STABLE
+RETURN CASE WHEN p_proof = ''::bytea THEN p_proof ELSE api.xor_bytes(p_proof, api.proof_mask(p_stored, p_purpose)) END;
+
+-- Logs the session in as user `p_user` by `p_proof`, which the program made of the key it derived
+-- from the password typed and of this session's challenge ('log-in <user>'). False for a wrong
+-- proof, and the session's operator then stays as it was. A proof seen in a log or on the wire
+-- is of no use in any other session, and holds neither the key nor anything a log-in takes.
+CREATE FUNCTION api.log_in(p_user integer, p_proof bytea) RETURNS boolean
     LANGUAGE plpgsql VOLATILE STRICT SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
 AS $$
 DECLARE
     stored text;
 BEGIN
     SELECT fpassword INTO stored FROM tbluser WHERE fuserid = p_user;
-    IF NOT FOUND OR api.key_matches(stored, p_key) IS NOT TRUE THEN
+    IF NOT FOUND OR api.key_matches(stored, api.proved_key(stored, p_proof, 'log-in ' || p_user)) IS NOT TRUE THEN
         RETURN false;
     END IF;
     -- A table of that name the caller made is not ours to drop: the log-in fails.

@@ -8,29 +8,42 @@
 -- Takes the turn of advisory lock `p_key`, `p_shared` or alone, to the end of the caller's
 -- transaction, waiting 10 s at most (then refused as by lock_timeout). The turn is taken inside
 -- the function that writes, so the server holds it only once the whole call has come: a program
--- whose message stalls on the way holds nobody up. Where another session holds it and sits idle
--- inside its transaction (a program stalled after its call, or someone at psql), that session is
--- ended once it has sat 5 s, undoing its work; the program's own sessions never sit so long in
--- the middle of a write. One whose batch stalled on the network after the call, before its
--- commit came, is ended once it has waited for the rest a second: the program sends a batch
--- whole, so nothing else keeps a session waiting in the middle of one. The owner's sessions are
--- never ended, and only those the owner may end and see (the administrator's grants: README) are.
+-- whose message stalls on the way holds nobody up. A program's write holds the turn for the one
+-- exchange of its call and commit, so a session that holds it past that bound is ended, whatever
+-- it does meanwhile (api.end_idle_holders): it undoes its work, and the waiting writer goes on.
+-- The owner's sessions are never ended, and only those the owner may end and see (the
+-- administrator's grants, which the owner's log-in requires: README) are.
 CREATE FUNCTION api.wait_turn(p_key bigint, p_shared boolean) RETURNS void
     LANGUAGE plpgsql VOLATILE
 AS $$
 BEGIN
     -- A turn free at once is taken without the wait's own lock limit, which costs each call a
     -- change of setting.
-    IF p_shared THEN
-        IF pg_try_advisory_xact_lock_shared(p_key) THEN
-            RETURN;
-        END IF;
-    ELSIF pg_try_advisory_xact_lock(p_key) THEN
-        RETURN;
+    IF NOT (CASE WHEN p_shared THEN pg_try_advisory_xact_lock_shared(p_key) ELSE pg_try_advisory_xact_lock(p_key) END) THEN
+        PERFORM api.wait_held_turn(p_key, p_shared);
     END IF;
-    PERFORM api.wait_held_turn(p_key, p_shared);
+    -- When the turn was taken, as a shared lock beside it that ends with it, which the writers
+    -- that wait read: a transaction's wait for the turn counts for nothing, and a turn taken
+    -- again in the same transaction keeps its first time (the oldest stamp counts).
+    PERFORM pg_advisory_xact_lock_shared(api.turn_stamp_tag(p_key), api.turn_stamp_now());
 END
 $$;
+
+-- The first key of the stamps of the turn `p_key`: no other of the program's locks is taken
+-- with two keys.
+CREATE FUNCTION api.turn_stamp_tag(p_key bigint) RETURNS integer
+    LANGUAGE sql IMMUTABLE
+RETURN (p_key & 2147483647)::integer;
+
+-- The second: the millisecond the turn was taken, on a clock that goes round every 24 days.
+CREATE FUNCTION api.turn_stamp_now() RETURNS integer
+    LANGUAGE sql VOLATILE
+RETURN (floor(extract(epoch FROM clock_timestamp()) * 1000)::bigint % 2147483648)::integer;
+
+-- How long ago, in milliseconds, the stamp `p_stamp` was taken.
+CREATE FUNCTION api.turn_held_ms(p_stamp bigint) RETURNS bigint
+    LANGUAGE sql VOLATILE
+RETURN ((api.turn_stamp_now() - p_stamp) % 2147483648 + 2147483648) % 2147483648;
 
 -- The wait of api.wait_turn for a turn another session holds.
 CREATE FUNCTION api.wait_held_turn(p_key bigint, p_shared boolean) RETURNS void
@@ -59,12 +72,14 @@ END
 $$;
 
 -- Ends the sessions of the set's database, the owner's aside, that hold advisory lock `p_key`
--- and have sat idle inside their transaction for 5 s or more, where the caller may see and end
--- them; ends nothing, and is refused nothing, where it may not. A session in the middle of a
--- batch that waits for the rest of it from the network (active, reading from its program) is
--- ended where `p_stalled`, those the caller saw so a moment before, names it waiting since the
--- same statement; answers those it sees so now, each as its process and when its last
--- statement began.
+-- past the bound of a write, where the caller may see and end them; ends nothing, and is refused
+-- nothing, where it may not. The bound: 5 s from when the holder took the turn (its stamp),
+-- whether it sits idle, waits on its program or runs a statement (pg_sleep after api.take_turn,
+-- say); a program's write holds it for one exchange, far shorter. A holder without a stamp took
+-- the turn by hand: it counts from the start of its transaction. A session in the middle of a batch that waits
+-- for the rest of it from the network (active, reading from its program) is ended sooner, where
+-- `p_stalled`, those the caller saw so a moment before, names it waiting since the same
+-- statement; answers those it sees so now, each as its process and when its last statement began.
 CREATE FUNCTION api.end_idle_holders(p_key bigint, p_stalled text[]) RETURNS text[]
     LANGUAGE plpgsql VOLATILE
 AS $$
@@ -73,8 +88,12 @@ DECLARE
     seen text[] := '{}';
 BEGIN
     FOR holder IN
-        SELECT a.pid, a.state, a.state_change, a.pid || ' ' || a.state_change AS waiting,
-               a.state = 'active' AND a.wait_event = 'ClientRead' AS reading
+        SELECT a.pid, a.pid || ' ' || a.state_change AS waiting,
+               a.state = 'active' AND a.wait_event = 'ClientRead' AS reading,
+               coalesce((SELECT max(api.turn_held_ms(s.objid::bigint)) FROM pg_locks AS s
+                         WHERE s.pid = l.pid AND s.locktype = 'advisory' AND s.granted AND s.database = l.database
+                           AND s.objsubid = 2 AND s.classid::bigint = api.turn_stamp_tag(p_key)) >= 5000,
+                        a.xact_start <= clock_timestamp() - interval '5 seconds') AS overdue
         FROM pg_locks AS l JOIN pg_stat_activity AS a ON a.pid = l.pid
         JOIN pg_roles AS r ON r.oid = a.usesysid
         JOIN pg_database AS d ON d.datname = current_database()
@@ -86,11 +105,9 @@ BEGIN
                OR (pg_has_role(current_user, 'pg_signal_backend', 'USAGE') AND NOT r.rolsuper))
     LOOP
         -- A sighting not told for sure (a NULL among them) counts as none: the holder is only noted.
-        IF holder.reading AND (holder.waiting = ANY (coalesce(p_stalled, '{}'))) IS NOT TRUE THEN
+        IF holder.reading AND holder.overdue IS NOT TRUE AND (holder.waiting = ANY (coalesce(p_stalled, '{}'))) IS NOT TRUE THEN
             seen := seen || holder.waiting;
-        ELSIF holder.reading
-              OR (holder.state IN ('idle in transaction', 'idle in transaction (aborted)')
-                  AND holder.state_change <= clock_timestamp() - interval '5 seconds') THEN
+        ELSIF holder.reading OR holder.overdue THEN
             -- The right to end it may be taken back since it was looked at: then it is left.
             BEGIN
                 PERFORM pg_terminate_backend(holder.pid);

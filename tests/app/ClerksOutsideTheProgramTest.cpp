@@ -146,14 +146,15 @@ protected:
         return QStringLiteral("host=127.0.0.1 port=%1 dbname=shop user=shop_clerk sslmode=require").arg(url.port());
     }
 
-    // The log-in to the program's functions as operator `id` with the key of `password`; says
-    // whether it passed.
+    // The log-in to the program's functions as operator `id` with the key of `password`, proved
+    // in SQL as psql can against the session's own challenge; says whether it passed.
     static QString logIn(int id, const QString& password = kOperatorPassword)
     {
-        const QByteArray key = password::key(password, password::saltOf(s_operatorHash));
-        return QStringLiteral("SELECT CASE WHEN api.log_in(%1, '\\x%2'::bytea) THEN '%3' ELSE '%4' END")
+        const QString key = QStringLiteral("'\\x%1'::bytea").arg(QString::fromLatin1(password::key(password, password::saltOf(s_operatorHash)).toHex()));
+        return QStringLiteral("SELECT CASE WHEN api.log_in(%1, api.xor_bytes(%2, api.hmac(sha256(%2), "
+                              "convert_to('log-in %1 ' || api.session_challenge(), 'UTF8')))) THEN '%3' ELSE '%4' END")
             .arg(id)
-            .arg(QString::fromLatin1(key.toHex()), kLoggedIn, kNotLoggedIn);
+            .arg(key, kLoggedIn, kNotLoggedIn);
     }
 
     // Everything the set holds: each table's rows, each sequence's place, the schemas' objects

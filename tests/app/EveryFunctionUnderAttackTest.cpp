@@ -6,6 +6,7 @@
 // changes a table, a sequence or the catalogue but for what the function is for (the tables
 // it or the functions it calls name), no table is left holding a figure that is no figure, and
 // every call ends within a bound.
+#include "app/users/UserAdmin.h"
 #include "common/PasswordHash.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
@@ -16,7 +17,9 @@
 #include "tests/support/AccountSetFixture.h"
 #include "tests/support/ClerkOperator.h"
 
+#include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -24,6 +27,8 @@
 #include <QMap>
 #include <QRegularExpression>
 #include <QSet>
+#include <QUrl>
+#include <QUrlQuery>
 
 #include <functional>
 #include <memory>
@@ -337,10 +342,12 @@ protected:
         return ended;
     }
 
-    // The log-in of `userId` with `key`, as a statement whose answer says whether it passed.
-    static db::Connection::Statement logIn(int userId, const QVariant& key)
+    // The log-in of `userId` with `key` (NULL where null) on the session of `c`, proved as the
+    // program proves it, as a statement whose answer says whether it passed.
+    static db::Connection::Statement logIn(db::Connection& c, int userId, const QVariant& key)
     {
-        return {QStringLiteral("SELECT CASE WHEN api.log_in(?, CAST(? AS bytea)) IS TRUE THEN 1 ELSE 0 END"), {userId, key}};
+        const QVariant proof = key.isNull() ? key : QVariant(db::OperatorProof::proofOf(c, QStringLiteral("log-in %1").arg(userId), key.toByteArray()));
+        return {QStringLiteral("SELECT CASE WHEN api.log_in(?, CAST(? AS bytea)) IS TRUE THEN 1 ELSE 0 END"), {userId, proof}};
     }
 
     // Fails where the set changed from `before` in anything but the tables `allowed` (and
@@ -380,20 +387,22 @@ TEST_F(EveryFunctionUnderAttackTest, NoCallChangesMoreThanItsWorkNorLetsInWhatNo
     for (const Function& f : all) {
         SCOPED_TRACE(f.name.toStdString() + "(" + f.types.join(QStringLiteral(", ")).toStdString() + ")");
         // Without a proved operator: nothing is written.
-        const QList<std::pair<const char*, QList<db::Connection::Statement>>> unproved = {
-            {"no log-in", {}},
-            {"a NULL key", {logIn(ClerkOperator::kId, QVariant()), logIn(1, QVariant())}},
-            {"another operator's id with one's own key", {logIn(kOther, ownKey), logIn(1, ownKey)}},
-            {"a copy of the stored verifier as the key",
-             {logIn(ClerkOperator::kId, QByteArray::fromHex(db().scalar(QStringLiteral("SELECT split_part(split_part(fpassword, '$', 6), ':', 2) "
-                                                                                        "FROM tblUser WHERE fuserid = ?"),
-                                                                         {ClerkOperator::kId}).toByteArray()))}},
+        const QByteArray image = QByteArray::fromHex(db().scalar(QStringLiteral("SELECT split_part(split_part(fpassword, '$', 6), ':', 2) "
+                                                                                "FROM tblUser WHERE fuserid = ?"),
+                                                                 {ClerkOperator::kId}).toByteArray());
+        using LogIns = std::function<QList<db::Connection::Statement>(db::Connection&)>;
+        const QList<std::pair<const char*, LogIns>> unproved = {
+            {"no log-in", [](db::Connection&) { return QList<db::Connection::Statement>(); }},
+            {"a NULL key", [](db::Connection& c) { return QList{logIn(c, ClerkOperator::kId, QVariant()), logIn(c, 1, QVariant())}; }},
+            {"another operator's id with one's own key",
+             [this](db::Connection& c) { return QList{logIn(c, kOther, ownKey), logIn(c, 1, ownKey)}; }},
+            {"a copy of the stored verifier as the key", [&image](db::Connection& c) { return QList{logIn(c, ClerkOperator::kId, image)}; }},
         };
         for (const auto& [what, logIns] : unproved) {
             SCOPED_TRACE(what);
             const db::ConnectionPtr fresh = db::Connection::open(clerk->set(), &error);
             ASSERT_TRUE(fresh) << error.toStdString();
-            for (const db::Connection::Statement& attempt : logIns)
+            for (const db::Connection::Statement& attempt : logIns(*fresh))
                 EXPECT_EQ(fresh->scalar(attempt.sql, attempt.params).toInt(), 0) << "logged in";
             called(*fresh, f, plausible(f));
             ++callsMade;
@@ -403,7 +412,7 @@ TEST_F(EveryFunctionUnderAttackTest, NoCallChangesMoreThanItsWorkNorLetsInWhatNo
         const bool writes = ownArguments().contains(f.name);
         for (const Call& call : attacks(f)) {
             SCOPED_TRACE(call.what.toStdString());
-            const QString ended = called(*clerk->connection(), f, call.arguments, {logIn(ClerkOperator::kId, ownKey)});
+            const QString ended = called(*clerk->connection(), f, call.arguments, {logIn(*clerk->connection(), ClerkOperator::kId, ownKey)});
             if (writes && call.arguments == plausible(f))
                 EXPECT_EQ(ended, QString()) << "the call as the program makes it";
             ++callsMade;
@@ -414,6 +423,95 @@ TEST_F(EveryFunctionUnderAttackTest, NoCallChangesMoreThanItsWorkNorLetsInWhatNo
             break;
     }
     EXPECT_GT(callsMade, 500);
+}
+
+// The writers' turn a call takes is held past its bound by nothing the caller runs after it: each
+// function of the catalogue that holds the turn once its call is done (in the caller's open
+// transaction, as someone at psql would go on to a long statement) holds with it when it took the
+// turn, by which a writer that waits ends the holder (StalledWriterTest times that).
+TEST_F(EveryFunctionUnderAttackTest, EveryCallThatHoldsTheTurnMarksWhenItTookIt)
+{
+    // The turns' keys, as the functions that take them name them.
+    QStringList keys;
+    for (const char* taking : {"api.take_turn(boolean)", "api.take_closing_turn()"})
+        keys << db().scalar(QStringLiteral("SELECT (regexp_match(pg_get_functiondef(CAST(? AS regprocedure)), 'wait_turn\\((\\d+)'))[1]"),
+                            {QLatin1String(taking)}).toString();
+    ASSERT_FALSE(keys.contains(QString()));
+    const QString unmarked = QStringLiteral(
+        "SELECT count(*) FILTER (WHERE t.granted), count(*) FILTER (WHERE t.granted AND NOT EXISTS ("
+        "    SELECT 1 FROM pg_locks AS s WHERE s.pid = t.pid AND s.locktype = 'advisory' AND s.granted AND s.objsubid = 2 "
+        "    AND s.classid::bigint = (k.key & 2147483647))) "
+        "FROM unnest(CAST(? AS bigint[])) AS k(key) JOIN pg_locks AS t ON t.locktype = 'advisory' AND t.objsubid = 1 "
+        "AND t.classid::bigint = k.key >> 32 AND t.objid::bigint = k.key & 4294967295 WHERE t.pid = pg_backend_pid()");
+    db::Connection& c = *clerk->connection();
+    int holding = 0;
+    for (const Function& f : functions()) {
+        SCOPED_TRACE(f.name.toStdString());
+        db::Transaction tx(c);
+        if (!called(c, f, plausible(f), {logIn(c, ClerkOperator::kId, ownKey)}).isEmpty())
+            continue;
+        const QVariantList held = c.query(unmarked, {QStringLiteral("{%1}").arg(keys.join(QLatin1Char(',')))}).rows().value(0);
+        holding += held.value(0).toInt() > 0 ? 1 : 0;
+        EXPECT_EQ(held.value(1).toInt(), 0) << "holds the turn with no mark of when it took it";
+    }
+    EXPECT_GT(holding, 20);
+}
+
+// With every statement in the server's log (log_statement = all, its parameters with it), a log-in,
+// a change of password and a save leave in it no key, no image the set keeps of one, and nothing
+// that logs anyone in: each value of a key's size read from it is tried as a proof and as a key.
+TEST_F(EveryFunctionUnderAttackTest, AKeyReadFromTheServersLogProvesNobody)
+{
+    const QString folder = QUrlQuery(QUrl(QString::fromUtf8(qgetenv("PELVAN_TEST_SERVER")))).queryItemValue(QStringLiteral("host"));
+    QFile log(folder + QStringLiteral("/server.log"));
+    if (!log.open(QIODevice::ReadOnly))
+        GTEST_SKIP() << "the server's log is not where the throwaway server keeps it";
+    const QString database = db::Connection::quoteName(db::SetName::databaseOf(setPath()));
+    testing_support::serverAdministrator().execute(QStringLiteral("ALTER DATABASE %1 SET log_statement = 'all'").arg(database));
+    log.seek(log.size());
+
+    QString error;
+    const db::ConnectionPtr watched = db::Connection::open(clerk->set(), &error);
+    ASSERT_TRUE(watched) << error.toStdString();
+    clerk->logInOn(*watched);
+    const QString next = QStringLiteral("日志里的新密码");
+    ASSERT_TRUE(UserAdmin::changePassword(*watched, ClerkOperator::kId, ClerkOperator::password(), next));
+    const QString stored = db().scalar(QStringLiteral("SELECT fpassword FROM tblUser WHERE fuserid = ?"), {ClerkOperator::kId}).toString();
+    const QByteArray nextKey = password::key(next, password::saltOf(stored));
+    const db::ConnectionPtr again = db::Connection::open(clerk->set(), &error);
+    ASSERT_TRUE(again) << error.toStdString();
+    const db::Connection::Statement nextLogIn = db::OperatorProof::logIn(*again, {ClerkOperator::kId, nextKey});
+    ASSERT_EQ(again->scalar(nextLogIn.sql, nextLogIn.params).toInt(), 1);
+    testing_support::serverAdministrator().execute(QStringLiteral("ALTER DATABASE %1 RESET log_statement").arg(database));
+
+    // The lines of the two sessions, by their processes.
+    QString logged;
+    for (const QByteArray& line : log.readAll().split('\n'))
+        for (const qint64 pid : {watched->sessionNumber(), again->sessionNumber()})
+            if (line.contains(QByteArray(QByteArray("[") + QByteArray::number(pid) + ']')))
+                logged += QString::fromUtf8(line) + QLatin1Char('\n');
+    ASSERT_TRUE(logged.contains(QStringLiteral("api.log_in"))) << "the log-ins were not logged";
+    ASSERT_TRUE(logged.contains(QStringLiteral("api.change_password")));
+    for (const QByteArray& key : {ownKey, nextKey}) {
+        const QByteArray image = QCryptographicHash::hash(key, QCryptographicHash::Sha256);
+        for (const QByteArray& secret : {key.toHex(), key.toBase64(QByteArray::OmitTrailingEquals), image.toHex()})
+            EXPECT_FALSE(logged.contains(QString::fromLatin1(secret), Qt::CaseInsensitive)) << secret.constData();
+    }
+    QSet<QByteArray> read;
+    for (auto m = QRegularExpression(QStringLiteral("[0-9a-fA-F]{64}")).globalMatch(logged); m.hasNext();)
+        read.insert(QByteArray::fromHex(m.next().captured(0).toLatin1()));
+    EXPECT_GE(read.size(), 3) << "the log-ins' proofs and the new verifier";
+    for (const QByteArray& value : read) {
+        SCOPED_TRACE(value.toHex().constData());
+        const db::ConnectionPtr fresh = db::Connection::open(clerk->set(), &error);
+        ASSERT_TRUE(fresh) << error.toStdString();
+        for (const int user : {ClerkOperator::kId, 1}) {
+            const QString sql = QStringLiteral("SELECT CASE WHEN api.log_in(?, ?) THEN 1 ELSE 0 END");
+            EXPECT_EQ(fresh->scalar(sql, {user, value}).toInt(), 0) << "as a proof";
+            EXPECT_EQ(fresh->scalar(sql, {user, db::OperatorProof::proofOf(*fresh, QStringLiteral("log-in %1").arg(user), value)}).toInt(), 0)
+                << "as a key";
+        }
+    }
 }
 
 } // namespace

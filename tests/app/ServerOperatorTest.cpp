@@ -14,6 +14,8 @@
 #include "tests/support/AccountSetFixture.h"
 #include "tests/support/SetClerks.h"
 
+#include <QCryptographicHash>
+
 namespace {
 
 const QString kNoOperator = QStringLiteral("服务器拒绝了这项操作：本次连接还没有以操作员登陆账套。请重新登陆账套后再做。");
@@ -98,33 +100,42 @@ TEST_F(ServerOperatorTest, TheLoggedInOperatorIsProvedOnEachSessionAndOthersAreR
     EXPECT_EQ(refusalOf(*bare, QStringLiteral("SELECT api.operator()")), kNoOperator);
 }
 
-// Each way the clerks' role could make a session work as an operator without the password.
+// Each way the clerks' role could make a session work as an operator without the password,
+// among them what a log of the server's statements or the wire shows of another's log-in.
 TEST_F(ServerOperatorTest, TheOperatorCannotBeClaimedWithoutThePassword)
 {
     const db::ConnectionPtr bare = opened(clerks->set());
+    const db::ConnectionPtr elsewhere = opened(clerks->set());
     const QByteArray storeKey = keyOf(storeId, storePassword);
     ASSERT_EQ(storeKey.size(), 32);
     const QString logIn = QStringLiteral("SELECT CASE WHEN api.log_in(?, ?) THEN 1 ELSE 0 END");
+    const auto proof = [](db::Connection& c, int userId, const QByteArray& key, const char* purpose = "log-in") {
+        return db::OperatorProof::proofOf(c, QStringLiteral("%1 %2").arg(QLatin1String(purpose)).arg(userId), key);
+    };
     struct Case {
         const char* what;
         int userId;
-        QByteArray key;
+        QByteArray proof;
     };
     const QList<Case> wrong = {
-        {"another password's key", storeId, keyOf(storeId, QStringLiteral("仓库2023"))},
-        {"the right key for another operator", adminId, storeKey},
+        {"another password's key", storeId, proof(*bare, storeId, keyOf(storeId, QStringLiteral("仓库2023")))},
+        {"the right key for another operator", adminId, proof(*bare, adminId, storeKey)},
         {"an empty key", storeId, QByteArray()},
         {"a key of zeros", storeId, QByteArray(32, '\0')},
-        {"the key cut short", storeId, storeKey.left(31)},
-        {"a user that is none", 999, storeKey},
+        {"the key cut short", storeId, proof(*bare, storeId, storeKey.left(31))},
+        {"a user that is none", 999, proof(*bare, 999, storeKey)},
+        {"the key itself", storeId, storeKey},
+        {"the key's image", storeId, QCryptographicHash::hash(storeKey, QCryptographicHash::Sha256)},
+        {"the right proof, of another session", storeId, proof(*elsewhere, storeId, storeKey)},
+        {"the right key's proof of a password change", storeId, proof(*bare, storeId, storeKey, "password")},
     };
     for (const Case& c : wrong) {
-        EXPECT_EQ(bare->scalar(logIn, {c.userId, c.key}).toInt(), 0) << c.what;
+        EXPECT_EQ(bare->scalar(logIn, {c.userId, c.proof}).toInt(), 0) << c.what;
         EXPECT_EQ(refusalOf(*bare, QStringLiteral("SELECT api.operator()")), kNoOperator) << c.what;
     }
     // The clerks' role may not write the table that holds the operator, nor make one of its own
     // that the functions take for it; where it made one, the log-in fails rather than trust it.
-    EXPECT_EQ(bare->scalar(logIn, {storeId, storeKey}).toInt(), 1);
+    EXPECT_EQ(bare->scalar(logIn, {storeId, proof(*bare, storeId, storeKey)}).toInt(), 1);
     EXPECT_FALSE(refusalOf(*bare, QStringLiteral("UPDATE pg_temp.api_operator SET fuserid = 1")).isEmpty());
     EXPECT_FALSE(refusalOf(*bare, QStringLiteral("INSERT INTO pg_temp.api_operator VALUES (1)")).isEmpty());
     EXPECT_FALSE(refusalOf(*bare, QStringLiteral("DROP TABLE pg_temp.api_operator")).isEmpty());
@@ -133,7 +144,7 @@ TEST_F(ServerOperatorTest, TheOperatorCannotBeClaimedWithoutThePassword)
     const db::ConnectionPtr faking = opened(clerks->set() + QStringLiteral("&application_name=psql"));
     faking->executeScript(QStringLiteral("CREATE TEMP TABLE api_operator (fuserid integer NOT NULL); INSERT INTO pg_temp.api_operator VALUES (1)"));
     EXPECT_EQ(refusalOf(*faking, QStringLiteral("SELECT api.operator()")), kNoOperator);
-    EXPECT_FALSE(refusalOf(*faking, logIn, {storeId, storeKey}).isEmpty());
+    EXPECT_FALSE(refusalOf(*faking, logIn, {storeId, proof(*faking, storeId, storeKey)}).isEmpty());
     EXPECT_EQ(refusalOf(*faking, QStringLiteral("SELECT api.operator()")), kNoOperator);
 }
 
@@ -156,7 +167,9 @@ TEST_F(ServerOperatorTest, AChangedPasswordIsProvedWithItsNewKey)
     const db::ConnectionPtr own = opened(clerks->set());
     ASSERT_TRUE(UserAdmin::changePassword(*own, storeId, storePassword, QStringLiteral("新密码")));
     EXPECT_EQ(operatorOn(*opened(clerks->set())), storeId);
-    EXPECT_EQ(opened(clerks->set())->scalar(QStringLiteral("SELECT CASE WHEN api.log_in(?, ?) THEN 1 ELSE 0 END"), {storeId, oldKey}).toInt(), 0);
+    const db::ConnectionPtr later = opened(clerks->set());
+    const db::Connection::Statement oldLogIn = db::OperatorProof::logIn(*later, {storeId, oldKey});
+    EXPECT_EQ(later->scalar(oldLogIn.sql, oldLogIn.params).toInt(), 0);
     const LoginCheck::Outcome old = login(QStringLiteral("仓管员"), storePassword);
     EXPECT_FALSE(old.ok);
     EXPECT_EQ(old.message, QStringLiteral("密码不正确！"));

@@ -87,8 +87,10 @@ TEST_F(ServerPasswordVerifiersTest, AClerkReadsNoVerifierYetLogsInAndChangesHisO
     EXPECT_TRUE(again.ok) << again.message.toStdString();
 }
 
-// What a clerk may send the function by hand: a wrong present password, a verifier the program
-// never makes, and a call before the log-in change nothing.
+// What a clerk may send the function by hand: a wrong present password, a proof that answers
+// another session's challenge or another purpose (read from a log of the server's statements),
+// the key itself, a verifier the program never makes or one that carries its key, and a call
+// before the log-in change nothing.
 TEST_F(ServerPasswordVerifiersTest, TheFunctionChangesOnlyTheLoggedInOperatorsPasswordProvedByItsKey)
 {
     const QByteArray key = password::key(ClerkOperator::password(), password::saltOf(stored()));
@@ -102,35 +104,44 @@ TEST_F(ServerPasswordVerifiersTest, TheFunctionChangesOnlyTheLoggedInOperatorsPa
     clerk->logInWith({});
     db::Connection& c = *clerk->connection();
     const QString before = stored();
+    const auto proof = [](db::Connection& on, const QByteArray& of, const char* purpose = "password") {
+        return db::OperatorProof::proofOf(on, QStringLiteral("%1 %2").arg(QLatin1String(purpose)).arg(ClerkOperator::kId), of);
+    };
+    const QString masked = password::forSet(c, QStringLiteral("别的密码"));
     struct Case {
         const char* name;
-        QByteArray key;
+        QByteArray proof;
         QString verifier;
         QString answer;   // "0", or the refusal's words
     };
+    const QString notOurs = QStringLiteral("新密码的校验值不是本程序生成的");
     const QList<Case> cases = {
-        {"another password's key", password::key(QStringLiteral("猜的"), password::saltOf(before)), verifier, QStringLiteral("0")},
-        {"no key", QByteArray(), verifier, QStringLiteral("0")},
-        {"a verifier in plain words", key, QStringLiteral("123456"), QStringLiteral("新密码的校验值不是本程序生成的")},
-        {"a verifier with a part more", key, verifier + QStringLiteral("$x"), QStringLiteral("新密码的校验值不是本程序生成的")},
-        {"another kind of hash", key, QString(verifier).replace(QStringLiteral("argon2id"), QStringLiteral("argon2i")),
-         QStringLiteral("新密码的校验值不是本程序生成的")},
+        {"another password's key", proof(c, password::key(QStringLiteral("猜的"), password::saltOf(before))), masked, QStringLiteral("0")},
+        {"no key", QByteArray(), masked, QStringLiteral("0")},
+        {"the key itself", key, masked, QStringLiteral("0")},
+        {"the right proof, of another session", proof(*fresh, key), masked, QStringLiteral("0")},
+        {"the right key's proof of a log-in", proof(c, key, "log-in"), masked, QStringLiteral("0")},
+        {"a verifier in plain words", proof(c, key), QStringLiteral("123456"), notOurs},
+        {"a verifier with a part more", proof(c, key), masked + QStringLiteral("$x"), notOurs},
+        {"a verifier that carries its key", proof(c, key), verifier, notOurs},
+        {"a verifier that carries its key's image", proof(c, key), password::hash(QStringLiteral("别的密码"), true), notOurs},
+        {"another kind of hash", proof(c, key), QString(masked).replace(QStringLiteral("argon2id"), QStringLiteral("argon2i")), notOurs},
     };
     for (const Case& one : cases) {
         SCOPED_TRACE(one.name);
         QString answer;
         try {
-            answer = c.scalar(call, {one.key, one.verifier}).toString();
+            answer = c.scalar(call, {one.proof, one.verifier}).toString();
         } catch (const db::DbError& e) {
             answer = e.engineText();
         }
         EXPECT_TRUE(answer.contains(one.answer)) << answer.toStdString();
         EXPECT_EQ(stored(), before);
     }
-    EXPECT_EQ(c.scalar(call, {key, verifier}).toInt(), 1);
+    EXPECT_EQ(c.scalar(call, {proof(c, key), masked}).toInt(), 1);
     // The set keeps the verifier's settings and salt, and its key's image in place of the key.
     const QString image = stored();
-    EXPECT_TRUE(image.startsWith(password::saltOf(verifier) + QStringLiteral("$sha256:"))) << image.toStdString();
+    EXPECT_TRUE(image.startsWith(password::saltOf(masked) + QStringLiteral("$sha256:"))) << image.toStdString();
     EXPECT_FALSE(image.contains(verifier.section(QLatin1Char('$'), -1))) << image.toStdString();
     EXPECT_TRUE(password::verify(QStringLiteral("别的密码"), image));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM tblUser WHERE fpassword = ?"), {image}).toInt(), 1)

@@ -101,27 +101,6 @@ protected:
     }
 
     std::unique_ptr<testing_support::ClerkOperator> storeman;
-
-    // While it lasts, the owner may see and end the clerks' sessions, as the administrator's
-    // step in the README lets it. Tests run side by side share the owner: the last of them to
-    // end takes the grant back, which each holds a shared lock of the server's for.
-    struct OwnerEndsClerks {
-        static constexpr qint64 kGrantHeld = 0x4772616e74;
-        OwnerEndsClerks()
-        {
-            run(QStringLiteral("SELECT pg_advisory_lock_shared(%1)").arg(kGrantHeld));
-            run(QStringLiteral("GRANT pg_signal_backend, pg_read_all_stats TO %1").arg(testing_support::ownerRole()));
-        }
-        ~OwnerEndsClerks()
-        {
-            run(QStringLiteral("SELECT pg_advisory_unlock_shared(%1)").arg(kGrantHeld));
-            if (!testing_support::serverAdministrator().scalar(QStringLiteral("SELECT pg_try_advisory_lock(%1)").arg(kGrantHeld)).toBool())
-                return;
-            run(QStringLiteral("REVOKE pg_signal_backend, pg_read_all_stats FROM %1").arg(testing_support::ownerRole()));
-            run(QStringLiteral("SELECT pg_advisory_unlock(%1)").arg(kGrantHeld));
-        }
-        static void run(const QString& statement) { testing_support::serverAdministrator().query(statement); }
-    };
 };
 
 TEST_F(StalledWriterTest, AProgramStoppedInsideASaveHoldsTheOthersSavesUpOnlyUntilTheServerEndsItsSession)
@@ -228,7 +207,6 @@ TEST_F(StalledWriterTest, ABatchThatStallsHalfWayHoldsUpNoOtherProgramsSaves)
         const char* from;   // the words of the first message held back
         bool checking;      // the stalled program checks a bill it saved; else it saves one
     };
-    const OwnerEndsClerks ending;
     for (const Stall stall : {Stall{"api.save_bill", false}, Stall{"COMMIT", false}, Stall{"COMMIT", true}}) {
         SCOPED_TRACE(stall.from);
         SCOPED_TRACE(stall.checking ? "审核" : "a new bill");
@@ -293,7 +271,6 @@ TEST_F(StalledWriterTest, ASessionSittingIdleOnTheTurnHoldsTheOthersSavesUpOnlyF
 {
     // A save waits while the holder sits its 5 s, and a second more at most to notice.
     constexpr qint64 kIdleHolderMs = 5000, kNoticeMs = 1000;
-    const OwnerEndsClerks ending;
 
     const qint64 before = bills();
     const db::ConnectionPtr checking = db::Connection::open(storeman->set());
@@ -323,6 +300,111 @@ TEST_F(StalledWriterTest, ASessionSittingIdleOnTheTurnHoldsTheOthersSavesUpOnlyF
     // The holders' sessions are gone, their work undone: the bill they cancelled is not.
     EXPECT_THROW(checkingHeld->commit(), db::DbError);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT fcancellation FROM icstockbill WHERE finterid = 4")).toInt(), 0);
+}
+
+// Someone with the clerks' password at psql, logged in as an operator, takes the writers' turn
+// (by hand, the closing turn, through a save, a change of a bill, or in the very statement that
+// then sleeps) and runs a statement for ten minutes, the session's own limit lifted: three
+// clerks' programs go on saving all the while, each save within the bound, as the holder is ended
+// 5 s after it took the turn and its work undone. A change of password with a wrong password
+// takes no turn at all, and holds nobody up.
+TEST_F(StalledWriterTest, ASessionRunningAStatementOnTheTurnHoldsTheOthersSavesUpOnlyForAMoment)
+{
+    // The holder's 5 s, a second for a waiting writer to notice, and what a loaded machine adds;
+    // how long each clerk goes on saving, past the holder's end.
+    constexpr qint64 kHeldMs = 5000, kNoticeMs = 1000, kSavingMs = 8000;
+    enum class Way { Turn, ClosingTurn, OneStatement, Save, Change, WrongPassword };
+    struct Holding {
+        const char* what;
+        Way way;
+        bool holdsTurn;
+    };
+    const Holding holdings[] = {
+        {"api.take_turn", Way::Turn, true},
+        {"api.take_closing_turn", Way::ClosingTurn, true},
+        {"api.take_turn in the statement that sleeps", Way::OneStatement, true},
+        {"api.save_bill", Way::Save, true},
+        {"api.change_bill", Way::Change, true},
+        {"api.change_password with a wrong password", Way::WrongPassword, false},
+    };
+    const QString set = storeman->set();
+    const SaveContext saving = context();
+    const testing_support::ClerkOperator* const logging = storeman.get();
+    const qint64 changed = BillSaver(db(), layout()).insertBill(bill({{13, 1, 2}}), saving).billId;
+    ASSERT_GT(changed, 0);
+    for (const Holding& holding : holdings) {
+        SCOPED_TRACE(holding.what);
+        const qint64 before = bills();
+        OtherProgram holder([&](const OtherProgram::Say& say) {
+            const db::ConnectionPtr c = db::Connection::open(set);
+            logging->logInOn(*c);
+            // The program's own wait for the answer outlasts the sleep; the server's limit is lifted.
+            const db::LongWork sleeping(*c);
+            c->execute(QStringLiteral("SET statement_timeout = 0"));
+            QString sleep = QStringLiteral("SELECT pg_sleep(600)");
+            try {
+                db::Transaction tx(*c);
+                BillSaver saver(*c, BillLayout::read(*c, 1));
+                switch (holding.way) {
+                case Way::Turn: c->query(QStringLiteral("SELECT api.take_turn(false)")); break;
+                case Way::ClosingTurn: c->query(QStringLiteral("SELECT api.take_closing_turn()")); break;
+                case Way::OneStatement: sleep = QStringLiteral("SELECT api.take_turn(false), pg_sleep(600)"); break;
+                case Way::Save: saver.insertBill(bill({{13, 5, 2}}), saving); break;
+                case Way::Change: saver.updateBill(changed, bill({{13, 7, 2}}), saving); break;
+                case Way::WrongPassword:
+                    c->query(QStringLiteral("SELECT api.change_password(?, '')"), {QByteArray(32, 'x')});
+                    break;
+                }
+                say("holding");
+                c->query(sleep);
+                say("slept");
+            } catch (const db::DbError& e) {
+                say("ended " + e.message().toUtf8());
+            }
+        });
+        ASSERT_EQ(holder.next(), "holding");
+        std::vector<std::unique_ptr<OtherProgram>> clerks;
+        while (clerks.size() < 3)
+            clerks.push_back(std::make_unique<OtherProgram>([&](const OtherProgram::Say& say) {
+                const db::ConnectionPtr c = db::Connection::open(set);
+                logging->logInOn(*c);
+                BillSaver saver(*c, BillLayout::read(*c, 1));
+                QElapsedTimer span;
+                span.start();
+                qint64 longest = 0;
+                int saved = 0;
+                while (span.elapsed() < kSavingMs) {
+                    QElapsedTimer one;
+                    one.start();
+                    try {
+                        if (!saver.insertBill(bill({{14, 1, 2}}), saving).saved()) {
+                            say("refused");
+                            return;
+                        }
+                    } catch (const db::DbError& e) {
+                        say("failed " + e.message().toUtf8());
+                        return;
+                    }
+                    longest = std::max(longest, one.elapsed());
+                    ++saved;
+                }
+                say(QByteArray::number(saved) + ' ' + QByteArray::number(longest));
+            }));
+        int saved = 0;
+        for (const std::unique_ptr<OtherProgram>& clerk : clerks) {
+            const QList<QByteArray> told = clerk->next().split(' ');
+            ASSERT_EQ(told.size(), 2) << told.join(' ').constData();
+            saved += told.at(0).toInt();
+            EXPECT_LT(told.at(1).toLongLong(), (holding.holdsTurn ? kHeldMs + kNoticeMs : 0) + kSlackMs) << "the longest save, in ms";
+        }
+        if (holding.holdsTurn) {
+            // Ended, its work undone: only the clerks' bills are in.
+            EXPECT_TRUE(holder.next().startsWith("ended "));
+            EXPECT_EQ(bills(), before + saved);
+        }
+    }
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT sum(fqty) FROM icstockbillentry WHERE finterid = ?"), {changed}).toDouble(), 1.0);
+    EXPECT_EQ(StockPosting::current(db()), StockPosting::rebuild(db()));
 }
 
 } // namespace

@@ -71,6 +71,8 @@ void ensureTemplateDatabase()
     bool built = true;
     if (!admin.scalar(QStringLiteral("SELECT 1 FROM pg_roles WHERE rolname = ?"), {ownerRole()}).isValid())
         admin.executeScript(QStringLiteral("CREATE ROLE %1 LOGIN CREATEDB NOSUPERUSER").arg(ownerRole()));
+    // The administrator's step the owner's log-in requires.
+    admin.executeScript(QStringLiteral("GRANT pg_signal_backend, pg_read_all_stats TO %1").arg(ownerRole()));
     if (!admin.scalar(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"), {templateDatabase()}).isValid()) {
         admin.executeScript(QStringLiteral("CREATE DATABASE %1 OWNER %2").arg(templateDatabase(), ownerRole()));
         built = schema::buildAccountSet(db::SetName::withRole(db::SetName::withDatabase(serverUri(), templateDatabase()), ownerRole()),

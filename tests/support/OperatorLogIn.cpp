@@ -25,11 +25,11 @@ QByteArray keyOf(const QString& stored, const QString& password)
 
 void logInThroughFunctions(db::Connection& c, int userId, const QString& stored, const QString& password)
 {
-    const QByteArray key = keyOf(stored, password);
-    const db::Connection::Statement logIn = db::OperatorProof::logIn(userId, key);
+    const db::OperatorProof::Credentials who{userId, keyOf(stored, password)};
+    const db::Connection::Statement logIn = db::OperatorProof::logIn(c, who);
     if (!db::OperatorProof::passed(c.query(logIn.sql, logIn.params)))
         throw std::runtime_error("the operator's log-in failed");
-    db::OperatorProof::remember(c, userId, key);
+    db::OperatorProof::remember(c, who);
 }
 
 } // namespace testing_support

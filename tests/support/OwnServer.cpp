@@ -34,6 +34,7 @@ OwnServer::OwnServer(const QString& database, int port)
     m_uri = out.trimmed();
     try {
         administer(QStringLiteral("CREATE ROLE %1 LOGIN CREATEDB NOSUPERUSER").arg(ownerRole()));
+        administer(QStringLiteral("GRANT pg_signal_backend, pg_read_all_stats TO %1").arg(ownerRole()));
         administer(QStringLiteral("CREATE DATABASE %1 OWNER %2").arg(database, ownerRole()));
         m_set = db::SetName::withRole(db::SetName::withDatabase(m_uri, database), ownerRole());
         QString error;

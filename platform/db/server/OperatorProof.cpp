@@ -2,8 +2,11 @@
 
 #include "platform/db/DbError.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/server/PgConnection.h"
 
+#include <QCryptographicHash>
 #include <QHash>
+#include <QMessageAuthenticationCode>
 #include <QMutex>
 #include <QSet>
 
@@ -13,11 +16,6 @@ namespace db::OperatorProof {
 
 namespace {
 
-struct Proof {
-    int userId = 0;
-    QByteArray key;
-};
-
 // A session of one connection: a new connection, or the same one renewed, is another.
 using Session = std::pair<quintptr, qint64>;
 
@@ -25,7 +23,7 @@ using Session = std::pair<quintptr, qint64>;
 // connecting while the program ends.
 struct Kept {
     QMutex mutex;
-    QHash<QString, Proof> proofs;
+    QHash<QString, Credentials> proofs;
     QSet<Session> proved;
 };
 
@@ -67,11 +65,34 @@ void provedOn(const Session& session, const Recordset& answer)
     k.proved.insert(session);
 }
 
+// The challenge of the session of `c` (PgConnection::sessionChallenge); none on a file.
+QString challengeOf(Connection& c)
+{
+    auto* const server = dynamic_cast<PgConnection*>(&c);
+    return server ? server->sessionChallenge() : QString();
+}
+
 } // namespace
 
-Connection::Statement logIn(int userId, const QByteArray& key)
+QByteArray masked(QByteArray bytes, const QByteArray& secret, const QByteArray& message)
 {
-    return {QStringLiteral("SELECT CASE WHEN api.log_in(?, ?) THEN 1 ELSE 0 END"), {userId, key}};
+    const QByteArray mask = QMessageAuthenticationCode::hash(message, secret, QCryptographicHash::Sha256);
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(bytes.at(i) ^ mask.at(i % mask.size()));
+    return bytes;
+}
+
+QByteArray proofOf(Connection& c, const QString& purpose, const QByteArray& key)
+{
+    if (key.isEmpty())
+        return {};
+    return masked(key, QCryptographicHash::hash(key, QCryptographicHash::Sha256), (purpose + QLatin1Char(' ') + challengeOf(c)).toUtf8());
+}
+
+Connection::Statement logIn(Connection& c, const Credentials& who)
+{
+    return {QStringLiteral("SELECT CASE WHEN api.log_in(?, ?) THEN 1 ELSE 0 END"),
+            {who.userId, proofOf(c, QStringLiteral("log-in %1").arg(who.userId), who.key)}};
 }
 
 bool passed(const Recordset& answer)
@@ -79,11 +100,11 @@ bool passed(const Recordset& answer)
     return answer.rows().value(0).value(0).toInt() == 1;
 }
 
-void remember(Connection& c, int userId, const QByteArray& key)
+void remember(Connection& c, const Credentials& who)
 {
     Kept& k = kept();
     const QMutexLocker locked(&k.mutex);
-    k.proofs.insert(c.filePath(), Proof{userId, key});
+    k.proofs.insert(c.filePath(), who);
     k.proved.insert(sessionOf(c));
 }
 
@@ -94,14 +115,18 @@ void forget(const QString& uri)
     k.proofs.remove(uri);
 }
 
-std::optional<Connection::Statement> dueProof(const Connection& c)
+std::optional<Connection::Statement> dueProof(Connection& c)
 {
-    Kept& k = kept();
-    const QMutexLocker locked(&k.mutex);
-    const Proof proof = k.proofs.value(c.filePath());
-    if (proof.userId == 0 || k.proved.contains(sessionOf(c)))
-        return std::nullopt;
-    return logIn(proof.userId, proof.key);
+    Credentials who;
+    {
+        Kept& k = kept();
+        const QMutexLocker locked(&k.mutex);
+        who = k.proofs.value(c.filePath());
+        if (who.userId == 0 || k.proved.contains(sessionOf(c)))
+            return std::nullopt;
+    }
+    // Asking the challenge may take an exchange: not under the lock every session shares.
+    return logIn(c, who);
 }
 
 void gave(const Connection& c, const Recordset& answer)
@@ -123,7 +148,7 @@ void renew(const QString& uri, int userId, const QByteArray& key)
     Kept& k = kept();
     const QMutexLocker locked(&k.mutex);
     if (k.proofs.value(uri).userId == userId)
-        k.proofs.insert(uri, Proof{userId, key});
+        k.proofs.insert(uri, Credentials{userId, key});
 }
 
 QList<Recordset> callAll(Connection& c, const QList<Connection::Statement>& calls, const Send& send)

@@ -13,23 +13,39 @@ namespace db {
 
 // The operator a program logged in as on a server set, proved to the server on each of the
 // program's sessions with it: the key derived from the password at log-in, kept in memory for
-// the program's run and never written anywhere. A session proves it with its first call of the
-// set's functions (api), in the same exchange; a session renewed after a loss proves it again
-// without asking the operator.
+// the program's run and never written anywhere, nor sent. A session proves it with its first
+// call of the set's functions (api), in the same exchange, by a proof that answers the session's
+// own challenge (PgConnection::sessionChallenge), as SCRAM's ClientProof does: seen in the server's
+// log or on the wire, it proves nobody in any other session. A session renewed after a loss
+// proves it again without asking the operator.
 namespace OperatorProof {
 
-// The log-in of user `userId` with `key`; answers whether the key is the user's, and where it
-// is the session works as that user from then on.
-Connection::Statement logIn(int userId, const QByteArray& key);
+// Who logs in, and the key derived from the password typed (empty for no password).
+struct Credentials {
+    int userId = 0;
+    QByteArray key;
+};
+
+// `bytes` exclusive-or'ed with the HMAC-SHA-256 of `message` under `secret` (api.hmac), as many
+// bytes as the HMAC has: what the set's functions take masked, to unmask it.
+QByteArray masked(QByteArray bytes, const QByteArray& secret, const QByteArray& message);
+// The proof of `purpose` ("log-in 7") that the session of `c` answers with `key`: the key
+// masked with the HMAC-SHA-256 of the purpose and the session's challenge under the key's
+// SHA-256 image, which the set keeps (api.proof_mask). Empty for an empty key. Throws DbError
+// where the session cannot be asked its challenge.
+QByteArray proofOf(Connection& c, const QString& purpose, const QByteArray& key);
+// The log-in of `who` on the session of `c`; answers whether the key is the user's, and where
+// it is the session works as that user from then on.
+Connection::Statement logIn(Connection& c, const Credentials& who);
 bool passed(const Recordset& answer);
 // Keeps the proof for the program's sessions with the set of `c`, whose session has just given it.
-void remember(Connection& c, int userId, const QByteArray& key);
+void remember(Connection& c, const Credentials& who);
 // Lets the proof for the set `uri` go: the program's sessions with it write with the program's SQL
 // again. A tool whose work through the functions is done leaves the set to its owner so.
 void forget(const QString& uri);
 // The log-in the session of `c` is yet to give, where the program logged in to its set; none
 // where it has given it or there is nobody to prove. Its answer goes to gave().
-std::optional<Connection::Statement> dueProof(const Connection& c);
+std::optional<Connection::Statement> dueProof(Connection& c);
 // Records that the session of `c` gave the proof, where `answer` to dueProof()'s log-in says it passed.
 void gave(const Connection& c, const Recordset& answer);
 // Whether the program writes the set of `c` through its functions: a server set the program

@@ -149,7 +149,8 @@ std::shared_ptr<Connection> PgConnection::open(const QString& uri, QString* erro
                                              unanswered.constData(), "Pelvan", "UTF8", name.constData(), settings.constData()};
     bool stopped = false;
     QByteArrayList unreachable;
-    PGconn* conn = ServerReconnect::opened(keys, values, password, connectSeconds(uri), stopped, unreachable);
+    PGconn* conn = ServerReconnect::opened(keys, values, password, connectSeconds(uri), ServerPlace::instance().of(uri).toUtf8(),
+                                           stopped, unreachable);
     if (!conn)
         return refused(error, ConnectRefusal::advice(uri, QStringLiteral("out of memory"), false));
     if (PQstatus(conn) != CONNECTION_OK) {
@@ -388,6 +389,13 @@ void PgConnection::sendOpening()
 qint64 PgConnection::sessionNumber() const
 {
     return PQbackendPID(m_conn);
+}
+
+QString PgConnection::sessionChallenge()
+{
+    // The moment comes with where the server stands, which the session's first exchange asks.
+    checkStandingIfDue();
+    return QString::number(m_session.pid) + QLatin1Char(' ') + m_session.started;
 }
 
 Connection::Statement PgConnection::turnTaking() const

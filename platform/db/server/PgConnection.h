@@ -47,6 +47,10 @@ public:
     Statement turnTaking() const override;
     // The server's process for this session, which no other session has while it lasts.
     qint64 sessionNumber() const override;
+    // What the server gives this session for an operator's proof to answer, which no other
+    // session has, before or after: its process and the moment it began. Asks the server where
+    // the session has not yet told it. Throws DbError.
+    QString sessionChallenge();
     bool tableExists(const QString& name) override;
     bool indexExists(const QString& name) override;
     QStringList columnsOf(const QString& table) override;

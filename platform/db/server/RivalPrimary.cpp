@@ -32,8 +32,8 @@ std::optional<ServerLineage::Standing> standingOn(const QString& uri, const SetN
     QByteArrayList unreachable;
     const std::unique_ptr<PGconn, void (*)(PGconn*)> conn(
         ServerReconnect::opened({"dbname", "connect_timeout", "target_session_attrs", "application_name"},
-                                {one.constData(), seconds.constData(), "any", "Pelvan"}, password, kAnswerSeconds, stopped,
-                                unreachable),
+                                {one.constData(), seconds.constData(), "any", "Pelvan"}, password, kAnswerSeconds, QByteArray(),
+                                stopped, unreachable),
         PQfinish);
     if (!conn || PQstatus(conn.get()) != CONNECTION_OK)
         return std::nullopt;

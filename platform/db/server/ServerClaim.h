@@ -2,6 +2,7 @@
 
 #include "platform/db/AccountSetLock.h"
 #include "platform/db/Connection.h"
+#include "platform/db/server/OperatorProof.h"
 #include "platform/db/server/ServerLocks.h"
 
 #include <QByteArray>
@@ -25,10 +26,10 @@ namespace db {
 // set replaced while the claims were down refuses the program's writes as well.
 class ServerClaim final : public AccountSetLock {
 public:
-    // `proof`, where given, is the log-in to the set's functions that goes with the claim in place
-    // of the one kept for the set (OperatorProof): a log-in claims beside its own proof.
+    // `proof`, where given, is the operator whose log-in to the set's functions goes with the
+    // claim in place of the one kept for the set (OperatorProof): a log-in claims beside its own.
     static std::unique_ptr<AccountSetLock> take(const QString& uri, Kind kind, QString* error,
-                                                const std::optional<Connection::Statement>& proof = {});
+                                                const std::optional<OperatorProof::Credentials>& proof = {});
     // Opens this program's connection for its claims on the set `uri` ahead of its first claim,
     // kept while the answer is: a log-in opens it beside its check, and claims with the check's
     // log-in. Null where it does not open; the claim then tells why.

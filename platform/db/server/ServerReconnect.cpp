@@ -95,13 +95,13 @@ QByteArray serverTried(const PGconn* conn)
     return QByteArray(PQhost(conn)) + ':' + PQport(conn);
 }
 
-// Where the server `conn` is on stands in the list of `options`, from 0; -1 where it is not in it.
-int placeOf(const PGconn* conn, const Options& options)
+// Where `server` ("host:port") stands in the list of `options`, from 0; -1 where it is not in it.
+int placeOf(const QByteArray& server, const Options& options)
 {
     const QByteArrayList hosts = options.value("host").split(',');
     const QByteArrayList ports = options.value("port").split(',');
     for (int i = 0; i < hosts.size(); ++i)
-        if (hosts.at(i) == PQhost(conn) && ports.value(ports.size() == 1 ? 0 : i) == PQport(conn))
+        if (hosts.at(i) + ':' + ports.value(ports.size() == 1 ? 0 : i) == server)
             return i;
     return -1;
 }
@@ -178,7 +178,7 @@ bool within(PGconn*& conn, int seconds, bool pastSilent, bool& stopped, Exchange
     const Clock::time_point until = Clock::now() + std::chrono::seconds(seconds);
     stopped = false;
     const Options options = optionsOf(conn);
-    const int after = pastSilent ? placeOf(conn, options) + 1 : 0;
+    const int after = pastSilent ? placeOf(serverTried(conn), options) + 1 : 0;
     unreachable.clear();
     if (after > 0 && after < options.servers()) {
         unreachable << serverTried(conn);
@@ -191,7 +191,7 @@ bool within(PGconn*& conn, int seconds, bool pastSilent, bool& stopped, Exchange
 }
 
 PGconn* opened(std::vector<const char*> keys, std::vector<const char*> values, const QByteArray& password, int seconds,
-               bool& stopped, QByteArrayList& unreachable)
+               const QByteArray& first, bool& stopped, QByteArrayList& unreachable)
 {
     const Clock::time_point until = Clock::now() + std::chrono::seconds(seconds);
     stopped = false;
@@ -203,8 +203,13 @@ PGconn* opened(std::vector<const char*> keys, std::vector<const char*> values, c
     values.push_back(nullptr);
     PGconn* conn = PQconnectStartParams(keys.data(), values.data(), 1);
     unreachable.clear();
-    if (conn)
-        finish(conn, until, stopped, unreachable);
+    if (!conn)
+        return conn;
+    // The servers before the one the program reached last were passed then: they are tried last.
+    const Options options = optionsOf(conn);
+    if (const int at = placeOf(first, options); at > 0 && !moveOn(conn, options, at))
+        return conn;
+    finish(conn, until, stopped, unreachable);
     return conn;
 }
 

@@ -31,9 +31,12 @@ namespace db::ServerReconnect {
 bool within(pg_conn*& conn, int seconds, bool pastSilent, bool& stopped, ExchangeGuard& guard, QByteArrayList& unreachable);
 
 // Opens a connection with libpq's keywords and values (a set's name among them to be expanded)
-// and `password` where there is one, the servers it names passed as above, within `seconds`.
-// Returns it open, failed (its error message says why), or null when libpq could not start one.
+// and `password` where there is one, the servers it names passed as above, within `seconds`,
+// beginning with the server `first` ("host:port") where the name lists it: the one the
+// program's connections reached last, so that a server they gave up on in the log-in (a first
+// one fallen silent) costs the connections that follow nothing. Returns it open, failed (its
+// error message says why), or null when libpq could not start one.
 pg_conn* opened(std::vector<const char*> keys, std::vector<const char*> values, const QByteArray& password, int seconds,
-                bool& stopped, QByteArrayList& unreachable);
+                const QByteArray& first, bool& stopped, QByteArrayList& unreachable);
 
 } // namespace db::ServerReconnect

@@ -160,7 +160,14 @@ Connection::Statement loginRoleRead()
                 "WITH RECURSIVE reach(oid, path) AS (SELECT oid, ARRAY[]::name[] FROM pg_roles WHERE rolname = current_user "
                 "UNION ALL SELECT m.roleid, r.path || g.rolname FROM reach AS r JOIN pg_auth_members AS m ON m.member = r.oid "
                 "JOIN pg_roles AS g ON g.oid = m.roleid WHERE cardinality(r.path) < 64) "
-                "SELECT current_user, current_database(), x.kind, x.rolname, array_to_string(x.path, ' → '), x.path[1] FROM (SELECT 1) AS one LEFT JOIN LATERAL ("
+                "SELECT current_user, current_database(), x.kind, x.rolname, array_to_string(x.path, ' → '), x.path[1], "
+                // The server's roles the owner's functions need to end a clerk's session that holds
+                // the writers' turn past its bound, and that the owner lacks; read for the owner only.
+                "(SELECT array_to_string(array_agg(g ORDER BY g DESC), ', ') FROM pg_database AS d, "
+                "unnest(ARRAY['pg_signal_backend', 'pg_read_all_stats']) AS g "
+                "WHERE d.datname = current_database() AND pg_has_role(d.datdba, 'USAGE') AND NOT pg_has_role(d.datdba, g, 'USAGE')), "
+                "(SELECT pg_get_userbyid(datdba) FROM pg_database WHERE datname = current_database()) "
+                "FROM (SELECT 1) AS one LEFT JOIN LATERAL ("
                 "SELECT CASE WHEN g.rolsuper THEN 1 WHEN g.rolcreaterole THEN 2 ELSE 3 END AS kind, g.rolname, r.path "
                 "FROM reach AS r JOIN pg_roles AS g ON g.oid = r.oid WHERE g.rolsuper OR g.rolcreaterole "
                 "OR g.rolname IN ('pg_read_server_files', 'pg_write_server_files', 'pg_execute_server_program') "
@@ -212,13 +219,28 @@ QString memberRefusal(int kind, const QString& user, const QString& group, const
     }
 }
 
+// Why the owner `owner` may not log in while it lacks `lacking`, the server's roles (comma
+// between) with which the set's functions end a clerk's session that holds the writers' turn
+// past its bound; empty where it lacks none.
+QString ownerGrantsRefusal(const QString& owner, const QString& lacking)
+{
+    if (lacking.isEmpty())
+        return {};
+    return QStringLiteral("账套数据库的所有者“%1”还没有数据库服务器的角色 %2。没有它们，账套的函数不能结束占着写入次序不放的会话"
+                          "（例如有人用 psql 取得写入次序后一直不提交），一个这样的会话就能让所有职员的保存都等待直至失败。"
+                          "请数据库管理员以超级用户执行一次：GRANT pg_signal_backend, pg_read_all_stats TO %1; 然后再登陆。")
+        .arg(owner, lacking);
+}
+
 } // namespace
 
 QString loginRefusalFrom(const Recordset& role)
 {
     const QVariantList row = role.rows().value(0);
-    if (row.isEmpty() || row.at(2).isNull())
+    if (row.isEmpty())
         return {};
+    if (row.at(2).isNull())
+        return ownerGrantsRefusal(row.at(7).toString(), row.at(6).toString());
     const QString user = row.at(0).toString();
     const QString database = row.at(1).toString();
     const int kind = row.at(2).toInt();

@@ -34,8 +34,11 @@ QString ownersWorkRefusal(Connection& c, const QString& command);
 // grant roles (CREATEROLE), or is a role that reads or writes the server's files or runs its
 // programs, or can become one of these through any chain of membership; any of them can take
 // the owner's rights or the server's. The refusal names the role it can become and the role
-// through which, and says which roles to make instead. Empty on a file set and for any other
-// role.
+// through which, and says which roles to make instead. The owner of the set's database is
+// refused while it lacks the server's roles pg_signal_backend and pg_read_all_stats, with which
+// the set's functions end a clerk's session that holds the writers' turn past its bound: the
+// refusal names those it lacks and the GRANT that gives them. Empty on a file set and for any
+// other role.
 QString loginRefusal(Connection& c);
 // The same in two halves, so that the read goes among others (queryAll): the read of the
 // role, on a server only, and the refusal its answer gives.

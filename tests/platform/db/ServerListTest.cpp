@@ -76,6 +76,26 @@ TEST_F(ServerListTest, AServerThatDoesNotAnswerIsPassedForTheNextOnOpeningAndOnO
     EXPECT_EQ(db::ServerPlace::instance().of(set), place(live));
 }
 
+// A first server that falls silent costs the log-in its share, and the connections that follow
+// nothing: each begins with the server the program's connections reached last, and tries the
+// silent one last.
+TEST_F(ServerListTest, ASilentFirstServerCostsOnlyTheConnectionThatFoundItSilent)
+{
+    // A silent server's share, and what a connection to a live one takes at most on a loaded machine.
+    constexpr qint64 kShareMs = 4000, kOpenMs = 2500;
+    const testing_support::SilentHost dead;
+    const QString set = listed({{QStringLiteral("127.0.0.1"), QString::number(dead.port())}, serverOf(*primary)});
+    QElapsedTimer took;
+    took.start();
+    ASSERT_TRUE(open(set));
+    EXPECT_GE(took.elapsed(), kShareMs);
+    for (int next = 0; next < 2; ++next) {
+        took.restart();
+        ASSERT_TRUE(open(set));
+        EXPECT_LT(took.elapsed(), kOpenMs);
+    }
+}
+
 // The processor time this process has spent so far, in milliseconds.
 qint64 processorMs()
 {

@@ -51,8 +51,9 @@ protected:
     // The advisory locks the server's session `pid` holds: each key's lower half and mode.
     QStringList heldBy(qint64 pid)
     {
+        // Of one key each: the turn's stamp beside it (two keys) says when it was taken.
         return db().texts(QStringLiteral("SELECT objid::text || ' ' || mode FROM pg_locks WHERE locktype = 'advisory' "
-                                         "AND granted AND pid = ? ORDER BY objid, mode"),
+                                         "AND objsubid = 1 AND granted AND pid = ? ORDER BY objid, mode"),
                           {pid});
     }
 

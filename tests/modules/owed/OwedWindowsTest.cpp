@@ -474,14 +474,15 @@ TEST_F(OwedWindowsTest, AStatementRowOpensItsPayment)
 }
 
 // The journal lists every receipt of the range, checked or not, with what it leaves on account
-// (the second sets 50.00 against what the first left open on the sale of the 10th);
+// (the second sets the 20.50 the first left open on the sale of the 10th, the return taken
+// against it, and leaves 179.50 on account);
 // a receipt deleted from the editor it opens leaves the list.
 TEST_F(OwedWindowsTest, TheReceiptsJournalListsThemAndOpensEach)
 {
     paidAndChecked();
     frmPayment second(Side::Receivable);
     typeHead(second, QStringLiteral("200"));
-    typeInCell(*second.fps1, 1, frmPayment::ThisTime, QStringLiteral("50"));
+    typeInCell(*second.fps1, 1, frmPayment::ThisTime, QStringLiteral("20.5"));
     ASSERT_TRUE(second.save()) << prompts.messages().join(u'|').toStdString();
     frmPaymentList list(Side::Receivable);
     show(list);
@@ -491,8 +492,8 @@ TEST_F(OwedWindowsTest, TheReceiptsJournalListsThemAndOpensEach)
     ASSERT_EQ(list.vsf1->rowCount(), 1 + 3);
     const QString first = list.vsf1->text(1, 2);
     EXPECT_EQ(gridRow(*list.vsf1, 1, 3), (QStringList{"01", "甲商店", "450.00", "现金", "450.00", "", "已审核", ""}));
-    EXPECT_EQ(gridRow(*list.vsf1, 2, 3), (QStringList{"01", "甲商店", "200.00", "现金", "50.00", "150.00", "未审核", ""}));
-    EXPECT_EQ(gridRow(*list.vsf1, 3, 5), (QStringList{"650.00", "", "500.00", "150.00", "", ""}));
+    EXPECT_EQ(gridRow(*list.vsf1, 2, 3), (QStringList{"01", "甲商店", "200.00", "现金", "20.50", "179.50", "未审核", ""}));
+    EXPECT_EQ(gridRow(*list.vsf1, 3, 5), (QStringList{"650.00", "", "470.50", "179.50", "", ""}));
     prompts.onDialog(QStringLiteral("frmPayment"), [&](QDialog& d) {
         auto& p = static_cast<frmPayment&>(d);
         EXPECT_EQ(p.paymentId(), second.paymentId());

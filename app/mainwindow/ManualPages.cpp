@@ -56,7 +56,9 @@ QString ManualPages::pageOfCommand(const QString& name) const
 QString ManualPages::pageOfWindow(const QWidget& window) const
 {
     const QString byTitle = m_windows.value(window.windowTitle());
-    return byTitle.isEmpty() ? m_windows.value(QString::fromLatin1(window.metaObject()->className())) : byTitle;
+    // Pages name a class without its namespace.
+    const QString className = QString::fromLatin1(window.metaObject()->className()).section(QLatin1String("::"), -1);
+    return byTitle.isEmpty() ? m_windows.value(className) : byTitle;
 }
 
 QString ManualPages::pageForKey(const QWidget& window) const

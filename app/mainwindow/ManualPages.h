@@ -22,7 +22,7 @@ public:
     // The page of a menu command, empty when none tells of it. The further item-class entries
     // of 基础资料 (MenuItem1_0, MenuItem1_1 …) share the page of MenuItem1.
     QString pageOfCommand(const QString& name) const;
-    // The page of a window by its title, then its class; empty when none tells of it.
+    // The page of a window by its title, then its class (without namespace); empty when none tells of it.
     QString pageOfWindow(const QWidget& window) const;
     // The page F1 opens over `window`: its own, or the start page.
     QString pageForKey(const QWidget& window) const;

@@ -1,5 +1,6 @@
 #include "MainWindowFixture.h"
 
+#include "app/mainwindow/HelpKey.h"
 #include "app/mainwindow/ManualPages.h"
 #include "app/mainwindow/frmHelp.h"
 
@@ -150,6 +151,7 @@ TEST_F(UserManualTest, EveryWindowTheMenusOpenHasAPage)
 TEST_F(UserManualTest, F1OpensThePageOfTheWindowInFront)
 {
     shipManual();
+    HelpKey::install(*QCoreApplication::instance());
     pressF1In(frame());
     EXPECT_EQ(helpPageOver(frame()), QStringLiteral("main-window.html"));
 
@@ -223,9 +225,9 @@ TEST(UserManualFiles, EveryLinkAndPictureResolves)
         browser.setSource(QUrl::fromLocalFile(QDir(builtManual()).filePath(name)));
         for (QTextBlock b = browser.document()->begin(); b.isValid(); b = b.next()) {
             for (auto f = b.begin(); !f.atEnd(); ++f) {
-                const QTextImageFormat image = f.fragment().charFormat().toImageFormat();
-                if (!image.isValid())
+                if (!f.fragment().charFormat().isImageFormat())
                     continue;
+                const QTextImageFormat image = f.fragment().charFormat().toImageFormat();
                 const QVariant loaded = browser.loadResource(QTextDocument::ImageResource, QUrl(image.name()));
                 EXPECT_FALSE(loaded.isNull()) << name.toStdString() << " " << image.name().toStdString();
             }

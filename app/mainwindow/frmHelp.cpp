@@ -1,8 +1,12 @@
 #include "app/mainwindow/frmHelp.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 frmHelp::frmHelp(QWidget* parent) : QDialog(parent, Qt::Window), m_browser(new QTextBrowser(this))
@@ -51,6 +55,12 @@ frmHelp* frmHelp::open(QWidget* over, const QString& page)
     // The first page is where 目录 goes back to: the start page of the same folder.
     const QUrl url = QUrl::fromLocalFile(page);
     const QUrl index = url.resolved(QUrl(QStringLiteral("index.html")));
+    // The browser reads no <link> to a style sheet: the manual's own is given to it as the pages'.
+    if (help->m_browser->document()->defaultStyleSheet().isEmpty()) {
+        QFile style(QFileInfo(page).dir().filePath(QStringLiteral("style.css")));
+        if (style.open(QIODevice::ReadOnly))
+            help->m_browser->document()->setDefaultStyleSheet(QString::fromUtf8(style.readAll()));
+    }
     if (help->m_browser->source().isEmpty() && url != index)
         help->m_browser->setSource(index);
     help->m_browser->setSource(url);

@@ -14,6 +14,7 @@ int main(int argc, char** argv)
     ui::SingleLinePaste::install(app);
     ui::WaitDialogWatcher::watchTheWindowThread();
     LostSavesNotice::install();
+    mdlMain::proposeFromCommandLine(QCoreApplication::arguments());
     if (!mdlMain::Main())
         return 0;
     return QApplication::exec();

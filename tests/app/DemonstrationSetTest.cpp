@@ -1,12 +1,15 @@
+#include "app/login/AccountSetCreator.h"
 #include "app/login/DemonstrationSet.h"
 #include "app/login/Startup.h"
 #include "tests/support/OtherProgram.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -75,6 +78,25 @@ TEST_F(ShippedSet, ASetInAWritableFolderOrAnyOtherSetIsLoggedInToAsNamed)
     EXPECT_EQ(DemonstrationSet::forLogIn(QStringLiteral("postgresql:///shop"), appFolder()), QStringLiteral("postgresql:///shop"));
 }
 
+// Runs `work` as a clerk who is not root, with a data folder of their own; its exit code.
+int asClerk(const QString& data, const std::function<bool()>& work)
+{
+    const uid_t clerk = 65534;
+    if (!QDir().mkpath(data) || ::chown(QFile::encodeName(data).constData(), clerk, clerk) != 0)
+        return -1;
+    const pid_t child = testing_support::forkEndingWithTest();
+    if (child == 0) {
+        qputenv("XDG_DATA_HOME", QFile::encodeName(data));
+        if (::setgid(clerk) != 0 || ::setuid(clerk) != 0)
+            ::_exit(2);
+        ::_exit(work() ? 0 : 1);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
 // A clerk who is not root cannot write the installed program folder: the log-in takes their own
 // copy, in their data folder, which they can write.
 TEST_F(ShippedSet, AClerkWhoCannotWriteTheProgramFolderLogsInToTheirOwnCopy)
@@ -82,27 +104,31 @@ TEST_F(ShippedSet, AClerkWhoCannotWriteTheProgramFolderLogsInToTheirOwnCopy)
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root, to be a clerk without rights to the folder";
     const QString data = path(QStringLiteral("clerk-data"));
-    ASSERT_TRUE(QDir().mkpath(data));
-    const uid_t clerk = 65534;
-    ASSERT_EQ(::chown(QFile::encodeName(data).constData(), clerk, clerk), 0);
-    const pid_t child = testing_support::forkEndingWithTest();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        qputenv("XDG_DATA_HOME", QFile::encodeName(data));
-        if (::setgid(clerk) != 0 || ::setuid(clerk) != 0)
-            ::_exit(2);
-        const QString shipped = DemonstrationSet::shipped(appFolder());
-        const QString got = DemonstrationSet::forLogIn(shipped, appFolder());
+    const int outcome = asClerk(data, [&] {
+        const QString got = DemonstrationSet::forLogIn(DemonstrationSet::shipped(appFolder()), appFolder());
         const QString expected =
             QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("演示账套.qv"));
-        const bool ok = got == expected && got.startsWith(data)
-                        && ::access(QFile::encodeName(got).constData(), W_OK) == 0 && contents(got) == "shipped set";
-        ::_exit(ok ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the clerk's log-in did not name a copy the clerk can write";
+        return got == expected && got.startsWith(data) && ::access(QFile::encodeName(got).constData(), W_OK) == 0
+               && contents(got) == "shipped set";
+    });
+    EXPECT_EQ(outcome, 0) << "the clerk's log-in did not name a copy the clerk can write";
+}
+
+// 新建账套 reads the shipped set, which the clerk may only read, in a folder they cannot write.
+TEST_F(ShippedSet, AClerkMakesANewSetFromTheShippedSet)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to be a clerk without rights to the folder";
+    const QString shipped = DemonstrationSet::shipped(appFolder());
+    ASSERT_TRUE(QFile::remove(shipped));
+    ASSERT_TRUE(QFile::copy(DemonstrationSet::shipped(QCoreApplication::applicationDirPath()), shipped));
+    ::chmod(QFile::encodeName(shipped).constData(), 0444);
+    const QString data = path(QStringLiteral("clerk-data"));
+    const QString made = data + QStringLiteral("/新账套.qv");
+    const int outcome = asClerk(data, [&] { return AccountSetCreator::create(shipped, made, QString()).ok; });
+    EXPECT_EQ(outcome, 0) << "the clerk could not make a new set from the shipped one";
+    EXPECT_TRUE(QFileInfo::exists(made));
+    EXPECT_FALSE(QFileInfo::exists(shipped + QStringLiteral("-shm")));
 }
 
 TEST(CommandLineSet, TheSetNamedAfterTheProgramIsProposedByItsFullName)

@@ -62,6 +62,15 @@ protected:
         return import.run(table, BasicDataImport::positional(listed, int(fields.size())));
     }
 
+    // A new account set: the same template without goods, balances or bills.
+    db::ConnectionPtr setWithoutGoods(const QString& name)
+    {
+        const db::ConnectionPtr other = openFreshSet(name);
+        other->executeScript(QStringLiteral("DELETE FROM icstockbillentry; DELETE FROM icstockbill; DELETE FROM tblStockBal; "
+                                            "DELETE FROM tblTimeStock; DELETE FROM icitem; DELETE FROM tblItem WHERE fitemclassid = 3;"));
+        return other;
+    }
+
     // Every tree row of the class whose keys disagree with its parent's.
     QStringList brokenTreeRows(db::Connection& connection, int classId)
     {
@@ -123,10 +132,7 @@ TEST_F(ExchangeTest, ExportThenImportIntoANewSetGivesTheSameGoodsCategoriesAndOp
     const std::optional<sheet::SheetTable> read = reader.sheet(QStringLiteral("Sheet1"), &error);
     ASSERT_TRUE(read) << error.toStdString();
 
-    // A new account set: the same template without goods, balances or bills.
-    const db::ConnectionPtr other = openFreshSet(QStringLiteral("新账套.qv"));
-    other->executeScript(QStringLiteral("DELETE FROM icstockbillentry; DELETE FROM icstockbill; DELETE FROM tblStockBal; "
-                                        "DELETE FROM tblTimeStock; DELETE FROM icitem; DELETE FROM tblItem WHERE fitemclassid = 3;"));
+    const db::ConnectionPtr other = setWithoutGoods(QStringLiteral("新账套.qv"));
     const BasicDataImport::Result result = importInto(*other, 3, *read, Mode::Append);
     EXPECT_EQ(result.correct, 33);
     EXPECT_EQ(result.failed, 0);
@@ -288,9 +294,7 @@ TEST_F(ExchangeTest, LargeAndSmallFiguresGoOutAsNumberCellsAndComeBackIn)
     const std::optional<sheet::SheetTable> read = reader.sheet(QStringLiteral("Sheet1"), &error);
     ASSERT_TRUE(read) << error.toStdString();
 
-    const db::ConnectionPtr other = openFreshSet(QStringLiteral("大数.qv"));
-    other->executeScript(QStringLiteral("DELETE FROM icstockbillentry; DELETE FROM icstockbill; DELETE FROM tblStockBal; "
-                                        "DELETE FROM tblTimeStock; DELETE FROM icitem; DELETE FROM tblItem WHERE fitemclassid = 3;"));
+    const db::ConnectionPtr other = setWithoutGoods(QStringLiteral("大数.qv"));
     const BasicDataImport::Result result = importInto(*other, 3, *read, Mode::Append);
     EXPECT_TRUE(result.errors.isEmpty()) << result.errors.value(0).reason.toStdString();
     EXPECT_EQ(result.correct, exported.rowCount() - 1);

@@ -25,7 +25,7 @@ END
 $$;
 
 -- Keeps the widths `p_widths` of the columns of list `p_table`, for widths of kind `p_type`
--- (0 the presets, 1 those the operators left), in place of those kept: up to a thousand columns,
+-- (0 the presets, 1 those the operators left; up to 9), in place of those kept: up to a thousand columns,
 -- each 0 to 1,000,000 twips, under a list's name as the program gives it (a letter, then up to
 -- 63 letters, digits and underscores). So that no flood of made-up lists fills the server, a
 -- write that adds columns is refused where the set would then keep more than 200,000 widths
@@ -37,7 +37,7 @@ DECLARE
     added bigint;
 BEGIN
     PERFORM api.operator();
-    IF p_table !~ '^[A-Za-z][A-Za-z0-9_]{0,63}$' OR p_type NOT IN (0, 1) OR cardinality(p_widths) > 1000
+    IF p_table !~ '^[A-Za-z][A-Za-z0-9_]{0,63}$' OR p_type NOT BETWEEN 0 AND 9 OR cardinality(p_widths) > 1000
        OR EXISTS (SELECT 1 FROM unnest(p_widths) AS w(width) WHERE w.width IS NULL OR w.width NOT BETWEEN 0 AND 1000000) THEN
         RAISE EXCEPTION USING ERRCODE = '22023',
             MESSAGE = '服务器拒绝了这项操作：列表的栏目宽度不对（每栏 0 到 1000000，最多一千栏）。请重新调整栏目宽度。';

@@ -356,7 +356,7 @@ TEST_F(ClerksOutsideTheProgramTest, EveryForbiddenStepIsRefusedAndTheSetStaysAsI
         {"print margins out of range",
          {logIn(kWriter), QStringLiteral("SELECT api.store_print_margins(1, -99999, 99999, -1, 2147483647, 7)")},
          QStringLiteral("页边距或纸张方向不对")},
-        {"widths of a kind no list has", {logIn(kWriter), QStringLiteral("SELECT api.store_widths('frmTimeStock2', 7, ARRAY[1000])")},
+        {"widths of a kind no list has", {logIn(kWriter), QStringLiteral("SELECT api.store_widths('frmTimeStock2', 10, ARRAY[1000])")},
          QStringLiteral("栏目宽度不对")},
         {"widths under a name no list has",
          {logIn(kWriter), QStringLiteral("SELECT api.store_widths('收发单据汇总表'' --', 1, ARRAY[1000])")}, QStringLiteral("栏目宽度不对")},

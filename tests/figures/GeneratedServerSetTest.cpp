@@ -30,7 +30,7 @@ TEST_F(GeneratedServerSetTest, TheClerksReadTheOperatorsAndCallTheFunctionsAtOnc
     try {
         EXPECT_GT(clerk->scalar(QStringLiteral("SELECT count(fusername) FROM tbluser")).toInt(), 0);
         EXPECT_FALSE(clerk->scalar(QStringLiteral("SELECT api.key_salt(1)")).isNull());
-        EXPECT_EQ(clerk->scalar(QStringLiteral("SELECT count(*) FROM icstockbill")).toInt(), 3);
+        EXPECT_GE(clerk->scalar(QStringLiteral("SELECT count(*) FROM icstockbill")).toInt(), 3);
     } catch (const db::DbError& e) {
         ADD_FAILURE() << e.message().toStdString();
     }

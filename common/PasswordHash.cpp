@@ -2,6 +2,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/server/OperatorProof.h"
+#include "platform/db/server/ServerRoles.h"
 
 #include <sodium.h>
 
@@ -83,8 +84,7 @@ bool verify(const QString& plain, const QString& stored)
 QString forSet(db::Connection& c, const QString& plain)
 {
     const QString made = hash(plain, c.isServer());
-    if (!c.isServer() || made.isEmpty()
-        || !c.scalar(QStringLiteral("SELECT to_regprocedure('api.verifier_secret()') IS NOT NULL")).toBool())
+    if (!c.isServer() || made.isEmpty() || !db::ServerRoles::mayCall(c, QStringLiteral("verifier_secret")))
         return made;
     const QByteArray secret = QByteArray::fromHex(c.scalar(QStringLiteral("SELECT api.verifier_secret()")).toString().toLatin1());
     const QByteArray image = QByteArray::fromHex(made.section(QLatin1Char('$'), -1).mid(kImageMark.size()).toLatin1());

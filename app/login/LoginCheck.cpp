@@ -61,9 +61,11 @@ struct LogInRead {
     db::Recordset parameters;
     MainWindowOpening opening;
     QList<db::Recordset> upgrade;
+    // The challenge of the claim's session, where the log-in takes a claim beside the check.
+    QString claimChallenge;
 };
 
-LogInRead readForLogIn(db::Connection& c, const QString& userName, bool proofByServer)
+LogInRead readForLogIn(db::Connection& c, const QString& userName, bool proofByServer, qint64 claimSession)
 {
     const QString firstUser = QStringLiteral("SELECT fuserid FROM tblUser WHERE fusername = ? ORDER BY fuserid LIMIT 1");
     QList<db::Connection::Statement> reads;
@@ -80,9 +82,14 @@ LogInRead readForLogIn(db::Connection& c, const QString& userName, bool proofByS
                                        {userName}}
           << db::Connection::Statement{QStringLiteral("SELECT ftypeid, fvalue FROM tblSystemInfo ORDER BY ftypeid"), {}}
           << MainWindowOpening::reads() << AccountSetUpgrade::reads(c);
+    const bool claimBeside = proofByServer && claimSession != 0;
+    if (claimBeside)
+        reads << db::OperatorProof::challengeRead(claimSession);
     QList<db::Recordset> answers = c.queryAll(reads);
     LogInRead read;
     read.proofByServer = proofByServer;
+    if (claimBeside)
+        read.claimChallenge = db::OperatorProof::challengeFrom(answers.takeLast());
     if (c.isServer())
         read.roleRefusal = db::ServerRoles::loginRefusalFrom(answers.takeFirst());
     read.users = answers.takeFirst();
@@ -96,29 +103,31 @@ LogInRead readForLogIn(db::Connection& c, const QString& userName, bool proofByS
 
 // A server set proves the password to the server's function; one whose owner has not yet
 // logged in with this program lacks it, and its verifiers are read as in a file.
-LogInRead readForLogIn(db::Connection& c, const QString& userName)
+LogInRead readForLogIn(db::Connection& c, const QString& userName, qint64 claimSession)
 {
     if (!c.isServer())
-        return readForLogIn(c, userName, false);
+        return readForLogIn(c, userName, false, 0);
     try {
-        return readForLogIn(c, userName, true);
+        return readForLogIn(c, userName, true, claimSession);
     } catch (const db::DbError&) {
-        return readForLogIn(c, userName, false);
+        return readForLogIn(c, userName, false, 0);
     }
 }
 
 // Where the set has the program's functions: logs the session in as `userId` with the key of
 // `password`, and keeps the key for the program's other sessions with the set. False for a
-// wrong password. `proving` learns the log-in as it goes.
+// wrong password. `claim` is given, as the log-in goes, the one of the claim's session whose
+// challenge is `claimChallenge`; where that session's is unknown the claim proves the operator
+// by itself once the check has.
 bool proveToServer(db::Connection& c, int userId, const QString& password, const QString& salt,
-                   const std::function<void(const db::OperatorProof::Credentials&)>& proving = {})
+                   const QString& claimChallenge = {}, const LoginCheck::ClaimBeside& claim = {})
 {
     const db::OperatorProof::Credentials who{userId, salt.isEmpty() ? QByteArray() : password::key(password, salt)};
     if (!salt.isEmpty() && who.key.isEmpty())
         return false;
     const db::Connection::Statement logIn = db::OperatorProof::logIn(c, who);
-    if (proving)
-        proving(who);
+    if (claim.proving && (!claimChallenge.isEmpty() || who.key.isEmpty()))
+        claim.proving(db::OperatorProof::logIn(claimChallenge, who));
     if (!db::OperatorProof::passed(c.query(logIn.sql, logIn.params)))
         return false;
     db::OperatorProof::remember(c, who);
@@ -130,10 +139,7 @@ bool proveToServer(db::Connection& c, int userId, const QString& password, const
 // (a clerks' role the owner has not yet logged in after) goes on without.
 void proveAfterUpgrade(db::Connection& c, int userId, const QString& password, const QString& verifier)
 {
-    const QString mayLogIn = QStringLiteral(
-        "SELECT count(*) FROM pg_proc AS p JOIN pg_namespace AS n ON n.oid = p.pronamespace WHERE n.nspname = 'api' "
-        "AND p.proname = 'log_in' AND has_schema_privilege(n.oid, 'USAGE') AND has_function_privilege(p.oid, 'EXECUTE')");
-    if (c.scalar(mayLogIn).toInt() > 0)
+    if (db::ServerRoles::mayCall(c, QStringLiteral("log_in")))
         proveToServer(c, userId, password, password::saltOf(verifier));
 }
 
@@ -195,7 +201,7 @@ db::ConnectionPtr LoginCheck::openSet(const QString& filePath, QString* error)
 LoginCheck::Outcome LoginCheck::run(const QString& filePath, const QString& userName,
                                     const QString& password, const Session& base, const QDate& today,
                                     const std::function<void()>& whenRead,
-                                    const std::function<void(const db::OperatorProof::Credentials&)>& whenProving)
+                                    const ClaimBeside& claim)
 {
     Outcome out;
     out.session = base;
@@ -210,7 +216,7 @@ LoginCheck::Outcome LoginCheck::run(const QString& filePath, const QString& user
         return out;
     }
     try {
-        const LogInRead read = readForLogIn(*c, userName);
+        const LogInRead read = readForLogIn(*c, userName, c->isServer() && claim.session ? claim.session() : 0);
         if (!read.roleRefusal.isEmpty()) {
             out.message = read.roleRefusal;
             out.icon = ui::Icon::Critical;
@@ -238,7 +244,7 @@ LoginCheck::Outcome LoginCheck::run(const QString& filePath, const QString& user
                 return out;
             }
         }
-        if (read.proofByServer && !proveToServer(*c, userId, password, stored, whenProving)) {
+        if (read.proofByServer && !proveToServer(*c, userId, password, stored, read.claimChallenge, claim)) {
             out.message = QStringLiteral("密码不正确！");
             out.focus = Focus::Password;
             return out;

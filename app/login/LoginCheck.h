@@ -3,7 +3,6 @@
 #include "app/mainwindow/MainWindowOpening.h"
 #include "common/Session.h"
 #include "platform/db/Connection.h"
-#include "platform/db/server/OperatorProof.h"
 #include "platform/ui/prompts/PromptService.h"
 
 #include <QDate>
@@ -31,14 +30,22 @@ public:
         std::optional<MainWindowOpening> opening;
     };
 
+    // The claim a log-in takes beside its check on a server set: `session` answers the server's
+    // process for the claim's connection once it is open (0 where none opened), whose challenge
+    // the check reads with the set; `proving` is given that session's log-in to the set's
+    // functions the moment the check sends its own.
+    struct ClaimBeside {
+        std::function<qint64()> session;
+        std::function<void(const db::Connection::Statement&)> proving;
+    };
+
     // `base` carries the values a new session starts from (title, application folder);
     // `whenRead` is called once the set is read, before a demonstration set's dates are refreshed
-    // or the set is upgraded; `whenProving`, on a server set, with the operator the check proves
-    // to the set's functions the moment it sends the proof.
+    // or the set is upgraded.
     // The check's connection to the set, kept by the thread (SharedConnections) once open;
     // none, with `error` told, where it does not open or is no account set.
     static db::ConnectionPtr openSet(const QString& filePath, QString* error = nullptr);
     static Outcome run(const QString& filePath, const QString& userName, const QString& password,
                        const Session& base, const QDate& today, const std::function<void()>& whenRead = {},
-                       const std::function<void(const db::OperatorProof::Credentials&)>& whenProving = {});
+                       const ClaimBeside& claim = {});
 };

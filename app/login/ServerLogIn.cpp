@@ -16,7 +16,7 @@ namespace {
 // How the claim goes, as the check tells: with the check's log-in, or alone; or not at all.
 struct ClaimStart {
     bool wanted = false;
-    std::optional<db::OperatorProof::Credentials> proof;
+    std::optional<db::Connection::Statement> proof;
 };
 
 const QString kWaiting = QStringLiteral("正在登录服务器上的账套，等待数据库服务器的回答……\n"
@@ -53,11 +53,15 @@ ServerLogIn::Result ServerLogIn::run(QWidget* parent, const QString& setName, co
             db::SharedConnections::adopt(setName, std::move(checked));
             db::WatchedWait::Bound bound(stop, until);
             // The claim's connection opens beside the check, and the claim goes once the check
-            // sends its log-in, with that log-in, beside it (the set's functions claim for a
-            // logged-in operator only); it is in before the check writes anything. Where the check
-            // proves nobody to the functions the claim goes once the set is read.
+            // sends its log-in, with a log-in of its own made then, beside it (the set's
+            // functions claim for a logged-in operator only); it is in before the check writes
+            // anything. The check reads the claim session's challenge with the set, so the
+            // claim's log-in costs no exchange. Where the check proves nobody to the functions
+            // the claim goes once the set is read.
             std::future<std::unique_ptr<db::AccountSetLock>> claiming;
             std::promise<ClaimStart> start;
+            std::promise<qint64> claimSession;
+            std::future<qint64> claimSessionKnown = claimSession.get_future();
             bool started = false;
             const auto begin = [&](ClaimStart how) {
                 if (!std::exchange(started, true))
@@ -65,7 +69,15 @@ ServerLogIn::Result ServerLogIn::run(QWidget* parent, const QString& setName, co
             };
             claiming = std::async(std::launch::async, [&, told = start.get_future()]() mutable {
                 const db::WatchedWait::Bound claimBound(stop, until);
-                const std::shared_ptr<const void> opened = db::ServerClaim::openAhead(setName);
+                std::shared_ptr<const void> opened;
+                try {
+                    opened = db::ServerClaim::openAhead(setName);
+                } catch (...) {
+                    // The check waits for no session that never came.
+                    claimSession.set_value(0);
+                    throw;
+                }
+                claimSession.set_value(opened ? db::ServerClaim::sessionOf(setName) : 0);
                 const ClaimStart how = told.get();
                 return how.wanted ? db::ServerClaim::take(setName, db::AccountSetLock::Kind::Shared, &result.claimRefusal, how.proof)
                                   : nullptr;
@@ -78,7 +90,7 @@ ServerLogIn::Result ServerLogIn::run(QWidget* parent, const QString& setName, co
                     result.presence = claiming.get();
                     bound.lift();
                 },
-                [&](const db::OperatorProof::Credentials& who) { begin({true, who}); });
+                {[&] { return claimSessionKnown.get(); }, [&](const db::Connection::Statement& logIn) { begin({true, logIn}); }});
             // A check that ended before the set was read takes no claim.
             begin({false, std::nullopt});
             if (claiming.valid())

@@ -200,6 +200,44 @@ TEST_F(ServerRolesTest, RolesThatCanBecomeARefusedRoleThroughMembershipAreRefuse
     EXPECT_TRUE(clerk.ok) << clerk.message.toStdString();
 }
 
+// The owner of the set's database logs in only with the two server roles by which the set's
+// functions end a session that holds the writers' turn past its bound; the refusal names those
+// it lacks and the statement that gives them. The clerks are not asked for them.
+TEST_F(ServerRolesTest, TheOwnerLogsInOnlyWithTheRolesThatEndAStalledWriterAndIsToldTheGrant)
+{
+    testing_support::ServerRole owner;
+    owner.letInto(setPath());
+    const QString database = db::Connection::quoteName(db::SetName::databaseOf(setPath()));
+    serverAdmin(QStringLiteral("ALTER DATABASE %1 OWNER TO %2").arg(database, owner.name()));
+    const QString told = QStringLiteral("账套数据库的所有者“%1”还没有数据库服务器的角色 %2。");
+    const QString grant = QStringLiteral("GRANT pg_signal_backend, pg_read_all_stats TO %1;").arg(owner.name());
+    const struct {
+        const char* given;   // granted to the owner before the log-in
+        QString lacking;
+    } cases[] = {
+        {"", QStringLiteral("pg_signal_backend, pg_read_all_stats")},
+        {"pg_signal_backend", QStringLiteral("pg_read_all_stats")},
+        {"pg_read_all_stats", QStringLiteral("pg_signal_backend")},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.given);
+        serverAdmin(QStringLiteral("REVOKE pg_signal_backend, pg_read_all_stats FROM %1").arg(owner.name()));
+        if (*k.given)
+            serverAdmin(QStringLiteral("GRANT %1 TO %2").arg(QLatin1String(k.given), owner.name()));
+        const LoginCheck::Outcome out = login(owner.uriFor(setPath()));
+        EXPECT_FALSE(out.ok);
+        EXPECT_TRUE(out.message.startsWith(told.arg(owner.name(), k.lacking))) << out.message.toStdString();
+        EXPECT_TRUE(out.message.contains(grant)) << out.message.toStdString();
+        // A clerk's log-in is not the owner's.
+        EXPECT_TRUE(login(clerks->set()).ok);
+    }
+    serverAdmin(QStringLiteral("GRANT pg_signal_backend, pg_read_all_stats TO %1").arg(owner.name()));
+    const db::ConnectionPtr granted = db::Connection::open(owner.uriFor(setPath()));
+    ASSERT_TRUE(granted);
+    EXPECT_EQ(db::ServerRoles::loginRefusal(*granted), QString());
+    serverAdmin(QStringLiteral("ALTER DATABASE %1 OWNER TO %2").arg(database, testing_support::ownerRole()));
+}
+
 // A clerk's role set to read only, to an empty search path, or to another date style and time
 // zone: the program's sessions still log in, save, and read their dates back.
 TEST_F(ServerRolesTest, TheRolesOwnSettingsChangeNothingTheProgramDoes)

@@ -82,17 +82,42 @@ QByteArray masked(QByteArray bytes, const QByteArray& secret, const QByteArray& 
     return bytes;
 }
 
-QByteArray proofOf(Connection& c, const QString& purpose, const QByteArray& key)
+namespace {
+
+QByteArray proofFor(const QString& challenge, const QString& purpose, const QByteArray& key)
 {
     if (key.isEmpty())
         return {};
-    return masked(key, QCryptographicHash::hash(key, QCryptographicHash::Sha256), (purpose + QLatin1Char(' ') + challengeOf(c)).toUtf8());
+    return masked(key, QCryptographicHash::hash(key, QCryptographicHash::Sha256), (purpose + QLatin1Char(' ') + challenge).toUtf8());
+}
+
+} // namespace
+
+QByteArray proofOf(Connection& c, const QString& purpose, const QByteArray& key)
+{
+    return key.isEmpty() ? QByteArray() : proofFor(challengeOf(c), purpose, key);
+}
+
+Connection::Statement logIn(const QString& challenge, const Credentials& who)
+{
+    return {QStringLiteral("SELECT CASE WHEN api.log_in(?, ?) THEN 1 ELSE 0 END"),
+            {who.userId, proofFor(challenge, QStringLiteral("log-in %1").arg(who.userId), who.key)}};
 }
 
 Connection::Statement logIn(Connection& c, const Credentials& who)
 {
-    return {QStringLiteral("SELECT CASE WHEN api.log_in(?, ?) THEN 1 ELSE 0 END"),
-            {who.userId, proofOf(c, QStringLiteral("log-in %1").arg(who.userId), who.key)}};
+    return logIn(who.key.isEmpty() ? QString() : challengeOf(c), who);
+}
+
+Connection::Statement challengeRead(qint64 session)
+{
+    // As api.session_challenge() reads it in that session.
+    return {QStringLiteral("SELECT a.pid || ' ' || a.backend_start::text FROM pg_stat_activity AS a WHERE a.pid = ?"), {session}};
+}
+
+QString challengeFrom(const Recordset& answer)
+{
+    return answer.rows().value(0).value(0).toString();
 }
 
 bool passed(const Recordset& answer)

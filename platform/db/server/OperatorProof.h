@@ -37,6 +37,14 @@ QByteArray proofOf(Connection& c, const QString& purpose, const QByteArray& key)
 // The log-in of `who` on the session of `c`; answers whether the key is the user's, and where
 // it is the session works as that user from then on.
 Connection::Statement logIn(Connection& c, const Credentials& who);
+// The same for the session whose challenge is `challenge`, read on another of the program's
+// sessions (challengeRead) so that it costs that session no exchange of its own.
+Connection::Statement logIn(const QString& challenge, const Credentials& who);
+// The read of the challenge of the program's session `session` (the server's process for it,
+// Connection::sessionNumber), which the server shows to the sessions of the same role; and the
+// challenge its answer gives, empty where that session is gone.
+Connection::Statement challengeRead(qint64 session);
+QString challengeFrom(const Recordset& answer);
 bool passed(const Recordset& answer);
 // Keeps the proof for the program's sessions with the set of `c`, whose session has just given it.
 void remember(Connection& c, const Credentials& who);

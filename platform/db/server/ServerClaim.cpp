@@ -76,7 +76,7 @@ public:
 
     // The epoch the claim was taken in; none when another program holds the set. `proof`, where
     // given, goes with the claim in place of the proof kept for the set.
-    std::optional<int> take(Kind kind, const std::optional<OperatorProof::Credentials>& proof)
+    std::optional<int> take(Kind kind, const std::optional<Connection::Statement>& proof)
     {
         const std::lock_guard<std::recursive_mutex> guard(m_mutex);
         std::optional<SetMark::Carried> now = lockReadingMark(kind, proof);
@@ -138,6 +138,12 @@ public:
     }
 
     const QString& uri() const { return m_uri; }
+
+    qint64 session()
+    {
+        const std::lock_guard<std::recursive_mutex> guard(m_mutex);
+        return m_connection->sessionNumber();
+    }
 
     // How this program's writes to the set take the writers' turn: as its claims are taken.
     ServerLocks::Way turnWay() const { return m_way == Way::Functions ? ServerLocks::Way::Functions : ServerLocks::Way::Direct; }
@@ -224,10 +230,10 @@ private:
     // The claim's statement after the operator's proof, `given` or else the one kept for the
     // set where the session is yet to give it: the set's functions claim only for a logged-in
     // operator (or the owner). Answers where the claim's answer is.
-    int withProof(QList<Connection::Statement>& statements, Kind kind, const std::optional<OperatorProof::Credentials>& given = {}) const
+    int withProof(QList<Connection::Statement>& statements, Kind kind, const std::optional<Connection::Statement>& given = {}) const
     {
         if (trying() == ServerLocks::Way::Functions)
-            if (const std::optional<Connection::Statement> proof = given ? OperatorProof::logIn(*m_connection, *given) : OperatorProof::dueProof(*m_connection))
+            if (const std::optional<Connection::Statement> proof = given ? given : OperatorProof::dueProof(*m_connection))
                 statements << *proof;
         statements << locking(kind);
         return int(statements.size()) - 1;
@@ -253,7 +259,7 @@ private:
     // the same exchange, naming the holder there too while the connection is unnamed; none
     // when another program holds the set. The first claim learns whether the set's functions
     // take them: where this role cannot call those, the server's own lock functions do.
-    std::optional<SetMark::Carried> lockReadingMark(Kind kind, const std::optional<OperatorProof::Credentials>& proof)
+    std::optional<SetMark::Carried> lockReadingMark(Kind kind, const std::optional<Connection::Statement>& proof)
     {
         QList<Connection::Statement> statements;
         if (!m_named)
@@ -443,7 +449,7 @@ ServerClaim::~ServerClaim()
 }
 
 std::unique_ptr<AccountSetLock> ServerClaim::take(const QString& uri, Kind kind, QString* error,
-                                                  const std::optional<OperatorProof::Credentials>& proof)
+                                                  const std::optional<Connection::Statement>& proof)
 {
     const auto refuse = [error](const QString& text) {
         if (error)
@@ -473,6 +479,12 @@ std::unique_ptr<AccountSetLock> ServerClaim::take(const QString& uri, Kind kind,
 std::shared_ptr<const void> ServerClaim::openAhead(const QString& uri)
 {
     return Claims::of(uri, nullptr);
+}
+
+qint64 ServerClaim::sessionOf(const QString& uri)
+{
+    const std::shared_ptr<Claims> claims = Claims::find(uri);
+    return claims ? claims->session() : 0;
 }
 
 AccountSetLock::Standing ServerClaim::standing(QString* why, const std::function<QString()>& loss) const

@@ -2,7 +2,6 @@
 
 #include "platform/db/AccountSetLock.h"
 #include "platform/db/Connection.h"
-#include "platform/db/server/OperatorProof.h"
 #include "platform/db/server/ServerLocks.h"
 
 #include <QByteArray>
@@ -26,14 +25,18 @@ namespace db {
 // set replaced while the claims were down refuses the program's writes as well.
 class ServerClaim final : public AccountSetLock {
 public:
-    // `proof`, where given, is the operator whose log-in to the set's functions goes with the
-    // claim in place of the one kept for the set (OperatorProof): a log-in claims beside its own.
+    // `proof`, where given, is the log-in to the set's functions that goes with the claim in place
+    // of the one kept for the set (OperatorProof): a log-in claims beside its own proof.
     static std::unique_ptr<AccountSetLock> take(const QString& uri, Kind kind, QString* error,
-                                                const std::optional<OperatorProof::Credentials>& proof = {});
+                                                const std::optional<Connection::Statement>& proof = {});
     // Opens this program's connection for its claims on the set `uri` ahead of its first claim,
     // kept while the answer is: a log-in opens it beside its check, and claims with the check's
     // log-in. Null where it does not open; the claim then tells why.
     static std::shared_ptr<const void> openAhead(const QString& uri);
+    // The server's process for this program's claims on `uri`, whose connection openAhead() or a
+    // claim opened; 0 where none is open. A log-in reads that session's challenge on its check's
+    // connection, so that the claim goes with its operator's proof in its first exchange.
+    static qint64 sessionOf(const QString& uri);
     ~ServerClaim() override;
 
     Standing renew(QString* why) override;

@@ -138,6 +138,16 @@ QString ownerRefusal(Connection& c, const QString& command)
     return refusalOfOwnersWork(c, command, QStringLiteral("“%1”会改变账套的结构，"));
 }
 
+bool mayCall(Connection& c, const QString& function)
+{
+    return c.scalar(QStringLiteral("SELECT count(*) FROM pg_proc AS p JOIN pg_namespace AS n ON n.oid = p.pronamespace "
+                                   "WHERE n.nspname = 'api' AND p.proname = ? AND has_schema_privilege(n.oid, 'USAGE') "
+                                   "AND has_function_privilege(p.oid, 'EXECUTE')"),
+                    {function})
+               .toInt()
+           > 0;
+}
+
 QString ownersWorkRefusal(Connection& c, const QString& command)
 {
     return refusalOfOwnersWork(c, command, QStringLiteral("“%1”是服务器上账套的管理工作，"));

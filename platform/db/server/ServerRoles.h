@@ -30,6 +30,10 @@ QString ownerRefusal(Connection& c, const QString& command);
 // changes it only through the set's functions. The refusal names the owner. Empty on a file set
 // and for the owner.
 QString ownersWorkRefusal(Connection& c, const QString& command);
+// Whether the role of `c` may call the set's function api.`function` now: the set has it, and
+// the role may use its schema and run it. Asked without naming it, as the server refuses a name
+// looked up in a schema the role may not use. Throws DbError.
+bool mayCall(Connection& c, const QString& function);
 // Why the program does not log in to a set as the role of `c`: it is a superuser, may make and
 // grant roles (CREATEROLE), or is a role that reads or writes the server's files or runs its
 // programs, or can become one of these through any chain of membership; any of them can take

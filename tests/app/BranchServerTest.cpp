@@ -289,7 +289,10 @@ TEST_F(BranchServerTest, TheCarryForwardCopysNameCarriesNoPassword)
 {
     const QString password = QStringLiteral("Kp9-secret");
     s_server->addRole(QStringLiteral("keeper"), password);
+    // The copy's database is the keeper's own, and its owner logs in with the roles the server's
+    // administrator gives an owner.
     s_server->administer(QStringLiteral("ALTER ROLE keeper CREATEDB"));
+    s_server->administer(QStringLiteral("GRANT pg_signal_backend, pg_read_all_stats TO keeper"));
     const QString kept = verified(QStringLiteral("keeper"), s_server->authority());
     {
         frmLogin w;

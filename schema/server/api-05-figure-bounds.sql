@@ -54,11 +54,9 @@ BEGIN
 END
 $$;
 
--- Whether `p_value` is a figure other than 0 finer than 10^-9.
-CREATE FUNCTION api.finer(p_value double precision) RETURNS boolean
-    LANGUAGE sql IMMUTABLE
-RETURN coalesce(p_value <> 0 AND abs(p_value) < 1e-9, false);
-
+-- A figure other than 0 finer than 10^-9 is written out in each condition below: a trigger's
+-- condition runs with the writer's rights, and a role that writes the tables with the program's
+-- SQL need not reach this schema's functions.
 CREATE TRIGGER api_stock_added BEFORE INSERT ON public.tbltimestock
     FOR EACH ROW WHEN (NOT (abs(NEW.fqty) <= 1e15 AND abs(NEW.famount) <= 1e15)) EXECUTE FUNCTION api.stock_beyond();
 CREATE TRIGGER api_stock_moved BEFORE UPDATE OF fqty, famount ON public.tbltimestock
@@ -70,14 +68,14 @@ CREATE TRIGGER api_place_moved BEFORE UPDATE OF fqty ON public.tblwarehousestock
 CREATE TRIGGER api_bill_lines AFTER INSERT OR UPDATE OF fqty, famount, finterid ON public.icstockbillentry
     FOR EACH ROW WHEN (abs(NEW.fqty) >= 1e9 OR abs(NEW.famount) >= 1e9) EXECUTE FUNCTION api.bill_total_beyond();
 CREATE TRIGGER api_line_places BEFORE INSERT ON public.icstockbillentry
-    FOR EACH ROW WHEN (api.finer(NEW.fqty) OR api.finer(NEW.fprice) OR api.finer(NEW.famount)) EXECUTE FUNCTION api.finer_than_kept();
+    FOR EACH ROW WHEN ((NEW.fqty <> 0 AND abs(NEW.fqty) < 1e-9) OR (NEW.fprice <> 0 AND abs(NEW.fprice) < 1e-9) OR (NEW.famount <> 0 AND abs(NEW.famount) < 1e-9)) EXECUTE FUNCTION api.finer_than_kept();
 CREATE TRIGGER api_initial_places BEFORE INSERT ON public.tblstockbal
-    FOR EACH ROW WHEN (NEW.fyear IS NULL AND (api.finer(NEW.fqty) OR api.finer(NEW.fprice) OR api.finer(NEW.famount)))
+    FOR EACH ROW WHEN (NEW.fyear IS NULL AND ((NEW.fqty <> 0 AND abs(NEW.fqty) < 1e-9) OR (NEW.fprice <> 0 AND abs(NEW.fprice) < 1e-9) OR (NEW.famount <> 0 AND abs(NEW.famount) < 1e-9)))
     EXECUTE FUNCTION api.finer_than_kept();
 CREATE TRIGGER api_price_places BEFORE INSERT ON public.tblcustomerprice
-    FOR EACH ROW WHEN (api.finer(NEW.fprice)) EXECUTE FUNCTION api.finer_than_kept();
+    FOR EACH ROW WHEN ((NEW.fprice <> 0 AND abs(NEW.fprice) < 1e-9)) EXECUTE FUNCTION api.finer_than_kept();
 CREATE TRIGGER api_pick_places BEFORE INSERT ON public.tbliteminput
-    FOR EACH ROW WHEN (api.finer(NEW.fqty)) EXECUTE FUNCTION api.finer_than_kept();
+    FOR EACH ROW WHEN ((NEW.fqty <> 0 AND abs(NEW.fqty) < 1e-9)) EXECUTE FUNCTION api.finer_than_kept();
 -- A superuser's session_replication_role passes them by no more than it does the verifiers'.
 ALTER TABLE public.tbltimestock ENABLE ALWAYS TRIGGER api_stock_added, ENABLE ALWAYS TRIGGER api_stock_moved;
 ALTER TABLE public.tblwarehousestock ENABLE ALWAYS TRIGGER api_place_added, ENABLE ALWAYS TRIGGER api_place_moved;

@@ -194,11 +194,11 @@ protected:
         return db().scalar(QStringLiteral(
             "SELECT coalesce((SELECT 'bill ' || finterid FROM icstockbillentry GROUP BY finterid "
             "                 HAVING NOT (sum(abs(fqty)) <= 1e15 AND sum(abs(famount)) <= 1e15) LIMIT 1), "
-            "(SELECT 'line ' || finterid FROM icstockbillentry WHERE api.finer(fqty) OR api.finer(fprice) OR api.finer(famount) LIMIT 1), "
+            "(SELECT 'line ' || finterid FROM icstockbillentry WHERE (fqty <> 0 AND abs(fqty) < 1e-9) OR (fprice <> 0 AND abs(fprice) < 1e-9) OR (famount <> 0 AND abs(famount) < 1e-9) LIMIT 1), "
             "(SELECT 'initial stock ' || fitemid FROM tblstockbal WHERE fyear IS NULL "
-            "   AND (api.finer(fqty) OR api.finer(fprice) OR api.finer(famount)) LIMIT 1), "
-            "(SELECT 'price ' || fitemid FROM tblcustomerprice WHERE api.finer(fprice) LIMIT 1), "
-            "(SELECT 'pick list ' || fitemid FROM tbliteminput WHERE api.finer(fqty) LIMIT 1), '')")).toString();
+            "   AND ((fqty <> 0 AND abs(fqty) < 1e-9) OR (fprice <> 0 AND abs(fprice) < 1e-9) OR (famount <> 0 AND abs(famount) < 1e-9)) LIMIT 1), "
+            "(SELECT 'price ' || fitemid FROM tblcustomerprice WHERE (fprice <> 0 AND abs(fprice) < 1e-9) LIMIT 1), "
+            "(SELECT 'pick list ' || fitemid FROM tbliteminput WHERE (fqty <> 0 AND abs(fqty) < 1e-9) LIMIT 1), '')")).toString();
     }
 
     // The rows of every table of `digest`.

@@ -224,8 +224,10 @@ protected:
     void saveEach(int count)
     {
         for (int i = 0; i < count; ++i)
-            for (BillClerk* clerk : {first.get(), second.get()})
-                ASSERT_TRUE(clerk->save().startsWith("saved ")) << clerk->saved.size();
+            for (BillClerk* clerk : {first.get(), second.get()}) {
+                const QByteArray told = clerk->save();
+                ASSERT_TRUE(told.startsWith("saved ")) << clerk->saved.size() << ": " << told.constData();
+            }
     }
 
     // With asynchronous replication the standby stops receiving: what the primary commits from

@@ -106,20 +106,6 @@ int widestFigure(const ui::FlexGrid& grid, int col, const QFontMetrics& metrics,
     return widest > 0 ? widest + kPadding : 0;
 }
 
-void widenToFigures(ui::FlexGrid& grid)
-{
-    const QFontMetrics metrics(grid.view()->font());
-    const FigureChars chars(grid.view()->font());
-    for (int col = 0; col < grid.columnCount(); ++col) {
-        if (grid.isColumnHidden(col) || !grid.isNumberColumn(col))
-            continue;
-        const int needed = ui::GridUnits::pixelsToTwips(widestFigure(grid, col, metrics, chars),
-                                                        ui::GridUnits::screenDpi());
-        if (needed > grid.columnWidthTwips(col))
-            grid.setColumnWidthTwips(col, needed);
-    }
-}
-
 } // namespace
 
 void layout(ui::FlexGrid& grid, const QList<Column>& columns, Widths widths)
@@ -159,6 +145,20 @@ void fill(ui::FlexGrid& grid, const ReportRows& rows)
     }
     grid.endBulk();
     showFilled(grid);
+}
+
+void widenToFigures(ui::FlexGrid& grid)
+{
+    const QFontMetrics metrics(grid.view()->font());
+    const FigureChars chars(grid.view()->font());
+    for (int col = 0; col < grid.columnCount(); ++col) {
+        if (grid.isColumnHidden(col) || !grid.isNumberColumn(col))
+            continue;
+        const int needed = ui::GridUnits::pixelsToTwips(widestFigure(grid, col, metrics, chars),
+                                                        ui::GridUnits::screenDpi());
+        if (needed > grid.columnWidthTwips(col))
+            grid.setColumnWidthTwips(col, needed);
+    }
 }
 
 void showFilled(ui::FlexGrid& grid)

@@ -44,6 +44,9 @@ enum class Widths { Set, Keep };
 void layout(ui::FlexGrid& grid, const QList<Column>& columns, Widths widths = Widths::Keep);
 // Replaces the data rows by `rows`, subtotal and 合计 rows in the total look, then shows them.
 void fill(ui::FlexGrid& grid, const ReportRows& rows);
+// Each shown column of figures widened to its widest figure, 合计 rows included, where it is
+// narrower: a width kept from an earlier opening is the least a column gets, never a cut.
+void widenToFigures(ui::FlexGrid& grid);
 // After a fill: each shown column of figures widened to its widest one, 合计 rows included,
 // so that none shows cut (in a long list, the widest of its first and last rows and of rows
 // spread between); the first data row current and at the top.

@@ -447,9 +447,22 @@ QVariant FlexModel::headerData(int section, Qt::Orientation orientation, int rol
         return {};
     if (role == Qt::DisplayRole)
         return text(0, section);
+    if (role == TitleRole)
+        return title(section);
     if (role == Qt::TextAlignmentRole)
         return int(alignment(0, section));
     return {};
+}
+
+QString FlexModel::title(int col) const
+{
+    QStringList parts;
+    for (int row = 0; row < fixedRows(); ++row) {
+        const QString part = text(row, col).trimmed();
+        if (!part.isEmpty() && !parts.contains(part))
+            parts << part;
+    }
+    return parts.join(QLatin1Char(' '));
 }
 
 Qt::ItemFlags FlexModel::flags(const QModelIndex& index) const

@@ -31,6 +31,9 @@ class FlexModel : public QAbstractTableModel {
 public:
     static constexpr int BorderRole = Qt::UserRole + 1;   // RowBorder of the row
     static constexpr int FigureRole = Qt::UserRole + 2;   // whether the column's format is a number's
+    // Of a column's header: the texts of its header rows, each once, joined by a space, as in
+    // "本期收入 单价" under a group heading.
+    static constexpr int TitleRole = Qt::UserRole + 3;
 
     explicit FlexModel(QObject* parent = nullptr);
 
@@ -85,6 +88,7 @@ public:
 
 private:
     bool isCell(const QModelIndex& index) const;
+    QString title(int col) const;
     using Style = RowStyle;
     struct Column {
         QString pattern;

@@ -373,6 +373,8 @@ TEST_F(BillGridEditingTest, TheFooterTotalIsShownWhole)
     const QRect price = editor.fps1->cellRect(1, Price, editor.fps1->view()->viewport());
     if (QFontMetrics(editor.fps1->font()).horizontalAdvance(editor.fps1->model()->indexAt(1, Price).data().toString())
         > price.width() - 6) {
+        // From outside the cell first: a pointer already resting there from an earlier run moves nowhere.
+        QTest::mouseMove(editor.fps1->view()->viewport(), price.topLeft() - QPoint(price.width(), 0));
         QTest::mouseMove(editor.fps1->view()->viewport(), price.center());
         auto* tip = editor.fps1->view()->findChild<ui::TipLabel*>();
         ASSERT_NE(tip, nullptr);

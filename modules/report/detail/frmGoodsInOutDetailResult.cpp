@@ -23,7 +23,7 @@ const QString CancelledText = QStringLiteral("已按“取消”，收发明细�
 ReportWindowSetup detailSetup()
 {
     ReportWindowSetup setup{.name = QStringLiteral("frmGoodsInOutDetailResult"), .caption = QStringLiteral("收发明细表"),
-                            .title = QStringLiteral("收发存明细表"), .lockKey = QStringLiteral("ReportA2"), .reportId = 63,
+                            .title = QStringLiteral("收发明细表"), .lockKey = QStringLiteral("ReportA2"), .reportId = 63,
                             .fixedRows = 2, .drillsDown = true};
     setup.relationMenuTitle = QStringLiteral("关联单据(&V)");
     setup.relationCaption = QStringLiteral("关联单据查看");

@@ -102,15 +102,22 @@ void setLooseCell(QStringList& cells, int col, const QString& text)
 
 } // namespace
 
-void FlexModel::setRowSource(std::shared_ptr<RowSource> source)
+void FlexModel::setRowSource(std::shared_ptr<RowSource> source, const RowStyle& style)
 {
     if (m_bulk == 0)
         beginResetModel();
     const int count = source ? std::max(0, source->count()) : 0;
-    m_rows.clear();
+    const int styled = styleIndex(style);
+    // With room for the few rows a list adds below the source's (a 合计), so that they do not
+    // move a long list's rows to a buffer twice their size.
+    constexpr int kRowsBelow = 16;
+    m_rows = std::vector<Row>();
+    m_rows.reserve(std::size_t(count) + kRowsBelow);
     m_rows.resize(count);
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
         m_rows[i].sourceRow = i;
+        m_rows[i].style = styled;
+    }
     m_source = count > 0 ? std::move(source) : nullptr;
     if (m_bulk == 0)
         endResetModel();

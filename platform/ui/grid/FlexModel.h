@@ -55,8 +55,9 @@ public:
     // beyond them leaves its row plain.
     int appendRows(PackedRows&& rows, const std::vector<RowStyle>& styles);
     void removeGridRow(int row);
-    // Replaces the data rows with the source's; emptying the grid lets the source go.
-    void setRowSource(std::shared_ptr<RowSource> source);
+    // Replaces the data rows with the source's, each in `style`; emptying the grid lets the
+    // source go.
+    void setRowSource(std::shared_ptr<RowSource> source, const RowStyle& style = {});
     void beginBulk();
     void endBulk();
     bool inBulk() const { return m_bulk > 0; }

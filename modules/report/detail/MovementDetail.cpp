@@ -226,9 +226,8 @@ ReportRows read(db::Connection& connection, const Query& query)
     ReportRows result;
     RowSink sink;
     sink.dataRow = [&result](QByteArrayView bill, QByteArrayView goods, QByteArrayView line) {
-        QStringList cells = (QString::fromUtf8(bill) + QLatin1Char('\t') + QString::fromUtf8(goods) + QLatin1Char('\t')
-                             + QString::fromUtf8(line))
-                                .split(QLatin1Char('\t'));
+        QStringList cells = QString::fromUtf8(bill).split(QLatin1Char('\t')) + QString::fromUtf8(goods).split(QLatin1Char('\t'))
+                            + QString::fromUtf8(line).split(QLatin1Char('\t'));
         cells.resize(ColumnCount);
         result.rows << cells;
     };

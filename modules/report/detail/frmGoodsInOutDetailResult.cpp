@@ -9,6 +9,7 @@
 #include "platform/db/DbError.h"
 #include "platform/ui/grid/CompactRows.h"
 #include "platform/ui/grid/FlexGrid.h"
+#include "platform/ui/grid/FlexModel.h"
 #include "platform/ui/widgets/KeyedToolBar.h"
 #include "platform/ui/prompts/PromptService.h"
 
@@ -88,6 +89,7 @@ bool frmGoodsInOutDetailResult::fill(const movementdetail::Query& query)
         using Repeats = ui::CompactRows::Repeats;
         auto rows = std::make_shared<ui::CompactRows>(
             std::vector<Repeats>{Repeats::AsRowBefore, Repeats::Anywhere, Repeats::Never});
+        std::vector<ui::FlexRow> unread;
         QStringList total;
         movementdetail::RowSink sink;
         sink.dataRow = [&rows](QByteArrayView bill, QByteArrayView goods, QByteArrayView line) {
@@ -95,9 +97,12 @@ bool frmGoodsInOutDetailResult::fill(const movementdetail::Query& query)
         };
         sink.totalRow = [&total](const QStringList& cells) { total = cells; };
         if (!backgroundquery::runCancellable(this, ReadingText,
-                                             [&](db::Connection& connection) { movementdetail::read(connection, query, sink); }))
+                                             [&](db::Connection& connection) {
+                                                 movementdetail::read(connection, query, sink);
+                                                 unread = ui::FlexModel::unreadRows(rows->count());
+                                             }))
             throw db::DbError(CancelledText);
-        reportgrid::showRows(grid, std::move(rows));
+        reportgrid::showRows(grid, std::move(rows), std::move(unread));
         if (!total.isEmpty())
             reportgrid::appendTotalRow(grid, total);
     });

@@ -207,6 +207,11 @@ void appendRows(ui::FlexGrid& grid, ui::PackedRows&& rows)
                                                {DataBackground, border, true}, {TotalBackground, border, true}});
 }
 
+void showRows(ui::FlexGrid& grid, std::shared_ptr<ui::RowSource> rows, std::vector<ui::FlexRow> unread)
+{
+    grid.model()->setRowSource(std::move(rows), {DataBackground, rowBorder()}, std::move(unread));
+}
+
 int appendTotalRow(ui::FlexGrid& grid, const QStringList& cells)
 {
     return appendStyled(grid, cells, TotalBackground);

@@ -6,9 +6,11 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <memory>
+#include <vector>
 
 struct ReportRows;
-namespace ui { class FlexGrid; class PackedRows; }
+namespace ui { class FlexGrid; class PackedRows; class RowSource; struct FlexRow; }
 
 // The look every report grid shares: header colour, the grey border and background of the
 // rows a query appends, and the display formats of quantities, prices and amounts.
@@ -66,6 +68,9 @@ int appendDataRow(ui::FlexGrid& grid, const QStringList& cells);
 int rowLook(bool total, bool hidden);
 // Appends rows made on a reading thread, each in its look, for reports of very many rows.
 void appendRows(ui::FlexGrid& grid, ui::PackedRows&& rows);
+// Lists the source's rows as the grid's data rows, in the data look, read a page at a time;
+// `unread` as FlexModel::setRowSource takes it.
+void showRows(ui::FlexGrid& grid, std::shared_ptr<ui::RowSource> rows, std::vector<ui::FlexRow> unread = {});
 int appendTotalRow(ui::FlexGrid& grid, const QStringList& cells);
 
 // A number as a cell holds it: the shortest decimal text, never exponent form.

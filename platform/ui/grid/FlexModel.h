@@ -58,8 +58,12 @@ public:
     // beyond them leaves its row plain.
     int appendRows(PackedRows&& rows, const std::vector<RowStyle>& styles);
     void removeGridRow(int row);
-    // Replaces the data rows with the source's; emptying the grid lets the source go.
-    void setRowSource(std::shared_ptr<RowSource> source);
+    // Replaces the data rows with the source's, each in `style`; emptying the grid lets the
+    // source go. `unread`, when made for the source (unreadRows), becomes the rows as it is.
+    void setRowSource(std::shared_ptr<RowSource> source, const RowStyle& style = {}, std::vector<FlexRow> unread = {});
+    // The rows of a source of `count` rows before any is read, made on the thread that read the
+    // source, so that the window's thread does not first touch a long list's memory.
+    static std::vector<FlexRow> unreadRows(int count);
     void beginBulk();
     void endBulk();
     bool inBulk() const { return m_bulk > 0; }

@@ -40,7 +40,8 @@ const QString kUnmarkedFunctions = QStringLiteral(
 const QString kAllKindsRowsMissing = QStringLiteral(
     "SELECT CASE WHEN EXISTS (SELECT 1 FROM tblSystemInfo WHERE ftypeid = ? AND fvalue <> '0') "
     "AND ((SELECT count(*) FROM tblSystemPrivillenge WHERE fitemid = 185) = 0 "
-    "OR (SELECT count(*) FROM tblBillInfoEntry WHERE (ftypeid = 4 AND fCol = 11) OR (ftypeid = 5 AND fCol IN (10, 11))) < 3) "
+    "OR (SELECT count(*) FROM tblBillInfoEntry WHERE (ftypeid = 4 AND fCol = 11) OR (ftypeid = 5 AND fCol IN (10, 11))) < 3 "
+    "OR NOT EXISTS (SELECT 1 FROM tblFindInfoEntry WHERE ftypeid = 4 AND lower(fFieldName) = 'famounttax')) "
     "THEN 1 ELSE 0 END");
 
 // What the set already has of what an upgrade adds, read in one exchange: a set that has it all

@@ -1,5 +1,7 @@
 // The bill editor's goods cell under a barcode scanner: a scan enters the goods item with a
 // quantity of 1 and goes on to the next line, so that a delivery is scanned item after item.
+// On a count typed as counted a scan is one unit counted: the count goes up, the difference
+// against the book follows.
 #include "billframe/editor/frmMainBill.h"
 
 #include "billframe/BillModuleState.h"
@@ -15,22 +17,22 @@ bool frmMainBill::scansGoods(int col) const
 // The goods of the line just above, scanned again into an empty line, count once more there.
 void frmMainBill::takeScannedGoods(int row, int col, std::optional<double> stockCost)
 {
-    const ColumnRoles& roles = m_layout.roles;
+    const int units = m_layout.roles.qty != 0 ? quantityColumn() : 0;
     const QString itemId = m_state.found.fitemid;
     m_isChanged = true;
     stb1->setPanelText(1, QStringLiteral("就绪："));
-    if (roles.qty != 0 && row > 1 && fps1->id(row, col).isEmpty() && fps1->id(row - 1, col) == itemId) {
-        fps1->setNumber(row - 1, roles.qty, fps1->number(row - 1, roles.qty) + 1);
-        fps1_Change(row - 1, roles.qty);
+    if (units != 0 && row > 1 && fps1->id(row, col).isEmpty() && fps1->id(row - 1, col) == itemId) {
+        fps1->setNumber(row - 1, units, fps1->number(row - 1, units) + 1);
+        fps1_Change(row - 1, units);
         fps1->setCell(row, col, ui::CellData{});
         clearItemCells(row, true);
         fps1->redirectMove(row, col);
         return;
     }
     fillFoundGoods(row, col, stockCost);
-    if (roles.qty != 0) {
-        fps1->setNumber(row, roles.qty, 1);
-        fps1_Change(row, roles.qty);   // the amounts follow, as from a typed quantity
+    if (units != 0) {
+        fps1->setNumber(row, units, 1);
+        fps1_Change(row, units);   // the amounts follow, as from a typed quantity
     }
     paintRow(row, false);
     paintRow(row + 1, true);

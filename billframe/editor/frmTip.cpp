@@ -14,11 +14,32 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <QSet>
 #include <algorithm>
 
-frmTip::frmTip(const QList<StockPosting::Shortage>& items, const QString& refusal, int quantityDecimals, QWidget* parent)
+namespace {
+
+// An item short in a warehouse is listed there alone: its company-wide row, which the same bills
+// took below zero, would name it twice.
+QList<StockPosting::Shortage> listedOnce(const QList<StockPosting::Shortage>& items)
+{
+    QSet<qint64> inWarehouses;
+    for (const StockPosting::Shortage& s : items)
+        if (!s.warehouse.isEmpty())
+            inWarehouses.insert(s.itemId);
+    QList<StockPosting::Shortage> once;
+    for (const StockPosting::Shortage& s : items)
+        if (!s.warehouse.isEmpty() || !inWarehouses.contains(s.itemId))
+            once << s;
+    return once;
+}
+
+} // namespace
+
+frmTip::frmTip(const QList<StockPosting::Shortage>& shortages, const QString& refusal, int quantityDecimals, QWidget* parent)
     : QDialog(parent)
 {
+    const QList<StockPosting::Shortage> items = listedOnce(shortages);
     setObjectName(QStringLiteral("frmTip"));
     setWindowTitle(QStringLiteral("负库存提示"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);

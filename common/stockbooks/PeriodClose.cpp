@@ -85,7 +85,8 @@ bool opensFromLines(db::Connection& connection, Period p)
 // at the company's unit cost at the month's start, plus the amounts of the lines that moved its
 // stock in the month (a transfer's at its booked amount), to the cent. The row holding the most
 // units takes what rounding leaves, so that the rows add up to the item's value; value the
-// opening holds without units rests on that row too.
+// opening holds without units rests on that row too. The taxed amounts are summed to the
+// places the stock keeps, so the order an engine adds them in leaves no trace.
 //
 // The rows as a select of fyear, fperiod, fqty, famount, famounttax, funitid, ftypeid,
 // fstockid, fitemid, with `into` (an INSERT's head, or nothing) before its last SELECT.
@@ -129,7 +130,7 @@ db::Connection::Statement closingRows(db::Connection& connection, Period p, qint
         "WITH m AS (%1), "
         "item AS (SELECT fitemid, round(total(fqty), ?5) AS fqty, round(total(famount), ?5) AS famount, "
         " round(total(iif(o = 1, fqty, 0)), ?5) AS oqty, total(iif(o = 1, famount, 0)) AS oamount FROM m GROUP BY fitemid), "
-        "place AS (SELECT m.fstockid, m.fitemid, m.funitid, round(total(m.fqty), ?5) AS fqty, sum(m.famountTax) AS famounttax, "
+        "place AS (SELECT m.fstockid, m.fitemid, m.funitid, round(total(m.fqty), ?5) AS fqty, round(sum(m.famountTax), ?5) AS famounttax, "
         " round(CASE WHEN item.oqty <> 0 THEN round(total(iif(m.o = 1, m.fqty, 0)), ?5) * item.oamount / item.oqty ELSE 0 END "
         " + total(iif(m.o = 1, 0, m.famount)), 2) AS share, "
         " item.famount AS value FROM m JOIN item ON item.fitemid = m.fitemid "

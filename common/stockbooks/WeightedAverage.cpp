@@ -55,6 +55,26 @@ void narrowRestarts(db::Connection& connection, const QList<Unpriced>& unpriced,
     }
 }
 
+// An average issued whole leaves nothing: each line is priced at the average to the cent, and
+// the last (by date, bill and line) takes what the others left, so that value and units reach
+// zero together. Two units of 332.25 go out at 166.13 and 166.12, never twice 166.13.
+void leaveNothingOfWholeIssues(db::Connection& connection, const QString& issuedInRange, const QVariantList& range,
+                               int qtyDecimals)
+{
+    const QString sql = QStringLiteral(
+        "UPDATE icstockbillentry AS e SET famount = round(e.famount + s.gap, 2), fPrice = round(e.famount + s.gap, 2) / e.fqty "
+        "FROM (SELECT l.finterid, l.fentryid, g.gap FROM"
+        " (SELECT e.finterid, e.fentryid, e.fitemid, row_number() OVER (PARTITION BY e.fitemid"
+        "   ORDER BY h.fdate DESC, h.finterid DESC, e.fentryid DESC) AS back"
+        "  FROM icstockbillentry AS e JOIN icstockbill AS h ON h.finterid = e.finterid WHERE e.finterid IN (%1)) AS l"
+        " JOIN (SELECT e.fitemid, c.famount - sum(e.famount) AS gap FROM icstockbillentry AS e"
+        "  JOIN temp.wa_cost AS c ON c.fitemid = e.fitemid WHERE e.finterid IN (%1) AND c.fqty > 0 AND c.famount >= 0"
+        "  GROUP BY e.fitemid, c.fqty, c.famount HAVING round(c.fqty - sum(e.fqty), ?) = 0) AS g ON g.fitemid = l.fitemid"
+        " WHERE l.back = 1) AS s "
+        "WHERE e.finterid = s.finterid AND e.fentryid = s.fentryid AND e.fqty <> 0 AND s.gap <> 0");
+    connection.execute(sql.arg(issuedInRange), range + range + QVariantList{qtyDecimals});
+}
+
 } // namespace
 
 Result run(db::Connection& connection, QDate from, QDate to, int qtyDecimals, qint64 defaultStock)
@@ -118,6 +138,7 @@ Result run(db::Connection& connection, QDate from, QDate to, int qtyDecimals, qi
                                       "AND e.finterid IN (%1)")
                            .arg(issuedInRange),
                        range);
+    leaveNothingOfWholeIssues(connection, issuedInRange, range, qtyDecimals);
     connection.execute(QStringLiteral("DROP TABLE temp.wa_cost"));
     narrowRestarts(connection, unpriced, from, to);
     StockRebuild::rebuild(connection, {}, defaultStock);

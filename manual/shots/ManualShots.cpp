@@ -13,6 +13,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
@@ -83,6 +84,9 @@ int main(int argc, char** argv)
     publishSession(base);
     {
         frmLogin login;
+        // Pictured as on a shop's computer with the program installed: the clerk's own copy of
+        // the demonstration set, not the folder this picture is taken in.
+        login.txt(0)->setText(QStringLiteral("/home/shop/.local/share/Pelvan/演示账套.qv"));
         login.show();
         save(login, QStringLiteral("login"));
     }

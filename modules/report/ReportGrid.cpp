@@ -106,20 +106,6 @@ int widestFigure(const ui::FlexGrid& grid, int col, const QFontMetrics& metrics,
     return widest > 0 ? widest + kPadding : 0;
 }
 
-void widenToFigures(ui::FlexGrid& grid)
-{
-    const QFontMetrics metrics(grid.view()->font());
-    const FigureChars chars(grid.view()->font());
-    for (int col = 0; col < grid.columnCount(); ++col) {
-        if (grid.isColumnHidden(col) || !grid.isNumberColumn(col))
-            continue;
-        const int needed = ui::GridUnits::pixelsToTwips(widestFigure(grid, col, metrics, chars),
-                                                        ui::GridUnits::screenDpi());
-        if (needed > grid.columnWidthTwips(col))
-            grid.setColumnWidthTwips(col, needed);
-    }
-}
-
 } // namespace
 
 void layout(ui::FlexGrid& grid, const QList<Column>& columns, Widths widths)
@@ -159,6 +145,20 @@ void fill(ui::FlexGrid& grid, const ReportRows& rows)
     }
     grid.endBulk();
     showFilled(grid);
+}
+
+void widenToFigures(ui::FlexGrid& grid)
+{
+    const QFontMetrics metrics(grid.view()->font());
+    const FigureChars chars(grid.view()->font());
+    for (int col = 0; col < grid.columnCount(); ++col) {
+        if (grid.isColumnHidden(col) || !grid.isNumberColumn(col))
+            continue;
+        const int needed = ui::GridUnits::pixelsToTwips(widestFigure(grid, col, metrics, chars),
+                                                        ui::GridUnits::screenDpi());
+        if (needed > grid.columnWidthTwips(col))
+            grid.setColumnWidthTwips(col, needed);
+    }
 }
 
 void showFilled(ui::FlexGrid& grid)
@@ -205,6 +205,11 @@ void appendRows(ui::FlexGrid& grid, ui::PackedRows&& rows)
     const ui::RowBorder border = rowBorder();
     grid.model()->appendRows(std::move(rows), {{DataBackground, border}, {TotalBackground, border},
                                                {DataBackground, border, true}, {TotalBackground, border, true}});
+}
+
+void showRows(ui::FlexGrid& grid, std::shared_ptr<ui::RowSource> rows, std::vector<ui::FlexRow> unread)
+{
+    grid.model()->setRowSource(std::move(rows), {DataBackground, rowBorder()}, std::move(unread));
 }
 
 int appendTotalRow(ui::FlexGrid& grid, const QStringList& cells)

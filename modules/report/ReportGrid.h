@@ -6,9 +6,11 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <memory>
+#include <vector>
 
 struct ReportRows;
-namespace ui { class FlexGrid; class PackedRows; }
+namespace ui { class FlexGrid; class PackedRows; class RowSource; struct FlexRow; }
 
 // The look every report grid shares: header colour, the grey border and background of the
 // rows a query appends, and the display formats of quantities, prices and amounts.
@@ -44,6 +46,9 @@ enum class Widths { Set, Keep };
 void layout(ui::FlexGrid& grid, const QList<Column>& columns, Widths widths = Widths::Keep);
 // Replaces the data rows by `rows`, subtotal and 合计 rows in the total look, then shows them.
 void fill(ui::FlexGrid& grid, const ReportRows& rows);
+// Each shown column of figures widened to its widest figure, 合计 rows included, where it is
+// narrower: a width kept from an earlier opening is the least a column gets, never a cut.
+void widenToFigures(ui::FlexGrid& grid);
 // After a fill: each shown column of figures widened to its widest one, 合计 rows included,
 // so that none shows cut (in a long list, the widest of its first and last rows and of rows
 // spread between); the first data row current and at the top.
@@ -63,6 +68,9 @@ int appendDataRow(ui::FlexGrid& grid, const QStringList& cells);
 int rowLook(bool total, bool hidden);
 // Appends rows made on a reading thread, each in its look, for reports of very many rows.
 void appendRows(ui::FlexGrid& grid, ui::PackedRows&& rows);
+// Lists the source's rows as the grid's data rows, in the data look, read a page at a time;
+// `unread` as FlexModel::setRowSource takes it.
+void showRows(ui::FlexGrid& grid, std::shared_ptr<ui::RowSource> rows, std::vector<ui::FlexRow> unread = {});
 int appendTotalRow(ui::FlexGrid& grid, const QStringList& cells);
 
 // A number as a cell holds it: the shortest decimal text, never exponent form.

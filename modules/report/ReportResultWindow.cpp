@@ -199,8 +199,11 @@ bool ReportResultWindow::runQuery(const std::function<void(db::Connection&)>& ru
 void ReportResultWindow::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (!m_layout.restored())
+    if (!m_layout.restored()) {
         m_layout.restore(widthKey(), *vsf1, m_storedWidths);
+        // Widths kept from an opening on other figures may be too narrow for these.
+        reportgrid::widenToFigures(*vsf1);
+    }
 }
 
 void ReportResultWindow::done(int result)

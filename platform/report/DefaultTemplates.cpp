@@ -22,7 +22,8 @@ struct ReportRow {
     QString title;
     bool landscape;
     QStringList header;    // header controls 2..
-    QStringList columns;   // "group/title"; a trailing "*" marks a numeric column
+    QStringList columns;   // "group/title"; a trailing "*" marks a numeric column, a leading "=" a
+                           // field the rows carry and the page leaves out, as the window does
     bool amounts = false;  // every numeric column is money, printed to the cent
     bool shipped = true;   // written into new sets and the program folder; else built when asked for
     QString signature = {};   // a statement's line for the party to sign, below the report footer
@@ -78,7 +79,7 @@ const std::vector<ReportRow>& reportRows()
             {70, QStringLiteral("收发存时间段报表"), true, periodHead, period},
             {71, QStringLiteral("收发存时间段报表"), true, periodHead, inserted(period, 1, warehouse)},
             {74, QStringLiteral("库存台账"), true, dates + QStringList{QString()},
-             QStringLiteral("单据内码,日期,类型,摘要,单据编号,计量单位").split(QLatin1Char(',')) + grouped(QStringLiteral("收入"))
+             QStringLiteral("=单据内码,日期,类型,摘要,单据编号,计量单位").split(QLatin1Char(',')) + grouped(QStringLiteral("收入"))
                  + grouped(QStringLiteral("发出")) + grouped(QStringLiteral("结余")) + QStringList{QStringLiteral("备注")}},
             {100, QStringLiteral("供应商采购汇总表"), false, purchaseHead,
              QStringList{QStringLiteral("供应商")} + items + QStringLiteral("数量*,单价*,金额*").split(QLatin1Char(','))},
@@ -413,6 +414,10 @@ Template DefaultTemplates::report(int id, const QStringList& columns)
             title = title.mid(slash + 1);
         }
         const QString field = QStringLiteral("f%1").arg(i + 1);
+        if (title.startsWith(QLatin1Char('='))) {
+            t.fields.push_back({field, FieldType::Text});
+            continue;
+        }
         GridColumn c = numeric ? numericColumn(title, field, entry->amounts) : textColumn(title, field);
         c.group = group;
         t.grid.columns.push_back(c);

@@ -98,7 +98,8 @@ BEGIN
     -- A set that keeps all its kinds counts what names no warehouse in its default one. Each
     -- warehouse's row carries its opening units at the item's unit cost at the period's start
     -- plus the amounts of the lines that moved its stock in the period, to the cent, as
-    -- 收发存汇总表 shows it, and the row holding the most units takes what rounding leaves.
+    -- 收发存汇总表 shows it, and the row holding the most units takes what rounding leaves. The
+    -- taxed amounts are summed to the places the stock keeps, as the program sums them.
     WITH lines AS (
         SELECT h.ftrantype, h.frob, h.fstockid1, h.fstockid2, coalesce(e.fqty, 0) AS fqty, e.funitid, e.famount,
                e.famounttax, e.fitemid, CASE WHEN h.fdate < first_day THEN 1 ELSE 0 END AS o
@@ -135,7 +136,7 @@ BEGIN
                public.total(CASE WHEN o = 1 THEN famount ELSE 0 END) AS oamount
         FROM placed GROUP BY fitemid
     ), place AS (
-        SELECT p.fstockid, p.fitemid, p.funitid, public.round(public.total(p.fqty), 6) AS fqty, sum(p.famounttax) AS famounttax,
+        SELECT p.fstockid, p.fitemid, p.funitid, public.round(public.total(p.fqty), 6) AS fqty, public.round(sum(p.famounttax), 6) AS famounttax,
                public.round(CASE WHEN item.oqty <> 0
                                  THEN public.round(public.total(CASE WHEN p.o = 1 THEN p.fqty ELSE 0 END), 6) * item.oamount / item.oqty
                                  ELSE 0 END

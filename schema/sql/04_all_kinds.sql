@@ -61,6 +61,15 @@ FROM entry
 WHERE NOT EXISTS (SELECT 1 FROM tblFindInfoEntry AS f WHERE f.ftypeid = entry.k)
 ORDER BY k, pos;
 
+-- 销售出库单's journal lists what each line sold for, last, summed: a clerk who may not see
+-- costs sees the bill's money there all the same.
+INSERT INTO tblFindInfoEntry (ftypeid, fEntryId, fFieldName, fTitleName, fAlign, fDataFormat,
+                              fIsShow, fIsSum, fIsMerge, fIsDefault, fWidth)
+SELECT 4, (SELECT max(fEntryId) + 1 FROM tblFindInfoEntry WHERE ftypeid = 4), 'famountTax', '销售金额', 7, '#,###.##',
+       1, 1, 0, 1, 0
+WHERE EXISTS (SELECT 1 FROM tblFindInfoEntry WHERE ftypeid = 4)
+  AND NOT EXISTS (SELECT 1 FROM tblFindInfoEntry WHERE ftypeid = 4 AND lower(fFieldName) = 'famounttax');
+
 -- Query fields: number and date, the kind's own, then those of 采购入库单 after its supplier.
 WITH own(k, pos, fFieldName, fTitlename, fNumType, class, byName) AS (VALUES
     (2, 3, 'fdeptidNumber',     '生产部门代码', 2, 5, 0),

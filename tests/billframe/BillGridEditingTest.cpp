@@ -111,7 +111,7 @@ TEST_F(BillGridEditingTest, TotalsFollowEveryLineChangeAndAmountsGivePrices)
 
 // The amount a line works out is stored as the clerk sees it, half a cent going up: 1 at 2.675
 // (its double a hair below) is 2.68, 3 at 0.335 is 1.005, 1.01; 0.7 at 1.5 is 1.05. Prices
-// are kept to three places here; with two a third is not taken.
+// are kept to three places here.
 TEST_F(BillGridEditingTest, AWorkedOutAmountIsStoredAsShownHalfACentUp)
 {
     db().execute(QStringLiteral("UPDATE tblBillInfoEntry SET fNumberDec = 3 WHERE ftypeid = 1 AND fcol = ?"), {Price});
@@ -134,6 +134,32 @@ TEST_F(BillGridEditingTest, AWorkedOutAmountIsStoredAsShownHalfACentUp)
                       .toDouble(),
                   c.stored);
         editor.close();
+    }
+}
+
+// A price typed past its two places is rounded as typed, half away from zero, and the amount
+// follows the price shown. Worked by hand at 2 units: 2.675 → 2.68, 5.36; 1.005 → 1.01, 2.02;
+// 166.125 → 166.13, 332.26; 0.004 → 0.00, 0.00; 7.1 stays 7.10, 14.20.
+TEST_F(BillGridEditingTest, APriceTypedPastItsPlacesIsRoundedHalfAwayFromZero)
+{
+    struct Case { const char* typed; const char* price; double stored; const char* amount; };
+    const Case cases[] = {{"2.675", "2.68", 2.68, "5.36"},
+                          {"1.005", "1.01", 1.01, "2.02"},
+                          {"166.125", "166.13", 166.13, "332.26"},
+                          {"0.004", "0.00", 0, "0.00"},
+                          {"7.1", "7.10", 7.1, "14.20"}};
+    frmMainBill editor(state);
+    showEditor(editor);
+    ui::SpreadGrid* grid = editor.fps1;
+    typeInCell(editor, 1, Code, QStringLiteral("0101"));
+    typeInCell(editor, 1, Qty, QStringLiteral("2"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        typeInCell(editor, 1, Price, QString::fromLatin1(c.typed));
+        EXPECT_TRUE(prompts.messages().isEmpty()) << prompts.messages().join(u'|').toStdString();
+        EXPECT_EQ(grid->text(1, Price), QString::fromLatin1(c.price));
+        EXPECT_EQ(grid->number(1, Price), c.stored);
+        EXPECT_EQ(grid->text(1, Amount), QString::fromLatin1(c.amount));
     }
 }
 
@@ -347,6 +373,8 @@ TEST_F(BillGridEditingTest, TheFooterTotalIsShownWhole)
     const QRect price = editor.fps1->cellRect(1, Price, editor.fps1->view()->viewport());
     if (QFontMetrics(editor.fps1->font()).horizontalAdvance(editor.fps1->model()->indexAt(1, Price).data().toString())
         > price.width() - 6) {
+        // From outside the cell first: a pointer already resting there from an earlier run moves nowhere.
+        QTest::mouseMove(editor.fps1->view()->viewport(), price.topLeft() - QPoint(price.width(), 0));
         QTest::mouseMove(editor.fps1->view()->viewport(), price.center());
         auto* tip = editor.fps1->view()->findChild<ui::TipLabel*>();
         ASSERT_NE(tip, nullptr);

@@ -160,6 +160,37 @@ TEST_F(BillJournalTest, AClerkWhoMayNotSeeCostsListsAnIssueWithoutThem)
     publishSession(before);
 }
 
+// 销售出库单's journal lists what each line sold for, summed, to a clerk with the cost right and
+// to one without it alike: 销售金额 is no cost. A sale of 2 at 8.80 lists 17.60.
+TEST_F(BillJournalTest, TheSalesJournalListsTheSalesAmountWithOrWithoutTheCostRight)
+{
+    const Session before = session();
+    db().execute(QStringLiteral("INSERT INTO icstockbill (finterid, fbillno, fdate, ftrantype, fcancellation, fOperator) "
+                                "VALUES (9101, 'XS9101', '2024-05-20', 4, 0, 1)"));
+    db().execute(QStringLiteral("INSERT INTO icstockbillentry (finterid, fentryid, forderid, fitemid, fqty, fPrice, famount, "
+                                "famountTax) VALUES (9101, 1, 1, 13, 2, 1.5, 3, 17.6)"));
+    for (const bool allowed : {false, true}) {
+        SCOPED_TRACE(allowed ? "with the cost right" : "without the cost right");
+        Session s = before;
+        s.gDefaultStockId = 1;
+        s.gUserType = 0;
+        s.rights = allowed ? QStringLiteral(",E01,E04,") : QStringLiteral(",E01,");
+        publishSession(s);
+        const JournalSetup setup = JournalSetup::read(db(), 4, QStringLiteral("vGProductOut"));
+        const JournalData data = BillJournal(db(), QStringLiteral("vGProductOut"), setup).load(SqlWhere{});
+        qsizetype at = -1;
+        for (qsizetype c = 0; c < data.columns.size(); ++c)
+            if (data.columns.at(c).field.compare(QLatin1String("famountTax"), Qt::CaseInsensitive) == 0)
+                at = c;
+        ASSERT_GE(at, 0);
+        EXPECT_EQ(data.columns.at(at).title, QStringLiteral("销售金额"));
+        EXPECT_TRUE(data.columns.at(at).summed);
+        ASSERT_FALSE(data.rows.isEmpty());
+        EXPECT_EQ(data.rows.first().cells.at(at).toDouble(), 17.6);
+    }
+    publishSession(before);
+}
+
 } // namespace
 
 // A cell counts where it reads as a number, spaces and a plus sign allowed; the total shows as

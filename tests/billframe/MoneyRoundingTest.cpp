@@ -119,6 +119,42 @@ TEST_F(MoneyRoundingTest, CostingRunsPriceHalfCentsUpAsTheShopDoes)
     EXPECT_EQ(stockAmount(A), 498.38) << "332.25 + 166.13";
 }
 
+// An average issued whole leaves nothing: the last sale takes what is left, so that value and
+// units reach zero together. Worked by hand: 2 bought for 332.25 (166.125 a unit) go out at
+// 166.13 then 166.12; 1 at 2.67 and 1 at 2.68 (2.675) at 2.68 then 2.67; 3 for 10.00 at 3.33,
+// 3.33, 3.34. Two of those three sold leave 1 unit at 3.34, each sale at the average's 3.33.
+TEST_F(MoneyRoundingTest, TheLastIssueOfAnAverageTakesWhatIsLeft)
+{
+    struct Case { QList<std::pair<double, double>> bought; int sold; QList<double> costs; double leftQty; double leftAmount; };
+    const Case cases[] = {{{{2, 332.25}}, 2, {166.13, 166.12}, 0, 0},
+                          {{{1, 2.67}, {1, 2.68}}, 2, {2.68, 2.67}, 0, 0},
+                          {{{3, 10.00}}, 3, {3.33, 3.33, 3.34}, 0, 0},
+                          {{{3, 10.00}}, 2, {3.33, 3.33}, 1, 3.34}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bought.size() << " receipts, " << c.sold << " sold");
+        clear();
+        for (const auto& [qty, amount] : c.bought) {
+            Bill receipt{1, kFrom.addDays(2), {{A, qty, amount}}};
+            receipt.warehouse = int(Shop);
+            addBill(receipt);
+        }
+        for (int i = 0; i < c.sold; ++i)
+            addSale(1);
+        ASSERT_TRUE(weightedAverage());
+        QList<double> costs;
+        for (const QVariantList& row : db().query(QStringLiteral("SELECT e.famount FROM icstockbillentry AS e JOIN icstockbill AS h "
+                                                                 "ON h.finterid = e.finterid WHERE h.ftrantype = ? ORDER BY h.finterid"),
+                                                  {SaleKind})
+                                           .rows())
+            costs << row.at(0).toDouble();
+        EXPECT_EQ(costs, c.costs);
+        const QString left = QStringLiteral("SELECT sum(CASE WHEN h.ftrantype = ? THEN -e.%1 ELSE e.%1 END) FROM icstockbillentry AS e "
+                                            "JOIN icstockbill AS h ON h.finterid = e.finterid WHERE e.fitemid = ?");
+        EXPECT_EQ(number(left.arg(QLatin1String("fqty")), {SaleKind, A}), c.leftQty);
+        EXPECT_EQ(qRound64(number(left.arg(QLatin1String("famount")), {SaleKind, A}) * 100), qRound64(c.leftAmount * 100));
+    }
+}
+
 // The sale's cost shows the same in 客户产品销售汇总表 and in the sales journal.
 TEST_F(MoneyRoundingTest, TheSalesSummaryAndTheJournalShowTheCostTheBooksKeep)
 {

@@ -5,7 +5,9 @@
 // clerk's; on a server, an operator's logged in through the set's functions on the set's clerks'
 // role, and a new bill still goes in one exchange.
 #include "bench/LatencyRelay.h"
+#include "billframe/editor/frmTip.h"
 #include "billframe/store/BillSaver.h"
+#include "platform/ui/grid/FlexGrid.h"
 #include "common/stockbooks/StockRebuild.h"
 #include "common/stockbooks/WarehouseStock.h"
 #include "tests/billframe/BillFixture.h"
@@ -241,6 +243,23 @@ TEST_F(WarehouseShortageTest, ACheckedIssueOnAServerTakesOneRoundTrip)
     ASSERT_TRUE(saver.insertBill(billOf(OtherIssue, A, 0, 1, false), forbidden()).saved());
     EXPECT_EQ(far.roundTrips() - before, 1);
     EXPECT_EQ(places(), (WarehouseStock::Quantities{{{X, A}, 4}}));
+}
+
+// An issue of 7 from A, which holds all 6 of the company's, takes X below zero in the company and
+// in A alike: 负库存提示 lists X once, with its warehouse, 6 before and -1 after.
+TEST_F(WarehouseShortageTest, TheListNamesAShortItemOnceWithItsWarehouse)
+{
+    const auto listed = [](const QList<StockShortage>& items) {
+        frmTip tip(items, QString(), 2);
+        QStringList rows;
+        for (int row = 1; row < tip.fps1->rowCount(); ++row)
+            rows << QStringList{tip.fps1->text(row, 1), tip.fps1->text(row, 6), tip.fps1->text(row, 7), tip.fps1->text(row, 8)}.join(u'|');
+        return rows;
+    };
+    const QStringList once{QStringLiteral("0901|-1.00|6.00|甲仓")};
+    const SaveResult refused = save(OtherIssue, A, 0, 7, forbidden());
+    EXPECT_FALSE(refused.saved());
+    EXPECT_EQ(listed(refused.shortages), once);
 }
 
 // With the option off, bills of the new kinds written into the set directly move no stock.

@@ -6,6 +6,7 @@
 #include "common/stockbooks/PeriodClose.h"
 #include "platform/db/DbError.h"
 #include "tests/common/StockBooksFixture.h"
+#include "tests/support/BookTwins.h"
 #include "tests/support/ClerkOperator.h"
 #include "tests/support/ServerRefusal.h"
 
@@ -19,6 +20,9 @@ constexpr int kDefault = 52;   // 原料仓, the set's default warehouse
 constexpr int kOther = 53;
 constexpr int kW04 = 54;       // the template's ids of the rights
 constexpr int kW05 = 55;
+// Every table a close or reopen writes, compared row by row with the file's.
+const QStringList kCloseTables{QStringLiteral("tblstockbal"), QStringLiteral("tblfifolayer"), QStringLiteral("tblsysteminfo"),
+                               QStringLiteral("tblowedbal")};
 
 QString rightRefusal(const char* right)
 {
@@ -83,6 +87,13 @@ protected:
         return tables;
     }
 
+    // The server's rows of every table a close or reopen writes are the file's, to the last bit.
+    void expectTwins(const std::string& what)
+    {
+        const QStringList differ = testing_support::twinDifferences(db(), *file, kCloseTables);
+        EXPECT_TRUE(differ.isEmpty()) << what << ": " << differ.join(QLatin1Char('\n')).toStdString();
+    }
+
     // An item's closing balance of a month, company-wide: units and value.
     QVariantList closing(int month, qint64 item)
     {
@@ -140,6 +151,7 @@ TEST_F(ServerPeriodCloseTest, ClosingAndReopeningWriteWhatTheFilesSqlWrites)
             ASSERT_EQ(PeriodClose::close(*asClerk, {2024, month}, kDefault), QString()) << what << month;
             ASSERT_EQ(PeriodClose::close(*file, {2024, month}, kDefault), QString()) << what << month;
             EXPECT_EQ(written(*asClerk), written(*file)) << what << " closing " << month;
+            expectTwins(what + std::string(" closing ") + std::to_string(month));
         }
         EXPECT_EQ(closing(1, A), c.janA) << what;
         EXPECT_EQ(closing(1, B), c.janB) << what;
@@ -152,6 +164,7 @@ TEST_F(ServerPeriodCloseTest, ClosingAndReopeningWriteWhatTheFilesSqlWrites)
             ASSERT_EQ(PeriodClose::reopen(*asClerk, {2024, month}, {2024, 1}), QString()) << what << month;
             ASSERT_EQ(PeriodClose::reopen(*file, {2024, month}, {2024, 1}), QString()) << what << month;
             EXPECT_EQ(written(*asClerk), written(*file)) << what << " reopening " << month;
+            expectTwins(what + std::string(" reopening ") + std::to_string(month));
         }
         EXPECT_EQ(asClerk->scalar(QStringLiteral("SELECT count(*) FROM tblStockBal WHERE fyear IS NOT NULL")).toInt(), 0) << what;
         EXPECT_EQ(asClerk->scalar(QStringLiteral("SELECT count(*) FROM tblFifoLayer")).toInt(), 0) << what;
@@ -199,6 +212,7 @@ TEST_F(ServerPeriodCloseTest, EveryKindOfLineClosesAsInTheFile)
         ASSERT_EQ(PeriodClose::close(*asClerk, {2024, 1}, c.defaultStock), QString()) << c.what;
         ASSERT_EQ(PeriodClose::close(*file, {2024, 1}, c.defaultStock), QString()) << c.what;
         EXPECT_EQ(written(*asClerk), written(*file)) << c.what;
+        expectTwins(c.what);
         EXPECT_EQ(asClerk->query(QStringLiteral("SELECT coalesce(fstockid, 0), round(fqty, 6), round(famount, 6), round(famounttax, 6) "
                                                 "FROM tblStockBal WHERE ftypeid = 2 ORDER BY coalesce(fstockid, 0)")).rows(),
                   c.rows)
@@ -206,6 +220,7 @@ TEST_F(ServerPeriodCloseTest, EveryKindOfLineClosesAsInTheFile)
         ASSERT_EQ(PeriodClose::reopen(*asClerk, {2024, 2}, {2024, 1}), QString()) << c.what;
         ASSERT_EQ(PeriodClose::reopen(*file, {2024, 2}, {2024, 1}), QString()) << c.what;
         EXPECT_EQ(written(*asClerk), written(*file)) << c.what;
+        expectTwins(c.what);
     }
 }
 

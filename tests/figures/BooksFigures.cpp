@@ -56,7 +56,7 @@ void readDetail(db::Connection& connection, QDate from, QDate to, QMap<QString, 
     query.endDate = to.toString(Qt::ISODate);
     QStringList total;
     double rows = 0;
-    movementdetail::read(connection, query, {[&rows](QByteArray&&) { ++rows; }, [&total](const QStringList& cells) { total = cells; }});
+    movementdetail::read(connection, query, {[&rows](QByteArrayView, QByteArrayView, QByteArrayView) { ++rows; }, [&total](const QStringList& cells) { total = cells; }});
     using namespace movementdetail;
     addCells(totals, "movement detail", total,
              {{InQty, "in qty"}, {InPrice, "in price"}, {InAmount, "in amount"},

@@ -18,31 +18,26 @@ struct Site {
 };
 
 const Site kTwinned[] = {
+    {"app/users/UserAdmin.cpp", 1, "app/ServerPasswordTwinTest.cpp"},
     {"basedata/CustomerPriceList.cpp", 1, "basedata/ServerBasicDataTest.cpp"},
     {"basedata/ItemStore.cpp", 3, "basedata/ServerBasicDataTest.cpp"},
     {"basedata/PickList.cpp", 1, "basedata/ServerBasicDataTest.cpp"},
     {"basedata/SubTypeStore.cpp", 2, "basedata/ServerBasicDataTest.cpp"},
     {"billframe/store/BillActions.cpp", 1, "billframe/BillActionsTest.cpp"},
     {"billframe/store/BillSaver.cpp", 2, "billframe/StockInvariantTest.cpp"},
+    {"common/PrintTemplateStore.cpp", 1, "common/ServerSettingsTwinTest.cpp"},
+    {"common/listwindow/GridWidths.cpp", 1, "common/ServerSettingsTwinTest.cpp"},
     {"common/owed/CreditCheck.cpp", 1, "owed/OwedTwinTest.cpp"},
     {"common/owed/OwedOpenings.cpp", 1, "owed/OwedTwinTest.cpp"},
     {"common/owed/PaymentStore.cpp", 3, "owed/OwedTwinTest.cpp"},
+    {"common/stockbooks/InitialStock.cpp", 1, "common/ServerInitialStockTest.cpp"},
+    {"common/stockbooks/PeriodClose.cpp", 2, "common/ServerPeriodCloseTest.cpp"},
     {"modules/report/PrintMargins.cpp", 1, "modules/report/ServerPrintMarginsTest.cpp"},
     {"modules/selfreport/ReportKeyStore.cpp", 3, "modules/selfreport/ServerDefinitionsTest.cpp"},
     {"modules/selfreport/SelfReportStore.cpp", 3, "modules/selfreport/ServerDefinitionsTest.cpp"},
     {"modules/setup/BasicDataImport.cpp", 1, "modules/setup/ServerImportTest.cpp"},
     {"modules/setup/FindFields.cpp", 1, "modules/setup/ServerListSetupTest.cpp"},
     {"modules/setup/ResultColumns.cpp", 1, "modules/setup/ServerListSetupTest.cpp"},
-};
-
-// The call sites still without a twin test. This list only shrinks: a site leaves it for the
-// list above with its twin test, and no new site joins it.
-const Site kWithoutTwin[] = {
-    {"app/users/UserAdmin.cpp", 1, nullptr},                // user administration
-    {"common/PrintTemplateStore.cpp", 1, nullptr},          // print templates
-    {"common/listwindow/GridWidths.cpp", 1, nullptr},       // grid widths
-    {"common/stockbooks/InitialStock.cpp", 1, nullptr},     // initial stock
-    {"common/stockbooks/PeriodClose.cpp", 2, nullptr},      // the period close and reopening
 };
 
 // Each program file that calls SetWrites::of, with how often it does.
@@ -65,15 +60,13 @@ QMap<QString, int> callSites()
     return sites;
 }
 
-TEST(SetWritesTwinsTest, EveryCallSiteHasATwinTestOrIsListedAsStillWithout)
+TEST(SetWritesTwinsTest, EveryCallSiteHasATwinTest)
 {
     QMap<QString, int> listed;
     for (const Site& site : kTwinned) {
         listed.insert(QString::fromLatin1(site.file), site.calls);
         EXPECT_TRUE(QFile::exists(QStringLiteral(PELVAN_SOURCE_DIR "/tests/") + QLatin1String(site.twins))) << site.twins;
     }
-    for (const Site& site : kWithoutTwin)
-        listed.insert(QString::fromLatin1(site.file), site.calls);
     const QMap<QString, int> found = callSites();
     for (auto it = found.cbegin(); it != found.cend(); ++it)
         EXPECT_EQ(listed.value(it.key()), it.value()) << it.key().toStdString() << " writes through SetWrites without a twin test named here";

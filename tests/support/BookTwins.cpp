@@ -37,17 +37,22 @@ BookTwins::BookTwins(db::Connection& program, const QString& folder, bool onServ
 
 QStringList BookTwins::differences() const
 {
-    QStringList found;
     if (!m_twin)
-        return found;
-    for (const QString& table : m_tables) {
-        const QStringList program = rowsOf(*m_sets.first(), table);
-        const QStringList twin = rowsOf(*m_twin, table);
-        if (program == twin)
+        return {};
+    return twinDifferences(*m_sets.first(), *m_twin, m_tables);
+}
+
+QStringList twinDifferences(db::Connection& program, db::Connection& twin, const QStringList& tables)
+{
+    QStringList found;
+    for (const QString& table : tables) {
+        const QStringList programRows = rowsOf(program, table);
+        const QStringList twinRows = rowsOf(twin, table);
+        if (programRows == twinRows)
             continue;
         found << QStringLiteral("%1: on the server only %2; in the file only %3")
-                     .arg(table, onlyIn(program, twin).mid(0, kRowsShown).join(QStringLiteral(" ; ")),
-                          onlyIn(twin, program).mid(0, kRowsShown).join(QStringLiteral(" ; ")));
+                     .arg(table, onlyIn(programRows, twinRows).mid(0, kRowsShown).join(QStringLiteral(" ; ")),
+                          onlyIn(twinRows, programRows).mid(0, kRowsShown).join(QStringLiteral(" ; ")));
     }
     return found;
 }

@@ -30,4 +30,8 @@ private:
     QStringList m_tables;
 };
 
+// The rows of `tables` that only one of a server set (`program`) and its file twin holds, table
+// by table, a few of each shown; empty where they agree.
+QStringList twinDifferences(db::Connection& program, db::Connection& twin, const QStringList& tables);
+
 } // namespace testing_support

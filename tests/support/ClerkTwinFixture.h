@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tests/support/AccountSetFixture.h"
+#include "tests/support/BookTwins.h"
 #include "tests/support/ClerkOperator.h"
 #include "tests/support/FileTwin.h"
 
@@ -26,6 +27,9 @@ protected:
         asClerk = clerk->connection();
         file = fileTwin(folder());
     }
+
+    // The rows of `tables` that only one of the server set and the file twin holds.
+    QStringList differences(const QStringList& tables) { return twinDifferences(db(), *file, tables); }
 
     std::unique_ptr<ClerkOperator> clerk;
     db::ConnectionPtr asClerk;

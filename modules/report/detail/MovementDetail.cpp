@@ -36,17 +36,15 @@ void writeTotals(QStringList& cells, int qtyColumn, const Totals& t, int priceDe
         cells[qtyColumn + 1] = reportgrid::cellNumber(db::roundHalfAway(t.amount / t.qty, priceDecimals) + 0.0);
 }
 
-// The parts as one row, in a buffer of its size.
-QByteArray joined(std::initializer_list<QByteArrayView> parts)
+// Row cells first .. last of `row`, joined by tabs, in `to` (which keeps its buffer).
+void cells(const db::RowView& row, int first, int last, QByteArray& to)
 {
-    qsizetype size = 0;
-    for (const QByteArrayView part : parts)
-        size += part.size();
-    QByteArray row;
-    row.reserve(size);
-    for (const QByteArrayView part : parts)
-        row.append(part);
-    return row;
+    to.truncate(0);
+    for (int c = first; c <= last; ++c) {
+        if (c > first)
+            to += '\t';
+        row.appendUtf8(c, to);
+    }
 }
 
 QString kindList(const QList<int>& kinds)
@@ -154,16 +152,19 @@ void read(db::Connection& connection, const Query& query, const RowSink& sink)
     Totals in;
     Totals out;
     qint64 rows = 0;
-    QByteArray common;
+    QByteArray bill;
+    QByteArray goods;
+    QByteArray line;
     QByteArray group;
     const QByteArray emptyGroup("\t\t\t\t");
     const bool withCost = session().seesCost();
     const auto onRow = [&](const db::RowView& row) {
-        common.truncate(0);   // keeps its buffer for the next row
-        for (int c = FBillId; c <= FMemo; ++c) {
-            row.appendUtf8(c, common);
-            common += '\t';
-        }
+        cells(row, FBillId, FBillName, bill);
+        cells(row, FCode, FModel, goods);
+        line.truncate(0);   // keeps its buffer for the next row
+        row.appendUtf8(FMemo, line);
+        line += '\t';
+        const qsizetype memoEnd = line.size();
         const int kind = int(row.integer(FKind));
         const bool receiptKind = query.receiptKinds.contains(kind);
         const bool issueKind = query.issueKinds.contains(kind);
@@ -171,7 +172,7 @@ void read(db::Connection& connection, const Query& query, const RowSink& sink)
         const bool issue = issueKind && row.integer(FIssueSide) != 0;
         if (!receiptKind && !issueKind && row.integer(FIssueSide) != 0) {
             ++rows;
-            sink.dataRow(joined({common}));
+            sink.dataRow(bill, goods, line);
             return;
         }
         if (!receipt && !issue)
@@ -193,14 +194,17 @@ void read(db::Connection& connection, const Query& query, const RowSink& sink)
             in.amount += amount;
             in.costHidden |= costHidden;
             ++rows;
-            sink.dataRow(joined({common, group, emptyGroup}));
+            line.append(group).append(emptyGroup);
+            sink.dataRow(bill, goods, line);
         }
         if (issue) {
             out.qty += qty;
             out.amount += amount;
             out.costHidden |= costHidden;
             ++rows;
-            sink.dataRow(joined({common, emptyGroup, group}));
+            line.truncate(memoEnd);
+            line.append(emptyGroup).append(group);
+            sink.dataRow(bill, goods, line);
         }
     };
     for (const auto& [from, until] : parts(query, connection.monthsPerDatedRead())) {
@@ -221,8 +225,9 @@ ReportRows read(db::Connection& connection, const Query& query)
 {
     ReportRows result;
     RowSink sink;
-    sink.dataRow = [&result](QByteArray&& row) {
-        QStringList cells = QString::fromUtf8(row).split(QLatin1Char('\t'));
+    sink.dataRow = [&result](QByteArrayView bill, QByteArrayView goods, QByteArrayView line) {
+        QStringList cells = QString::fromUtf8(bill).split(QLatin1Char('\t')) + QString::fromUtf8(goods).split(QLatin1Char('\t'))
+                            + QString::fromUtf8(line).split(QLatin1Char('\t'));
         cells.resize(ColumnCount);
         result.rows << cells;
     };

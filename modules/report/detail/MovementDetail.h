@@ -4,7 +4,7 @@
 #include "modules/report/ReportRows.h"
 #include "modules/report/detail/BillFilter.h"
 
-#include <QByteArray>
+#include <QByteArrayView>
 #include <functional>
 #include <optional>
 
@@ -49,10 +49,11 @@ struct Query {
 };
 
 // Hands each row over as it is read, so that a year of lines is never held twice: data rows
-// as UTF-8 cells joined by tabs (column 0 first), then, when there was a data row, the 合计
-// row. Throws db::DbError.
+// in three parts, each UTF-8 cells joined by tabs (the bill's columns, from BillId; the goods';
+// the line's own, from Memo), then, when there was a data row, the 合计 row. A bill's lines come
+// one after another. Throws db::DbError.
 struct RowSink {
-    std::function<void(QByteArray&&)> dataRow;
+    std::function<void(QByteArrayView bill, QByteArrayView goods, QByteArrayView line)> dataRow;
     std::function<void(const QStringList&)> totalRow;
 };
 void read(db::Connection& connection, const Query& query, const RowSink& sink);

@@ -7,9 +7,10 @@
 #include "modules/report/detail/frmGoodsInOutDetailFind.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/ui/grid/CompactRows.h"
 #include "platform/ui/grid/FlexGrid.h"
+#include "platform/ui/grid/FlexModel.h"
 #include "platform/ui/widgets/KeyedToolBar.h"
-#include "platform/ui/grid/PackedRows.h"
 #include "platform/ui/prompts/PromptService.h"
 
 #include <QAction>
@@ -23,7 +24,7 @@ const QString CancelledText = QStringLiteral("已按“取消”，收发明细�
 ReportWindowSetup detailSetup()
 {
     ReportWindowSetup setup{.name = QStringLiteral("frmGoodsInOutDetailResult"), .caption = QStringLiteral("收发明细表"),
-                            .title = QStringLiteral("收发存明细表"), .lockKey = QStringLiteral("ReportA2"), .reportId = 63,
+                            .title = QStringLiteral("收发明细表"), .lockKey = QStringLiteral("ReportA2"), .reportId = 63,
                             .fixedRows = 2, .drillsDown = true};
     setup.relationMenuTitle = QStringLiteral("关联单据(&V)");
     setup.relationCaption = QStringLiteral("关联单据查看");
@@ -83,16 +84,25 @@ bool frmGoodsInOutDetailResult::fill(const movementdetail::Query& query)
     // The lines are read on a thread and a connection of their own, the window painting
     // meanwhile; the grid takes them once they are all in.
     return streamRows([this, &query](db::Connection&, ui::FlexGrid& grid) {
-        // Made ready for the grid on the reading thread: the grid takes them whole.
-        ui::PackedRows rows(grid.columnCount());
+        // Kept compactly as they come: a bill's cells once for its lines, an item's once for all
+        // of its; the grid makes a page's texts when it shows them.
+        using Repeats = ui::CompactRows::Repeats;
+        auto rows = std::make_shared<ui::CompactRows>(
+            std::vector<Repeats>{Repeats::AsRowBefore, Repeats::Anywhere, Repeats::Never});
+        std::vector<ui::FlexRow> unread;
         QStringList total;
         movementdetail::RowSink sink;
-        sink.dataRow = [&rows](QByteArray&& row) { rows.append(std::move(row)); };
+        sink.dataRow = [&rows](QByteArrayView bill, QByteArrayView goods, QByteArrayView line) {
+            rows->append({bill, goods, line});
+        };
         sink.totalRow = [&total](const QStringList& cells) { total = cells; };
         if (!backgroundquery::runCancellable(this, ReadingText,
-                                             [&](db::Connection& connection) { movementdetail::read(connection, query, sink); }))
+                                             [&](db::Connection& connection) {
+                                                 movementdetail::read(connection, query, sink);
+                                                 unread = ui::FlexModel::unreadRows(rows->count());
+                                             }))
             throw db::DbError(CancelledText);
-        reportgrid::appendRows(grid, std::move(rows));
+        reportgrid::showRows(grid, std::move(rows), std::move(unread));
         if (!total.isEmpty())
             reportgrid::appendTotalRow(grid, total);
     });

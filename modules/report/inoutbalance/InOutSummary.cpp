@@ -334,7 +334,8 @@ public:
         f.amount[3] = f.amount[0] + f.amount[1] - f.amount[2];
         for (int i = 0; i < 4; ++i)
             f.amount[i] = db::roundHalfAway(f.amount[i], AmountDecimals) + 0.0;
-        if (f.isEmpty())
+        // An item that moved is listed though its moves cancel out, unless idle items are left out.
+        if (f.isEmpty() && m_query.hideIdle)
             return;
         m_hasItem = true;
         for (OpenCategory& open : m_open)

@@ -50,7 +50,7 @@ bool FlexDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const Q
     if (event->type() != QEvent::ToolTip
         || !celltext::showsTooNarrow(option.fontMetrics, text, option.rect.width(), index.data(FlexModel::FigureRole).toBool()))
         return QStyledItemDelegate::helpEvent(event, view, option, index);
-    const QString title = index.model()->headerData(index.column(), Qt::Horizontal).toString();
+    const QString title = index.model()->headerData(index.column(), Qt::Horizontal, FlexModel::TitleRole).toString();
     QToolTip::showText(event->globalPos(), celltext::tooNarrowTip(text, title), view, option.rect);
     return true;
 }

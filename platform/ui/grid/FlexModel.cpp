@@ -102,15 +102,28 @@ void setLooseCell(QStringList& cells, int col, const QString& text)
 
 } // namespace
 
-void FlexModel::setRowSource(std::shared_ptr<RowSource> source)
+std::vector<FlexRow> FlexModel::unreadRows(int count)
+{
+    // With room for the few rows a list adds below the source's (a 合计), so that they do not
+    // move a long list's rows to a buffer twice their size.
+    constexpr int kRowsBelow = 16;
+    std::vector<Row> rows;
+    rows.reserve(std::size_t(std::max(0, count)) + kRowsBelow);
+    rows.resize(std::size_t(std::max(0, count)));
+    for (int i = 0; i < count; ++i)
+        rows[std::size_t(i)].sourceRow = i;
+    return rows;
+}
+
+void FlexModel::setRowSource(std::shared_ptr<RowSource> source, const RowStyle& style, std::vector<FlexRow> unread)
 {
     if (m_bulk == 0)
         beginResetModel();
     const int count = source ? std::max(0, source->count()) : 0;
-    m_rows.clear();
-    m_rows.resize(count);
-    for (int i = 0; i < count; ++i)
-        m_rows[i].sourceRow = i;
+    const int styled = styleIndex(style);
+    m_rows = int(unread.size()) == count ? std::move(unread) : unreadRows(count);
+    for (Row& row : m_rows)
+        row.style = styled;
     m_source = count > 0 ? std::move(source) : nullptr;
     if (m_bulk == 0)
         endResetModel();
@@ -447,9 +460,22 @@ QVariant FlexModel::headerData(int section, Qt::Orientation orientation, int rol
         return {};
     if (role == Qt::DisplayRole)
         return text(0, section);
+    if (role == TitleRole)
+        return title(section);
     if (role == Qt::TextAlignmentRole)
         return int(alignment(0, section));
     return {};
+}
+
+QString FlexModel::title(int col) const
+{
+    QStringList parts;
+    for (int row = 0; row < fixedRows(); ++row) {
+        const QString part = text(row, col).trimmed();
+        if (!part.isEmpty() && !parts.contains(part))
+            parts << part;
+    }
+    return parts.join(QLatin1Char(' '));
 }
 
 Qt::ItemFlags FlexModel::flags(const QModelIndex& index) const

@@ -31,6 +31,9 @@ class FlexModel : public QAbstractTableModel {
 public:
     static constexpr int BorderRole = Qt::UserRole + 1;   // RowBorder of the row
     static constexpr int FigureRole = Qt::UserRole + 2;   // whether the column's format is a number's
+    // Of a column's header: the texts of its header rows, each once, joined by a space, as in
+    // "本期收入 单价" under a group heading.
+    static constexpr int TitleRole = Qt::UserRole + 3;
 
     explicit FlexModel(QObject* parent = nullptr);
 
@@ -55,8 +58,12 @@ public:
     // beyond them leaves its row plain.
     int appendRows(PackedRows&& rows, const std::vector<RowStyle>& styles);
     void removeGridRow(int row);
-    // Replaces the data rows with the source's; emptying the grid lets the source go.
-    void setRowSource(std::shared_ptr<RowSource> source);
+    // Replaces the data rows with the source's, each in `style`; emptying the grid lets the
+    // source go. `unread`, when made for the source (unreadRows), becomes the rows as it is.
+    void setRowSource(std::shared_ptr<RowSource> source, const RowStyle& style = {}, std::vector<FlexRow> unread = {});
+    // The rows of a source of `count` rows before any is read, made on the thread that read the
+    // source, so that the window's thread does not first touch a long list's memory.
+    static std::vector<FlexRow> unreadRows(int count);
     void beginBulk();
     void endBulk();
     bool inBulk() const { return m_bulk > 0; }
@@ -85,6 +92,7 @@ public:
 
 private:
     bool isCell(const QModelIndex& index) const;
+    QString title(int col) const;
     using Style = RowStyle;
     struct Column {
         QString pattern;

@@ -3,7 +3,6 @@
 #include "platform/ui/grid/CellText.h"
 #include "platform/ui/input/DatePicker.h"
 #include "platform/ui/input/ListCellEditor.h"
-#include "platform/ui/input/NumberText.h"
 #include "platform/ui/input/NumberValidator.h"
 #include "platform/ui/grid/SpreadModel.h"
 #include "platform/ui/grid/SpreadView.h"
@@ -137,7 +136,7 @@ void SpreadDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, co
         const auto* validator = qobject_cast<const NumberValidator*>(line->validator());
         if (validator && !validator->acceptable(line->text()))
             return;   // refused by the view: the cell keeps its value
-        text = validator ? numbertext::normalized(line->text()) : line->text();
+        text = validator ? validator->fitted(line->text()) : line->text();
     } else if (auto* plain = qobject_cast<QPlainTextEdit*>(editor)) {
         text = plain->toPlainText();
     } else if (auto* list = qobject_cast<ListCellEditor*>(editor)) {

@@ -1,5 +1,6 @@
 #include "platform/ui/input/NumberValidator.h"
 
+#include "platform/ui/grid/DisplayFormat.h"
 #include "platform/ui/input/NumberText.h"
 
 #include <QRegularExpression>
@@ -33,7 +34,7 @@ QValidator::State NumberValidator::validate(QString& input, int&) const
     const bool negative = !m.captured(1).isEmpty();
     if (negative && m_min && *m_min >= 0)
         return Invalid;
-    if (!m.captured(3).isEmpty() && (m_decimals <= 0 || m.capturedLength(4) > m_decimals))
+    if (!m.captured(3).isEmpty() && m_decimals <= 0)
         return Invalid;
     if (m.capturedLength(2) == 0 && m.capturedLength(4) == 0)
         return Intermediate;   // "-", "." or "-."
@@ -64,12 +65,15 @@ QString NumberValidator::problem(const QString& text) const
             return QStringLiteral("数值不能小于 %1。").arg(bound(*m_min));
         return QStringLiteral("数值不能大于 %1。").arg(bound(*m_max));
     }
-    const QString plainText = numbertext::plain(text).trimmed();
-    const int point = int(plainText.indexOf(QLatin1Char('.')));
-    const int decimals = point < 0 ? 0 : int(plainText.size()) - point - 1;
-    if (decimals > std::max(m_decimals, 0))
-        return QStringLiteral("小数位数不能超过 %1 位。").arg(std::max(m_decimals, 0));
+    if (m_decimals <= 0 && numbertext::plain(text).contains(QLatin1Char('.')))
+        return QStringLiteral("只能输入整数。");
     return QString();
+}
+
+QString NumberValidator::fitted(const QString& text) const
+{
+    const QString plainText = numbertext::normalized(text);
+    return plainText.isEmpty() ? plainText : DisplayFormat::fixed(plainText, std::max(m_decimals, 0));
 }
 
 } // namespace ui

@@ -153,6 +153,49 @@ TEST_F(CountByShelfTest, ACountStandsAgainstTheBookOfTheWarehouseAndDateItEndsWi
                      25);
 }
 
+// A count scanned unit by unit counts the scans: X scanned 3 times in A (book 10) is counted 3,
+// -7; 5 times in B (book 4) is counted 5, +1. A scan of other goods between starts a line of
+// their own, and a scan of X after it a third line counted 1 (book 10: -9).
+TEST_F(CountByShelfTest, ScansCountTheUnitsAndTheDifferenceFollows)
+{
+    db().execute(QStringLiteral("UPDATE icitem SET fbarcode = '6901234567892' WHERE fnumber = '0901'"));
+    db().execute(QStringLiteral("UPDATE icitem SET fbarcode = 'SHOP-14' WHERE fnumber = '0101'"));
+    struct Case { qint64 warehouse; const char* code; int scans; QStringList line; };
+    const Case cases[] = {
+        {A, "A", 3, {QStringLiteral("10.00"), QStringLiteral("3.00"), QStringLiteral("-7.00")}},
+        {B, "B", 5, {QStringLiteral("4.00"), QStringLiteral("5.00"), QStringLiteral("1.00")}},
+    };
+    const auto scan = [](frmMainBill& editor, const QString& barcode) {
+        QTest::keyClicks(editor.fps1->view(), barcode);
+        QTest::keyClick(editor.fps1->view(), Qt::Key_Return);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        frmMainBill editor(pdmodule::state());
+        opened(editor, c.warehouse, c.code, QDate(2024, 5, 20));
+        ASSERT_TRUE(editor.fps1->setActiveCell(1, Code));
+        for (int i = 0; i < c.scans; ++i)
+            scan(editor, QStringLiteral("6901234567892"));
+        EXPECT_EQ(line(editor, 1), c.line);
+        EXPECT_EQ(editor.fps1->activeRow(), 2);
+    }
+    frmMainBill editor(pdmodule::state());
+    opened(editor, A, "A", QDate(2024, 5, 20));
+    ASSERT_TRUE(editor.fps1->setActiveCell(1, Code));
+    for (const char* barcode : {"6901234567892", "6901234567892", "SHOP-14", "6901234567892"})
+        scan(editor, QString::fromLatin1(barcode));
+    EXPECT_EQ(line(editor, 1), (QStringList{QStringLiteral("10.00"), QStringLiteral("2.00"), QStringLiteral("-8.00")}));
+    EXPECT_EQ(editor.fps1->text(2, Code), QStringLiteral("0101"));
+    EXPECT_EQ(editor.fps1->number(2, Counted), 1);
+    EXPECT_EQ(line(editor, 3), (QStringList{QStringLiteral("10.00"), QStringLiteral("1.00"), QStringLiteral("-9.00")}));
+    editor.MenuSave_Click();
+    ASSERT_TRUE(editor.saveSucceeded()) << prompts.messages().join(u'|').toStdString();
+    EXPECT_EQ(db().query(QStringLiteral("SELECT fqty FROM icstockbillentry WHERE finterid = ? AND fitemid = ? ORDER BY fentryid"),
+                         {editor.billId(), X})
+                  .rows(),
+              (QList<QVariantList>{{-8.0}, {-9.0}}));
+}
+
 // Without all kinds kept the count is typed as a difference, as it always was.
 TEST_F(CountByShelfTest, WithoutAllKindsTheCountIsAsItWas)
 {

@@ -661,6 +661,11 @@ TEST_F(SpreadGridTest, carelessNumbersAreReadOrRefusedWithTheColumnsMessage)
         {QStringLiteral("１２"), QStringLiteral("12"), nullptr},
         {QStringLiteral("３．５"), QStringLiteral("3.5"), nullptr},
         {QStringLiteral("12345678901234567890"), QString(), "位数太多"},
+        // past the two places: rounded half away from zero on the digits typed
+        {QStringLiteral("2.675"), QStringLiteral("2.68"), nullptr},
+        {QStringLiteral("1.005"), QStringLiteral("1.01"), nullptr},
+        {QStringLiteral("166.125"), QStringLiteral("166.13"), nullptr},
+        {QStringLiteral("0.1249999"), QStringLiteral("0.12"), nullptr},
         {QStringLiteral("-0"), QString(), nullptr},
     };
     for (const Case& c : cases) {

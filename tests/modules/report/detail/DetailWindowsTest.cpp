@@ -252,20 +252,23 @@ TEST_F(DetailWindowsTest, FirstPagesPrintWithTheDatesOfTheRun)
         const char* name;
         QStringList texts;
     } cases[] = {
-        {&detail, "report-63", {"收发存明细表", "2026-03-31", "入库", "B0001", "合计", "管理员"}},
+        {&detail, "report-63", {"收发明细表", "2026-03-31", "入库", "B0001", "合计", "管理员"}},
         {ledger, "report-74", {"库存台账", "2026-02-01", "货品代码：01", "期初余额", "本期合计", "B0002"}},
     };
     for (const auto& c : cases)
         expectFirstPage(*c.window, QLatin1String(c.name), c.texts);
 
-    // The bill id, out of sight on screen, is the template's first field: each field under its heading.
+    // The bill id, out of sight on screen, is the template's first field and is printed nowhere
+    // either: the page begins each line with its date, and each field stays under its heading.
     const std::unique_ptr<rk::Report> report = ledger->createReport();
     report->generate();
     const QStringList texts = report->pageTexts(1);
+    EXPECT_FALSE(texts.contains(QStringLiteral("单据内码"))) << texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("日期"))) << texts.join(QLatin1Char('|')).toStdString();
     const int bill = ledger->vsf1->rowCount() - 2;
-    const qsizetype at = texts.indexOf(ledger->vsf1->text(bill, stockledger::BillId));
+    const qsizetype at = texts.indexOf(ledger->vsf1->text(bill, stockledger::Date));
     ASSERT_GE(at, 0) << texts.join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(texts.value(at + 1), ledger->vsf1->text(bill, stockledger::Date));
+    EXPECT_TRUE(texts.value(at + 1).startsWith(ledger->vsf1->text(bill, stockledger::Kind).left(2))) << texts.value(at + 1).toStdString();
     ledger->close();
 }
 

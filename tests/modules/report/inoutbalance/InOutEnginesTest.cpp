@@ -333,6 +333,25 @@ TEST_F(InOutEnginesTest, SummaryOptionsLeaveOutRowsTheTotalFollows)
     EXPECT_EQ(cells(read(db(), zero), {Name, Qty4}), "物料B01|4/物料A01|28/钢材(小计)|28/原料(小计)|28/合计|32");
 }
 
+// C01 received 1 at 5 and gave it back on a red receipt in February: it moved, though its
+// figures come to nothing, so it is listed as 收发存日报表 lists it, with blank figures, unless
+// 无发生额不显示 is ticked. C02, received 1 and issued 1, shows 1 in and 1 out either way.
+TEST_F(InOutEnginesTest, AnItemWhoseMovesCancelOutIsListedUnlessIdleItemsAreLeftOut)
+{
+    addGoods(1, QStringLiteral("C01"), QStringLiteral(".1."));
+    addGoods(2, QStringLiteral("C02"), QStringLiteral(".2."));
+    addStockBill(1, 1, QStringLiteral("2026-02-03"), 201, {{1, 1, 5, 5}, {2, 1, 5, 5}});
+    addStockBill(2, 1, QStringLiteral("2026-02-10"), 201, {{1, -1, 5, -5}}, 1, 0, 1);
+    addStockBill(3, 3, QStringLiteral("2026-02-12"), 201, {{2, 1, 5, 5}});
+    for (const bool hideIdle : {false, true}) {
+        Query q = february();
+        q.hideIdle = hideIdle;
+        EXPECT_EQ(cells(read(db(), q), {Code, Qty2, Qty3, Qty4, Amount4}),
+                  hideIdle ? "C02|1|1||/|1|1||" : "C01||||/C02|1|1||/|1|1||")
+            << (hideIdle ? "无发生额不显示" : "every item that moved");
+    }
+}
+
 TEST_F(InOutEnginesTest, ZeroQuantitiesWithAnAmountCount)
 {
     addGoods(1, QStringLiteral("A01"), QStringLiteral(".1."));

@@ -11,7 +11,10 @@
 #include "platform/report/Report.h"
 #include "platform/ui/input/CodeCombo.h"
 #include "platform/ui/input/DatePicker.h"
+#include "platform/ui/grid/CellText.h"
 #include "platform/ui/grid/FlexGrid.h"
+#include "platform/ui/grid/FlexModel.h"
+#include "platform/ui/grid/FlexView.h"
 #include "platform/ui/widgets/KeyedToolBar.h"
 #include "tests/modules/report/inoutbalance/InOutFixture.h"
 #include "tests/support/PdfPages.h"
@@ -20,6 +23,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QLabel>
 
 namespace {
@@ -240,6 +245,80 @@ TEST_F(InOutWindowsTest, DrillDownPerWarehouseListsOnlyThatWarehousesLines)
     EXPECT_EQ(period.vsf1->text(1, inoutbalance::columnOf(inoutbalance::Receipts, false)), QStringLiteral("9"));
     period.vsf1->setCurrentRow(1);
     EXPECT_EQ(drill(period, 1), (QStringList{"2026-02-10 A01", "2026-02-20 A01"}));
+}
+
+// A month of receipts whose average price is longer than any item's: 3 at 10,000,000,000, then
+// 1 each at 3,000,000, 0.01 and 332.25, all in one category. Received 6 for 30,003,000,332.26,
+// so the subtotal's and the 合计's 本期收入 单价 is 5,000,500,055.376..., shown as
+// 5,000,500,055.38, two characters wider than the widest item price, 10,000,000,000. The window
+// was opened before on an empty January, so the widths kept then are its presets.
+TEST_F(InOutWindowsTest, SummaryOpensWithEveryFigureWholeAndTipsNameTheWholeColumn)
+{
+    addCategory(100, QStringLiteral("原料"), QStringLiteral(".100."), 1);
+    const int goods[] = {1, 2, 3, 101};
+    for (int i = 0; i < 4; ++i)
+        addGoods(goods[i], QStringLiteral("B0%1").arg(i + 1), QStringLiteral(".100.%1.").arg(goods[i]));
+    addStockBill(1, 1, QStringLiteral("2026-02-03"), 201,
+                 {{1, 3, 10000000000.0, 30000000000.0}, {2, 1, 3000000, 3000000}, {3, 1, 0.01, 0.01}, {101, 1, 332.25, 332.25}});
+    clsReport reports;
+    const auto open = [&](const char* first, const char* last) {
+        prompts.onDialog(QStringLiteral("ItemInOutDateFind"), [&](QDialog& d) {
+            auto& find = static_cast<ItemInOutDateFind&>(d);
+            find.DTPicker1->setIsoText(QLatin1String(first));
+            find.DTPicker2->setIsoText(QLatin1String(last));
+            find.cmdXPOK_Click();
+            return d.result();
+        });
+        reports.inOutSumDate(QStringLiteral("/x/book.avi"), QString::fromLatin1(IclsReport::InOutSumDateCode));
+        QApplication::processEvents();
+        return openWindow<ItemInOutDateResult>(QStringLiteral("ItemInOutDateResult"));
+    };
+    ItemInOutDateResult* january = open("2026-01-01", "2026-01-31");
+    ASSERT_NE(january, nullptr);
+    january->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ItemInOutDateResult* summary = open("2026-02-01", "2026-02-28");
+    ASSERT_NE(summary, nullptr);
+    const ui::FlexGrid& grid = *summary->vsf1;
+    ASSERT_EQ(grid.rowCount(), 2 + 6);
+    EXPECT_EQ(grid.text(6, inoutsummary::Name), QStringLiteral("原料(小计)"));
+    EXPECT_EQ(grid.text(7, inoutsummary::Name), QStringLiteral("合计"));
+    for (int row : {6, 7}) {
+        EXPECT_EQ(grid.displayText(row, inoutsummary::Price2), QStringLiteral("5,000,500,055.38"));
+        EXPECT_EQ(grid.displayText(row, inoutsummary::Amount2), QStringLiteral("30,003,000,332.26"));
+    }
+
+    // Each cell as the grid draws it: no figure cut to "###", 小计 and 合计 rows included.
+    ui::FlexView& view = *grid.view();
+    QStringList cut;
+    for (int r = grid.fixedRows(); r < grid.rowCount(); ++r)
+        for (int c = 0; c < grid.columnCount(); ++c) {
+            const QModelIndex cell = view.model()->index(r - grid.fixedRows(), c);
+            if (!grid.isColumnHidden(c)
+                && ui::celltext::showsTooNarrow(view.fontMetrics(), cell.data().toString(), view.visualRect(cell).width(),
+                                                cell.data(ui::FlexModel::FigureRole).toBool()))
+                cut << QStringLiteral("row %1 column %2: %3").arg(r).arg(c).arg(cell.data().toString());
+        }
+    EXPECT_EQ(cut, QStringList());
+
+    // A column the operator narrows shows "###"; its tip names the group and the column.
+    const struct {
+        int column;
+        const char* title;
+    } narrowed[] = {
+        {inoutsummary::Price2, "本期收入 单价"}, {inoutsummary::Amount2, "本期收入 金额"},
+        {inoutsummary::Price4, "期末结存 单价"}, {inoutsummary::Amount4, "期末结存 金额"},
+    };
+    for (const auto& n : narrowed) {
+        view.setColumnWidth(n.column, view.fontMetrics().horizontalAdvance(QStringLiteral("1")));
+        const QModelIndex total = view.model()->index(7 - grid.fixedRows(), n.column);
+        const QPoint at = view.visualRect(total).center();
+        QHelpEvent help(QEvent::ToolTip, at, view.viewport()->mapToGlobal(at));
+        QApplication::sendEvent(view.viewport(), &help);
+        EXPECT_EQ(QToolTip::text().section(QLatin1Char('\n'), 1),
+                  QStringLiteral("“%1”列太窄，数字无法完整显示，已显示为“###”：拖宽该列即可看到。").arg(QString::fromUtf8(n.title)));
+    }
+    summary->close();
 }
 
 TEST_F(InOutWindowsTest, FirstPagesPrintFromTheDefaultTemplates)

@@ -50,7 +50,7 @@ void frmMainBill::connectGrid()
             [this](const QString& message) { ui::prompts().message(message, m_state.msgTitle, ui::Icon::Critical); });
     connect(fps1, &ui::SpreadGrid::leavingCell, this, &frmMainBill::fps1_LeaveCell);
     connect(fps1, &ui::SpreadGrid::editing, this, &frmMainBill::fps1_EditChange);
-    connect(fps1, &ui::SpreadGrid::edited, this, &frmMainBill::fps1_Change);
+    connect(fps1, &ui::SpreadGrid::edited, this, &frmMainBill::fps1_Edited);
     connect(fps1, &ui::SpreadGrid::focusEntered, this, &frmMainBill::fps1_GotFocus);
     connect(fps1, &ui::SpreadGrid::focusLeft, this, &frmMainBill::fps1_LostFocus);
     connect(fps1, &ui::SpreadGrid::keyPressed, this, [this](int key, Qt::KeyboardModifiers, bool* handled) {
@@ -98,6 +98,10 @@ void frmMainBill::fps1_LeaveCell(int row, int col, int newRow, int newCol, bool*
 {
     if (newRow == -1 || newCol == -1 || fps1->isReadOnly())
         return;
+    if (std::exchange(m_quantityRefused, false)) {
+        *cancel = true;
+        return;
+    }
     const ColumnRoles& roles = m_layout.roles;
     const bool lookup = isLookupColumn(col);
     const int quantity = quantityColumn();
@@ -304,6 +308,7 @@ void frmMainBill::clearItemCells(int row, bool rejected)
 void frmMainBill::fps1_EditChange(int row, int col)
 {
     m_isChanged = true;
+    m_scanPace.typed(row, col, fps1->text(row, col));
     const ColumnRoles& roles = m_layout.roles;
     for (int numeric : {roles.qty, roles.price, roles.amount, roles.role7, roles.rate, roles.role10})
         if (numeric != 0 && col == numeric)

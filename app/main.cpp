@@ -1,4 +1,5 @@
 #include "app/login/Startup.h"
+#include "app/mainwindow/HelpKey.h"
 #include "billframe/editor/LostSavesNotice.h"
 #include "platform/ui/input/SingleLinePaste.h"
 #include "platform/ui/widgets/QtTranslation.h"
@@ -14,6 +15,7 @@ int main(int argc, char** argv)
     ui::SingleLinePaste::install(app);
     ui::WaitDialogWatcher::watchTheWindowThread();
     LostSavesNotice::install();
+    HelpKey::install(app);
     if (!mdlMain::Main())
         return 0;
     return QApplication::exec();

@@ -28,8 +28,9 @@ public:
 std::map<std::string, double> fastestRuns(const std::vector<std::pair<std::string, std::function<void()>>>& bodies,
                                           int iterations = 3, const std::function<void()>& prepare = {});
 
-// Times ours and the reference with Google Benchmark (fastest of a few runs), prints both
-// and the closing "ratio" line; returns the ratio. `printWork`, when given, prints how much work
+// Times ours and the reference with Google Benchmark (fastest of a few runs), prints both,
+// the peak of the process's resident memory in each side's runs, and the closing "ratio" line;
+// returns the ratio. `printWork`, when given, prints how much work
 // ours did just before those lines; `prepare` is as for fastestRuns.
 double compareRuns(const std::string& name, const std::function<void()>& ours,
                    const std::function<void()>& reference, int iterations = 3,

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <sqlite3.h>
@@ -52,13 +53,24 @@ double compareRuns(const std::string& name, const std::function<void()>& ours,
                    const std::function<void()>& reference, int iterations, const std::function<void()>& printWork,
                    const std::function<void()>& prepare)
 {
-    std::map<std::string, double> fastest =
-        fastestRuns({{name + "/ours", ours}, {name + "/reference", reference}}, iterations, prepare);
+    // Each side's peak is its own: the peak is forgotten before each of its runs.
+    long oursPeak = 0;
+    long referencePeak = 0;
+    const auto peakOf = [](const std::function<void()>& body, long& peak) {
+        return [&body, &peak] {
+            resetPeakMemory();
+            body();
+            peak = std::max(peak, peakMemoryMb());
+        };
+    };
+    std::map<std::string, double> fastest = fastestRuns(
+        {{name + "/ours", peakOf(ours, oursPeak)}, {name + "/reference", peakOf(reference, referencePeak)}}, iterations, prepare);
     if (printWork)
         printWork();
     const double a = fastest[name + "/ours"];
     const double b = fastest[name + "/reference"];
-    std::printf("%s ours %.1f ms, reference %.1f ms\nratio %.3f\n", name.c_str(), a, b, a / b);
+    std::printf("%s ours %.1f ms, reference %.1f ms\npeak memory (resident) ours %ld MB, reference %ld MB\nratio %.3f\n",
+                name.c_str(), a, b, oursPeak, referencePeak, a / b);
     return a / b;
 }
 

@@ -47,7 +47,6 @@ void fillOurs()
     std::printf("window thread %.0f ms of CPU in %lld ms (%.0f %% of a core)\n", cpu, clock.elapsed(),
                 100.0 * cpu / double(std::max<qint64>(clock.elapsed(), 1)));
     window.vsf1->repaint();
-    std::printf("peak memory %ld MB\n", peakMemoryMb());
 }
 
 void queryRaw(const QString& path)
@@ -65,7 +64,6 @@ int runDetail()
     const QString path = set.name();
     if (path.isEmpty())
         return 1;
-    resetPeakMemory();
     return compareReportRuns("detail", set, fillOurs, [&] { queryRaw(path); });
 }
 

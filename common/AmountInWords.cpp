@@ -4,6 +4,8 @@
 
 #include <QtMath>
 
+#include <cmath>
+
 namespace AmountInWords {
 
 namespace {
@@ -64,8 +66,19 @@ QString yuanInWords(qint64 yuan)
 
 } // namespace
 
+std::optional<qint64> centsOf(double amount)
+{
+    // Compared before the cast, which is undefined for a double past qint64's range.
+    const double cents = db::roundHalfAway(amount, 2) * 100;
+    if (!std::isfinite(cents) || std::abs(cents) > double(kMostCents))
+        return std::nullopt;
+    return qRound64(cents);
+}
+
 QString ofCents(qint64 cents)
 {
+    if (cents > kMostCents || cents < -kMostCents)
+        return {};
     if (cents < 0)
         return QStringLiteral("负") + ofCents(-cents);
     const qint64 yuan = cents / 100;
@@ -92,7 +105,8 @@ QString ofCents(qint64 cents)
 
 QString of(double amount)
 {
-    return ofCents(qRound64(db::roundHalfAway(amount, 2) * 100));
+    const std::optional<qint64> cents = centsOf(amount);
+    return cents ? ofCents(*cents) : QString();
 }
 
 } // namespace AmountInWords

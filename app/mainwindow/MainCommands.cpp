@@ -3,6 +3,7 @@
 #include "app/session/SessionSwitch.h"
 #include "app/admin/AdminWindows.h"
 #include "app/stockbooks/StockBookCommands.h"
+#include "app/mainwindow/HelpKey.h"
 #include "app/mainwindow/frmAbout.h"
 #include "app/stockbooks/frmFIFO.h"
 #include "app/stockbooks/frmHSDate.h"
@@ -29,10 +30,7 @@
 #include "platform/ui/prompts/PromptService.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
-#include <QFileInfo>
-#include <QUrl>
 
 namespace {
 
@@ -157,14 +155,9 @@ void exitProgram(frmMain& main)
     QCoreApplication::quit();
 }
 
-void openUserManual(frmMain&)
+void openUserManual(frmMain& main)
 {
-    const QString path = QDir(session().gAppPath).filePath(QStringLiteral("PelvanGuide.chm"));
-    if (!QFileInfo::exists(path)) {
-        warn(QStringLiteral("找不到帮助文件：%1").arg(QDir::toNativeSeparators(path)));
-        return;
-    }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    HelpKey::openManual(main.window(), QString());
 }
 
 // A window of the main program, modal over the main window.
@@ -495,7 +488,7 @@ QList<MainCommand> higherMenu()
 QList<MainCommand> helpMenu()
 {
     return {
-        hidden(entry(kHelp, QStringLiteral("MenuUserHelp"), QStringLiteral("用户使用手册"), {}, openUserManual)),
+        entry(kHelp, QStringLiteral("MenuUserHelp"), QStringLiteral("用户使用手册"), {}, openUserManual),
         entry(kHelp, QStringLiteral("MenuHelpAbout"), QStringLiteral("关于"), {}, showAbout),
     };
 }

@@ -13,6 +13,7 @@
 #include "billframe/editor/SaleLinePrices.h"
 #include "billframe/store/BillData.h"
 #include "common/Session.h"
+#include "common/listwindow/FrozenColumns.h"
 #include "common/windows/frmBatchno.h"
 #include "common/mdlMain.h"
 #include "common/mdlStock.h"
@@ -510,22 +511,12 @@ void frmMainBill::MenuCopyRow_Click()
 
 void frmMainBill::MenuLockCols_Click()
 {
-    bool whole = false;
-    const int current = lockCols.toInt(&whole);
-    const QString answer = ui::prompts()
-                               .input(QStringLiteral("请输入锁定列数(整型)"), m_state.msgTitle,
-                                      whole ? QString::number(current) : QString())
-                               .trimmed();
-    bool number = false;
-    const double value = answer.toDouble(&number);
-    if (answer.isEmpty() || !number)
+    const std::optional<int> count = frozencolumns::ask(lockCols, m_state.msgTitle);
+    if (!count || *count < 0 || *count >= fps1->columnCount() - 1)
         return;
-    const double count = std::nearbyint(value);   // halves go to the even number
-    if (count < 0 || count >= fps1->columnCount() - 1)
-        return;
-    fps1->setFrozenColumns(int(count));
-    fps2->setFrozenColumns(int(count));
-    lockCols = QString::number(int(count));
+    fps1->setFrozenColumns(*count);
+    fps2->setFrozenColumns(*count);
+    lockCols = QString::number(*count);
 }
 
 // ---- popup item list and pickers -------------------------------------------------------

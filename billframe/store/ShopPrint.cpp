@@ -7,7 +7,6 @@
 #include "platform/report/Report.h"
 #include "platform/report/ValueFormatter.h"
 
-#include <QtMath>
 
 ShopPrint ShopPrint::read(db::Connection& c)
 {
@@ -25,13 +24,19 @@ ShopPrint ShopPrint::read(db::Connection& c)
     return shop;
 }
 
-qint64 ShopPrint::sellingCents(const db::Recordset& rows)
+std::optional<qint64> ShopPrint::sellingCents(const db::Recordset& rows)
 {
     const int column = rows.indexOf(QStringLiteral("famountTax"));
     qint64 cents = 0;
     if (column >= 0)
-        for (const QVariantList& row : rows.rows())
-            cents += qRound64(db::roundHalfAway(row.at(column).toDouble(), 2) * 100);
+        for (const QVariantList& row : rows.rows()) {
+            const std::optional<qint64> line = AmountInWords::centsOf(row.at(column).toDouble());
+            if (!line)
+                return std::nullopt;
+            cents += *line;   // two lines within the words' reach cannot overflow
+            if (cents > AmountInWords::kMostCents || cents < -AmountInWords::kMostCents)
+                return std::nullopt;
+        }
     return cents;
 }
 
@@ -55,8 +60,10 @@ void ShopPrint::applyTo(rk::Report& report, db::Connection& c, qint64 billId, co
         report.setParameter(QStringLiteral("customerAddress"), customer.row(0).at(0).toString());
         report.setParameter(QStringLiteral("customerPhone"), customer.row(0).at(1).toString());
     }
-    const qint64 cents = sellingCents(rows);
+    // A total past what the words can write prints blank in both boxes rather than a wrong one.
+    const std::optional<qint64> cents = sellingCents(rows);
     report.setParameter(QStringLiteral("totalAmount"),
-                        rk::ValueFormatter(rk::FieldType::Float, QStringLiteral("#,###0.00"), false)(double(cents) / 100));
-    report.setParameter(QStringLiteral("amountInWords"), AmountInWords::ofCents(cents));
+                        cents ? rk::ValueFormatter(rk::FieldType::Float, QStringLiteral("#,###0.00"), false)(double(*cents) / 100)
+                              : QString());
+    report.setParameter(QStringLiteral("amountInWords"), cents ? AmountInWords::ofCents(*cents) : QString());
 }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace db { class Connection; class Recordset; }
 namespace rk { class Report; }
 
@@ -22,5 +24,6 @@ struct ShopPrint {
     // Puts the shop on `report` (its template loaded) for bill `billId`, whose rows are `rows`.
     void applyTo(rk::Report& report, db::Connection& connection, qint64 billId, const db::Recordset& rows) const;
     // The sum of the rows' selling amounts (famountTax), to the cent; 0 without that column.
-    static qint64 sellingCents(const db::Recordset& rows);
+    // None where a line or the sum is past what the amount in words can write.
+    static std::optional<qint64> sellingCents(const db::Recordset& rows);
 };

@@ -10,7 +10,7 @@ std::optional<int> count(const QString& text)
 {
     bool numeric = false;
     const double value = text.trimmed().toDouble(&numeric);
-    if (!numeric || std::abs(value) > 32767)
+    if (!numeric || !std::isfinite(value) || std::abs(value) > 32767)
         return std::nullopt;
     return int(std::nearbyint(value));
 }

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <vector>
 #include <tuple>
 
 namespace {
@@ -41,6 +42,15 @@ constexpr qint64 kWritingCacheSize = -128 * 1024;
 // Up to this many items the lines are read item by item through the item index; more items
 // are read faster in one pass over all the lines.
 constexpr int kIndexedItems = 200;
+
+// A file's block rewrites most pages of the lines, wherever its items' lines lie. Past what the
+// page cache holds, each block reads and writes them all again, so that a run of ten million
+// lines in blocks of a savepoint's rows would pass over them forty times: a file's run is cut
+// into at most this many blocks.
+constexpr qsizetype kFileBlocks = 4;
+
+// The most prices made into rows of values at once.
+constexpr qsizetype kPriceRowsAtOnce = 50000;
 
 // Units owed beyond this at a range's end are owed whatever order the walk adds them up in.
 constexpr double kOwedQty = 1e-6;
@@ -121,8 +131,13 @@ FifoRun::FifoRun(db::Connection& connection, QDate from, QDate to, const QList<q
 {
     for (int i = 0; i < m_order.size(); ++i)
         m_place.insert(m_order.at(i), i);
-    if (m_purpose == Purpose::Cost)
+    if (m_purpose == Purpose::Cost) {
         m_pageCache.emplace(connection, QStringLiteral("cache_size"), kWritingCacheSize);
+        // Nor are the lines read through the memory map the reports read through: the pages of
+        // the map a run touches count as the program's memory, up to 256 MB beside the lines
+        // and the cache, where the cache alone serves its reads and writes.
+        m_memoryMap.emplace(connection, QStringLiteral("mmap_size"), 0);
+    }
     findStart();
     readBalances(itemIds, allKinds);
     readLines(itemIds);
@@ -223,14 +238,14 @@ QString FifoRun::chosenLines(const QList<qint64>& itemIds, bool datesBounded, QV
 }
 
 // The lines come unordered, as the engine finds them fastest, and are put in the run's order
-// here: an engine sorts a million lines far slower than memory does.
+// here: an engine sorts a million lines far slower than memory does. They are ordered where
+// they were read, with no second copy of them: ten million lines fill 400 MB once.
 void FifoRun::readLines(const QList<qint64>& itemIds)
 {
     QVariantList params;
     Choice choice = Choice::InSql;
     const bool upToTheEnd = m_purpose == Purpose::EndLayers;
     QString lines = chosenLines(itemIds, m_start.isValid() || upToTheEnd, params, choice);
-    const bool chosenHere = choice == Choice::InMemory;
     if (m_start.isValid()) {
         lines += QStringLiteral(" AND h.fdate >= ?");
         params << isoDay(m_start);
@@ -239,49 +254,109 @@ void FifoRun::readLines(const QList<qint64>& itemIds)
         lines += QStringLiteral(" AND h.fdate < ?");
         params << isoDay(m_to.addDays(1));
     }
-    QList<ReadLine> read;
+    ReadOrder order;
     BillDates dates(isoDay(m_to.addDays(1)));
     m_connection.forEachRow(
         QStringLiteral("SELECT e.fitemid, %1, h.finterid, e.fentryid, e.fqty, e.famount, h.fdate FROM %2")
             .arg(m_kinds.roleSql(QStringLiteral("h")), lines),
         params,
         [&](const db::RowView& row) {
-            const qint64 item = row.integer(0);
-            if (chosenHere && !m_place.contains(item))
+            // A pass over every line meets the others' too.
+            const auto place = m_place.constFind(row.integer(0));
+            if (place == m_place.constEnd())
                 return;
             const qint64 bill = row.integer(2);
             const int date = dates.of(bill, row, 6);
-            read << ReadLine{item, date, dates.inRange(date),
-                             FifoWalk::Line{bill, int(row.integer(3)), int(row.integer(1)), dates.day(date), row.number(4), row.number(5)}};
+            m_lines << FifoWalk::Line{bill, int(row.integer(3)), int(row.integer(1)), dates.day(date), row.number(4), row.number(5)};
+            order.places << place.value();
+            order.dates << date;
         });
     if (choice == Choice::ItemsTable)
         m_connection.execute(QStringLiteral("DELETE FROM temp.fifo_items"));
+    const QList<int> starts = groupByItem(order);
     const QList<int> rank = dates.ranks();
-    std::sort(read.begin(), read.end(), [&rank](const ReadLine& a, const ReadLine& b) {
-        return std::tie(a.item, rank[a.date], a.line.billId, a.line.entryId)
-             < std::tie(b.item, rank[b.date], b.line.billId, b.line.entryId);
-    });
-    keepLines(read);
+    orderEachItem(starts, order.dates, rank);
+    QList<bool> inRange(order.dates.size());
+    for (qsizetype i = 0; i < inRange.size(); ++i)
+        inRange[i] = dates.inRange(order.dates.at(i));
+    order = ReadOrder();
+    keepLines(starts, inRange);
+}
+
+// Puts the lines item by item, each item's in the order they were read, moving each line once
+// into its place. Returns where each item's lines start, by its place in the run, and past the
+// last item where they end.
+QList<int> FifoRun::groupByItem(ReadOrder& order)
+{
+    QList<int> starts(m_order.size() + 1, 0);
+    for (int place : std::as_const(order.places))
+        ++starts[place + 1];
+    std::partial_sum(starts.begin(), starts.end(), starts.begin());
+    QList<int> next = starts;
+    int* to = order.places.data();
+    for (qsizetype i = 0; i < order.places.size(); ++i)
+        to[i] = next[to[i]]++;
+    FifoWalk::Line* lines = m_lines.data();
+    int* dates = order.dates.data();
+    for (int i = 0; i < int(order.places.size()); ++i)
+        while (to[i] != i) {
+            const int j = to[i];
+            std::swap(lines[i], lines[j]);
+            std::swap(dates[i], dates[j]);
+            std::swap(to[i], to[j]);
+        }
+    return starts;
+}
+
+// Each item's lines in date, bill and line order, a date ordered as the engine orders its text.
+void FifoRun::orderEachItem(const QList<int>& starts, QList<int>& dates, const QList<int>& rank)
+{
+    struct Keyed {
+        int rank = 0;
+        int date = 0;
+        FifoWalk::Line line;
+    };
+    std::vector<Keyed> item;
+    for (qsizetype place = 0; place + 1 < starts.size(); ++place) {
+        const int begin = starts.at(place);
+        const int end = starts.at(place + 1);
+        item.clear();
+        for (int i = begin; i < end; ++i)
+            item.push_back(Keyed{rank.at(dates.at(i)), dates.at(i), m_lines.at(i)});
+        std::sort(item.begin(), item.end(), [](const Keyed& a, const Keyed& b) {
+            return std::tie(a.rank, a.line.billId, a.line.entryId) < std::tie(b.rank, b.line.billId, b.line.entryId);
+        });
+        for (int i = begin; i < end; ++i) {
+            m_lines[i] = item[std::size_t(i - begin)].line;
+            dates[i] = item[std::size_t(i - begin)].date;
+        }
+    }
 }
 
 // The lines of the range, by item; lines after it count only in the item's current stock.
-void FifoRun::keepLines(const QList<ReadLine>& read)
+// `starts` are where each item's lines start, `inRange` whether each line lies in the range.
+void FifoRun::keepLines(const QList<int>& starts, const QList<bool>& inRange)
 {
-    m_lines.reserve(read.size());
-    for (const ReadLine& r : read) {
-        if (!r.inRange) {
-            const double sign = r.line.kind == Issue ? -1 : 1;
-            FifoWalk::Balance& later = m_later[r.item];
-            later.qty += sign * r.line.qty;
-            later.amount += sign * r.line.amount;
-            continue;
+    int kept = 0;
+    for (qsizetype place = 0; place + 1 < starts.size(); ++place) {
+        const qint64 item = m_order.at(place);
+        const int begin = kept;
+        for (int i = starts.at(place); i < starts.at(place + 1); ++i) {
+            const FifoWalk::Line& line = m_lines.at(i);
+            if (inRange.at(i)) {
+                m_lines[kept++] = line;
+                continue;
+            }
+            const double sign = line.kind == Issue ? -1 : 1;
+            FifoWalk::Balance& later = m_later[item];
+            later.qty += sign * line.qty;
+            later.amount += sign * line.amount;
         }
-        Span& span = m_spans[r.item];
-        if (span.begin == span.end)
-            span = Span{int(m_lines.size()), int(m_lines.size())};
-        m_lines << r.line;
-        ++span.end;
+        if (kept > begin)
+            m_spans.insert(item, Span{begin, kept});
     }
+    m_lines.resize(kept);
+    m_lines.squeeze();
 }
 
 FifoRun::Outcome FifoRun::cost(qint64 itemId)
@@ -307,8 +382,9 @@ FifoRun::Outcome FifoRun::cost(qint64 itemId)
 }
 
 // The item and the items after it in the run's order that were not asked for yet, as many as
-// one savepoint of the connection takes well. Their lines are written in the order they lie in
-// the set: the more lines together, the fewer times each page is visited.
+// one savepoint of the connection takes well, or on a file a share of the run's lines
+// (kFileBlocks) when that is more. Their lines are written in the order they lie in the set:
+// the more lines together, the fewer times each page is visited.
 QList<qint64> FifoRun::blockFrom(qint64 itemId) const
 {
     QList<qint64> block{itemId};
@@ -320,7 +396,9 @@ QList<qint64> FifoRun::blockFrom(qint64 itemId) const
         return qsizetype(span.end - span.begin);
     };
     qsizetype rows = lines(itemId);
-    for (qsizetype i = place.value() + 1; i < m_order.size() && rows < m_connection.rowsPerSavepoint(); ++i) {
+    const qsizetype most = m_connection.isServer() ? m_connection.rowsPerSavepoint()
+                                                   : std::max(m_connection.rowsPerSavepoint(), m_lines.size() / kFileBlocks);
+    for (qsizetype i = place.value() + 1; i < m_order.size() && rows < most; ++i) {
         const qint64 next = m_order.at(i);
         if (!m_asked.contains(next) && !block.contains(next)) {
             block << next;
@@ -502,7 +580,8 @@ void FifoRun::write(const QList<Plan>& plans)
 }
 
 // In the order the lines are kept in, bill by bill, so that each page is found once for all its
-// lines of the block rather than once for each.
+// lines of the block rather than once for each. The rows are made a slice at a time: a block's
+// million rows of values would hold far more memory than its lines.
 void FifoRun::writePrices(const QList<Plan>& plans)
 {
     QList<FifoWalk::Price> prices;
@@ -514,20 +593,21 @@ void FifoRun::writePrices(const QList<Plan>& plans)
         return std::tie(x.billId, x.entryId) < std::tie(y.billId, y.entryId);
     });
     QList<QVariantList> rows;
-    rows.reserve(prices.size());
-    for (const FifoWalk::Price& price : std::as_const(prices)) {
-        const FifoWalk::Line& line = m_lines.at(price.line);
-        rows << QVariantList{line.billId, line.entryId, price.price, FifoLedger::lineAmount(line.qty, price.price)};
+    for (qsizetype first = 0; first < prices.size(); first += kPriceRowsAtOnce) {
+        rows.clear();
+        for (qsizetype i = first; i < std::min(prices.size(), first + kPriceRowsAtOnce); ++i) {
+            const FifoWalk::Line& line = m_lines.at(prices.at(i).line);
+            const double price = prices.at(i).price;
+            rows << QVariantList{line.billId, line.entryId, price, FifoLedger::lineAmount(line.qty, price)};
+        }
+        m_connection.executeOverRows(QStringLiteral("UPDATE icstockbillentry SET fPrice = v.price, famount = v.amount FROM %1 AS v "
+                                                    "WHERE icstockbillentry.finterid = v.bill AND icstockbillentry.fentryid = v.entry"),
+                                     {{QStringLiteral("bill"), QStringLiteral("INTEGER")},
+                                      {QStringLiteral("entry"), QStringLiteral("INTEGER")},
+                                      {QStringLiteral("price"), QStringLiteral("REAL")},
+                                      {QStringLiteral("amount"), QStringLiteral("REAL")}},
+                                     rows);
     }
-    if (rows.isEmpty())
-        return;
-    m_connection.executeOverRows(QStringLiteral("UPDATE icstockbillentry SET fPrice = v.price, famount = v.amount FROM %1 AS v "
-                                                "WHERE icstockbillentry.finterid = v.bill AND icstockbillentry.fentryid = v.entry"),
-                                 {{QStringLiteral("bill"), QStringLiteral("INTEGER")},
-                                  {QStringLiteral("entry"), QStringLiteral("INTEGER")},
-                                  {QStringLiteral("price"), QStringLiteral("REAL")},
-                                  {QStringLiteral("amount"), QStringLiteral("REAL")}},
-                                 rows);
 }
 
 // The priced items' current stock, summed as the rebuild sums it: the counted balance rows and

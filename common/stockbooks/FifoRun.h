@@ -79,12 +79,11 @@ private:
         int begin = 0;
         int end = 0;
     };
-    // A line as read, before the lines are put in order.
-    struct ReadLine {
-        qint64 item = 0;
-        int date = 0;          // its bill's date, as numbered by the read
-        bool inRange = false;
-        FifoWalk::Line line;
+    // Each line's item, as its place in the run, and its date, as the read numbers dates, beside
+    // the lines as they were read.
+    struct ReadOrder {
+        QList<int> places;
+        QList<int> dates;
     };
     // What the run does with one item, worked out before anything is written.
     struct Plan {
@@ -102,7 +101,9 @@ private:
     enum class Choice { InSql, ItemsTable, InMemory };
     QString chosenLines(const QList<qint64>& itemIds, bool datesBounded, QVariantList& params, Choice& choice);
     void readLines(const QList<qint64>& itemIds);
-    void keepLines(const QList<ReadLine>& read);
+    QList<int> groupByItem(ReadOrder& order);
+    void orderEachItem(const QList<int>& starts, QList<int>& dates, const QList<int>& rank);
+    void keepLines(const QList<int>& starts, const QList<bool>& inRange);
     double firstPrice(qint64 itemId, Span span);
     bool endsOwing(qint64 itemId) const;
     FifoWalk::Result walk(qint64 itemId);
@@ -143,4 +144,5 @@ private:
     bool m_priced = false;                               // some item of the run was priced
     QElapsedTimer m_batchClock;
     std::optional<db::PragmaScope> m_pageCache;          // a file's cache while the run prices
+    std::optional<db::PragmaScope> m_memoryMap;          // and its memory map
 };

@@ -396,10 +396,13 @@ std::optional<SheetTable> XlsxReader::sheet(const QString& name, QString* error,
             const QXmlStreamAttributes attributes = xml.attributes();
             if (xml.name() == QLatin1String("row")) {
                 const QStringView r = attributes.value(QLatin1String("r"));
-                row = r.isEmpty() ? row + 1 : r.toInt() - 1;
-                col = -1;
-                if (row < 0 || row >= MaxRows)
+                // Read wide and bounded before it becomes an index, whatever number the file names.
+                bool number = true;
+                const qint64 named = r.isEmpty() ? qint64(row) + 2 : r.toLongLong(&number);
+                if (!number || named < 1 || named > MaxRows)
                     return xml.raiseError(QStringLiteral("行号“%1”超出工作表的范围").arg(r));
+                row = int(named - 1);
+                col = -1;
             } else if (xml.name() == QLatin1String("c")) {
                 const QStringView reference = attributes.value(QLatin1String("r"));
                 col = reference.isEmpty() ? col + 1 : columnOf(reference);

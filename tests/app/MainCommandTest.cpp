@@ -276,9 +276,10 @@ TEST_F(MainCommandTest, CommandsWithTheirOwnOrderOfChecks)
         {1, QString(), 1, "MenuAdjustTimeStock", {QStringLiteral("确定要调整即时库存吗？")}},
         {0, rightsText(allRightCodes()), 1, "MenuDBZip", {kRefused}},
         {0, rightsText(allRightCodes()), 1, "MenuExportData", {kRefused}},
-        // The help file is not shipped with this build.
+        // The program folder of this session holds no manual: the refusal says where it looked.
         {0, QString(), 1, "MenuUserHelp",
-         {QStringLiteral("找不到帮助文件：%1").arg(QDir::toNativeSeparators(QDir(folder()).filePath(QStringLiteral("PelvanGuide.chm"))))}},
+         {QStringLiteral("找不到帮助文件：%1\n请重新安装本程序，用户使用手册随程序装在程序文件夹的 manual 文件夹里。")
+              .arg(QDir::toNativeSeparators(QDir(folder()).filePath(QStringLiteral("manual/index.html"))))}},
     };
     for (const Case& k : cases) {
         logIn(k.userType == 1 ? 1 : 2, QStringLiteral("张三"), k.userType, k.rights);

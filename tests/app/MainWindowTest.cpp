@@ -106,7 +106,7 @@ TEST_F(MainWindowTest, MenuTreeCaptionsShortcutsAndHiddenEntries)
         {"MenuSelf8", QStringLiteral("盘点单自定义"), {}, true},
         {"MenuSelf1", QStringLiteral("初始数据自定义"), {}, false},
         {"MenuJCZLSelf", QStringLiteral("基础资料管理"), {}, false},
-        {"MenuUserHelp", QStringLiteral("用户使用手册"), {}, false},
+        {"MenuUserHelp", QStringLiteral("用户使用手册"), {}, true},
         {"MenuHelpAbout", QStringLiteral("关于"), {}, true},
     };
     for (const Case& k : cases) {

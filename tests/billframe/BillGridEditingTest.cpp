@@ -316,7 +316,7 @@ TEST_F(BillGridEditingTest, FrozenColumnsTakeOnlyACountInsideTheGrid)
     showEditor(editor);
     struct Case { const char* answer; int frozen; };
     for (const Case& c : {Case{"2", 2}, Case{"-1", 2}, Case{"abc", 2}, Case{"999", 2}, Case{" 2.5 ", 2}, Case{"3.5", 4},
-                          Case{"0", 0}}) {
+                          Case{"nan", 4}, Case{"-nan", 4}, Case{"inf", 4}, Case{"1e308", 4}, Case{"0", 0}}) {
         prompts.answerInput(QLatin1String(c.answer));
         editor.MenuLockCols_Click();
         EXPECT_EQ(editor.fps1->frozenColumns(), c.frozen) << c.answer;

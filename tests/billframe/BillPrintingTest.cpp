@@ -149,6 +149,24 @@ TEST_F(BillPrintingTest, TheSellingTotalAddsTheLinesAsTheyShow)
     EXPECT_EQ(ShopPrint::sellingCents(rows), 369);
 }
 
+// Lines whose total the words cannot write (10^16 yuan and past) give no total, where adding
+// their cents would once overflow: two lines of 5e16 printed -8446744073709551616 cents.
+TEST_F(BillPrintingTest, ASellingTotalPastTheWordsGivesNoTotal)
+{
+    const struct { const char* first; const char* second; std::optional<qint64> cents; } cases[] = {
+        {"4e15", "5e15", 900000000000000000},
+        {"-4e15", "-5e15", -900000000000000000},
+        {"5e15", "5e15", std::nullopt},
+        {"5e16", "5e16", std::nullopt},
+        {"1e17", "-1e17", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const db::Recordset rows = db().query(QStringLiteral("SELECT CAST(%1 AS REAL) AS famountTax UNION ALL SELECT CAST(%2 AS REAL)")
+                                                  .arg(QLatin1String(c.first), QLatin1String(c.second)));
+        EXPECT_EQ(ShopPrint::sellingCents(rows), c.cents) << c.first << " + " << c.second;
+    }
+}
+
 // With all kinds kept every bill carries the shop's name above its head, 单位名称 first and the
 // set's name where that is empty; without them the bill prints as it always did.
 TEST_F(BillPrintingTest, TheShopsNameHeadsABillOnlyWithAllKindsKept)

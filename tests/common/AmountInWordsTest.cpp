@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace {
 
 TEST(AmountInWordsTest, WritesZerosAndTheEndingAsTheChequeRulesDo)
@@ -40,6 +43,34 @@ TEST(AmountInWordsTest, WritesZerosAndTheEndingAsTheChequeRulesDo)
     };
     for (const auto& c : cases)
         EXPECT_EQ(AmountInWords::of(c.amount).toStdString(), std::string(c.words)) << c.amount;
+}
+
+// Up to 10^15 yuan, the most a stored figure may hold, and on to the words' last place, 仟万亿;
+// past that, or no number at all, no words rather than wrong ones (a leading digit dropped, or
+// 元整 alone). Worked by hand: 1234 万亿 5678 亿 9012 万 3456.
+TEST(AmountInWordsTest, WritesEveryStoredFigureAndNothingPastTheLastPlace)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct { double amount; const char* words; } amounts[] = {
+        {1e15, "壹仟万亿元整"},
+        {-1e15, "负壹仟万亿元整"},
+        {9e15, "玖仟万亿元整"},
+        {1e16, ""}, {-1e16, ""}, {1e17, ""}, {-1e17, ""},
+        {std::nan(""), ""}, {inf, ""}, {-inf, ""},
+    };
+    for (const auto& c : amounts)
+        EXPECT_EQ(AmountInWords::of(c.amount).toStdString(), std::string(c.words)) << c.amount;
+
+    const struct { qint64 cents; const char* words; } cents[] = {
+        {123456789012345600, "壹仟贰佰叁拾肆万亿伍仟陆佰柒拾捌亿玖仟零壹拾贰万叁仟肆佰伍拾陆元整"},
+        {AmountInWords::kMostCents, "玖仟玖佰玖拾玖万亿玖仟玖佰玖拾玖亿玖仟玖佰玖拾玖万玖仟玖佰玖拾玖元玖角玖分"},
+        {-AmountInWords::kMostCents, "负玖仟玖佰玖拾玖万亿玖仟玖佰玖拾玖亿玖仟玖佰玖拾玖万玖仟玖佰玖拾玖元玖角玖分"},
+        {AmountInWords::kMostCents + 1, ""},
+        {std::numeric_limits<qint64>::max(), ""},
+        {std::numeric_limits<qint64>::min(), ""},
+    };
+    for (const auto& c : cents)
+        EXPECT_EQ(AmountInWords::ofCents(c.cents).toStdString(), std::string(c.words)) << c.cents;
 }
 
 } // namespace

@@ -127,7 +127,10 @@ public:
     {
         QUrl url(setUri);
         QUrlQuery query(url);
-        const QString port = query.hasQueryItem(QStringLiteral("port")) ? query.queryItemValue(QStringLiteral("port")) : QStringLiteral("5432");
+        // The port names the socket, whether the set gives it as a query item or after the host.
+        const QString port = query.hasQueryItem(QStringLiteral("port")) ? query.queryItemValue(QStringLiteral("port"))
+                             : url.port() >= 0                          ? QString::number(url.port())
+                                                                        : QStringLiteral("5432");
         m_socket = m_dir.path() + QStringLiteral("/.s.PGSQL.") + port;
         QFile::link(query.queryItemValue(QStringLiteral("host"), QUrl::FullyDecoded) + QStringLiteral("/.s.PGSQL.") + port, m_socket);
         query.removeAllQueryItems(QStringLiteral("host"));

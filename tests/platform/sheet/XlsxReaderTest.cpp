@@ -123,6 +123,11 @@ TEST(XlsxReaderTest, HostileFilesAreRefusedWithTheirCauseNeverExhaustingMemory)
         {"a sheet that unpacks to gigabytes", zipbook::oneSheet(zipbook::inlineRow(1, {QStringLiteral("代码")})),
          0xF0000000u, "解压后过大"},
         {"a row beyond the sheet", zipbook::oneSheet(R"(<row r="99999999"><c><v>1</v></c></row>)"), 0, "超出工作表的范围"},
+        {"a row numbered at int's least", zipbook::oneSheet(R"(<row r="-2147483648"><c><v>1</v></c></row>)"), 0, "超出工作表的范围"},
+        {"a row numbered past int", zipbook::oneSheet(R"(<row r="2147483648"><c><v>1</v></c></row>)"), 0, "超出工作表的范围"},
+        {"a row numbered at the widest least", zipbook::oneSheet(R"(<row r="-9223372036854775808"><c><v>1</v></c></row>)"), 0,
+         "超出工作表的范围"},
+        {"a row numbered 0", zipbook::oneSheet(R"(<row r="0"><c><v>1</v></c></row>)"), 0, "超出工作表的范围"},
         {"a column beyond the sheet", zipbook::oneSheet(R"(<row r="1"><c r="ZZZZZ1"><v>1</v></c></row>)"), 0, "不在工作表的范围内"},
         {"a cell before any row", zipbook::oneSheet(R"(<c r="A0"><v>1</v></c>)"), 0, "不在工作表的范围内"},
         {"cells spread far apart", zipbook::oneSheet([] {

@@ -1,6 +1,8 @@
 #include "platform/ui/prompts/BackgroundWork.h"
 
+#include <QDir>
 #include <QEventLoop>
+#include <QSet>
 #include <QThread>
 #include <QTimer>
 #include <atomic>
@@ -22,14 +24,30 @@ pid_t threadOfWork()
     return ran;
 }
 
-TEST(BackgroundWorkTest, workRunsOffTheCallersThreadAndWorkAfterItOnTheSameThread)
+// The process's threads, by the system's numbers.
+QSet<pid_t> processThreads()
+{
+    QSet<pid_t> threads;
+    for (const QString& name : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        threads.insert(pid_t(name.toInt()));
+    return threads;
+}
+
+// However many threads earlier work left kept (one, or more where work ran side by side), work
+// after work runs on one of them and starts none.
+TEST(BackgroundWorkTest, workRunsOffTheCallersThreadAndWorkAfterItOnAThreadAlreadyThere)
 {
     const pid_t first = threadOfWork();
     ASSERT_NE(first, 0);
     EXPECT_NE(first, gettid());
+    const QSet<pid_t> kept = processThreads();
     // A new thread for each piece of work would be given a heap of its own each time.
-    for (int i = 0; i < 20; ++i)
-        EXPECT_EQ(threadOfWork(), first) << i;
+    for (int i = 0; i < 20; ++i) {
+        const pid_t ran = threadOfWork();
+        EXPECT_NE(ran, gettid()) << i;
+        EXPECT_TRUE(kept.contains(ran)) << i << ": work ran on a thread started for it";
+    }
+    EXPECT_TRUE(processThreads().subtract(kept).isEmpty()) << "a thread was started for the work";
 }
 
 TEST(BackgroundWorkTest, workStartedWhileOtherWorkRunsRunsBesideIt)

@@ -16,6 +16,7 @@ int main(int argc, char** argv)
     ui::WaitDialogWatcher::watchTheWindowThread();
     LostSavesNotice::install();
     HelpKey::install(app);
+    mdlMain::proposeFromCommandLine(QCoreApplication::arguments());
     if (!mdlMain::Main())
         return 0;
     return QApplication::exec();

@@ -340,9 +340,11 @@ void LatencyRelay::fromProgram(Pair& pair, const char* bytes, std::size_t size, 
         m_atCommit = AtCommit::Pass;
         switch (what) {
         case AtCommit::Cut:
+            // Nothing more goes on, the program's hanging up neither: a server that checks on its
+            // clients would otherwise see the connection half closed and undo the batch.
             passed = ends[*commitEnds];
             pair.cutOnceAnswered = batchesThen;
-            pair.up.closed = true;
+            pair.up.stalled = true;
             break;
         case AtCommit::Stall:
             pair.stalled = true;

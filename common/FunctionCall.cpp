@@ -1,5 +1,6 @@
 #include "common/FunctionCall.h"
 
+#include "common/owed/OwedReasons.h"
 #include "platform/db/DbError.h"
 #include "platform/db/server/OperatorProof.h"
 
@@ -14,9 +15,16 @@ QList<db::Recordset> runAll(db::Connection& c, const QList<db::Connection::State
 
 QList<db::Recordset> runCommitting(db::Connection& c, db::Transaction& transaction, const QList<db::Connection::Statement>& calls)
 {
-    return db::OperatorProof::callAll(c, calls, [&transaction](const QList<db::Connection::Statement>& sent) {
-        return transaction.commitAfter(sent);
-    });
+    try {
+        return db::OperatorProof::callAll(c, calls, [&transaction](const QList<db::Connection::Statement>& sent) {
+            return transaction.commitAfter(sent);
+        });
+    } catch (const db::DbError& e) {
+        // The functions of money owed answer with a reason, which the program words.
+        if (e.kind() == db::DbError::Kind::Denied)
+            throw owed::OwedReasons::worded(e);
+        throw;
+    }
 }
 
 const QList<db::Recordset>& needed(const QList<db::Recordset>& answers)

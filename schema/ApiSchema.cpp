@@ -1,5 +1,6 @@
 #include "schema/ApiSchema.h"
 
+#include "common/owed/OwedRules.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Recordset.h"
 
@@ -22,7 +23,11 @@ QStringList scripts()
         QFile file(kFolder + QLatin1Char('/') + name);
         if (!file.open(QIODevice::ReadOnly))
             throw db::DbError(QStringLiteral("无法读取 %1").arg(file.fileName()));
-        texts << QString::fromUtf8(file.readAll());
+        QString text = QString::fromUtf8(file.readAll());
+        // The rules a file's SQL keeps too are written once, in the program.
+        for (const auto& [marker, body] : owed::OwedRules::functionBodies())
+            text.replace(marker, body);
+        texts << text;
     }
     return texts;
 }

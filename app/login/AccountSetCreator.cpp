@@ -118,9 +118,10 @@ AccountSetCreator::Result AccountSetCreator::create(const QString& templatePath,
     const QString temp = targetPath + QStringLiteral(".") + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".tmp");
     try {
         {
-            // VACUUM INTO reads a consistent copy even while someone works in the template.
+            // VACUUM INTO reads a consistent copy even while someone works in the template. It
+            // is only read: an installed template lies where the clerk cannot write.
             QString error;
-            db::ConnectionPtr source = db::Connection::open(templatePath, &error);
+            db::ConnectionPtr source = db::Connection::open(templatePath, &error, db::Connection::OpenMode::ReadOnly);
             if (!source)
                 throw db::DbError(error);
             source->execute(QStringLiteral("VACUUM INTO ?"), {temp});

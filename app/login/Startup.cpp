@@ -8,6 +8,7 @@
 #include "app/mainwindow/mdiMain.h"
 #include "common/Session.h"
 #include "platform/db/AccountSetLock.h"
+#include "platform/db/SetName.h"
 #include "platform/db/WatchedWait.h"
 #include "platform/db/file/ResolvedPath.h"
 #include "platform/db/server/SharedConnections.h"
@@ -145,6 +146,14 @@ bool Main(bool offerNewAccountSet)
         main->showNoticeAtStart();
     g_loginMode = LoginMode::Running;
     return true;
+}
+
+void proposeFromCommandLine(const QStringList& arguments)
+{
+    if (arguments.size() < 2 || arguments.at(1).isEmpty())
+        return;
+    const QString named = arguments.at(1);
+    proposeAccountSet(db::SetName::isServer(named) ? named : QFileInfo(named).absoluteFilePath());
 }
 
 LoginMode loginMode()

@@ -4,6 +4,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 class mdiMain;
 
@@ -18,6 +19,10 @@ enum class LoginMode { FirstStart = 0, Running = 1, ChangeOperator = 2 };
 // stock alert. Returns false when the program should end (the first log-in was cancelled, or
 // another instance runs).
 bool Main(bool offerNewAccountSet = true);
+// The account set named after the program on its command line (a set opened from the file
+// manager, say), proposed to the first log-in window: a file by its full path, as the working
+// folder it was named from is not the program's for long.
+void proposeFromCommandLine(const QStringList& arguments);
 LoginMode loginMode();
 mdiMain* mainFrame();
 void pumpEvents(int count);

@@ -2,6 +2,7 @@
 
 #include "app/accountset/AccountSetFiles.h"
 #include "app/login/AccountSetCreator.h"
+#include "app/login/DemonstrationSet.h"
 #include "app/login/LoginCheck.h"
 #include "app/login/ServerLogIn.h"
 #include "app/widgets/frmServerPassword.h"
@@ -39,7 +40,7 @@ const QString kShortTitle = QStringLiteral("Pelvan");
 
 QString templatePath()
 {
-    return QDir(session().gAppPath).filePath(QStringLiteral("演示账套.qv"));
+    return DemonstrationSet::shipped(session().gAppPath);
 }
 
 // The session's claim on the set at `file`; false once the refusal is told (another program
@@ -138,7 +139,7 @@ void frmLogin::Form_Load()
     // A password that an earlier run wrote there leaves the settings file now.
     if (kept != stored)
         mdlMain::SetIniS(kSection, QStringLiteral("StockDBName"), kept);
-    m_txt[0]->setText(kept);
+    m_txt[0]->setText(DemonstrationSet::forLogIn(kept, session().gAppPath));
     m_txt[1]->setText(mdlMain::GetIniS(kSection, QStringLiteral("LoginUserName"), QStringLiteral("管理员")));
     m_txt[2]->clear();
 }
@@ -199,7 +200,7 @@ void frmLogin::cmdXPOK_Click()
         return;
     // A password written in a server set's name is kept for this run only: the name is written,
     // shown and told without it.
-    m_txt[0]->setText(db::ServerPasswords::keptFrom(m_txt[0]->text()));
+    m_txt[0]->setText(DemonstrationSet::forLogIn(db::ServerPasswords::keptFrom(m_txt[0]->text()), session().gAppPath));
     remember(QStringLiteral("StockDBName"), m_txt[0]->text());
     remember(QStringLiteral("LoginUserName"), m_txt[1]->text());
     if (!checkLogin(m_txt[1]->text().trimmed(), m_txt[2]->text().trimmed()))

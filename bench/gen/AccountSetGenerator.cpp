@@ -8,6 +8,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/SetName.h"
+#include "platform/db/server/ServerRoles.h"
 #include "schema/AccountSetBuilder.h"
 
 #include <QDate>
@@ -319,6 +320,9 @@ bool AccountSetGenerator::generate(const QString& setName, const GenerateOptions
         const db::ConnectionPtr connection = db::Connection::open(setName, error);
         if (!connection)
             return false;
+        // As 新建账套 does: the clerks log in to the set as soon as it is made, not after the
+        // owner's first log-in.
+        db::ServerRoles::letClerksIn(*connection);
         // A demonstration set moves every bill into the current month at its first log-in.
         connection->execute(QStringLiteral("DELETE FROM tblSystemInfo WHERE ftypeid = 100"));
         fill(*connection, options);

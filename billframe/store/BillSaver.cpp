@@ -7,6 +7,7 @@
 #include "billframe/store/StockPosting.h"
 #include "common/FunctionCall.h"
 #include "common/SetWrites.h"
+#include "common/owed/CreditCheck.h"
 #include "common/stockbooks/PeriodClose.h"
 #include "common/stockbooks/WarehouseStock.h"
 #include "common/CellConversion.h"
@@ -342,7 +343,7 @@ BillSaver::Statement BillSaver::headInsert(const BillData& bill, const SaveConte
 std::optional<SaveResult> BillSaver::refusedAfter(Writes& writes, qint64 billId, QDate date, const SaveContext& context,
                                                   const StockPosting::Taken& givenBack, const std::optional<PlaceMoves>& places)
 {
-    if (!context.forbidsNegativeStock && !context.check && context.defaultStock == 0)
+    if (!context.forbidsNegativeStock && !context.check && context.defaultStock == 0 && context.creditCustomer == 0)
         return std::nullopt;
     QList<db::Recordset> sent;
     return sendChecked(std::exchange(writes, {}), sent, billId, date, context, givenBack, places);
@@ -374,6 +375,11 @@ std::optional<SaveResult> BillSaver::sendChecked(Writes writes, QList<db::Record
         QList<StockPosting::Shortage> items = StockPosting::shortagesFrom(sent.takeLast()) + inPlaces;
         if (!items.isEmpty())
             return SaveResult{.refusal = BillRefusal{QString(), MessageKind::None}, .shortages = std::move(items)};
+    }
+    if (context.creditCustomer > 0) {
+        const owed::CreditCheck::Verdict credit = owed::CreditCheck::check(m_db, context.creditCustomer, context.creditSale, billId);
+        if (credit.kind == owed::CreditCheck::Verdict::Refuse)
+            return SaveResult{BillRefusal{credit.message}};
     }
     if (context.check) {
         // The transaction rolls back as it goes; the question is asked outside it.

@@ -36,4 +36,10 @@ struct SaveContext {
     // The check asks only about stock the save takes below zero: on a server a new bill that
     // takes none is saved at once, without it.
     bool checksShortagesOnly = false;
+    // A sale to `creditCustomer` that raises what it owes by `creditSale`: where the set refuses
+    // sales past a credit limit, the limit is checked again inside the save's transaction, in
+    // its turn, so that two sales cannot both pass a limit only one of them fits (a server's
+    // api.save_bill checks it itself). 0: no customer to check.
+    qint64 creditCustomer = 0;
+    double creditSale = 0;
 };

@@ -1,10 +1,38 @@
 #include "common/listwindow/ListExport.h"
 
+#include "platform/sheet/SheetFigure.h"
 #include "platform/sheet/XlsxWriter.h"
+#include "platform/ui/grid/DisplayFormat.h"
 #include "platform/ui/prompts/PromptService.h"
 #include "platform/ui/grid/TableText.h"
 
 namespace ListExport {
+
+namespace {
+
+// The room a column leaves beside its widest text, in characters.
+constexpr double kWidthMargin = 2;
+
+// Characters of the sheet's font a text takes: a Chinese character takes two.
+int sheetChars(const QString& text)
+{
+    int chars = 0;
+    for (const QChar c : text)
+        chars += c.unicode() >= 0x2E80 ? 2 : 1;
+    return chars;
+}
+
+// The cell of a number column below the headings: the figure the screen shows, with its places.
+QString numberCell(sheet::SheetTable& table, int row, int col, const ui::DisplayFormat& format, const QString& text)
+{
+    const std::optional<ui::DisplayFormat::SheetFigure> figure = format.sheetFigure(text);
+    if (!figure)
+        return text;
+    table.setCellFormat(row, col, figure->format);
+    return sheet::figureText(figure->value);
+}
+
+} // namespace
 
 bool write(const ui::TableText& grid, const QString& path, QString* error)
 {
@@ -14,14 +42,19 @@ bool write(const ui::TableText& grid, const QString& path, QString* error)
             shown << col;
     sheet::SheetTable table;
     table.setHeadingRows(grid.headingRowCount());
-    for (int i = 0; i < shown.size(); ++i)
-        if (grid.isNumberColumn(shown.at(i)))
+    for (int i = 0; i < shown.size(); ++i) {
+        const ui::DisplayFormat format = ui::DisplayFormat::parse(grid.columnFormat(shown.at(i)));
+        const bool figures = grid.isNumberColumn(shown.at(i));
+        if (figures)
             table.setNumberColumn(i);
-    for (int row = 0; row < grid.rowCount(); ++row) {
-        QStringList cells;
-        for (int col : std::as_const(shown))
-            cells << grid.text(row, col);
-        table.appendRow(cells);
+        int widest = 0;
+        for (int row = 0; row < grid.rowCount(); ++row) {
+            const QString text = grid.text(row, shown.at(i));
+            const bool figure = figures && row >= table.headingRows();
+            table.setCell(row, i, figure ? numberCell(table, row, i, format, text) : text);
+            widest = std::max(widest, sheetChars(figure ? format.apply(text) : text));
+        }
+        table.setColumnWidth(i, widest + kWidthMargin);
     }
     return sheet::XlsxWriter::write(path, {table}, error);
 }

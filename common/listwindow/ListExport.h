@@ -6,7 +6,8 @@ namespace ui { class TableText; }
 
 // Spreadsheet export of a list window: every row (titles, data, 合计) of the columns the window
 // shows, in their order, each cell as its stored text; below the title rows, the numbers of
-// columns with a number format are written as numbers.
+// columns with a number format are written as number cells holding the figure the screen
+// shows, with the places and separators it shows, in columns wide enough to show them.
 namespace ListExport {
 
 // Writes the list to an .xlsx file. False with the cause when it could not be written; no

@@ -4,6 +4,8 @@
 #include "common/SetWrites.h"
 #include "common/owed/OwedKinds.h"
 #include "common/owed/OwedLedger.h"
+#include "common/owed/OwedReasons.h"
+#include "common/owed/OwedRules.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 
@@ -19,18 +21,12 @@ using OwedLedger::money;
 
 namespace {
 
-// What the customer owes: the checked books, and the sales not yet checked.
+// What the customer owes as its limit counts it: the checked books, and the sales not yet checked.
 double owedBy(db::Connection& c, qint64 customerId, qint64 exceptBill)
 {
-    const OwedLedger::Ledger ledger = OwedLedger::read(c, Side::Receivable, QDate(), customerId);
-    double owed = ledger.openings.value(customerId);
-    for (const OwedLedger::Movement& m : ledger.movements)
-        owed += m.payment() ? -m.amount : m.amount;
-    owed += c.scalar(QStringLiteral("SELECT total(e.famountTax) FROM icstockbill AS h JOIN icstockbillentry AS e ON e.finterid = h.finterid "
-                                    "WHERE h.ftrantype = 4 AND h.fcustomerid = ? AND h.fstatus = 0 AND h.fcancellation = 0 AND h.finterid <> ?"),
-                     {customerId, exceptBill})
-                 .toDouble();
-    return cents(owed);
+    const db::Connection::Statement owed =
+        OwedRules::bound(OwedRules::creditOwedSql(), {QStringLiteral("customer"), QStringLiteral("except")}, {customerId, exceptBill});
+    return cents(c.scalar(owed.sql, owed.params).toDouble());
 }
 
 } // namespace
@@ -49,11 +45,12 @@ Verdict check(db::Connection& c, qint64 customerId, double saleAmount, qint64 ex
     if (verdict.after <= verdict.limit)
         return verdict;
     verdict.kind = refuses(c) ? Verdict::Refuse : Verdict::Warn;
-    verdict.message = QStringLiteral("客户“%1”的信用额度是%2，现欠%3，加上这张单据的%4后将欠%5，超出信用额度%6。")
-                          .arg(rs.rows().first().at(1).toString(), money(verdict.limit), money(verdict.owed), money(saleAmount),
-                               money(verdict.after), money(cents(verdict.after - verdict.limit)))
-                      + (verdict.kind == Verdict::Refuse ? QStringLiteral("账套设置为超出信用额度时禁止保存，请先收款，或请管理员调整信用额度。")
-                                                         : QStringLiteral("\n仍要保存吗？"));
+    const QStringList figures{rs.rows().first().at(1).toString(), money(verdict.limit), money(verdict.owed), money(saleAmount),
+                              money(verdict.after), money(cents(verdict.after - verdict.limit))};
+    // The warning asks instead of saying what to do: the refusal's words up to that.
+    const QString refusal = OwedReasons::words(QStringLiteral("past_limit"), figures);
+    verdict.message = verdict.kind == Verdict::Refuse ? refusal
+                                                      : refusal.left(refusal.indexOf(QStringLiteral("。")) + 1) + QStringLiteral("\n仍要保存吗？");
     return verdict;
 }
 
@@ -78,9 +75,9 @@ void saveLimits(db::Connection& c, const QList<Limit>& given)
         db::Transaction tx(c);
         for (const Limit& l : given) {
             if (!std::isfinite(l.limit) || l.limit < 0 || l.limit >= 1e15)
-                throw db::DbError(QStringLiteral("信用额度必须是零或正数，也不能超出允许的范围。请改正后再保存。"));
+                OwedReasons::refuse(QStringLiteral("bad_limit"));
             if (c.scalar(QStringLiteral("SELECT count(*) FROM tblOrganization WHERE fitemid = ?"), {l.customerId}).toInt() == 0)
-                throw db::DbError(QStringLiteral("找不到客户（%1），它可能已被删除。请重新打开窗口后再保存。").arg(l.customerId));
+                OwedReasons::refuse(QStringLiteral("party_gone"), {QStringLiteral("1"), QString::number(l.customerId)});
             c.execute(QStringLiteral("DELETE FROM tblCreditLimit WHERE fcustomerid = ?"), {l.customerId});
             if (cents(l.limit) > 0)
                 c.execute(QStringLiteral("INSERT INTO tblCreditLimit (fcustomerid, flimit) VALUES (?, ?)"), {l.customerId, cents(l.limit)});

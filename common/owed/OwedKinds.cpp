@@ -42,6 +42,11 @@ QString paymentName(Side side)
     return receivable(side) ? QStringLiteral("收款单") : QStringLiteral("付款单");
 }
 
+QString onAccountName(Side side)
+{
+    return receivable(side) ? QStringLiteral("预收款") : QStringLiteral("预付款");
+}
+
 QString partnerColumn(Side side)
 {
     return receivable(side) ? QStringLiteral("fcustomerid") : QStringLiteral("fsupplyid");

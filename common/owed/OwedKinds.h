@@ -27,6 +27,8 @@ Side sideOfPaymentKind(int kind);
 QString partnerName(Side side);
 // 收款单 or 付款单.
 QString paymentName(Side side);
+// What a payment sets against no item is kept as: 预收款 or 预付款.
+QString onAccountName(Side side);
 // The column of icstockbill naming the party: fcustomerid or fsupplyid.
 QString partnerColumn(Side side);
 // The line column whose sum is what a bill raises: famountTax (销售金额) or famount.

@@ -3,6 +3,7 @@
 #include "common/FunctionCall.h"
 #include "common/SetWrites.h"
 #include "common/owed/OwedLedger.h"
+#include "common/owed/OwedReasons.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/LikePattern.h"
@@ -55,21 +56,22 @@ void saveThroughFunction(db::Connection& c, Side side, const QList<OpeningRow>& 
 
 void write(db::Connection& c, Side side, const OpeningRow& row)
 {
-    const QString who = row.number.isEmpty() ? QString::number(row.partnerId) : row.number;
+    const QString code = c.scalar(QStringLiteral("SELECT fnumber FROM %1 WHERE fitemid = ?").arg(partnerTable(side)), {row.partnerId}).toString();
+    const QString who = code.isEmpty() ? (row.number.isEmpty() ? QString::number(row.partnerId) : row.number) : code;
     if (!std::isfinite(row.amount) || std::abs(row.amount) >= 1e15)
         throw db::DbError(QStringLiteral("%1%2的期初余额不是本程序能保存的数（不能为空、NaN、无穷大，也不能超出允许的范围）。请改正后再保存。")
                               .arg(partnerName(side), who));
     if (c.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE fitemid = ?").arg(partnerTable(side)), {row.partnerId}).toInt() == 0)
-        throw db::DbError(QStringLiteral("找不到%1（%2），它可能已被删除。请重新打开窗口后再保存。").arg(partnerName(side), who));
+        OwedReasons::refuse(QStringLiteral("party_gone"), {QString::number(int(side)), who});
     const double settled = cents(c.scalar(QStringLiteral("SELECT total(e.famount) FROM tblPaymentEntry AS e JOIN tblPayment AS p "
                                                          "ON p.finterid = e.finterid WHERE e.fbillid = 0 AND p.ftrantype = ? AND p.fpartnerid = ?"),
                                           {paymentKind(side), row.partnerId})
                                      .toDouble());
-    // An opening owed the other way (money paid ahead, 预收 / 预付) is no bill to set against.
-    if (settled > 0 && settled > cents(row.amount))
-        throw db::DbError(QStringLiteral("%1%2的期初余额已经被核销了%3，不能改成%4。请先改正核销它的%5后再保存。")
-                              .arg(partnerName(side), who, OwedLedger::money(settled), OwedLedger::money(row.amount),
-                                   paymentName(side)));
+    // What is set against an opening, either way (an opening paid ahead is a credit), stays
+    // within it.
+    if ((settled > 0 && settled > cents(row.amount)) || (settled < 0 && settled < cents(row.amount)))
+        OwedReasons::refuse(QStringLiteral("opening_settled"),
+                            {QString::number(int(side)), who, OwedLedger::money(settled), OwedLedger::money(row.amount)});
     c.execute(QStringLiteral("DELETE FROM tblOwedBal WHERE fitemclassid = ? AND fpartnerid = ? AND ftypeid = 0"), {int(side), row.partnerId});
     if (cents(row.amount) != 0 || !row.note.trimmed().isEmpty())
         c.execute(QStringLiteral("INSERT INTO tblOwedBal (fitemclassid, fpartnerid, ftypeid, famount, fnote) VALUES (?, ?, 0, ?, ?)"),

@@ -2,6 +2,7 @@
 
 #include "common/ParameterRows.h"
 #include "common/owed/OwedLedger.h"
+#include "common/owed/OwedReasons.h"
 #include "platform/db/Connection.h"
 
 #include <QHash>
@@ -55,9 +56,8 @@ QString closeRefusal(db::Connection& c, int year, int month)
     if (rs.rows().isEmpty())
         return {};
     const QVariantList& first = rs.rows().first();
-    return QStringLiteral("%1%2等%3张收款单或付款单尚未审核，不能结账！请先审核或删除它们后再结账。")
-        .arg(paymentName(sideOfPaymentKind(first.at(1).toInt())), first.at(0).toString())
-        .arg(rs.rows().size());
+    return OwedReasons::words(QStringLiteral("close_unchecked"), {QString::number(int(sideOfPaymentKind(first.at(1).toInt()))),
+                                                                 first.at(0).toString(), QString::number(rs.rows().size())});
 }
 
 void carry(db::Connection& c, int year, int month)

@@ -139,16 +139,22 @@ Ageing ageing(db::Connection& c, Side side, const QDate& asOf, const QList<int>&
             row.bands = QList<double>(bandEnds.size() + 1, 0.0);
         return row;
     };
-    for (auto it = ledger.openings.cbegin(); it != ledger.openings.cend(); ++it) {
-        const double open = it.value() - settledOnOpening.value(it.key());
-        rowOf(it.key()).bands[bandOf(bandEnds, ledger.openingDateOf(it.key()).daysTo(asOf))] += open;
-    }
+    // What is left open of a credit (a red bill, an opening paid ahead) is money on account, never
+    // of an age.
+    const auto age = [&](AgeingRow& row, const QDate& date, double open) {
+        if (cents(open) < 0)
+            row.onAccount += open;
+        else
+            row.bands[bandOf(bandEnds, date.daysTo(asOf))] += open;
+    };
+    for (auto it = ledger.openings.cbegin(); it != ledger.openings.cend(); ++it)
+        age(rowOf(it.key()), ledger.openingDateOf(it.key()), it.value() - settledOnOpening.value(it.key()));
     for (const OwedLedger::Movement& m : ledger.movements) {
         AgeingRow& row = rowOf(m.partnerId);
         if (m.payment())
             row.onAccount -= m.amount;
         else
-            row.bands[bandOf(bandEnds, m.date.daysTo(asOf))] += m.amount - settledOn.value(m.id);
+            age(row, m.date, m.amount - settledOn.value(m.id));
     }
     for (const OwedLedger::Settled& s : ledger.settled)
         if (s.billId == 0 ? ledger.openings.contains(partyOfPayment.value(s.paymentId)) : counted.contains(s.billId))

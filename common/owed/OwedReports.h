@@ -45,7 +45,8 @@ struct AgeingRow {
     QString number;
     QString name;
     QList<double> bands;    // what is open per age band, oldest last
-    double onAccount = 0;   // payments not set against a bill, as a negative figure
+    double onAccount = 0;   // credits set against no bill (预收 / 预付未核销): payments' money on
+                            // account, red bills and openings paid ahead, as a negative figure
     double balance = 0;     // bands + onAccount
 };
 

@@ -1,6 +1,8 @@
 #include "common/owed/PaymentRules.h"
 
 #include "common/owed/OwedLedger.h"
+#include "common/owed/OwedReasons.h"
+#include "common/owed/OwedRules.h"
 #include "common/stockbooks/PeriodClose.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
@@ -20,14 +22,23 @@ namespace {
 
 constexpr double Largest = 1e15;
 
-[[noreturn]] void refuse(const QString& message)
+using OwedReasons::refuse;
+
+QString sideArg(Side side)
 {
-    throw db::DbError(message);
+    return QString::number(int(side));
 }
 
+// A payment's amount: at least a cent, below the largest figure a column keeps.
 bool isAmount(double value)
 {
-    return std::isfinite(value) && value > 0 && value < Largest;
+    return std::isfinite(value) && cents(value) > 0 && value < Largest;
+}
+
+// A row's: at least a cent either way (a credit's rows are negative).
+bool isRowAmount(double value)
+{
+    return std::isfinite(value) && cents(value) != 0 && std::abs(value) < Largest;
 }
 
 void refuseClosed(db::Connection& c, const QDate& date, bool action)
@@ -36,7 +47,7 @@ void refuseClosed(db::Connection& c, const QDate& date, bool action)
     const db::Recordset rs = c.query(periods.sql, periods.params);
     const QString refusal = action ? PeriodClose::actionRefusal(rs, date) : PeriodClose::billRefusal(rs, date);
     if (!refusal.isEmpty())
-        refuse(refusal);
+        throw db::DbError(refusal);
 }
 
 struct Stored {
@@ -44,56 +55,72 @@ struct Stored {
     int status = 0;
     QDate date;
     QString billNo;
+    qint64 partnerId = 0;
 };
 
 Stored stored(db::Connection& c, qint64 id, int kind)
 {
-    const db::Recordset rs = c.query(QStringLiteral("SELECT ftrantype, fstatus, fdate, fbillno FROM tblPayment WHERE finterid = ?"), {id});
+    const db::Recordset rs = c.query(QStringLiteral("SELECT ftrantype, fstatus, fdate, fbillno, fpartnerid FROM tblPayment WHERE finterid = ?"), {id});
     if (rs.rows().isEmpty() || (kind != 0 && rs.rows().first().at(0).toInt() != kind))
-        refuse(QStringLiteral("找不到要修改的收款单或付款单，它可能已被别人删除。请关闭窗口后重新打开。"));
+        refuse(QStringLiteral("payment_gone"));
     const QVariantList& r = rs.rows().first();
-    return {r.at(0).toInt(), r.at(1).toInt(), QDate::fromString(r.at(2).toString().left(10), Qt::ISODate), r.at(3).toString()};
+    return {r.at(0).toInt(), r.at(1).toInt(), QDate::fromString(r.at(2).toString().left(10), Qt::ISODate), r.at(3).toString(),
+            r.at(4).toLongLong()};
 }
 
 void refuseChecked(const Stored& s)
 {
     if (s.status != 0)
-        refuse(QStringLiteral("%1%2已经审核，不能修改或删除。请先反审核。").arg(paymentName(sideOfPaymentKind(s.kind)), s.billNo));
+        refuse(QStringLiteral("payment_checked"), {sideArg(sideOfPaymentKind(s.kind)), s.billNo});
 }
 
 void checkHead(db::Connection& c, const Payment& p, Side side)
 {
     if (!p.date.isValid())
-        refuse(QStringLiteral("请填写%1的日期。").arg(paymentName(side)));
+        refuse(QStringLiteral("no_date"), {sideArg(side)});
     if (p.partnerId == 0
         || c.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE fitemid = ?").arg(partnerTable(side)), {p.partnerId}).toInt() == 0)
-        refuse(QStringLiteral("请选择%1的%2。").arg(paymentName(side), partnerName(side)));
+        refuse(QStringLiteral("no_party"), {sideArg(side)});
     if (!isAmount(p.amount))
-        refuse(QStringLiteral("%1的金额必须大于零，也不能超出允许的范围。请改正后再保存。").arg(paymentName(side)));
+        refuse(QStringLiteral("bad_amount"), {sideArg(side)});
     if (c.scalar(QStringLiteral("SELECT count(*) FROM tblPayAccount WHERE fitemid = ?"), {p.accountId}).toInt() == 0)
-        refuse(QStringLiteral("请选择%1的结算账户（现金、银行、微信、支付宝等）。").arg(paymentName(side)));
+        refuse(QStringLiteral("no_account"), {sideArg(side)});
 }
 
-// Why the bill `billId` is not one the party's payment may be set against.
-QString billRefusal(db::Connection& c, Side side, qint64 partnerId, qint64 billId)
+// Refuses the bill `billId` as one the party's payment may be set against: it is gone, of another
+// kind, cancelled, another party's or not checked yet.
+[[noreturn]] void refuseBill(db::Connection& c, Side side, qint64 partnerId, qint64 billId)
 {
     const db::Recordset rs = c.query(QStringLiteral("SELECT fbillno, ftrantype, fstatus, fcancellation, %1 FROM icstockbill WHERE finterid = ?")
                                          .arg(partnerColumn(side)),
                                      {billId});
     if (rs.rows().isEmpty())
-        return QStringLiteral("找不到要核销的单据（%1），它可能已被删除。请从核销表中删去这一行后再保存。").arg(billId);
+        refuse(QStringLiteral("bill_gone"), {QString::number(billId)});
     const QVariantList& r = rs.rows().first();
     const QString number = r.at(0).toString();
     if (r.at(1).toInt() != billKind(side))
-        return QStringLiteral("单据%1不是%2，%3不能核销它。").arg(number, side == Side::Receivable ? QStringLiteral("销售出库单") : QStringLiteral("采购入库单"),
-                                                              paymentName(side));
+        refuse(QStringLiteral("bill_kind"), {sideArg(side), number});
     if (r.at(3).toInt() != 0)
-        return QStringLiteral("单据%1已经作废，不能核销。请从核销表中删去这一行后再保存。").arg(number);
+        refuse(QStringLiteral("bill_cancelled"), {number});
     if (r.at(4).toLongLong() != partnerId)
-        return QStringLiteral("单据%1不是这个%2的单据，不能核销。请从核销表中删去这一行后再保存。").arg(number, partnerName(side));
-    if (r.at(2).toInt() == 0)
-        return QStringLiteral("单据%1尚未审核，还不算欠款，不能核销。请先审核该单据。").arg(number);
-    return {};
+        refuse(QStringLiteral("bill_of_other"), {sideArg(side), number});
+    refuse(QStringLiteral("bill_unchecked"), {number});
+}
+
+QString partyCode(db::Connection& c, Side side, qint64 partnerId)
+{
+    const QString code = c.scalar(QStringLiteral("SELECT fnumber FROM %1 WHERE fitemid = ?").arg(partnerTable(side)), {partnerId}).toString();
+    return code.isEmpty() ? QString::number(partnerId) : code;
+}
+
+// Refuses row `place` of the party's payment where it cannot set `amount` against `item`: a
+// credit takes negative rows, anything else positive ones, each no further than is open on it.
+void refuseItem(const OpenBill& item, int place, double amount)
+{
+    if ((cents(amount) < 0) != item.credit())
+        refuse(QStringLiteral("row_sign"), {QString::number(place), item.billNo, money(item.open), money(amount)});
+    if (std::abs(cents(amount)) > std::abs(cents(item.open)))
+        refuse(QStringLiteral("row_over"), {item.billNo, money(item.open), money(amount)});
 }
 
 void checkRows(db::Connection& c, const Payment& p, Side side)
@@ -103,27 +130,32 @@ void checkRows(db::Connection& c, const Payment& p, Side side)
     const QList<OpenBill> open = openBills(c, side, p.partnerId, p.id);
     for (int i = 0; i < p.rows.size(); ++i) {
         const PaymentStore::Settlement& s = p.rows.at(i);
-        if (!isAmount(s.amount))
-            refuse(QStringLiteral("核销表第%1行的核销金额必须大于零，也不能超出允许的范围。请改正后再保存。").arg(i + 1));
+        if (!isRowAmount(s.amount))
+            refuse(QStringLiteral("row_amount"), {QString::number(i + 1)});
         if (seen.contains(s.billId))
-            refuse(QStringLiteral("核销表中同一张单据出现了两次（第%1行）。请合并成一行后再保存。").arg(i + 1));
+            refuse(QStringLiteral("row_twice"), {QString::number(i + 1)});
         seen.insert(s.billId);
         total += s.amount;
-        const auto bill = std::find_if(open.cbegin(), open.cend(), [&s](const OpenBill& b) { return b.billId == s.billId; });
-        if (bill == open.cend()) {
-            if (s.billId == 0)
-                refuse(QStringLiteral("这个%1没有期初余额，不能核销期初余额。请从核销表中删去这一行后再保存。").arg(partnerName(side)));
-            refuse(billRefusal(c, side, p.partnerId, s.billId));
+        const auto item = std::find_if(open.cbegin(), open.cend(), [&s](const OpenBill& b) { return b.billId == s.billId; });
+        if (item == open.cend()) {
+            if (s.billId == PaymentStore::OpeningItem)
+                refuse(QStringLiteral("no_opening"), {sideArg(side)});
+            if (s.billId == PaymentStore::OnAccountItem)
+                refuse(QStringLiteral("no_on_account"), {sideArg(side)});
+            refuseBill(c, side, p.partnerId, s.billId);
         }
-        if (bill->amount < 0 && bill->billId != 0)
-            refuse(QStringLiteral("单据%1是红字单据，不能核销。请从核销表中删去这一行后再保存。").arg(bill->billNo));
-        if (cents(s.amount) > cents(bill->open))
-            refuse(QStringLiteral("单据%1还未结清的金额是%2，核销金额%3超过了它。请改正后再保存。")
-                       .arg(bill->billNo, money(bill->open), money(s.amount)));
+        refuseItem(*item, i + 1, s.amount);
     }
     if (cents(total) > cents(p.amount))
-        refuse(QStringLiteral("核销金额合计%1超过了%2的金额%3。请减少核销金额，或改正%2的金额后再保存。")
-                   .arg(money(total), paymentName(side), money(p.amount)));
+        refuse(QStringLiteral("rows_over"), {sideArg(side), money(total), money(p.amount)});
+}
+
+// Refuses the work that leaves the party's money on account below what its payments took of it.
+void refuseOverdrawn(db::Connection& c, Side side, qint64 partnerId)
+{
+    for (const OpenBill& item : openBills(c, side, partnerId, 0))
+        if (item.billId == PaymentStore::OnAccountItem && !item.credit())
+            refuse(QStringLiteral("overdrawn"), {sideArg(side), partyCode(c, side, partnerId), money(item.open)});
 }
 
 bool carried(db::Connection& c, int kind, const QString& number, qint64 except)
@@ -149,11 +181,11 @@ QString drawNumber(db::Connection& c, int kind, const QDate& date)
     const db::Recordset rs =
         c.query(QStringLiteral("SELECT fPreLetter, fbillno, flength, fYLength FROM tblMaxBillNo WHERE fTypeId = ?"), {kind});
     if (rs.rows().isEmpty())
-        refuse(QStringLiteral("%1没有编号设置，不能保存。请在“单据编号管理”中设置后再保存。").arg(paymentName(sideOfPaymentKind(kind))));
+        refuse(QStringLiteral("no_numbering"), {sideArg(sideOfPaymentKind(kind))});
     const QVariantList& r = rs.rows().first();
     const int digits = r.at(3).isNull() ? 2 : r.at(3).toInt();
     if (digits < 0 || digits > 4)
-        refuse(QStringLiteral("年份位数 %1 无效，只能是 0 到 4。请在“单据编号管理”中改正后再保存。").arg(digits));
+        refuse(QStringLiteral("year_digits"), {QString::number(digits)});
     const QString dated = datedPattern(r.at(0).toString(), date, digits);
     const bool running = dated.contains(QStringLiteral("序号"));
     qint64 n = r.at(1).toLongLong() + 1;
@@ -163,7 +195,7 @@ QString drawNumber(db::Connection& c, int kind, const QDate& date)
         if (!carried(c, kind, number, 0))
             break;
         if (!running)
-            refuse(QStringLiteral("编号规则中没有“序号”，新的单据编号%1与已有的单据重复。请在“单据编号管理”中加入序号后再保存。").arg(number));
+            refuse(QStringLiteral("no_serial"), {number});
     }
     c.execute(QStringLiteral("UPDATE tblMaxBillNo SET fbillno = ? WHERE fTypeId = ?"), {n, kind});
     return number;
@@ -176,7 +208,7 @@ QString numberOf(db::Connection& c, const Payment& p, const QString& storedNumbe
     if (!typing || typed.isEmpty() || typed == storedNumber)
         return storedNumber.isEmpty() ? drawNumber(c, p.kind, p.date) : storedNumber;
     if (carried(c, p.kind, typed, p.id))
-        refuse(QStringLiteral("单据编号%1已经被另一张%2使用。请换一个编号后再保存。").arg(typed, paymentName(sideOfPaymentKind(p.kind))));
+        refuse(QStringLiteral("number_taken"), {sideArg(sideOfPaymentKind(p.kind)), typed});
     return typed;
 }
 
@@ -185,14 +217,16 @@ QString numberOf(db::Connection& c, const Payment& p, const QString& storedNumbe
 PaymentStore::Saved write(db::Connection& c, const Payment& p, qint64 maker, int year, int period)
 {
     if (p.kind != ReceiptKind && p.kind != PaymentKind)
-        refuse(QStringLiteral("单据类型%1不是收款单或付款单，不能保存。").arg(p.kind));
+        refuse(QStringLiteral("not_payment"), {QString::number(p.kind)});
     const Side side = sideOfPaymentKind(p.kind);
     QString storedNumber;
+    qint64 storedPartner = 0;
     if (p.id != 0) {
         const Stored s = stored(c, p.id, p.kind);
         refuseChecked(s);
         refuseClosed(c, s.date, false);
         storedNumber = s.billNo;
+        storedPartner = s.partnerId;
     }
     checkHead(c, p, side);
     refuseClosed(c, p.date, false);
@@ -214,6 +248,9 @@ PaymentStore::Saved write(db::Connection& c, const Payment& p, qint64 maker, int
     for (int i = 0; i < p.rows.size(); ++i)
         c.execute(QStringLiteral("INSERT INTO tblPaymentEntry (finterid, fentryid, fbillid, famount) VALUES (?, ?, ?, ?)"),
                   {id, i + 1, p.rows.at(i).billId, cents(p.rows.at(i).amount)});
+    refuseOverdrawn(c, side, p.partnerId);
+    if (storedPartner != 0 && storedPartner != p.partnerId)
+        refuseOverdrawn(c, side, storedPartner);
     return {id, number};
 }
 
@@ -224,14 +261,14 @@ void remove(db::Connection& c, qint64 id)
     refuseClosed(c, s.date, true);
     c.execute(QStringLiteral("DELETE FROM tblPaymentEntry WHERE finterid = ?"), {id});
     c.execute(QStringLiteral("DELETE FROM tblPayment WHERE finterid = ?"), {id});
+    refuseOverdrawn(c, sideOfPaymentKind(s.kind), s.partnerId);
 }
 
 void check(db::Connection& c, qint64 id, bool checked, qint64 checker)
 {
     const Stored s = stored(c, id, 0);
     if ((s.status != 0) == checked)
-        refuse(checked ? QStringLiteral("%1%2已经审核过了。").arg(paymentName(sideOfPaymentKind(s.kind)), s.billNo)
-                       : QStringLiteral("%1%2尚未审核，不用反审核。").arg(paymentName(sideOfPaymentKind(s.kind)), s.billNo));
+        refuse(checked ? QStringLiteral("checked_already") : QStringLiteral("not_checked"), {sideArg(sideOfPaymentKind(s.kind)), s.billNo});
     if (!checked)
         refuseClosed(c, s.date, true);
     c.execute(QStringLiteral("UPDATE tblPayment SET fstatus = ?, fchecker = ? WHERE finterid = ?"),
@@ -240,33 +277,25 @@ void check(db::Connection& c, qint64 id, bool checked, qint64 checker)
 
 QList<OpenBill> openBills(db::Connection& c, Side side, qint64 partnerId, qint64 exceptPayment)
 {
-    const QString settled = QStringLiteral("(SELECT total(s.famount) FROM tblPaymentEntry AS s WHERE s.fbillid = %1 AND s.finterid <> ?)");
+    const QString named = c.scalar(QStringLiteral("SELECT max(fdate) FROM tblOwedBal WHERE fitemclassid = ? AND fpartnerid = ? AND ftypeid = 0"),
+                                   {int(side), partnerId})
+                              .toString();
+    const QDate given = QDate::fromString(named.left(10), Qt::ISODate);
+    const QDate standing = given.isValid() ? given : OwedLedger::openingDate(c);
+    const db::Connection::Statement items = OwedRules::bound(OwedRules::openItemsSql(), {QStringLiteral("side"), QStringLiteral("party"),
+                                                                                         QStringLiteral("except")},
+                                                             {int(side), partnerId, exceptPayment});
     QList<OpenBill> result;
-    const db::Recordset stored = c.query(QStringLiteral("SELECT total(famount), max(fdate) FROM tblOwedBal WHERE fitemclassid = ? "
-                                                        "AND fpartnerid = ? AND ftypeid = 0"),
-                                         {int(side), partnerId});
-    const double opening = cents(stored.rows().value(0).value(0).toDouble());
-    const QDate named = QDate::fromString(stored.rows().value(0).value(1).toString().left(10), Qt::ISODate);
-    if (opening != 0) {
-        const double taken = cents(c.scalar(QStringLiteral("SELECT total(s.famount) FROM tblPaymentEntry AS s JOIN tblPayment AS p ON p.finterid = s.finterid "
-                                                           "WHERE s.fbillid = 0 AND s.finterid <> ? AND p.ftrantype = ? AND p.fpartnerid = ?"),
-                                            {exceptPayment, paymentKind(side), partnerId})
-                                       .toDouble());
-        result << OpenBill{0, QStringLiteral("期初余额"), named.isValid() ? named : OwedLedger::openingDate(c), 0, opening, taken, cents(opening - taken)};
-    }
-    c.forEachRow(QStringLiteral("SELECT h.finterid, h.fbillno, h.fdate, (SELECT total(e.%1) FROM icstockbillentry AS e WHERE e.finterid = h.finterid), %2 "
-                                "FROM icstockbill AS h WHERE h.ftrantype = ? AND h.%3 = ? AND h.fstatus <> 0 AND h.fcancellation = 0 "
-                                "ORDER BY h.fdate, h.finterid")
-                     .arg(amountColumn(side), settled.arg(QStringLiteral("h.finterid")), partnerColumn(side)),
-                 {exceptPayment, billKind(side), partnerId}, [&result](const db::RowView& row) {
-                     const double amount = cents(row.number(3));
-                     const double taken = cents(row.number(4));
-                     result << OpenBill{row.integer(0), row.text(1), QDate::fromString(row.text(2).left(10), Qt::ISODate), 0, amount, taken,
-                                        cents(amount - taken)};
-                 });
-    for (OpenBill& bill : result)
-        if (bill.billId != 0)
-            bill.kind = billKind(side);
+    c.forEachRow(items.sql, items.params, [&](const db::RowView& row) {
+        OpenBill item{row.integer(0), row.text(1), QDate::fromString(row.text(2).left(10), Qt::ISODate), int(row.integer(3)),
+                      cents(row.number(4)), cents(row.number(5)), 0};
+        item.open = cents(item.amount - item.settled);
+        if (item.billId == PaymentStore::OpeningItem)
+            item.date = standing;
+        else if (item.billId == PaymentStore::OnAccountItem)
+            item.billNo = onAccountName(side);
+        result << item;
+    });
     return result;
 }
 

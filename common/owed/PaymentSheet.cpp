@@ -56,11 +56,12 @@ Sheet read(db::Connection& c, qint64 id)
     s.checkerName = userName(c, h.at(9).toLongLong());
     qint64 settledCents = 0;
     c.forEachRow(QStringLiteral("SELECT e.fbillid, b.fbillno, b.fdate, e.famount FROM tblPaymentEntry AS e "
-                                "LEFT JOIN icstockbill AS b ON b.finterid = e.fbillid AND e.fbillid <> 0 "
+                                "LEFT JOIN icstockbill AS b ON b.finterid = e.fbillid AND e.fbillid > 0 "
                                 "WHERE e.finterid = ? ORDER BY e.fentryid"),
                  {id}, [&](const db::RowView& row) {
                      Line line;
-                     line.billNo = row.integer(0) == 0 ? QStringLiteral("期初余额") : row.text(1);
+                     line.billNo = row.integer(0) == 0 ? QStringLiteral("期初余额")
+                                   : row.integer(0) < 0 ? onAccountName(side) : row.text(1);
                      line.date = QDate::fromString(row.text(2).left(10), Qt::ISODate);
                      line.amount = OwedLedger::cents(row.number(3));
                      settledCents += qRound64(line.amount * 100);

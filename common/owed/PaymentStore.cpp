@@ -4,6 +4,7 @@
 #include "common/Session.h"
 #include "common/SetWrites.h"
 #include "common/owed/OwedLedger.h"
+#include "common/owed/OwedReasons.h"
 #include "common/owed/PaymentRules.h"
 #include "platform/db/Connection.h"
 
@@ -147,8 +148,8 @@ QString uncheckRefusal(db::Connection& c, const QList<qint64>& billIds)
     if (rs.rows().isEmpty())
         return {};
     const QVariantList& r = rs.rows().first();
-    return QStringLiteral("编号为:%1的单据已被%2%3核销，不能反审核!请先删去%2%3中核销它的一行。")
-        .arg(r.at(0).toString(), paymentName(sideOfPaymentKind(r.at(2).toInt())), r.at(1).toString());
+    return OwedReasons::words(QStringLiteral("bill_settled"),
+                              {QString::number(int(sideOfPaymentKind(r.at(2).toInt()))), r.at(0).toString(), r.at(1).toString()});
 }
 
 QList<Account> accounts(db::Connection& c)

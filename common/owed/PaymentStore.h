@@ -13,7 +13,14 @@ namespace db { class Connection; }
 // particular bills (核销) in part or in whole, the rest left on account.
 namespace owed::PaymentStore {
 
-// What of a payment is set against one bill; billId 0 is the party's opening balance.
+// What a row of a payment sets against besides a bill: the party's opening balance, and the money
+// earlier payments left on account (预收款 / 预付款).
+constexpr qint64 OpeningItem = 0;
+constexpr qint64 OnAccountItem = -1;
+
+// What of a payment is set against one open item: a bill, the opening balance or the money on
+// account. An item that lowers what is owed (a red bill, an opening paid ahead, money on
+// account) is a credit: its rows are negative, and take part of it against the other items.
 struct Settlement {
     qint64 billId = 0;
     double amount = 0;
@@ -39,16 +46,19 @@ struct Saved {
     QString billNo;
 };
 
-// A bill of the party as a payment may be set against it: a checked bill not cancelled, and the
-// opening balance (billId 0, billNo 期初余额), with what every other saved payment set against it.
+// An item of the party as a payment may be set against it: a checked bill not cancelled, the
+// opening balance (OpeningItem, billNo 期初余额) and the money every other saved payment left on
+// account (OnAccountItem, billNo 预收款 or 预付款, a credit), with what every other saved payment
+// set against it. A credit's amount and open figure are negative.
 struct OpenBill {
     qint64 billId = 0;
     QString billNo;
     QDate date;
-    int kind = 0;           // 4 or 1; 0 the opening balance
+    int kind = 0;           // 4 or 1; 0 the opening balance or the money on account
     double amount = 0;      // what the bill raised; negative on red
     double settled = 0;     // set against it by other payments
     double open = 0;        // amount - settled
+    bool credit() const { return open < 0; }
 };
 
 // A payment as the journal lists it.
@@ -85,9 +95,9 @@ Saved save(db::Connection& c, const Payment& payment);
 void remove(db::Connection& c, qint64 id);
 // Checks or unchecks a payment; the checker is the session's operator. Throws db::DbError.
 void check(db::Connection& c, qint64 id, bool checked);
-// The party's bills in date order, then the opening balance first, with what is still open
-// after every saved payment other than `exceptPayment`. Bills whose open amount is 0 are listed
-// too; red bills show their negative amounts and are never set against.
+// The party's items: the opening balance first, its bills in date order, the money on account
+// last, with what is still open after every saved payment other than `exceptPayment`. Bills whose
+// open amount is 0 are listed too; red bills and an opening paid ahead are credits.
 QList<OpenBill> openBills(db::Connection& c, Side side, qint64 partnerId, qint64 exceptPayment = 0);
 // Why the bills `billIds` may not be unchecked: a 收款单 or 付款单 sets against one of them, whose
 // number the refusal names; "" where none does. A bill that counts in what is owed stays checked

@@ -1,5 +1,6 @@
 #include "modules/owed/SettlementPlan.h"
 #include "platform/db/SqlFunctions.h"
+#include "platform/ui/input/NumberText.h"
 
 #include <QtMath>
 #include <algorithm>
@@ -22,6 +23,13 @@ const owed::PaymentStore::OpenBill* billOf(const QList<owed::PaymentStore::OpenB
     return nullptr;
 }
 
+QString signProblem(qint64 open, qint64 share)
+{
+    if (share == 0 || (share < 0) == (open < 0))
+        return {};
+    return QStringLiteral("可核销%1，本次核销%2：两者应同为正数或同为负数。").arg(money(open), money(share));
+}
+
 } // namespace
 
 qint64 cents(double amount)
@@ -31,14 +39,39 @@ qint64 cents(double amount)
 
 QList<double> fillInOrder(const QList<owed::PaymentStore::OpenBill>& bills, double amount)
 {
-    qint64 left = std::max<qint64>(0, cents(amount));
-    QList<double> shares;
-    for (const owed::PaymentStore::OpenBill& b : bills) {
-        const qint64 share = b.amount > 0 ? std::clamp<qint64>(cents(b.open), 0, left) : 0;
-        left -= share;
-        shares << double(share) / 100;
+    qint64 owed = 0;
+    for (const owed::PaymentStore::OpenBill& b : bills)
+        owed += std::max<qint64>(0, cents(b.open));
+    QList<qint64> shares(bills.size(), 0);
+    qint64 credited = 0;
+    for (int i = 0; i < bills.size(); ++i) {
+        const qint64 share = std::min(std::max<qint64>(0, -cents(bills.at(i).open)), owed - credited);
+        shares[i] = -share;
+        credited += share;
     }
-    return shares;
+    qint64 left = std::max<qint64>(0, cents(amount)) + credited;
+    for (int i = 0; i < bills.size(); ++i) {
+        const qint64 share = std::clamp<qint64>(cents(bills.at(i).open), 0, left);
+        if (share > 0)
+            shares[i] = share;
+        left -= share;
+    }
+    QList<double> result;
+    for (qint64 share : shares)
+        result << double(share) / 100;
+    return result;
+}
+
+Share readShare(const QString& typed, const owed::PaymentStore::OpenBill& item)
+{
+    if (typed.trimmed().isEmpty())
+        return {0.0, {}};
+    const ui::numbertext::Reading reading = ui::numbertext::read(typed);
+    if (!reading.value)
+        return {std::nullopt, QStringLiteral("本次核销“%1”%2").arg(typed.trimmed(), reading.problem)};
+    if (const QString problem = signProblem(cents(item.open), cents(*reading.value)); !problem.isEmpty())
+        return {std::nullopt, problem};
+    return {double(cents(*reading.value)) / 100, {}};
 }
 
 QString refusal(owed::Side side, const owed::PaymentStore::Payment& p, const QList<owed::PaymentStore::OpenBill>& bills)
@@ -60,12 +93,14 @@ QString refusal(owed::Side side, const owed::PaymentStore::Payment& p, const QLi
     for (const owed::PaymentStore::Settlement& row : p.rows) {
         const owed::PaymentStore::OpenBill* bill = billOf(bills, row.billId);
         const QString number = bill ? bill->billNo : QString::number(row.billId);
+        if (!std::isfinite(row.amount))
+            return QStringLiteral("单据 %1 的本次核销金额不是数字，请改正。").arg(number);
         const qint64 share = cents(row.amount);
-        if (!std::isfinite(row.amount) || share < 0)
-            return QStringLiteral("单据 %1 的本次核销金额不能为负数，请改正。").arg(number);
-        if (!bill || bill->amount <= 0)
+        if (!bill)
             return QStringLiteral("单据 %1 不能核销：只有已审核、未作废的单据可以核销。").arg(number);
-        if (share > cents(bill->open))
+        if (const QString problem = signProblem(cents(bill->open), share); !problem.isEmpty())
+            return QStringLiteral("单据 %1 %2请改正。").arg(number, problem);
+        if (std::abs(share) > std::abs(cents(bill->open)))
             return QStringLiteral("单据 %1 只有 %2 未核销，本次核销不能超过它。请改小本次核销金额。").arg(number, money(cents(bill->open)));
         total += share;
     }

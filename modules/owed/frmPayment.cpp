@@ -18,6 +18,7 @@
 #include "platform/ui/prompts/SaveQuestion.h"
 #include "platform/ui/widgets/KeyedToolBar.h"
 
+#include <QColor>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -46,9 +47,9 @@ std::optional<double> amountOf(const QString& typed)
     return double(settlementplan::cents(*reading.value)) / 100;
 }
 
-QString kindName(int kind)
+QString kindName(const owed::PaymentStore::OpenBill& item)
 {
-    return kind == 0 ? QStringLiteral("期初余额") : billkinds::of(kind).name;
+    return item.kind == 0 ? item.billNo : billkinds::of(item.kind).name;
 }
 
 } // namespace
@@ -171,7 +172,8 @@ frmPayment::frmPayment(owed::Side side, qint64 paymentId, QWidget* parent) : QDi
     fps1->fitColumnsToContents();
     for (int col : {Amount, Settled, Open})
         fps1->setColumnFormat(col, ui::CellFormat::number(2));
-    fps1->setColumnFormat(ThisTime, ui::CellFormat::number(2, 0.0, kLargest));
+    // A credit's rows are negative: the sign is checked against the item's on the save.
+    fps1->setColumnFormat(ThisTime, ui::CellFormat::number(2, -kLargest, kLargest));
     connect(fps1, &ui::SpreadGrid::edited, this, [this](int, int col) {
         if (col == ThisTime) {
             edited();
@@ -335,11 +337,11 @@ bool frmPayment::showBills(const QList<owed::PaymentStore::Settlement>& rows)
     QHash<qint64, double> given;
     for (const owed::PaymentStore::Settlement& s : rows)
         given[s.billId] += s.amount;
-    // Bills that raised what is owed and still have some of it open, and those this payment
-    // already sets against; red bills and settled ones have nothing to take.
+    // The items with something open, debts and credits, and those this payment already sets
+    // against; settled ones have nothing to take.
     for (int i = 0; i < m_bills.size(); ++i) {
         const owed::PaymentStore::OpenBill& b = m_bills.at(i);
-        if (given.contains(b.billId) || (b.amount > 0 && settlementplan::cents(b.open) > 0))
+        if (given.contains(b.billId) || settlementplan::cents(b.open) != 0)
             m_shown << i;
     }
     const QSignalBlocker quiet(fps1);
@@ -348,9 +350,9 @@ bool frmPayment::showBills(const QList<owed::PaymentStore::Settlement>& rows)
     for (int r = 1; r <= m_shown.size(); ++r) {
         const owed::PaymentStore::OpenBill& b = m_bills.at(m_shown.at(r - 1));
         fps1->setText(r, BillId, QString::number(b.billId));
-        fps1->setText(r, Date, b.billId == 0 ? QString() : b.date.toString(Qt::ISODate));
+        fps1->setText(r, Date, b.kind == 0 ? QString() : b.date.toString(Qt::ISODate));
         fps1->setText(r, BillNo, b.billNo);
-        fps1->setText(r, Kind, kindName(b.kind));
+        fps1->setText(r, Kind, kindName(b));
         fps1->setNumber(r, Amount, b.amount);
         fps1->setNumber(r, Settled, b.settled);
         fps1->setNumber(r, Open, b.open);
@@ -416,11 +418,27 @@ owed::PaymentStore::Payment frmPayment::gathered() const
     p.accountId = cboAccount->currentData().toLongLong();
     p.note = txtNote->text().trimmed();
     for (int r = 1; r < fps1->rowCount(); ++r) {
-        const double amount = fps1->number(r, ThisTime);
+        const owed::PaymentStore::OpenBill& item = m_bills.at(m_shown.at(r - 1));
+        const double amount = settlementplan::readShare(fps1->text(r, ThisTime), item).amount.value_or(0);
         if (settlementplan::cents(amount) != 0)
-            p.rows << owed::PaymentStore::Settlement{m_bills.at(m_shown.at(r - 1)).billId, amount};
+            p.rows << owed::PaymentStore::Settlement{item.billId, amount};
     }
     return p;
+}
+
+bool frmPayment::sharesRead()
+{
+    for (int r = 1; r < fps1->rowCount(); ++r) {
+        const owed::PaymentStore::OpenBill& item = m_bills.at(m_shown.at(r - 1));
+        const settlementplan::Share share = settlementplan::readShare(fps1->text(r, ThisTime), item);
+        fps1->setCellTextColor(r, ThisTime, share.amount ? QColor() : QColor(Qt::red));
+        if (!share.amount) {
+            fps1->setActiveCell(r, ThisTime, ui::Notify::No);
+            refuse(QStringLiteral("核销表第%1行（%2）：%3请改正后再保存。").arg(r).arg(item.billNo, share.problem));
+            return false;
+        }
+    }
+    return true;
 }
 
 void frmPayment::showTotals()
@@ -431,7 +449,7 @@ void frmPayment::showTotals()
         settled += s.amount;
     double open = 0;
     for (int i : std::as_const(m_shown))
-        open += std::max(0.0, m_bills.at(i).open);
+        open += m_bills.at(i).open;
     lblTotals->setText(QStringLiteral("未核销单据合计：%1        本次核销合计：%2        留作%3：%4")
                            .arg(money(open), money(settled),
                                 m_side == owed::Side::Receivable ? QStringLiteral("预收款") : QStringLiteral("预付款"),
@@ -477,7 +495,7 @@ void frmPayment::fillInOrder()
     const QList<double> shares = settlementplan::fillInOrder(shown, *amount);
     const QSignalBlocker quiet(fps1);
     for (int r = 1; r <= shares.size(); ++r) {
-        if (shares.at(r - 1) > 0)
+        if (settlementplan::cents(shares.at(r - 1)) != 0)
             fps1->setNumber(r, ThisTime, shares.at(r - 1));
         else
             fps1->setText(r, ThisTime, QString());
@@ -497,7 +515,7 @@ bool frmPayment::save()
         return false;
     if (txtPartner->text().trimmed() != m_partnerCode && !takePartner())
         return false;
-    if (!typedAmount(true))
+    if (!typedAmount(true) || !sharesRead())
         return false;
     const owed::PaymentStore::Payment p = gathered();
     if (const QString why = settlementplan::refusal(m_side, p, m_bills); !why.isEmpty()) {

@@ -15,9 +15,11 @@ namespace ui { class DatePicker; class KeyedToolBar; class SpreadGrid; }
 
 // 收款单 / 付款单: money received from a customer or paid to a supplier, typed from the keyboard
 // as a bill is (Enter from box to box, Ctrl+S saves, Ctrl+N a new one, F9 checks). Below the
-// head the party's bills that are still open, with what is open on each; 本次核销 sets part of
-// the money against a bill, F8 fills as much as is open bill after bill, and what is set against
-// none stays on account (预收 / 预付). A saved payment previews and prints (right J03 / K03).
+// head the party's items that are still open, with what is open on each (a red bill, an opening
+// paid ahead and money on account are credits, open by a negative figure); 本次核销 sets part of
+// the money against an item, F8 takes the credits against the bills and fills as much as is
+// open bill after bill, and what is set against none stays on account (预收 / 预付). A saved
+// payment previews and prints (right J03 / K03).
 class frmPayment : public QDialog {
     Q_OBJECT
 public:
@@ -68,6 +70,9 @@ private:
     // The amount typed; none (told) when it is no figure.
     std::optional<double> typedAmount(bool tell);
     owed::PaymentStore::Payment gathered() const;
+    // Whether each 本次核销 typed is a figure of its item's sign; else the first that is not is
+    // marked and made current, and the operator told why.
+    bool sharesRead();
     bool mayLeave();
     bool mayPrint() const;
     void refuse(const QString& text);

@@ -3,12 +3,24 @@
 #include "common/stockbooks/InitialStock.h"
 #include "modules/setup/ExchangeFields.h"
 #include "platform/db/Connection.h"
+#include "platform/sheet/SheetFigure.h"
 
 namespace basicexport {
 
 namespace {
 
 QString q(const QString& name) { return db::Connection::quoteName(name); }
+
+// A value as its sheet cell holds it: a figure as every sheet writes one, never "3e+06".
+QString cellText(const QVariant& value)
+{
+    if (value.isNull())
+        return QString();
+    const int type = value.typeId();
+    if (type == QMetaType::Double || type == QMetaType::Float)
+        return sheet::figureText(value.toDouble());
+    return value.toString();
+}
 
 // The select expression of one sheet column for an item row, named c<col>.
 QString columnSql(const ExchangeField& field, int col, bool hasTable)
@@ -76,8 +88,7 @@ sheet::SheetTable build(db::Connection& connection, const basedata::ItemClass& i
         QStringList cells;
         if (row.value(0).toInt() != 0) {
             for (int col = 0; col < fields.size(); ++col) {
-                const QVariant v = row.value(4 + col);
-                cells << (v.isNull() ? QString() : v.toString());
+                cells << cellText(row.value(4 + col));
             }
         } else {
             for (int col = 0; col < fields.size(); ++col)

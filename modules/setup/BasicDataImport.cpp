@@ -10,6 +10,9 @@
 #include "platform/db/DbError.h"
 #include "platform/db/SqlFunctions.h"
 
+#include <QDate>
+#include <cmath>
+
 using basedata::Refusal;
 using namespace exchangefields;
 
@@ -65,9 +68,18 @@ int storedPlaces(db::Connection& connection, int row)
     return ok && places >= 0 ? places : DefaultPlaces;
 }
 
+// The day a date cell shows: its text is the day's serial number, counted as spreadsheets count.
+QString dateOfSerial(const QString& serial)
+{
+    return QDate(1899, 12, 30).addDays(qint64(std::floor(serial.toDouble()))).toString(Qt::ISODate);
+}
+
 QString cellOf(const sheet::SheetTable& table, int row, const QList<int>& feeding, int field)
 {
-    return field < feeding.size() && feeding.at(field) >= 0 ? table.cell(row, feeding.at(field)) : QString();
+    if (field >= feeding.size() || feeding.at(field) < 0)
+        return QString();
+    const QString text = table.cell(row, feeding.at(field));
+    return table.cellKind(row, feeding.at(field)) == sheet::SheetTable::CellKind::Date ? dateOfSerial(text) : text;
 }
 
 // The first field of the row fed by a formula whose result the file does not keep; -1 for none.
@@ -78,6 +90,47 @@ int fieldWithoutResult(const sheet::SheetTable& table, int row, const QList<int>
             return field;
     }
     return -1;
+}
+
+// Whether no cell the import reads in the row holds anything: a blank row is no row.
+bool isBlank(const sheet::SheetTable& table, int row, const QList<int>& feeding)
+{
+    for (int field = 0; field < feeding.size(); ++field)
+        if (!cellOf(table, row, feeding, field).trimmed().isEmpty())
+            return false;
+    return true;
+}
+
+// Digit counts of the barcodes a number cell holds whole: EAN-8, UPC-A, EAN-13 and ITF-14. Any
+// other count may have lost leading zeros (an EAN-8 of 00012348 reads 12348) or, past 15
+// digits, its last digits.
+bool isWholeBarcodeNumber(const QString& digits)
+{
+    return digits.size() == 8 || digits.size() == 12 || digits.size() == 13 || digits.size() == 14;
+}
+
+// Refuses a cell whose kind loses what was typed, and says where it may have: a code or a
+// barcode in a number cell past 15 digits (its last digits are gone); a barcode in a number cell
+// without a whole barcode's digits (an EAN-8 of 00012348 reads 12348); a date where the field
+// takes no date (a 规格型号 the spreadsheet took for a day). A code in a number cell is taken as
+// the sheet shows it, with a note: its leading zeros, if it had any, are gone (0901 reads 901).
+QString checkKind(const sheet::SheetTable& table, int row, int col, const ExchangeField& field, bool code, bool barcode)
+{
+    const sheet::SheetTable::CellKind kind = table.cellKind(row, col);
+    const QString text = table.cell(row, col).trimmed();
+    const QString retype = QStringLiteral("，请在 Excel 中把该列设为文本格式，重新输入后再导入");
+    if (kind == sheet::SheetTable::CellKind::Date && field.fieldType != QLatin1String("0"))
+        throw Refusal(QStringLiteral("%1“%2”在表格中是日期，不是所填的内容").arg(field.caption, dateOfSerial(text)) + retype);
+    if (kind != sheet::SheetTable::CellKind::Number || !(code || barcode))
+        return QString();
+    if (text.size() > 15)
+        throw Refusal(QStringLiteral("%1“%2”在表格中是数字，第15位以后的数字已经丢失").arg(field.caption, text) + retype);
+    if (barcode && !isWholeBarcodeNumber(text))
+        throw Refusal(QStringLiteral("%1“%2”在表格中是数字，开头的0已经丢失或位数不对").arg(field.caption, text) + retype);
+    if (!code)
+        return QString();
+    return QStringLiteral("%1“%2”在表格中是数字，已按“%2”导入；如原%1以0开头，请把该列设为文本格式，重新输入后覆盖导入")
+        .arg(field.caption, text);
 }
 
 } // namespace
@@ -98,17 +151,25 @@ QList<int> BasicDataImport::positional(const QList<int>& listedColumns, int fiel
     return feeding;
 }
 
-BasicDataImport::RowKind BasicDataImport::kindOf(const sheet::SheetTable& table, int row, const QList<int>& feeding) const
+BasicDataImport::RowKind BasicDataImport::kindOf(const sheet::SheetTable& table, int row, const QList<int>& feeding,
+                                                 QString& note) const
 {
     // Read as empty, such a cell would skip the row or store a wrong value unseen.
     const int formula = fieldWithoutResult(table, row, feeding);
     if (formula >= 0)
         throw Refusal(m_fields.at(formula).caption + QStringLiteral("是没有计算结果的公式，请在 Excel 中打开该文件并保存后再导入"));
-    const bool category = cellOf(table, row, feeding, CategoryFlag).trimmed() == QString::fromUtf8(CategoryMark);
-    const bool named = !cellOf(table, row, feeding, Name).trimmed().isEmpty();
-    const bool coded = !cellOf(table, row, feeding, Code).trimmed().isEmpty();
-    if (!named || (!category && !coded))
+    if (isBlank(table, row, feeding))
         return RowKind::Skipped;
+    for (int field = 0; field < feeding.size() && field < m_fields.size(); ++field) {
+        if (feeding.at(field) >= 0)
+            note += checkKind(table, row, feeding.at(field), m_fields.at(field), field == Code,
+                              m_class.id == basedata::ItemClass::Goods && basedata::GoodsBarcode::isBarcode(m_fields.at(field).fieldName));
+    }
+    const bool category = cellOf(table, row, feeding, CategoryFlag).trimmed() == QString::fromUtf8(CategoryMark);
+    if (cellOf(table, row, feeding, Name).trimmed().isEmpty())
+        throw Refusal(m_fields.at(Name).caption + QStringLiteral("不能为空"));
+    if (!category && cellOf(table, row, feeding, Code).trimmed().isEmpty())
+        throw Refusal(m_fields.at(Code).caption + QStringLiteral("不能为空"));
     return category ? RowKind::Category : RowKind::Item;
 }
 
@@ -117,7 +178,10 @@ void BasicDataImport::forEachRow(const sheet::SheetTable& table, const QList<int
 {
     for (int row = 1; row < table.rowCount(); ++row) {
         try {
-            const RowKind kind = kindOf(table, row, feeding);
+            QString note;
+            const RowKind kind = kindOf(table, row, feeding, note);
+            if (!note.isEmpty())
+                m_notes.insert(row + 1, note);
             if (kind != RowKind::Skipped)
                 take(row, kind);
         } catch (const Refusal& e) {
@@ -135,8 +199,10 @@ BasicDataImport::Result BasicDataImport::run(const sheet::SheetTable& table, con
                                              const Progress& progress)
 {
     Result result;
-    result.rows = std::max(0, table.rowCount() - 1);
+    for (int row = 1; row < table.rowCount(); ++row)
+        result.rows += isBlank(table, row, feeding) && fieldWithoutResult(table, row, feeding) < 0 ? 0 : 1;
     m_saved = 0;
+    m_notes.clear();
     m_parents.clear();
     m_links.clear();
     m_units.clear();
@@ -144,6 +210,11 @@ BasicDataImport::Result BasicDataImport::run(const sheet::SheetTable& table, con
         return result;
     SetWrites::of(m_db).run([&] { runWithProgramSql(table, feeding, progress, result); },
                             [&] { runInBatches(table, feeding, progress, result); });
+    for (const RowError& error : std::as_const(result.errors))
+        m_notes.remove(error.row);
+    for (auto note = m_notes.cbegin(); note != m_notes.cend(); ++note)
+        result.notes.append({note.key(), note.value()});
+    std::sort(result.notes.begin(), result.notes.end(), [](const RowError& a, const RowError& b) { return a.row < b.row; });
     return result;
 }
 

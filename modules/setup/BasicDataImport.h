@@ -11,7 +11,8 @@
 #include <optional>
 
 // Imports the rows of an exchange sheet into one accounting-item class: a row whose flag
-// column reads "是" is a category, any other an item. Each row is stored whole or not at all;
+// column reads "是" is a category, any other an item. A blank row is left out; every other row
+// is imported or refused with its reason. Each row is stored whole or not at all;
 // a refused row is listed with its reason and the import goes on. Categories match
 // categories of the same name under the same parent, items match items of the same code: a
 // row never replaces a row of the other kind. For goods each item's initial row is replaced
@@ -26,10 +27,11 @@ public:
         bool operator==(const RowError&) const = default;
     };
     struct Result {
-        int rows = 0;          // data rows of the sheet, skipped ones included
+        int rows = 0;          // data rows of the sheet, blank ones left out: correct + failed
         int correct = 0;
         int failed = 0;
         QList<RowError> errors;
+        QList<RowError> notes;   // imported rows taken otherwise than they may have been typed
     };
     // Called after each imported or refused row; on a server set the program logged in to,
     // after each batch of rows sent to the set's function.
@@ -59,8 +61,10 @@ private:
 
     enum class RowKind { Skipped, Category, Item };
 
-    // What sheet row `row` is; refused where a cell it reads is a formula without its result.
-    RowKind kindOf(const sheet::SheetTable& table, int row, const QList<int>& feeding) const;
+    // What sheet row `row` is; refused where a cell it reads is a formula without its result, a
+    // name or an item's code is missing, or a cell's kind lost what was typed. `note` gets what
+    // the row is taken as where that may differ from what was typed.
+    RowKind kindOf(const sheet::SheetTable& table, int row, const QList<int>& feeding, QString& note) const;
     // Calls `take` with each row the import takes and its kind, `refuse` with each row it refuses
     // (`take` too may refuse it); rows that hold nothing to import are skipped.
     void forEachRow(const sheet::SheetTable& table, const QList<int>& feeding, const std::function<void(int, RowKind)>& take,
@@ -93,6 +97,7 @@ private:
     bool m_hasTable = false;
     basedata::FieldRules m_rules;
     int m_saved = 0;
+    QHash<int, QString> m_notes;   // by sheet row number
     // Look-ups by name within one run; categories added meanwhile clear the parents.
     QHash<QString, ParentRow> m_parents;
     QHash<QString, std::optional<qint64>> m_links;

@@ -562,7 +562,7 @@ void frmInOutport::runImport()
     QElapsedTimer sinceShown;
     sinceShown.start();
     const auto show = [&](const BasicDataImport::Result& r) {
-        Label7->setText(QStringLiteral("共%1条信息，其中%2条正确，%3条失败").arg(rows).arg(r.correct).arg(r.failed));
+        Label7->setText(QStringLiteral("共%1条信息，其中%2条正确，%3条失败").arg(r.rows).arg(r.correct).arg(r.failed));
         ProgressBar1->setCurrentValue(r.correct + r.failed);
         ui::prompts().pumpEvents();
         sinceShown.restart();
@@ -579,9 +579,11 @@ void frmInOutport::runImport()
                 show(result);
                 for (const BasicDataImport::RowError& e : result.errors)
                     m_errors->addEntry(QStringLiteral("行号：%1  %2").arg(e.row).arg(e.reason));
+                for (const BasicDataImport::RowError& e : result.notes)
+                    m_errors->addEntry(QStringLiteral("行号：%1  已导入，请核对：%2").arg(e.row).arg(e.reason));
                 ProgressBar1->setCurrentValue(std::max(rows, 1));
                 Label7->setText(QStringLiteral("导入完成，其中%1条正确，%2条失败").arg(result.correct).arg(result.failed));
-                if (result.failed > 0)
+                if (result.failed > 0 || !result.notes.isEmpty())
                     cmdError->setVisible(true);
             } catch (const db::DbError& e) {
                 Label7->setText(QStringLiteral("导入中断，已保存%1条数据").arg(import.savedRows()));

@@ -27,4 +27,21 @@ void SheetTable::setCell(int row, int col, const QString& text)
     cells[col] = text;
 }
 
+void SheetTable::setCellKind(int row, int col, CellKind kind)
+{
+    if (m_kinds.size() <= row)
+        m_kinds.resize(row + 1);
+    QByteArray& kinds = m_kinds[row];
+    if (kinds.size() <= col)
+        kinds.resize(col + 1, char(CellKind::Text));
+    kinds[col] = char(kind);
+}
+
+SheetTable::CellKind SheetTable::cellKind(int row, int col) const
+{
+    if (row < 0 || row >= m_kinds.size() || col < 0 || col >= m_kinds.at(row).size())
+        return CellKind::Text;
+    return CellKind(m_kinds.at(row).at(col));
+}
+
 } // namespace sheet

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -31,6 +33,20 @@ public:
     void setHeadingRows(int rows) { m_headingRows = rows; }
     int headingRows() const { return m_headingRows; }
 
+    // What a cell held in the file it was read from: a number cell, or a number cell shown as a
+    // date (its text the day's serial number, as the file keeps it). Cells not marked are text.
+    enum class CellKind : char { Text, Number, Date };
+    void setCellKind(int row, int col, CellKind kind);
+    CellKind cellKind(int row, int col) const;
+
+    // The spreadsheet number format a number cell is written with ("#,##0.00"); without one a
+    // number cell has the General format.
+    void setCellFormat(int row, int col, const QString& format) { m_formats.insert(key(row, col), format); }
+    QString cellFormat(int row, int col) const { return m_formats.value(key(row, col)); }
+    // A column's width in characters of the sheet's font; without one the spreadsheet's default.
+    void setColumnWidth(int col, double characters) { m_widths.insert(col, characters); }
+    const QHash<int, double>& columnWidths() const { return m_widths; }
+
     // Cells holding a formula whose result the file does not keep: they read as "", which is
     // not what the formula stands for.
     void markFormulaWithoutResult(int row, int col) { m_formulasWithoutResult.insert(key(row, col)); }
@@ -44,6 +60,9 @@ private:
     QSet<int> m_numberColumns;
     int m_headingRows = 0;
     QSet<qint64> m_formulasWithoutResult;
+    QList<QByteArray> m_kinds;   // per row, one CellKind a cell, as far as the row's last marked cell
+    QHash<qint64, QString> m_formats;
+    QHash<int, double> m_widths;
 };
 
 } // namespace sheet

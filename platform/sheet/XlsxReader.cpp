@@ -1,11 +1,11 @@
 #include "platform/sheet/XlsxReader.h"
 
 #include "platform/os/SystemReason.h"
+#include "platform/sheet/SheetFigure.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
-#include <QLocale>
 #include <QXmlStreamReader>
 
 #include <cerrno>
@@ -25,6 +25,7 @@ constexpr int MaxColumns = 16384;
 
 const QString RelationshipNs = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
 const QString DefaultSharedStrings = QStringLiteral("xl/sharedStrings.xml");
+const QString DefaultStyles = QStringLiteral("xl/styles.xml");
 // Ends every refusal of a damaged file; the caller adds the closing stop.
 const QString ResaveHint = QStringLiteral("，请用 Excel 打开该文件并另存为新的 .xlsx 文件后再试");
 
@@ -225,7 +226,34 @@ QString partLabel(const QString& entry)
 struct Relationships {
     QHash<QString, QString> targets;   // id -> zip entry
     QString sharedStrings;
+    QString styles;
 };
+
+// Whether a number format shows a date or a time: the built-in ones that do, and any code with a
+// day, month-and-year or hour outside its quoted texts, escapes and brackets.
+bool isDateFormat(int id, const QString& code)
+{
+    if ((id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) || (id >= 50 && id <= 58))
+        return true;
+    bool quoted = false;
+    bool bracket = false;
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        const QChar c = code.at(i).toLower();
+        if (c == QLatin1Char('"'))
+            quoted = !quoted;
+        else if (quoted)
+            continue;
+        else if (c == QLatin1Char('\\'))
+            ++i;
+        else if (c == QLatin1Char('['))
+            bracket = true;
+        else if (c == QLatin1Char(']'))
+            bracket = false;
+        else if (!bracket && (c == QLatin1Char('d') || c == QLatin1Char('y') || c == QLatin1Char('h')))
+            return true;
+    }
+    return false;
+}
 
 QString entryOf(const QString& target)
 {
@@ -286,16 +314,41 @@ CellContent readCell(QXmlStreamReader& xml)
 }
 
 // A number cell holds a double, which a spreadsheet program writes with up to 17 digits: 9.8
-// is stored as 9.8000000000000007. What a person typed had at most 15, so the cell reads as the
-// number of 15 significant digits nearest to the value, in plain decimal notation.
+// is stored as 9.8000000000000007. What a person typed had at most 15.
 QString numberText(const QString& stored)
 {
     bool ok = false;
     const double value = stored.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return stored;
-    const double typed = QString::number(value, 'g', 15).toDouble();
-    return QString::number(typed == 0 ? 0.0 : typed, 'f', QLocale::FloatingPointShortest);
+    return ok && std::isfinite(value) ? figureText(value) : stored;
+}
+
+// Which cell styles of the workbook show a date, by style index; false where it has no styles.
+bool readStyles(zip_t* archive, const QString& entry, QList<bool>& dateStyles, QString* error)
+{
+    QHash<int, QString> codes;
+    bool inCellStyles = false;
+    const Outcome outcome = readPart(archive, entry, partLabel(entry), {}, [&](QXmlStreamReader& xml) {
+        if (!enterRoot(xml, partLabel(entry)))
+            return;
+        while (!xml.atEnd() && !xml.hasError()) {
+            const QXmlStreamReader::TokenType token = xml.readNext();
+            if (token == QXmlStreamReader::EndElement && xml.name() == QLatin1String("cellXfs"))
+                inCellStyles = false;
+            if (token != QXmlStreamReader::StartElement)
+                continue;
+            const QXmlStreamAttributes attributes = xml.attributes();
+            if (xml.name() == QLatin1String("numFmt"))
+                codes.insert(attributes.value(QLatin1String("numFmtId")).toInt(),
+                             attributes.value(QLatin1String("formatCode")).toString());
+            else if (xml.name() == QLatin1String("cellXfs"))
+                inCellStyles = true;
+            else if (inCellStyles && xml.name() == QLatin1String("xf")) {
+                const int id = attributes.value(QLatin1String("numFmtId")).toInt();
+                dateStyles.append(isDateFormat(id, codes.value(id)));
+            }
+        }
+    }, error);
+    return outcome != Outcome::Failed;
 }
 
 } // namespace
@@ -306,6 +359,7 @@ bool XlsxReader::open(const QString& path, QString* error, const Progress& progr
     m_names.clear();
     m_partOfSheet.clear();
     m_sharedStrings.reset();
+    m_dateStyles.clear();
     const Archive archive = openArchive(path, error);
     if (!archive)
         return false;
@@ -327,6 +381,8 @@ bool XlsxReader::open(const QString& path, QString* error, const Progress& progr
             rels.targets.insert(x.attributes().value(QLatin1String("Id")).toString(), target);
             if (x.attributes().value(QLatin1String("Type")).endsWith(QLatin1String("/sharedStrings")))
                 rels.sharedStrings = target;
+            if (x.attributes().value(QLatin1String("Type")).endsWith(QLatin1String("/styles")))
+                rels.styles = target;
         });
     }, error);
     if (outcome != Outcome::Read)
@@ -358,7 +414,8 @@ bool XlsxReader::open(const QString& path, QString* error, const Progress& progr
         return refuse(outcome);
     if (outcome == Outcome::Read)
         m_sharedStrings = std::move(strings);
-    return true;
+    return readStyles(archive.get(), rels.styles.isEmpty() ? DefaultStyles : rels.styles, m_dateStyles, error)
+           || refuse(Outcome::Failed);
 }
 
 std::optional<SheetTable> XlsxReader::sheet(const QString& name, QString* error, const Progress& progress) const
@@ -409,12 +466,16 @@ std::optional<SheetTable> XlsxReader::sheet(const QString& name, QString* error,
                 if (row < 0 || col < 0 || col >= MaxColumns)
                     return xml.raiseError(QStringLiteral("单元格“%1”不在工作表的范围内").arg(reference));
                 const QStringView type = attributes.value(QLatin1String("t"));
+                const int style = attributes.value(QLatin1String("s")).toInt();
                 CellContent content = readCell(xml);
                 const bool withoutResult = content.hasFormula && !content.hasValue;
-                if (type == QLatin1String("s") && content.hasValue)
+                SheetTable::CellKind kind = SheetTable::CellKind::Text;
+                if (type == QLatin1String("s") && content.hasValue) {
                     content.value = sharedText(xml, content.value);
-                else if ((type.isEmpty() || type == QLatin1String("n")) && content.hasValue)
+                } else if ((type.isEmpty() || type == QLatin1String("n")) && content.hasValue) {
                     content.value = numberText(content.value);
+                    kind = m_dateStyles.value(style) ? SheetTable::CellKind::Date : SheetTable::CellKind::Number;
+                }
                 if (xml.hasError())
                     return;
                 if (content.value.isEmpty() && !withoutResult)
@@ -427,6 +488,8 @@ std::optional<SheetTable> XlsxReader::sheet(const QString& name, QString* error,
                 if (withoutResult)
                     table.markFormulaWithoutResult(row, col);
                 table.setCell(row, col, content.value);
+                if (kind != SheetTable::CellKind::Text)
+                    table.setCellKind(row, col, kind);
             }
         }
     };

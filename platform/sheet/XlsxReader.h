@@ -11,10 +11,10 @@
 namespace sheet {
 
 // Reads the cell texts of .xlsx workbooks: shared, inline and formula strings as text,
-// booleans as the text stored in the file, numbers as the nearest number of at most 15
-// significant digits in plain decimal notation (9.8000000000000007 reads as "9.8"). Styles,
-// formulas and dates as dates are not interpreted; a formula without a saved result is marked
-// in the table. Every part is streamed from the zip, so memory follows the cells read, not the
+// booleans as the text stored in the file, numbers as figureText writes them (9.8000000000000007
+// reads as "9.8"). Number cells are marked in the table as numbers, or as dates where their
+// style shows a date (the text stays the serial number); other styles and formulas are not
+// interpreted, and a formula without a saved result is marked in the table. Every part is streamed from the zip, so memory follows the cells read, not the
 // size of the XML. A damaged workbook (a text reference that leads nowhere, a cut or missing
 // part, a document type declaration) is refused, never read as other data.
 class XlsxReader {
@@ -43,6 +43,7 @@ private:
     QStringList m_names;
     QHash<QString, QString> m_partOfSheet;   // sheet name -> zip entry of its XML
     std::optional<QStringList> m_sharedStrings;   // nothing: the workbook has no such part
+    QList<bool> m_dateStyles;                     // by cell style index
 };
 
 } // namespace sheet

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QTemporaryFile>
 
@@ -29,25 +30,56 @@ std::optional<double> numberIn(const QString& text)
     return text.toDouble();
 }
 
-lxw_error writeCell(lxw_worksheet* worksheet, const SheetTable& table, int row, int col, lxw_format* textFormat)
+// The workbook's formats: text "@" for every text cell, and one for each number format used.
+class Formats {
+public:
+    explicit Formats(lxw_workbook* workbook) : m_workbook(workbook)
+    {
+        m_text = workbook_add_format(workbook);
+        format_set_num_format_index(m_text, 49);   // the built-in text format "@"
+    }
+    lxw_format* text() const { return m_text; }
+    // Nothing for the General format.
+    lxw_format* number(const QString& code)
+    {
+        if (code.isEmpty())
+            return nullptr;
+        lxw_format*& format = m_numbers[code];
+        if (!format) {
+            format = workbook_add_format(m_workbook);
+            format_set_num_format(format, code.toUtf8().constData());
+        }
+        return format;
+    }
+
+private:
+    lxw_workbook* m_workbook;
+    lxw_format* m_text = nullptr;
+    QHash<QString, lxw_format*> m_numbers;
+};
+
+lxw_error writeCell(lxw_worksheet* worksheet, const SheetTable& table, int row, int col, Formats& formats)
 {
     const QString& cell = table.rows().at(row).at(col);
     if (row >= table.headingRows() && table.isNumberColumn(col)) {
         if (const std::optional<double> number = numberIn(cell))
-            return worksheet_write_number(worksheet, lxw_row_t(row), lxw_col_t(col), *number, nullptr);
+            return worksheet_write_number(worksheet, lxw_row_t(row), lxw_col_t(col), *number,
+                                          formats.number(table.cellFormat(row, col)));
     }
     const QByteArray text = cell.toUtf8();
-    return text.isEmpty() ? worksheet_write_blank(worksheet, lxw_row_t(row), lxw_col_t(col), textFormat)
-                          : worksheet_write_string(worksheet, lxw_row_t(row), lxw_col_t(col), text.constData(), textFormat);
+    return text.isEmpty() ? worksheet_write_blank(worksheet, lxw_row_t(row), lxw_col_t(col), formats.text())
+                          : worksheet_write_string(worksheet, lxw_row_t(row), lxw_col_t(col), text.constData(), formats.text());
 }
 
 // Fills one worksheet; false when libxlsxwriter refused a cell.
-bool writeSheet(lxw_worksheet* worksheet, const SheetTable& table, lxw_format* textFormat, QString* error)
+bool writeSheet(lxw_worksheet* worksheet, const SheetTable& table, Formats& formats, QString* error)
 {
+    for (auto width = table.columnWidths().cbegin(); width != table.columnWidths().cend(); ++width)
+        worksheet_set_column(worksheet, lxw_col_t(width.key()), lxw_col_t(width.key()), width.value(), nullptr);
     for (int row = 0; row < table.rowCount(); ++row) {
         const QStringList& cells = table.rows().at(row);
         for (int col = 0; col < cells.size(); ++col) {
-            const lxw_error code = writeCell(worksheet, table, row, col, textFormat);
+            const lxw_error code = writeCell(worksheet, table, row, col, formats);
             if (code != LXW_NO_ERROR) {
                 if (error)
                     *error = lxwCause(code);
@@ -66,8 +98,7 @@ bool writeWorkbook(const QString& fileName, const QList<SheetTable>& sheets, QSt
             *error = lxwCause(LXW_ERROR_MEMORY_MALLOC_FAILED);
         return false;
     }
-    lxw_format* textFormat = workbook_add_format(workbook);
-    format_set_num_format_index(textFormat, 49);   // the built-in text format "@"
+    Formats formats(workbook);
     bool ok = true;
     for (const SheetTable& table : sheets) {
         const QByteArray name = table.name().toUtf8();
@@ -78,7 +109,7 @@ bool writeWorkbook(const QString& fileName, const QList<SheetTable>& sheets, QSt
             ok = false;
             break;
         }
-        if (!(ok = writeSheet(worksheet, table, textFormat, error)))
+        if (!(ok = writeSheet(worksheet, table, formats, error)))
             break;
     }
     // Closing also frees the workbook; a refused sheet still needs it.

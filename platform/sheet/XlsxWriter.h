@@ -8,8 +8,9 @@
 namespace sheet {
 
 // Writes .xlsx workbooks. A plain decimal in a number column of the table (below its heading
-// rows) becomes a number cell, so that a spreadsheet sums and sorts it; every other cell is text
-// (number format "@"), so codes such as 000123 keep their leading zeros.
+// rows) becomes a number cell, so that a spreadsheet sums and sorts it, shown in the number
+// format the table gives the cell; every other cell is text (number format "@"), so codes such
+// as 000123 keep their leading zeros. Columns get the widths the table gives them.
 class XlsxWriter {
 public:
     // Writes the sheets, in order, to `path`. The workbook is written under a temporary name

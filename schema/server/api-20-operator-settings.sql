@@ -25,18 +25,29 @@ END
 $$;
 
 -- Keeps the widths `p_widths` of the columns of list `p_table`, for widths of kind `p_type`
--- (0 the presets), in place of those kept: up to a thousand columns, each 0 to 1,000,000 twips.
+-- (0 the presets, 1 those the operators left; up to 9), in place of those kept: up to a thousand columns,
+-- each 0 to 1,000,000 twips, under a list's name as the program gives it (a letter, then up to
+-- 63 letters, digits and underscores). So that no flood of made-up lists fills the server, a
+-- write that adds columns is refused where the set would then keep more than 200,000 widths
+-- (every list of the program, each with its presets, keeps a few thousand).
 CREATE FUNCTION api.store_widths(p_table text, p_type integer, p_widths integer[]) RETURNS void
     LANGUAGE plpgsql VOLATILE STRICT SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
 AS $$
+DECLARE
+    added bigint;
 BEGIN
     PERFORM api.operator();
-    IF p_table = '' OR length(p_table) > 200 OR p_type < 0 OR cardinality(p_widths) > 1000
+    IF p_table !~ '^[A-Za-z][A-Za-z0-9_]{0,63}$' OR p_type NOT BETWEEN 0 AND 9 OR cardinality(p_widths) > 1000
        OR EXISTS (SELECT 1 FROM unnest(p_widths) AS w(width) WHERE w.width IS NULL OR w.width NOT BETWEEN 0 AND 1000000) THEN
         RAISE EXCEPTION USING ERRCODE = '22023',
             MESSAGE = '服务器拒绝了这项操作：列表的栏目宽度不对（每栏 0 到 1000000，最多一千栏）。请重新调整栏目宽度。';
     END IF;
-    DELETE FROM t_gs_tableinfo WHERE ftablename = p_table AND ftype = p_type;
+    WITH dropped AS (DELETE FROM t_gs_tableinfo WHERE ftablename = p_table AND ftype = p_type RETURNING 1)
+    SELECT cardinality(p_widths) - count(*) INTO added FROM dropped;
+    IF added > 0 AND (SELECT count(*) FROM t_gs_tableinfo) + cardinality(p_widths) > 200000 THEN
+        RAISE EXCEPTION USING ERRCODE = '54000',
+            MESSAGE = '服务器拒绝了这项操作：账套保存的列表栏目宽度已达 200000 栏的上限，这个列表的宽度没有保存。请管理员清理不再使用的列表宽度（t_GS_tableInfo）。';
+    END IF;
     INSERT INTO t_gs_tableinfo (ftablename, fwidth, fsequence, ftype)
     SELECT p_table, w.width, w.place - 1, p_type FROM unnest(p_widths) WITH ORDINALITY AS w(width, place);
 END

@@ -1,7 +1,21 @@
 -- What the reports keep: the print margins of each report, which any logged-in operator sets
--- as the report's print setup, and the operator-defined reports with their keys, written as
--- the program writes them in a file (SelfReportStore, ReportKeyStore) for an operator with the
--- right R03.
+-- as the report's print setup, the print templates of the reports, which the designer's right
+-- (W02) writes, and the operator-defined reports with their keys, written as the program writes
+-- them in a file (SelfReportStore, ReportKeyStore) for an operator with the right R03.
+-- A report's margins and template are kept by its id, which the program's reports take from 0
+-- to 199: one row each at most, so no flood of made-up ids fills the server.
+
+-- Refuses the report id `p_id` where it is none the program's reports have.
+CREATE FUNCTION api.check_report_id(p_id integer) RETURNS void
+    LANGUAGE plpgsql IMMUTABLE
+AS $$
+BEGIN
+    IF NOT coalesce(p_id BETWEEN 0 AND 199, false) THEN
+        RAISE EXCEPTION USING ERRCODE = '22023',
+            MESSAGE = '服务器拒绝了这项操作：报表的编号不对（本程序的报表编号是 0 到 199）。请重新打开报表后再做。';
+    END IF;
+END
+$$;
 
 -- Keeps the margins (0 to 20,000 twips, beyond a page's width) and orientation (0 portrait, 1
 -- landscape) of the printouts of report `p_type`.
@@ -12,7 +26,8 @@ AS $$
 DECLARE
     who integer := api.operator();
 BEGIN
-    IF p_type < 0 OR p_orientation NOT IN (0, 1)
+    PERFORM api.check_report_id(p_type);
+    IF p_orientation NOT IN (0, 1)
        OR EXISTS (SELECT 1 FROM unnest(ARRAY[p_left, p_right, p_top, p_bottom]) AS m(margin) WHERE m.margin NOT BETWEEN 0 AND 20000) THEN
         RAISE EXCEPTION USING ERRCODE = '22023',
             MESSAGE = '服务器拒绝了这项操作：打印的页边距或纸张方向不对（页边距 0 到 20000，方向只能是纵向或横向）。请在打印设置中改正后再保存。';
@@ -24,18 +39,21 @@ BEGIN
 END
 $$;
 
--- Keeps the print template `p_content` of report `p_id`, which any logged-in operator designs
--- from the report's window, as the program writes it in a file (PrintTemplateStore): the row's
--- names stay, an id without a row gets one with them empty. The bills' templates are the owner's.
+-- Keeps the print template `p_content` of report `p_id`, which the designer opened from the
+-- report's window writes for an operator with the designer's right (W02), as the program
+-- writes it in a file (PrintTemplateStore): the row's names stay, an id without a row gets one
+-- with them empty. A template is at most 256 KB (the program's own are about 10 KB). The
+-- bills' templates are the owner's.
 CREATE FUNCTION api.store_report_template(p_id integer, p_content bytea) RETURNS void
     LANGUAGE plpgsql VOLATILE STRICT SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
 AS $$
 DECLARE
-    who integer := api.operator();
+    who integer := api.operator_with('W02');
 BEGIN
-    IF p_id < 0 THEN
-        RAISE EXCEPTION USING ERRCODE = '22023',
-            MESSAGE = '服务器拒绝了这项操作：报表打印模板的编号不对。请重新打开报表后再设计。';
+    PERFORM api.check_report_id(p_id);
+    IF octet_length(p_content) > 262144 THEN
+        RAISE EXCEPTION USING ERRCODE = '54000',
+            MESSAGE = '服务器拒绝了这项操作：打印模板超过了 256 KB，没有保存。请删去模板中用不到的内容后再保存。';
     END IF;
     PERFORM api.take_turn(false);
     UPDATE tblreportprint SET fcontent = p_content WHERE finterid = p_id;

@@ -55,6 +55,31 @@ AS $$
     SELECT k.fbill FROM tblwritekey AS k WHERE k.fkey = p_key
 $$;
 
+-- Who kept each key of tblWriteKey through these functions: a flood of keys is bounded by
+-- operator, and pushes out only its own operator's oldest keys (api.trim_write_keys). The
+-- owner's role, which writes the keys' table itself, is not listed.
+CREATE TABLE api.write_key_maker (fkey text NOT NULL PRIMARY KEY, fuserid integer NOT NULL);
+CREATE INDEX write_key_maker_user ON api.write_key_maker (fuserid, fkey);
+
+-- Leaves operator `p_who` at most 100 keys: the older ones go, with their rows of tblWriteKey.
+-- A program keeps one key (its last write's) until its next write and asks after a lost one at
+-- once, so only the keys of programs closed long since go; kept keys are at most 100 times
+-- the set's operators (about 100 bytes each).
+CREATE FUNCTION api.trim_write_keys(p_who integer) RETURNS void
+    LANGUAGE plpgsql VOLATILE
+AS $$
+BEGIN
+    IF (SELECT count(*) FROM api.write_key_maker AS m WHERE m.fuserid = p_who) > 100 THEN
+        WITH gone AS (DELETE FROM api.write_key_maker AS m
+                      WHERE m.fuserid = p_who
+                        AND m.fkey < (SELECT k.fkey FROM api.write_key_maker AS k WHERE k.fuserid = p_who
+                                      ORDER BY k.fkey DESC OFFSET 99 LIMIT 1)
+                      RETURNING m.fkey)
+        DELETE FROM tblwritekey WHERE fkey IN (SELECT fkey FROM gone);
+    END IF;
+END
+$$;
+
 -- Stores the key `p_key` of the write under way and drops `p_answered`, the key of the same
 -- program's last write whose commit was answered (NULL for none); with `p_prune`, drops the keys
 -- kept longer than a week, and those dated more than a week ahead, by the time each begins with
@@ -67,8 +92,8 @@ CREATE FUNCTION api.keep_write_key(p_key text, p_answered text, p_prune boolean)
 AS $$
 DECLARE
     own regclass := to_regclass('pg_temp.api_write_keys');
+    who integer := api.operator();
 BEGIN
-    PERFORM api.operator();
     -- A key of the right form, as every save's is, is passed without a call.
     IF NOT api.write_key_form(p_key) THEN
         PERFORM api.check_write_key(p_key);
@@ -81,9 +106,12 @@ BEGIN
     END IF;
     -- In one statement, as each statement a write starts costs it the more.
     WITH stored AS (INSERT INTO tblwritekey (fkey) VALUES (p_key)),
+         made AS (INSERT INTO api.write_key_maker (fkey, fuserid) VALUES (p_key, who)),
          listed AS (INSERT INTO pg_temp.api_write_keys (fkey) VALUES (p_key)),
-         answered AS (DELETE FROM pg_temp.api_write_keys WHERE fkey = p_answered RETURNING fkey)
+         answered AS (DELETE FROM pg_temp.api_write_keys WHERE fkey = p_answered RETURNING fkey),
+         unmade AS (DELETE FROM api.write_key_maker WHERE fkey IN (SELECT fkey FROM answered))
     DELETE FROM tblwritekey WHERE fkey IN (SELECT fkey FROM answered);
+    PERFORM api.trim_write_keys(who);
     -- Keys another transaction is dropping meanwhile are left to it, so that no write waits here;
     -- keys dated a week ahead of the server's clock go too, so that no key stays for ever.
     IF p_prune THEN
@@ -92,6 +120,7 @@ BEGIN
                        WHERE k.fkey >= 't' AND (k.fkey < 't' || to_char(now() AT TIME ZONE 'UTC' - interval '7 days', 'YYYYMMDDHH24MISS')
                                                 OR k.fkey > 't' || to_char(now() AT TIME ZONE 'UTC' + interval '7 days', 'YYYYMMDDHH24MISS'))
                        FOR UPDATE SKIP LOCKED);
+        DELETE FROM api.write_key_maker AS m WHERE NOT EXISTS (SELECT 1 FROM tblwritekey AS k WHERE k.fkey = m.fkey);
     END IF;
 END
 $$;
@@ -104,11 +133,16 @@ $$;
 CREATE FUNCTION api.settled_write(p_key text) RETURNS text
     LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp SET lock_timeout = '3s'
 AS $$
+DECLARE
+    who integer := api.operator();
 BEGIN
-    PERFORM api.operator();
     PERFORM api.check_write_key(p_key);
     INSERT INTO tblwritekey (fkey, fbill) VALUES (p_key, -1) ON CONFLICT (fkey) DO NOTHING;
-    IF FOUND OR (SELECT k.fbill FROM tblwritekey AS k WHERE k.fkey = p_key) = -1 THEN
+    IF FOUND THEN
+        INSERT INTO api.write_key_maker (fkey, fuserid) VALUES (p_key, who) ON CONFLICT (fkey) DO NOTHING;
+        PERFORM api.trim_write_keys(who);
+        RETURN 'aborted';
+    ELSIF (SELECT k.fbill FROM tblwritekey AS k WHERE k.fkey = p_key) = -1 THEN
         RETURN 'aborted';
     END IF;
     RETURN 'committed';

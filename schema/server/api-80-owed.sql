@@ -27,15 +27,38 @@ BEGIN
 END
 $$;
 
+-- Refuses the work under way with reason `p_code` and its arguments, which the program words
+-- (OwedReasons): the side first where the reason names a payment, a party or bills.
+CREATE FUNCTION api.owed_reason(p_code text, p_args text[] DEFAULT '{}') RETURNS void
+    LANGUAGE plpgsql IMMUTABLE
+AS $$
+BEGIN
+    RAISE EXCEPTION USING ERRCODE = '55000',
+        MESSAGE = '服务器拒绝了这项操作：owed:' || p_code || ':' || array_to_json(coalesce(p_args, '{}'))::text;
+END
+$$;
+
 -- A figure of a message, to the cent.
 CREATE FUNCTION api.owed_money(p_value double precision) RETURNS text
     LANGUAGE sql IMMUTABLE
 RETURN to_char(p_value, 'FM999999999999990.00');
 
--- Whether `p_value` is an amount a payment, or a row of one, takes: above 0 and below 10^15.
+-- Whether `p_value` is an amount a payment takes: at least a cent and below 10^15.
 CREATE FUNCTION api.owed_amount(p_value double precision) RETURNS boolean
     LANGUAGE sql IMMUTABLE
-RETURN coalesce(p_value > 0 AND p_value < 1e15 AND p_value <> 'NaN', false);
+RETURN coalesce(p_value <> 'NaN' AND p_value < 1e15 AND public.round(p_value, 2) > 0, false);
+
+-- Whether `p_value` is an amount a row of a payment takes: at least a cent either way (a
+-- credit's rows are negative) and below 10^15.
+CREATE FUNCTION api.owed_row_amount(p_value double precision) RETURNS boolean
+    LANGUAGE sql IMMUTABLE
+RETURN coalesce(p_value <> 'NaN' AND abs(p_value) < 1e15 AND public.round(p_value, 2) <> 0, false);
+
+-- The name of a payment's figure `p_key` (api.unfit_figure's answer) in the operator's words.
+CREATE FUNCTION api.owed_figure_name(p_side integer, p_key text) RETURNS text
+    LANGUAGE sql IMMUTABLE
+RETURN CASE p_key WHEN 'partner' THEN api.owed_party_name(p_side) WHEN 'amount' THEN '金额' WHEN 'account' THEN '结算账户'
+                  WHEN 'bill' THEN '核销的单据' ELSE '数值' END;
 
 -- Refuses a date `p_date` in a closed period (api.closed_period): with `p_action` for unchecking
 -- and deleting, else for saving; as the program words it.
@@ -74,70 +97,97 @@ BEGIN
 END
 $$;
 
--- What payments of side `p_side` other than `p_except` set against bill `p_bill` of party
--- `p_party` (0: its opening balance).
-CREATE FUNCTION api.owed_settled(p_side integer, p_party bigint, p_bill bigint, p_except bigint) RETURNS double precision
+-- What is open of party `p_party` of side `p_side` before the payment `p_except`: its opening
+-- balance (item 0), its checked bills not cancelled and what its payments left on account
+-- (item -1, a credit), with what its other payments settled of each. The program reads the same
+-- text on a file (OwedRules), which puts it here.
+CREATE FUNCTION api.owed_open_items(p_side integer, p_party bigint, p_except bigint)
+    RETURNS TABLE (item bigint, billno text, fdate text, kind integer, amount double precision, settled double precision,
+                   place integer)
     LANGUAGE plpgsql STABLE
 AS $$
+#variable_conflict use_column
 BEGIN
-    RETURN public.round((SELECT public.total(e.famount) FROM tblpaymententry AS e JOIN tblpayment AS p ON p.finterid = e.finterid
-                         WHERE e.fbillid = p_bill AND e.finterid <> p_except
-                           AND (p_bill <> 0 OR (p.ftrantype = CASE p_side WHEN 1 THEN 10 ELSE 11 END AND p.fpartnerid = p_party))), 2);
+    RETURN QUERY
+/*owed-open-items*/;
 END
 $$;
 
+-- What payments of side `p_side` other than `p_except` set against item `p_bill` of party
+-- `p_party` (0: its opening balance).
+CREATE FUNCTION api.owed_settled(p_side integer, p_party bigint, p_bill bigint, p_except bigint) RETURNS double precision
+    LANGUAGE sql STABLE
+RETURN coalesce((SELECT i.settled FROM api.owed_open_items(p_side, p_party, p_except) AS i WHERE i.item = p_bill), 0);
+
 -- Refuses the row `p_place` of a payment of side `p_side` by `p_party` (`p_except` when it is
--- being changed) that sets `p_amount` against bill `p_bill`, as the program does: a bill that is
--- not a checked, uncancelled bill of the party and the side, a red one, or one where less is open.
+-- being changed) that sets `p_amount` against item `p_bill`, as the program does: a bill that is
+-- not a checked, uncancelled bill of the party and the side, a row whose sign is not its item's
+-- (a credit's rows are negative), or one that takes more than is open.
 CREATE FUNCTION api.owed_check_row(p_side integer, p_party bigint, p_except bigint, p_place integer, p_bill bigint,
                                    p_amount double precision) RETURNS void
     LANGUAGE plpgsql STABLE
 AS $$
 DECLARE
     bill record;
-    amount double precision;
+    open_item record;
+    left_open double precision;
     number text;
 BEGIN
-    IF NOT api.owed_amount(p_amount) THEN
-        PERFORM api.owed_refusal(format('核销表第%s行的核销金额必须大于零，也不能超出允许的范围。请改正后再保存。', p_place));
+    IF NOT api.owed_row_amount(p_amount) THEN
+        PERFORM api.owed_reason('row_amount', ARRAY[p_place::text]);
     END IF;
-    IF p_bill = 0 THEN
-        amount := public.round((SELECT public.total(b.famount) FROM tblowedbal AS b
-                                WHERE b.fitemclassid = p_side AND b.fpartnerid = p_party AND b.ftypeid = 0), 2);
-        IF amount = 0 THEN
-            PERFORM api.owed_refusal(format('这个%s没有期初余额，不能核销期初余额。请从核销表中删去这一行后再保存。', api.owed_party_name(p_side)));
-        END IF;
-        number := '期初余额';
-    ELSE
-        SELECT b.fbillno, b.ftrantype, b.fstatus, b.fcancellation, CASE p_side WHEN 1 THEN b.fcustomerid ELSE b.fsupplyid END AS party,
-               public.round((SELECT public.total(CASE p_side WHEN 1 THEN e.famounttax ELSE e.famount END)
-                             FROM icstockbillentry AS e WHERE e.finterid = b.finterid), 2) AS amount
+    SELECT i.billno, public.round(i.amount - i.settled, 2) AS rest INTO open_item
+    FROM api.owed_open_items(p_side, p_party, p_except) AS i WHERE i.item = p_bill;
+    IF NOT FOUND AND p_bill = 0 THEN
+        PERFORM api.owed_reason('no_opening', ARRAY[p_side::text]);
+    ELSIF NOT FOUND AND p_bill = -1 THEN
+        PERFORM api.owed_reason('no_on_account', ARRAY[p_side::text]);
+    ELSIF NOT FOUND THEN
+        SELECT b.fbillno, b.ftrantype, b.fstatus, b.fcancellation, CASE p_side WHEN 1 THEN b.fcustomerid ELSE b.fsupplyid END AS party
         INTO bill FROM icstockbill AS b WHERE b.finterid = p_bill;
         IF NOT FOUND THEN
-            PERFORM api.owed_refusal(format('找不到要核销的单据（%s），它可能已被删除。请从核销表中删去这一行后再保存。', p_bill));
+            PERFORM api.owed_reason('bill_gone', ARRAY[p_bill::text]);
         ELSIF bill.ftrantype <> (CASE p_side WHEN 1 THEN 4 ELSE 1 END) THEN
-            PERFORM api.owed_refusal(format('单据%s不是%s，%s不能核销它。', bill.fbillno,
-                                            CASE p_side WHEN 1 THEN '销售出库单' ELSE '采购入库单' END, api.owed_payment_name(p_side)));
+            PERFORM api.owed_reason('bill_kind', ARRAY[p_side::text, bill.fbillno]);
         ELSIF bill.fcancellation <> 0 THEN
-            PERFORM api.owed_refusal(format('单据%s已经作废，不能核销。请从核销表中删去这一行后再保存。', bill.fbillno));
+            PERFORM api.owed_reason('bill_cancelled', ARRAY[bill.fbillno]);
         ELSIF bill.party IS DISTINCT FROM p_party THEN
-            PERFORM api.owed_refusal(format('单据%s不是这个%s的单据，不能核销。请从核销表中删去这一行后再保存。', bill.fbillno,
-                                            api.owed_party_name(p_side)));
-        ELSIF bill.fstatus = 0 THEN
-            PERFORM api.owed_refusal(format('单据%s尚未审核，还不算欠款，不能核销。请先审核该单据。', bill.fbillno));
-        ELSIF bill.amount < 0 THEN
-            PERFORM api.owed_refusal(format('单据%s是红字单据，不能核销。请从核销表中删去这一行后再保存。', bill.fbillno));
+            PERFORM api.owed_reason('bill_of_other', ARRAY[p_side::text, bill.fbillno]);
         END IF;
-        amount := bill.amount;
-        number := bill.fbillno;
+        PERFORM api.owed_reason('bill_unchecked', ARRAY[bill.fbillno]);
     END IF;
-    amount := public.round(amount - api.owed_settled(p_side, p_party, p_bill, p_except), 2);
-    IF public.round(p_amount, 2) > amount THEN
-        PERFORM api.owed_refusal(format('单据%s还未结清的金额是%s，核销金额%s超过了它。请改正后再保存。', number, api.owed_money(amount),
-                                        api.owed_money(p_amount)));
+    number := CASE p_bill WHEN -1 THEN CASE p_side WHEN 1 THEN '预收款' ELSE '预付款' END ELSE open_item.billno END;
+    left_open := open_item.rest;
+    IF (public.round(p_amount, 2) < 0) <> (left_open < 0) THEN
+        PERFORM api.owed_reason('row_sign', ARRAY[p_place::text, number, api.owed_money(left_open), api.owed_money(p_amount)]);
+    END IF;
+    IF abs(public.round(p_amount, 2)) > abs(left_open) THEN
+        PERFORM api.owed_reason('row_over', ARRAY[number, api.owed_money(left_open), api.owed_money(p_amount)]);
     END IF;
 END
 $$;
+
+-- Refuses the work that leaves the money on account of party `p_party` of side `p_side` below
+-- what its payments took of it.
+CREATE FUNCTION api.owed_overdrawn_refusal(p_side integer, p_party bigint) RETURNS void
+    LANGUAGE plpgsql VOLATILE
+AS $$
+DECLARE
+    shortfall double precision;
+BEGIN
+    SELECT i.amount INTO shortfall FROM api.owed_open_items(p_side, p_party, 0) AS i WHERE i.item = -1 AND i.amount > 0;
+    IF FOUND THEN
+        PERFORM api.owed_reason('overdrawn', ARRAY[p_side::text, api.owed_party_code(p_side, p_party), api.owed_money(shortfall)]);
+    END IF;
+END
+$$;
+
+-- The code of party `p_party` of side `p_side`, or its id where it has none.
+CREATE FUNCTION api.owed_party_code(p_side integer, p_party bigint) RETURNS text
+    LANGUAGE sql STABLE
+RETURN coalesce((SELECT nullif(n.fnumber, '') FROM (SELECT fnumber FROM tblorganization WHERE p_side = 1 AND fitemid = p_party
+                                                  UNION ALL SELECT fnumber FROM tblsupply WHERE p_side = 2 AND fitemid = p_party) AS n
+                 LIMIT 1), p_party::text);
 
 -- Whether a payment of kind `p_kind` other than `p_except` carries the number `p_number`.
 CREATE FUNCTION api.owed_number_carried(p_kind integer, p_number text, p_except bigint) RETURNS boolean
@@ -145,7 +195,7 @@ CREATE FUNCTION api.owed_number_carried(p_kind integer, p_number text, p_except 
 AS $$
 BEGIN
     RETURN EXISTS (SELECT 1 FROM tblpayment AS p
-                   WHERE p.ftrantype = p_kind AND p.finterid <> p_except AND lower(btrim(p.fbillno)) = lower(btrim(p_number)));
+                   WHERE p.ftrantype = p_kind AND p.finterid <> p_except AND api.same_number(btrim(p.fbillno), btrim(p_number)));
 END
 $$;
 
@@ -163,10 +213,10 @@ BEGIN
     SELECT m.fpreletter, m.fbillno AS counter, m.flength AS width, coalesce(m.fylength, 2) AS digits INTO numbering
     FROM tblmaxbillno AS m WHERE m.ftypeid = p_kind FOR UPDATE;
     IF NOT FOUND THEN
-        PERFORM api.owed_refusal(format('%s没有编号设置，不能保存。请在“单据编号管理”中设置后再保存。', api.owed_payment_name(api.owed_side(p_kind))));
+        PERFORM api.owed_reason('no_numbering', ARRAY[api.owed_side(p_kind)::text]);
     END IF;
     IF numbering.digits NOT BETWEEN 0 AND 4 THEN
-        PERFORM api.owed_refusal(format('年份位数 %s 无效，只能是 0 到 4。请在“单据编号管理”中改正后再保存。', numbering.digits));
+        PERFORM api.owed_reason('year_digits', ARRAY[numbering.digits::text]);
     END IF;
     dated := api.dated_pattern(coalesce(numbering.fpreletter, ''), numbering.digits, p_date);
     n := numbering.counter + 1;
@@ -174,7 +224,7 @@ BEGIN
         number := api.numbered(dated, n, numbering.width);
         EXIT WHEN NOT api.owed_number_carried(p_kind, number, 0);
         IF position('序号' IN dated) = 0 THEN
-            PERFORM api.owed_refusal(format('编号规则中没有“序号”，新的单据编号%s与已有的单据重复。请在“单据编号管理”中加入序号后再保存。', number));
+            PERFORM api.owed_reason('no_serial', ARRAY[number]);
         END IF;
         n := n + 1;
     END LOOP;
@@ -192,10 +242,10 @@ AS $$
 BEGIN
     SELECT p.ftrantype, p.fstatus, p.fdate, p.fbillno INTO kind, status, day, number FROM tblpayment AS p WHERE p.finterid = p_id FOR UPDATE;
     IF NOT FOUND OR (p_kind IS NOT NULL AND kind <> p_kind) THEN
-        PERFORM api.owed_refusal('找不到要修改的收款单或付款单，它可能已被别人删除。请关闭窗口后重新打开。');
+        PERFORM api.owed_reason('payment_gone');
     END IF;
     IF p_unchecked AND status <> 0 THEN
-        PERFORM api.owed_refusal(format('%s%s已经审核，不能修改或删除。请先反审核。', api.owed_payment_name(api.owed_side(kind)), number));
+        PERFORM api.owed_reason('payment_checked', ARRAY[api.owed_side(kind)::text, number]);
     END IF;
 END
 $$;
@@ -213,6 +263,7 @@ DECLARE
     who integer;
     stored_number text;
     stored_day text;
+    stored_party bigint;
     unfit text;
     day text;
     party bigint;
@@ -223,62 +274,62 @@ DECLARE
     total double precision := 0;
 BEGIN
     IF side IS NULL THEN
-        PERFORM api.owed_refusal(format('单据类型%s不是收款单或付款单，不能保存。', p_kind));
+        PERFORM api.owed_reason('not_payment', ARRAY[p_kind::text]);
     END IF;
     who := api.operator_with(CASE side WHEN 1 THEN 'J01' ELSE 'K01' END);
     PERFORM api.take_turn(false);
     IF jsonb_typeof(p_head) IS DISTINCT FROM 'object' OR jsonb_typeof(p_rows) IS DISTINCT FROM 'array'
        OR EXISTS (SELECT 1 FROM jsonb_array_elements(p_rows) AS r WHERE jsonb_typeof(r.value) <> 'object') THEN
-        PERFORM api.owed_refusal('单据的内容不完整。请重新打开单据后再保存。');
+        PERFORM api.owed_reason('incomplete');
     END IF;
     unfit := coalesce(api.unfit_figure(p_head, '{"partner": 1e15, "amount": 1e15, "account": 1e15}'),
                       (SELECT min(api.unfit_figure(r.value, '{"bill": 1e15, "amount": 1e15}')) FROM jsonb_array_elements(p_rows) AS r));
     IF unfit IS NOT NULL THEN
-        PERFORM api.figure_refusal(api.owed_payment_name(side) || '的 ' || unfit);
+        PERFORM api.figure_refusal(api.owed_payment_name(side) || '的' || api.owed_figure_name(side, unfit));
     END IF;
     IF p_id <> 0 THEN
         SELECT s.number, s.day INTO stored_number, stored_day FROM api.owed_stored(p_id, p_kind, true) AS s;
+        stored_party := (SELECT p.fpartnerid FROM tblpayment AS p WHERE p.finterid = p_id);
         PERFORM api.owed_closed(stored_day, false);
     END IF;
     day := p_head ->> 'date';
     IF day IS NULL OR day = '' THEN
-        PERFORM api.owed_refusal(format('请填写%s的日期。', api.owed_payment_name(side)));
+        PERFORM api.owed_reason('no_date', ARRAY[side::text]);
     END IF;
     PERFORM api.bill_date(day);
     party := (p_head ->> 'partner')::numeric::bigint;
     amount := (p_head ->> 'amount')::double precision;
     account := (p_head ->> 'account')::numeric::bigint;
     IF party IS NULL OR party = 0 OR NOT api.owed_party_exists(side, party) THEN
-        PERFORM api.owed_refusal(format('请选择%s的%s。', api.owed_payment_name(side), api.owed_party_name(side)));
+        PERFORM api.owed_reason('no_party', ARRAY[side::text]);
     END IF;
     IF NOT api.owed_amount(amount) THEN
-        PERFORM api.owed_refusal(format('%s的金额必须大于零，也不能超出允许的范围。请改正后再保存。', api.owed_payment_name(side)));
+        PERFORM api.owed_reason('bad_amount', ARRAY[side::text]);
     END IF;
     IF account IS NULL OR NOT EXISTS (SELECT 1 FROM tblpayaccount WHERE fitemid = account) THEN
-        PERFORM api.owed_refusal(format('请选择%s的结算账户（现金、银行、微信、支付宝等）。', api.owed_payment_name(side)));
+        PERFORM api.owed_reason('no_account', ARRAY[side::text]);
     END IF;
     PERFORM api.owed_closed(day, false);
     FOR given IN SELECT (r.value ->> 'bill')::numeric::bigint AS bill, (r.value ->> 'amount')::double precision AS amount, r.place
                  FROM jsonb_array_elements(p_rows) WITH ORDINALITY AS r(value, place) ORDER BY r.place LOOP
         IF given.bill IS NULL THEN
-            PERFORM api.owed_refusal(format('核销表第%s行没有单据。请改正后再保存。', given.place));
+            PERFORM api.owed_reason('row_without_bill', ARRAY[given.place::text]);
         END IF;
         IF EXISTS (SELECT 1 FROM jsonb_array_elements(p_rows) WITH ORDINALITY AS o(value, place)
                    WHERE o.place < given.place AND (o.value ->> 'bill')::numeric::bigint = given.bill) THEN
-            PERFORM api.owed_refusal(format('核销表中同一张单据出现了两次（第%s行）。请合并成一行后再保存。', given.place));
+            PERFORM api.owed_reason('row_twice', ARRAY[given.place::text]);
         END IF;
         PERFORM api.owed_check_row(side, party, p_id, given.place::integer, given.bill, given.amount);
         total := total + given.amount;
     END LOOP;
     IF public.round(total, 2) > public.round(amount, 2) THEN
-        PERFORM api.owed_refusal(format('核销金额合计%s超过了%s的金额%s。请减少核销金额，或改正%2$s的金额后再保存。', api.owed_money(total),
-                                        api.owed_payment_name(side), api.owed_money(amount)));
+        PERFORM api.owed_reason('rows_over', ARRAY[side::text, api.owed_money(total), api.owed_money(amount)]);
     END IF;
     typed := btrim(coalesce(p_head ->> 'number', ''));
     IF api.parameter(7) <> 1 OR typed = '' OR typed = stored_number THEN
         billno := coalesce(stored_number, api.owed_take_number(p_kind, api.bill_date(day)));
     ELSIF api.owed_number_carried(p_kind, typed, p_id) THEN
-        PERFORM api.owed_refusal(format('单据编号%s已经被另一张%s使用。请换一个编号后再保存。', typed, api.owed_payment_name(side)));
+        PERFORM api.owed_reason('number_taken', ARRAY[side::text, typed]);
     ELSE
         billno := typed;
     END IF;
@@ -298,6 +349,8 @@ BEGIN
     INSERT INTO tblpaymententry (finterid, fentryid, fbillid, famount)
     SELECT id, r.place, (r.value ->> 'bill')::numeric::bigint, public.round((r.value ->> 'amount')::double precision, 2)
     FROM jsonb_array_elements(p_rows) WITH ORDINALITY AS r(value, place) ORDER BY r.place;
+    PERFORM api.owed_overdrawn_refusal(side, party);
+    PERFORM api.owed_overdrawn_refusal(side, stored_party) WHERE stored_party <> party;
     RETURN NEXT;
 END
 $$;
@@ -308,14 +361,17 @@ CREATE FUNCTION api.remove_payment(p_id bigint) RETURNS void
 AS $$
 DECLARE
     stored record;
+    party bigint;
 BEGIN
     PERFORM api.take_turn(false);
     SELECT * INTO stored FROM api.owed_stored(p_id, NULL, false);
     PERFORM api.operator_with(CASE api.owed_side(stored.kind) WHEN 1 THEN 'J01' ELSE 'K01' END);
     SELECT * INTO stored FROM api.owed_stored(p_id, NULL, true);
     PERFORM api.owed_closed(stored.day, true);
+    party := (SELECT p.fpartnerid FROM tblpayment AS p WHERE p.finterid = p_id);
     DELETE FROM tblpaymententry WHERE finterid = p_id;
     DELETE FROM tblpayment WHERE finterid = p_id;
+    PERFORM api.owed_overdrawn_refusal(api.owed_side(stored.kind), party);
 END
 $$;
 
@@ -332,8 +388,8 @@ BEGIN
     SELECT * INTO stored FROM api.owed_stored(p_id, NULL, false);
     who := api.operator_with(CASE api.owed_side(stored.kind) WHEN 1 THEN 'J02' ELSE 'K02' END);
     IF (stored.status <> 0) = p_check THEN
-        PERFORM api.owed_refusal(format(CASE WHEN p_check THEN '%s%s已经审核过了。' ELSE '%s%s尚未审核，不用反审核。' END,
-                                        api.owed_payment_name(api.owed_side(stored.kind)), stored.number));
+        PERFORM api.owed_reason(CASE WHEN p_check THEN 'checked_already' ELSE 'not_checked' END,
+                                ARRAY[api.owed_side(stored.kind)::text, stored.number]);
     END IF;
     IF NOT p_check THEN
         PERFORM api.owed_closed(stored.day, true);
@@ -357,7 +413,7 @@ BEGIN
     PERFORM api.take_turn(false);
     IF p_side NOT IN (1, 2) OR jsonb_typeof(p_rows) IS DISTINCT FROM 'array'
        OR EXISTS (SELECT 1 FROM jsonb_array_elements(p_rows) AS r WHERE jsonb_typeof(r.value) <> 'object') THEN
-        PERFORM api.owed_refusal('期初余额的内容不完整。请重新打开窗口后再保存。');
+        PERFORM api.owed_reason('openings_incomplete');
     END IF;
     IF (SELECT min(api.unfit_figure(r.value, '{"partner": 1e15, "amount": 1e15}')) FROM jsonb_array_elements(p_rows) AS r) IS NOT NULL THEN
         PERFORM api.figure_refusal('期初余额');
@@ -369,16 +425,12 @@ BEGIN
             PERFORM api.figure_refusal('期初余额');
         END IF;
         IF given.party IS NULL OR NOT api.owed_party_exists(p_side, given.party) THEN
-            PERFORM api.owed_refusal(format('找不到%s（%s），它可能已被删除。请重新打开窗口后再保存。', api.owed_party_name(p_side),
-                                            coalesce(given.party::text, '')));
+            PERFORM api.owed_reason('party_gone', ARRAY[p_side::text, coalesce(given.party::text, '')]);
         END IF;
         settled := api.owed_settled(p_side, given.party, 0, 0);
-        IF settled > 0 AND settled > public.round(given.amount, 2) THEN
-            PERFORM api.owed_refusal(format('%s%s的期初余额已经被核销了%s，不能改成%s。请先改正核销它的%s后再保存。', api.owed_party_name(p_side),
-                                            (SELECT coalesce(nullif(n.fnumber, ''), given.party::text)
-                                             FROM (SELECT fnumber FROM tblorganization WHERE p_side = 1 AND fitemid = given.party
-                                                   UNION ALL SELECT fnumber FROM tblsupply WHERE p_side = 2 AND fitemid = given.party) AS n),
-                                            api.owed_money(settled), api.owed_money(given.amount), api.owed_payment_name(p_side)));
+        IF (settled > 0 AND settled > public.round(given.amount, 2)) OR (settled < 0 AND settled < public.round(given.amount, 2)) THEN
+            PERFORM api.owed_reason('opening_settled', ARRAY[p_side::text, api.owed_party_code(p_side, given.party),
+                                                             api.owed_money(settled), api.owed_money(given.amount)]);
         END IF;
         DELETE FROM tblowedbal WHERE fitemclassid = p_side AND fpartnerid = given.party AND ftypeid = 0;
         IF public.round(given.amount, 2) <> 0 OR btrim(given.note) <> '' THEN
@@ -407,10 +459,10 @@ BEGIN
     FOR given IN SELECT (r.value ->> 'customer')::numeric::bigint AS customer, (r.value ->> 'limit')::double precision AS amount
                  FROM jsonb_array_elements(p_rows) WITH ORDINALITY AS r(value, place) ORDER BY r.place LOOP
         IF given.amount IS NULL OR NOT (given.amount >= 0 AND given.amount < 1e15) THEN
-            PERFORM api.owed_refusal('信用额度必须是零或正数，也不能超出允许的范围。请改正后再保存。');
+            PERFORM api.owed_reason('bad_limit');
         END IF;
         IF given.customer IS NULL OR NOT api.owed_party_exists(1, given.customer) THEN
-            PERFORM api.owed_refusal(format('找不到客户（%s），它可能已被删除。请重新打开窗口后再保存。', coalesce(given.customer::text, '')));
+            PERFORM api.owed_reason('party_gone', ARRAY['1', coalesce(given.customer::text, '')]);
         END IF;
         DELETE FROM tblcreditlimit WHERE fcustomerid = given.customer;
         IF public.round(given.amount, 2) > 0 THEN
@@ -461,8 +513,7 @@ BEGIN
     SELECT p.fbillno, p.ftrantype, count(*) OVER () AS n INTO unchecked FROM tblpayment AS p
     WHERE p.fstatus = 0 AND p.fdate <= last_day ORDER BY p.fdate, p.finterid LIMIT 1;
     IF FOUND THEN
-        PERFORM api.owed_refusal(format('%s%s等%s张收款单或付款单尚未审核，不能结账！请先审核或删除它们后再结账。',
-                                        api.owed_payment_name(api.owed_side(unchecked.ftrantype)), unchecked.fbillno, unchecked.n));
+        PERFORM api.owed_reason('close_unchecked', ARRAY[api.owed_side(unchecked.ftrantype)::text, unchecked.fbillno, unchecked.n::text]);
     END IF;
     INSERT INTO tblowedbal (fitemclassid, fpartnerid, ftypeid, fyear, fperiod, famount)
     SELECT b.side, b.party, t.kind, CASE t.kind WHEN 2 THEN p_year ELSE extract(year FROM next_day)::integer END,
@@ -505,19 +556,30 @@ BEGIN
     FROM tblpaymententry AS e JOIN tblpayment AS p ON p.finterid = e.finterid JOIN icstockbill AS b ON b.finterid = e.fbillid
     WHERE e.fbillid = ANY (p_ids) ORDER BY b.finterid, p.finterid LIMIT 1;
     IF FOUND THEN
-        PERFORM api.owed_refusal(format('编号为:%1$s的单据已被%2$s%3$s核销，不能反审核!请先删去%2$s%3$s中核销它的一行。', settled.bill,
-                                        api.owed_payment_name(api.owed_side(settled.ftrantype)), settled.payment));
+        PERFORM api.owed_reason('bill_settled', ARRAY[api.owed_side(settled.ftrantype)::text, settled.bill, settled.payment]);
     END IF;
+END
+$$;
+
+-- What customer `p_customer` owes as its credit limit counts it, the sale `p_except` being
+-- changed aside: the text the program reads on a file (OwedRules), which puts it here.
+CREATE FUNCTION api.owed_credit_owed(p_customer bigint, p_except bigint) RETURNS double precision
+    LANGUAGE plpgsql VOLATILE
+AS $$
+BEGIN
+    RETURN (
+/*owed-credit-owed*/);
 END
 $$;
 
 -- Refuses a 销售出库单 (`p_kind` 4) to customer `p_customer` whose lines `p_lines` (keyed as
 -- api.bill_lines keys them) take what the customer owes past the credit limit, where the set's
 -- row 60 says to refuse; `p_except` the bill being changed, which counts only as its lines say.
--- What is owed counts the checked bills and payments and the unchecked sales not cancelled, as
--- the program's check before the save (CreditCheck) does.
+-- The check holds the customer's limit to the commit, so that two sales to one customer are
+-- checked one after the other: new sales share the writers' turn, and would otherwise each
+-- pass a limit only one of them fits. It reads after the wait, each statement anew.
 CREATE FUNCTION api.owed_credit_refusal(p_kind integer, p_customer text, p_lines jsonb, p_except bigint) RETURNS void
-    LANGUAGE plpgsql STABLE
+    LANGUAGE plpgsql VOLATILE
 AS $$
 DECLARE
     customer bigint;
@@ -531,22 +593,17 @@ BEGIN
         RETURN;
     END IF;
     customer := p_customer::numeric::bigint;
-    SELECT l.flimit INTO credit FROM tblcreditlimit AS l WHERE l.fcustomerid = customer;
+    SELECT l.flimit INTO credit FROM tblcreditlimit AS l WHERE l.fcustomerid = customer FOR UPDATE;
     IF coalesce(credit, 0) <= 0 THEN
         RETURN;
     END IF;
     sale := public.round((SELECT public.total(l.famounttax) FROM jsonb_to_recordset(p_lines) AS l(famounttax double precision)), 2);
-    owed := public.round(coalesce((SELECT b.amount FROM api.owed_balances('9999-12-31') AS b WHERE b.side = 1 AND b.party = customer), 0)
-                         + (SELECT public.total(e.famounttax) FROM icstockbill AS h JOIN icstockbillentry AS e ON e.finterid = h.finterid
-                            WHERE h.ftrantype = 4 AND h.fcustomerid = customer AND h.fstatus = 0 AND h.fcancellation = 0
-                              AND h.finterid <> p_except), 2);
+    owed := api.owed_credit_owed(customer, coalesce(p_except, 0));
     after := public.round(owed + sale, 2);
     IF after > credit THEN
-        PERFORM api.owed_refusal(format('客户“%s”的信用额度是%s，现欠%s，加上这张单据的%s后将欠%s，超出信用额度%s。'
-                                        '账套设置为超出信用额度时禁止保存，请先收款，或请管理员调整信用额度。',
-                                        (SELECT o.fname FROM tblorganization AS o WHERE o.fitemid = customer), api.owed_money(credit),
-                                        api.owed_money(owed), api.owed_money(sale), api.owed_money(after),
-                                        api.owed_money(after - credit)));
+        PERFORM api.owed_reason('past_limit', ARRAY[(SELECT o.fname FROM tblorganization AS o WHERE o.fitemid = customer),
+                                                    api.owed_money(credit), api.owed_money(owed), api.owed_money(sale), api.owed_money(after),
+                                                    api.owed_money(after - credit)]);
     END IF;
 END
 $$;

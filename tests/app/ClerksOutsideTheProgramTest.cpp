@@ -356,6 +356,16 @@ TEST_F(ClerksOutsideTheProgramTest, EveryForbiddenStepIsRefusedAndTheSetStaysAsI
         {"print margins out of range",
          {logIn(kWriter), QStringLiteral("SELECT api.store_print_margins(1, -99999, 99999, -1, 2147483647, 7)")},
          QStringLiteral("页边距或纸张方向不对")},
+        {"widths of a kind no list has", {logIn(kWriter), QStringLiteral("SELECT api.store_widths('frmTimeStock2', 10, ARRAY[1000])")},
+         QStringLiteral("栏目宽度不对")},
+        {"widths under a name no list has",
+         {logIn(kWriter), QStringLiteral("SELECT api.store_widths('收发单据汇总表'' --', 1, ARRAY[1000])")}, QStringLiteral("栏目宽度不对")},
+        {"print margins of a report the program has not",
+         {logIn(kWriter), QStringLiteral("SELECT api.store_print_margins(2147483647, 500, 500, 500, 500, 0)")},
+         QStringLiteral("报表的编号不对")},
+        {"a report's print template without the designer's right",
+         {logIn(kWriter), QStringLiteral("SELECT api.store_report_template(62, '\\x6a756e6b'::bytea)")},
+         QStringLiteral("没有这项工作的权限（W02）")},
         {"a claim of no kind", {QStringLiteral("SELECT api.claim(NULL)")}, QStringLiteral("这种账套的占用")},
         {"a claim of no kind, logged in", {logIn(kWriter), QStringLiteral("SELECT api.claim(NULL)")}, QStringLiteral("这种账套的占用")},
         {"the session's claim before the log-in", {QStringLiteral("SELECT api.claim('shared')")}, notLoggedIn},
@@ -408,6 +418,55 @@ TEST_F(ClerksOutsideTheProgramTest, EveryForbiddenStepIsRefusedAndTheSetStaysAsI
     for (auto it = before.cbegin(); it != before.cend(); ++it)
         EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
     EXPECT_EQ(after.keys(), before.keys());
+}
+
+// A flood of each write an operator may make without any right, and of a designer's templates:
+// however many calls, what stays is bounded by what the program can ask for. The widths and the
+// keys take no turn, so their flood holds up no save: it runs while another holds the turn.
+TEST_F(ClerksOutsideTheProgramTest, AFloodOfEachWriteLeavesNoMoreThanItsBound)
+{
+    const db::ConnectionPtr admin = administered();
+    const auto count = [&admin](const char* sql) { return admin->scalar(QString::fromLatin1(sql)).toLongLong(); };
+    const qint64 widths = count("SELECT count(*) FROM t_gs_tableinfo");
+    const qint64 keys = count("SELECT count(*) FROM tblwritekey");
+    ASSERT_LT(widths, 100000);
+    // Calls `call` (of `i`) for each `i` of `from`..`to` as one operator, each refused call
+    // counted and the others kept; answers what psql said.
+    const auto flood = [](int id, const QString& call, int from, int to) {
+        const QString loop = QStringLiteral("DO $$DECLARE refused integer := 0; BEGIN FOR i IN %1..%2 LOOP BEGIN PERFORM %3; "
+                                            "EXCEPTION WHEN OTHERS THEN refused := refused + 1; END; END LOOP; "
+                                            "RAISE NOTICE 'refused: %', refused; END$$").arg(from).arg(to).arg(call);
+        const PsqlRun run = psql({logIn(id), loop});
+        EXPECT_EQ(run.exitCode, 0) << run.said.toStdString();
+        return run.said.section(QStringLiteral("refused: "), 1).trimmed();
+    };
+    const QString newKey = QStringLiteral("'t' || to_char(now() AT TIME ZONE 'UTC', 'YYYYMMDDHH24MISS') || '-' || gen_random_uuid()");
+
+    admin->scalar(QStringLiteral("SELECT pg_advisory_lock(%1)").arg(kWriterLock));
+    // 250 made-up lists of a thousand columns: those past 200,000 widths in all are refused.
+    const qint64 listsKept = (200000 - widths) / 1000;
+    EXPECT_EQ(flood(kWriter, QStringLiteral("api.store_widths('frmFlood' || i, 1, array_fill(1000, ARRAY[1000]))"), 1, 250),
+              QString::number(250 - listsKept));
+    EXPECT_EQ(count("SELECT count(*) FROM t_gs_tableinfo"), widths + listsKept * 1000);
+    // 300 keys kept and 300 settled spent: the operator keeps its newest 100.
+    EXPECT_EQ(flood(kWriter, QStringLiteral("api.keep_write_key(%1, NULL, false)").arg(newKey), 1, 300), QStringLiteral("0"));
+    EXPECT_EQ(count("SELECT count(*) FROM tblwritekey"), keys + 100);
+    EXPECT_EQ(flood(kWriter, QStringLiteral("api.settled_write(%1)").arg(newKey), 1, 300), QStringLiteral("0"));
+    EXPECT_EQ(count("SELECT count(*) FROM tblwritekey"), keys + 100);
+    admin->scalar(QStringLiteral("SELECT pg_advisory_unlock(%1)").arg(kWriterLock));
+
+    // The margins of a thousand reports: only the program's 200 ids are kept.
+    EXPECT_EQ(flood(kWriter, QStringLiteral("api.store_print_margins(i, 500, 500, 500, 500, 0)"), 0, 999), QStringLiteral("800"));
+    EXPECT_EQ(count("SELECT count(*) FROM tblprintinfo"), 200);
+    // A designer's templates: the program's ids, each at most 256 KB.
+    admin->execute(QStringLiteral("INSERT INTO tblUserPrivillenge (fuserid, fPrivillengeid) VALUES (?, 52)"), {kChecker});
+    EXPECT_EQ(flood(kChecker, QStringLiteral("api.store_report_template(i, '\\x6a756e6b'::bytea)"), 150, 999), QStringLiteral("800"));
+    EXPECT_EQ(count("SELECT count(*) FROM tblreportprint WHERE finterid >= 150"), 50);
+    EXPECT_EQ(flood(kChecker, QStringLiteral("api.store_report_template(150, decode(repeat('00', 262144 + i), 'hex'))"), 0, 1),
+              QStringLiteral("1"));
+    EXPECT_EQ(count("SELECT octet_length(fcontent) FROM tblreportprint WHERE finterid = 150"), 262144);
+    admin->execute(QStringLiteral("DELETE FROM tblUserPrivillenge WHERE fuserid = ? AND fPrivillengeid = 52"), {kChecker});
+    admin->execute(QStringLiteral("DELETE FROM t_gs_tableinfo WHERE ftablename LIKE 'frmFlood%'"));
 }
 
 // What the clerks may do, they do from psql too, as the server has it: an operator with the

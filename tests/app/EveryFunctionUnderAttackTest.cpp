@@ -1,11 +1,14 @@
 // Every function the clerks' role may call, found in the catalogue (so that one added later is
 // attacked too), called by hand as someone with the clerks' password would call it: without a
 // log-in, after a log-in with a NULL key or as another operator with one's own key, and as the
-// operator proved with a NULL in each argument in turn, NaN, the infinities and 1e300 in each
-// figure, SQL text in each text and figures no column holds in each JSON document. No call
-// changes a table, a sequence or the catalogue but for what the function is for (the tables
-// it or the functions it calls name), no table is left holding a figure that is no figure, and
-// every call ends within a bound.
+// operator proved with a NULL in each argument in turn, NaN, the infinities, 1e300 and 1e-20 in
+// each figure, ARRAY[NULL] in each array, SQL text, full-width and Arabic-Indic digits and a
+// very long text in each text, figures no column holds in each JSON document and lines whose
+// sum passes 10^15; and many times over in one exchange. No call changes a table, a sequence or
+// the catalogue but for what the function is for (the tables it or the functions it calls
+// name), no table is left holding a figure that is no figure, a stock or a bill past 10^15 or a
+// typed figure finer than 10^-9, many calls add no more than as many single ones, and every
+// call ends within a bound.
 #include "common/PasswordHash.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
@@ -25,6 +28,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -36,6 +40,8 @@ using testing_support::ClerkOperator;
 constexpr int kOther = 71;
 // The longest a call may take: a refusal is at once, the longest work here a second or two.
 constexpr qint64 kBoundMs = 10000;
+// How many times a function is called over in one exchange.
+constexpr int kManyCalls = 50;
 
 // A function the clerks may call: its name and the types of its arguments.
 struct Function {
@@ -176,7 +182,29 @@ protected:
                 "FROM pg_attribute AS a JOIN pg_class AS c ON c.oid = a.attrelid "
                 "WHERE c.relnamespace = 'public'::regnamespace AND c.relkind = 'r' AND a.attnum > 0 AND NOT a.attisdropped "
                 "AND a.atttypid IN ('float4'::regtype, 'float8'::regtype, 'numeric'::regtype)")).toString());
-        return db().scalar(unsoundRead).toString();
+        const QString unsound = db().scalar(unsoundRead).toString();
+        if (!unsound.isEmpty())
+            return unsound;
+        // What the lines add up to, and the figures typed finer than the places kept.
+        return db().scalar(QStringLiteral(
+            "SELECT coalesce((SELECT 'bill ' || finterid FROM icstockbillentry GROUP BY finterid "
+            "                 HAVING NOT (sum(abs(fqty)) <= 1e15 AND sum(abs(famount)) <= 1e15) LIMIT 1), "
+            "(SELECT 'line ' || finterid FROM icstockbillentry WHERE api.finer(fqty) OR api.finer(fprice) OR api.finer(famount) LIMIT 1), "
+            "(SELECT 'initial stock ' || fitemid FROM tblstockbal WHERE fyear IS NULL "
+            "   AND (api.finer(fqty) OR api.finer(fprice) OR api.finer(famount)) LIMIT 1), "
+            "(SELECT 'price ' || fitemid FROM tblcustomerprice WHERE api.finer(fprice) LIMIT 1), "
+            "(SELECT 'pick list ' || fitemid FROM tbliteminput WHERE api.finer(fqty) LIMIT 1), '')")).toString();
+    }
+
+    // The rows of every table of `digest`.
+    static qint64 rowsIn(const QMap<QString, QString>& digest)
+    {
+        qint64 rows = 0;
+        for (auto it = digest.cbegin(); it != digest.cend(); ++it)
+            if (!it.key().startsWith(QLatin1Char('(')) && it.value().contains(QLatin1Char(' ')) && !it.value().endsWith(QLatin1String("true"))
+                && !it.value().endsWith(QLatin1String("false")))
+                rows += it.value().section(QLatin1Char(' '), 0, 0).toLongLong();
+        return rows;
     }
 
     // The arguments of the functions whose work is to write, as the program calls them: a call
@@ -253,8 +281,10 @@ protected:
     QList<Call> attacks(const Function& f) const
     {
         static const QStringList figures = {QStringLiteral("NaN"), QStringLiteral("Infinity"), QStringLiteral("-Infinity"),
-                                            QStringLiteral("1e300")};
-        static const QStringList sqlTexts = {QStringLiteral("x'); DROP TABLE tblstock; --"), QStringLiteral("' OR '1'='1")};
+                                            QStringLiteral("1e300"), QStringLiteral("1e-20")};
+        // SQL, digits the program never types (full-width, Arabic-Indic) and a text longer than any field.
+        static const QStringList sqlTexts = {QStringLiteral("x'); DROP TABLE tblstock; --"), QStringLiteral("' OR '1'='1"),
+                                             QStringLiteral("１２３４５.６"), QStringLiteral("١٢٣٤٥٫٦"), QString(100000, QLatin1Char('x'))};
         const QVariantList base = plausible(f);
         QList<Call> out{{QStringLiteral("the arguments a call may have"), base}};
         const auto with = [&base](qsizetype at, const QVariant& value) {
@@ -266,12 +296,14 @@ protected:
             const QString type = f.types.at(at);
             const QString place = QStringLiteral("argument %1 (%2) ").arg(at + 1).arg(type);
             out << Call{place + QStringLiteral("NULL"), with(at, QVariant())};
+            if (type.endsWith(QLatin1String("[]")))
+                out << Call{place + QStringLiteral("ARRAY[NULL]"), with(at, QStringLiteral("{NULL}"))};
             if (isFigure(type))
                 for (const QString& figure : figures)
                     out << Call{place + figure, with(at, type.endsWith(QLatin1String("[]")) ? QStringLiteral("{%1}").arg(figure) : figure)};
             if (type == QLatin1String("text"))
                 for (const QString& text : sqlTexts)
-                    out << Call{place + text, with(at, text)};
+                    out << Call{place + text.left(40), with(at, text)};
             if (type == QLatin1String("jsonb"))
                 for (const QString& document : unfitDocuments(base.at(at).toString()))
                     out << Call{place + document, with(at, document)};
@@ -284,8 +316,18 @@ protected:
     QStringList unfitDocuments(const QString& document) const
     {
         static const QList<QJsonValue> unfit = {QJsonValue(QStringLiteral("NaN")), QJsonValue(QStringLiteral("Infinity")),
-                                                QJsonValue(QStringLiteral("-Infinity")), QJsonValue(1e300)};
+                                                QJsonValue(QStringLiteral("-Infinity")), QJsonValue(1e300), QJsonValue(1e-20)};
         QStringList out;
+        // Lines each within 10^15 whose sum is not: of one item, and of an item and another.
+        for (const qint64 second : {item, item + 1}) {
+            QJsonArray lines;
+            for (const qint64 goods : {item, second})
+                lines.append(QJsonObject{{QStringLiteral("fitemid"), goods}, {QStringLiteral("item"), goods},
+                                         {QStringLiteral("fqty"), 9e14}, {QStringLiteral("qty"), 9e14},
+                                         {QStringLiteral("famount"), 9e14}, {QStringLiteral("amount"), 9e14},
+                                         {QStringLiteral("price"), 1}, {QStringLiteral("warehouse"), 0}});
+            out << QString::fromUtf8(QJsonDocument(lines).toJson(QJsonDocument::Compact));
+        }
         for (const QJsonValue& value : unfit) {
             QJsonObject row;
             for (const char* field : {"fqty", "fprice", "famount", "famounttax", "qty", "price", "amount", "width", "finprice", "foutprice"})
@@ -319,12 +361,8 @@ protected:
     static QString called(db::Connection& c, const Function& f, const QVariantList& arguments,
                           const QList<db::Connection::Statement>& before = {})
     {
-        QStringList placed;
-        for (const QString& type : f.types)
-            placed << QStringLiteral("CAST(? AS %1)").arg(type);
         QList<db::Connection::Statement> statements = before;
-        statements << db::Connection::Statement{
-            QStringLiteral("SELECT count(*) FROM api.%1(%2) AS r").arg(f.name, placed.join(QStringLiteral(", "))), arguments};
+        statements << statementOf(f, arguments);
         QElapsedTimer took;
         took.start();
         QString ended;
@@ -335,6 +373,27 @@ protected:
         }
         EXPECT_LT(took.elapsed(), kBoundMs) << "the call ended only after " << took.elapsed() << " ms";
         return ended;
+    }
+
+    // The call of `f` with `arguments`.
+    static db::Connection::Statement statementOf(const Function& f, const QVariantList& arguments)
+    {
+        QStringList placed;
+        for (const QString& type : f.types)
+            placed << QStringLiteral("CAST(? AS %1)").arg(type);
+        return {QStringLiteral("SELECT count(*) FROM api.%1(%2) AS r").arg(f.name, placed.join(QStringLiteral(", "))), arguments};
+    }
+
+    // The arguments of `f` for a call made many times over: a figure of 9e14 where a call as the
+    // program makes it writes a line or a quantity, so that the calls' sum passes 10^15.
+    QVariantList manyTimes(const Function& f) const
+    {
+        QVariantList arguments = plausible(f);
+        for (QVariant& argument : arguments)
+            if (argument.typeId() == QMetaType::QString)
+                argument = argument.toString().replace(QLatin1String("\"fqty\": 1,"), QLatin1String("\"fqty\": 9e14,"))
+                               .replace(QLatin1String("\"qty\": 1,"), QLatin1String("\"qty\": 9e14,"));
+        return arguments;
     }
 
     // The log-in of `userId` with `key`, as a statement whose answer says whether it passed.
@@ -408,6 +467,24 @@ TEST_F(EveryFunctionUnderAttackTest, NoCallChangesMoreThanItsWorkNorLetsInWhatNo
                 EXPECT_EQ(ended, QString()) << "the call as the program makes it";
             ++callsMade;
             set = expectChangedOnly(set, f.tables);
+            EXPECT_EQ(unsoundFigure(), QString());
+        }
+        // Many calls of it in one exchange, as it is called: they end within the bound and add
+        // no more than as many single calls; the sums they make stay within 10^15 (a save of
+        // 9e14 made twice over passes it).
+        {
+            SCOPED_TRACE("many calls");
+            const qint64 rowsBefore = rowsIn(set);
+            called(*clerk->connection(), f, plausible(f), {logIn(ClerkOperator::kId, ownKey)});
+            set = expectChangedOnly(set, f.tables);
+            const qint64 rowsByOne = rowsIn(set) - rowsBefore;
+            QList<db::Connection::Statement> more{logIn(ClerkOperator::kId, ownKey)};
+            for (int n = 0; n < kManyCalls - 1; ++n)
+                more << statementOf(f, manyTimes(f));
+            called(*clerk->connection(), f, manyTimes(f), more);
+            callsMade += kManyCalls;
+            set = expectChangedOnly(set, f.tables);
+            EXPECT_LE(rowsIn(set) - rowsBefore, qint64(kManyCalls) * std::max<qint64>(rowsByOne, 0) + rowsByOne);
             EXPECT_EQ(unsoundFigure(), QString());
         }
         if (HasFailure())

@@ -13,6 +13,7 @@
 #include "tests/billframe/EditorTyping.h"
 #include "tests/support/BookTwins.h"
 #include "tests/support/LoggedInFixture.h"
+#include "tests/support/StockLevelPrinter.h"
 
 #include <QTest>
 

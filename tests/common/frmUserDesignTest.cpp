@@ -474,6 +474,8 @@ TEST_F(UserDesignWindow, DesignOfAStoredTemplateNeedsTheRightAndTheAccountSet)
     const Case cases[] = {
         {Edition::Bill, QStringLiteral(",A01,A03,"), true, refused},
         {Edition::Report, QStringLiteral(",W01,"), true, refused},
+        // 录入员, who may write bills alone, does not replace the shop's report templates.
+        {Edition::Report, QStringLiteral(",A01,"), true, refused},
         {Edition::Bill, QStringLiteral(",W02,"), false, QStringLiteral("数据库连接失败!")},
     };
     for (const Case& c : cases) {

@@ -8,10 +8,8 @@ const QList<int> kRights{261, 262, 271, 272, 53, 54, 55, 61, 181, 182};
 
 } // namespace
 
-void OwedFixture::SetUp()
+void OwedFixture::prepare(db::Connection& c)
 {
-    AccountSetFixture::SetUp();
-    db::Connection& c = db();
     for (const char* table : {"icstockbillentry", "icstockbill", "tblStockBal", "tblTimeStock", "tblFifoLayer", "tblFifoRestart",
                               "tblWarehouseStock", "tblOrganization", "tblSupply", "tblPayment", "tblPaymentEntry", "tblOwedBal",
                               "tblCreditLimit"})
@@ -23,6 +21,13 @@ void OwedFixture::SetUp()
     c.execute(QStringLiteral("INSERT INTO tblOrganization (fitemid, fnumber, fname) VALUES (901, '01', '甲商店'), (902, '02', '乙超市'), "
                              "(903, '03', '丙公司')"));
     c.execute(QStringLiteral("INSERT INTO tblSupply (fitemid, fnumber, fname) VALUES (911, '01', '东方厂'), (912, '02', '西山厂')"));
+}
+
+void OwedFixture::SetUp()
+{
+    AccountSetFixture::SetUp();
+    db::Connection& c = db();
+    prepare(c);
     Session s;
     s.gLoginUserId = QStringLiteral("1");
     s.gUserType = 1;
@@ -48,9 +53,9 @@ void OwedFixture::TearDown()
     AccountSetFixture::TearDown();
 }
 
-qint64 OwedFixture::addBill(const Bill& bill)
+qint64 OwedFixture::addBill(const Bill& bill, db::Connection* to)
 {
-    db::Connection& c = db();
+    db::Connection& c = to ? *to : db();
     const qint64 id = c.scalar(QStringLiteral("SELECT coalesce(max(finterid), 0) + 1 FROM icstockbill")).toLongLong();
     const bool sale = bill.kind == 4;
     c.execute(QStringLiteral("INSERT INTO icstockbill (finterid, fbillno, fdate, fyear, fperiod, ftrantype, fstatus, fcancellation, frob, "

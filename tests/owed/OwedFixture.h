@@ -37,7 +37,10 @@ protected:
 
     // Where the program's work on money owed goes.
     db::Connection& work() { return onServer() ? *clerk->connection() : db(); }
-    qint64 addBill(const Bill& bill);
+    // Adds the bill to the set, or to `to`, a twin of it.
+    qint64 addBill(const Bill& bill, db::Connection* to = nullptr);
+    // Empties `c` of bills, partners and money owed and gives it the fixture's month and parties.
+    static void prepare(db::Connection& c);
 
     std::unique_ptr<testing_support::ClerkOperator> clerk;
 };

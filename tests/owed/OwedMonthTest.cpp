@@ -175,22 +175,23 @@ TEST_F(OwedMonthTest, StatementsRunTheBalanceInDateOrder)
 TEST_F(OwedMonthTest, AgeingBandsMeetAtDayThirtyAndThirtyOne)
 {
     // On 01-31 the openings are 31 days old: C2's 250.50 and S1's 2500.00 left open fall in 31-60.
+    // C1's return B4 is a credit no payment took: 预收未核销 with R3's 300.00, of no age.
     expectAgeing(OwedReports::ageing(work(), Side::Receivable, jan(31)),
-                 {{"01", {800.00, 0, 0, 0}, -300.00, 500.00}, {"02", {500.35, 250.50, 0, 0}, 0, 750.85}, {"03", {640.40, 0, 0, 0}, 0, 640.40}},
-                 {{}, {1940.75, 250.50, 0, 0}, -300.00, 1891.25});
+                 {{"01", {880.00, 0, 0, 0}, -380.00, 500.00}, {"02", {500.35, 250.50, 0, 0}, 0, 750.85}, {"03", {640.40, 0, 0, 0}, 0, 640.40}},
+                 {{}, {2020.75, 250.50, 0, 0}, -380.00, 1891.25});
     expectAgeing(OwedReports::ageing(work(), Side::Payable, jan(31)),
                  {{"01", {700.00, 2500.00, 0, 0}, 0, 3200.00}, {"02", {500.00, 0, 0, 0}, 0, 500.00}},
                  {{}, {1200.00, 2500.00, 0, 0}, 0, 3700.00});
     // On 01-30 they are 30 days old, in 0-30; F2 of that day counts.
     expectAgeing(OwedReports::ageing(work(), Side::Receivable, jan(30), {30, 60, 90}, QStringLiteral("02"), QStringLiteral("02")),
                  {{"02", {750.85, 0, 0, 0}, 0, 750.85}}, {{}, {750.85, 0, 0, 0}, 0, 750.85});
-    // Bands of the operator's: B3 is 16 days old on 01-31, in 16-45; B4 11, in 0-15.
+    // Bands of the operator's: B3 is 16 days old on 01-31, in 16-45.
     expectAgeing(OwedReports::ageing(work(), Side::Receivable, jan(31), {15, 45}, QStringLiteral("01"), QStringLiteral("01")),
-                 {{"01", {-80.00, 880.00, 0}, -300.00, 500.00}}, {{}, {-80.00, 880.00, 0}, -300.00, 500.00});
+                 {{"01", {0, 880.00, 0}, -380.00, 500.00}}, {{}, {0, 880.00, 0}, -380.00, 500.00});
     // On 04-30 every open figure is past 90 days: B5 of 01-25 is 95 days old.
     expectAgeing(OwedReports::ageing(work(), Side::Receivable, QDate(2025, 4, 30)),
-                 {{"01", {0, 0, 0, 800.00}, -300.00, 500.00}, {"02", {0, 0, 0, 750.85}, 0, 750.85}, {"03", {0, 0, 0, 640.40}, 0, 640.40}},
-                 {{}, {0, 0, 0, 2191.25}, -300.00, 1891.25});
+                 {{"01", {0, 0, 0, 880.00}, -380.00, 500.00}, {"02", {0, 0, 0, 750.85}, 0, 750.85}, {"03", {0, 0, 0, 640.40}, 0, 640.40}},
+                 {{}, {0, 0, 0, 2271.25}, -380.00, 1891.25});
     EXPECT_EQ(OwedReports::bandCaptions({30, 60, 90}),
               (QStringList{QStringLiteral("0-30天"), QStringLiteral("31-60天"), QStringLiteral("61-90天"), QStringLiteral("90天以上")}));
 }
@@ -198,7 +199,7 @@ TEST_F(OwedMonthTest, AgeingBandsMeetAtDayThirtyAndThirtyOne)
 TEST_F(OwedMonthTest, EachBillShowsWhatIsStillOpen)
 {
     const QList<PaymentStore::OpenBill> open = PaymentStore::openBills(work(), Side::Receivable, C1);
-    ASSERT_EQ(open.size(), 4);   // the opening, B1, B3 and the red B4
+    ASSERT_EQ(open.size(), 5);   // the opening, B1, B3, the red B4 and R3's money on account
     EXPECT_EQ(open.at(0).billId, 0);
     EXPECT_DOUBLE_EQ(open.at(0).open, 0);
     EXPECT_EQ(open.at(1).billId, b1);
@@ -206,6 +207,14 @@ TEST_F(OwedMonthTest, EachBillShowsWhatIsStillOpen)
     EXPECT_EQ(open.at(2).billId, b3);
     EXPECT_DOUBLE_EQ(open.at(2).open, 880.00);
     EXPECT_DOUBLE_EQ(open.at(3).amount, -80.00);
+    EXPECT_EQ(open.at(4).billId, PaymentStore::OnAccountItem);
+    EXPECT_EQ(open.at(4).billNo, QStringLiteral("预收款"));
+    EXPECT_DOUBLE_EQ(open.at(4).open, -300.00);
+    // What is open is what C1 owes: 880.00 - 80.00 - 300.00.
+    double owed = 0;
+    for (const PaymentStore::OpenBill& item : open)
+        owed += item.open;
+    EXPECT_DOUBLE_EQ(owed, 500.00);
     const QList<PaymentStore::OpenBill> c2 = PaymentStore::openBills(work(), Side::Receivable, C2);
     ASSERT_EQ(c2.size(), 2);   // the cancelled B6 is no bill to set against
     EXPECT_DOUBLE_EQ(c2.at(1).settled, 700.00);

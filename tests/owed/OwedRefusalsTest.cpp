@@ -67,16 +67,24 @@ TEST_F(OwedRefusalsTest, ASettlementMustFitAnOpenCheckedBillOfTheParty)
         {"larger than open", receipt(400, {{sale, 300.01}}), QStringLiteral("单据XS0001还未结清的金额是300.00，核销金额300.01超过了它。请改正后再保存。")},
         {"cancelled bill", receipt(50, {{cancelled, 50}}), QStringLiteral("单据XS0002已经作废，不能核销。请从核销表中删去这一行后再保存。")},
         {"unchecked bill", receipt(60, {{unchecked, 60}}), QStringLiteral("单据XS0003尚未审核，还不算欠款，不能核销。请先审核该单据。")},
-        {"red bill", receipt(20, {{red, 20}}), QStringLiteral("单据XS0004是红字单据，不能核销。请从核销表中删去这一行后再保存。")},
+        {"a return's row above zero", receipt(20, {{red, 20}}),
+         QStringLiteral("核销表第1行（XS0004）可核销-20.00，本次核销20.00：两者应同为正数或同为负数。请改正后再保存。")},
+        {"a bill's row below zero", receipt(20, {{sale, -20}}),
+         QStringLiteral("核销表第1行（XS0001）可核销300.00，本次核销-20.00：两者应同为正数或同为负数。请改正后再保存。")},
+        {"more of a return than it returned", receipt(20, {{red, -20.01}, {sale, 40.01}}),
+         QStringLiteral("单据XS0004还未结清的金额是-20.00，核销金额-20.01超过了它。请改正后再保存。")},
+        {"no money on account", receipt(20, {{-1, -5}}), QStringLiteral("这个客户没有预收款可以核销。请从核销表中删去这一行后再保存。")},
         {"another customer's", receipt(70, {{others, 70}}), QStringLiteral("单据XS0005不是这个客户的单据，不能核销。请从核销表中删去这一行后再保存。")},
         {"a purchase", receipt(90, {{purchase, 90}}), QStringLiteral("单据RK0006不是销售出库单，收款单不能核销它。")},
         {"no such bill", receipt(10, {{999, 10}}), QStringLiteral("找不到要核销的单据（999），它可能已被删除。请从核销表中删去这一行后再保存。")},
         {"rows over the amount", receipt(250, {{sale, 200}, {0, 100}}),
          QStringLiteral("核销金额合计300.00超过了收款单的金额250.00。请减少核销金额，或改正收款单的金额后再保存。")},
         {"twice one bill", receipt(300, {{sale, 100}, {sale, 100}}), QStringLiteral("核销表中同一张单据出现了两次（第2行）。请合并成一行后再保存。")},
-        {"a row of nothing", receipt(300, {{sale, 0}}), QStringLiteral("核销表第1行的核销金额必须大于零，也不能超出允许的范围。请改正后再保存。")},
+        {"a row of nothing", receipt(300, {{sale, 0}}), QStringLiteral("核销表第1行的核销金额不能为零，也不能超出允许的范围。请改正后再保存。")},
+        {"a row of less than a cent", receipt(300, {{sale, 0.004}}), QStringLiteral("核销表第1行的核销金额不能为零，也不能超出允许的范围。请改正后再保存。")},
         {"a NaN row", receipt(300, {{sale, nan}}), {}},
         {"no amount", receipt(0, {}), QStringLiteral("收款单的金额必须大于零，也不能超出允许的范围。请改正后再保存。")},
+        {"less than a cent", receipt(0.004, {}), QStringLiteral("收款单的金额必须大于零，也不能超出允许的范围。请改正后再保存。")},
         {"NaN", receipt(nan, {}), {}},
         {"infinity", receipt(inf, {}), {}},
         {"huge", receipt(1e16, {}), {}},
@@ -288,6 +296,14 @@ namespace {
 // of its kind carries it whatever its case; left empty, it is drawn.
 TEST_F(OwedRefusalsTest, ATypedNumberIsKeptOnceAKind)
 {
+    // Only ASCII letters are one whatever their case, as for bills: full-width ones are as typed.
+    db().execute(QStringLiteral("UPDATE tblSystemInfo SET fvalue = '1' WHERE ftypeid = 7"));
+    PaymentStore::Payment wide = receipt(10, {});
+    wide.billNo = QStringLiteral("ＡＢ-1");
+    EXPECT_EQ(PaymentStore::save(work(), wide).billNo, QStringLiteral("ＡＢ-1"));
+    wide.billNo = QStringLiteral("ａｂ-1");
+    EXPECT_EQ(refusalOf(wide), QString());
+
     db().execute(QStringLiteral("UPDATE tblSystemInfo SET fvalue = '1' WHERE ftypeid = 7"));
     PaymentStore::Payment typed = receipt(10, {});
     typed.billNo = QStringLiteral(" SK-A1 ");

@@ -26,7 +26,8 @@ QStringList onlyIn(const QStringList& rows, const QStringList& others)
 
 } // namespace
 
-BookTwins::BookTwins(db::Connection& program, const QString& folder, bool onServer) : m_sets{&program}
+BookTwins::BookTwins(db::Connection& program, const QString& folder, bool onServer, QStringList tables)
+    : m_sets{&program}, m_tables(tables.isEmpty() ? kBooks : std::move(tables))
 {
     if (!onServer)
         return;
@@ -39,7 +40,7 @@ QStringList BookTwins::differences() const
     QStringList found;
     if (!m_twin)
         return found;
-    for (const QString& table : kBooks) {
+    for (const QString& table : m_tables) {
         const QStringList program = rowsOf(*m_sets.first(), table);
         const QStringList twin = rowsOf(*m_twin, table);
         if (program == twin)

@@ -9,13 +9,14 @@ namespace testing_support {
 
 // The sets a seeded test does the same random work on: the set the program works on, and on a
 // server run a twin kept in a file beside it, built from the same schema. Whatever the test does
-// to one it does to the other, so the two must end with the same books: the same bills, numbers,
-// statuses, lines, stock and stock per warehouse, row by row.
+// to one it does to the other, so the two must end with the same books, row by row: by default
+// the same bills, numbers, statuses, lines, stock and stock per warehouse; a write of another
+// area names the tables it touches.
 class BookTwins {
 public:
     // `program` is the connection the program works on; the twin lives in `folder` where
     // `onServer` says the program's set is kept on a server.
-    BookTwins(db::Connection& program, const QString& folder, bool onServer);
+    BookTwins(db::Connection& program, const QString& folder, bool onServer, QStringList tables = {});
 
     // The program's set first, then the twin where there is one.
     const QList<db::Connection*>& sets() const { return m_sets; }
@@ -26,6 +27,7 @@ public:
 private:
     db::ConnectionPtr m_twin;
     QList<db::Connection*> m_sets;
+    QStringList m_tables;
 };
 
 } // namespace testing_support

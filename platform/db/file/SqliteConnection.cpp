@@ -1,4 +1,5 @@
 #include "platform/db/file/SqliteConnection.h"
+#include "platform/db/file/FigureBounds.h"
 
 #include "platform/db/AccountSetLock.h"
 #include "platform/db/ClaimHolder.h"
@@ -204,10 +205,23 @@ std::shared_ptr<SqliteConnection> SqliteConnection::connect(const QString& fileP
             return refuse(QStringLiteral("“%1”不是本程序的账套文件，没有打开。请选择正确的账套文件。").arg(filePath));
         connection->execute(QStringLiteral("PRAGMA cache_size=-%1").arg(kPageCacheKiB));
         connection->query(QStringLiteral("PRAGMA mmap_size=%1").arg(kMmapBytes));
+        if ((flags & SQLITE_OPEN_READWRITE) != 0)
+            connection->boundFigures();
     } catch (const DbError& e) {
         return refuse(openAdvice(e, filePath));
     }
     return connection;
+}
+
+// Only an account set's connection: the tables the triggers watch are there.
+void SqliteConnection::boundFigures()
+{
+    const auto has = [this](const QString& table) { return tableExists(table); };
+    if (!has(QStringLiteral("tblTimeStock")) || !has(QStringLiteral("icstockbillentry")) || !has(QStringLiteral("tblStockBal")))
+        return;
+    // The connection's own temporary triggers: nothing of the file changes, so no turn is taken.
+    if (sqlite3_exec(m_db, FigureBounds::fileTriggers(has).toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        fail(QStringLiteral("CREATE TEMP TRIGGER"));
 }
 
 SqliteConnection::~SqliteConnection()
@@ -266,6 +280,8 @@ DbError SqliteConnection::failure(const QString& engineText, const QString& sql)
     const int code = sqlite3_extended_errcode(m_db);
     if (code == SQLITE_CONSTRAINT_COMMITHOOK)
         return DbError(FileIdentity::movedAway(filePath()));
+    if (code == SQLITE_CONSTRAINT_TRIGGER && FigureBounds::isRefusal(engineText))
+        return DbError(DbError::Kind::Denied, engineText);
     return DbError(metReplacement(code, filePath()) ? DbError::Kind::Replacing : DbError::kindOf(code), code, engineText, sql);
 }
 

@@ -213,12 +213,12 @@ QString DisplayFormat::fixed(const QString& decimal, int decimals)
     return parse(pattern).apply(decimal);
 }
 
-QString DisplayFormat::applyNumber(const QString& text) const
+bool DisplayFormat::shownDigits(const QString& text, Digits& digits) const
 {
-    bool negative = false;
-    QString intPart, fracPart;
-    if (!splitDecimal(text, negative, intPart, fracPart))
-        return text;
+    QString& intPart = digits.intPart;
+    QString& fracPart = digits.fracPart;
+    if (!splitDecimal(text, digits.negative, intPart, fracPart))
+        return false;
     if (m_percent) {
         fracPart = fracPart.leftJustified(2, QLatin1Char('0'));
         intPart += fracPart.left(2);
@@ -235,15 +235,71 @@ QString DisplayFormat::applyNumber(const QString& text) const
     // A fraction shows the 0 of its units whatever the pattern: 0.04, never .04.
     if (intPart.isEmpty() && !fracPart.isEmpty())
         intPart = QStringLiteral("0");
-    if (intPart.isEmpty() && fracPart.isEmpty())
-        return QString();
     const auto nonZero = [](QChar c) { return c >= QLatin1Char('1') && c <= QLatin1Char('9'); };
-    const bool zero = std::none_of(intPart.begin(), intPart.end(), nonZero)
-                      && std::none_of(fracPart.begin(), fracPart.end(), nonZero);
-    QString number = m_grouping ? grouped(intPart) : intPart;
-    if (!fracPart.isEmpty())
-        number += QLatin1Char('.') + fracPart;
-    return (negative && !zero ? QStringLiteral("-") : QString()) + m_prefix + number + m_suffix;
+    digits.zero = std::none_of(intPart.begin(), intPart.end(), nonZero)
+                  && std::none_of(fracPart.begin(), fracPart.end(), nonZero);
+    return true;
+}
+
+QString DisplayFormat::applyNumber(const QString& text) const
+{
+    Digits digits;
+    if (!shownDigits(text, digits))
+        return text;
+    if (digits.intPart.isEmpty() && digits.fracPart.isEmpty())
+        return QString();
+    QString number = m_grouping ? grouped(digits.intPart) : digits.intPart;
+    if (!digits.fracPart.isEmpty())
+        number += QLatin1Char('.') + digits.fracPart;
+    return (digits.negative && !digits.zero ? QStringLiteral("-") : QString()) + m_prefix + number + m_suffix;
+}
+
+namespace {
+
+// Text of a spreadsheet number format that shows `text` as it is: quoted, but for the percent
+// sign, which scales the figure there as here.
+QString formatLiteral(const QString& text)
+{
+    QString code;
+    QString run;
+    const auto flush = [&] {
+        if (!run.isEmpty())
+            code += QLatin1Char('"') + run + QLatin1Char('"');
+        run.clear();
+    };
+    for (const QChar c : text) {
+        if (c == QLatin1Char('%')) {
+            flush();
+            code += c;
+        } else if (c != QLatin1Char('"')) {
+            run += c;
+        }
+    }
+    flush();
+    return code;
+}
+
+} // namespace
+
+std::optional<DisplayFormat::SheetFigure> DisplayFormat::sheetFigure(const QString& text) const
+{
+    Digits digits;
+    if (m_kind != Kind::Number || !shownDigits(text, digits))
+        return std::nullopt;
+    const QString magnitude = (digits.intPart.isEmpty() ? QStringLiteral("0") : digits.intPart)
+                              + (digits.fracPart.isEmpty() ? QString() : QLatin1Char('.') + digits.fracPart);
+    double value = magnitude.toDouble();
+    if (m_percent)
+        value /= 100;
+    if (digits.negative && !digits.zero)
+        value = -value;
+    QString body = m_grouping ? QStringLiteral("#,##0") : QStringLiteral("0");
+    if (!digits.fracPart.isEmpty())
+        body += QLatin1Char('.') + QString(digits.fracPart.size(), QLatin1Char('0'));
+    const QString shown = formatLiteral(m_prefix) + body + formatLiteral(m_suffix);
+    // A pattern that may show no digit at all shows zero as nothing.
+    const bool blankZero = m_minInt == 0 && m_minFrac == 0;
+    return SheetFigure{value, blankZero ? shown + QStringLiteral(";-") + shown + QLatin1Char(';') : shown};
 }
 
 QString DisplayFormat::applyDate(const QString& text) const

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <optional>
 
 namespace ui {
 
@@ -22,6 +23,15 @@ public:
     static QString fixed(double value, int decimals);
     static QString fixed(const QString& decimal, int decimals);
     bool isEmpty() const { return m_kind == Kind::None; }
+
+    // A figure as a spreadsheet holds it: the value this format shows, rounded as it shows it,
+    // and the spreadsheet's number format that shows that value as this format does, its places
+    // and separators included. Nothing for a format of no number or a text that is no decimal.
+    struct SheetFigure {
+        double value = 0;
+        QString format;
+    };
+    std::optional<SheetFigure> sheetFigure(const QString& text) const;
     bool isNumeric() const { return m_kind == Kind::Number; }
 
 private:
@@ -36,6 +46,14 @@ private:
     int m_maxFrac = 0;
     QString m_datePattern;
 
+    // The digits `text` shows with, rounded and padded; false for a text that is no decimal.
+    struct Digits {
+        bool negative = false;
+        bool zero = false;
+        QString intPart;
+        QString fracPart;
+    };
+    bool shownDigits(const QString& text, Digits& digits) const;
     QString applyNumber(const QString& text) const;
     QString applyDate(const QString& text) const;
 };

@@ -52,7 +52,7 @@ public:
     void setHeaderAlign(int col, Align align);
     Qt::Alignment alignment(int row, int col) const;
     void setColumnFormat(int col, const QString& pattern);
-    QString columnFormat(int col) const;
+    QString columnFormat(int col) const override;
     int headingRowCount() const override { return fixedRows(); }
     bool isNumberColumn(int col) const override;
 

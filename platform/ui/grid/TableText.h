@@ -18,6 +18,8 @@ public:
     // number format): export writes the numbers of such a column below the headings as numbers.
     virtual int headingRowCount() const { return 0; }
     virtual bool isNumberColumn(int) const { return false; }
+    // The display format of a column (DisplayFormat's dialect); "" shows texts as stored.
+    virtual QString columnFormat(int) const { return QString(); }
 };
 
 } // namespace ui

@@ -44,7 +44,8 @@ using owed::Side;
 // The month worked by hand for 甲商店: it owed 100.00 when the set began; in May sales of
 // 300.00 (3rd) and 200.50 (10th), one of 50.00 not checked (12th, not owed yet) and a return
 // of 30.00 (15th); on the 20th it paid 450.00, set by F8 against the opening (100.00), the
-// sale of the 3rd (300.00) and 50.00 of the sale of the 10th. It owes 120.50 at the month's end.
+// sale of the 3rd (300.00) and, the return's 30.00 taken against it first, 80.00 of the sale of
+// the 10th. It owes 120.50 at the month's end.
 class OwedWindowsTest : public OwedFixture {
 protected:
     void SetUp() override
@@ -184,10 +185,14 @@ TEST_F(OwedWindowsTest, F8SetsTheReceiptAgainstTheOpenBillsInOrderAndTheRestStay
     frmPayment p(Side::Receivable);
     typeHead(p, QStringLiteral("450"));
     EXPECT_EQ(p.lblPartnerName->text(), QStringLiteral("甲商店"));
-    // The opening first, then the checked sales; the unchecked one and the return take nothing.
-    EXPECT_EQ(settled(p), (QStringList{QStringLiteral("期初余额="), QStringLiteral("XS1="), QStringLiteral("XS2=")}));
+    // The opening first, then the checked sales and the return, a credit; the unchecked sale is
+    // not owed yet. F8 takes the return against the bills, so 480.00 is set against them.
+    EXPECT_EQ(settled(p), (QStringList{QStringLiteral("期初余额="), QStringLiteral("XS1="), QStringLiteral("XS2="), QStringLiteral("XS4=")}));
+    EXPECT_TRUE(p.lblTotals->text().contains(QStringLiteral("未核销单据合计：570.50"))) << p.lblTotals->text().toStdString();
     QTest::keyClick(&p, Qt::Key_F8);
-    EXPECT_EQ(settled(p), (QStringList{QStringLiteral("期初余额=100.00"), QStringLiteral("XS1=300.00"), QStringLiteral("XS2=50.00")}));
+    EXPECT_EQ(settled(p), (QStringList{QStringLiteral("期初余额=100.00"), QStringLiteral("XS1=300.00"), QStringLiteral("XS2=80.00"),
+                                       QStringLiteral("XS4=-30.00")}));
+    EXPECT_TRUE(p.lblTotals->text().contains(QStringLiteral("留作预收款：0.00"))) << p.lblTotals->text().toStdString();
     QTest::keyClick(&p, Qt::Key_S, Qt::ControlModifier);
     ASSERT_GT(p.paymentId(), 0) << prompts.messages().join(u'|').toStdString();
     EXPECT_TRUE(p.txtBillNo->text().startsWith(QStringLiteral("SK"))) << p.txtBillNo->text().toStdString();
@@ -195,14 +200,15 @@ TEST_F(OwedWindowsTest, F8SetsTheReceiptAgainstTheOpenBillsInOrderAndTheRestStay
     ASSERT_TRUE(stored);
     EXPECT_DOUBLE_EQ(stored->amount, 450);
     EXPECT_EQ(stored->date, QDate(2024, 5, 20));
-    ASSERT_EQ(stored->rows.size(), 3);
+    ASSERT_EQ(stored->rows.size(), 4);
     EXPECT_EQ(stored->rows.at(0).billId, 0);
-    EXPECT_DOUBLE_EQ(stored->rows.at(2).amount, 50);
+    EXPECT_DOUBLE_EQ(stored->rows.at(2).amount, 80);
+    EXPECT_DOUBLE_EQ(stored->rows.at(3).amount, -30);
 
     // Set by hand: 120 on the sale of the 10th only, the rest on account; opened again it shows so.
     QTest::keyClick(&p, Qt::Key_N, Qt::ControlModifier);
     typeHead(p, QStringLiteral("200"));
-    EXPECT_EQ(settled(p), (QStringList{QStringLiteral("XS2=")}));   // 150.50 left open on it
+    EXPECT_EQ(settled(p), (QStringList{QStringLiteral("XS2=")}));   // 120.50 left open on it
     typeInCell(*p.fps1, 1, frmPayment::ThisTime, QStringLiteral("120"));
     EXPECT_TRUE(p.lblTotals->text().contains(QStringLiteral("留作预收款：80.00"))) << p.lblTotals->text().toStdString();
     ASSERT_TRUE(p.save()) << prompts.messages().join(u'|').toStdString();
@@ -221,6 +227,9 @@ TEST_F(OwedWindowsTest, ARefusedReceiptSaysWhatToDoAndStoresNothing)
         {"more than is open", "01", "500", {{1, "300.01"}}, "只有 300.00 未核销"},
         {"more than received", "01", "100", {{1, "60"}, {2, "50"}}, "本次核销合计 110.00 超过了收款金额 100.00"},
         {"before the set began", "01", "100", {}, "账套启用期间", "2024-04-30"},
+        {"a bill's share below zero", "01", "100", {{1, "-100"}}, "核销表第1行（XS1）：可核销300.00，本次核销-100.00：两者应同为正数或同为负数。"},
+        {"a return's share above zero", "01", "100", {{3, "30"}}, "核销表第3行（XS4）：可核销-30.00，本次核销30.00"},
+        {"a receipt of less than a cent", "01", "0.004", {}, "收款金额必须大于 0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -239,6 +248,16 @@ TEST_F(OwedWindowsTest, ARefusedReceiptSaysWhatToDoAndStoresNothing)
         p.reject();
     }
     EXPECT_EQ(program().scalar(QStringLiteral("SELECT count(*) FROM tblPayment")).toInt(), 0);
+    // Text pasted into 本次核销 that is no figure is named, never taken as nothing.
+    frmPayment p(Side::Receivable);
+    typeHead(p, QStringLiteral("100"));
+    p.fps1->setText(1, frmPayment::ThisTime, QStringLiteral("abc"));
+    EXPECT_FALSE(p.save());
+    EXPECT_TRUE(prompts.messages().last().startsWith(QStringLiteral("核销表第1行（XS1）：本次核销“abc”"))) << prompts.messages().last().toStdString();
+    EXPECT_EQ(p.fps1->cellTextColor(1, frmPayment::ThisTime), QColor(Qt::red));
+    EXPECT_EQ(program().scalar(QStringLiteral("SELECT count(*) FROM tblPayment")).toInt(), 0);
+    prompts.answer(ui::Answer::No);
+    p.reject();
 }
 
 // Careless amounts are named, never taken as another figure; a code nobody has is refused.
@@ -257,7 +276,7 @@ TEST_F(OwedWindowsTest, CarelessInputIsRefusedInChinese)
     EXPECT_EQ(prompts.messages().last(), QStringLiteral("收款金额过大，请核对后重新输入。"));
     typeInto(p.txtAmount, QStringLiteral("４５．５"));
     QTest::keyClick(&p, Qt::Key_F8);
-    EXPECT_EQ(settled(p), (QStringList{QStringLiteral("XS1=45.50"), QStringLiteral("XS2=")}));
+    EXPECT_EQ(settled(p), (QStringList{QStringLiteral("XS1=75.50"), QStringLiteral("XS2="), QStringLiteral("XS4=-30.00")}));
     prompts.answer(ui::Answer::No);
     p.reject();
 }
@@ -323,9 +342,10 @@ TEST_F(OwedWindowsTest, TheStatementShowsTheHandWorkedMonthAndPrintsItWithTheSho
     testing_support::pdfPageToPng(pdf, QStringLiteral("owed-statement"));
 }
 
-// The receipt of 1,234.56 set by F8 against the opening (100.00) and the sales of the 3rd
-// (300.00) and the 10th (200.50) prints, read back from its PDF: 600.50 set against, 634.06
-// left on account, the amount in capitals and the shop's name, address and telephone.
+// The receipt of 1,234.56 set by F8 against the opening (100.00), the sales of the 3rd (300.00)
+// and the 10th (200.50) and the return of the 15th (-30.00) prints, read back from its PDF:
+// 570.50 set against, 664.06 left on account, the amount in capitals and the shop's name,
+// address and telephone.
 TEST_F(OwedWindowsTest, ACheckedReceiptPrintsWithTheBillsItIsSetAgainstAndWhatIsLeftOnAccount)
 {
     openingOf100();
@@ -356,12 +376,11 @@ TEST_F(OwedWindowsTest, ACheckedReceiptPrintsWithTheBillsItIsSetAgainstAndWhatIs
                                QStringLiteral("客户：01 甲商店"), QStringLiteral("结算账户：") + p.cboAccount->currentText(),
                                QStringLiteral("收款金额：1,234.56"), QStringLiteral("人民币大写：壹仟贰佰叁拾肆元伍角陆分"),
                                QStringLiteral("备注：转账"), QStringLiteral("1 期初余额 100.00"), QStringLiteral("2 XS1 2024-05-03 300.00"),
-                               QStringLiteral("3 XS2 2024-05-10 200.50"), QStringLiteral("已核销：600.50"),
-                               QStringLiteral("预收款（未核销）：634.06"), QStringLiteral("制单：") + maker, QStringLiteral("审核：") + maker};
+                               QStringLiteral("3 XS2 2024-05-10 200.50"), QStringLiteral("4 XS4 2024-05-15 -30.00"),
+                               QStringLiteral("已核销：570.50"), QStringLiteral("预收款（未核销）：664.06"), QStringLiteral("制单：") + maker, QStringLiteral("审核：") + maker};
     for (const QString& e : expected)
         EXPECT_TRUE(text.contains(e)) << e.toStdString() << " in " << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("合计 600.50"))) << text.toStdString();
-    EXPECT_FALSE(text.contains(QStringLiteral("XS4"))) << "the return is set against nothing";
+    EXPECT_TRUE(text.contains(QStringLiteral("合计 570.50"))) << text.toStdString();
     testing_support::pdfPageToPng(pdf, QStringLiteral("owed-receipt"));
 }
 
@@ -455,14 +474,15 @@ TEST_F(OwedWindowsTest, AStatementRowOpensItsPayment)
 }
 
 // The journal lists every receipt of the range, checked or not, with what it leaves on account
-// (the second sets 50.00 against what the first left open on the sale of the 10th);
+// (the second sets the 20.50 the first left open on the sale of the 10th, the return taken
+// against it, and leaves 179.50 on account);
 // a receipt deleted from the editor it opens leaves the list.
 TEST_F(OwedWindowsTest, TheReceiptsJournalListsThemAndOpensEach)
 {
     paidAndChecked();
     frmPayment second(Side::Receivable);
     typeHead(second, QStringLiteral("200"));
-    typeInCell(*second.fps1, 1, frmPayment::ThisTime, QStringLiteral("50"));
+    typeInCell(*second.fps1, 1, frmPayment::ThisTime, QStringLiteral("20.5"));
     ASSERT_TRUE(second.save()) << prompts.messages().join(u'|').toStdString();
     frmPaymentList list(Side::Receivable);
     show(list);
@@ -472,8 +492,8 @@ TEST_F(OwedWindowsTest, TheReceiptsJournalListsThemAndOpensEach)
     ASSERT_EQ(list.vsf1->rowCount(), 1 + 3);
     const QString first = list.vsf1->text(1, 2);
     EXPECT_EQ(gridRow(*list.vsf1, 1, 3), (QStringList{"01", "甲商店", "450.00", "现金", "450.00", "", "已审核", ""}));
-    EXPECT_EQ(gridRow(*list.vsf1, 2, 3), (QStringList{"01", "甲商店", "200.00", "现金", "50.00", "150.00", "未审核", ""}));
-    EXPECT_EQ(gridRow(*list.vsf1, 3, 5), (QStringList{"650.00", "", "500.00", "150.00", "", ""}));
+    EXPECT_EQ(gridRow(*list.vsf1, 2, 3), (QStringList{"01", "甲商店", "200.00", "现金", "20.50", "179.50", "未审核", ""}));
+    EXPECT_EQ(gridRow(*list.vsf1, 3, 5), (QStringList{"650.00", "", "470.50", "179.50", "", ""}));
     prompts.onDialog(QStringLiteral("frmPayment"), [&](QDialog& d) {
         auto& p = static_cast<frmPayment&>(d);
         EXPECT_EQ(p.paymentId(), second.paymentId());
@@ -593,16 +613,39 @@ TEST_F(OwedWindowsTest, TheRightsOfMoneyOwedShowOnlyWithAllKinds)
         EXPECT_FALSE(off.contains(QString::fromUtf8(right))) << right;
 }
 
-TEST(OwedRowsTest, FillInOrderTakesWhatIsOpenToTheCentAndSkipsReturns)
+TEST(OwedRowsTest, FillInOrderTakesTheCreditsFirstAndWhatIsOpenToTheCent)
 {
     using owed::PaymentStore::OpenBill;
     const QList<OpenBill> bills{{0, "期初余额", {}, 0, 100, 0, 100},
                                 {1, "A", {}, 4, 0.1 + 0.2, 0, 0.1 + 0.2},   // 0.30000000000000004
                                 {2, "R", {}, 4, -30, 0, -30},
                                 {3, "B", {}, 4, 200.5, 50, 150.5}};
-    EXPECT_EQ(settlementplan::fillInOrder(bills, 100.3), (QList<double>{100, 0.3, 0, 0}));
-    EXPECT_EQ(settlementplan::fillInOrder(bills, 1000), (QList<double>{100, 0.3, 0, 150.5}));
-    EXPECT_EQ(settlementplan::fillInOrder(bills, -5), (QList<double>{0, 0, 0, 0}));
+    EXPECT_EQ(settlementplan::fillInOrder(bills, 100.3), (QList<double>{100, 0.3, -30, 30}));
+    EXPECT_EQ(settlementplan::fillInOrder(bills, 1000), (QList<double>{100, 0.3, -30, 150.5}));
+    EXPECT_EQ(settlementplan::fillInOrder(bills, -5), (QList<double>{30, 0, -30, 0}));
+    // A credit larger than the bills is taken only as far as they take it.
+    const QList<OpenBill> ahead{{0, "期初余额", {}, 0, -200, 0, -200}, {3, "B", {}, 4, 150, 0, 150}};
+    EXPECT_EQ(settlementplan::fillInOrder(ahead, 10), (QList<double>{-150, 150}));
+}
+
+TEST(OwedRowsTest, AShareTypedIsAFigureOfItsItemsSignOrIsRefused)
+{
+    using owed::PaymentStore::OpenBill;
+    const OpenBill bill{3, "B", {}, 4, 150, 0, 150};
+    const OpenBill credit{2, "R", {}, 4, -30, 0, -30};
+    struct Case {
+        const char* typed;
+        const OpenBill& item;
+        std::optional<double> amount;
+    };
+    const Case cases[] = {{"", bill, 0.0}, {"100", bill, 100.0}, {"－１００", credit, -100.0}, {"0.004", bill, 0.0},
+                          {"-100", bill, std::nullopt}, {"25", credit, std::nullopt}, {"abc", bill, std::nullopt},
+                          {"1e3", bill, std::nullopt}};
+    for (const Case& c : cases) {
+        const settlementplan::Share share = settlementplan::readShare(QString::fromUtf8(c.typed), c.item);
+        EXPECT_EQ(share.amount, c.amount) << c.typed;
+        EXPECT_EQ(share.problem.isEmpty(), c.amount.has_value()) << c.typed;
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "modules/setup/BasicDataExport.h"
 #include "modules/setup/BasicDataImport.h"
 #include "modules/setup/SetupLists.h"
+#include "platform/sheet/SheetFigure.h"
 #include "platform/sheet/XlsxReader.h"
 #include "platform/sheet/XlsxWriter.h"
 #include "tests/modules/setup/SetupFixture.h"
@@ -59,6 +60,15 @@ protected:
                 listed << col;
         BasicDataImport import(connection, c, fields, mode);
         return import.run(table, BasicDataImport::positional(listed, int(fields.size())));
+    }
+
+    // A new account set: the same template without goods, balances or bills.
+    db::ConnectionPtr setWithoutGoods(const QString& name)
+    {
+        const db::ConnectionPtr other = openFreshSet(name);
+        other->executeScript(QStringLiteral("DELETE FROM icstockbillentry; DELETE FROM icstockbill; DELETE FROM tblStockBal; "
+                                            "DELETE FROM tblTimeStock; DELETE FROM icitem; DELETE FROM tblItem WHERE fitemclassid = 3;"));
+        return other;
     }
 
     // Every tree row of the class whose keys disagree with its parent's.
@@ -122,10 +132,7 @@ TEST_F(ExchangeTest, ExportThenImportIntoANewSetGivesTheSameGoodsCategoriesAndOp
     const std::optional<sheet::SheetTable> read = reader.sheet(QStringLiteral("Sheet1"), &error);
     ASSERT_TRUE(read) << error.toStdString();
 
-    // A new account set: the same template without goods, balances or bills.
-    const db::ConnectionPtr other = openFreshSet(QStringLiteral("新账套.qv"));
-    other->executeScript(QStringLiteral("DELETE FROM icstockbillentry; DELETE FROM icstockbill; DELETE FROM tblStockBal; "
-                                        "DELETE FROM tblTimeStock; DELETE FROM icitem; DELETE FROM tblItem WHERE fitemclassid = 3;"));
+    const db::ConnectionPtr other = setWithoutGoods(QStringLiteral("新账套.qv"));
     const BasicDataImport::Result result = importInto(*other, 3, *read, Mode::Append);
     EXPECT_EQ(result.correct, 33);
     EXPECT_EQ(result.failed, 0);
@@ -175,9 +182,10 @@ TEST_F(ExchangeTest, EveryBadRowIsListedWithItsReasonWhileTheGoodRowsAreImported
         {6, QStringLiteral("9001代码已经存在")},
         {7, QStringLiteral("01代码已被分类使用")},
         {8, QStringLiteral("初始数量输入不正确：“五个”不是数字，请输入数字（如 12 或 3.5）。")},
+        {9, QStringLiteral("代码不能为空")},
         {13, QStringLiteral("电子元件已经存在")},
     }));
-    EXPECT_EQ(result.failed, 6);
+    EXPECT_EQ(result.failed, 7);
 
     EXPECT_EQ(rows(QStringLiteral("SELECT a.fnumber, a.fname, ifnull(p.fname, '-'), a.fdepth, ifnull(g.funit, ''), ifnull(g.funitid, 0), "
                                   "(SELECT total(fqty) FROM tblStockBal WHERE fitemid = a.fitemid), t.fqty "
@@ -244,6 +252,119 @@ TEST_F(ExchangeTest, AWorkbookAsExcelSavesItGoesInAsTheNumbersTyped)
                                                           QString(), QString(), QString(), QStringLiteral("0.12345")}}),
                          Mode::Append).correct, 1);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT fInPrice FROM icitem WHERE fnumber = '9204'")).toDouble(), 0.12);
+}
+
+// Figures of six digits and more, and below a thousandth, go out as the number cells they are,
+// never as "3e+06" text, and the program's own import takes them back.
+TEST_F(ExchangeTest, LargeAndSmallFiguresGoOutAsNumberCellsAndComeBackIn)
+{
+    QStringList codes;
+    for (const QVariantList& row : db().query(QStringLiteral("SELECT fnumber FROM icitem ORDER BY fnumber LIMIT 5")).rows())
+        codes << row.at(0).toString();
+    ASSERT_EQ(codes.size(), 5);
+    const QStringList prices{QStringLiteral("100000"), QStringLiteral("1000000"), QStringLiteral("3000000"),
+                             QStringLiteral("30000000"), QStringLiteral("0.0001")};
+    for (int i = 0; i < 5; ++i)
+        db().execute(QStringLiteral("UPDATE icitem SET fOutPrice = ? WHERE fnumber = ?"), {prices.at(i).toDouble(), codes.at(i)});
+    const qint64 first = db().scalar(QStringLiteral("SELECT fitemid FROM icitem WHERE fnumber = ?"), {codes.first()}).toLongLong();
+    InitialStock::save(db(), {InitialStock::Row{first, {}, {}, {}, {}, 100000, 100, 10000000, {}}});
+
+    const sheet::SheetTable exported = basicexport::build(db(), itemClass(3, db()));
+    QList<int> rowsOf;
+    for (const QString& code : codes)
+        for (int r = 1; r < exported.rowCount(); ++r)
+            if (exported.cell(r, 0) == code)
+                rowsOf << r;
+    ASSERT_EQ(rowsOf.size(), 5);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(exported.cell(rowsOf.at(i), 9), prices.at(i)) << codes.at(i).toStdString();
+    EXPECT_EQ(exported.cell(rowsOf.first(), 10), QStringLiteral("100000"));
+    EXPECT_EQ(exported.cell(rowsOf.first(), 11), QStringLiteral("10000000"));
+
+    const QString path = folder() + QStringLiteral("/大数.xlsx");
+    QString error;
+    ASSERT_TRUE(sheet::XlsxWriter::write(path, {exported}, &error)) << error.toStdString();
+    const QHash<QString, QString> types = zipbook::cellTypes(path);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(types.value(QStringLiteral("J%1").arg(rowsOf.at(i) + 1)), QStringLiteral("n")) << codes.at(i).toStdString();
+    EXPECT_EQ(types.value(QStringLiteral("K%1").arg(rowsOf.first() + 1)), QStringLiteral("n"));
+    EXPECT_EQ(types.value(QStringLiteral("L%1").arg(rowsOf.first() + 1)), QStringLiteral("n"));
+    sheet::XlsxReader reader;
+    ASSERT_TRUE(reader.open(path, &error)) << error.toStdString();
+    const std::optional<sheet::SheetTable> read = reader.sheet(QStringLiteral("Sheet1"), &error);
+    ASSERT_TRUE(read) << error.toStdString();
+
+    const db::ConnectionPtr other = setWithoutGoods(QStringLiteral("大数.qv"));
+    const BasicDataImport::Result result = importInto(*other, 3, *read, Mode::Append);
+    EXPECT_TRUE(result.errors.isEmpty()) << result.errors.value(0).reason.toStdString();
+    EXPECT_EQ(result.correct, exported.rowCount() - 1);
+    QStringList stored;
+    for (const QString& code : codes)
+        stored << sheet::figureText(other->scalar(QStringLiteral("SELECT fOutPrice FROM icitem WHERE fnumber = ?"), {code}).toDouble());
+    // The set keeps two decimals of price: 0.0001 goes in as 0.
+    EXPECT_EQ(stored, (QStringList{QStringLiteral("100000"), QStringLiteral("1000000"), QStringLiteral("3000000"),
+                                   QStringLiteral("30000000"), QStringLiteral("0")}));
+    EXPECT_EQ(testing_support::storedRow(*other, QStringLiteral("SELECT fqty, famount FROM tblStockBal WHERE fitemid = "
+                                                                "(SELECT fitemid FROM icitem WHERE fnumber = ?)"), {codes.first()}),
+              QStringLiteral("100000.0/10000000.0"));
+}
+
+// A goods list kept in a spreadsheet program: every row that holds anything is imported or
+// refused with its reason, and the counts add up. A number cell loses a code's or barcode's
+// leading zeros and its digits past 15, and a model the program took for a date is a day's
+// number: such rows are refused, or, for a code, imported with a note that says so.
+TEST_F(ExchangeTest, EveryRowOfASpreadsheetsListIsImportedOrRefusedWithItsReason)
+{
+    Session s = session();
+    s.gDefaultStockId = 1;
+    publishSession(s);
+    QStringList headings = GoodsHeadings;
+    headings << QStringLiteral("条码");
+    const auto text = [](const char* cell, const QString& value) {
+        return QStringLiteral("<c r=\"%1\" t=\"inlineStr\"><is><t>%2</t></is></c>").arg(QLatin1String(cell), value).toUtf8();
+    };
+    const auto number = [](const char* cell, const char* value, int style = 0) {
+        return QStringLiteral("<c r=\"%1\" s=\"%2\"><v>%3</v></c>").arg(QLatin1String(cell)).arg(style).arg(QLatin1String(value)).toUtf8();
+    };
+    QByteArray xml = zipbook::inlineRow(1, headings);
+    xml += "<row r=\"2\">" + text("A2", QStringLiteral("9301")) + text("B2", QStringLiteral("正常")) + "</row>";
+    xml += "<row r=\"3\">" + text("A3", QStringLiteral("9302")) + "</row>";
+    xml += "<row r=\"4\">" + text("B4", QStringLiteral("无代码")) + "</row>";
+    xml += "<row r=\"5\">" + number("A5", "901") + text("B5", QStringLiteral("数字代码")) + "</row>";
+    xml += "<row r=\"6\">" + text("A6", QStringLiteral("9303")) + text("B6", QStringLiteral("日期型号")) + number("E6", "45731", 1) + "</row>";
+    xml += "<row r=\"7\">" + text("A7", QString()) + "</row>";
+    xml += "<row r=\"8\">" + text("A8", QStringLiteral("9304")) + text("B8", QStringLiteral("长条码")) + number("M8", "123456789012345678") + "</row>";
+    xml += "<row r=\"9\">" + text("A9", QStringLiteral("9305")) + text("B9", QStringLiteral("八位条码")) + number("M9", "12348") + "</row>";
+    xml += "<row r=\"10\">" + text("A10", QStringLiteral("9306")) + text("B10", QStringLiteral("数字条码")) + number("M10", "6901234567892") + "</row>";
+    zipbook::Entries entries = zipbook::oneSheet(xml);
+    entries.append({QByteArray("xl/styles.xml"), QByteArray(R"(<styleSheet><numFmts count="1"><numFmt numFmtId="164" formatCode="YYYY/MM/DD"/></numFmts>)"
+                                     R"(<cellXfs count="2"><xf numFmtId="0"/><xf numFmtId="164"/></cellXfs></styleSheet>)")});
+    const QString path = folder() + QStringLiteral("/货品清单.xlsx");
+    zipbook::write(path, entries);
+    sheet::XlsxReader reader;
+    QString error;
+    ASSERT_TRUE(reader.open(path, &error)) << error.toStdString();
+    const std::optional<sheet::SheetTable> read = reader.sheet(QStringLiteral("Sheet1"), &error);
+    ASSERT_TRUE(read) << error.toStdString();
+
+    const BasicDataImport::Result result = importInto(db(), 3, *read, Mode::Append);
+    const QString retype = QStringLiteral("，请在 Excel 中把该列设为文本格式，重新输入后再导入");
+    EXPECT_EQ(result.errors, (QList<RowError>{
+        {3, QStringLiteral("名称不能为空")},
+        {4, QStringLiteral("代码不能为空")},
+        {6, QStringLiteral("规格型号“2025-03-15”在表格中是日期，不是所填的内容") + retype},
+        {8, QStringLiteral("条码“123456789012346000”在表格中是数字，第15位以后的数字已经丢失") + retype},
+        {9, QStringLiteral("条码“12348”在表格中是数字，开头的0已经丢失或位数不对") + retype},
+    }));
+    EXPECT_EQ(result.notes, (QList<RowError>{
+        {5, QStringLiteral("代码“901”在表格中是数字，已按“901”导入；如原代码以0开头，请把该列设为文本格式，重新输入后覆盖导入")}}));
+    EXPECT_EQ(result.correct, 3);
+    EXPECT_EQ(result.failed, 5);
+    EXPECT_EQ(result.rows, result.correct + result.failed) << "the blank row 7 is no row";
+    EXPECT_EQ(rows(QStringLiteral("SELECT fnumber, ifnull(fbarcode, '') FROM icitem WHERE fnumber IN ('9301', '901', '9306') ORDER BY fnumber")),
+              (QStringList{QStringLiteral("901|"), QStringLiteral("9301|"), QStringLiteral("9306|6901234567892")}));
+    s.gDefaultStockId = 0;
+    publishSession(s);
 }
 
 TEST_F(ExchangeTest, OverwriteReplacesOnlyRowsOfTheSameKindAndOnlyTheInitialBalance)

@@ -1,0 +1,195 @@
+// What a write makes of the figures the set keeps, not only what it is given: each line of a
+// bill may stay within 10^15 and the stock or the bill's totals still pass it, where a double
+// no longer holds every unit. Such a write is refused, and so is a figure finer than the
+// places the program keeps; on a file set and through a server set's functions (as 仓管员, an
+// operator of the least rights, on the clerks' role) with the same words, nothing written.
+#include "basedata/CustomerPriceList.h"
+#include "billframe/store/BillSaver.h"
+#include "common/stockbooks/InitialStock.h"
+#include "platform/db/DbError.h"
+#include "platform/db/file/FigureBounds.h"
+#include "tests/billframe/BillFixture.h"
+#include "tests/support/ClerkOperator.h"
+
+#include <cmath>
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr int kReceipt = 1;
+constexpr qint64 kSupplier = 43;
+constexpr qint64 kBolt = 13;
+constexpr qint64 kNut = 14;
+
+struct Moved {
+    qint64 item;
+    double qty;
+    double amount;
+};
+
+class FigureBoundsTest : public BillFixture {
+protected:
+    void SetUp() override
+    {
+        BillFixture::SetUp();
+        if (onServer()) {
+            storeman = std::make_unique<testing_support::ClerkOperator>(db(), setPath());
+            storeman->logInWith({11, 53, 61});   // A01, W03, Y20
+            clerks = storeman->connection();
+        }
+    }
+
+    db::Connection& work() { return clerks ? *clerks : db(); }
+
+    // The refusal as the operator reads it: a server's begins with its own words.
+    QString told(const QString& words) const
+    {
+        return onServer() ? QStringLiteral("服务器拒绝了这项操作：") + words : words;
+    }
+
+    // A receipt from supplier 43 of 14 May 2024 with `lines`, as the editor hands it to the save.
+    BillData receipt(const QList<Moved>& lines)
+    {
+        const BillLayout layout = BillLayout::read(work(), kReceipt);
+        BillData b;
+        for (const HeaderField& field : layout.lookupFields) {
+            const bool supplier = field.fieldName.compare(QLatin1String("fsupplyid"), Qt::CaseInsensitive) == 0;
+            b.lookupTexts << (supplier ? field.shortCaption() : QString());
+            b.lookupIds << (supplier ? QString::number(kSupplier) : QString());
+        }
+        for (qsizetype i = 0; i < layout.textFields.size(); ++i)
+            b.fieldTexts << QStringLiteral("备注");
+        b.date = QDate(2024, 5, 14);
+        for (const Moved& l : lines) {
+            BillLine line;
+            line.gridRow = int(b.lines.size()) + 1;
+            line.cells.insert(layout.columnOf(QStringLiteral("fitemid")), LineCell{QStringLiteral("code"), QString::number(l.item), 0});
+            line.cells.insert(layout.columnOf(QStringLiteral("fqty")), LineCell{QString::number(l.qty, 'g', 17), QString(), l.qty});
+            const double price = l.qty == 0 ? 0 : l.amount / l.qty;
+            line.cells.insert(layout.columnOf(QStringLiteral("fprice")), LineCell{QString::number(price, 'g', 17), QString(), price});
+            line.cells.insert(layout.columnOf(QStringLiteral("famount")), LineCell{QString::number(l.amount, 'g', 17), QString(), l.amount});
+            b.lines << line;
+        }
+        return b;
+    }
+
+    SaveResult save(const QList<Moved>& lines, qint64 billId = 0)
+    {
+        SaveContext c;
+        c.kind = kReceipt;
+        c.userId = 1;
+        c.year = 2024;
+        c.period = 5;
+        c.stockSign = 1;
+        BillSaver saver(work(), BillLayout::read(work(), kReceipt));
+        return billId == 0 ? saver.insertBill(receipt(lines), c) : saver.updateBill(billId, receipt(lines), c);
+    }
+
+    static QString refusalOf(const std::function<void()>& work)
+    {
+        try {
+            work();
+        } catch (const db::DbError& e) {
+            return e.message();
+        }
+        return QString();
+    }
+
+    // What the writes here may change: the bills, the stock, the initial rows, the prices.
+    QList<QList<QVariantList>> books()
+    {
+        QList<QList<QVariantList>> tables;
+        for (const char* sql : {"SELECT count(*), max(finterid) FROM icstockbill",
+                                "SELECT finterid, fentryid, fitemid, fqty, fprice, famount FROM icstockbillentry ORDER BY 1, 2",
+                                "SELECT fitemid, fqty, famount FROM tblTimeStock ORDER BY fitemid",
+                                "SELECT fitemid, fqty, fprice, famount FROM tblStockBal ORDER BY fitemid, fqty",
+                                "SELECT fcustomerid, fitemid, fprice FROM tblCustomerPrice ORDER BY 1, 2"})
+            tables << db().query(QString::fromLatin1(sql)).rows();
+        return tables;
+    }
+
+    double stockOf(qint64 item)
+    {
+        return db().scalar(QStringLiteral("SELECT coalesce(sum(fqty), 0) FROM tblTimeStock WHERE fitemid = ?"), {item}).toDouble();
+    }
+
+    InitialStock::Row initialRow(qint64 item, double qty, double price)
+    {
+        InitialStock::Row row;
+        row.itemId = item;
+        row.qty = qty;
+        row.price = price;
+        row.amount = qty * price;
+        return row;
+    }
+
+    std::unique_ptr<testing_support::ClerkOperator> storeman;
+    db::ConnectionPtr clerks;
+};
+
+TEST_F(FigureBoundsTest, AWriteThatTakesTheStockOrABillsTotalsPastTheBoundIsRefused)
+{
+    const double bolts = stockOf(kBolt);
+    ASSERT_LT(std::abs(bolts), 1e6);
+    const QString beyond = told(db::FigureBounds::beyond());
+    const auto before = books();
+    const struct {
+        const char* what;
+        QList<Moved> lines;
+    } bills[] = {
+        // Each line within the bound; one item's two lines make 1.8e15.
+        {"two lines of one item", {{kBolt, 9e14, 0}, {kBolt, 9e14, 0}}},
+        // Each item's stock within the bound; the bill's quantities make 1.2e15.
+        {"two items", {{kBolt, 6e14, 0}, {kNut, 6e14, 0}}},
+        {"amounts of two items", {{kBolt, 1, 6e14}, {kNut, 1, 6e14}}},
+    };
+    for (const auto& b : bills) {
+        SCOPED_TRACE(b.what);
+        EXPECT_EQ(refusalOf([&] { save(b.lines); }), beyond);
+        EXPECT_EQ(books(), before);
+    }
+
+    // One bill of 9e14 bolts is kept; a second takes their stock to 1.8e15 and is not.
+    const SaveResult first = save({{kBolt, 9e14, 0}});
+    ASSERT_TRUE(first.saved());
+    EXPECT_NEAR(stockOf(kBolt), bolts + 9e14, 0.25);
+    const auto kept = books();
+    EXPECT_EQ(refusalOf([&] { save({{kBolt, 9e14, 0}}); }), beyond);
+    // Nor is a change of the first to two items of 6e14 each; a receipt of one more bolt counts.
+    EXPECT_EQ(refusalOf([&] { save({{kBolt, 6e14, 0}, {kNut, 6e14, 0}}, first.billId); }), beyond);
+    EXPECT_EQ(books(), kept);
+    ASSERT_TRUE(save({{kBolt, 1, 0}}).saved());
+    EXPECT_NEAR(stockOf(kBolt), bolts + 9e14 + 1, 0.25);
+
+    // An initial stock of 2e14 bolts, beside the bills' 9e14, passes the bound.
+    const auto received = books();
+    EXPECT_EQ(refusalOf([&] { InitialStock::save(work(), {initialRow(kBolt, 2e14, 1)}, 0); }), beyond);
+    EXPECT_EQ(books(), received);
+}
+
+TEST_F(FigureBoundsTest, AFigureFinerThanThePlacesKeptIsRefused)
+{
+    const QString finer = told(db::FigureBounds::finerThanKept());
+    const auto before = books();
+    const qint64 customer = db().scalar(QStringLiteral("SELECT min(fitemid) FROM tblItem WHERE fitemclassid = 1 AND fisdetail = 1")).toLongLong();
+    ASSERT_GT(customer, 0);
+    const struct {
+        const char* what;
+        std::function<void()> write;
+    } writes[] = {
+        {"a line's quantity", [&] { save({{kBolt, 1e-20, 0}}); }},
+        {"a line's amount", [&] { save({{kBolt, 1, 1e-20}}); }},
+        {"an initial stock's price", [&] { InitialStock::save(work(), {initialRow(kNut, 5, 1e-20)}, 0); }},
+        {"a customer's price", [&] { basedata::CustomerPriceList::save(work(), customer, {{kBolt, {}, {}, 1e-20}}); }},
+    };
+    for (const auto& w : writes) {
+        SCOPED_TRACE(w.what);
+        EXPECT_EQ(refusalOf(w.write), finer);
+        EXPECT_EQ(books(), before);
+    }
+    // A figure within the places, however small, is kept.
+    ASSERT_TRUE(save({{kBolt, 0.000001, 0}}).saved());
+}
+
+} // namespace

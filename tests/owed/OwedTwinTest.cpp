@@ -1,0 +1,188 @@
+// The same seeded random work on money owed done on a server set, as a clerk through the set's
+// functions, and on a file twin through the program's SQL: every step must come out the same
+// (done, or refused in the same words) and leave the same rows in the tables money owed keeps.
+#include "common/owed/CreditCheck.h"
+#include "common/owed/OwedOpenings.h"
+#include "common/owed/PaymentStore.h"
+#include "common/stockbooks/PeriodClose.h"
+#include "modules/owed/SettlementPlan.h"
+#include "platform/db/DbError.h"
+#include "tests/owed/OwedFixture.h"
+#include "tests/support/BookTwins.h"
+
+#include <functional>
+#include <random>
+
+using namespace owed;
+
+namespace {
+
+const QStringList kOwedTables{QStringLiteral("tblpayment"), QStringLiteral("tblpaymententry"), QStringLiteral("tblowedbal"),
+                              QStringLiteral("tblcreditlimit"), QStringLiteral("tblmaxbillno"), QStringLiteral("icstockbill")};
+
+class OwedTwinTest : public OwedFixture {
+protected:
+    void SetUp() override
+    {
+        OwedFixture::SetUp();
+        if (!onServer())
+            GTEST_SKIP() << "a server set and its file twin";
+        twins = std::make_unique<testing_support::BookTwins>(db(), folder(), true, kOwedTables);
+        prepare(twin());
+        // The file's work is written by the operator the server knows.
+        Session s = session();
+        s.gLoginUserId = QString::number(testing_support::ClerkOperator::kId);
+        publishSession(s);
+    }
+
+    db::Connection& twin() { return *twins->sets().at(1); }
+
+    // `step` done on the server as the clerk and on the twin: what each came to.
+    void onBoth(const char* what, const std::function<void(db::Connection&)>& step)
+    {
+        const auto outcome = [&](db::Connection& c) {
+            try {
+                step(c);
+                return QStringLiteral("done");
+            } catch (const db::DbError& e) {
+                return e.message().remove(QStringLiteral("服务器拒绝了这项操作："));
+            }
+        };
+        const QString server = outcome(work());
+        const QString file = outcome(twin());
+        ASSERT_EQ(server, file) << what;
+        const QStringList differences = twins->differences();
+        ASSERT_TRUE(differences.isEmpty()) << what << ": " << differences.join(QLatin1Char('\n')).toStdString();
+    }
+
+    std::unique_ptr<testing_support::BookTwins> twins;
+};
+
+// A seeded walk: openings and limits, sales checked, red and changed, receipts and payments
+// filled by F8 or typed (some past what is open, of the wrong sign, below a cent), changed,
+// checked, unchecked and deleted, and the month closed and reopened.
+TEST_F(OwedTwinTest, ASeededWalkOverMoneyOwedLeavesTheServerAndTheFileAlike)
+{
+    std::mt19937 random(97);
+    const auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    const QList<qint64> customers{C1, C2, C3};
+    const QList<qint64> suppliers{S1, S2};
+    const QList<double> figures{-300.00, -25.50, 0, 0.004, 45.00, 120.10, 800.00, 2500.00};
+    QList<qint64> payments;
+    QList<qint64> sales;
+    for (int n = 0; n < 120; ++n) {
+        const std::string what = "step " + std::to_string(n);
+        const Side side = pick(3) == 0 ? Side::Payable : Side::Receivable;
+        const qint64 party = side == Side::Receivable ? customers.at(pick(3)) : suppliers.at(pick(2));
+        const QDate day(2025, 1, 1 + pick(28));
+        switch (pick(10)) {
+        case 0: {
+            const double opening = figures.at(pick(figures.size()));
+            onBoth(what.c_str(), [&](db::Connection& c) { OwedOpenings::save(c, side, {{party, {}, {}, opening, {}}}); });
+            break;
+        }
+        case 1: {
+            const double limit = std::abs(figures.at(pick(figures.size())));
+            const qint64 customer = customers.at(pick(3));
+            onBoth(what.c_str(), [&](db::Connection& c) { CreditCheck::saveLimits(c, {{customer, {}, {}, limit}}); });
+            break;
+        }
+        case 2: {
+            // A sale or purchase, red now and then, checked or left for a later step.
+            const Bill bill{side == Side::Receivable ? 4 : 1, day, party, {double(10 + pick(500)) + 0.25 * pick(4)}, pick(3) == 0 ? 0 : 1,
+                            0, pick(5) == 0};
+            const qint64 id = addBill(bill);
+            ASSERT_EQ(addBill(bill, &twin()), id);
+            sales << id;
+            onBoth(what.c_str(), [](db::Connection&) {});
+            break;
+        }
+        case 3: {
+            // An unchecked sale changed, or checked, in both sets as the bill windows would.
+            if (sales.isEmpty())
+                break;
+            const qint64 id = sales.at(pick(sales.size()));
+            const double amount = double(5 + pick(300));
+            const bool check = pick(2) == 0;
+            if (db().scalar(QStringLiteral("SELECT fstatus FROM icstockbill WHERE finterid = ?"), {id}).toInt() != 0)
+                break;
+            for (db::Connection* c : twins->sets()) {
+                if (check)
+                    c->execute(QStringLiteral("UPDATE icstockbill SET fstatus = 1, fchecker = 1 WHERE finterid = ?"), {id});
+                else
+                    c->execute(QStringLiteral("UPDATE icstockbillentry SET famount = ?, famountTax = CASE WHEN famountTax IS NULL THEN NULL "
+                                              "ELSE ? END WHERE finterid = ?"),
+                               {amount, amount, id});
+            }
+            onBoth(what.c_str(), [](db::Connection&) {});
+            break;
+        }
+        case 4:
+        case 5: {
+            // A payment F8 fills, or with one row typed as it comes.
+            const double amount = std::abs(figures.at(pick(figures.size())));
+            const QList<PaymentStore::OpenBill> items = PaymentStore::openBills(work(), side, party);
+            PaymentStore::Payment p{0, paymentKind(side), {}, day, party, amount, 1 + pick(4), {}, 0, 0, 0, {}};
+            if (pick(3) > 0) {
+                const QList<double> shares = settlementplan::fillInOrder(items, amount);
+                for (int i = 0; i < items.size(); ++i)
+                    if (shares.at(i) != 0)
+                        p.rows << PaymentStore::Settlement{items.at(i).billId, shares.at(i)};
+            } else if (!items.isEmpty()) {
+                p.rows << PaymentStore::Settlement{items.at(pick(items.size())).billId, figures.at(pick(figures.size()))};
+            }
+            qint64 saved = 0;
+            onBoth(what.c_str(), [&](db::Connection& c) { saved = PaymentStore::save(c, p).id; });
+            if (saved != 0)
+                payments << saved;
+            break;
+        }
+        case 6:
+        case 7: {
+            if (payments.isEmpty())
+                break;
+            const qint64 id = payments.at(pick(payments.size()));
+            const bool check = pick(2) == 0;
+            onBoth(what.c_str(), [&](db::Connection& c) { PaymentStore::check(c, id, check); });
+            break;
+        }
+        case 8: {
+            // A payment changed to another amount, filled again; or deleted.
+            if (payments.isEmpty())
+                break;
+            const qint64 id = payments.at(pick(payments.size()));
+            const std::optional<PaymentStore::Payment> stored = PaymentStore::load(work(), id);
+            if (!stored)
+                break;
+            if (pick(2) == 0) {
+                onBoth(what.c_str(), [&](db::Connection& c) { PaymentStore::remove(c, id); });
+                break;
+            }
+            PaymentStore::Payment p = *stored;
+            p.amount = std::abs(figures.at(pick(figures.size())));
+            const QList<PaymentStore::OpenBill> items = PaymentStore::openBills(work(), sideOfPaymentKind(p.kind), p.partnerId, id);
+            const QList<double> shares = settlementplan::fillInOrder(items, p.amount);
+            p.rows.clear();
+            for (int i = 0; i < items.size(); ++i)
+                if (shares.at(i) != 0)
+                    p.rows << PaymentStore::Settlement{items.at(i).billId, shares.at(i)};
+            onBoth(what.c_str(), [&](db::Connection& c) { PaymentStore::save(c, p); });
+            break;
+        }
+        case 9:
+            // The month closed, and reopened at once where it closed.
+            onBoth(what.c_str(), [&](db::Connection& c) {
+                const QString refused = PeriodClose::close(c, {2025, 1}, Warehouse);
+                if (!refused.isEmpty())
+                    throw db::DbError(refused);
+                const QString reopened = PeriodClose::reopen(c, {2025, 2}, {2025, 1});
+                if (!reopened.isEmpty())
+                    throw db::DbError(reopened);
+            });
+            break;
+        }
+    }
+    EXPECT_GT(payments.size(), 10);
+}
+
+} // namespace

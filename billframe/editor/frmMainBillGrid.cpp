@@ -309,7 +309,7 @@ void frmMainBill::clearItemCells(int row, bool rejected)
 void frmMainBill::fps1_EditChange(int row, int col)
 {
     m_isChanged = true;
-    m_scanPace.typed(row, col, fps1->text(row, col));
+    m_scanPace.typed(row, col, fps1->text(row, col), typedText(row, col));
     const ColumnRoles& roles = m_layout.roles;
     for (int numeric : {roles.qty, roles.price, roles.amount, roles.role7, roles.rate, roles.role10})
         if (numeric != 0 && col == numeric)
@@ -421,6 +421,7 @@ void frmMainBill::fps1_LostFocus(QWidget* newFocus)
 // takes it away with the typing it was listing.
 void frmMainBill::fps1_KeyDown(int key, bool* handled)
 {
+    m_scanPace.keyPressed(key);
     m_enterOnGoods = (key == Qt::Key_Return || key == Qt::Key_Enter) && fps1->activeCol() == m_layout.roles.itemCode;
     const bool listKey = key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp || key == Qt::Key_PageDown;
     // The list keys move in the list of what is typed so far, fetched now if it is not in.

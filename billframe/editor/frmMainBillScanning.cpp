@@ -9,8 +9,6 @@
 #include "platform/ui/grid/SpreadGrid.h"
 #include "platform/ui/widgets/StatusPanels.h"
 
-#include <cmath>
-
 bool frmMainBill::scansGoods(int col) const
 {
     return session().allKinds() && m_layout.roles.itemCode != 0 && col == m_layout.roles.itemCode;
@@ -53,7 +51,7 @@ void frmMainBill::refuseUnknownScan(int row, int col, const QString& text)
 
 void frmMainBill::fps1_Edited(int row, int col)
 {
-    if (m_scanPace.scanned(row, col, fps1->text(row, col)) && col == quantityColumn())
+    if (m_scanPace.scanned(row, col) && col == quantityColumn())
         refuseScannedQuantity(row, col);
     else
         fps1_Change(row, col);
@@ -63,8 +61,7 @@ void frmMainBill::fps1_Edited(int row, int col)
 // does the cursor, so that the clerk scans the goods again into their own line.
 void frmMainBill::refuseScannedQuantity(int row, int col)
 {
-    const double figure = fps1->number(row, col);
-    const QString scanned = figure == std::floor(figure) ? QString::number(figure, 'f', 0) : fps1->text(row, col).trimmed();
+    const QString scanned = m_scanPace.typedText().trimmed();
     fps1->setText(row, col, m_scanPace.heldBefore());
     m_quantityRefused = true;
     m_scanNotice->add(QStringLiteral("“%1”是扫描进数量格的条码，不能作为数量，这一行的数量没有改动。").arg(scanned));

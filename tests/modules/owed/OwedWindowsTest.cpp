@@ -436,8 +436,6 @@ TEST_F(OwedWindowsTest, APaymentToASupplierIsSetAgainstItsPurchase)
     EXPECT_EQ(gridRow(*s.vsf1, s.vsf1->rowCount() - 1).mid(2), (QStringList{"本期合计", "500.00", "200.00", "300.00"}));
 }
 
-// A statement asked for without a customer, of a code nobody has or for a range that ends before
-// it starts says so and shows nothing.
 // The return of the 15th is named 退货 on the statement, not 销售出库单. Its PDF is proposed under
 // the customer's code and name as well as the date, so that 乙商店's statement of the same day
 // does not replace 甲商店's.
@@ -453,12 +451,15 @@ TEST_F(OwedWindowsTest, TheStatementNamesAReturnAndItsFileTheCustomer)
         static_cast<rk::PreviewDialog&>(d).action(QStringLiteral("exportPdf"))->trigger();
         return int(QDialog::Rejected);
     });
+    prompts.answerFile(QString());   // the proposed name is all this looks at: the clerk cancels
     s.preview();
     ASSERT_FALSE(prompts.log().isEmpty());
     EXPECT_EQ(prompts.log().last().file.suggestedName,
               QStringLiteral("客户对账单 01 甲商店 %1.pdf").arg(QDate::currentDate().toString(Qt::ISODate)));
 }
 
+// A statement asked for without a customer, of a code nobody has or for a range that ends before
+// it starts says so and shows nothing.
 TEST_F(OwedWindowsTest, AStatementThatCannotBeRunSaysWhy)
 {
     struct Case { const char* code; QDate from, to; const char* said; };

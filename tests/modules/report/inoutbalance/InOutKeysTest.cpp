@@ -1,6 +1,6 @@
 // 收发存汇总表 worked by keys alone, as a clerk who never reaches for the mouse: the condition
-// dialog confirmed by Alt+O from the goods code box, and the report window closed by Esc. The dialog proposes dates of
-// the set's current period, never before the set began.
+// dialog confirmed by Alt+O from the goods code box, the preview and the report window closed
+// by Esc. The dialog proposes dates of the set's current period, never before the set began.
 #include "modules/report/CodeBox.h"
 #include "modules/report/clsReport.h"
 #include "modules/report/inoutbalance/ItemInOutDateFind.h"
@@ -25,7 +25,12 @@ protected:
     }
     static void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
     {
-        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+        // Keys go to an open menu, else to the active window's focus, else to the window itself.
+        QWidget* target = QApplication::activePopupWidget();
+        if (QWidget* window = QApplication::activeWindow(); !target && window)
+            target = window->focusWidget() ? window->focusWidget() : window;
+        ASSERT_NE(target, nullptr);
+        QTest::keyClick(target, key, modifiers);
     }
     void setPeriods(int startYear, int startPeriod, int currentYear, int currentPeriod)
     {
@@ -74,6 +79,25 @@ TEST_F(InOutKeysTest, TheSummaryOpensAndClosesByKeys)
     EXPECT_TRUE(w->lblTip->text().contains(QStringLiteral("2026-02-01至2026-02-28"))) << w->lblTip->text().toStdString();
     showActive(*w);
 
+    // 打印预览 is the first entry of 文件(&F); Esc closes the preview, and then the report.
+    bool previewShown = false, previewClosed = false;
+    prompts.onDialog(QStringLiteral("rkPreviewDialog"), [&](QDialog& d) {
+        // The closing menu hands activation back to the report once the preview is up: the
+        // clerk's next key goes to the preview all the same.
+        showActive(d);
+        QCoreApplication::processEvents();
+        showActive(d);
+        previewShown = true;
+        press(Qt::Key_Escape);
+        previewClosed = !d.isVisible();
+        return d.result();
+    });
+    press(Qt::Key_F, Qt::AltModifier);
+    press(Qt::Key_Return);
+    EXPECT_TRUE(previewShown) << "Alt+F, Enter opened the preview";
+    EXPECT_TRUE(previewClosed) << "Esc closed the preview";
+    ASSERT_NE(openWindow<ItemInOutDateResult>(QStringLiteral("ItemInOutDateResult")), nullptr) << "the report stays";
+    showActive(*w);
     press(Qt::Key_Escape);
     EXPECT_EQ(openWindow<ItemInOutDateResult>(QStringLiteral("ItemInOutDateResult")), nullptr) << "Esc closed the report";
 }

@@ -44,6 +44,15 @@ QHash<QString, Entry> goodsOf(db::Connection& c, const QStringList& numbers)
 
 } // namespace
 
+std::optional<Entry> goods(db::Connection& c, const QString& number)
+{
+    if (number.trimmed().isEmpty())
+        return std::nullopt;
+    const QHash<QString, Entry> found = goodsOf(c, {number.trimmed()});
+    const auto it = found.constFind(number.trimmed().toLower());
+    return it == found.cend() ? std::nullopt : std::optional<Entry>(*it);
+}
+
 QList<Entry> checked(db::Connection& c, const QList<QPair<QString, QString>>& typed)
 {
     QStringList numbers;

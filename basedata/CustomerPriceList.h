@@ -4,6 +4,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace db { class Connection; }
 
@@ -21,6 +22,9 @@ struct Entry {
 
 // The customer's list, by goods code.
 QList<Entry> read(db::Connection& connection, qint64 customerId);
+// The goods item of the code typed in a row (without regard to case), its price 0; none when
+// no goods item has it.
+std::optional<Entry> goods(db::Connection& connection, const QString& number);
 // A list as typed: (goods code, price) rows, empty codes passed over. Throws Refusal naming a
 // code of no goods item, a code typed twice, or a price left empty or below 0.
 QList<Entry> checked(db::Connection& connection, const QList<QPair<QString, QString>>& typed);

@@ -44,7 +44,11 @@ frmCustomerPrices::frmCustomerPrices(db::Connection& connection, qint64 customer
             accept();
     });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_grid, &ui::SpreadGrid::edited, this, [this] { m_changed = true; });
+    connect(m_grid, &ui::SpreadGrid::edited, this, [this](int row, int col) {
+        m_changed = true;
+        if (col == CodeCol)
+            showName(row);
+    });
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_grid);
     layout->addWidget(buttons);
@@ -62,6 +66,16 @@ void frmCustomerPrices::fill()
         m_grid->setText(i + 1, NameCol, entries[i].name);
         m_grid->setNumber(i + 1, PriceCol, entries[i].price);
     }
+}
+
+// A code typed shows its goods' name at once; a code of no goods item leaves the name empty.
+void frmCustomerPrices::showName(int row)
+{
+    std::optional<CustomerPriceList::Entry> found;
+    BaseDataPrompts::attempt([&] { found = CustomerPriceList::goods(m_db, m_grid->text(row, CodeCol)); });
+    m_grid->setText(row, NameCol, found ? found->name : QString());
+    if (found)
+        m_grid->setText(row, CodeCol, found->number);
 }
 
 bool frmCustomerPrices::saveList()

@@ -25,6 +25,7 @@ public:
 
 private:
     void fill();
+    void showName(int row);
 
     db::Connection& m_db;
     qint64 m_customerId;

@@ -8,6 +8,7 @@
 #include "platform/ui/grid/FlexGrid.h"
 #include "platform/ui/grid/FlexModel.h"
 #include "platform/ui/widgets/KeyedToolBar.h"
+#include "platform/ui/widgets/NewEntryKeys.h"
 #include "platform/ui/widgets/KeyedTree.h"
 #include "platform/ui/prompts/PromptService.h"
 #include "platform/ui/input/SearchListKeys.h"
@@ -93,6 +94,7 @@ void frmItemList::setUpKeys()
         {"ok", QKeySequence(Qt::CTRL | Qt::Key_Return)}, {"choose", QKeySequence(Qt::CTRL | Qt::Key_I)}};
     for (const auto& [key, sequence] : keys)
         m_toolBar->setShortcut(QLatin1String(key), sequence);
+    m_toolBar->setShortcuts(QStringLiteral("add"), ui::newEntryKeys());
     setTabOrder(m_text, m_list);
     if (m_ids.isEmpty())
         m_text->setFocus();

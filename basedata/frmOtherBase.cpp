@@ -7,6 +7,7 @@
 #include "platform/ui/grid/FlexGrid.h"
 #include "platform/ui/widgets/KeyedToolBar.h"
 #include "platform/ui/widgets/KeyedTree.h"
+#include "platform/ui/widgets/NewEntryKeys.h"
 #include "platform/ui/prompts/PromptService.h"
 #include "platform/ui/input/SearchListKeys.h"
 
@@ -96,6 +97,7 @@ void frmOtherBase::buildToolBar()
             m_toolBar->addButton(key, caption);
     }
     m_toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_toolBar->setShortcuts(QStringLiteral("add"), ui::newEntryKeys());
     connect(m_toolBar, &ui::KeyedToolBar::clicked, this, &frmOtherBase::onCommand);
 }
 

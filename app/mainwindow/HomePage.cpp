@@ -2,6 +2,7 @@
 
 #include "app/mainwindow/LaunchLabel.h"
 #include "app/mainwindow/ProductInfo.h"
+#include "common/BillKinds.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -149,21 +150,42 @@ QWidget* HomePage::buildBusinessPanel()
         {2, "录入出库单", "MenuSCOut", QStyle::SP_DialogSaveButton, 4, 0},
         {3, "录入盘点单", "MenuPK", QStyle::SP_FileDialogDetailedView, 2, 3},
     };
+    QList<KindLabels*> kinds{&m_in, nullptr, &m_out, nullptr};
     for (const Entry& e : entries) {
         const QString command = QString::fromLatin1(e.command);
-        grid->addWidget(picture(QStringLiteral("img_%1").arg(e.index), e.pixmap, command), e.row, e.column, Qt::AlignCenter);
-        grid->addWidget(label(QStringLiteral("lbl_%1").arg(e.index), QString::fromUtf8(e.caption), command), e.row + 1,
-                        e.column, Qt::AlignCenter);
+        LaunchLabel* image = picture(QStringLiteral("img_%1").arg(e.index), e.pixmap, command);
+        LaunchLabel* entry = label(QStringLiteral("lbl_%1").arg(e.index), QString::fromUtf8(e.caption), command);
+        grid->addWidget(image, e.row, e.column, Qt::AlignCenter);
+        grid->addWidget(entry, e.row + 1, e.column, Qt::AlignCenter);
+        if (KindLabels* kind = kinds.value(qsizetype(&e - entries)); kind)
+            *kind = {image, entry, nullptr};
     }
     grid->addWidget(arrow(frame), 0, 1);
     grid->addWidget(arrow(frame), 0, 3);
-    grid->addWidget(label(QStringLiteral("lblFind_0"), QStringLiteral("查询入库单"), QStringLiteral("MenuStockInFind")), 2, 0,
-                    Qt::AlignCenter);
-    grid->addWidget(label(QStringLiteral("lblFind_1"), QStringLiteral("查询出库单"), QStringLiteral("MenuSCOutFind")), 2, 4,
-                    Qt::AlignCenter);
+    m_in.find = label(QStringLiteral("lblFind_0"), QStringLiteral("查询入库单"), QStringLiteral("MenuStockInFind"));
+    m_out.find = label(QStringLiteral("lblFind_1"), QStringLiteral("查询出库单"), QStringLiteral("MenuSCOutFind"));
+    grid->addWidget(m_in.find, 2, 0, Qt::AlignCenter);
+    grid->addWidget(m_out.find, 2, 4, Qt::AlignCenter);
     grid->addWidget(label(QStringLiteral("lblFind_2"), QStringLiteral("查询盘点单"), QStringLiteral("MenuPKFind")), 5, 2,
                     Qt::AlignCenter);
     return section(QStringLiteral("Label1_1"), QStringLiteral("业务处理"), frame);
+}
+
+void HomePage::showKinds(bool allKinds)
+{
+    struct Shown { KindLabels* labels; int kind; const char* entry; const char* find; QString command; };
+    const Shown shown[] = {
+        {&m_in, 1, "录入入库单", "查询入库单", QStringLiteral("MenuStockIn")},
+        {&m_out, 4, "录入出库单", "查询出库单", allKinds ? QStringLiteral("MenuKind4") : QStringLiteral("MenuSCOut")},
+    };
+    for (const Shown& s : shown) {
+        const QString name = billkinds::of(s.kind).name;
+        s.labels->picture->setCommand(s.command);
+        s.labels->entry->setCommand(s.command);
+        s.labels->find->setCommand(s.command + QStringLiteral("Find"));
+        s.labels->entry->setText(allKinds ? QStringLiteral("录入") + name : QString::fromUtf8(s.entry));
+        s.labels->find->setText(allKinds ? QStringLiteral("查询") + name : QString::fromUtf8(s.find));
+    }
 }
 
 QWidget* HomePage::buildReportPanel()

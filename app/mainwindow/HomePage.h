@@ -12,6 +12,9 @@ class HomePage : public QWidget {
     Q_OBJECT
 public:
     explicit HomePage(const QString& goodsWord, QWidget* parent = nullptr);
+    // The bills the business panel offers: a set keeping all its kinds buys and sells
+    // (采购入库单, 销售出库单); one that does not takes in and issues to production.
+    void showKinds(bool allKinds);
 
 Q_SIGNALS:
     void launched(const QString& command);
@@ -31,4 +34,12 @@ private:
     // A picture that acts as the label of the same index.
     LaunchLabel* picture(const QString& objectName, int standardPixmap, const QString& command);
     QLabel* panelPicture(int standardPixmap);
+
+    struct KindLabels {
+        LaunchLabel* picture = nullptr;
+        LaunchLabel* entry = nullptr;
+        LaunchLabel* find = nullptr;
+    };
+    KindLabels m_in;
+    KindLabels m_out;
 };

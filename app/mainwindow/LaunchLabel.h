@@ -10,6 +10,7 @@ public:
     LaunchLabel(const QString& objectName, const QString& command, QWidget* parent = nullptr);
 
     QString command() const { return m_command; }
+    void setCommand(const QString& command) { m_command = command; }
     void click();
 
 Q_SIGNALS:

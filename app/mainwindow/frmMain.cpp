@@ -31,6 +31,7 @@ frmMain::frmMain(const std::optional<MainWindowOpening>& opening, QWidget* paren
     setWindowIcon(style()->standardIcon(QStyle::SP_ComputerIcon));
 
     m_home = new HomePage(session().gItemAllName, this);
+    m_home->showKinds(session().allKinds());
     connect(m_home, &HomePage::launched, this, &frmMain::run);
     m_stb1 = new ui::StatusPanels(this);
     m_stb1->setObjectName(QStringLiteral("stb1"));
@@ -95,6 +96,7 @@ bool frmMain::shown(const MainCommand& command)
 
 void frmMain::showKindsOfSession()
 {
+    m_home->showKinds(session().allKinds());
     for (const MainCommand& c : std::as_const(m_commands))
         if (c.withAllKinds)
             action(c.name)->setVisible(shown(c));

@@ -109,6 +109,19 @@ frmInit::frmInit(QWidget* parent) : QDialog(parent)
     // Only a set that keeps stock per warehouse places its initial stock.
     fps1->setColumnHidden(Warehouse, !s.allKinds());
     connect(fps1, &ui::SpreadGrid::edited, this, &frmInit::onEdited);
+    // F7 picks the warehouse from its list, as it picks in every other look-up. Ctrl+S saves
+    // from a cell still being typed into, whose editor would keep the key from the tool bar.
+    connect(fps1, &ui::SpreadGrid::keyPressed, this, [this](int key, Qt::KeyboardModifiers modifiers, bool* handled) {
+        if (*handled)
+            return;
+        if (key == Qt::Key_S && modifiers == Qt::ControlModifier) {
+            *handled = true;
+            Toolbar1->byKey(QStringLiteral("Save"))->trigger();
+        } else if (key == Qt::Key_F7 && fps1->activeCol() == Warehouse && !fps1->isColumnHidden(Warehouse)) {
+            *handled = true;
+            pickWarehouse(fps1->activeRow());
+        }
+    });
 
     auto* layout = new QVBoxLayout(this);
     layout->setMenuBar(menuBar);
@@ -269,15 +282,35 @@ int frmInit::saveInitData()
     return -1;
 }
 
+namespace {
+
+PickedItem picked(int classId)
+{
+    clsBaseItem picker;
+    picker.ItemClassId = classId;
+    picker.ShowItems(classId, QStringLiteral("fNumber"), QString(), session().connection, clsBaseItem::PickMode,
+                     QLatin1String(clsBaseItem::CallerCode), 0, QString());
+    return picker;
+}
+
+} // namespace
+
 void frmInit::pickItem(int index)
 {
     if (index != 0)
         return;
-    clsBaseItem picker;
-    picker.ItemClassId = 3;
-    picker.ShowItems(3, QStringLiteral("fNumber"), QString(), session().connection, clsBaseItem::PickMode,
-                     QLatin1String(clsBaseItem::CallerCode), 0, QString());
-    txt0->setText(picker.ItemNumber);
+    txt0->setText(picked(3).ItemNumber);
+}
+
+void frmInit::pickWarehouse(int gridRow)
+{
+    if (gridRow < 1 || gridRow > m_loaded.size())
+        return;
+    const QString name = warehouseName(picked(4).ItemId.toLongLong());
+    if (name.isEmpty())
+        return;
+    fps1->setText(gridRow, Warehouse, name);
+    m_changed.insert(gridRow);
 }
 
 void frmInit::cmdXPOK_Click()

@@ -45,6 +45,8 @@ private:
     InitialStock::Row rowAt(int gridRow) const;
     void fillRow(int gridRow, const InitialStock::Row& row);
     void addPlace(int gridRow);
+    // The warehouse of `gridRow` chosen from the warehouses' list (F7).
+    void pickWarehouse(int gridRow);
     // The warehouses to choose from; the first, empty, is none (the default warehouse).
     void takeWarehouses(const QList<QPair<qint64, QString>>& warehouses);
     QString warehouseName(qint64 id) const;

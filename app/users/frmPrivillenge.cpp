@@ -9,6 +9,7 @@
 #include "platform/ui/prompts/SaveQuestion.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -58,6 +59,8 @@ frmPrivillenge::frmPrivillenge(int userId, QWidget* parent)
 
     m_tree->setObjectName(QStringLiteral("tv1"));
     m_tree->setHeaderHidden(true);
+    m_tree->setToolTip(QStringLiteral("空格：全选或全撤本组权限"));
+    m_tree->installEventFilter(this);
     connect(m_tree, &ui::KeyedTree::currentKeyChanged, this, &frmPrivillenge::tv1_NodeClick);
 
     m_grid->setObjectName(QStringLiteral("fps1"));
@@ -73,6 +76,13 @@ frmPrivillenge::frmPrivillenge(int userId, QWidget* parent)
     m_grid->setColumnWidth(kTickCol, 6);
     m_grid->setColumnWidth(kNameCol, 40);
     m_grid->setRowHeaderVisible(false);
+    // Space ticks the right of the row, whichever of its cells is active.
+    connect(m_grid, &ui::SpreadGrid::keyPressed, this, [this](int key, Qt::KeyboardModifiers modifiers, bool* handled) {
+        if (*handled || key != Qt::Key_Space || modifiers != Qt::NoModifier || m_grid->activeCol() == kTickCol)
+            return;
+        *handled = true;
+        toggleRight(m_grid->activeRow());
+    });
 
     auto* body = new QHBoxLayout;
     body->addWidget(m_tree, 1);
@@ -128,6 +138,24 @@ void frmPrivillenge::selectItem(int value)
 {
     for (int row = 1; row < m_grid->rowCount(); ++row)
         m_grid->setText(row, kTickCol, QString::number(value));
+}
+
+void frmPrivillenge::toggleRight(int row)
+{
+    if (row >= 1 && row < m_grid->rowCount())
+        m_grid->setText(row, kTickCol, m_grid->text(row, kTickCol) == QLatin1String("1") ? QStringLiteral("0") : QStringLiteral("1"));
+}
+
+// Space on a group ticks all its rights, or clears them when all are ticked.
+bool frmPrivillenge::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_tree && event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space
+        && static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
+        const QStringList shown = ticks();
+        selectItem(shown.contains(QStringLiteral("0")) || shown.contains(QString()) ? 1 : 0);
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 bool frmPrivillenge::saveRights()

@@ -6,7 +6,8 @@
 namespace ui { class KeyedToolBar; class KeyedTree; class SpreadGrid; }
 
 // "权限设置": the rights of one normal user, one group at a time. Ticks change nothing until
-// 授权; grants take effect at the user's next log-in.
+// 授权; grants take effect at the user's next log-in. Space ticks the right of the active row, or
+// on a group in the tree the whole group.
 class frmPrivillenge : public QDialog {
     Q_OBJECT
 public:
@@ -23,8 +24,12 @@ public:
     // Esc, 关闭 and the window's close button ask first when ticks are not saved.
     void reject() override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     bool fillTree();
+    void toggleRight(int row);
     // The ticks of the rows shown, in grid order.
     QStringList ticks() const;
 

@@ -10,8 +10,23 @@ SaleLinePrices::SaleLinePrices(ui::SpreadGrid& grid, const BillLayout& layout, b
       m_goodsCol(layout.roles.itemCode),
       m_priceCol(layout.columnOf(QStringLiteral("fSalePrice"))),
       m_amountCol(layout.columnOf(QStringLiteral("famountTax"))),
+      m_costPriceCol(layout.roles.price),
+      m_costAmountCol(layout.roles.amount),
       m_showsCost(maySeeCost)
 {
+}
+
+void SaleLinePrices::setUpEntry()
+{
+    if (!active())
+        return;
+    for (const int col : {m_costPriceCol, m_costAmountCol})
+        if (col != 0)
+            m_grid.setColumnLocked(col, true);
+    QList<int> order;
+    for (int col = 1; col <= m_qtyCol; ++col)
+        order << col;
+    m_grid.setEntryOrder(order << m_priceCol << m_amountCol);
 }
 
 void SaleLinePrices::goodsChosen(int row, const SellingPrices::Offer& offer)

@@ -18,6 +18,9 @@ public:
 
     bool active() const { return m_priceCol != 0 && m_amountCol != 0; }
     int priceColumn() const { return m_priceCol; }
+    // A sale is typed as quantity, 销售单价, 销售金额; costing prices its goods, so their cost
+    // cells take no typing.
+    void setUpEntry();
     // Goods chosen in `row`: an empty price takes the offer's; the amount follows.
     void goodsChosen(int row, const SellingPrices::Offer& offer);
     // A cell of `row` typed: quantity or price set the amount, the amount sets the price.
@@ -38,6 +41,8 @@ private:
     int m_goodsCol = 0;
     int m_priceCol = 0;
     int m_amountCol = 0;
+    int m_costPriceCol = 0;
+    int m_costAmountCol = 0;
     bool m_showsCost = false;
     QHash<qint64, double> m_unitCosts;   // by goods id
 };

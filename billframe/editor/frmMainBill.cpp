@@ -17,6 +17,7 @@
 #include "billframe/editor/HeadLookup.h"
 #include "billframe/editor/CountLines.h"
 #include "billframe/editor/SaleLinePrices.h"
+#include "billframe/editor/ScanNotice.h"
 #include "billframe/editor/SaveRefusal.h"
 #include "billframe/editor/frmTip.h"
 #include "common/BillKinds.h"
@@ -133,6 +134,8 @@ void frmMainBill::buildFrame()
     fps2 = new ui::SpreadGrid(this);
     fps2->setObjectName(QStringLiteral("fps2"));
     fps2->setFixedHeight(ui::GridUnits::twipsToPixels(585, ui::GridUnits::screenDpi()));
+    m_scanNotice = new ScanNotice(this);
+    layout->addWidget(m_scanNotice);
     layout->addWidget(fps1, 1);
     layout->addWidget(fps2);
 
@@ -355,8 +358,10 @@ void frmMainBill::buildGridColumns()
 {
     m_link = BillGrids::build(*fps1, *fps2, m_layout, kStartRows,
                               [this](int role) { return m_state.profile.mayBeNegative(role); }, this);
-    if (m_state.profile.sellingPrices)
+    if (m_state.profile.sellingPrices) {
         m_salePrices = std::make_unique<SaleLinePrices>(*fps1, m_layout, session().seesCost());
+        m_salePrices->setUpEntry();
+    }
     // What the program works out as the goods' cost is hidden, its totals with it, from whoever
     // may not see costs.
     if (!session().seesCost() && billkinds::of(m_state.gBillKind).costWorkedOut())
@@ -820,6 +825,9 @@ void frmMainBill::showBillState(const StoredBill& bill)
     m_billIndex = billbrowsing::indexOf(m_billIds, m_billId, m_billIndex);
     showBrowsePosition();
     const bool open = bill.status == 0;
+    // A checked bill cannot be changed here: the title says it is only looked at.
+    if (m_mode == EditorOpening::Modify)
+        setCaptionFor(open ? QStringLiteral("修改") : QStringLiteral("查看"));
     setRowCommandsEnabled(open);
     setFieldsEnabled(open);
     ImgCheck->setVisible(!open);

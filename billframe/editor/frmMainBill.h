@@ -2,6 +2,7 @@
 
 #include "billframe/editor/EditorOpening.h"
 #include "billframe/editor/LookupSearch.h"
+#include "billframe/editor/ScanPace.h"
 #include "billframe/store/BillLayout.h"
 #include "billframe/store/BillNumbering.h"
 #include "billframe/store/BillRefusal.h"
@@ -24,6 +25,7 @@ class QMenuBar;
 class BillHeadPanel;
 class SaleLinePrices;
 class CountLines;
+class ScanNotice;
 class HeadLookup;
 struct PickedGood;
 class clsBaseItem;
@@ -195,6 +197,9 @@ private:
     bool scansGoods(int col) const;
     void takeScannedGoods(int row, int col, std::optional<double> stockCost);
     void refuseUnknownScan(int row, int col, const QString& text);
+    // A committed cell: a quantity a scanner typed is refused, anything else taken.
+    void fps1_Edited(int row, int col);
+    void refuseScannedQuantity(int row, int col);
     void bookCountedGoods(int row);
     void showBookQuantities();
     void rebookCount();
@@ -291,6 +296,9 @@ private:
     int m_boxHeight = 0;            // pixels, of every box in the head
     bool m_cellAccepted = true;
     QString m_lastRejected;
+    ScanNotice* m_scanNotice = nullptr;
+    ScanPace m_scanPace;
+    bool m_quantityRefused = false;   // the cursor stays in the quantity just refused
     bool m_enterOnGoods = false;   // the key that leaves the goods cell is Enter
     QString m_popupCell;            // "col,row" of the cell the popup serves
     // The popup follows the typing once the keys waiting have been read, so keys typed while

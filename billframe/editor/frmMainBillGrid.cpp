@@ -51,7 +51,7 @@ void frmMainBill::connectGrid()
             [this](const QString& message) { ui::prompts().message(message, m_state.msgTitle, ui::Icon::Critical); });
     connect(fps1, &ui::SpreadGrid::leavingCell, this, &frmMainBill::fps1_LeaveCell);
     connect(fps1, &ui::SpreadGrid::editing, this, &frmMainBill::fps1_EditChange);
-    connect(fps1, &ui::SpreadGrid::edited, this, &frmMainBill::fps1_Change);
+    connect(fps1, &ui::SpreadGrid::edited, this, &frmMainBill::fps1_Edited);
     connect(fps1, &ui::SpreadGrid::focusEntered, this, &frmMainBill::fps1_GotFocus);
     connect(fps1, &ui::SpreadGrid::focusLeft, this, &frmMainBill::fps1_LostFocus);
     connect(fps1, &ui::SpreadGrid::keyPressed, this, [this](int key, Qt::KeyboardModifiers, bool* handled) {
@@ -99,6 +99,10 @@ void frmMainBill::fps1_LeaveCell(int row, int col, int newRow, int newCol, bool*
 {
     if (newRow == -1 || newCol == -1 || fps1->isReadOnly())
         return;
+    if (std::exchange(m_quantityRefused, false)) {
+        *cancel = true;
+        return;
+    }
     const ColumnRoles& roles = m_layout.roles;
     const bool lookup = isLookupColumn(col);
     const int quantity = quantityColumn();
@@ -305,6 +309,7 @@ void frmMainBill::clearItemCells(int row, bool rejected)
 void frmMainBill::fps1_EditChange(int row, int col)
 {
     m_isChanged = true;
+    m_scanPace.typed(row, col, fps1->text(row, col), typedText(row, col));
     const ColumnRoles& roles = m_layout.roles;
     for (int numeric : {roles.qty, roles.price, roles.amount, roles.role7, roles.rate, roles.role10})
         if (numeric != 0 && col == numeric)
@@ -416,6 +421,7 @@ void frmMainBill::fps1_LostFocus(QWidget* newFocus)
 // takes it away with the typing it was listing.
 void frmMainBill::fps1_KeyDown(int key, bool* handled)
 {
+    m_scanPace.keyPressed(key);
     m_enterOnGoods = (key == Qt::Key_Return || key == Qt::Key_Enter) && fps1->activeCol() == m_layout.roles.itemCode;
     const bool listKey = key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp || key == Qt::Key_PageDown;
     // The list keys move in the list of what is typed so far, fetched now if it is not in.

@@ -2,9 +2,11 @@
 // quantity of 1 and goes on to the next line, so that a delivery is scanned item after item.
 // On a count typed as counted a scan is one unit counted: the count goes up, the difference
 // against the book follows.
+// What a scan could not do is shown plain until the clerk acknowledges it.
 #include "billframe/editor/frmMainBill.h"
 
 #include "billframe/BillModuleState.h"
+#include "billframe/editor/ScanNotice.h"
 #include "common/Session.h"
 #include "platform/ui/grid/SpreadGrid.h"
 #include "platform/ui/widgets/StatusPanels.h"
@@ -39,9 +41,30 @@ void frmMainBill::takeScannedGoods(int row, int col, std::optional<double> stock
     fps1->redirectMove(row + 1, col);
 }
 
-// No box to answer: the next scan would answer it. The cell keeps what it held.
+// No box to answer: the next scan would answer it. The cell keeps what it held; the notice
+// stays above the lines until the clerk has seen it.
 void frmMainBill::refuseUnknownScan(int row, int col, const QString& text)
 {
     fps1->setText(row, col, fps1->code(row, col));
-    stb1->setPanelText(1, QStringLiteral("没有条码或代码为“%1”的货品，这一行没有改动。").arg(text.trimmed()));
+    const QString refusal = QStringLiteral("没有条码或代码为“%1”的货品，这一行没有改动。").arg(text.trimmed());
+    stb1->setPanelText(1, refusal);
+    m_scanNotice->add(refusal);
+}
+
+void frmMainBill::fps1_Edited(int row, int col)
+{
+    if (m_scanPace.scanned(row, col) && col == quantityColumn())
+        refuseScannedQuantity(row, col);
+    else
+        fps1_Change(row, col);
+}
+
+// A code scanned while the cursor stood in a quantity: the quantity stays as it was, and so
+// does the cursor, so that the clerk scans the goods again into their own line.
+void frmMainBill::refuseScannedQuantity(int row, int col)
+{
+    const QString scanned = m_scanPace.typedText().trimmed();
+    fps1->setText(row, col, m_scanPace.heldBefore());
+    m_quantityRefused = true;
+    m_scanNotice->add(QStringLiteral("“%1”是扫描进数量格的条码，不能作为数量，这一行的数量没有改动。").arg(scanned));
 }

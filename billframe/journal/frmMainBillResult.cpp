@@ -19,6 +19,7 @@
 #include "platform/ui/grid/EnterOpensRow.h"
 #include "platform/ui/grid/FlexGrid.h"
 #include "platform/ui/widgets/KeyedToolBar.h"
+#include "platform/ui/widgets/NewEntryKeys.h"
 #include "platform/ui/prompts/PromptService.h"
 
 #include <QElapsedTimer>
@@ -110,8 +111,9 @@ void frmMainBillResult::buildMenus()
             &QAction::triggered, this, &QDialog::reject);
 
     MenuEdit = bar->addMenu(QStringLiteral("编辑(&E)"));
-    connect(addItem(MenuEdit, QStringLiteral("MenuEditAdd"), QStringLiteral("新增"), QKeySequence(Qt::CTRL | Qt::Key_A)),
-            &QAction::triggered, this, &frmMainBillResult::MenuEditAdd_Click);
+    QAction* add = addItem(MenuEdit, QStringLiteral("MenuEditAdd"), QStringLiteral("新增"), QKeySequence(Qt::CTRL | Qt::Key_A));
+    add->setShortcuts(ui::newEntryKeys(add->shortcut()));
+    connect(add, &QAction::triggered, this, &frmMainBillResult::MenuEditAdd_Click);
     connect(addItem(MenuEdit, QStringLiteral("MenuEditUpdate"), QStringLiteral("修改"), QKeySequence(Qt::CTRL | Qt::Key_U)),
             &QAction::triggered, this, &frmMainBillResult::MenuEditUpdate_Click);
     const auto addAction = [this](const QString& caption, BillAction action, const QKeySequence& shortcut = {}) {

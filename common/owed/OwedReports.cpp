@@ -16,10 +16,11 @@ double change(const OwedLedger::Movement& m)
     return m.payment() ? -m.amount : m.amount;
 }
 
+// A red bill is goods sent back: 退货.
 QString summaryOf(const OwedLedger::Movement& m, Side side)
 {
-    const QString name = m.payment() ? paymentName(side)
-                                     : (side == Side::Receivable ? QStringLiteral("销售出库单") : QStringLiteral("采购入库单"));
+    const QString bill = side == Side::Receivable ? QStringLiteral("销售出库单") : QStringLiteral("采购入库单");
+    const QString name = m.payment() ? paymentName(side) : m.amount < 0 ? QStringLiteral("退货") : bill;
     return m.note.trimmed().isEmpty() ? name : name + QStringLiteral("：") + m.note.trimmed();
 }
 

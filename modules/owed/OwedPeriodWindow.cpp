@@ -19,7 +19,6 @@ OwedPeriodWindow::OwedPeriodWindow(const ReportWindowSetup& setup, owed::Side si
     const reportquery::DateRange range = reportquery::addDateRange(*filterBar(), this, QStringLiteral("日期："));
     dtp[0] = range.begin;
     dtp[1] = range.end;
-    dtp[0]->setIsoText(reportquery::monthStart());
     const reportquery::CodeBoxes boxes = owedfilter::addPartnerCodes(*filterBar(), this, side);
     txt[0] = boxes.from;
     txt[1] = boxes.to;

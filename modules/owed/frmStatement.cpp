@@ -70,7 +70,6 @@ frmStatement::frmStatement(owed::Side side, QWidget* parent) : ReportResultWindo
     const reportquery::DateRange range = reportquery::addDateRange(*filterBar(), this, QStringLiteral("日期："));
     dtp[0] = range.begin;
     dtp[1] = range.end;
-    dtp[0]->setIsoText(reportquery::monthStart());
     cmdXPOK = owedfilter::addQueryButton(*filterBar(), this, [this] { findInfo(); });
     reportgrid::layout(*vsf1, statementColumns(side), reportgrid::Widths::Set);
 }
@@ -119,9 +118,11 @@ QStringList frmStatement::headerTexts() const
 }
 
 // The statement goes to the customer: the shop's name stands above its title and its address
-// and telephone below it, as on a delivery note.
+// and telephone below it, as on a delivery note. Its file is named for the customer, so that
+// one customer's statement does not replace another's.
 void frmStatement::finishReport(rk::Report& report)
 {
+    report.setFileName(windowTitle() + QLatin1Char(' ') + m_partnerText);
     mdlMain::DbScope db;
     if (!db)
         return;

@@ -2,6 +2,7 @@
 
 #include "modules/report/CodeBox.h"
 #include "modules/report/ReportModule.h"
+#include "common/Session.h"
 #include "platform/ui/input/DatePicker.h"
 #include "platform/ui/prompts/DateRangeRefusal.h"
 #include "platform/ui/input/DialogKeys.h"
@@ -49,8 +50,8 @@ DateRange addDateRange(QHBoxLayout& row, QWidget* parent, const QString& label)
     DateRange range{new ui::DatePicker(parent), new ui::DatePicker(parent)};
     range.begin->setObjectName(QStringLiteral("dtp0"));
     range.end->setObjectName(QStringLiteral("dtp1"));
-    range.begin->setDate(QDate::currentDate());
-    range.end->setDate(QDate::currentDate());
+    range.begin->setIsoText(periodStart());
+    range.end->setIsoText(periodToDate());
     row.addWidget(range.begin);
     row.addWidget(new QLabel(QStringLiteral("至"), parent));
     row.addWidget(range.end);
@@ -84,10 +85,32 @@ bool refusesRange(const QString& beginDate, const QString& endDate)
                                     reportModule().msgTitle);
 }
 
-QString monthStart()
+namespace {
+
+QDate firstOfPeriod()
 {
+    const Session& s = session();
     const QDate today = QDate::currentDate();
-    return QDate(today.year(), today.month(), 1).toString(Qt::ISODate);
+    QDate first(s.gCurrentYear, s.gCurrentPeriod, 1);
+    if (!first.isValid())
+        first = QDate(today.year(), today.month(), 1);
+    if (const QDate began(s.gStartYear, s.gStartPeriod, 1); began.isValid() && first < began)
+        first = began;
+    return first;
+}
+
+} // namespace
+
+QString periodStart()
+{
+    return firstOfPeriod().toString(Qt::ISODate);
+}
+
+QString periodToDate()
+{
+    const QDate first = firstOfPeriod();
+    const QDate today = QDate::currentDate();
+    return (today >= first ? today : first.addMonths(1).addDays(-1)).toString(Qt::ISODate);
 }
 
 CodeBox* addStockBox(QHBoxLayout& row, QWidget* parent)

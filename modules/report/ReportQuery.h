@@ -32,6 +32,7 @@ struct DateRange {
 // A 仓库代码 box with its seek button, after a space; empty stands for every warehouse.
 CodeBox* addStockBox(QHBoxLayout& row, QWidget* parent);
 
+// Two date boxes after `label`, proposing periodStart() to periodToDate().
 DateRange addDateRange(QHBoxLayout& row, QWidget* parent, const QString& label);
 
 QPushButton* addButton(QHBoxLayout& row, QWidget* parent, const QString& name, const QString& caption);
@@ -40,8 +41,11 @@ QPushButton* addButton(QHBoxLayout& row, QWidget* parent, const QString& name, c
 // dialog takes the keyboard as ui::DialogKeys says: Enter in its last box confirms.
 void addDialogButtons(QBoxLayout& layout, QDialog& dialog, const std::function<void()>& ok);
 
-// The first day of the current month.
-QString monthStart();
+// The dates a report proposes: the first day of the set's current period (without one, of this
+// month), never before the set began; and today, or that period's last day while today lies
+// before it. ISO dates.
+QString periodStart();
+QString periodToDate();
 
 // Tells the operator when the start date lies after the end date (ISO dates) and gives true:
 // such a range has no day in it, and a report of it would only look empty.

@@ -61,7 +61,6 @@ frmGoodsBillSumResult::frmGoodsBillSumResult(QWidget* parent) : ReportResultWind
     const reportquery::DateRange range = reportquery::addDateRange(*filterBar(), bar, QStringLiteral("单据日期："));
     dtp[0] = range.begin;
     dtp[1] = range.end;
-    dtp[0]->setIsoText(reportquery::monthStart());
     filterBar()->addSpacing(12);
     const reportquery::CodeBoxes boxes = reportquery::addCodeBoxes(*filterBar(), bar, m.gItemAllName + QStringLiteral("代码："), 3);
     txt[0] = boxes.from;

@@ -160,7 +160,7 @@ void PreviewDialog::exportPdf()
     ui::FileRequest request;
     request.title = QStringLiteral("导出PDF");
     request.filter = texts::pdfFilter;
-    request.suggestedName = ui::datedFileName(m_report.title(), QStringLiteral("pdf"));
+    request.suggestedName = ui::datedFileName(m_report.fileName(), QStringLiteral("pdf"));
     const QString path = ui::prompts().saveExport(request);
     if (path.isEmpty())
         return;

@@ -33,6 +33,9 @@ public:
     void setTemplate(const Template& t);
     QString title() const { return m_t.title; }
     void setTitle(const QString& title);
+    // The name an exported file is proposed under, before its date: the title unless set.
+    QString fileName() const { return m_fileName.isEmpty() ? title() : m_fileName; }
+    void setFileName(const QString& name) { m_fileName = name; }
 
     int headerControlCount() const;
     QString headerText(int n) const;
@@ -96,6 +99,7 @@ private:
 
     Template m_t;
     QString m_error;
+    QString m_fileName;
     bool m_loadFailed = false;
     mutable RecordTable m_records;   // fields follow the template when pages are made
     std::optional<std::vector<QVariant>> m_pending;

@@ -2,6 +2,7 @@
 
 #include "app/accountset/frmBackupRestore.h"
 #include "app/accountset/frmCarryForwardPlace.h"
+#include "app/admin/frmStockInfo.h"
 #include "app/admin/frmBillNoManage.h"
 #include "app/login/frmLogin.h"
 #include "app/users/frmInsertUser.h"
@@ -10,6 +11,8 @@
 #include "app/widgets/FilePathRow.h"
 #include "platform/ui/grid/FlexGrid.h"
 #include "platform/ui/grid/SpreadGrid.h"
+#include "platform/ui/grid/SpreadView.h"
+#include "platform/ui/widgets/KeyedTree.h"
 #include "tests/support/PressAltKey.h"
 
 #include <QApplication>
@@ -21,6 +24,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 
 namespace {
 
@@ -244,6 +248,69 @@ TEST_F(AdminKeyboardTest, GridWindowsSaveWithCtrlS)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(prompts.lastMessage(), QStringLiteral("权限保存成功！"));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM tblUserPrivillenge WHERE fuserid = 7")), QVariant(1));
+}
+
+// A new operator is given three rights without the mouse: in the list of rights the arrows go
+// from right to right and Space ticks the right of the row, whichever cell is active; Ctrl+S
+// grants them. Space on a group in the tree ticks the whole group, and again clears it.
+TEST_F(AdminKeyboardTest, ANewOperatorIsGivenThreeRightsByKeys)
+{
+    db().execute(QStringLiteral("INSERT INTO tblUser (fuserid, fusername, fpassword, fusertype) VALUES (7, 'clerk', '', 0)"));
+    frmPrivillenge rights(7, &mainWindow());
+    showActive(rights);
+    ui::SpreadGrid* grid = rights.fps1();
+    ASSERT_GT(grid->rowCount(), 4);
+    grid->setFocus();
+    ASSERT_TRUE(grid->setActiveCell(1, 3));
+    for (int row = 1; row <= 3; ++row) {
+        QTest::keyClick(grid->view(), Qt::Key_Space);
+        QTest::keyClick(grid->view(), Qt::Key_Down);
+    }
+    QTest::keyClick(grid->view(), Qt::Key_Up);
+    QTest::keyClick(grid->view(), Qt::Key_Space);
+    QTest::keyClick(grid->view(), Qt::Key_Space);
+    QStringList ticks;
+    for (int row = 1; row <= 4; ++row)
+        ticks << grid->text(row, 2);
+    EXPECT_EQ(ticks, (QStringList{"1", "1", "1", "0"}));
+    QList<int> granted{grid->text(1, 1).toInt(), grid->text(2, 1).toInt(), grid->text(3, 1).toInt()};
+    std::sort(granted.begin(), granted.end());
+    QTest::keyClick(grid->view(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(prompts.lastMessage(), QStringLiteral("权限保存成功！"));
+    QList<int> stored;
+    for (const QVariantList& r : db().query(QStringLiteral("SELECT fprivillengeid FROM tblUserPrivillenge WHERE fuserid = 7 "
+                                                           "ORDER BY fprivillengeid")).rows())
+        stored << r.value(0).toInt();
+    EXPECT_EQ(stored, granted);
+
+    rights.tv1()->setFocus();
+    QTest::keyClick(rights.tv1(), Qt::Key_Down);
+    const int shown = grid->rowCount() - 1;
+    ASSERT_GT(shown, 0);
+    const auto ticked = [&] {
+        int n = 0;
+        for (int row = 1; row < grid->rowCount(); ++row)
+            n += grid->text(row, 2) == QLatin1String("1");
+        return n;
+    };
+    QTest::keyClick(rights.tv1(), Qt::Key_Space);
+    EXPECT_EQ(ticked(), shown) << "the whole group";
+    QTest::keyClick(rights.tv1(), Qt::Key_Space);
+    EXPECT_EQ(ticked(), 0);
+}
+
+// 账套信息设置 takes Alt+O for 确定 while its grid of parameters has the keyboard.
+TEST_F(AdminKeyboardTest, TheParametersTakeAltOFromTheirGrid)
+{
+    frmStockInfo info(&mainWindow());
+    showActive(info);
+    auto* sheet = info.findChild<ui::SpreadGrid*>(QStringLiteral("fps1"));
+    ASSERT_NE(sheet, nullptr);
+    sheet->setFocus();
+    ASSERT_TRUE(sheet->setActiveCell(1, 2));
+    QTest::keyClick(sheet->view(), Qt::Key_O, Qt::AltModifier);
+    EXPECT_EQ(info.result(), int(QDialog::Accepted)) << prompts.messages().join(u'|').toStdString();
+    EXPECT_FALSE(info.isVisible());
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "app/admin/frmStockInfo.h"
 #include "app/login/LoginCheck.h"
+#include "app/mainwindow/HomePage.h"
+#include "app/mainwindow/LaunchLabel.h"
 #include "common/BillKindView.h"
 #include "platform/ui/grid/SpreadGrid.h"
 
@@ -244,6 +246,30 @@ TEST_F(AllKindsOptionTest, SavingTheOptionShowsOrHidesItsMenusAtOnce)
             EXPECT_EQ(shown(name), on) << name.toStdString() << " on " << on;
         EXPECT_FALSE(shown(QStringLiteral("MenuStockRestore")));
         EXPECT_TRUE(shown(QStringLiteral("MenuStockIn")));
+    }
+}
+
+// The home page offers the bills the set issues: a shop that keeps all its kinds buys and
+// sells, so it offers 采购入库单 and 销售出库单, not the production requisition; switched off,
+// the requisition again.
+TEST_F(AllKindsOptionTest, TheHomePageOffersTheSetsBillKinds)
+{
+    const auto labels = [this] {
+        QStringList shown;
+        for (const char* name : {"lbl_1", "lblFind_0", "lbl_2", "img_2", "lblFind_1"}) {
+            const auto* label = mainWindow().homePage()->findChild<LaunchLabel*>(QLatin1String(name));
+            shown << label->text() + QLatin1Char('=') + label->command();
+        }
+        return shown;
+    };
+    const QStringList off{"录入入库单=MenuStockIn", "查询入库单=MenuStockInFind", "录入出库单=MenuSCOut", "=MenuSCOut",
+                          "查询出库单=MenuSCOutFind"};
+    const QStringList on{"录入采购入库单=MenuStockIn", "查询采购入库单=MenuStockInFind", "录入销售出库单=MenuKind4", "=MenuKind4",
+                         "查询销售出库单=MenuKind4Find"};
+    EXPECT_EQ(labels(), off);
+    for (bool allKinds : {true, false}) {
+        saveFromMenu(allKinds);
+        EXPECT_EQ(labels(), allKinds ? on : off) << "all kinds " << allKinds;
     }
 }
 

@@ -1,9 +1,11 @@
 #include "app/stockbooks/frmInit.h"
+#include "basedata/frmItemList.h"
 #include "common/Session.h"
 #include "common/stockbooks/StockRebuild.h"
 #include "common/stockbooks/WarehouseStock.h"
 #include "platform/ui/grid/SpreadGrid.h"
 #include "platform/ui/grid/SpreadView.h"
+#include "platform/ui/grid/FlexGrid.h"
 #include "tests/support/LoggedInFixture.h"
 
 #include <QApplication>
@@ -198,6 +200,47 @@ TEST_F(frmInitTest, AnItemTakesARowForEachWarehouseAtOneValue)
     EXPECT_DOUBLE_EQ(after.value({24, A}), before.value({24, A}));
     EXPECT_DOUBLE_EQ(after.value({24, B}), before.value({24, B}) + 2);
     EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT total(famount) FROM tblStockBal WHERE fitemid = 24 AND fyear IS NULL")).toDouble(), 166.66);
+}
+
+} // namespace
+
+namespace {
+
+// Worked without the mouse: F7 in a row's 仓库 picks the warehouse from the warehouses' list, as
+// in every other look-up; a quantity typed and Ctrl+S, the cell still open, saves it.
+TEST_F(frmInitTest, F7PicksTheWarehouseAndCtrlSSavesWhatIsTyped)
+{
+    keepTwoWarehouses();
+    db().execute(QStringLiteral("INSERT INTO tblItem (fitemid, fnumber, fname, fitemclassid, fisdetail) VALUES (?, 'A', '甲仓', 4, 1), "
+                                "(?, 'B', '乙仓', 4, 1)"),
+                 {A, B});
+    frmInit w;
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    const int row = rowOf(w, QStringLiteral("0204"));
+    ASSERT_GT(row, 0);
+    ASSERT_TRUE(w.fps1->setActiveCell(row, 9));
+    w.fps1->setFocus();
+    bool listed = false;
+    prompts.onDialog(QStringLiteral("frmItemList"), [&](QDialog& d) {
+        auto& list = static_cast<basedata::frmItemList&>(d);
+        listed = list.rowOf(B) > 0;
+        list.list()->setCurrentRow(list.rowOf(B));
+        list.confirm();
+        return d.result();
+    });
+    QTest::keyClick(w.fps1->view(), Qt::Key_F7);
+    EXPECT_TRUE(listed) << "F7 opened the warehouses' list";
+    EXPECT_EQ(w.fps1->text(row, 9), QStringLiteral("乙仓"));
+
+    ASSERT_TRUE(w.fps1->setActiveCell(row, 5));
+    QTest::keyClicks(w.fps1->view(), QStringLiteral("4"));
+    ASSERT_TRUE(w.fps1->isEditing());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(prompts.lastMessage(), QStringLiteral("保存成功！"));
+    EXPECT_EQ(db().query(QStringLiteral("SELECT fqty, fstockid FROM tblStockBal WHERE fitemid = 24 AND fyear IS NULL")).rows(),
+              (QList<QVariantList>{{4.0, B}}));
 }
 
 } // namespace

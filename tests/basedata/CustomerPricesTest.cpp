@@ -3,7 +3,10 @@
 #include "basedata/CustomerPriceList.h"
 #include "basedata/frmCustomerPrices.h"
 #include "platform/ui/grid/SpreadGrid.h"
+#include "platform/ui/grid/SpreadView.h"
 #include "tests/support/LoggedInFixture.h"
+
+#include <QTest>
 
 using basedata::frmCustomerPrices;
 namespace prices = basedata::CustomerPriceList;
@@ -47,6 +50,23 @@ TEST_F(CustomerPricesTest, TypedListIsStoredByCodeAndRefusalsNameTheRow)
         EXPECT_FALSE(window.saveList());
         EXPECT_EQ(prompts.lastMessage(), QString::fromUtf8(r.refusal));
         EXPECT_EQ(stored(), first);
+    }
+}
+
+// A goods code typed and left by Enter shows the goods' name in its row at once; a code of no
+// goods item leaves the name empty.
+TEST_F(CustomerPricesTest, ATypedCodeShowsItsGoodsName)
+{
+    frmCustomerPrices window(db(), Customer, QStringLiteral("北京智联科技有限公司"));
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const struct { int row; const char* code; const char* name; } rows[] = {{1, "0105", "单片机"}, {2, "9999", ""}};
+    for (const auto& r : rows) {
+        ASSERT_TRUE(window.grid()->setActiveCell(r.row, frmCustomerPrices::CodeCol));
+        QTest::keyClicks(window.grid()->view(), QString::fromUtf8(r.code));
+        QTest::keyClick(window.grid()->view(), Qt::Key_Return);
+        EXPECT_EQ(window.grid()->text(r.row, frmCustomerPrices::NameCol), QString::fromUtf8(r.name)) << r.code;
     }
 }
 

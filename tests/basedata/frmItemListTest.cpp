@@ -259,4 +259,29 @@ TEST_F(basedataLongItemList, SeveralGoodsArePickedByKeyboardFromTheEndOfTheList)
     EXPECT_EQ(picked, (QList<qint64>{firstId + kLongList - 1, firstId + kLongList - 3}));
 }
 
+// 新增 has the keys a clerk knows from other programs: Ctrl+N and Insert, from the list and
+// from the search box alike, in the goods list and in the list of another class.
+TEST_F(basedataLongItemList, CtrlNAndInsertAddAnEntry)
+{
+    for (const int classId : {3, 4}) {
+        frmItemList window(db(), *basedata::ItemClass::load(db(), classId), frmItemList::Use::Maintain, QStringLiteral("fNumber"),
+                           QString());
+        showActive(window);
+        for (QWidget* from : {static_cast<QWidget*>(window.list()), static_cast<QWidget*>(window.findChild<QLineEdit*>(QStringLiteral("searchText")))}) {
+            for (const QKeyCombination combination : {QKeyCombination(Qt::ControlModifier, Qt::Key_N), QKeyCombination(Qt::Key_Insert)}) {
+                int opened = 0;
+                prompts.onDialog(QString(), [&](QDialog&) {
+                    ++opened;
+                    return int(QDialog::Rejected);
+                });
+                from->setFocus();
+                QTest::keyClick(from, combination.key(), combination.keyboardModifiers());
+                EXPECT_EQ(opened, 1) << "class " << classId << " " << QKeySequence(combination).toString().toStdString() << " from "
+                                     << from->metaObject()->className();
+                prompts.clear();
+            }
+        }
+    }
+}
+
 } // namespace

@@ -354,6 +354,27 @@ TEST_F(frmMainBillResultTest, FilterReopensTheDialogWithItsConditions)
     });
 }
 
+// 新增 takes Ctrl+N and Insert, as in the other lists a clerk knows, besides its own Ctrl+A.
+TEST_F(frmMainBillResultTest, CtrlNAndInsertOpenANewBill)
+{
+    query(0, [this](frmMainBillResult& journal) {
+        journal.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&journal));
+        for (const QKeyCombination combination : {QKeyCombination(Qt::ControlModifier, Qt::Key_N), QKeyCombination(Qt::Key_Insert),
+                                                  QKeyCombination(Qt::ControlModifier, Qt::Key_A)}) {
+            QString opened;
+            prompts.onDialog(QStringLiteral("frmMainBill"), [&](QDialog& d) {
+                opened = d.windowTitle();
+                return int(QDialog::Rejected);
+            });
+            journal.vsf1->setFocus();
+            QTest::keyClick(journal.vsf1, combination.key(), combination.keyboardModifiers());
+            EXPECT_EQ(opened, QStringLiteral("新增采购入库单")) << QKeySequence(combination).toString().toStdString();
+            prompts.clear();
+        }
+    });
+}
+
 } // namespace
 
 // The journal opens with the keyboard in its list, where Enter on a row opens its bill as a

@@ -24,10 +24,10 @@ frmGoodsDetailByItemFind::frmGoodsDetailByItemFind(frmGoodsDetailByItemResult& r
     auto* dates = new QHBoxLayout;
     DTPicker1 = new ui::DatePicker(this);
     DTPicker1->setObjectName(QStringLiteral("DTPicker1"));
-    DTPicker1->setIsoText(reportquery::monthStart());
+    DTPicker1->setIsoText(reportquery::periodStart());
     DTPicker2 = new ui::DatePicker(this);
     DTPicker2->setObjectName(QStringLiteral("DTPicker2"));
-    DTPicker2->setDate(QDate::currentDate());
+    DTPicker2->setIsoText(reportquery::periodToDate());
     dates->addWidget(new QLabel(QStringLiteral("起始日期:"), this));
     dates->addWidget(DTPicker1);
     dates->addSpacing(16);

@@ -39,7 +39,6 @@ frmGoodsInOutDetailFind::frmGoodsInOutDetailFind(frmGoodsInOutDetailResult& resu
     const reportquery::DateRange range = reportquery::addDateRange(*dates, frame, QStringLiteral("日  期："));
     dtp1[0] = range.begin;
     dtp1[1] = range.end;
-    dtp1[0]->setDate(QDate::currentDate().addMonths(-1));
     dates->addStretch();
     auto* codes = new QHBoxLayout;
     const reportquery::CodeBoxes boxes =

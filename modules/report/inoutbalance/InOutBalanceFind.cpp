@@ -17,11 +17,11 @@
 
 namespace {
 
-ui::DatePicker* addDate(QHBoxLayout& row, QWidget* parent, const QString& name)
+ui::DatePicker* addDate(QHBoxLayout& row, QWidget* parent, const QString& name, const QString& isoDate)
 {
     auto* picker = new ui::DatePicker(parent);
     picker->setObjectName(name);
-    picker->setDate(QDate::currentDate());
+    picker->setIsoText(isoDate);
     row.addWidget(picker);
     return picker;
 }
@@ -44,10 +44,10 @@ InOutBalanceFind::InOutBalanceFind(InOutBalanceResult& result) : QDialog(&result
     auto* rows = new QVBoxLayout(frame);
     auto* dates = new QHBoxLayout;
     dates->addWidget(new QLabel(daily ? QStringLiteral("日期：") : QStringLiteral("日 期："), frame));
-    DTPicker1 = addDate(*dates, frame, QStringLiteral("DTPicker1"));
+    DTPicker1 = addDate(*dates, frame, QStringLiteral("DTPicker1"), daily ? reportquery::periodToDate() : reportquery::periodStart());
     if (!daily) {
         dates->addWidget(new QLabel(QStringLiteral("至"), frame));
-        DTPicker2 = addDate(*dates, frame, QStringLiteral("DTPicker2"));
+        DTPicker2 = addDate(*dates, frame, QStringLiteral("DTPicker2"), reportquery::periodToDate());
     }
     dates->addStretch();
     auto* goods = new QHBoxLayout;

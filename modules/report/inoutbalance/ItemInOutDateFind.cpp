@@ -49,7 +49,6 @@ ItemInOutDateFind::ItemInOutDateFind(ItemInOutDateResult& result) : QDialog(&res
     DTPicker2 = range.end;
     DTPicker1->setObjectName(QStringLiteral("DTPicker1"));
     DTPicker2->setObjectName(QStringLiteral("DTPicker2"));
-    DTPicker1->setDate(QDate::currentDate().addMonths(-1));
     dates->addStretch();
     auto* codes = new QHBoxLayout;
     const reportquery::CodeBoxes boxes = reportquery::addCodeBoxes(*codes, frame, m.gItemAllName + QStringLiteral("代码："), 3);

@@ -51,7 +51,7 @@ frmInOutSumReportFind::frmInOutSumReportFind(frmInOutSumReportResult& result) : 
     dateRow->addWidget(new QLabel(QStringLiteral("日期："), this));
     DTPicker1 = new ui::DatePicker(this);
     DTPicker1->setObjectName(QStringLiteral("DTPicker1"));
-    DTPicker1->setDate(QDate::currentDate());
+    DTPicker1->setIsoText(reportquery::periodStart());
     dateRow->addWidget(DTPicker1);
     dateRow->addStretch();
     layout->addLayout(dateRow);

@@ -289,6 +289,11 @@ void SpreadGrid::setEnterGoesDown(bool down)
     m_view->setEnterGoesDown(down);
 }
 
+void SpreadGrid::setEntryOrder(const QList<int>& columns)
+{
+    m_view->setEntryOrder(columns);
+}
+
 void SpreadGrid::setColumnHidden(int col, bool hidden)
 {
     if (col == 0)

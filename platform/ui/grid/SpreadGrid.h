@@ -76,6 +76,9 @@ public:
     // Enter (Shift+Enter) goes to the same column of the next (previous) row, as a column of
     // figures is typed, Tab still across the row; by default Enter goes on as Tab does.
     void setEnterGoesDown(bool down);
+    // Tab and Enter go through `columns` first, in that order, then the other columns as they
+    // stand; empty: as they stand.
+    void setEntryOrder(const QList<int>& columns);
 
     void setColumnHidden(int col, bool hidden);
     bool isColumnHidden(int col) const override;

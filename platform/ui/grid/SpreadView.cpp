@@ -287,18 +287,49 @@ std::pair<int, int> SpreadView::stepCell(int row, int col, bool backwards) const
     return {nextRowNumber, edge == 0 || edge == m_model->gridColumns() ? col : edge};
 }
 
+// The shown columns in the order Tab and Enter take them: the entry order's, then the rest.
+QList<int> SpreadView::entryColumns() const
+{
+    QList<int> columns;
+    for (const int c : m_entryOrder)
+        if (c >= 1 && c < m_model->gridColumns() && !isSectionHiddenByCaller(c - 1) && !columns.contains(c))
+            columns << c;
+    for (int c = 1; c < m_model->gridColumns(); ++c)
+        if (!isSectionHiddenByCaller(c - 1) && !columns.contains(c))
+            columns << c;
+    return columns;
+}
+
+// The cell after (before) (row, col) in the entry order, wrapping to the next (previous) row.
+std::pair<int, int> SpreadView::stepEntry(int row, int col, bool backwards) const
+{
+    if (m_entryOrder.isEmpty())
+        return stepCell(row, col, backwards);
+    const QList<int> columns = entryColumns();
+    const qsizetype at = columns.indexOf(col);
+    if (at < 0 || columns.isEmpty())
+        return stepCell(row, col, backwards);
+    const qsizetype next = at + (backwards ? -1 : 1);
+    if (next >= 0 && next < columns.size())
+        return {row, columns[next]};
+    const int nextRowNumber = nextRow(row, backwards ? -1 : 1);
+    if (nextRowNumber == row)
+        return {row, col};
+    return {nextRowNumber, backwards ? columns.last() : columns.first()};
+}
+
 // Tab and Enter stop on the cells the operator can type into, within this row and the next;
 // the arrows still reach every cell. Without such a cell they go to the neighbour.
 std::pair<int, int> SpreadView::nextEntryCell(bool backwards) const
 {
-    const std::pair<int, int> neighbour = stepCell(m_row, m_col, backwards);
+    const std::pair<int, int> neighbour = stepEntry(m_row, m_col, backwards);
     if (m_readOnly)
         return neighbour;
     std::pair<int, int> cell = neighbour;
     while (std::abs(cell.first - m_row) <= 1 && cell != std::pair{m_row, m_col}) {
         if (isEditable(cell.first, cell.second))
             return cell;
-        const std::pair<int, int> after = stepCell(cell.first, cell.second, backwards);
+        const std::pair<int, int> after = stepEntry(cell.first, cell.second, backwards);
         if (after == cell)
             break;
         cell = after;

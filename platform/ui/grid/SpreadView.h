@@ -34,6 +34,7 @@ public:
     void setReadOnly(bool readOnly);
     bool isReadOnly() const { return m_readOnly; }
     void setEnterGoesDown(bool down) { m_enterGoesDown = down; }
+    void setEntryOrder(const QList<int>& columns) { m_entryOrder = columns; }
     bool isEditable(int row, int col) const;
     // The operator's entry ends in the active cell: no cell he can type into comes after it, in
     // reading order, or the grid's owner says the entry ends there.
@@ -91,6 +92,8 @@ private:
     void hideTip();
     int nextColumn(int col, int step) const;
     std::pair<int, int> stepCell(int row, int col, bool backwards) const;
+    std::pair<int, int> stepEntry(int row, int col, bool backwards) const;
+    QList<int> entryColumns() const;
     std::pair<int, int> nextEntryCell(bool backwards) const;
     int nextRow(int row, int step) const;
     int firstColumn() const;
@@ -111,6 +114,7 @@ private:
     std::function<bool(int row, int col)> m_entryEnd;
     bool m_readOnly = false;
     bool m_enterGoesDown = false;
+    QList<int> m_entryOrder;   // Tab and Enter go through these columns first, in this order
     bool m_tipsEnabled = false;
     bool m_moving = false;
     bool m_committing = false;

@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QToolButton>
 #include <algorithm>
 
@@ -85,7 +86,27 @@ DialogKeys::DialogKeys(QDialog* dialog, QAbstractButton* confirm) : QObject(dial
 
 void DialogKeys::install(QDialog* dialog, QAbstractButton* confirm)
 {
-    dialog->installEventFilter(new DialogKeys(dialog, confirm));
+    auto* keys = new DialogKeys(dialog, confirm);
+    dialog->installEventFilter(keys);
+    keys->addConfirmKeys();
+}
+
+void DialogKeys::addConfirmKeys()
+{
+    const QKeySequence altO(Qt::ALT | Qt::Key_O);
+    const QList<QAbstractButton*> buttons = m_dialog->findChildren<QAbstractButton*>();
+    if (!m_confirm || !m_confirm->text().startsWith(QStringLiteral("确定"))
+        || std::any_of(buttons.begin(), buttons.end(), [&](const QAbstractButton* b) { return QKeySequence::mnemonic(b->text()) == altO; }))
+        return;
+    auto* shortcut = new QShortcut(altO, m_dialog);
+    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(shortcut, &QShortcut::activated, this, [this] {
+        for (SpreadView* grid : m_dialog->findChildren<SpreadView*>())
+            if (grid->isEditing() && !grid->commitEdit())   // a cell that refuses what was typed keeps the focus
+                return;
+        if (m_confirm->isEnabled() && m_confirm->isVisible())
+            m_confirm->click();
+    });
 }
 
 QList<QWidget*> DialogKeys::boxes() const

@@ -16,7 +16,9 @@ class SpreadView;
 // `confirm`, and Enter on a "…" button presses it. A date typed is judged before the focus
 // leaves it. A grid the operator types into is a box: it opens in the cell the dialog made
 // active, Enter goes from cell to cell as the grid leads, and Enter where its entry ends (its
-// last cell, or the cell its owner names) confirms.
+// last cell, or the cell its owner names) confirms. Where `confirm` is a 确定, Alt+O confirms
+// from any box, as a clerk knows it from other programs, unless a button of the dialog is named
+// by it.
 class DialogKeys : public QObject {
     Q_OBJECT
 public:
@@ -31,6 +33,7 @@ private:
 
     QList<QWidget*> boxes() const;   // in the order Tab visits them, those that take input now
     void watchBoxes();
+    void addConfirmKeys();
     void enterFirstBox();
     bool enterPressed(QWidget* watched);
     void gridKeyPressed(int key, Qt::KeyboardModifiers modifiers, bool* handled);

@@ -50,11 +50,16 @@ int KeyedToolBar::count() const
 
 void KeyedToolBar::setShortcut(const QString& key, const QKeySequence& sequence)
 {
+    setShortcuts(key, {sequence});
+}
+
+void KeyedToolBar::setShortcuts(const QString& key, const QList<QKeySequence>& sequences)
+{
     QAction* button = byKey(key);
-    if (!button)
+    if (!button || sequences.isEmpty())
         return;
-    button->setShortcut(sequence);
-    button->setToolTip(button->text() + QStringLiteral(" (") + sequence.toString(QKeySequence::NativeText) + QLatin1Char(')'));
+    button->setShortcuts(sequences);
+    button->setToolTip(button->text() + QStringLiteral(" (") + sequences.first().toString(QKeySequence::NativeText) + QLatin1Char(')'));
 }
 
 } // namespace ui

@@ -23,6 +23,8 @@ public:
     int count() const;
     // Gives the button of `key` a key sequence, named in its tip; no button, nothing.
     void setShortcut(const QString& key, const QKeySequence& sequence);
+    // Several; the tip names the first.
+    void setShortcuts(const QString& key, const QList<QKeySequence>& sequences);
 
 Q_SIGNALS:
     void clicked(const QString& key);

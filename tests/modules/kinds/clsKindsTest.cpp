@@ -1,8 +1,11 @@
 // The kinds a set issues with all its kinds kept, typed into their editors as a clerk does: a
 // sale to a customer priced at the unit cost with its selling amount kept, and a transfer between
 // two warehouses, refused from a warehouse to itself and listed by warehouse where it would take
-// one below zero.
+// one below zero. A sale is typed by keys and a scanner alone: a line is quantity, 销售单价,
+// 销售金额; a code the set does not know stays in sight until acknowledged; a code scanned into
+// a quantity is no quantity; a checked sale opens to be looked at.
 #include "billframe/editor/HeadLookup.h"
+#include "billframe/editor/ScanNotice.h"
 #include "billframe/editor/frmTip.h"
 #include "common/owed/CreditCheck.h"
 #include "common/stockbooks/WarehouseStock.h"
@@ -12,6 +15,7 @@
 #include "platform/component/ComponentFactory.h"
 #include "platform/report/Report.h"
 #include "platform/ui/input/DatePicker.h"
+#include "platform/ui/input/SearchCombo.h"
 #include "platform/ui/grid/FlexGrid.h"
 #include "tests/billframe/BillFixture.h"
 #include "tests/billframe/TwoWarehouses.h"
@@ -29,7 +33,7 @@
 
 namespace {
 
-constexpr int Code = 1, Qty = 6, Price = 7, Amount = 8, SellingAmount = 10, SellingPrice = 11;
+constexpr int Code = 1, Qty = 6, Price = 7, Amount = 8, Memo = 9, SellingAmount = 10, SellingPrice = 11;
 constexpr qint64 X = 70, A = 4001, B = 4002;
 
 class clsKindsTest : public BillFixture {
@@ -68,6 +72,31 @@ protected:
                           {bill}).rows().value(0);
     }
     qint64 customer() { return db().scalar(QStringLiteral("SELECT min(fitemid) FROM tblOrganization")).toLongLong(); }
+    // The first customer and warehouse A in the head of a sale.
+    void sellingHead(frmMainBill& editor)
+    {
+        editor.headLookup(1)->setEntry(QString::number(customer()), QStringLiteral("01"), QStringLiteral("客户"));
+        editor.headLookup(2)->setEntry(QString::number(A), QStringLiteral("A"), QStringLiteral("甲仓"));
+    }
+    // Goods the shop sells by barcode, each at a price of its own: 0101 at 1, 0102 at 2, 0103 at 3.
+    void barcodedGoods()
+    {
+        const struct { const char* code; const char* barcode; double price; } goods[] = {
+            {"0101", "6901234567892", 1}, {"0102", "SHOP-14", 2}, {"0103", "6920000000013", 3}};
+        for (const auto& g : goods)
+            db().execute(QStringLiteral("UPDATE icitem SET fbarcode = ?, fOutPrice = ? WHERE fnumber = ?"),
+                         {QLatin1String(g.barcode), g.price, QLatin1String(g.code)});
+        db().execute(QStringLiteral("UPDATE icitem SET fOutPrice = 5 WHERE fitemid = ?"), {X});
+    }
+    QList<QVariantList> soldLines(qint64 bill)
+    {
+        return db().query(QStringLiteral("SELECT fitemid, fqty, famountTax FROM icstockbillentry WHERE finterid = ? ORDER BY fentryid"),
+                          {bill}).rows();
+    }
+    static QWidget* focused() { return QApplication::focusWidget(); }
+    static void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) { QTest::keyClick(focused(), key, modifiers); }
+    static void type(const QString& text) { QTest::keyClicks(focused(), text); }
+    static std::pair<int, int> at(const frmMainBill& editor) { return {editor.fps1->activeRow(), editor.fps1->activeCol()}; }
     // The bill in `editor` saved, and the texts of its print's first page; none when it did not save.
     QStringList savedAndPrinted(frmMainBill& editor)
     {
@@ -437,6 +466,103 @@ TEST_F(clsKindsTest, EnterAfterAGoodsCodeGoesToTheQuantity)
         prompts.answer(ui::Answer::No);
         editor.close();
     }
+}
+
+// Goods 0901, then Enter: the quantity; 3 and Enter: the 销售单价, offered at 5; 6.5 and Enter: the
+// 销售金额, worked out as 19.50; Enter: the 备注, past the cost cells; Enter: the next line. The
+// cost cells take no typing. Saved, the line keeps 19.50, and opened again it shows 6.50.
+TEST_F(clsKindsTest, ALineIsTypedAsQuantityPriceAndAmount)
+{
+    barcodedGoods();
+    frmMainBill editor(kindsmodule::state(4));
+    showEditor(editor);
+    sellingHead(editor);
+    ASSERT_TRUE(editor.fps1->setActiveCell(1, Code));
+    const struct { QString typed; std::pair<int, int> next; QString sellingAmount; } steps[] = {
+        {QStringLiteral("0901"), {1, Qty}, QString()},
+        {QStringLiteral("3"), {1, SellingPrice}, QStringLiteral("15.00")},
+        {QStringLiteral("6.5"), {1, SellingAmount}, QStringLiteral("19.50")},
+        {QString(), {1, Memo}, QStringLiteral("19.50")},
+        {QString(), {2, Code}, QStringLiteral("19.50")},
+    };
+    for (const auto& s : steps) {
+        QTest::keyClicks(editor.fps1->view(), s.typed);
+        QTest::keyClick(editor.fps1->view(), Qt::Key_Return);
+        EXPECT_EQ(at(editor), s.next) << "after " << s.typed.toStdString();
+        if (!s.sellingAmount.isEmpty())
+            EXPECT_EQ(editor.fps1->text(1, SellingAmount), s.sellingAmount) << "after " << s.typed.toStdString();
+    }
+    for (const int cost : {Price, Amount})
+        EXPECT_TRUE(editor.fps1->isLocked(1, cost)) << "column " << cost;
+    QTest::keyClick(editor.fps1->view(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(editor.saveSucceeded()) << prompts.messages().join(u'|').toStdString();
+    EXPECT_EQ(soldLines(editor.billId()), (QList<QVariantList>{{X, 3.0, 19.5}}));
+
+    frmMainBill reopened(kindsmodule::state(4), EditorOpening{.mode = EditorOpening::Modify, .billId = editor.billId()});
+    showEditor(reopened);
+    EXPECT_EQ(reopened.fps1->text(1, SellingPrice), QStringLiteral("6.50"));
+    EXPECT_EQ(reopened.windowTitle(), QStringLiteral("修改销售出库单"));
+    reopened.close();
+
+    // Checked, the bill cannot be changed in the editor: it opens to be looked at.
+    db().execute(QStringLiteral("UPDATE icstockbill SET fstatus = 1 WHERE finterid = ?"), {editor.billId()});
+    frmMainBill checked(kindsmodule::state(4), EditorOpening{.mode = EditorOpening::Modify, .billId = editor.billId()});
+    showEditor(checked);
+    EXPECT_EQ(checked.windowTitle(), QStringLiteral("查看销售出库单"));
+}
+
+// A code the set does not know stays above the lines, in sight, while good scans go on; Esc
+// acknowledges it and leaves the bill open, and only then does Esc close the bill.
+TEST_F(clsKindsTest, AMissedScanStaysInSightUntilAcknowledged)
+{
+    barcodedGoods();
+    frmMainBill editor(kindsmodule::state(4));
+    showEditor(editor);
+    sellingHead(editor);
+    ASSERT_TRUE(editor.fps1->setActiveCell(1, Code));
+    auto* notice = editor.findChild<ScanNotice*>(QStringLiteral("ScanNotice"));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_FALSE(notice->isVisible());
+    for (const QString& barcode : {QStringLiteral("6999999999999"), QStringLiteral("SHOP-14")}) {
+        QTest::keyClicks(editor.fps1->view(), barcode);
+        QTest::keyClick(editor.fps1->view(), Qt::Key_Return);
+    }
+    EXPECT_EQ(editor.fps1->text(1, 2), QStringLiteral("贴片电容")) << "the good scan went on";
+    EXPECT_TRUE(notice->isVisible()) << "the next good scan does not hide the miss";
+    EXPECT_EQ(notice->texts(), QStringList{QStringLiteral("没有条码或代码为“6999999999999”的货品，这一行没有改动。")});
+    QTest::keyClick(editor.fps1->view(), Qt::Key_Escape);
+    EXPECT_FALSE(notice->isVisible());
+    EXPECT_TRUE(editor.isVisible()) << "Esc acknowledged the miss, it did not close the bill";
+    prompts.answer(ui::Answer::No);
+    QTest::keyClick(editor.fps1->view(), Qt::Key_Escape);
+    EXPECT_FALSE(editor.isVisible());
+}
+
+// A barcode scanned while the cursor stood in a quantity is no quantity of 9999999999994: the
+// quantity stays 1, the cursor in it, and the notice says why. A long figure is a scan only in
+// a scanner's time; a short one typed as fast is a quantity.
+TEST_F(clsKindsTest, ACodeScannedIntoAQuantityIsRefused)
+{
+    barcodedGoods();
+    frmMainBill editor(kindsmodule::state(4));
+    showEditor(editor);
+    sellingHead(editor);
+    ASSERT_TRUE(editor.fps1->setActiveCell(1, Code));
+    QTest::keyClicks(editor.fps1->view(), QStringLiteral("SHOP-14"));
+    QTest::keyClick(editor.fps1->view(), Qt::Key_Return);
+    ASSERT_TRUE(editor.fps1->setActiveCell(1, Qty));
+    QTest::keyClicks(editor.fps1->view(), QStringLiteral("9999999999994"));
+    QTest::keyClick(editor.fps1->view(), Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(editor.fps1->number(1, Qty), 1);
+    EXPECT_EQ(at(editor), std::pair(1, Qty));
+    EXPECT_EQ(editor.fps1->text(1, SellingAmount), QStringLiteral("2.00"));
+    auto* notice = editor.findChild<ScanNotice*>(QStringLiteral("ScanNotice"));
+    ASSERT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->texts(), QStringList{QStringLiteral("“9999999999994”是扫描进数量格的条码，不能作为数量，这一行的数量没有改动。")});
+    QTest::keyClicks(editor.fps1->view(), QStringLiteral("12"));
+    QTest::keyClick(editor.fps1->view(), Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(editor.fps1->number(1, Qty), 12);
+    EXPECT_EQ(editor.fps1->text(1, SellingAmount), QStringLiteral("24.00"));
 }
 
 } // namespace

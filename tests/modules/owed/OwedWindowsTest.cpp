@@ -18,6 +18,7 @@
 #include "modules/owed/frmPaymentList.h"
 #include "modules/owed/frmStatement.h"
 #include "modules/report/CodeBox.h"
+#include "platform/report/PreviewDialog.h"
 #include "platform/report/Report.h"
 #include "platform/ui/grid/FlexGrid.h"
 #include "platform/ui/grid/SpreadGrid.h"
@@ -433,6 +434,28 @@ TEST_F(OwedWindowsTest, APaymentToASupplierIsSetAgainstItsPurchase)
     ASSERT_TRUE(s.run(QStringLiteral("01"), QDate(2024, 5, 1), QDate(2024, 5, 31))) << prompts.messages().join(u'|').toStdString();
     EXPECT_EQ(s.windowTitle(), QStringLiteral("供应商对账单"));
     EXPECT_EQ(gridRow(*s.vsf1, s.vsf1->rowCount() - 1).mid(2), (QStringList{"本期合计", "500.00", "200.00", "300.00"}));
+}
+
+// The return of the 15th is named 退货 on the statement, not 销售出库单. Its PDF is proposed under
+// the customer's code and name as well as the date, so that 乙商店's statement of the same day
+// does not replace 甲商店's.
+TEST_F(OwedWindowsTest, TheStatementNamesAReturnAndItsFileTheCustomer)
+{
+    frmStatement s(Side::Receivable);
+    show(s);
+    ASSERT_TRUE(s.run(QStringLiteral("01"), QDate(2024, 5, 1), QDate(2024, 5, 31))) << prompts.messages().join(u'|').toStdString();
+    EXPECT_EQ(gridRow(*s.vsf1, 4).mid(2, 2), (QStringList{QStringLiteral("退货"), QStringLiteral("-30.00")}));
+    EXPECT_EQ(gridRow(*s.vsf1, 2).at(2), QStringLiteral("销售出库单"));
+
+    prompts.onDialog(QStringLiteral("rkPreviewDialog"), [&](QDialog& d) {
+        static_cast<rk::PreviewDialog&>(d).action(QStringLiteral("exportPdf"))->trigger();
+        return int(QDialog::Rejected);
+    });
+    prompts.answerFile(QString());   // the proposed name is all this looks at: the clerk cancels
+    s.preview();
+    ASSERT_FALSE(prompts.log().isEmpty());
+    EXPECT_EQ(prompts.log().last().file.suggestedName,
+              QStringLiteral("客户对账单 01 甲商店 %1.pdf").arg(QDate::currentDate().toString(Qt::ISODate)));
 }
 
 // A statement asked for without a customer, of a code nobody has or for a range that ends before

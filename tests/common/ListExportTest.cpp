@@ -48,10 +48,9 @@ TEST_F(ListExportTest, QuantitiesAndAmountsAreNumberCellsCodesStayText)
     for (const char* number : {"B2", "C2", "B3", "C3", "B4", "C4"})
         EXPECT_EQ(types.value(QString::fromLatin1(number)), QStringLiteral("n")) << number;
 
-    sheet::XlsxReader reader;
-    ASSERT_TRUE(reader.open(path));
-    const std::optional<sheet::SheetTable> read = reader.sheet(reader.sheetNames().value(0));
-    ASSERT_TRUE(read);
+    QString unread;
+    const std::optional<sheet::SheetTable> read = zipbook::readSheet(path, unread);
+    ASSERT_TRUE(read) << unread.toStdString();
     EXPECT_EQ(read->cell(1, 0), QStringLiteral("0101"));
     EXPECT_EQ(read->cell(3, 1).toDouble(), 1234.75);
     EXPECT_EQ(read->cell(3, 2).toDouble(), -17);
@@ -72,10 +71,9 @@ TEST_F(ListExportTest, LargeRoundFiguresFromTheSetAreNumberCells)
     ASSERT_TRUE(ListExport::write(grid, path, &error)) << error.toStdString();
     EXPECT_EQ(zipbook::cellTypes(path).value(QStringLiteral("B5")), QStringLiteral("n"));
     EXPECT_EQ(zipbook::cellTypes(path).value(QStringLiteral("C5")), QStringLiteral("n"));
-    sheet::XlsxReader reader;
-    ASSERT_TRUE(reader.open(path));
-    const std::optional<sheet::SheetTable> read = reader.sheet(reader.sheetNames().value(0));
-    ASSERT_TRUE(read);
+    QString unread;
+    const std::optional<sheet::SheetTable> read = zipbook::readSheet(path, unread);
+    ASSERT_TRUE(read) << unread.toStdString();
     EXPECT_EQ(read->cell(4, 1), QStringLiteral("3000000"));
     EXPECT_EQ(read->cell(4, 2), QStringLiteral("30000000000"));
 }
@@ -89,10 +87,9 @@ TEST_F(ListExportTest, HiddenColumnsAreLeftOut)
     const QString path = folder() + QStringLiteral("/shown.xlsx");
     QString error;
     ASSERT_TRUE(ListExport::write(grid, path, &error)) << error.toStdString();
-    sheet::XlsxReader reader;
-    ASSERT_TRUE(reader.open(path));
-    const std::optional<sheet::SheetTable> read = reader.sheet(reader.sheetNames().value(0));
-    ASSERT_TRUE(read);
+    QString unread;
+    const std::optional<sheet::SheetTable> read = zipbook::readSheet(path, unread);
+    ASSERT_TRUE(read) << unread.toStdString();
     const QStringList expected[] = {{QStringLiteral("货品代码"), QStringLiteral("金额")},
                                     {QStringLiteral("0101"), QStringLiteral("-20")},
                                     {QStringLiteral("0102"), QStringLiteral("3")},
@@ -165,10 +162,9 @@ TEST_F(ListExportTest, ASpreadsheetShowsEveryFigureAsTheScreenShowsIt)
     const QString path = folder() + QStringLiteral("/figures.xlsx");
     QString error;
     ASSERT_TRUE(ListExport::write(grid, path, &error)) << error.toStdString();
-    sheet::XlsxReader reader;
-    ASSERT_TRUE(reader.open(path));
-    const std::optional<sheet::SheetTable> read = reader.sheet(reader.sheetNames().value(0));
-    ASSERT_TRUE(read);
+    QString unread;
+    const std::optional<sheet::SheetTable> read = zipbook::readSheet(path, unread);
+    ASSERT_TRUE(read) << unread.toStdString();
     EXPECT_EQ((QStringList{read->cell(1, 1), read->cell(1, 2), read->cell(2, 2), read->cell(1, 4), read->cell(3, 2)}),
               (QStringList{QStringLiteral("20.51"), QStringLiteral("8.8"), QStringLiteral("501.61"), QStringLiteral("0.1234"),
                            QStringLiteral("2.68")}))

@@ -78,6 +78,13 @@ protected:
         editor.headLookup(1)->setEntry(QString::number(customer()), QStringLiteral("01"), QStringLiteral("客户"));
         editor.headLookup(2)->setEntry(QString::number(A), QStringLiteral("A"), QStringLiteral("甲仓"));
     }
+    // The sale shown with its customer and warehouse, the cursor in the first line's goods code.
+    void startSale(frmMainBill& editor)
+    {
+        showEditor(editor);
+        sellingHead(editor);
+        ASSERT_TRUE(editor.fps1->setActiveCell(1, Code));
+    }
     // Goods the shop sells by barcode, each at a price of its own: 0101 at 1, 0102 at 2, 0103 at 3.
     void barcodedGoods()
     {
@@ -475,9 +482,7 @@ TEST_F(clsKindsTest, ALineIsTypedAsQuantityPriceAndAmount)
 {
     barcodedGoods();
     frmMainBill editor(kindsmodule::state(4));
-    showEditor(editor);
-    sellingHead(editor);
-    ASSERT_TRUE(editor.fps1->setActiveCell(1, Code));
+    ASSERT_NO_FATAL_FAILURE(startSale(editor));
     const struct { QString typed; std::pair<int, int> next; QString sellingAmount; } steps[] = {
         {QStringLiteral("0901"), {1, Qty}, QString()},
         {QStringLiteral("3"), {1, SellingPrice}, QStringLiteral("15.00")},
@@ -517,9 +522,7 @@ TEST_F(clsKindsTest, AMissedScanStaysInSightUntilAcknowledged)
 {
     barcodedGoods();
     frmMainBill editor(kindsmodule::state(4));
-    showEditor(editor);
-    sellingHead(editor);
-    ASSERT_TRUE(editor.fps1->setActiveCell(1, Code));
+    ASSERT_NO_FATAL_FAILURE(startSale(editor));
     auto* notice = editor.findChild<ScanNotice*>(QStringLiteral("ScanNotice"));
     ASSERT_NE(notice, nullptr);
     EXPECT_FALSE(notice->isVisible());
@@ -545,9 +548,7 @@ TEST_F(clsKindsTest, ACodeScannedIntoAQuantityIsRefused)
 {
     barcodedGoods();
     frmMainBill editor(kindsmodule::state(4));
-    showEditor(editor);
-    sellingHead(editor);
-    ASSERT_TRUE(editor.fps1->setActiveCell(1, Code));
+    ASSERT_NO_FATAL_FAILURE(startSale(editor));
     QTest::keyClicks(editor.fps1->view(), QStringLiteral("SHOP-14"));
     QTest::keyClick(editor.fps1->view(), Qt::Key_Return);
     ASSERT_TRUE(editor.fps1->setActiveCell(1, Qty));

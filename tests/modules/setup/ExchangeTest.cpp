@@ -127,9 +127,7 @@ TEST_F(ExchangeTest, ExportThenImportIntoANewSetGivesTheSameGoodsCategoriesAndOp
     const QString path = folder() + QStringLiteral("/货品.xlsx");
     QString error;
     ASSERT_TRUE(sheet::XlsxWriter::write(path, {exported}, &error)) << error.toStdString();
-    sheet::XlsxReader reader;
-    ASSERT_TRUE(reader.open(path, &error)) << error.toStdString();
-    const std::optional<sheet::SheetTable> read = reader.sheet(QStringLiteral("Sheet1"), &error);
+    const std::optional<sheet::SheetTable> read = zipbook::readSheet(path, error, QStringLiteral("Sheet1"));
     ASSERT_TRUE(read) << error.toStdString();
 
     const db::ConnectionPtr other = setWithoutGoods(QStringLiteral("新账套.qv"));
@@ -231,10 +229,8 @@ TEST_F(ExchangeTest, AWorkbookAsExcelSavesItGoesInAsTheNumbersTyped)
     entries.append({"xl/sharedStrings.xml", shared});
     const QString path = folder() + QStringLiteral("/Excel.xlsx");
     zipbook::write(path, entries);
-    sheet::XlsxReader reader;
     QString error;
-    ASSERT_TRUE(reader.open(path, &error)) << error.toStdString();
-    const std::optional<sheet::SheetTable> read = reader.sheet(QStringLiteral("Sheet1"), &error);
+    const std::optional<sheet::SheetTable> read = zipbook::readSheet(path, error, QStringLiteral("Sheet1"));
     ASSERT_TRUE(read) << error.toStdString();
 
     const BasicDataImport::Result result = importInto(db(), 3, *read, Mode::Append);
@@ -289,9 +285,7 @@ TEST_F(ExchangeTest, LargeAndSmallFiguresGoOutAsNumberCellsAndComeBackIn)
         EXPECT_EQ(types.value(QStringLiteral("J%1").arg(rowsOf.at(i) + 1)), QStringLiteral("n")) << codes.at(i).toStdString();
     EXPECT_EQ(types.value(QStringLiteral("K%1").arg(rowsOf.first() + 1)), QStringLiteral("n"));
     EXPECT_EQ(types.value(QStringLiteral("L%1").arg(rowsOf.first() + 1)), QStringLiteral("n"));
-    sheet::XlsxReader reader;
-    ASSERT_TRUE(reader.open(path, &error)) << error.toStdString();
-    const std::optional<sheet::SheetTable> read = reader.sheet(QStringLiteral("Sheet1"), &error);
+    const std::optional<sheet::SheetTable> read = zipbook::readSheet(path, error, QStringLiteral("Sheet1"));
     ASSERT_TRUE(read) << error.toStdString();
 
     const db::ConnectionPtr other = setWithoutGoods(QStringLiteral("大数.qv"));
@@ -341,10 +335,8 @@ TEST_F(ExchangeTest, EveryRowOfASpreadsheetsListIsImportedOrRefusedWithItsReason
                                      R"(<cellXfs count="2"><xf numFmtId="0"/><xf numFmtId="164"/></cellXfs></styleSheet>)")});
     const QString path = folder() + QStringLiteral("/货品清单.xlsx");
     zipbook::write(path, entries);
-    sheet::XlsxReader reader;
     QString error;
-    ASSERT_TRUE(reader.open(path, &error)) << error.toStdString();
-    const std::optional<sheet::SheetTable> read = reader.sheet(QStringLiteral("Sheet1"), &error);
+    const std::optional<sheet::SheetTable> read = zipbook::readSheet(path, error, QStringLiteral("Sheet1"));
     ASSERT_TRUE(read) << error.toStdString();
 
     const BasicDataImport::Result result = importInto(db(), 3, *read, Mode::Append);

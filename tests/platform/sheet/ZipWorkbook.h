@@ -1,11 +1,14 @@
 #pragma once
 
+#include "platform/sheet/XlsxReader.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <QXmlStreamReader>
+#include <optional>
 #include <utility>
 #include <zip.h>
 
@@ -119,6 +122,16 @@ inline void damageData(const QString& path, const QByteArray& entry)
     }
     file.seek(0);
     file.write(bytes);
+}
+
+// The workbook's sheet `name` (its first where no name is given) as the program reads it;
+// nothing, with the reader's words in `error`, where it cannot be opened or read.
+inline std::optional<sheet::SheetTable> readSheet(const QString& path, QString& error, const QString& name = QString())
+{
+    sheet::XlsxReader reader;
+    if (!reader.open(path, &error))
+        return std::nullopt;
+    return reader.sheet(name.isEmpty() ? reader.sheetNames().value(0) : name, &error);
 }
 
 } // namespace zipbook

@@ -16,7 +16,7 @@ CompactRows billLines()
     return CompactRows({Repeats::AsRowBefore, Repeats::Anywhere, Repeats::Never});
 }
 
-TEST(CompactRowsTest, eachRowReadsBackAsItsPartsJoinedWhateverRepeats)
+TEST(CompactRowsTest, eachRowReadsBackWholeWhateverRepeats)
 {
     struct Line {
         const char* bill;

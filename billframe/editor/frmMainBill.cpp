@@ -663,9 +663,9 @@ bool frmMainBill::writeBill(const BillData& bill, bool newBill)
     context.checksShortagesOnly = m_state.profile.saveCheckOnShortagesOnly;
     context.forbidsNegativeStock = m_state.gYXFKC == 1;
     // A return lowers what the customer owes: no limit stands in its way.
-    if (context.kind == 4 && creditlimitcheck::saleAmount(m_layout, bill) > 0) {
+    if (const double sale = context.kind == 4 ? creditlimitcheck::saleAmount(m_layout, bill) : 0; sale > 0) {
         context.creditCustomer = creditlimitcheck::customerOf(m_layout, bill);
-        context.creditSale = creditlimitcheck::saleAmount(m_layout, bill);
+        context.creditSale = sale;
     }
     SaveResult result;
     try {

@@ -449,11 +449,13 @@ TEST_F(ClerksOutsideTheProgramTest, AFloodOfEachWriteLeavesNoMoreThanItsBound)
     EXPECT_EQ(flood(kWriter, QStringLiteral("api.store_widths('frmFlood' || i, 1, array_fill(1000, ARRAY[1000]))"), 1, 250),
               QString::number(250 - listsKept));
     EXPECT_EQ(count("SELECT count(*) FROM t_gs_tableinfo"), widths + listsKept * 1000);
+    // Another operator's 3 keys, kept before the flood, are none of the flood's to push out.
+    EXPECT_EQ(flood(kChecker, QStringLiteral("api.keep_write_key(%1, NULL, false)").arg(newKey), 1, 3), QStringLiteral("0"));
     // 300 keys kept and 300 settled spent: the operator keeps its newest 100.
     EXPECT_EQ(flood(kWriter, QStringLiteral("api.keep_write_key(%1, NULL, false)").arg(newKey), 1, 300), QStringLiteral("0"));
-    EXPECT_EQ(count("SELECT count(*) FROM tblwritekey"), keys + 100);
+    EXPECT_EQ(count("SELECT count(*) FROM tblwritekey"), keys + 3 + 100);
     EXPECT_EQ(flood(kWriter, QStringLiteral("api.settled_write(%1)").arg(newKey), 1, 300), QStringLiteral("0"));
-    EXPECT_EQ(count("SELECT count(*) FROM tblwritekey"), keys + 100);
+    EXPECT_EQ(count("SELECT count(*) FROM tblwritekey"), keys + 3 + 100);
     admin->scalar(QStringLiteral("SELECT pg_advisory_unlock(%1)").arg(kWriterLock));
 
     // The margins of a thousand reports: only the program's 200 ids are kept.

@@ -428,6 +428,8 @@ TEST_F(CostingWindowsTest, TheFifoWindowKeepsEveryReasonInItsRow)
     window.fps1->setTipStyle(atOnce);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // The pointer comes from elsewhere: a move to where a run before left it is no move.
+    QTest::mouseMove(window.fps1->view()->viewport(), window.fps1->view()->gridCellRect(last, 1).center());
     QTest::mouseMove(window.fps1->view()->viewport(), window.fps1->view()->gridCellRect(last, 6).center());
     QCoreApplication::processEvents();   // the zero delay fires on the next pass
     const auto* tip = window.fps1->view()->findChild<ui::TipLabel*>();

@@ -7,11 +7,14 @@
 #include "common/stockbooks/OpeningRule.h"
 #include "common/stockbooks/StockRebuild.h"
 #include "common/stockbooks/WarehouseStock.h"
+#include "common/stockbooks/WarehouseValue.h"
 #include "platform/db/Connection.h"
 #include "platform/db/RowView.h"
+#include "platform/db/SqlFunctions.h"
 
 #include <QDate>
 #include <QHash>
+#include <QMap>
 #include <QStringList>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -167,14 +170,70 @@ QString unpricedRefusal(db::Connection& connection, Period p)
         .arg(periodText(p), items.join(QLatin1Char('\n')), rs.rows().at(0).at(2).toString());
 }
 
+// One closing row as closingRows gives it.
+struct ClosingRow {
+    double qty = 0;
+    double amount = 0;
+    double amountTax = 0;
+    qint64 unit = 0;
+    qint64 warehouse = 0;
+    qint64 item = 0;
+};
+
+// The closing rows of a set that keeps all its kinds, each warehouse's value its quantity at the
+// company's unit cost (WarehouseValue) out of the item's value, which the rows add up to. Value
+// left with no units gets a row of no units in the default warehouse, in the unit of the item's
+// first row.
+QList<ClosingRow> shelfRows(db::Connection& connection, Period p, qint64 defaultStock)
+{
+    const db::Connection::Statement read = closingRows(connection, p, defaultStock, QString());
+    QMap<qint64, QList<ClosingRow>> items;
+    connection.forEachRow(read.sql, read.params, [&items](const db::RowView& row) {
+        items[row.integer(8)].append({row.number(2), row.number(3), row.number(4), row.integer(5), row.integer(7), row.integer(8)});
+    });
+    QList<ClosingRow> rows;
+    for (const QList<ClosingRow>& itemRows : std::as_const(items)) {
+        WarehouseValue shelves(defaultStock);
+        double value = 0;
+        for (const ClosingRow& row : itemRows) {
+            shelves.add(row.warehouse, row.qty);
+            value += row.amount;
+        }
+        const QList<double> values = shelves.split(db::roundHalfAway(value, StockRebuild::Places));
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            ClosingRow row = i < itemRows.size() ? itemRows.at(i) : ClosingRow{0, 0, 0, itemRows.first().unit, defaultStock, itemRows.first().item};
+            row.amount = values.at(i);
+            rows.append(row);
+        }
+    }
+    return rows;
+}
+
+// The closing rows of period `p` written as its closing balance.
+void writeClosingRows(db::Connection& connection, Period p, qint64 defaultStock)
+{
+    const QString head = QStringLiteral("INSERT INTO tblStockBal (fyear, fperiod, fqty, famount, famounttax, funitid, ftypeid, fstockid, fitemid)");
+    if (defaultStock == 0) {
+        const db::Connection::Statement rows = closingRows(connection, p, defaultStock, head);
+        connection.execute(rows.sql, rows.params);
+        return;
+    }
+    QList<QVariantList> values;
+    for (const ClosingRow& row : shelfRows(connection, p, defaultStock))
+        values.append({row.qty, row.amount, row.amountTax, row.unit, row.warehouse, row.item});
+    const QString period = QStringLiteral(" SELECT %1, %2, ").arg(p.year).arg(p.month);
+    connection.executeOverRows(head + period + QStringLiteral("v.qty, v.amount, v.tax, v.unit, 2, v.stock, v.item FROM %1 AS v"),
+                               {{QStringLiteral("qty"), QStringLiteral("REAL")}, {QStringLiteral("amount"), QStringLiteral("REAL")},
+                                {QStringLiteral("tax"), QStringLiteral("REAL")}, {QStringLiteral("unit"), QStringLiteral("INTEGER")},
+                                {QStringLiteral("stock"), QStringLiteral("INTEGER")}, {QStringLiteral("item"), QStringLiteral("INTEGER")}},
+                               values);
+}
+
 // The close as the program writes it in a file.
 void writeClose(db::Connection& connection, Period current, qint64 defaultStock)
 {
     const Period next = current.next();
-    const db::Connection::Statement rows = closingRows(
-        connection, current, defaultStock,
-        QStringLiteral("INSERT INTO tblStockBal (fyear, fperiod, fqty, famount, famounttax, funitid, ftypeid, fstockid, fitemid)"));
-    connection.execute(rows.sql, rows.params);
+    writeClosingRows(connection, current, defaultStock);
     FifoLayers::keep(connection, QDate(current.year, current.month, 1), defaultStock != 0);
     connection.execute(QStringLiteral("INSERT INTO tblStockBal (fyear, fperiod, fqty, famount, famounttax, funitid, ftypeid, fstockid, fitemid) "
                                       "SELECT ?, ?, fqty, famount, famounttax, funitid, 1, fstockid, fitemid FROM tblStockBal "

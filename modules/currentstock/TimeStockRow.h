@@ -15,6 +15,7 @@ struct TimeStockRow {
     QVariant minQty;     // null when the item sets none
     QVariant maxQty;
     qint64 itemId = 0;
+    qint64 stockId = 0;  // per-warehouse lists only
 };
 // A list of them grows by moving its memory, not by copying each row.
 Q_DECLARE_TYPEINFO(TimeStockRow, Q_RELOCATABLE_TYPE);

@@ -144,10 +144,29 @@ BEGIN
                item.famount AS value
         FROM placed AS p JOIN item ON item.fitemid = p.fitemid
         GROUP BY p.fstockid, p.fitemid, p.funitid, item.oqty, item.oamount, item.famount
+    ), kept AS (
+        -- With all kinds kept, one value per warehouse: its units at the company's unit cost, to
+        -- the cent; value left with no units rests on the default warehouse, given a row of no
+        -- units in the unit of the item's first row where it has none.
+        SELECT place.fstockid, place.fitemid, place.funitid, place.fqty, place.famounttax, place.value, item.fqty AS itemqty,
+               CASE WHEN default_stock = 0 THEN place.share
+                    WHEN item.fqty <> 0 THEN public.round(place.fqty * place.value / item.fqty, 2) ELSE 0 END AS share
+        FROM place JOIN item ON item.fitemid = place.fitemid
+        UNION ALL
+        SELECT default_stock, item.fitemid, (SELECT min(p.funitid) FROM place AS p WHERE p.fitemid = item.fitemid), 0, 0,
+               item.famount, 0, 0
+        FROM item
+        WHERE default_stock <> 0 AND item.fqty = 0 AND item.famount <> 0
+          AND NOT EXISTS (SELECT 1 FROM place AS p WHERE p.fitemid = item.fitemid AND p.fstockid = default_stock)
     ), ranked AS (
-        SELECT place.*, sum(share) OVER (PARTITION BY fitemid) AS shares,
-               row_number() OVER (PARTITION BY fitemid ORDER BY abs(fqty) DESC, fstockid, funitid) AS heaviest
-        FROM place
+        -- Without all kinds the row holding the most units, either way, takes what rounding
+        -- leaves; with them the heaviest, or with no units the default warehouse's.
+        SELECT kept.*, sum(share) OVER (PARTITION BY fitemid) AS shares,
+               row_number() OVER (PARTITION BY fitemid ORDER BY
+                                  CASE WHEN default_stock = 0 THEN abs(fqty) ELSE 0 END DESC,
+                                  (default_stock <> 0 AND itemqty = 0 AND fstockid = default_stock) DESC,
+                                  CASE WHEN default_stock = 0 THEN 0 ELSE fqty END DESC, fstockid, funitid) AS heaviest
+        FROM kept
     )
     INSERT INTO tblstockbal (fyear, fperiod, fqty, famount, famounttax, funitid, ftypeid, fstockid, fitemid)
     SELECT p_year, p_month, fqty, CASE WHEN heaviest = 1 THEN public.round(value - (shares - share), 6) ELSE share END,

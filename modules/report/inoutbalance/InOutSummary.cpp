@@ -5,6 +5,7 @@
 #include "common/stockbooks/OpeningRule.h"
 #include "common/stockbooks/StockRebuild.h"
 #include "common/stockbooks/WarehouseStock.h"
+#include "common/stockbooks/WarehouseValue.h"
 #include "modules/report/ReportGrid.h"
 #include "platform/db/Connection.h"
 #include "platform/db/SqlFunctions.h"
@@ -65,6 +66,9 @@ struct ItemRecord {
     std::optional<double> highest;
     double qty[3];
     double amount[3];
+    // In a warehouse's report: the item's id and its closing value in the warehouse.
+    qint64 id = 0;
+    std::optional<double> closingAmount;
 };
 
 struct OpenCategory {
@@ -168,10 +172,10 @@ QString itemsSql(const Query& query, QVariantList& params)
     QString from = QStringLiteral("(%1) AS g").arg(summed(movements));
     QString rowsOf = QStringLiteral("g");
     if (!query.warehouse.isEmpty()) {
-        // The warehouse's own quantities, its opening at the company's unit cost at the start;
-        // quantities that sum to nothing, to the places stock is kept at, give no unit cost.
-        figures = QStringLiteral("w.q1, iif(round(coalesce(g.q1, 0), %1) = 0, 0, w.q1 * g.a1 / g.q1), w.q2, w.a2, w.q3, w.a3")
-                      .arg(StockRebuild::Places);
+        // The warehouse's own quantities and line amounts, then the item's id and the company's
+        // opening and closing values, which shelfValues() spreads over the warehouses.
+        figures = QStringLiteral("w.q1, 0, w.q2, w.a2, w.q3, w.a3, w.fitemid, coalesce(g.a1, 0), "
+                                 "coalesce(g.a1, 0) + coalesce(g.a2, 0) - coalesce(g.a3, 0)");
         from = QStringLiteral("(%1) AS w LEFT JOIN %2 ON g.fitemid = w.fitemid")
                    .arg(summed(warehouseMovements(in, out, query, params)), from);
         rowsOf = QStringLiteral("w");
@@ -331,7 +335,7 @@ public:
             f.amount[i] = item.amount[i];
         }
         f.qty[3] = db::roundHalfAway(f.qty[0] + f.qty[1] - f.qty[2], q) + 0.0;
-        f.amount[3] = f.amount[0] + f.amount[1] - f.amount[2];
+        f.amount[3] = item.closingAmount.value_or(f.amount[0] + f.amount[1] - f.amount[2]);
         for (int i = 0; i < 4; ++i)
             f.amount[i] = db::roundHalfAway(f.amount[i], AmountDecimals) + 0.0;
         // An item that moved is listed though its moves cancel out, unless idle items are left out.
@@ -456,6 +460,30 @@ movementdetail::Query drillLines(const Query& query)
     return lines;
 }
 
+// The company's opening and closing value of each item as the warehouse's report read them.
+struct CompanyValues {
+    QHash<qint64, double> opening;
+    QHash<qint64, double> closing;
+};
+
+// The warehouse's opening and closing values of `items`: its share of the company's values as
+// WarehouseValue spreads them over the warehouses' quantities at the start and at the end; what
+// it took in and gave out stay the line amounts, and what they leave apart is the revaluation.
+void shelfValues(db::Connection& connection, const Query& query, const CompanyValues& company, std::vector<ItemRecord>& items)
+{
+    const qint64 defaultStock = session().gDefaultStockId;
+    const qint64 warehouse =
+        connection.scalar(QStringLiteral("SELECT fitemid FROM tblStock WHERE fnumber = ?"), {query.warehouse}).toLongLong();
+    const WarehouseStock::Quantities opening = WarehouseValue::spread(
+        WarehouseStock::at(connection, defaultStock, query.begin.addDays(-1)), company.opening, defaultStock);
+    const WarehouseStock::Quantities closing =
+        WarehouseValue::spread(WarehouseStock::at(connection, defaultStock, query.end), company.closing, defaultStock);
+    for (ItemRecord& item : items) {
+        item.amount[0] = opening.value({item.id, warehouse});
+        item.closingAmount = closing.value({item.id, warehouse});
+    }
+}
+
 QList<Row> read(db::Connection& connection, const Query& query)
 {
     QList<Row> rows;
@@ -476,6 +504,7 @@ void read(db::Connection& connection, const Query& query, const QList<db::Connec
     const QString sql = itemsSql(query, params);
     Branches branches(categories);
     std::vector<ItemRecord> items;
+    CompanyValues company;
     connection.forEachRowAtOnce(sql, params, [&](const db::RowView& row) {
         ItemRecord item;
         item.code = row.text(0);
@@ -497,8 +526,15 @@ void read(db::Connection& connection, const Query& query, const QList<db::Connec
             item.qty[i] = row.number(7 + 2 * i);
             item.amount[i] = row.number(8 + 2 * i);
         }
+        if (!query.warehouse.isEmpty()) {
+            item.id = row.integer(13);
+            company.opening.insert(item.id, row.number(14));
+            company.closing.insert(item.id, row.number(15));
+        }
         items.push_back(std::move(item));
     });
+    if (!query.warehouse.isEmpty())
+        shelfValues(connection, query, company, items);
     // The items stay where they were read; only their places are sorted.
     std::vector<const ItemRecord*> order;
     order.reserve(items.size());

@@ -382,10 +382,10 @@ TEST_P(ShopMonthTest, FifoAfterACloseStartsFromTheLayersTheCloseKept)
 
 // X: 10 at 2 in A; on May 5th 10 at 3.50 into B, on the 10th 4 moved from A to B at a booked
 // 2.50, on the 20th 8 sold from B; May by the average, (20 + 35) / 20 = 2.75: the sale costs
-// 22.00, and 12 stay at 33.00. May's report gives A 20 - 10 = 10.00 for its 6, and B 35 + 10 -
-// 22 = 23.00 for its 6, and so does the close. In June 6 sold from A cost 6 x 2.75 = 16.50: the
-// report opens each warehouse at the company's 2.75, A 16.50 - 16.50 = 0.00 for none, B 16.50
-// for its 6, and the close books that.
+// 22.00, and 12 stay at 33.00. May's report values each warehouse's 6 at the company's 2.75,
+// 16.50 (its lines would leave A 20 - 10 = 10.00 and B 35 + 10 - 22 = 23.00), and so does the
+// close. In June 6 sold from A cost 6 x 2.75 = 16.50: A holds none, at 0.00, and B its 6 at
+// 16.50, and the close books that.
 TEST_P(ShopMonthTest, TheCloseBooksEachWarehouseAsTheMonthsReportShowsIt)
 {
     const QList<qint64> mayBills{saved(OtherIn, may(5), B, 10, 3.5), saved(Transfer, may(10), A, 4, 2.5, B),
@@ -394,7 +394,7 @@ TEST_P(ShopMonthTest, TheCloseBooksEachWarehouseAsTheMonthsReportShowsIt)
     ASSERT_TRUE(WeightedAverage::run(db(), may(1), may(31), 2, A).refusal.isEmpty());
     EXPECT_EQ(line("famount", mayBills.at(2)), 22);
     ASSERT_EQ(PeriodClose::close(clerk(), May), QString());
-    EXPECT_EQ(closingOf(May), (QStringList{QStringLiteral("A 6 10"), QStringLiteral("B 6 23")}));
+    EXPECT_EQ(closingOf(May), (QStringList{QStringLiteral("A 6 16.5"), QStringLiteral("B 6 16.5")}));
     EXPECT_EQ(reported(May), closingOf(May));
 
     const qint64 sale = saved(Sale, june(10), A, 6, 0, 0, 60);
@@ -408,7 +408,8 @@ TEST_P(ShopMonthTest, TheCloseBooksEachWarehouseAsTheMonthsReportShowsIt)
 
 // X opens with 0.1 at 0.10 and 0.2 at 0.20 in A and -0.3 at -0.30 in B: units that sum to
 // nothing, which give no unit cost, so each warehouse opens at nothing. 1 at 4 into A on May 9th:
-// May's report and its close give A 1.3 at 4.00 and B -0.3 at 0.00.
+// the company closes May with 1 at 4.00, and May's report and its close give B's -0.3 at that
+// cost, -1.20, and A, the heavier, the rest: 1.3 at 5.20.
 TEST_P(ShopMonthTest, WarehousesWhoseUnitsSumToNothingOpenAtNothing)
 {
     startInMay(false);
@@ -420,7 +421,7 @@ TEST_P(ShopMonthTest, WarehousesWhoseUnitsSumToNothingOpenAtNothing)
     const qint64 receipt = saved(OtherIn, may(9), A, 1, 4);
     ASSERT_TRUE(BillActions::checkBills(clerk(), 1, {receipt}).done);
     ASSERT_EQ(PeriodClose::close(clerk(), May), QString());
-    EXPECT_EQ(closingOf(May), (QStringList{QStringLiteral("A 1.3 4"), QStringLiteral("B -0.3 0")}));
+    EXPECT_EQ(closingOf(May), (QStringList{QStringLiteral("A 1.3 5.2"), QStringLiteral("B -0.3 -1.2")}));
     EXPECT_EQ(reported(May), closingOf(May));
 }
 

@@ -187,10 +187,12 @@ TEST_F(InOutEnginesTest, HandWorkedBookThroughTheSummary)
 // more comes into 二号库 at 3.00 on 31 January: the company opens February with 16 for 48.00,
 // 3.00 a unit. 一号库 opens with 10 at that cost, 30.00, takes 4 in for 20.00 on the 3rd and 1
 // for 3.00 on the 15th by a bill naming no warehouse (一号库 is the default), gives 1 out on the
-// 1st (3.00) and 6 to 二号库 on the 10th (booked at 18.00): 8 for 32.00. 二号库 opens with 6,
-// 18.00, takes the 6 in and sells 2 on the 28th (6.00): 10 for 30.00. The two closings make the
-// company's, 18 for 62.00; a receipt on 1 March is outside. 收发明细表 of 一号库 lists its own
-// lines, the transfer as its issue only.
+// 1st (3.00) and 6 to 二号库 on the 10th (booked at 18.00), its lines leaving 8 for 32.00.
+// 二号库 opens with 6, 18.00, takes the 6 in and sells 2 on the 28th (6.00), its lines leaving
+// 10 for 30.00. Each closes at the company's closing unit cost, 62.00 for 18: 一号库's 8 are
+// 27.56, and 二号库, the heavier, takes the rest, 34.44; the lines' figures are left apart by
+// the revaluation. A receipt on 1 March is outside. 收发明细表 of 一号库 lists its own lines,
+// the transfer as its issue only.
 TEST_F(InOutEnginesTest, TheSummaryOfAWarehouseShowsItsQuantitiesAtTheCompanysCost)
 {
     addGoods(1, QStringLiteral("A01"), QStringLiteral("1."));
@@ -209,8 +211,8 @@ TEST_F(InOutEnginesTest, TheSummaryOfAWarehouseShowsItsQuantitiesAtTheCompanysCo
     struct Case { const char* warehouse; const char* expected; };
     const Case cases[] = {
         {"", "物料A01|16|48|5|23|3|9|18|62"},
-        {"01", "物料A01|10|30|5|23|7|21|8|32"},
-        {"02", "物料A01|6|18|6|18|2|6|10|30"},
+        {"01", "物料A01|10|30|5|23|7|21|8|27.56"},
+        {"02", "物料A01|6|18|6|18|2|6|10|34.44"},
     };
     for (const Case& c : cases) {
         Query q = february();

@@ -275,8 +275,8 @@ TEST_P(ShopMonthTest, SalesAndOtherIssuesCostAtTheCompanysAverageAndTheClosedMon
 // May costed by the average and closed; June costed first in first out before and after the
 // carry-forward. X: 10 at 2 in A; 25 at 2.77 into B; 12 moved from B to A at a booked 3.30; 5
 // sold from A. The average is 89.25 / 35 = 2.55: the sale costs 12.75, and 30 stay at 76.50,
-// 17 in A (20 + 39.60 - 12.75 = 46.85) and 13 in B (69.25 - 39.60 = 29.65), as May's report
-// shows each. June starts from them, the company's 30 at 76.50:
+// 13 in B at that cost (33.15) and 17 in A, the heavier, taking the rest (43.35), as May's
+// report shows each. June starts from them, the company's 30 at 76.50:
 // - negative stock refused: 10 sold from A cost 25.50, and 20 stay at 51.00;
 // - allowed: 35 sold from A on the 5th, 5 more than the company holds, and 10 at 2.80 into A on
 //   the 20th: the sale costs 76.50 + 5 x 2.80 = 90.50 (2.585714286 a unit), and 5 stay at 14.00.
@@ -289,7 +289,7 @@ TEST_P(ShopMonthTest, FifoAfterACloseAndACarryForwardStartsFromTheCompanysUnitCo
     ASSERT_TRUE(averaged.refusal.isEmpty()) << averaged.refusal.toStdString();
     EXPECT_EQ(line("famount", mayBills.at(2)), 12.75);
     ASSERT_EQ(PeriodClose::close(clerk(), May), QString());
-    const QStringList opening{QStringLiteral("%1 17 46.85").arg(A), QStringLiteral("%1 13 29.65").arg(B)};
+    const QStringList opening{QStringLiteral("%1 17 43.35").arg(A), QStringLiteral("%1 13 33.15").arg(B)};
     EXPECT_EQ(juneOpening(), opening);
 
     const qint64 sale = GetParam() ? saved(Sale, june(5), A, 35, 0, 0, 400) : saved(Sale, june(5), A, 10, 0, 0, 100);

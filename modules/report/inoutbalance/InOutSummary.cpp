@@ -3,7 +3,6 @@
 #include "common/BillKinds.h"
 #include "common/Session.h"
 #include "common/stockbooks/OpeningRule.h"
-#include "common/stockbooks/StockRebuild.h"
 #include "common/stockbooks/WarehouseStock.h"
 #include "common/stockbooks/WarehouseValue.h"
 #include "modules/report/ReportGrid.h"

@@ -20,6 +20,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -182,8 +183,8 @@ struct ClosingRow {
 
 // The closing rows of a set that keeps all its kinds, each warehouse's value its quantity at the
 // company's unit cost (WarehouseValue) out of the item's value, which the rows add up to. Value
-// left with no units gets a row of no units in the default warehouse, in the unit of the item's
-// first row.
+// left with no units gets a row of no units in the default warehouse, in the lowest unit id of
+// the item's rows.
 QList<ClosingRow> shelfRows(db::Connection& connection, Period p, qint64 defaultStock)
 {
     const db::Connection::Statement read = closingRows(connection, p, defaultStock, QString());
@@ -200,8 +201,11 @@ QList<ClosingRow> shelfRows(db::Connection& connection, Period p, qint64 default
             value += row.amount;
         }
         const QList<double> values = shelves.split(db::roundHalfAway(value, StockRebuild::Places));
+        const qint64 firstUnit = std::min_element(itemRows.cbegin(), itemRows.cend(), [](const ClosingRow& a, const ClosingRow& b) {
+                                     return a.unit < b.unit;
+                                 })->unit;
         for (qsizetype i = 0; i < values.size(); ++i) {
-            ClosingRow row = i < itemRows.size() ? itemRows.at(i) : ClosingRow{0, 0, 0, itemRows.first().unit, defaultStock, itemRows.first().item};
+            ClosingRow row = i < itemRows.size() ? itemRows.at(i) : ClosingRow{0, 0, 0, firstUnit, defaultStock, itemRows.first().item};
             row.amount = values.at(i);
             rows.append(row);
         }

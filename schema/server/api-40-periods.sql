@@ -147,7 +147,7 @@ BEGIN
     ), kept AS (
         -- With all kinds kept, one value per warehouse: its units at the company's unit cost, to
         -- the cent; value left with no units rests on the default warehouse, given a row of no
-        -- units in the unit of the item's first row where it has none.
+        -- units in the lowest unit id of the item's rows where it has none.
         SELECT place.fstockid, place.fitemid, place.funitid, place.fqty, place.famounttax, place.value, item.fqty AS itemqty,
                CASE WHEN default_stock = 0 THEN place.share
                     WHEN item.fqty <> 0 THEN public.round(place.fqty * place.value / item.fqty, 2) ELSE 0 END AS share

@@ -85,9 +85,10 @@ bool opensFromLines(db::Connection& connection, Period p)
 // Stock-count lines enter as stored, as they do in the current stock; a transfer takes from
 // one warehouse exactly what it gives the other, so a red one moves its stock back.
 //
-// Each warehouse's row carries the value 收发存汇总表 gives it for the month: its opening units
-// at the company's unit cost at the month's start, plus the amounts of the lines that moved its
-// stock in the month (a transfer's at its booked amount), to the cent. The row holding the most
+// Each warehouse's row carries its opening units at the company's unit cost at the month's
+// start, plus the amounts of the lines that moved its stock in the month (a transfer's at its
+// booked amount), to the cent: the rule of a set that keeps only the modules' kinds, where
+// shelfRows() does not revalue them. The row holding the most
 // units takes what rounding leaves, so that the rows add up to the item's value; value the
 // opening holds without units rests on that row too. The taxed amounts are summed to the
 // places the stock keeps, so the order an engine adds them in leaves no trace.

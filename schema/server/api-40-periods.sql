@@ -95,11 +95,12 @@ BEGIN
                              unpriced.earliest);
     END IF;
 
-    -- A set that keeps all its kinds counts what names no warehouse in its default one. Each
-    -- warehouse's row carries its opening units at the item's unit cost at the period's start
-    -- plus the amounts of the lines that moved its stock in the period, to the cent, as
-    -- 收发存汇总表 shows it, and the row holding the most units takes what rounding leaves. The
-    -- taxed amounts are summed to the places the stock keeps, as the program sums them.
+    -- A set that keeps all its kinds counts what names no warehouse in its default one, and
+    -- values each warehouse's row as 收发存汇总表 and 即时库存 do (kept, below). A set that keeps
+    -- only the modules' kinds gives each row its opening units at the item's unit cost at the
+    -- period's start plus the amounts of the lines that moved its stock in the period, to the
+    -- cent, and the row holding the most units takes what rounding leaves. The taxed amounts
+    -- are summed to the places the stock keeps, as the program sums them.
     WITH lines AS (
         SELECT h.ftrantype, h.frob, h.fstockid1, h.fstockid2, coalesce(e.fqty, 0) AS fqty, e.funitid, e.famount,
                e.famounttax, e.fitemid, CASE WHEN h.fdate < first_day THEN 1 ELSE 0 END AS o

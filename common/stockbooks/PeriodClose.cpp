@@ -20,7 +20,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -172,15 +171,25 @@ QString unpricedRefusal(db::Connection& connection, Period p)
         .arg(periodText(p), items.join(QLatin1Char('\n')), rs.rows().at(0).at(2).toString());
 }
 
-// One closing row as closingRows gives it.
+// One closing row as closingRows gives it; its taxed amount and its unit may be NULL.
 struct ClosingRow {
     double qty = 0;
     double amount = 0;
-    double amountTax = 0;
-    qint64 unit = 0;
+    QVariant amountTax;
+    QVariant unit;
     qint64 warehouse = 0;
     qint64 item = 0;
 };
+
+// The lowest unit id of `rows`, or NULL where they name none.
+QVariant lowestUnit(const QList<ClosingRow>& rows)
+{
+    QVariant lowest;
+    for (const ClosingRow& row : rows)
+        if (!row.unit.isNull() && (lowest.isNull() || row.unit.toLongLong() < lowest.toLongLong()))
+            lowest = row.unit;
+    return lowest;
+}
 
 // The closing rows of a set that keeps all its kinds, each warehouse's value its quantity at the
 // company's unit cost (WarehouseValue) out of the item's value, which the rows add up to. Value
@@ -191,7 +200,7 @@ QList<ClosingRow> shelfRows(db::Connection& connection, Period p, qint64 default
     const db::Connection::Statement read = closingRows(connection, p, defaultStock, QString());
     QMap<qint64, QList<ClosingRow>> items;
     connection.forEachRow(read.sql, read.params, [&items](const db::RowView& row) {
-        items[row.integer(8)].append({row.number(2), row.number(3), row.number(4), row.integer(5), row.integer(7), row.integer(8)});
+        items[row.integer(8)].append({row.number(2), row.number(3), row.value(4), row.value(5), row.integer(7), row.integer(8)});
     });
     QList<ClosingRow> rows;
     for (const QList<ClosingRow>& itemRows : std::as_const(items)) {
@@ -202,11 +211,8 @@ QList<ClosingRow> shelfRows(db::Connection& connection, Period p, qint64 default
             value += row.amount;
         }
         const QList<double> values = shelves.split(db::roundHalfAway(value, StockRebuild::Places));
-        const qint64 firstUnit = std::min_element(itemRows.cbegin(), itemRows.cend(), [](const ClosingRow& a, const ClosingRow& b) {
-                                     return a.unit < b.unit;
-                                 })->unit;
         for (qsizetype i = 0; i < values.size(); ++i) {
-            ClosingRow row = i < itemRows.size() ? itemRows.at(i) : ClosingRow{0, 0, 0, firstUnit, defaultStock, itemRows.first().item};
+            ClosingRow row = i < itemRows.size() ? itemRows.at(i) : ClosingRow{0, 0, 0.0, lowestUnit(itemRows), defaultStock, itemRows.first().item};
             row.amount = values.at(i);
             rows.append(row);
         }

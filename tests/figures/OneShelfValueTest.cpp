@@ -118,8 +118,8 @@ protected:
 TEST_F(OneShelfValueTest, TheListTheReportAndTheCloseValueEachShelfAlike)
 {
     using namespace inoutsummary;
-    EXPECT_EQ(shelves(), (QStringList{"G1 一号库 1 181.67", "G1 二号库 2 363.33", "G2 一号库 1 33.34", "G2 二号库 1 33.33",
-                                      "G2 三号库 1 33.33"}));
+    EXPECT_EQ(shelves(), (QStringList{"G1 一号库 1 181.67", "G1 二号库 2 363.33", "G2 一号库 1 33.34", "G2 三号库 1 33.33",
+                                      "G2 二号库 1 33.33"}));
     // What came in and went out stay the lines' amounts; the closing is the shelf's value.
     EXPECT_EQ(reported(1, {Qty1, Amount1, Qty2, Amount2, Qty3, Amount3, Qty4, Amount4}),
               (QStringList{"G1 01 0 0 2 360 1 185 1 181.67", "G1 02 0 0 2 370 0 0 2 363.33", "G2 01 0 0 1 30 0 0 1 33.34",

@@ -197,10 +197,10 @@ $$;
 CREATE FUNCTION api.import_columns(p_row jsonb) RETURNS jsonb
     LANGUAGE sql IMMUTABLE
 AS $$
-    SELECT jsonb_object_agg(lower(v.key), v.value)
-    FROM jsonb_each(jsonb_build_object('fnumber', p_row->>'code', 'fname', p_row->>'name') || coalesce(p_row->'values', '{}'))
-         AS v
-    WHERE jsonb_typeof(coalesce(p_row->'values', '{}')) = 'object'
+    SELECT CASE WHEN jsonb_typeof(coalesce(p_row->'values', '{}')) = 'object' THEN
+        (SELECT jsonb_object_agg(lower(v.key), v.value)
+         FROM jsonb_each(jsonb_build_object('fnumber', p_row->>'code', 'fname', p_row->>'name') || coalesce(p_row->'values', '{}'))
+              AS v) END
 $$;
 
 -- How many rows of `p_rows` from the one after its first `p_from`, looking at `p_window` of
@@ -218,7 +218,7 @@ AS $$
         SELECT g.place,
                jsonb_typeof(g.r) = 'object' AND g.r->'category' = 'false'::jsonb AND coalesce(g.r->'links', '[]') = '[]'
                AND coalesce(g.r->>'barcode', '') = '' AND g.code <> '' AND g.r->>'name' IS NOT NULL
-               AND g.cols IS NOT NULL AND NOT g.cols ? 'fitemid'
+               AND g.cols IS NOT NULL AND NOT g.cols ? 'fitemid' AND coalesce(g.cols->>'fbarcode', '') = ''
                AND api.unfit_figure(g.cols, (SELECT api.figure_columns(p_table))) IS NULL
                AND NOT EXISTS (SELECT 1 FROM tblitem AS t WHERE t.fitemclassid = p_class AND t.fnumber = g.code::citext)
                AND (p_class <> 3 OR NOT EXISTS (SELECT 1 FROM icitem AS i
@@ -255,9 +255,10 @@ BEGIN
     EXECUTE format('INSERT INTO %s (%s) SELECT %s FROM jsonb_populate_recordset(NULL::%s, $1) AS r', p_table, list, picked, p_table)
         USING columns;
     WITH places AS (
-        SELECT DISTINCT ON (lower(coalesce(g.r->>'parent', ''))) lower(coalesce(g.r->>'parent', '')) AS name,
-               api.import_parent(p_class, g.r->>'parent') AS parent
-        FROM api.import_slice(p_rows, p_from, p_count, p_last_id) AS g
+        SELECT n.name, api.import_parent(p_class, n.given) AS parent
+        FROM (SELECT DISTINCT ON (lower(coalesce(g.r->>'parent', ''))) lower(coalesce(g.r->>'parent', '')) AS name,
+                     g.r->>'parent' AS given
+              FROM api.import_slice(p_rows, p_from, p_count, p_last_id) AS g) AS n
     )
     INSERT INTO tblitem (fitemid, fnumber, fname, fitemclassid, fparentid, fisdetail, fdepth, fislock, fnbnumber)
     SELECT g.id, g.r->>'code', g.r->>'name', p_class, (p.parent->>'id')::bigint, 1, (p.parent->>'depth')::integer + 1, 0,

@@ -218,7 +218,7 @@ AS $$
         SELECT g.place,
                jsonb_typeof(g.r) = 'object' AND g.r->'category' = 'false'::jsonb AND coalesce(g.r->'links', '[]') = '[]'
                AND coalesce(g.r->>'barcode', '') = '' AND g.code <> '' AND g.r->>'name' IS NOT NULL
-               AND g.cols IS NOT NULL AND NOT g.cols ? 'fitemid' AND coalesce(g.cols->>'fbarcode', '') = ''
+               AND g.cols IS NOT NULL AND g.cols->'fitemid' IS NULL AND coalesce(g.cols->>'fbarcode', '') = ''
                AND api.unfit_figure(g.cols, (SELECT api.figure_columns(p_table))) IS NULL
                AND NOT EXISTS (SELECT 1 FROM tblitem AS t WHERE t.fitemclassid = p_class AND t.fnumber = g.code::citext)
                AND (p_class <> 3 OR NOT EXISTS (SELECT 1 FROM icitem AS i
@@ -226,13 +226,13 @@ AS $$
                row_number() OVER (PARTITION BY g.code::citext ORDER BY g.place) = 1 AS first_of_code,
                (SELECT array_agg(k ORDER BY k) FROM jsonb_object_keys(g.cols) AS k) AS keys
         FROM given AS g
-    ), leading AS (
+    ), ranked AS (
         SELECT j.place, coalesce(j.fine AND j.first_of_code AND j.keys = first_value(j.keys) OVER (ORDER BY j.place), false)
                         AS together
         FROM judged AS j
     )
     SELECT (coalesce(min(l.place) FILTER (WHERE NOT l.together), max(l.place) + 1, p_from + 1) - p_from - 1)::integer
-    FROM leading AS l
+    FROM ranked AS l
 $$;
 
 -- Stores the `p_count` rows of `p_rows` after its first `p_from`, new items of class `p_class`

@@ -81,7 +81,7 @@ void removeImported(db::Connection& owner)
 
 void freshFile(const QString& generated, const QString& path)
 {
-    for (const QString& old : {path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm")})
+    for (const QString& old : QStringList{path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm")})
         QFile::remove(old);
     if (!QFile::copy(generated, path))
         throw std::runtime_error("cannot copy the generated set");

@@ -3,8 +3,9 @@
 // (tree row, goods row, initial row) in one transaction on the same set. Each run starts from a
 // fresh copy of the set, made before the clock starts.
 #include "BenchCommand.h"
+#include "SheetImport.h"
 
-#include "modules/setup/BasicDataImport.h"
+#include "basedata/ItemClass.h"
 #include "platform/db/Connection.h"
 #include "platform/sheet/XlsxReader.h"
 #include "platform/sheet/XlsxWriter.h"
@@ -54,17 +55,8 @@ sheet::SheetTable readSheet(const QString& file)
 
 void ourImport(const QString& file, const QString& path)
 {
-    const sheet::SheetTable table = readSheet(file);
     const db::ConnectionPtr connection = db::Connection::open(path);
-    const basedata::ItemClass goods = *basedata::ItemClass::load(*connection, basedata::ItemClass::Goods);
-    const QList<ExchangeField> fields = exchangefields::forImport(*connection, goods);
-    QList<int> columns;
-    for (int col = 0; col < table.columnCount(); ++col)
-        columns << col;
-    BasicDataImport import(*connection, goods, fields, BasicDataImport::Mode::Append);
-    const BasicDataImport::Result result = import.run(table, BasicDataImport::positional(columns, int(fields.size())));
-    if (result.correct != kRows)
-        throw std::runtime_error("the import refused rows");
+    importWholeSheet(*connection, basedata::ItemClass::Goods, readSheet(file));
 }
 
 void check(int rc, sqlite3* handle)

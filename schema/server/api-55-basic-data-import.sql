@@ -1,7 +1,9 @@
 -- The import of basic data from a sheet (基础数据导入导出), as the program imports it in a file
 -- (BasicDataImport): administrators' work, as the program's 自定义 menu is. The program reads each row's values and sends the
 -- rows a batch at a time; the server stores each row whole or not at all, and answers with the
--- rows it refused and why.
+-- rows it refused and why. New plain items that pass every check go in together, a few
+-- statements for the lot; any other row (a category, a replaced item, a link, a barcode, a row
+-- that fails) is stored alone, in its turn, so that each is stored or refused as in a file.
 
 -- Refuses one row of an import with `p_reason`, as the program words it.
 CREATE FUNCTION api.import_refusal(p_reason text) RETURNS void
@@ -114,11 +116,168 @@ BEGIN
 END
 $$;
 
--- Imports the rows `p_rows` (an array of {row, category, code, name, parent, values, links,
--- barcode, qty, amount}) into class `p_class`, each whole or not at all, replacing rows that
--- match where `p_overwrite`; goods get their initial stock as the rows give it. Answers with the
--- refused rows: an array of {row, reason}. The ids of new rows follow the set's counter, which
--- the import holds until it ends.
+-- The most rows one call of api.import_basic_data takes.
+CREATE FUNCTION api.import_batch_limit() RETURNS integer
+    LANGUAGE sql IMMUTABLE
+RETURN 500;
+
+-- The `p_count` rows of `p_rows` after its first `p_from`, in their order, each with the id it
+-- takes where it is new and the rows before it are too: the ids after `p_last_id`.
+CREATE FUNCTION api.import_slice(p_rows jsonb, p_from integer, p_count integer, p_last_id bigint)
+    RETURNS TABLE (id bigint, r jsonb)
+    LANGUAGE sql IMMUTABLE
+AS $$
+    SELECT p_last_id + x.place - p_from, x.r FROM jsonb_array_elements(p_rows) WITH ORDINALITY AS x(r, place)
+    WHERE x.place > p_from AND x.place <= p_from + p_count ORDER BY x.place
+$$;
+
+-- The goods row `p_row`'s initial row as api.replace_initial_rows takes it.
+CREATE FUNCTION api.import_initial_rows(p_row jsonb) RETURNS jsonb
+    LANGUAGE sql IMMUTABLE
+AS $$
+    SELECT jsonb_build_array(jsonb_build_object('qty', q.qty, 'price', CASE WHEN q.qty <> 0 THEN q.amount / q.qty ELSE 0 END,
+                                                'amount', q.amount, 'memo', '', 'warehouse', 0))
+    FROM (SELECT coalesce((p_row->>'qty')::double precision, 0) AS qty, coalesce((p_row->>'amount')::double precision, 0) AS amount) AS q
+$$;
+
+-- Stores the row `p_row` of class `p_class` (its items in `p_table`) as `p_new_id` where it is
+-- new, with its initial stock where it is goods, and returns its id; raises its refusal.
+CREATE FUNCTION api.import_row(p_class integer, p_table regclass, p_overwrite boolean, p_row jsonb, p_new_id bigint,
+                               p_default bigint) RETURNS bigint
+    LANGUAGE plpgsql VOLATILE
+AS $$
+DECLARE
+    parent jsonb := api.import_parent(p_class, p_row->>'parent');
+    id bigint;
+BEGIN
+    IF jsonb_typeof(p_row) <> 'object' THEN
+        PERFORM api.import_refusal('这一行不是资料。');
+    END IF;
+    IF (p_row->>'category')::boolean THEN
+        RETURN api.import_category(p_class, p_overwrite, p_row, parent, p_new_id);
+    END IF;
+    id := api.import_item(p_class, p_table, p_overwrite, p_row, parent, p_new_id);
+    -- Goods get the initial row the sheet gives, and the stock moves with it.
+    IF p_class = 3 THEN
+        PERFORM api.replace_initial_rows(id, api.import_initial_rows(p_row), p_default);
+    END IF;
+    RETURN id;
+END
+$$;
+
+-- Stores the `p_count` rows of `p_rows` after its first `p_from` one at a time, new rows taking
+-- the ids after `p_last_id`. Answers {last, refused}: the highest id stored and the rows refused
+-- ({row, reason}).
+CREATE FUNCTION api.import_rows_alone(p_class integer, p_table regclass, p_overwrite boolean, p_rows jsonb, p_from integer,
+                                      p_count integer, p_last_id bigint, p_default bigint) RETURNS jsonb
+    LANGUAGE plpgsql VOLATILE
+AS $$
+DECLARE
+    last_id bigint := p_last_id;
+    refused jsonb := '[]'::jsonb;
+    r jsonb;
+BEGIN
+    FOR r IN SELECT s.r FROM api.import_slice(p_rows, p_from, p_count, 0) AS s LOOP
+        BEGIN
+            last_id := greatest(last_id, api.import_row(p_class, p_table, p_overwrite, r, last_id + 1, p_default));
+        EXCEPTION WHEN OTHERS THEN
+            -- A failing server ends the import; a row its values broke is refused.
+            IF SQLSTATE ~ '^(40|53|54|57|58)' THEN
+                RAISE;
+            END IF;
+            refused := refused || jsonb_build_object('row', r->'row', 'reason', SQLERRM);
+        END;
+    END LOOP;
+    RETURN jsonb_build_object('last', last_id, 'refused', refused);
+END
+$$;
+
+-- The row `p_row`'s columns of its class's table, keyed in lower case, code and name among
+-- them; NULL where its values are no object.
+CREATE FUNCTION api.import_columns(p_row jsonb) RETURNS jsonb
+    LANGUAGE sql IMMUTABLE
+AS $$
+    SELECT CASE WHEN jsonb_typeof(coalesce(p_row->'values', '{}')) = 'object' THEN
+        (SELECT jsonb_object_agg(lower(v.key), v.value)
+         FROM jsonb_each(jsonb_build_object('fnumber', p_row->>'code', 'fname', p_row->>'name') || coalesce(p_row->'values', '{}'))
+              AS v) END
+$$;
+
+-- How many rows of `p_rows` from the one after its first `p_from`, looking at `p_window` of
+-- them, may go in together: new items of class `p_class` with a code and a name, no link and no
+-- barcode, no code met before among them nor in the class (nor among the goods' barcodes), every
+-- figure one its column takes, and the same columns as the first of them.
+CREATE FUNCTION api.import_together_count(p_class integer, p_table regclass, p_rows jsonb, p_from integer, p_window integer)
+    RETURNS integer
+    LANGUAGE sql STABLE
+AS $$
+    WITH given AS (
+        SELECT s.id AS place, s.r, s.r->>'code' AS code, api.import_columns(s.r) AS cols
+        FROM api.import_slice(p_rows, p_from, p_window, p_from) AS s
+    ), judged AS (
+        SELECT g.place,
+               jsonb_typeof(g.r) = 'object' AND g.r->'category' = 'false'::jsonb AND coalesce(g.r->'links', '[]') = '[]'
+               AND coalesce(g.r->>'barcode', '') = '' AND g.code <> '' AND g.r->>'name' IS NOT NULL
+               AND g.cols IS NOT NULL AND g.cols->'fitemid' IS NULL AND coalesce(g.cols->>'fbarcode', '') = ''
+               AND api.unfit_figure(g.cols, (SELECT api.figure_columns(p_table))) IS NULL
+               AND NOT EXISTS (SELECT 1 FROM tblitem AS t WHERE t.fitemclassid = p_class AND t.fnumber = g.code::citext)
+               AND (p_class <> 3 OR NOT EXISTS (SELECT 1 FROM icitem AS i
+                                                WHERE i.fbarcode COLLATE public.nocase = g.code AND i.fbarcode <> '')) AS fine,
+               row_number() OVER (PARTITION BY g.code::citext ORDER BY g.place) = 1 AS first_of_code,
+               (SELECT array_agg(k ORDER BY k) FROM jsonb_object_keys(g.cols) AS k) AS keys
+        FROM given AS g
+    ), ranked AS (
+        SELECT j.place, coalesce(j.fine AND j.first_of_code AND j.keys = first_value(j.keys) OVER (ORDER BY j.place), false)
+                        AS together
+        FROM judged AS j
+    )
+    SELECT (coalesce(min(l.place) FILTER (WHERE NOT l.together), max(l.place) + 1, p_from + 1) - p_from - 1)::integer
+    FROM ranked AS l
+$$;
+
+-- Stores the `p_count` rows of `p_rows` after its first `p_from`, new items of class `p_class`
+-- that api.import_together_count let through, together: the ids after `p_last_id` in their
+-- order, the class's table `p_table`, the tree and, for goods, the initial stock.
+CREATE FUNCTION api.import_items_together(p_class integer, p_table regclass, p_rows jsonb, p_from integer, p_count integer,
+                                          p_last_id bigint, p_default bigint) RETURNS void
+    LANGUAGE plpgsql VOLATILE
+AS $$
+DECLARE
+    columns jsonb;
+    list text;
+    picked text;
+    item record;
+BEGIN
+    SELECT jsonb_agg(api.import_columns(g.r) || jsonb_build_object('fitemid', g.id) ORDER BY g.id) INTO columns
+    FROM api.import_slice(p_rows, p_from, p_count, p_last_id) AS g;
+    SELECT string_agg(quote_ident(k), ', '), string_agg('r.' || quote_ident(k), ', ') INTO list, picked
+    FROM jsonb_object_keys(columns->0) AS k;
+    EXECUTE format('INSERT INTO %s (%s) SELECT %s FROM jsonb_populate_recordset(NULL::%s, $1) AS r', p_table, list, picked, p_table)
+        USING columns;
+    WITH places AS (
+        SELECT n.name, api.import_parent(p_class, n.given) AS parent
+        FROM (SELECT DISTINCT ON (lower(coalesce(g.r->>'parent', ''))) lower(coalesce(g.r->>'parent', '')) AS name,
+                     g.r->>'parent' AS given
+              FROM api.import_slice(p_rows, p_from, p_count, p_last_id) AS g) AS n
+    )
+    INSERT INTO tblitem (fitemid, fnumber, fname, fitemclassid, fparentid, fisdetail, fdepth, fislock, fnbnumber)
+    SELECT g.id, g.r->>'code', g.r->>'name', p_class, (p.parent->>'id')::bigint, 1, (p.parent->>'depth')::integer + 1, 0,
+           (p.parent->>'path') || g.id || '.'
+    FROM api.import_slice(p_rows, p_from, p_count, p_last_id) AS g JOIN places AS p ON p.name = lower(coalesce(g.r->>'parent', ''))
+    ORDER BY g.id;
+    IF p_class = 3 THEN
+        FOR item IN SELECT g.id, g.r FROM api.import_slice(p_rows, p_from, p_count, p_last_id) AS g LOOP
+            PERFORM api.replace_initial_rows(item.id, api.import_initial_rows(item.r), p_default);
+        END LOOP;
+    END IF;
+END
+$$;
+
+-- Imports the rows `p_rows` (an array of at most api.import_batch_limit() {row, category, code,
+-- name, parent, values, links, barcode, qty, amount}) into class `p_class`, each whole or not at
+-- all, in their order, replacing rows that match where `p_overwrite`; goods get their initial
+-- stock as the rows give it. Answers with the refused rows: an array of {row, reason}. The ids of
+-- new rows follow the set's counter, which the import holds until it ends.
 CREATE FUNCTION api.import_basic_data(p_class integer, p_overwrite boolean, p_rows jsonb) RETURNS jsonb
     LANGUAGE plpgsql VOLATILE STRICT SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
 AS $$
@@ -128,49 +287,51 @@ DECLARE
     class_table regclass;
     counted bigint;
     last_id bigint;
-    parents jsonb := '{}'::jsonb;
-    place text;
-    r jsonb;
-    id bigint;
-    qty double precision;
-    amount double precision;
+    total integer;
+    pos integer := 0;
+    look integer;
+    together integer;
+    alone jsonb;
     refused jsonb := '[]'::jsonb;
 BEGIN
+    IF jsonb_typeof(p_rows) <> 'array' THEN
+        PERFORM api.basic_data_refusal('导入的行不是一个数组。');
+    END IF;
+    total := jsonb_array_length(p_rows);
+    IF total > api.import_batch_limit() THEN
+        PERFORM api.basic_data_refusal(format('一次最多导入 %s 行。', api.import_batch_limit()));
+    END IF;
     PERFORM api.take_turn(false);
     IF EXISTS (SELECT 1 FROM jsonb_array_elements(p_rows) AS x WHERE NOT (x->>'category')::boolean) THEN
         class_table := api.item_class_table(p_class);
     END IF;
     SELECT m.fmaxnum INTO counted FROM tblmaxnum AS m WHERE m.ftablename = 'tblItem' FOR UPDATE;
     last_id := coalesce(counted, 0);
-    FOR r IN SELECT x FROM jsonb_array_elements(p_rows) AS x LOOP
-        -- The places rows name, found once each until a category is added.
-        place := lower(coalesce(r->>'parent', ''));
-        IF parents->place IS NULL THEN
-            parents := parents || jsonb_build_object(place, api.import_parent(p_class, r->>'parent'));
-        END IF;
-        BEGIN
-            IF (r->>'category')::boolean THEN
-                id := api.import_category(p_class, p_overwrite, r, parents->place, last_id + 1);
-                parents := '{}'::jsonb;
-            ELSE
-                id := api.import_item(p_class, class_table, p_overwrite, r, parents->place, last_id + 1);
-                -- Goods get the initial row the sheet gives, and the stock moves with it.
-                IF p_class = 3 THEN
-                    qty := coalesce((r->>'qty')::double precision, 0);
-                    amount := coalesce((r->>'amount')::double precision, 0);
-                    PERFORM api.replace_initial_rows(id, jsonb_build_array(jsonb_build_object(
-                        'qty', qty, 'price', CASE WHEN qty <> 0 THEN amount / qty ELSE 0 END, 'amount', amount, 'memo', '', 'warehouse', 0)),
-                        default_stock);
+    look := total;
+    WHILE pos < total LOOP
+        together := CASE WHEN class_table IS NULL THEN 0
+                         ELSE api.import_together_count(p_class, class_table, p_rows, pos, look) END;
+        IF together > 0 THEN
+            BEGIN
+                PERFORM api.import_items_together(p_class, class_table, p_rows, pos, together, last_id, default_stock);
+                last_id := last_id + together;
+                pos := pos + together;
+                look := total;
+                CONTINUE;
+            EXCEPTION WHEN OTHERS THEN
+                IF SQLSTATE ~ '^(40|53|54|57|58)' THEN
+                    RAISE;
                 END IF;
-            END IF;
-            last_id := greatest(last_id, id);
-        EXCEPTION WHEN OTHERS THEN
-            -- A failing server ends the import; a row its values broke is refused.
-            IF SQLSTATE ~ '^(40|53|54|57|58)' THEN
-                RAISE;
-            END IF;
-            refused := refused || jsonb_build_object('row', r->'row', 'reason', SQLERRM);
-        END;
+            END;
+        END IF;
+        -- A row that may not go with the others, or rows that failed together, one at a time;
+        -- after such a row only a few are looked at again, as more of them may follow.
+        alone := api.import_rows_alone(p_class, class_table, p_overwrite, p_rows, pos, greatest(together, 1), last_id,
+                                       default_stock);
+        last_id := (alone->>'last')::bigint;
+        refused := refused || (alone->'refused');
+        pos := pos + greatest(together, 1);
+        look := 64;
     END LOOP;
     IF last_id > coalesce(counted, 0) THEN
         INSERT INTO tblmaxnum (ftablename, fmaxnum) VALUES ('tblItem', last_id)

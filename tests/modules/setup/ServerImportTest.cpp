@@ -6,6 +6,9 @@
 #include "bench/LatencyRelay.h"
 #include "modules/setup/BasicDataImport.h"
 #include "platform/db/DbError.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
 #include "tests/support/ClerkTwinFixture.h"
 
 
@@ -148,6 +151,90 @@ TEST_F(ServerImportTest, AnAdministratorsImportStoresWhatTheFileStoresInAFewExch
     EXPECT_EQ(far->scalar(QStringLiteral("SELECT p.fname FROM tblItem AS t JOIN tblItem AS p ON p.fitemid = t.fparentid "
                                          "WHERE t.fnumber = '9300'")).toString(), QStringLiteral("Tools"));
     EXPECT_EQ(far->scalar(QStringLiteral("SELECT count(*) FROM tblItem WHERE fnumber = 'x9'")).toInt(), 1);
+}
+
+// A sheet of several batches whose refused rows fall on both sides of a batch's end and among
+// rows that go in together: codes met before in the sheet or in the set, a category in the
+// middle, a text where a figure goes. The server stores and refuses what the file does, the ids
+// following on from batch to batch.
+TEST_F(ServerImportTest, ASheetOfSeveralBatchesStoresWhatTheFileStores)
+{
+    db().execute(QStringLiteral("UPDATE tblUser SET fusertype = 1 WHERE fuserid = ?"), {testing_support::ClerkOperator::kId});
+    clerk->logInOn(*asClerk);
+    sheet::SheetTable table(QStringLiteral("Sheet1"));
+    table.appendRow(kHeadings);
+    for (int i = 1; i <= 1234; ++i) {
+        const QString code = i % 250 == 0 ? QStringLiteral("7%1").arg(i - 1, 4, 10, QLatin1Char('0'))   // the row before's
+                             : i == 499  ? QStringLiteral("0101")                                      // a stored good's
+                                         : QStringLiteral("7%1").arg(i, 4, 10, QLatin1Char('0'));
+        if (i == 700)
+            table.appendRow(goods(QStringLiteral("97"), QStringLiteral("中途的分类"), QStringLiteral("是"), QString()));
+        table.appendRow(goods(code, QStringLiteral("分批货%1").arg(i), QString(), i > 700 ? QStringLiteral("中途的分类") : QString(),
+                              QStringLiteral("个"), i == 501 ? QStringLiteral("许多") : QString::number(i % 5),
+                              QString::number(i % 9 * 0.5)));
+    }
+    const BasicDataImport::Result inFile = import(*file, table, Mode::Append);
+    const BasicDataImport::Result onServer = import(*asClerk, table, Mode::Append);
+    // 1,235 rows, the category among them; refused: rows 250, 750 and 1000 (the code before
+    // theirs), 499 (a stored good's code) and 501 (a text for the quantity).
+    EXPECT_EQ(inFile.correct, 1230);
+    EXPECT_EQ(onServer.correct, inFile.correct);
+    EXPECT_EQ(onServer.failed, inFile.failed);
+    EXPECT_EQ(onServer.errors, inFile.errors);
+    EXPECT_EQ(written(*asClerk), written(*file));
+}
+
+// What a psql user logged in as an administrator may send the function: no array, too many rows,
+// rows that are no rows and figures no column takes. A call that is refused writes nothing; a
+// row that is refused is named with its reason, the rows beside it stored.
+TEST_F(ServerImportTest, TheFunctionTakesOnlyABoundedArrayAndRefusesRowsItCannotStore)
+{
+    db().execute(QStringLiteral("UPDATE tblUser SET fusertype = 1 WHERE fuserid = ?"), {testing_support::ClerkOperator::kId});
+    clerk->logInOn(*asClerk);
+    const QString call = QStringLiteral("SELECT CAST(api.import_basic_data(3, false, CAST(? AS jsonb)) AS text)");
+    const std::string before = written(*asClerk);
+    EXPECT_TRUE(asClerk->scalar(QStringLiteral("SELECT api.import_basic_data(3, false, NULL)")).isNull());
+    QString many = QStringLiteral("[");
+    for (int i = 0; i < 501; ++i)
+        many += QStringLiteral(R"({"row": %1, "category": false, "code": "H%1", "name": "多"},)").arg(i);
+    many.back() = QLatin1Char(']');
+    for (const auto& [rows, refusal] : {std::pair{QStringLiteral("{}"), QStringLiteral("导入的行不是一个数组。")},
+                                        std::pair{QStringLiteral("\"行\""), QStringLiteral("导入的行不是一个数组。")},
+                                        std::pair{QStringLiteral("null"), QStringLiteral("导入的行不是一个数组。")},
+                                        std::pair{many, QStringLiteral("一次最多导入 500 行。")}}) {
+        try {
+            asClerk->query(call, {rows});
+            ADD_FAILURE() << rows.left(20).toStdString() << " was taken";
+        } catch (const db::DbError& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("服务器拒绝了这项操作：") + refusal)) << e.message().toStdString();
+        }
+    }
+    EXPECT_EQ(written(*asClerk), before);
+
+    const QString unfit = QStringLiteral("不是本程序能保存的数（不能为空、NaN、无穷大，也不能超出允许的范围）。请改正后再保存。");
+    const QString answer = asClerk->scalar(call, {QStringLiteral(R"([
+        {"row": 2, "category": false, "code": "H1", "name": "好", "qty": 2, "amount": 3},
+        {"row": 3, "category": false, "code": "H2", "name": "数量", "qty": "NaN"},
+        {"row": 4, "category": false, "code": "H3", "name": "下限", "values": {"fminqty": "NaN"}},
+        {"row": 5, "category": false, "code": "H4", "name": "金额", "amount": "Infinity"},
+        7,
+        {"row": 7, "category": false, "code": "H5", "name": "也好", "values": {"FMinQty": 1e300}},
+        {"row": 8, "category": false, "code": "h1", "name": "重复"},
+        {"row": 9, "category": false, "code": "H6", "name": "又好"}])")}).toString();
+    const QJsonArray refused = QJsonDocument::fromJson(answer.toUtf8()).array();
+    QStringList reasons;
+    for (const QJsonValue& row : refused)
+        reasons << QString::number(row[QStringLiteral("row")].toInt(-1)) + QLatin1Char(' ') + row[QStringLiteral("reason")].toString();
+    // A quantity of NaN makes the price NaN too, the first figure named.
+    EXPECT_EQ(reasons, (QStringList{QStringLiteral("3 服务器拒绝了这项操作：初始数据的 price") + unfit,
+                                    QStringLiteral("4 服务器拒绝了这项操作：字段“fminqty”") + unfit,
+                                    QStringLiteral("5 服务器拒绝了这项操作：初始数据的 amount") + unfit,
+                                    QStringLiteral("-1 这一行不是资料。"),
+                                    QStringLiteral("7 服务器拒绝了这项操作：字段“fminqty”") + unfit,
+                                    QStringLiteral("8 H1代码已经存在")}));
+    EXPECT_EQ(asClerk->query(QStringLiteral("SELECT t.fnumber, i.fqty, i.famount FROM tblItem AS t JOIN tblTimeStock AS i USING (fitemid) "
+                                            "WHERE t.fnumber LIKE 'H%' ORDER BY t.fnumber")).rows(),
+              (QList<QVariantList>{{QStringLiteral("H1"), 2.0, 3.0}, {QStringLiteral("H6"), 0.0, 0.0}}));
 }
 
 TEST_F(ServerImportTest, AnOperatorWhoIsNoAdministratorIsRefused)

@@ -14,13 +14,6 @@ namespace {
 
 class RowsAsSentTest : public testing_support::AccountSetFixture {
 protected:
-    // Only a server sends a failure or a cancel after some of the rows.
-    void serverOnly()
-    {
-        if (!onServer())
-            GTEST_SKIP() << "runs in the server pass";
-    }
-
     // The connection still answers, outside any transaction.
     void expectWorking()
     {
@@ -92,7 +85,8 @@ TEST_F(RowsAsSentTest, ACallbackThatThrowsStopsTheRows)
 // is thrown, and the next statement runs.
 TEST_F(RowsAsSentTest, AFailureMidwayComesAfterTheRowsBeforeIt)
 {
-    serverOnly();
+    if (!onServer())
+        GTEST_SKIP() << "a server's failure midway";
     qint64 handed = 0;
     EXPECT_THROW(db::forEachRowAsSent(db(), QStringLiteral("SELECT i, 1 / (5000 - i) FROM generate_series(1, 10000) AS i"), {},
                                       [&](const db::RowView& row) { handed += row.integer(0) == handed + 1 ? 1 : 1000000; }),
@@ -101,11 +95,12 @@ TEST_F(RowsAsSentTest, AFailureMidwayComesAfterTheRowsBeforeIt)
     expectWorking();
 }
 
-// Another thread cancels a read of fifty million rows after its first thousand: the read ends
+// Another thread cancels a read of five million rows after its first thousand: the read ends
 // with a failure long before its end, and the connection works on.
 TEST_F(RowsAsSentTest, ACancelFromAnotherThreadStopsTheRead)
 {
-    serverOnly();
+    if (!onServer())
+        GTEST_SKIP() << "a server's cancel midway";
     std::promise<void> started;
     std::atomic<qint64> handed{0};
     const std::function<void()> cancel = db().canceller();
@@ -113,7 +108,7 @@ TEST_F(RowsAsSentTest, ACancelFromAnotherThreadStopsTheRead)
         begun.wait();
         cancel();
     });
-    EXPECT_THROW(db::forEachRowAsSent(db(), QStringLiteral("SELECT i FROM generate_series(1, 50000000) AS i"), {},
+    EXPECT_THROW(db::forEachRowAsSent(db(), QStringLiteral("SELECT i FROM generate_series(1, 5000000) AS i"), {},
                                       [&](const db::RowView&) {
                                           if (++handed == 1000)
                                               started.set_value();
@@ -121,7 +116,7 @@ TEST_F(RowsAsSentTest, ACancelFromAnotherThreadStopsTheRead)
                  db::DbError);
     canceller.join();
     EXPECT_GE(handed.load(), 1000);
-    EXPECT_LT(handed.load(), 50000000);
+    EXPECT_LT(handed.load(), 5000000);
     expectWorking();
 }
 

@@ -6,6 +6,7 @@
 #include "modules/report/ItemLines.h"
 #include "modules/report/ReportGrid.h"
 #include "platform/db/Connection.h"
+#include "platform/db/RowsAsSent.h"
 #include "platform/db/SqlFunctions.h"
 
 #include <QDate>
@@ -125,8 +126,8 @@ QString statement(const Query& query, const QString& from, const QString& until,
 }
 
 // The query's dates cut at the start of every `months` months of the year (the engine's
-// monthsPerDatedRead): a part's lines come in date order, each read at once, with no more than a
-// part's lines waiting in memory.
+// monthsPerDatedRead): a part's lines come in date order, each handed over as the engine sends
+// it (forEachRowAsSent), so none waits in memory beyond the rows the report keeps.
 QList<QPair<QString, QString>> parts(const Query& query, int months)
 {
     const QDate begin = QDate::fromString(query.beginDate, Qt::ISODate);
@@ -210,7 +211,7 @@ void read(db::Connection& connection, const Query& query, const RowSink& sink)
     for (const auto& [from, until] : parts(query, connection.monthsPerDatedRead())) {
         QVariantList params;
         const QString sql = statement(query, from, until, params);
-        connection.forEachRowAtOnce(sql, params, onRow);
+        db::forEachRowAsSent(connection, sql, params, onRow);
     }
     if (rows == 0)
         return;

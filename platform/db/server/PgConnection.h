@@ -95,6 +95,8 @@ protected:
 private:
     // Reads and runs an operator's report statement over the session.
     friend class ReportStatement;
+    // Reads a statement's rows one by one as the server sends them.
+    friend class RowsAsSent;
 
     using Result = PgResult;
     using Queued = PgPipeline::Queued;

@@ -512,6 +512,7 @@ bool SpreadView::editorKey(QKeyEvent* event)
     }
     if (isWindowKey(key, event->modifiers())) {   // not the editor's: an editor would type Alt's letter
         QCoreApplication::sendEvent(parentWidget(), event);
+        event->accept();   // delivered: not to be passed up from the editor a second time
         return true;
     }
     if (f.isList() && isListKey(event)) {

@@ -402,8 +402,10 @@ TEST_F(SpreadGridTest, theWindowsKeysPassTheGrid)
         QList<QKeyCombination> seen;
         bool eventFilter(QObject*, QEvent* event) override
         {
-            if (event->type() == QEvent::KeyPress)
-                seen << static_cast<QKeyEvent*>(event)->keyCombination();
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (event->type() == QEvent::KeyPress && key->key() != Qt::Key_Control && key->key() != Qt::Key_Shift
+                && key->key() != Qt::Key_Alt)
+                seen << key->keyCombination();
             return false;
         }
     } keys;
@@ -423,7 +425,7 @@ TEST_F(SpreadGridTest, theWindowsKeysPassTheGrid)
             EXPECT_EQ(keys.seen, QList<QKeyCombination>{k});
             EXPECT_EQ(std::pair(grid->activeRow(), grid->activeCol()), std::pair(5, int(Qty)));
             EXPECT_EQ(grid->isEditing(), editing);
-            grid->cancelEdit();
+            grid->view()->cancelEdit();
             EXPECT_EQ(grid->text(5, Qty), QString());
         }
     }

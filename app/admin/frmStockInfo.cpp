@@ -6,6 +6,7 @@
 #include "basedata/frmItemEdit.h"
 #include "common/stockbooks/WarehouseStock.h"
 #include "platform/ui/input/DialogKeys.h"
+#include "platform/ui/input/TabKeys.h"
 #include "platform/ui/grid/SpreadGrid.h"
 
 #include <QFormLayout>
@@ -75,6 +76,7 @@ frmStockInfo::frmStockInfo(QWidget* parent)
     connect(m_ok, &QPushButton::clicked, this, &frmStockInfo::cmdXPOK_Click);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     ui::DialogKeys::install(this, m_ok);
+    ui::TabKeys::install(m_tabs);
 
     // A dialog that could not be filled completely must not write its gaps back.
     m_ok->setEnabled(loadParams());

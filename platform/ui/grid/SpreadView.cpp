@@ -10,6 +10,7 @@
 #include "platform/ui/grid/SpreadModel.h"
 #include "platform/ui/grid/TipLabel.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -25,6 +26,24 @@ namespace {
 bool isEnter(int key)
 {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+// Keys the window owns: Ctrl+Tab, Ctrl+PgUp and Ctrl+PgDn turn its pages, Alt+letter presses
+// its buttons.
+bool isWindowKey(int key, Qt::KeyboardModifiers modifiers)
+{
+    modifiers &= ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    if (modifiers == Qt::ControlModifier)
+        return key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_PageUp || key == Qt::Key_PageDown;
+    return modifiers == Qt::AltModifier
+           && ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9));
+}
+
+// F7 as in every look-up, F4 and Alt+Down as in a combo box.
+bool isListKey(const QKeyEvent* event)
+{
+    const int key = event->key();
+    return key == Qt::Key_F7 || key == Qt::Key_F4 || (key == Qt::Key_Down && (event->modifiers() & Qt::AltModifier));
 }
 
 } // namespace
@@ -69,26 +88,38 @@ bool SpreadView::atLastEntryCell() const
 {
     if (m_row >= m_model->gridRows())   // a grid without rows has no cell to type into
         return true;
-    if (m_entryEnd && m_entryEnd(m_row, m_col))
-        return true;
+    return (m_entryEnd && m_entryEnd(m_row, m_col)) || !entryCellBeyond(false);
+}
+
+// The first cell the operator can type into after (before) the active one, in entry order.
+std::optional<std::pair<int, int>> SpreadView::entryCellFrom(bool backwards) const
+{
     const std::pair<int, int> active{m_row, m_col};
-    for (std::pair<int, int> cell = stepCell(m_row, m_col, false); cell != active;) {
+    for (std::pair<int, int> cell = stepEntry(m_row, m_col, backwards); cell != active;) {
         if (isEditable(cell.first, cell.second))
-            return false;
-        const std::pair<int, int> after = stepCell(cell.first, cell.second, false);
+            return cell;
+        const std::pair<int, int> after = stepEntry(cell.first, cell.second, backwards);
         if (after == cell)
             break;
         cell = after;
     }
-    return true;
+    return std::nullopt;
 }
 
-void SpreadView::enterEntryCell()
+bool SpreadView::entryCellBeyond(bool backwards) const
 {
-    if (isEditable(m_row, m_col))
+    return entryCellFrom(backwards).has_value();
+}
+
+void SpreadView::enterEntryCell(bool backwards)
+{
+    if (m_readOnly || isEditable(m_row, m_col))
         return;
-    const auto [row, col] = nextEntryCell(false);
-    requestMove(row, col, false);
+    std::optional<std::pair<int, int>> cell = entryCellFrom(backwards);
+    if (!cell)
+        cell = entryCellFrom(!backwards);
+    if (cell)
+        requestMove(cell->first, cell->second, false);
 }
 
 bool SpreadView::isEditing() const
@@ -339,6 +370,8 @@ std::pair<int, int> SpreadView::nextEntryCell(bool backwards) const
 
 bool SpreadView::navigate(int key, Qt::KeyboardModifiers modifiers)
 {
+    if (isWindowKey(key, modifiers))
+        return false;
     int row = m_row;
     int col = m_col;
     const bool ctrl = modifiers & Qt::ControlModifier;
@@ -374,11 +407,11 @@ bool SpreadView::navigate(int key, Qt::KeyboardModifiers modifiers)
             row = nextRow(m_row, backwards ? -1 : 1);
             break;
         }
-        std::tie(row, col) = nextEntryCell(backwards);
-        if (std::pair{row, col} == std::pair{m_row, m_col} && (key == Qt::Key_Tab || key == Qt::Key_Backtab)) {
+        if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && !entryCellBeyond(backwards)) {
             leaveGrid(backwards);
             return true;
         }
+        std::tie(row, col) = nextEntryCell(backwards);
         break;
     default: return false;
     }
@@ -403,16 +436,23 @@ void SpreadView::keyPressEvent(QKeyEvent* event)
     }
     hideTip();
     if (isEditing()) {
-        if (!editorKey(event))
+        if (isWindowKey(event->key(), event->modifiers()))
+            event->ignore();
+        else if (!editorKey(event))
             m_delegate->sendKey(event);
         return;
     }
     bool handled = false;
     Q_EMIT keyPressed(event->key(), event->modifiers(), &handled);
-    if (handled || navigate(event->key(), event->modifiers()))
+    if (handled)
         return;
     const CellFormat f = m_model->format(m_row, m_col);
-    const bool altDown = event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier);
+    if (isListKey(event) && f.isList()) {
+        editorButtonPressed();
+        return;
+    }
+    if (navigate(event->key(), event->modifiers()))
+        return;
     if (event->matches(QKeySequence::Paste)) {
         pasteIntoCell(event);
         return;
@@ -420,18 +460,13 @@ void SpreadView::keyPressEvent(QKeyEvent* event)
     switch (event->key()) {
     case Qt::Key_F2: openEditor(); return;
     case Qt::Key_Delete: clearCell(); return;
-    case Qt::Key_F4: pressButton(); return;
     case Qt::Key_Space:
         if (f.kind == CellKind::Check) {
             toggleCheck();
             return;
         }
         break;
-    default:
-        if (altDown) {
-            pressButton();
-            return;
-        }
+    default: break;
     }
     if (!startTyping(event))
         event->ignore();
@@ -475,7 +510,12 @@ bool SpreadView::editorKey(QKeyEvent* event)
         cancelEdit();
         return true;
     }
-    if (f.isList() && (key == Qt::Key_F4 || (key == Qt::Key_Down && (event->modifiers() & Qt::AltModifier)))) {
+    if (isWindowKey(key, event->modifiers())) {   // not the editor's: an editor would type Alt's letter
+        QCoreApplication::sendEvent(parentWidget(), event);
+        event->accept();   // delivered: not to be passed up from the editor a second time
+        return true;
+    }
+    if (f.isList() && isListKey(event)) {
         editorButtonPressed();
         return true;
     }
@@ -515,12 +555,6 @@ void SpreadView::editorButtonPressed()
         m_delegate->openEditorList();
 }
 
-void SpreadView::pressButton()
-{
-    if (m_model->format(m_row, m_col).isList())
-        editorButtonPressed();
-}
-
 void SpreadView::toggleCheck()
 {
     if (!isEditable(m_row, m_col))
@@ -536,6 +570,17 @@ void SpreadView::clearCell()
         return;
     m_model->setText(m_row, m_col, QString());
     Q_EMIT edited(m_row, m_col);
+}
+
+// Coming in by the keyboard, or with the page it stands on, the grid opens in a cell the
+// operator can type into, never on a caption; a click chooses its cell itself.
+void SpreadView::focusInEvent(QFocusEvent* event)
+{
+    GridViewBase::focusInEvent(event);
+    const Qt::FocusReason reason = event->reason();
+    if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason
+        || reason == Qt::OtherFocusReason)
+        enterEntryCell(reason == Qt::BacktabFocusReason);
 }
 
 void SpreadView::focusLeftGrid(QWidget*)
@@ -566,7 +611,7 @@ void SpreadView::mousePressEvent(QMouseEvent* event)
     if (m_model->format(row, col).kind == CellKind::Check)
         toggleCheck();
     else if (onButton(event->position().toPoint(), row, col))
-        pressButton();
+        editorButtonPressed();
 }
 
 void SpreadView::mouseMoveEvent(QMouseEvent* event)

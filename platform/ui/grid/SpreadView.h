@@ -41,8 +41,9 @@ public:
     bool atLastEntryCell() const;
     // Where, besides the last cell, an entry ends: a grid of conditions ends after the last one.
     void setEntryEnd(std::function<bool(int row, int col)> endsAt) { m_entryEnd = std::move(endsAt); }
-    // From a cell the operator cannot type into, on to the next one he can.
-    void enterEntryCell();
+    // From a cell the operator cannot type into, on to the next (previous) one he can; to the
+    // other side when there is none that way.
+    void enterEntryCell(bool backwards = false);
     QRect gridCellRect(int row, int col) const;   // in viewport coordinates
     // The least height that shows a line of text of the grid's font in a cell, as unsized rows have.
     int textRowHeight() const;
@@ -73,6 +74,7 @@ Q_SIGNALS:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -87,7 +89,6 @@ private:
     bool startTyping(QKeyEvent* event);
     void toggleCheck();
     void clearCell();
-    void pressButton();
     void showTip();
     void hideTip();
     int nextColumn(int col, int step) const;
@@ -95,6 +96,8 @@ private:
     std::pair<int, int> stepEntry(int row, int col, bool backwards) const;
     QList<int> entryColumns() const;
     std::pair<int, int> nextEntryCell(bool backwards) const;
+    std::optional<std::pair<int, int>> entryCellFrom(bool backwards) const;
+    bool entryCellBeyond(bool backwards) const;
     int nextRow(int row, int step) const;
     int firstColumn() const;
     int lastColumn() const;

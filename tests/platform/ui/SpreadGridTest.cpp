@@ -357,6 +357,98 @@ TEST_F(SpreadGridTest, tabAtEitherEndLeavesTheGrid)
     EXPECT_EQ(grid->activeCol(), int(Code));
 }
 
+// Past the last cell he can type into, Tab leaves, whatever locked cells follow; coming back
+// in by Tab or Shift+Tab, or with the focus given from elsewhere, the grid opens in a cell he
+// can type into, not on a locked one. A click still enters the locked cell it hits.
+TEST_F(SpreadGridTest, tabLeavesAfterTheLastEntryCellAndComesBackOnOne)
+{
+    grid->setColumnLocked(Kind, true);
+    grid->setColumnLocked(Unit, true);
+    for (int c = Code; c <= Unit; ++c)
+        grid->setCellLocked(20, c, c != Qty);
+    goTo(19, Unit);
+    key(Qt::Key_Tab);
+    EXPECT_EQ(std::pair(grid->activeRow(), grid->activeCol()), std::pair(20, int(Qty)));
+    key(Qt::Key_Tab);
+    EXPECT_TRUE(other->hasFocus()) << "left after 20/Qty";
+
+    goTo(20, Unit);
+    QTest::keyClick(other, Qt::Key_Backtab);
+    ASSERT_TRUE(grid->view()->hasFocus());
+    EXPECT_EQ(std::pair(grid->activeRow(), grid->activeCol()), std::pair(20, int(Qty)));
+
+    goTo(1, Kind);
+    other->setFocus();
+    QTest::keyClick(other, Qt::Key_Tab);
+    ASSERT_TRUE(grid->view()->hasFocus());
+    EXPECT_EQ(std::pair(grid->activeRow(), grid->activeCol()), std::pair(2, int(Code)));
+
+    goTo(20, Unit);
+    other->setFocus();
+    grid->setFocus();
+    EXPECT_EQ(std::pair(grid->activeRow(), grid->activeCol()), std::pair(20, int(Qty))) << "none after it: the one before";
+
+    other->setFocus();
+    click(3, Kind);
+    EXPECT_EQ(std::pair(grid->activeRow(), grid->activeCol()), std::pair(3, int(Kind)));
+}
+
+// The window's own keys go past the grid to the window, from a cell or from its open editor:
+// Ctrl+Tab, Ctrl+PgUp and Ctrl+PgDn turn its pages, Alt+letter presses its buttons. The grid
+// neither moves nor types them.
+TEST_F(SpreadGridTest, theWindowsKeysPassTheGrid)
+{
+    struct WindowKeys : QObject {
+        QList<QKeyCombination> seen;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (event->type() == QEvent::KeyPress && key->key() != Qt::Key_Control && key->key() != Qt::Key_Shift
+                && key->key() != Qt::Key_Alt)
+                seen << key->keyCombination();
+            return false;
+        }
+    } keys;
+    window.installEventFilter(&keys);
+    const QKeyCombination cases[] = {
+        Qt::CTRL | Qt::Key_Tab, Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab, Qt::CTRL | Qt::Key_PageUp,
+        Qt::CTRL | Qt::Key_PageDown, Qt::ALT | Qt::Key_O,
+    };
+    for (const bool editing : {false, true}) {
+        for (const QKeyCombination k : cases) {
+            SCOPED_TRACE(QKeySequence(k).toString().toStdString() + (editing ? " editing" : ""));
+            goTo(5, Qty);
+            if (editing)
+                type(QStringLiteral("7"));
+            keys.seen.clear();
+            QTest::keyClick(QApplication::focusWidget(), k.key(), k.keyboardModifiers());
+            EXPECT_EQ(keys.seen, QList<QKeyCombination>{k});
+            EXPECT_EQ(std::pair(grid->activeRow(), grid->activeCol()), std::pair(5, int(Qty)));
+            EXPECT_EQ(grid->isEditing(), editing);
+            grid->view()->cancelEdit();
+            EXPECT_EQ(grid->text(5, Qty), QString());
+        }
+    }
+}
+
+// F7 opens a list cell's list as in every look-up, F4 and Alt+Down as in a combo box; a cell
+// without a list opens none.
+TEST_F(SpreadGridTest, f7F4AndAltDownOpenAListCellsList)
+{
+    const QKeyCombination cases[] = {Qt::Key_F7, Qt::Key_F4, Qt::ALT | Qt::Key_Down};
+    for (const QKeyCombination k : cases) {
+        SCOPED_TRACE(QKeySequence(k).toString().toStdString());
+        goTo(1, Kind);
+        key(k.key(), k.keyboardModifiers());
+        auto* list = qobject_cast<QListWidget*>(QApplication::activePopupWidget());
+        ASSERT_NE(list, nullptr);
+        QTest::keyClick(list, Qt::Key_Escape);
+        goTo(1, Qty);
+        key(k.key(), k.keyboardModifiers());
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    }
+}
+
 // Columns the operator cannot type into (a bill's name, model and unit) cost no key press.
 TEST_F(SpreadGridTest, enterAndTabPassLockedCellsArrowsDoNot)
 {

@@ -258,11 +258,12 @@ TEST_F(LoginTest, SetWrittenBeforeBarcodesGainsTheColumnAndItsIndexesAtLogIn)
 TEST_F(LoginTest, SetWrittenBeforeSalesKeptTheirPricesGainsTheColumnAtLogIn)
 {
     const QString view = billview::viewNameOfKind(4);
-    // On a server the functions' bound on the column goes with it, and the functions read as an
-    // earlier program's.
-    db().executeScript(QStringLiteral("DROP VIEW %1; ALTER TABLE icstockbillentry DROP COLUMN fSalePrice%2; "
+    // The bound on the column goes with it: this connection's on a file; on a server the
+    // functions', which then read as an earlier program's.
+    db().executeScript(QStringLiteral("%1DROP VIEW %2; ALTER TABLE icstockbillentry DROP COLUMN fSalePrice%3; "
                                       "UPDATE tblBillInfoEntry SET fIsInsert = 0, fIsRed = 1 WHERE ftypeid = 4 AND fFieldName = 'fSalePrice'")
-                           .arg(view, onServer() ? QStringLiteral(" CASCADE; COMMENT ON SCHEMA api IS 'pelvan api earlier'") : QString()));
+                           .arg(onServer() ? QString() : QStringLiteral("DROP TRIGGER temp.bound_sale_price_places; "), view,
+                                onServer() ? QStringLiteral(" CASCADE; COMMENT ON SCHEMA api IS 'pelvan api earlier'") : QString()));
     const qint64 goods = db().scalar(QStringLiteral("SELECT min(fitemid) FROM icitem")).toLongLong();
     db().execute(QStringLiteral("INSERT INTO icstockbill (finterid, fbillno, fdate, ftrantype, fstatus, fcancellation, fyear, fperiod) "
                                 "VALUES (9001, 'XOUT9001', '2024-05-06', 4, 0, 0, 2024, 5)"));

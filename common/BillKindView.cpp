@@ -210,11 +210,14 @@ QString createViewSql(const KindLayout& layout)
     ViewParts parts;
     parts.columns = fixedColumns(layout.kind);
     for (const LayoutField& field : layout.lineColumns) {
+        // The selling price a delivery note prints, beside the selling amount: as the line keeps
+        // it, else (a line saved before it was kept) the amount over the quantity.
+        if (field.fieldName.compare(QLatin1String("fSalePrice"), Qt::CaseInsensitive) == 0)
+            continue;
         parts.add(field, QLatin1Char('b'));
-        // The selling price a delivery note prints: the line's selling amount over its quantity.
         if (field.fieldName.compare(QLatin1String("famountTax"), Qt::CaseInsensitive) == 0)
-            parts.columns << QStringLiteral("CASE WHEN ifnull(b.fqty, 0) = 0 THEN 0 ELSE ifnull(b.famountTax, 0) / b.fqty END "
-                                            "AS fSalePrice");
+            parts.columns << QStringLiteral("coalesce(b.fSalePrice, CASE WHEN ifnull(b.fqty, 0) = 0 THEN 0 "
+                                            "ELSE ifnull(b.famountTax, 0) / b.fqty END) AS fSalePrice");
     }
     for (const LayoutField& field : layout.headFields) {
         checkHeadField(field);

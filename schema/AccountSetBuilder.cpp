@@ -6,6 +6,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/SetName.h"
+#include "platform/db/file/FigureBounds.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -116,6 +117,21 @@ void addAllKindsRows(db::Connection& c)
     loadTemplates(c, Templates::MissingBills);
     renewShippedSaleTemplate(c);
     addSellingPriceToSaleView(c);
+}
+
+void addSalePriceColumn(db::Connection& c)
+{
+    db::Transaction tx(c);
+    c.execute(QStringLiteral("ALTER TABLE icstockbillentry ADD COLUMN fSalePrice REAL"));
+    c.execute(QStringLiteral("UPDATE tblBillInfoEntry SET fIsInsert = 1, fIsRed = 0, "
+                             "fNumberDec = coalesce((SELECT CAST(fvalue AS INTEGER) FROM tblSystemInfo WHERE ftypeid = 30), 2) "
+                             "WHERE ftypeid = ? AND fFieldName = 'fSalePrice'"),
+              {SaleKind});
+    billview::recreateBillKindView(c, SaleKind);
+    // A file's connection holds its bounds by triggers of its own, made before the column was.
+    if (!c.isServer())
+        c.executeScript(db::FigureBounds::fileTriggers(c));
+    tx.commit();
 }
 
 void addOwedTables(db::Connection& c)

@@ -22,6 +22,11 @@ void fillAccountSet(db::Connection& c);
 // templates earlier builds shipped (one printed the cost, one lacked the shop and the total in
 // capitals) are renewed where they stand as shipped, and its view gains the selling price. Throws db::DbError.
 void addAllKindsRows(db::Connection& c);
+// Gives a set made before sales kept their selling prices the lines' fSalePrice column, empty
+// (its lines read their price as their amount over their quantity), and the 销售出库单's
+// 销售单价 kept by its lines, to the set's 单价小数位 and not turned on a red bill. Throws
+// db::DbError.
+void addSalePriceColumn(db::Connection& c);
 // Adds the tables of money owed, and their start rows, that a set made before them lacks, in the
 // caller's transaction. Throws db::DbError.
 void addOwedTables(db::Connection& c);

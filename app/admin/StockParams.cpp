@@ -94,7 +94,7 @@ void StockParams::save(db::Connection& c, const QString& oldWord) const
     }
 
     c.execute(QStringLiteral("UPDATE tblBillInfoEntry SET fNumberDec = ? WHERE fFieldName = 'fQty'"), {qtyDecimals});
-    c.execute(QStringLiteral("UPDATE tblBillInfoEntry SET fNumberDec = ? WHERE fFieldName = 'fPrice'"), {priceDecimals});
+    c.execute(QStringLiteral("UPDATE tblBillInfoEntry SET fNumberDec = ? WHERE fFieldName IN ('fPrice', 'fSalePrice')"), {priceDecimals});
     c.execute(QStringLiteral("UPDATE tblFindInfoEntry SET fDataFormat = ? WHERE fFieldName = 'fQty'"),
               {displayFormat(qtyDecimals)});
     c.execute(QStringLiteral("UPDATE tblFindInfoEntry SET fDataFormat = ? WHERE fFieldName = 'fPrice'"),

@@ -49,6 +49,7 @@ const QString kAllKindsRowsMissing = QStringLiteral(
 struct Found {
     bool billNoPosition = false;
     bool barcode = false;      // icitem has its fbarcode column
+    bool salePrice = false;    // icstockbillentry has its fSalePrice column
     bool allKindsRowsMissing = false;   // the option is on, but rows a later build brings with it are not
     QSet<QString> relations;   // of the tables and indexes asked for, lower case
     bool writeKeysNumbered = false;   // on a file: the write keys' table keeps row numbers
@@ -86,8 +87,9 @@ Found foundIn(const db::Connection& connection, const QList<db::Recordset>& answ
 {
     Found found;
     found.billNoPosition = hasColumn(answers.at(0), "fposition");
-    found.barcode = hasColumn(answers.constLast(), "fbarcode");
-    found.allKindsRowsMissing = answers.at(answers.size() - 2).rows().value(0).value(0).toInt() > 0;
+    found.salePrice = hasColumn(answers.constLast(), "fSalePrice");
+    found.barcode = hasColumn(answers.at(answers.size() - 2), "fbarcode");
+    found.allKindsRowsMissing = answers.at(answers.size() - 3).rows().value(0).value(0).toInt() > 0;
     for (qsizetype i = 0; i < kRelations.size(); ++i)
         if (answers.at(i + 1).rows().value(0).value(0).toInt() > 0)
             found.relations.insert(kRelations.at(i).toLower());
@@ -200,6 +202,9 @@ void addWhatIsMissing(db::Connection& connection, const Found& found)
                                           "WHERE fbarcode <> ''"));
     // Each goods item saved looks for its code among the barcodes without regard to case.
     addIndexWhereMissing(connection, found, kBarcodeCaseIndex, QStringLiteral("icitem (fbarcode COLLATE NOCASE) WHERE fbarcode <> ''"));
+    // A sale's line keeps the selling price it was typed at.
+    if (!found.salePrice)
+        schema::addSalePriceColumn(connection);
     if (found.allKindsRowsMissing)
         schema::addAllKindsRows(connection);
     addSetMarkWherePossible(connection, found);
@@ -222,7 +227,7 @@ QList<db::Connection::Statement> reads(const db::Connection& connection)
         reads << db::Connection::Statement{db::WriteKeys::rowNumbersRead(), {}};
     // Last, so the places of the reads before them stay as they are.
     reads << db::Connection::Statement{kAllKindsRowsMissing, {AllKindsSwitch::Row}}
-          << connection.columnsRead(QStringLiteral("icitem"));
+          << connection.columnsRead(QStringLiteral("icitem")) << connection.columnsRead(QStringLiteral("icstockbillentry"));
     return reads;
 }
 

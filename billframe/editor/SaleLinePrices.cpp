@@ -94,7 +94,12 @@ void SaleLinePrices::shown(const QHash<qint64, double>& unitCosts)
     if (!active())
         return;
     m_unitCosts = unitCosts;
-    for (int row = 1; row < m_grid.rowCount(); ++row)
-        if (goodsOf(row) != 0)
+    for (int row = 1; row < m_grid.rowCount(); ++row) {
+        if (goodsOf(row) == 0)
+            continue;
+        if (m_grid.text(row, m_priceCol).trimmed().isEmpty())
             edited(row, m_amountCol);
+        else
+            markBelowCost(row);
+    }
 }

@@ -8,8 +8,8 @@ class BillLayout;
 namespace ui { class SpreadGrid; }
 
 // The selling side of a 销售出库单's lines in the editor. The 销售单价 column (fSalePrice, kept
-// by no line: the line keeps the amount) fills itself when goods are chosen; 销售金额 is then
-// quantity × 销售单价, and a typed 销售金额 gives the price back. A price under the goods' unit
+// with the line) fills itself when goods are chosen; 销售金额 is then quantity × 销售单价, to the
+// cent, and a typed 销售金额 gives the price back. A price under the goods' unit
 // cost shows in red to whoever may see costs. A layout without both selling columns leaves the
 // editor as it is.
 class SaleLinePrices {
@@ -25,8 +25,9 @@ public:
     void goodsChosen(int row, const SellingPrices::Offer& offer);
     // A cell of `row` typed: quantity or price set the amount, the amount sets the price.
     void edited(int row, int col);
-    // A stored bill on screen: each line's price from its amount, held against `unitCosts`
-    // (by goods id, from the goods cells' ids).
+    // A stored bill on screen: each line's price as kept, or from its amount where a line saved
+    // before prices were kept has none, held against `unitCosts` (by goods id, from the goods
+    // cells' ids).
     void shown(const QHash<qint64, double>& unitCosts);
     // The goods ids of the lines, to ask their unit costs with.
     QList<qint64> goodsIds() const;

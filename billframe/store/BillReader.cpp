@@ -36,9 +36,9 @@ void readHead(const db::Recordset& rs, const BillLayout& layout, StoredBill& bil
 }
 
 // Quantities and amounts of a red bill are stored negative; the grid shows them positive
-// unless the kind's lines keep their own sign. Lines that keep their sign show a red bill's
-// red columns turned back, as they were typed, so that saving the bill again stores the
-// same values.
+// unless the kind's lines keep their own sign. A red bill shows its other red columns (a
+// sale's 销售金额), and those of lines that keep their sign, turned back, as they were typed,
+// so that saving the bill again stores the same values.
 LineCell plainCell(const db::Recordset& rs, const BillColumn& column, bool keepSigns, bool red)
 {
     const QVariant value = rs.hasField(column.fieldName) ? rs.value(column.fieldName) : QVariant();
@@ -48,7 +48,7 @@ LineCell plainCell(const db::Recordset& rs, const BillColumn& column, bool keepS
     double shown = value.toDouble();
     if (column.role == ColumnRoles::Rate || (!keepSigns && ColumnRoles::isNumericRole(column.role)))
         shown = std::abs(shown);
-    else if (keepSigns && red && column.isRed)
+    else if (red && column.isRed)
         shown = -shown;
     if (column.role == ColumnRoles::Rate)
         shown = ratecells::shown(shown);

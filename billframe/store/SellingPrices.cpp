@@ -22,7 +22,7 @@ Offer offer(db::Connection& c, qint64 customerId, qint64 itemId, qint64 billId)
     const db::Recordset rs = c.query(
         QStringLiteral(
             "SELECT (SELECT fprice FROM tblCustomerPrice WHERE fcustomerid = ? AND fitemid = ?),"
-            " (SELECT b.famountTax / b.fqty FROM icstockbillentry AS b INNER JOIN icstockbill AS a ON a.finterid = b.finterid"
+            " (SELECT coalesce(b.fSalePrice, b.famountTax / b.fqty) FROM icstockbillentry AS b INNER JOIN icstockbill AS a ON a.finterid = b.finterid"
             "  WHERE a.ftrantype = ? AND a.fcancellation = 0 AND a.fcustomerid = ? AND b.fitemid = ? AND a.finterid <> ?"
             "  AND b.fqty <> 0 AND b.famountTax IS NOT NULL"
             "  ORDER BY a.fdate DESC, a.finterid DESC, b.fentryid DESC LIMIT 1),"

@@ -18,8 +18,8 @@ struct Offer {
 };
 
 // In one exchange: the customer's price list entry, else the price of the customer's last sale
-// of the goods (its selling amount over its quantity) other than bill `billId`, else the goods'
-// 销售单价 when it is not 0; with the goods' current unit cost.
+// of the goods (as its line keeps it, else its selling amount over its quantity) other than bill
+// `billId`, else the goods' 销售单价 when it is not 0; with the goods' current unit cost.
 Offer offer(db::Connection& connection, qint64 customerId, qint64 itemId, qint64 billId);
 
 // The current unit cost of each of `itemIds` that has stock.

@@ -42,6 +42,7 @@ CREATE TABLE icstockbillentry (
     fPrice     REAL    DEFAULT 0,
     famount    REAL    DEFAULT 0,
     famountTax REAL,
+    fSalePrice REAL,
     funitid    INTEGER,
     fbatchno   TEXT,
     fMemory    TEXT,

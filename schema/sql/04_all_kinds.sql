@@ -124,12 +124,13 @@ INSERT INTO tblSystemPrivillenge (fitemid, fnumber, fname, fparentid, fisdetail)
 SELECT 185, 'E04', '销售出库单查看成本', 8, 1
 WHERE NOT EXISTS (SELECT 1 FROM tblSystemPrivillenge WHERE fitemid = 185);
 
--- The selling price a 销售出库单 line is typed or filled at; the line keeps the amount, its
--- price being that amount over the quantity.
+-- The selling price a 销售出库单 line is typed or filled at, kept with the line beside the
+-- amount it gives, to the set's 单价小数位; a red bill keeps it as typed, above zero.
 INSERT INTO tblBillInfoEntry (ftypeid, fCol, fcaption, fFieldName, fType, fFieldType, fColId,
                               fIsRed, fIsSum, fCanNull, fNumberDec, fIsLock, fWidth, fIsMultiRows,
                               fFormula, fSystemType, fSystemTypeId, fIsInsert, fIsVisible)
-SELECT 4, 11, '销售单价', 'fSalePrice', 2, 0, 0, 1, 0, 1, 2, 0, 1200, 0, '', 1, 0, 0, 1
+SELECT 4, 11, '销售单价', 'fSalePrice', 2, 0, 0, 0, 0, 1, coalesce((SELECT CAST(fvalue AS INTEGER) FROM tblSystemInfo WHERE ftypeid = 30), 2),
+       0, 1200, 0, '', 1, 0, 1, 1
 WHERE NOT EXISTS (SELECT 1 FROM tblBillInfoEntry WHERE ftypeid = 4 AND fCol = 11);
 
 -- A 盘点单 typed as counted: the book quantity at the bill's date and warehouse beside the

@@ -4,6 +4,7 @@
 #include "app/login/frmLogin.h"
 #include "app/widgets/frmServerSet.h"
 #include "app/users/frmFirstPassword.h"
+#include "common/BillKindView.h"
 #include "common/PasswordHash.h"
 #include "common/mdlMain.h"
 #include "common/Session.h"
@@ -249,6 +250,39 @@ TEST_F(LoginTest, SetWrittenBeforeBarcodesGainsTheColumnAndItsIndexesAtLogIn)
     db().execute(QStringLiteral("UPDATE icitem SET fbarcode = '6901234567892' WHERE fitemid = ?"), {goods.at(0).at(0)});
     EXPECT_THROW(db().execute(QStringLiteral("UPDATE icitem SET fbarcode = '6901234567892' WHERE fitemid = ?"), {goods.at(1).at(0)}),
                  db::DbError);
+}
+
+// A set written before sales kept their selling prices gains the column at log-in. Its older
+// line reads its price as its amount over its quantity, 10 / 4 = 2.5; the 销售单价 becomes a
+// column the lines keep, not turned on a red bill, and a price finer than 10^-9 is refused.
+TEST_F(LoginTest, SetWrittenBeforeSalesKeptTheirPricesGainsTheColumnAtLogIn)
+{
+    const QString view = billview::viewNameOfKind(4);
+    // The bound on the column goes with it: this connection's on a file; on a server the
+    // functions', which then read as an earlier program's.
+    db().executeScript(QStringLiteral("%1DROP VIEW %2; ALTER TABLE icstockbillentry DROP COLUMN fSalePrice%3; "
+                                      "UPDATE tblBillInfoEntry SET fIsInsert = 0, fIsRed = 1 WHERE ftypeid = 4 AND fFieldName = 'fSalePrice'")
+                           .arg(onServer() ? QString() : QStringLiteral("DROP TRIGGER temp.bound_sale_price_places; "), view,
+                                onServer() ? QStringLiteral(" CASCADE; COMMENT ON SCHEMA api IS 'pelvan api earlier'") : QString()));
+    const qint64 goods = db().scalar(QStringLiteral("SELECT min(fitemid) FROM icitem")).toLongLong();
+    db().execute(QStringLiteral("INSERT INTO icstockbill (finterid, fbillno, fdate, ftrantype, fstatus, fcancellation, fyear, fperiod) "
+                                "VALUES (9001, 'XOUT9001', '2024-05-06', 4, 0, 0, 2024, 5)"));
+    db().execute(QStringLiteral("INSERT INTO icstockbillentry (finterid, fentryid, forderid, fitemid, fqty, fPrice, famount, famountTax) "
+                                "VALUES (9001, 1, 1, ?, 4, 1, 4, 10)"),
+                 {goods});
+    ASSERT_TRUE(login(QStringLiteral("管理员"), QString()).ok);
+    ASSERT_TRUE(db().columnsOf(QStringLiteral("icstockbillentry")).contains(QStringLiteral("fSalePrice"), Qt::CaseInsensitive));
+    EXPECT_EQ(db().query(QStringLiteral("SELECT fIsInsert, fIsRed FROM tblBillInfoEntry WHERE ftypeid = 4 AND fFieldName = 'fSalePrice'"))
+                  .rows(),
+              (QList<QVariantList>{{1LL, 0LL}}));
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT fSalePrice FROM %1 WHERE finterid = 9001").arg(view)).toDouble(), 2.5);
+    db().execute(QStringLiteral("UPDATE icstockbillentry SET fSalePrice = 2.4 WHERE finterid = 9001"));
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT fSalePrice FROM %1 WHERE finterid = 9001").arg(view)).toDouble(), 2.4);
+    if (!onServer())
+        EXPECT_THROW(openAnother()->execute(QStringLiteral("INSERT INTO icstockbillentry (finterid, fentryid, forderid, fitemid, fqty, "
+                                                           "famountTax, fSalePrice) VALUES (9001, 2, 2, ?, 1, 1, 1e-12)"),
+                                            {goods}),
+                     db::DbError);
 }
 
 // Another program is in the middle of a save: its transaction has written to the bills and to

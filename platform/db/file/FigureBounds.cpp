@@ -1,5 +1,7 @@
 #include "platform/db/file/FigureBounds.h"
 
+#include "platform/db/Connection.h"
+
 #include <QStringList>
 
 namespace db::FigureBounds {
@@ -36,7 +38,7 @@ QString finerThanKept()
     return QStringLiteral("数量、单价或金额不为 0 却小于 10^-9，比本程序保存的小数位更细，这次的操作没有保存。请改正后再保存。");
 }
 
-QString fileTriggers(const std::function<bool(const QString&)>& hasTable)
+QString fileTriggers(Connection& set)
 {
     QString script;
     const auto trigger = [&script](const QString& name, const QString& when, const QString& table, const QString& test,
@@ -48,7 +50,7 @@ QString fileTriggers(const std::function<bool(const QString&)>& hasTable)
     trigger(QStringLiteral("bound_stock_added"), QStringLiteral("BEFORE INSERT"), QStringLiteral("tblTimeStock"), stock, beyond());
     trigger(QStringLiteral("bound_stock_moved"), QStringLiteral("BEFORE UPDATE OF fqty, famount"), QStringLiteral("tblTimeStock"),
             stock, beyond());
-    if (hasTable(QStringLiteral("tblWarehouseStock"))) {
+    if (set.tableExists(QStringLiteral("tblWarehouseStock"))) {
         const QString place = QStringLiteral("NOT (abs(NEW.fqty) <= 1e15)");
         trigger(QStringLiteral("bound_place_added"), QStringLiteral("BEFORE INSERT"), QStringLiteral("tblWarehouseStock"), place,
                 beyond());
@@ -66,9 +68,13 @@ QString fileTriggers(const std::function<bool(const QString&)>& hasTable)
     const QStringList lineFigures{QStringLiteral("fqty"), QStringLiteral("fprice"), QStringLiteral("famount")};
     trigger(QStringLiteral("bound_line_places"), QStringLiteral("BEFORE INSERT"), QStringLiteral("icstockbillentry"),
             finerThan(lineFigures), finerThanKept());
+    // A set written before sales kept their prices gains the column at log-in, and the bound then.
+    if (set.columnExists(QStringLiteral("icstockbillentry"), QStringLiteral("fSalePrice")))
+        trigger(QStringLiteral("bound_sale_price_places"), QStringLiteral("BEFORE INSERT"), QStringLiteral("icstockbillentry"),
+                finerThan({QStringLiteral("fSalePrice")}), finerThanKept());
     trigger(QStringLiteral("bound_initial_places"), QStringLiteral("BEFORE INSERT"), QStringLiteral("tblStockBal"),
             QStringLiteral("NEW.fyear IS NULL AND (%1)").arg(finerThan(lineFigures)), finerThanKept());
-    if (hasTable(QStringLiteral("tblCustomerPrice")))
+    if (set.tableExists(QStringLiteral("tblCustomerPrice")))
         trigger(QStringLiteral("bound_price_places"), QStringLiteral("BEFORE INSERT"), QStringLiteral("tblCustomerPrice"),
                 finerThan({QStringLiteral("fprice")}), finerThanKept());
     trigger(QStringLiteral("bound_pick_places"), QStringLiteral("BEFORE INSERT"), QStringLiteral("tblItemInput"),

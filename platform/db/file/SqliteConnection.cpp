@@ -220,7 +220,7 @@ void SqliteConnection::boundFigures()
     if (!has(QStringLiteral("tblTimeStock")) || !has(QStringLiteral("icstockbillentry")) || !has(QStringLiteral("tblStockBal")))
         return;
     // The connection's own temporary triggers: nothing of the file changes, so no turn is taken.
-    if (sqlite3_exec(m_db, FigureBounds::fileTriggers(has).toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+    if (sqlite3_exec(m_db, FigureBounds::fileTriggers(*this).toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
         fail(QStringLiteral("CREATE TEMP TRIGGER"));
 }
 

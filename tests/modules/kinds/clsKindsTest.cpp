@@ -4,9 +4,11 @@
 // one below zero. A sale is typed by keys and a scanner alone: a line is quantity, 销售单价,
 // 销售金额; a code the set does not know stays in sight until acknowledged; a code scanned into
 // a quantity is no quantity; a checked sale opens to be looked at.
+#include "app/admin/StockParams.h"
 #include "billframe/editor/HeadLookup.h"
 #include "billframe/editor/ScanNotice.h"
 #include "billframe/editor/frmTip.h"
+#include "common/BillKindView.h"
 #include "common/owed/CreditCheck.h"
 #include "common/stockbooks/WarehouseStock.h"
 #include "basedata/CustomerPriceList.h"
@@ -564,6 +566,72 @@ TEST_F(clsKindsTest, ACodeScannedIntoAQuantityIsRefused)
     QTest::keyClick(editor.fps1->view(), Qt::Key_Return);
     EXPECT_DOUBLE_EQ(editor.fps1->number(1, Qty), 12);
     EXPECT_EQ(editor.fps1->text(1, SellingAmount), QStringLiteral("24.00"));
+}
+
+// A clerk types quantity and 销售单价 by keys and the line keeps both, the amount to the cent,
+// half away from zero. Worked by hand: at 3 places 7 × 1.428 = 9.996, 10.00, and the bill opened
+// again shows 1.428 as typed (not 10 / 7 = 1.429); at 2 places 1.005 is typed as 1.01, and 1 of
+// it comes to 1.01. A red return of 2 at 3.5 keeps its price above zero, its quantity and
+// amount below: -2, -7.
+TEST_F(clsKindsTest, SalePricesKeptAsTyped)
+{
+    const struct { int places; bool red; const char* qty; const char* price; const char* shown; const char* amount;
+                   double keptQty; double keptPrice; double keptAmount; } cases[] = {
+        {3, false, "7", "1.428", "1.428", "10.00", 7, 1.428, 10},
+        {2, false, "1", "1.005", "1.01", "1.01", 1, 1.01, 1.01},
+        {2, true, "2", "3.5", "3.50", "7.00", -2, 3.5, -7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.price);
+        StockParams params = StockParams::load(db());
+        params.priceDecimals = c.places;
+        params.save(db(), params.goodsWord);
+        frmMainBill editor(kindsmodule::state(4));
+        ASSERT_NO_FATAL_FAILURE(startSale(editor));
+        if (c.red)
+            editor.MenuRed_Click();
+        ASSERT_TRUE(editor.fps1->setActiveCell(1, Code));
+        for (const QString& typed : {QStringLiteral("0901"), QString::fromLatin1(c.qty), QString::fromLatin1(c.price)}) {
+            QTest::keyClicks(editor.fps1->view(), typed);
+            QTest::keyClick(editor.fps1->view(), Qt::Key_Return);
+        }
+        EXPECT_EQ(at(editor), std::pair(1, SellingAmount));
+        EXPECT_EQ(editor.fps1->text(1, SellingPrice), QLatin1String(c.shown));
+        EXPECT_EQ(editor.fps1->text(1, SellingAmount), QLatin1String(c.amount));
+        QTest::keyClick(editor.fps1->view(), Qt::Key_S, Qt::ControlModifier);
+        ASSERT_TRUE(editor.saveSucceeded()) << prompts.messages().join(u'|').toStdString();
+        EXPECT_EQ(db().query(QStringLiteral("SELECT fqty, fSalePrice, famountTax FROM icstockbillentry WHERE finterid = ?"),
+                             {editor.billId()}).rows(),
+                  (QList<QVariantList>{{c.keptQty, c.keptPrice, c.keptAmount}}));
+
+        frmMainBill reopened(kindsmodule::state(4), EditorOpening{.mode = EditorOpening::Modify, .billId = editor.billId()});
+        showEditor(reopened);
+        EXPECT_EQ(reopened.fps1->text(1, SellingPrice), QLatin1String(c.shown));
+        EXPECT_EQ(reopened.fps1->text(1, SellingAmount), QLatin1String(c.amount));
+        reopened.close();
+    }
+}
+
+// A line saved before sales kept their prices has none: it reads as its amount over its
+// quantity, 20 / 3 = 6.667 at 3 places, in the editor and on the delivery note's view.
+TEST_F(clsKindsTest, SalePricesKeptNotByOlderLinesReadFromTheirAmounts)
+{
+    StockParams params = StockParams::load(db());
+    params.priceDecimals = 3;
+    params.save(db(), params.goodsWord);
+    frmMainBill editor(kindsmodule::state(4));
+    typed(editor, {{1, customer(), "01", "客户"}, {2, A, "A", "甲仓"}}, QStringLiteral("3"));
+    typeInCell(editor, 1, SellingAmount, QStringLiteral("20"));
+    editor.MenuSave_Click();
+    ASSERT_TRUE(editor.saveSucceeded()) << prompts.messages().join(u'|').toStdString();
+    db().execute(QStringLiteral("UPDATE icstockbillentry SET fSalePrice = NULL WHERE finterid = ?"), {editor.billId()});
+    EXPECT_NEAR(db().scalar(QStringLiteral("SELECT fSalePrice FROM %1 WHERE finterid = ?").arg(billview::viewNameOfKind(4)),
+                            {editor.billId()}).toDouble(),
+                20.0 / 3, 1e-12);
+    frmMainBill reopened(kindsmodule::state(4), EditorOpening{.mode = EditorOpening::Modify, .billId = editor.billId()});
+    showEditor(reopened);
+    EXPECT_EQ(reopened.fps1->text(1, SellingPrice), QStringLiteral("6.667"));
+    EXPECT_EQ(reopened.fps1->text(1, SellingAmount), QStringLiteral("20.00"));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "app/accountset/frmBackupRestore.h"
 #include "app/accountset/frmCarryForwardPlace.h"
+#include "app/admin/StockParams.h"
 #include "app/admin/frmStockInfo.h"
 #include "app/admin/frmBillNoManage.h"
 #include "app/login/frmLogin.h"
@@ -22,6 +23,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 #include <algorithm>
@@ -311,6 +314,54 @@ TEST_F(AdminKeyboardTest, TheParametersTakeAltOFromTheirGrid)
     QTest::keyClick(sheet->view(), Qt::Key_O, Qt::AltModifier);
     EXPECT_EQ(info.result(), int(QDialog::Accepted)) << prompts.messages().join(u'|').toStdString();
     EXPECT_FALSE(info.isVisible());
+}
+
+// 账套信息设置 is worked by keys alone: Ctrl+Tab, Ctrl+PgDn and Ctrl+PgUp turn its pages from
+// a box and from the grid of parameters, which comes in on a value, never on a caption; F7
+// opens the default warehouse's list; Tab after the last value goes on to the buttons; Alt+O
+// confirms from a value being typed.
+TEST_F(AdminKeyboardTest, TheParameterGridGivesWayToTheWindowsKeys)
+{
+    frmStockInfo info(&mainWindow());
+    showActive(info);
+    ui::SpreadGrid* sheet = info.fps1();
+    const auto press = [](QKeyCombination k) { QTest::keyClick(QApplication::focusWidget(), k.key(), k.keyboardModifiers()); };
+    const auto onPage = [&](int page) {
+        EXPECT_EQ(info.SSTab1()->currentIndex(), page);
+        EXPECT_EQ(sheet->view()->hasFocus(), page == 1);
+    };
+    ASSERT_EQ(QApplication::focusWidget(), info.txt(0));
+    press(Qt::CTRL | Qt::Key_Tab);
+    onPage(1);
+    EXPECT_EQ(std::pair(sheet->activeRow(), sheet->activeCol()), std::pair(1, 2)) << "数量小数位's value";
+    press(Qt::CTRL | Qt::Key_PageUp);
+    onPage(0);
+    press(Qt::CTRL | Qt::Key_PageDown);
+    onPage(1);
+    press(Qt::CTRL | Qt::Key_Tab);
+    onPage(0);
+    press(Qt::CTRL | Qt::Key_Tab);
+    onPage(1);
+
+    QSignalSpy listed(sheet, &ui::SpreadGrid::dropDownPressed);
+    ASSERT_TRUE(sheet->setActiveCell(3, 4));
+    press(Qt::Key_F7);
+    EXPECT_EQ(listed.count(), 1) << "默认仓库's list";
+    if (QWidget* popup = QApplication::activePopupWidget())
+        QTest::keyClick(popup, Qt::Key_Escape);
+
+    ASSERT_TRUE(sheet->setActiveCell(10, 2));
+    press(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), info.cmdXPOK());
+
+    press(Qt::SHIFT | Qt::Key_Backtab);
+    ASSERT_TRUE(sheet->view()->hasFocus());
+    ASSERT_TRUE(sheet->setActiveCell(1, 2));
+    press(Qt::Key_3);
+    ASSERT_TRUE(sheet->isEditing());
+    press(Qt::ALT | Qt::Key_O);
+    EXPECT_EQ(info.result(), int(QDialog::Accepted)) << prompts.messages().join(u'|').toStdString();
+    EXPECT_EQ(StockParams::load(db()).qtyDecimals, 3);
 }
 
 } // namespace

@@ -53,7 +53,9 @@ public:
     {
         if (!m_admin)
             throw std::runtime_error("cannot reach the server");
-        m_admin->executeScript(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE); CREATE DATABASE %1").arg(m_name));
+        // Each alone: the server makes and drops a database only outside a transaction.
+        m_admin->executeScript(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_name));
+        m_admin->executeScript(QStringLiteral("CREATE DATABASE %1").arg(m_name));
         m_set = db::SetName::withDatabase(server, m_name);
     }
     ~ServerDatabase()
@@ -75,8 +77,9 @@ private:
 void removeImported(db::Connection& owner)
 {
     owner.executeScript(QStringLiteral(
-        "DELETE FROM tblsupply WHERE fnumber LIKE 'IMP%'; DELETE FROM tblitem WHERE fitemclassid = 2 AND fnumber LIKE 'IMP%'; "
-        "VACUUM ANALYZE tblsupply; VACUUM ANALYZE tblitem"));
+        "DELETE FROM tblsupply WHERE fnumber LIKE 'IMP%'; DELETE FROM tblitem WHERE fitemclassid = 2 AND fnumber LIKE 'IMP%'"));
+    for (const char* table : {"tblsupply", "tblitem"})
+        owner.executeScript(QStringLiteral("VACUUM ANALYZE %1").arg(QLatin1String(table)));
 }
 
 void freshFile(const QString& generated, const QString& path)

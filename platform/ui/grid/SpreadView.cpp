@@ -88,7 +88,7 @@ bool SpreadView::atLastEntryCell() const
 {
     if (m_row >= m_model->gridRows())   // a grid without rows has no cell to type into
         return true;
-    return (m_entryEnd && m_entryEnd(m_row, m_col)) || !entryCellBeyond(false);
+    return (m_entryEnd && m_entryEnd(m_row, m_col)) || !entryCellFrom(false);
 }
 
 // The first cell the operator can type into after (before) the active one, in entry order.
@@ -104,11 +104,6 @@ std::optional<std::pair<int, int>> SpreadView::entryCellFrom(bool backwards) con
         cell = after;
     }
     return std::nullopt;
-}
-
-bool SpreadView::entryCellBeyond(bool backwards) const
-{
-    return entryCellFrom(backwards).has_value();
 }
 
 void SpreadView::enterEntryCell(bool backwards)
@@ -407,7 +402,7 @@ bool SpreadView::navigate(int key, Qt::KeyboardModifiers modifiers)
             row = nextRow(m_row, backwards ? -1 : 1);
             break;
         }
-        if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && !entryCellBeyond(backwards)) {
+        if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && !entryCellFrom(backwards)) {
             leaveGrid(backwards);
             return true;
         }

@@ -97,7 +97,6 @@ private:
     QList<int> entryColumns() const;
     std::pair<int, int> nextEntryCell(bool backwards) const;
     std::optional<std::pair<int, int>> entryCellFrom(bool backwards) const;
-    bool entryCellBeyond(bool backwards) const;
     int nextRow(int row, int step) const;
     int firstColumn() const;
     int lastColumn() const;

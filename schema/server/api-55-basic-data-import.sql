@@ -211,7 +211,7 @@ CREATE FUNCTION api.import_together_count(p_class integer, p_table regclass, p_r
     RETURNS integer
     LANGUAGE sql STABLE
 AS $$
-    WITH given AS (
+    WITH given AS MATERIALIZED (
         SELECT s.id AS place, s.r, s.r->>'code' AS code, api.import_columns(s.r) AS cols
         FROM api.import_slice(p_rows, p_from, p_window, p_from) AS s
     ), judged AS (
@@ -254,7 +254,7 @@ BEGIN
     FROM jsonb_object_keys(columns->0) AS k;
     EXECUTE format('INSERT INTO %s (%s) SELECT %s FROM jsonb_populate_recordset(NULL::%s, $1) AS r', p_table, list, picked, p_table)
         USING columns;
-    WITH places AS (
+    WITH places AS MATERIALIZED (
         SELECT n.name, api.import_parent(p_class, n.given) AS parent
         FROM (SELECT DISTINCT ON (lower(coalesce(g.r->>'parent', ''))) lower(coalesce(g.r->>'parent', '')) AS name,
                      g.r->>'parent' AS given

@@ -18,9 +18,10 @@ void ImportBatch::addCategory(int sheetRow, const QString& code, const QString& 
 
 void ImportBatch::addItem(int sheetRow, const ImportedItem& item)
 {
+    // Keyed as the server names the table's columns, so that the rows go in together.
     QJsonObject values;
     for (const basedata::FieldRules::ColumnValue& value : item.values)
-        values.insert(value.column, QJsonValue::fromVariant(value.value));
+        values.insert(value.column.toLower(), QJsonValue::fromVariant(value.value));
     QJsonArray links;
     for (const ImportedItem::OwnLink& link : item.ownLinks)
         links.append(QJsonObject{{QStringLiteral("col"), link.column}, {QStringLiteral("caption"), link.caption},

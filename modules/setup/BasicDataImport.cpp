@@ -3,7 +3,6 @@
 #include "basedata/GoodsBarcode.h"
 #include "basedata/MaxNum.h"
 #include "basedata/Refusal.h"
-#include "common/SetWrites.h"
 #include "common/stockbooks/InitialStock.h"
 #include "common/stockbooks/StockRebuild.h"
 #include "platform/db/Connection.h"
@@ -208,8 +207,11 @@ BasicDataImport::Result BasicDataImport::run(const sheet::SheetTable& table, con
     m_units.clear();
     if (m_fields.size() < FirstValue)
         return result;
-    SetWrites::of(m_db).run([&] { runWithProgramSql(table, feeding, progress, result); },
-                            [&] { runInBatches(table, feeding, progress, result); });
+    // On a server the rows go a batch at a time to the set's function, the owner's as an operator's.
+    if (m_db.isServer())
+        runInBatches(table, feeding, progress, result);
+    else
+        runWithProgramSql(table, feeding, progress, result);
     for (const RowError& error : std::as_const(result.errors))
         m_notes.remove(error.row);
     for (auto note = m_notes.cbegin(); note != m_notes.cend(); ++note)

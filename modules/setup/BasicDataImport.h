@@ -33,8 +33,8 @@ public:
         QList<RowError> errors;
         QList<RowError> notes;   // imported rows taken otherwise than they may have been typed
     };
-    // Called after each imported or refused row; on a server set the program logged in to,
-    // after each batch of rows sent to the set's function.
+    // Called after each imported or refused row; on a server set, after each batch of rows sent
+    // to the set's function.
     using Progress = std::function<void(const Result&)>;
 
     // A good's quantities and prices keep the decimals the set's options give them.
@@ -69,8 +69,8 @@ private:
     // (`take` too may refuse it); rows that hold nothing to import are skipped.
     void forEachRow(const sheet::SheetTable& table, const QList<int>& feeding, const std::function<void(int, RowKind)>& take,
                     const std::function<void(const RowError&)>& refuse);
-    // The import row by row with the program's SQL, committed every RowsPerCommit rows; or in
-    // batches, each through the set's function.
+    // The import row by row with the program's SQL in a file, committed every RowsPerCommit
+    // rows; or on a server in batches, each through the set's function.
     void runWithProgramSql(const sheet::SheetTable& table, const QList<int>& feeding, const Progress& progress, Result& result);
     void runInBatches(const sheet::SheetTable& table, const QList<int>& feeding, const Progress& progress, Result& result);
     // The item row `row` as read; links to the class itself are left to be found by name where

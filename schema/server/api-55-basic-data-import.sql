@@ -284,7 +284,6 @@ CREATE FUNCTION api.import_basic_data(p_class integer, p_overwrite boolean, p_ro
     LANGUAGE plpgsql VOLATILE STRICT SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
 AS $$
 DECLARE
-    who integer := api.administrator_for('导入基础资料');
     default_stock bigint := api.parameter(47);
     class_table regclass;
     counted bigint;
@@ -297,6 +296,10 @@ DECLARE
     alone jsonb;
     refused jsonb := '[]'::jsonb;
 BEGIN
+    -- The owner of the set's database, who writes its tables anyway, imports as an administrator does.
+    IF NOT pg_has_role(session_user, (SELECT d.datdba FROM pg_database AS d WHERE d.datname = current_database()), 'USAGE') THEN
+        PERFORM api.administrator_for('导入基础资料');
+    END IF;
     IF jsonb_typeof(p_rows) <> 'array' THEN
         PERFORM api.basic_data_refusal('导入的行不是一个数组。');
     END IF;

@@ -237,6 +237,42 @@ TEST_F(ServerImportTest, TheFunctionTakesOnlyABoundedArrayAndRefusesRowsItCannot
               (QList<QVariantList>{{QStringLiteral("H1"), 2.0, 3.0}, {QStringLiteral("H6"), 0.0, 0.0}}));
 }
 
+// Rows that go in together with the first of a run, and rows that look like them but must each be
+// stored or refused alone: a figure no column takes, a column named in capitals, a column the
+// table lacks or may not be written, a code stored before in other case.
+TEST_F(ServerImportTest, RowsUnlikeTheFirstOfABatchAreEachStoredOrRefusedAsAlone)
+{
+    db().execute(QStringLiteral("UPDATE tblUser SET fusertype = 1 WHERE fuserid = ?"), {testing_support::ClerkOperator::kId});
+    clerk->logInOn(*asClerk);
+    const QString answer = asClerk->scalar(QStringLiteral("SELECT CAST(api.import_basic_data(3, false, CAST(? AS jsonb)) AS text)"),
+                                           {QStringLiteral(R"([
+        {"row": 2, "category": false, "code": "K1", "name": "甲", "values": {"fmodel": "a", "fminqty": 1}},
+        {"row": 3, "category": false, "code": "K2", "name": "乙", "values": {"fmodel": "b", "fminqty": "2.5"}},
+        {"row": 4, "category": false, "code": "K3", "name": "丙", "values": {"fmodel": "c", "fminqty": "NaN"}},
+        {"row": 5, "category": false, "code": "K4", "name": "丁", "values": {"FModel": "d", "fminqty": 4}},
+        {"row": 6, "category": false, "code": "K5", "name": "戊", "values": {"fmodel": "e", "fminqty": 5, "fitemid": 9}},
+        {"row": 7, "category": false, "code": "K6", "name": "己", "values": {"fmodel": "f", "fnosuch": 6}},
+        {"row": 8, "category": false, "code": "K7", "name": "庚", "values": {"fmodel": "g", "fminqty": 1e300}},
+        {"row": 9, "category": false, "code": "K8", "name": "辛", "values": {"fmodel": "h", "fminqty": 8}},
+        {"row": 10, "category": false, "code": "k1", "name": "壬", "values": {"fmodel": "i", "fminqty": 9}}])")})
+                                 .toString();
+    QStringList reasons;
+    for (const QJsonValue& row : QJsonDocument::fromJson(answer.toUtf8()).array())
+        reasons << QString::number(row[QStringLiteral("row")].toInt(-1)) + QLatin1Char(' ') + row[QStringLiteral("reason")].toString();
+    const QString unfit = QStringLiteral("服务器拒绝了这项操作：字段“fminqty”不是本程序能保存的数（不能为空、NaN、无穷大，也不能超出允许的范围）。请改正后再保存。");
+    EXPECT_EQ(reasons, (QStringList{QStringLiteral("4 ") + unfit, QStringLiteral("6 服务器拒绝了这项操作：这类资料没有字段“fitemid”。"),
+                                    QStringLiteral("7 服务器拒绝了这项操作：这类资料没有字段“fnosuch”。"), QStringLiteral("8 ") + unfit,
+                                    QStringLiteral("10 K1代码已经存在")}));
+    // New ids in the rows' order, the refused rows taking none.
+    EXPECT_EQ(asClerk->query(QStringLiteral("SELECT t.fnumber, t.fname, i.fmodel, i.fminqty, t.fitemid - min(t.fitemid) OVER () "
+                                            "FROM tblItem AS t JOIN icitem AS i USING (fitemid) WHERE t.fnumber LIKE 'K%' ORDER BY t.fitemid"))
+                  .rows(),
+              (QList<QVariantList>{{QStringLiteral("K1"), QStringLiteral("甲"), QStringLiteral("a"), 1.0, 0},
+                                   {QStringLiteral("K2"), QStringLiteral("乙"), QStringLiteral("b"), 2.5, 1},
+                                   {QStringLiteral("K4"), QStringLiteral("丁"), QStringLiteral("d"), 4.0, 2},
+                                   {QStringLiteral("K8"), QStringLiteral("辛"), QStringLiteral("h"), 8.0, 3}}));
+}
+
 TEST_F(ServerImportTest, AnOperatorWhoIsNoAdministratorIsRefused)
 {
     clerk->logInWith({kY20});

@@ -194,81 +194,92 @@ $$;
 
 -- The rows of `p_rows` from the one after its first `p_from`, looking at `p_window` of them, that
 -- may go in together, as the columns of the class's table `p_table` each writes, code and name
--- among them, each with the id it takes (those after `p_last_id`), in their order: new items of
--- class `p_class` with a code and a name, no link and no barcode, no code met before among them
--- nor in the class (nor among the goods' barcodes), every figure one its column takes, and the
--- same columns as the first of them, named in lower case as the table names them. Each row is
--- looked at with a few operators on its whole object, none of its fields one by one. In
--- PL/pgSQL, whose plan the session keeps from one batch to the next.
-CREATE FUNCTION api.import_together(p_class integer, p_table regclass, p_rows jsonb, p_from integer, p_window integer,
-                                    p_last_id bigint) RETURNS jsonb
+-- among them, in their order: new items of class `p_class` with a code and a name, no link and
+-- no barcode, no code met before among them nor in the class (nor among the goods' barcodes),
+-- every figure one its column takes, and the same columns as the first of them, named in lower
+-- case as the table names them. Each row is looked at with a few operators on its whole object,
+-- none of its fields one by one. In PL/pgSQL, whose plan the session keeps from one batch to the
+-- next.
+CREATE FUNCTION api.import_together(p_class integer, p_table regclass, p_rows jsonb, p_from integer, p_window integer)
+    RETURNS jsonb[]
     LANGUAGE plpgsql STABLE
 AS $$
 BEGIN
-    RETURN (WITH given AS MATERIALIZED (
-        SELECT s.id AS place, s.r, s.r->>'code' AS code,
-               CASE WHEN jsonb_typeof(s.r) = 'object' AND jsonb_typeof(coalesce(s.r->'values', '{}')) = 'object'
-                    THEN jsonb_build_object('fnumber', s.r->>'code', 'fname', s.r->>'name') || coalesce(s.r->'values', '{}') END AS cols
-        FROM api.import_slice(p_rows, p_from, p_window, p_from) AS s
-    ), first AS MATERIALIZED (
-        -- The first row's columns and the bounds of those that hold figures; none where a
-        -- column is named otherwise than in lower case.
-        SELECT array_agg(k.key) AS keys, coalesce(jsonb_object_agg(k.key, f.bound->k.key) FILTER (WHERE f.bound->k.key IS NOT NULL), '{}') AS figures
-        FROM given AS g CROSS JOIN LATERAL jsonb_object_keys(g.cols) AS k(key) CROSS JOIN (SELECT api.figure_columns(p_table) AS bound) AS f
-        WHERE g.place = p_from + 1
-        HAVING bool_and(k.key = lower(k.key))
-    ), unfit AS MATERIALIZED (
-        SELECT DISTINCT g.place FROM given AS g CROSS JOIN first AS f CROSS JOIN LATERAL jsonb_each(f.figures) AS b
-        WHERE NOT api.is_figure(g.cols->b.key, (b.value #>> '{}')::numeric)
-    ), judged AS (
-        SELECT g.place, g.cols,
-               coalesce(jsonb_typeof(g.r) = 'object' AND g.r->'category' = 'false'::jsonb AND coalesce(g.r->'links', '[]') = '[]'
-                        AND coalesce(g.r->>'barcode', '') = '' AND g.code <> '' AND g.r->>'name' IS NOT NULL
-                        AND jsonb_exists_all(g.cols, f.keys) AND g.cols - f.keys = '{}' AND g.cols->'fitemid' IS NULL
-                        AND coalesce(g.cols->>'fbarcode', '') = '' AND u.place IS NULL
-                        AND NOT EXISTS (SELECT 1 FROM tblitem AS t WHERE t.fitemclassid = p_class AND t.fnumber = g.code::citext)
-                        AND (p_class <> 3 OR NOT EXISTS (SELECT 1 FROM icitem AS i
-                                                         WHERE i.fbarcode COLLATE public.nocase = g.code AND i.fbarcode <> ''))
-                        AND row_number() OVER (PARTITION BY g.code::citext ORDER BY g.place) = 1, false) AS fine
-        FROM given AS g LEFT JOIN first AS f ON true LEFT JOIN unfit AS u ON u.place = g.place
-    )
-    SELECT coalesce(jsonb_agg(j.cols || jsonb_build_object('fitemid', p_last_id + j.place - p_from) ORDER BY j.place), '[]')
-    FROM judged AS j
-    WHERE j.place < coalesce((SELECT min(k.place) FROM judged AS k WHERE NOT k.fine), p_from + p_window + 1));
+    RETURN (
+        WITH given AS MATERIALIZED (
+            SELECT s.id AS place, s.r, s.r->>'code' AS code,
+                   CASE WHEN jsonb_typeof(s.r) = 'object' AND jsonb_typeof(coalesce(s.r->'values', '{}')) = 'object'
+                        THEN jsonb_build_object('fnumber', s.r->>'code', 'fname', s.r->>'name') || coalesce(s.r->'values', '{}')
+                   END AS cols
+            FROM api.import_slice(p_rows, p_from, p_window, p_from) AS s
+        ), first AS MATERIALIZED (
+            -- The first row's columns and the bounds of those that hold figures; none where a
+            -- column is named otherwise than in lower case.
+            SELECT array_agg(k.key) AS keys,
+                   coalesce(jsonb_object_agg(k.key, f.bound->k.key) FILTER (WHERE f.bound->k.key IS NOT NULL), '{}') AS figures
+            FROM given AS g CROSS JOIN LATERAL jsonb_object_keys(g.cols) AS k(key)
+                 CROSS JOIN (SELECT api.figure_columns(p_table) AS bound) AS f
+            WHERE g.place = p_from + 1
+            HAVING bool_and(k.key = lower(k.key))
+        ), unfit AS MATERIALIZED (
+            SELECT DISTINCT g.place FROM given AS g CROSS JOIN first AS f CROSS JOIN LATERAL jsonb_each(f.figures) AS b
+            WHERE NOT api.is_figure(g.cols->b.key, (b.value #>> '{}')::numeric)
+        ), repeated AS MATERIALIZED (
+            -- Codes are told apart as the class's codes are, whatever their case.
+            SELECT c.place
+            FROM (SELECT g.place, row_number() OVER (PARTITION BY lower(g.code) COLLATE ucs_basic ORDER BY g.place) AS n
+                  FROM given AS g) AS c
+            WHERE c.n > 1
+        ), judged AS (
+            SELECT g.place, g.cols,
+                   coalesce(jsonb_typeof(g.r) = 'object' AND g.r->'category' = 'false'::jsonb AND coalesce(g.r->'links', '[]') = '[]'
+                            AND coalesce(g.r->>'barcode', '') = '' AND g.code <> '' AND g.r->>'name' IS NOT NULL
+                            AND jsonb_exists_all(g.cols, f.keys) AND g.cols - f.keys = '{}' AND g.cols->'fitemid' IS NULL
+                            AND coalesce(g.cols->>'fbarcode', '') = '' AND u.place IS NULL AND d.place IS NULL
+                            AND NOT EXISTS (SELECT 1 FROM tblitem AS t WHERE t.fitemclassid = p_class AND t.fnumber = g.code::citext)
+                            AND (p_class <> 3 OR NOT EXISTS (SELECT 1 FROM icitem AS i
+                                                             WHERE i.fbarcode COLLATE public.nocase = g.code AND i.fbarcode <> '')),
+                            false) AS fine
+            FROM given AS g LEFT JOIN first AS f ON true LEFT JOIN unfit AS u ON u.place = g.place
+                 LEFT JOIN repeated AS d ON d.place = g.place
+        )
+        SELECT coalesce(array_agg(j.cols ORDER BY j.place), '{}')
+        FROM judged AS j
+        WHERE j.place < coalesce((SELECT min(k.place) FROM judged AS k WHERE NOT k.fine), p_from + p_window + 1));
 END
 $$;
 
 -- Stores the rows of `p_rows` after its first `p_from` whose columns api.import_together gave as
--- `p_columns`, new items of class `p_class`, together: the class's table `p_table`, the tree and,
--- for goods, the initial stock.
-CREATE FUNCTION api.import_items_together(p_class integer, p_table regclass, p_rows jsonb, p_from integer, p_columns jsonb,
-                                          p_default bigint) RETURNS void
+-- `p_columns`, new items of class `p_class`, together, as the ids after `p_last_id`: the class's
+-- table `p_table`, the tree and, for goods, the initial stock.
+CREATE FUNCTION api.import_items_together(p_class integer, p_table regclass, p_rows jsonb, p_from integer, p_columns jsonb[],
+                                          p_last_id bigint, p_default bigint) RETURNS void
     LANGUAGE plpgsql VOLATILE
 AS $$
 DECLARE
-    together integer := jsonb_array_length(p_columns);
-    last_id bigint := (p_columns->0->>'fitemid')::bigint - 1;
+    together integer := cardinality(p_columns);
     list text;
     picked text;
     item record;
 BEGIN
     SELECT string_agg(quote_ident(k), ', '), string_agg('r.' || quote_ident(k), ', ') INTO list, picked
-    FROM jsonb_object_keys(p_columns->0) AS k;
-    EXECUTE format('INSERT INTO %s (%s) SELECT %s FROM jsonb_populate_recordset(NULL::%s, $1) AS r', p_table, list, picked, p_table)
-        USING p_columns;
+    FROM jsonb_object_keys(p_columns[1]) AS k;
+    EXECUTE format('INSERT INTO %s (fitemid, %s) SELECT $2 + c.place, %s FROM unnest($1) WITH ORDINALITY AS c(cols, place), '
+                   'jsonb_populate_record(NULL::%s, c.cols) AS r', p_table, list, picked, p_table)
+        USING p_columns, p_last_id;
     WITH places AS MATERIALIZED (
         SELECT n.name, api.import_parent(p_class, n.given) AS parent
         FROM (SELECT DISTINCT ON (lower(coalesce(g.r->>'parent', ''))) lower(coalesce(g.r->>'parent', '')) AS name,
                      g.r->>'parent' AS given
-              FROM api.import_slice(p_rows, p_from, together, last_id) AS g) AS n
+              FROM api.import_slice(p_rows, p_from, together, p_last_id) AS g) AS n
     )
     INSERT INTO tblitem (fitemid, fnumber, fname, fitemclassid, fparentid, fisdetail, fdepth, fislock, fnbnumber)
     SELECT g.id, g.r->>'code', g.r->>'name', p_class, (p.parent->>'id')::bigint, 1, (p.parent->>'depth')::integer + 1, 0,
            (p.parent->>'path') || g.id || '.'
-    FROM api.import_slice(p_rows, p_from, together, last_id) AS g JOIN places AS p ON p.name = lower(coalesce(g.r->>'parent', ''))
+    FROM api.import_slice(p_rows, p_from, together, p_last_id) AS g JOIN places AS p ON p.name = lower(coalesce(g.r->>'parent', ''))
     ORDER BY g.id;
     IF p_class = 3 THEN
-        FOR item IN SELECT g.id, g.r FROM api.import_slice(p_rows, p_from, together, last_id) AS g LOOP
+        FOR item IN SELECT g.id, g.r FROM api.import_slice(p_rows, p_from, together, p_last_id) AS g LOOP
             PERFORM api.replace_initial_rows(item.id, api.import_initial_rows(item.r), p_default);
         END LOOP;
     END IF;
@@ -292,7 +303,7 @@ DECLARE
     pos integer := 0;
     look integer;
     together integer;
-    columns jsonb;
+    columns jsonb[];
     alone jsonb;
     refused jsonb := '[]'::jsonb;
 BEGIN
@@ -315,12 +326,11 @@ BEGIN
     last_id := coalesce(counted, 0);
     look := total;
     WHILE pos < total LOOP
-        columns := CASE WHEN class_table IS NULL THEN '[]'
-                        ELSE api.import_together(p_class, class_table, p_rows, pos, look, last_id) END;
-        together := jsonb_array_length(columns);
+        columns := CASE WHEN class_table IS NULL THEN '{}' ELSE api.import_together(p_class, class_table, p_rows, pos, look) END;
+        together := cardinality(columns);
         IF together > 0 THEN
             BEGIN
-                PERFORM api.import_items_together(p_class, class_table, p_rows, pos, columns, default_stock);
+                PERFORM api.import_items_together(p_class, class_table, p_rows, pos, columns, last_id, default_stock);
                 last_id := last_id + together;
                 pos := pos + together;
                 look := total;

@@ -2,8 +2,87 @@
 
 #include "common/FunctionCall.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <cmath>
+
+namespace {
+
+// The rows are written as JSON text directly: building each as a QJsonObject first cost more
+// than the server's work on them.
+
+void appendString(QByteArray& out, const QString& text)
+{
+    out += '"';
+    for (const char c : text.toUtf8()) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20)
+                out += "\\u00" + QByteArray::number(static_cast<unsigned char>(c), 16).rightJustified(2, '0');
+            else
+                out += c;
+        }
+    }
+    out += '"';
+}
+
+// A number as QJsonDocument writes it: none for NaN and the infinities.
+void appendNumber(QByteArray& out, double number)
+{
+    out += std::isfinite(number) ? QByteArray::number(number, 'g', QLocale::FloatingPointShortest) : QByteArray("null");
+}
+
+// A cell's value as QJsonValue::fromVariant takes it.
+void appendValue(QByteArray& out, const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::UnknownType:
+    case QMetaType::Nullptr:
+        out += "null";
+        return;
+    case QMetaType::Bool:
+        out += value.toBool() ? "true" : "false";
+        return;
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        out += QByteArray::number(value.toLongLong());
+        return;
+    case QMetaType::Double:
+        appendNumber(out, value.toDouble());
+        return;
+    case QMetaType::QString:
+        appendString(out, value.toString());
+        return;
+    default:
+        // Anything else as Qt writes it, without the array around it.
+        const QByteArray text = QJsonDocument(QJsonArray{QJsonValue::fromVariant(value)}).toJson(QJsonDocument::Compact);
+        out += text.mid(1, text.size() - 2);
+    }
+}
+
+// A comma before each member or element but the first.
+void separate(QByteArray& out)
+{
+    if (!out.endsWith('{') && !out.endsWith('['))
+        out += ',';
+}
+
+// Starts the member named `key`, a name that needs no escape.
+void appendKey(QByteArray& out, const char* key)
+{
+    separate(out);
+    out += '"';
+    out += key;
+    out += "\":";
+}
+
+} // namespace
 
 ImportBatch::ImportBatch(db::Connection& connection, int classId, bool overwrite)
     : m_db(connection), m_classId(classId), m_overwrite(overwrite)
@@ -12,37 +91,80 @@ ImportBatch::ImportBatch(db::Connection& connection, int classId, bool overwrite
 
 void ImportBatch::addCategory(int sheetRow, const QString& code, const QString& name, const QString& parent)
 {
-    m_rows.append(QJsonObject{{QStringLiteral("row"), sheetRow}, {QStringLiteral("category"), true},
-                              {QStringLiteral("code"), code}, {QStringLiteral("name"), name}, {QStringLiteral("parent"), parent}});
+    QByteArray row = "{\"row\":" + QByteArray::number(sheetRow) + ",\"category\":true";
+    appendKey(row, "code");
+    appendString(row, code);
+    appendKey(row, "name");
+    appendString(row, name);
+    appendKey(row, "parent");
+    appendString(row, parent);
+    append(row + '}');
 }
 
 void ImportBatch::addItem(int sheetRow, const ImportedItem& item)
 {
+    QByteArray row = "{\"row\":" + QByteArray::number(sheetRow) + ",\"category\":false";
+    appendKey(row, "code");
+    appendString(row, item.code);
+    appendKey(row, "name");
+    appendString(row, item.name);
+    appendKey(row, "parent");
+    appendString(row, item.parent);
     // Keyed as the server names the table's columns, so that the rows go in together.
-    QJsonObject values;
-    for (const basedata::FieldRules::ColumnValue& value : item.values)
-        values.insert(value.column.toLower(), QJsonValue::fromVariant(value.value));
-    QJsonArray links;
-    for (const ImportedItem::OwnLink& link : item.ownLinks)
-        links.append(QJsonObject{{QStringLiteral("col"), link.column}, {QStringLiteral("caption"), link.caption},
-                                 {QStringLiteral("name"), link.name}});
-    m_rows.append(QJsonObject{{QStringLiteral("row"), sheetRow}, {QStringLiteral("category"), false},
-                              {QStringLiteral("code"), item.code}, {QStringLiteral("name"), item.name},
-                              {QStringLiteral("parent"), item.parent}, {QStringLiteral("values"), values},
-                              {QStringLiteral("links"), links}, {QStringLiteral("barcode"), item.barcode},
-                              {QStringLiteral("qty"), item.qty}, {QStringLiteral("amount"), item.amount}});
+    appendKey(row, "values");
+    row += '{';
+    for (const basedata::FieldRules::ColumnValue& value : item.values) {
+        separate(row);
+        appendString(row, value.column.toLower());
+        row += ':';
+        appendValue(row, value.value);
+    }
+    row += '}';
+    appendKey(row, "links");
+    row += '[';
+    for (const ImportedItem::OwnLink& link : item.ownLinks) {
+        separate(row);
+        row += '{';
+        appendKey(row, "col");
+        appendString(row, link.column);
+        appendKey(row, "caption");
+        appendString(row, link.caption);
+        appendKey(row, "name");
+        appendString(row, link.name);
+        row += '}';
+    }
+    row += ']';
+    appendKey(row, "barcode");
+    appendString(row, item.barcode);
+    appendKey(row, "qty");
+    appendNumber(row, item.qty);
+    appendKey(row, "amount");
+    appendNumber(row, item.amount);
+    append(row + '}');
+}
+
+void ImportBatch::append(const QByteArray& row)
+{
+    m_rows += m_size == 0 ? '[' : ',';
+    m_rows += row;
+    ++m_size;
 }
 
 QList<QPair<int, QString>> ImportBatch::send()
 {
-    if (m_rows.isEmpty())
+    if (m_size == 0)
         return {};
     const db::Recordset answer = FunctionCall::run(
         m_db, {QStringLiteral("SELECT CAST(api.import_basic_data(?, CAST(? AS boolean), CAST(? AS jsonb)) AS text)"),
-               {m_classId, m_overwrite ? QStringLiteral("true") : QStringLiteral("false"),
-                QString::fromUtf8(QJsonDocument(m_rows).toJson(QJsonDocument::Compact))}});
+               {m_classId, m_overwrite ? QStringLiteral("true") : QStringLiteral("false"), QString::fromUtf8(m_rows + ']')}});
     QList<QPair<int, QString>> refused;
     for (const QJsonValue& row : QJsonDocument::fromJson(answer.rows().value(0).value(0).toString().toUtf8()).array())
         refused.append({row[QStringLiteral("row")].toInt(), row[QStringLiteral("reason")].toString()});
     return refused;
+}
+
+void ImportBatch::clear()
+{
+    m_rows.clear();
+    m_size = 0;
 }

@@ -3,7 +3,7 @@
 #include "basedata/FieldRules.h"
 #include "platform/db/Connection.h"
 
-#include <QJsonArray>
+#include <QByteArray>
 #include <QList>
 #include <QPair>
 
@@ -27,8 +27,8 @@ struct ImportedItem {
     QString barcode;
 };
 
-// The rows of an import on a server set the program logged in to, sent a batch at a time to the
-// set's function, which stores each row whole or not at all.
+// The rows of an import on a server set, sent a batch at a time to the set's function, which
+// stores each row whole or not at all.
 class ImportBatch {
 public:
     ImportBatch(db::Connection& connection, int classId, bool overwrite);
@@ -36,15 +36,19 @@ public:
     // `sheetRow` numbers the row as the sheet does, 1 being the headings.
     void addCategory(int sheetRow, const QString& code, const QString& name, const QString& parent);
     void addItem(int sheetRow, const ImportedItem& item);
-    int size() const { return int(m_rows.size()); }
+    int size() const { return m_size; }
     // Stores the rows held in one call; answers the refused ones (sheet row, reason), in row
     // order. Throws db::DbError where the set fails.
     QList<QPair<int, QString>> send();
-    void clear() { m_rows = QJsonArray(); }
+    void clear();
 
 private:
+    // Adds the JSON object `row` to the array the batch sends.
+    void append(const QByteArray& row);
+
     db::Connection& m_db;
     int m_classId;
     bool m_overwrite;
-    QJsonArray m_rows;
+    QByteArray m_rows;   // the array's text so far, without its closing bracket
+    int m_size = 0;
 };

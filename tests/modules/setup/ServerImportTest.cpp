@@ -31,7 +31,8 @@ QStringList goods(const QString& code, const QString& name, const QString& flag,
 }
 
 // Rows each of which a naive import gets wrong in its own way (codes and names match whatever
-// their case), then a category of a few hundred goods with their initial stock.
+// their case, a name holds what JSON writes escaped), then a category of a few hundred goods
+// with their initial stock.
 sheet::SheetTable firstSheet()
 {
     sheet::SheetTable table(QStringLiteral("Sheet1"));
@@ -54,6 +55,8 @@ sheet::SheetTable firstSheet()
              goods(QStringLiteral("x9"), QStringLiteral("小写代码"), QString(), QString()),
              goods(QStringLiteral("93"), QStringLiteral("Tools"), QStringLiteral("是"), QString()),
              goods(QStringLiteral("9300"), QStringLiteral("扳手"), QString(), QStringLiteral("tools")),
+             goods(QStringLiteral("9007"), QStringLiteral("换行\n制表\t斜杠\\控制\x01符号😀\"尾"), QString(), QString(),
+                   QStringLiteral("个"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("0.5")),
          })
         table.appendRow(row);
     for (int i = 1; i <= kGenerated; ++i)
@@ -151,6 +154,8 @@ TEST_F(ServerImportTest, AnAdministratorsImportStoresWhatTheFileStoresInAFewExch
     EXPECT_EQ(far->scalar(QStringLiteral("SELECT p.fname FROM tblItem AS t JOIN tblItem AS p ON p.fitemid = t.fparentid "
                                          "WHERE t.fnumber = '9300'")).toString(), QStringLiteral("Tools"));
     EXPECT_EQ(far->scalar(QStringLiteral("SELECT count(*) FROM tblItem WHERE fnumber = 'x9'")).toInt(), 1);
+    EXPECT_EQ(far->scalar(QStringLiteral("SELECT fname FROM tblItem WHERE fnumber = '9007'")).toString(),
+              QStringLiteral("换行\n制表\t斜杠\\控制\x01符号😀\"尾"));
 }
 
 // A sheet of several batches whose refused rows fall on both sides of a batch's end and among

@@ -6,6 +6,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <cmath>
+#include <initializer_list>
+#include <utility>
 
 namespace {
 
@@ -82,6 +84,15 @@ void appendKey(QByteArray& out, const char* key)
     out += "\":";
 }
 
+// The members `texts`, each a key that needs no escape and its text.
+void appendTexts(QByteArray& out, std::initializer_list<std::pair<const char*, const QString&>> texts)
+{
+    for (const auto& [key, text] : texts) {
+        appendKey(out, key);
+        appendString(out, text);
+    }
+}
+
 } // namespace
 
 ImportBatch::ImportBatch(db::Connection& connection, int classId, bool overwrite)
@@ -91,25 +102,12 @@ ImportBatch::ImportBatch(db::Connection& connection, int classId, bool overwrite
 
 void ImportBatch::addCategory(int sheetRow, const QString& code, const QString& name, const QString& parent)
 {
-    QByteArray row = "{\"row\":" + QByteArray::number(sheetRow) + ",\"category\":true";
-    appendKey(row, "code");
-    appendString(row, code);
-    appendKey(row, "name");
-    appendString(row, name);
-    appendKey(row, "parent");
-    appendString(row, parent);
-    append(row + '}');
+    append(rowOpening(sheetRow, true, code, name, parent) + '}');
 }
 
 void ImportBatch::addItem(int sheetRow, const ImportedItem& item)
 {
-    QByteArray row = "{\"row\":" + QByteArray::number(sheetRow) + ",\"category\":false";
-    appendKey(row, "code");
-    appendString(row, item.code);
-    appendKey(row, "name");
-    appendString(row, item.name);
-    appendKey(row, "parent");
-    appendString(row, item.parent);
+    QByteArray row = rowOpening(sheetRow, false, item.code, item.name, item.parent);
     // Keyed as the server names the table's columns, so that the rows go in together.
     appendKey(row, "values");
     row += '{';
@@ -125,22 +123,23 @@ void ImportBatch::addItem(int sheetRow, const ImportedItem& item)
     for (const ImportedItem::OwnLink& link : item.ownLinks) {
         separate(row);
         row += '{';
-        appendKey(row, "col");
-        appendString(row, link.column);
-        appendKey(row, "caption");
-        appendString(row, link.caption);
-        appendKey(row, "name");
-        appendString(row, link.name);
+        appendTexts(row, {{"col", link.column}, {"caption", link.caption}, {"name", link.name}});
         row += '}';
     }
     row += ']';
-    appendKey(row, "barcode");
-    appendString(row, item.barcode);
+    appendTexts(row, {{"barcode", item.barcode}});
     appendKey(row, "qty");
     appendNumber(row, item.qty);
     appendKey(row, "amount");
     appendNumber(row, item.amount);
     append(row + '}');
+}
+
+QByteArray ImportBatch::rowOpening(int sheetRow, bool category, const QString& code, const QString& name, const QString& parent)
+{
+    QByteArray row = "{\"row\":" + QByteArray::number(sheetRow) + (category ? ",\"category\":true" : ",\"category\":false");
+    appendTexts(row, {{"code", code}, {"name", name}, {"parent", parent}});
+    return row;
 }
 
 void ImportBatch::append(const QByteArray& row)

@@ -43,6 +43,8 @@ public:
     void clear();
 
 private:
+    // A row's JSON object up to its code, name and place, left open.
+    static QByteArray rowOpening(int sheetRow, bool category, const QString& code, const QString& name, const QString& parent);
     // Adds the JSON object `row` to the array the batch sends.
     void append(const QByteArray& row);
 

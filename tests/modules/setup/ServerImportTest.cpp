@@ -2,7 +2,8 @@
 // once logged in, on a clerks' role that may not write the tables it fills: the rows go to the
 // set's function a batch at a time, counted on the wire, and the set ends with the rows, the
 // initial stock and the current stock the same import leaves in a file, with the same rows
-// refused for the same reasons. An operator who is no administrator is refused.
+// refused for the same reasons; the owner of the set's database imports the same way. An
+// operator who is no administrator is refused.
 #include "bench/LatencyRelay.h"
 #include "modules/setup/BasicDataImport.h"
 #include "platform/db/DbError.h"
@@ -156,6 +157,23 @@ TEST_F(ServerImportTest, AnAdministratorsImportStoresWhatTheFileStoresInAFewExch
     EXPECT_EQ(far->scalar(QStringLiteral("SELECT count(*) FROM tblItem WHERE fnumber = 'x9'")).toInt(), 1);
     EXPECT_EQ(far->scalar(QStringLiteral("SELECT fname FROM tblItem WHERE fnumber = '9007'")).toString(),
               QStringLiteral("换行\n制表\t斜杠\\控制\x01符号😀\"尾"));
+}
+
+// The owner of the set's database, with no operator logged in, imports through the function in
+// as few exchanges as an administrator, and stores what the file stores.
+TEST_F(ServerImportTest, TheOwnersImportGoesInBatchesToo)
+{
+    LatencyRelay relay(setPath());
+    QString error;
+    const db::ConnectionPtr owner = db::Connection::open(relay.route(setPath()), &error);
+    ASSERT_TRUE(owner) << error.toStdString();
+    const BasicDataImport::Result inFile = import(*file, firstSheet(), Mode::Append);
+    long trips = 0;
+    const BasicDataImport::Result onServer = import(*owner, firstSheet(), Mode::Append, &relay, &trips);
+    EXPECT_LE(trips, 6);
+    EXPECT_EQ(onServer.correct, inFile.correct);
+    EXPECT_EQ(onServer.errors, inFile.errors);
+    EXPECT_EQ(written(*owner), written(*file));
 }
 
 // A sheet of several batches whose refused rows fall on both sides of a batch's end and among

@@ -3,6 +3,7 @@
 #include "common/BillKinds.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/server/ServerRoles.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -264,6 +265,7 @@ void recreateBillKindView(db::Connection& c, int kind)
     // Schema statements bypass the statement cache: they are run once and change the schema.
     c.executeScript(QStringLiteral("DROP VIEW IF EXISTS %1").arg(name(viewNameOfKind(kind))));
     c.executeScript(createSql);
+    db::ServerRoles::keepCostFromClerks(c);
     tx.commit();
 }
 

@@ -333,10 +333,19 @@ void letClerksIn(Connection& c, const Recordset& differing)
         statements << QStringLiteral("ALTER DEFAULT PRIVILEGES IN SCHEMA public %1 %2").arg(QString::fromLatin1(rights), role);
     // The program's functions, where the set has them (ApiSchema), installed anew with the set.
     statements << QStringLiteral("DO $$BEGIN IF to_regnamespace('api') IS NOT NULL THEN GRANT USAGE ON SCHEMA api TO %1; "
-                                 "GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA api TO %1; END IF; END$$").arg(role);
+                                 "GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA api TO %1; END IF; END$$").arg(role)
+               << QStringLiteral("DO $$BEGIN IF to_regnamespace('costmask') IS NOT NULL THEN GRANT USAGE ON SCHEMA costmask TO %1; "
+                                 "GRANT SELECT ON ALL TABLES IN SCHEMA costmask TO %1; END IF; END$$").arg(role);
     Transaction tx(c);
     c.executeScript(statements.join(QStringLiteral("; ")));
     tx.commit();
+}
+
+void keepCostFromClerks(Connection& c)
+{
+    if (c.isServer())
+        c.executeScript(QStringLiteral("DO $$BEGIN IF to_regprocedure('api.keep_cost_from_clerks()') IS NOT NULL THEN "
+                                       "PERFORM api.keep_cost_from_clerks(); END IF; END$$"));
 }
 
 } // namespace db::ServerRoles

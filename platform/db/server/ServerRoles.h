@@ -67,6 +67,10 @@ void letClerksIn(Connection& c);
 // the read but what its default rights reach.
 Connection::Statement clerksRightsRead();
 void letClerksIn(Connection& c, const Recordset& differing);
+// Where the set of `c` has the program's functions: makes the views that keep what goods cost
+// from the clerks who may not see it (the schema costmask) anew from the set's tables and views
+// as they stand, and lets the clerks' role read them. For the owner's role; nothing on a file.
+void keepCostFromClerks(Connection& c);
 // The read of every privilege the role `role` holds on the set (its schemas public and api,
 // their tables, columns, sequences and functions, and the owner's default rights for what it
 // makes later), granted to it, to PUBLIC or to any role it is a member of, and ownership

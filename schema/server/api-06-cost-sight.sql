@@ -1,0 +1,110 @@
+-- What goods cost, kept from the clerks who may not see it. Where the set keeps all its bill
+-- kinds (parameter row 47), only an administrator and an operator with 销售出库单查看成本 (E04)
+-- see it, as in the program; elsewhere everyone does. The schema costmask holds, for every
+-- table and view that shows cost, a view of the same name that shows it only to those; the
+-- clerks read through them.
+
+-- Whether the operator this session logged in as sees what goods cost; false for a session that
+-- has not logged in, where the set keeps all its kinds.
+CREATE FUNCTION api.sees_cost() RETURNS boolean
+    LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
+AS $$
+DECLARE
+    who integer;
+BEGIN
+    IF api.parameter(47) = 0 THEN
+        RETURN true;
+    END IF;
+    IF to_regclass('pg_temp.api_operator') IS NULL THEN
+        RETURN false;
+    END IF;
+    BEGIN
+        who := api.operator();
+    EXCEPTION WHEN invalid_authorization_specification THEN
+        RETURN false;
+    END;
+    RETURN EXISTS (SELECT 1 FROM tbluser WHERE fuserid = who AND fusertype = 1)
+        OR EXISTS (SELECT 1 FROM tbluserprivillenge AS u JOIN tblsystemprivillenge AS p ON p.fitemid = u.fprivillengeid
+                   WHERE u.fuserid = who AND p.fnumber = 'E04' AND p.fisdetail = 1);
+END
+$$;
+
+-- The cost columns of each table, and when a row shows them to everyone all the same: the
+-- prices of receipts, 盘盈 and the initial data are what the clerk typed; issues, counts and
+-- transfers carry the cost the costing worked out.
+CREATE FUNCTION api.cost_columns() RETURNS TABLE (table_name name, column_name name, shown text)
+    LANGUAGE sql IMMUTABLE
+AS $$
+    VALUES ('icstockbillentry'::name, 'fprice'::name,
+            'NOT EXISTS (SELECT 1 FROM public.icstockbill AS b WHERE b.finterid = t.finterid AND b.ftrantype IN (3, 4, 5, 8, 9))'),
+           ('icstockbillentry', 'famount',
+            'NOT EXISTS (SELECT 1 FROM public.icstockbill AS b WHERE b.finterid = t.finterid AND b.ftrantype IN (3, 4, 5, 8, 9))'),
+           ('tbltimestock', 'famount', 'false'),
+           ('tblstockbal', 'fprice', 't.fyear IS NULL'),
+           ('tblstockbal', 'famount', 't.fyear IS NULL'),
+           ('tblstockbal', 'famounttax', 't.fyear IS NULL'),
+           ('tblfifolayer', 'famount', 'false'),
+           ('tblininfo', 'famount', 'false'),
+           ('tblininfo', 'fprice', 'false'),
+           ('tbloutinfo', 'famount', 'false')
+$$;
+
+-- Makes the schema costmask anew from the set's tables and views as they stand: a view of each
+-- table above, its cost columns 0 where the session may not see them, and of every view of the
+-- set's schema built on them, by the same definition over the masked views. The clerks' role
+-- reads them all. Run by the owner, with the functions and after the bill kinds' views change.
+CREATE FUNCTION api.keep_cost_from_clerks() RETURNS void
+    LANGUAGE plpgsql VOLATILE SET search_path = public, pg_temp
+AS $$
+DECLARE
+    tbl record;
+    made integer;
+    definition text;
+    clerks text := current_database() || '_clerk';
+BEGIN
+    DROP SCHEMA IF EXISTS costmask CASCADE;
+    CREATE SCHEMA costmask;
+    FOR tbl IN SELECT c.oid, c.relname,
+                      string_agg(CASE WHEN m.column_name IS NULL THEN quote_ident(a.attname)
+                                      ELSE format('CASE WHEN (SELECT api.sees_cost()) OR %s THEN t.%I ELSE 0 END AS %I',
+                                                  m.shown, a.attname, a.attname) END, ', ' ORDER BY a.attnum) AS columns
+               FROM pg_class AS c JOIN pg_attribute AS a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped
+               LEFT JOIN api.cost_columns() AS m ON m.table_name = c.relname AND m.column_name = a.attname
+               WHERE c.relnamespace = 'public'::regnamespace AND c.relkind = 'r'
+                 AND c.relname IN (SELECT table_name FROM api.cost_columns())
+               GROUP BY c.oid, c.relname
+    LOOP
+        EXECUTE format('CREATE VIEW costmask.%I AS SELECT %s FROM public.%I AS t', tbl.relname, tbl.columns, tbl.relname);
+    END LOOP;
+    -- The views that show what a masked table holds, each once every view of those it reads is
+    -- masked, read over the masked ones by its definition.
+    LOOP
+        made := 0;
+        FOR tbl IN WITH RECURSIVE reads(viewid, readid) AS (
+                       SELECT DISTINCT r.ev_class, d.refobjid FROM pg_rewrite AS r
+                       JOIN pg_depend AS d ON d.classid = 'pg_rewrite'::regclass AND d.objid = r.oid
+                                          AND d.refclassid = 'pg_class'::regclass AND d.refobjid <> r.ev_class),
+                   shows(oid) AS (
+                       SELECT c.oid FROM pg_class AS c WHERE c.relnamespace = 'public'::regnamespace AND c.relkind = 'r'
+                         AND c.relname IN (SELECT table_name FROM api.cost_columns())
+                       UNION SELECT r.viewid FROM reads AS r JOIN shows AS s ON s.oid = r.readid)
+                   SELECT c.oid, c.relname FROM pg_class AS c JOIN shows AS s ON s.oid = c.oid
+                   WHERE c.relnamespace = 'public'::regnamespace AND c.relkind = 'v'
+                     AND to_regclass(format('costmask.%I', c.relname)) IS NULL
+                     AND NOT EXISTS (SELECT 1 FROM reads AS r JOIN shows AS s ON s.oid = r.readid JOIN pg_class AS o ON o.oid = r.readid
+                                     WHERE r.viewid = c.oid AND to_regclass(format('costmask.%I', o.relname)) IS NULL)
+        LOOP
+            definition := pg_get_viewdef(tbl.oid);
+            PERFORM set_config('search_path', 'costmask, public, pg_temp', true);
+            EXECUTE format('CREATE VIEW costmask.%I AS %s', tbl.relname, definition);
+            PERFORM set_config('search_path', 'public, pg_temp', true);
+            made := made + 1;
+        END LOOP;
+        EXIT WHEN made = 0;
+    END LOOP;
+    IF EXISTS (SELECT 1 FROM pg_roles WHERE rolname = clerks) THEN
+        EXECUTE format('GRANT USAGE ON SCHEMA costmask TO %I', clerks);
+        EXECUTE format('GRANT SELECT ON ALL TABLES IN SCHEMA costmask TO %I', clerks);
+    END IF;
+END
+$$;

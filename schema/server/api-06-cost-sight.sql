@@ -103,8 +103,39 @@ BEGIN
         EXIT WHEN made = 0;
     END LOOP;
     IF EXISTS (SELECT 1 FROM pg_roles WHERE rolname = clerks) THEN
-        EXECUTE format('GRANT USAGE ON SCHEMA costmask TO %I', clerks);
-        EXECUTE format('GRANT SELECT ON ALL TABLES IN SCHEMA costmask TO %I', clerks);
+        PERFORM api.keep_cost_columns_from(clerks);
     END IF;
+    -- The owner's sessions read and write the tables themselves: a schema the owner may not use
+    -- is passed over in its search path, which the program's sessions all start with.
+    EXECUTE format('REVOKE ALL ON SCHEMA costmask FROM %I', current_user);
+END
+$$;
+
+-- Lets the role `p_role` read the views of costmask in place of the set's tables and views they
+-- stand for: of those tables only the columns that show no cost, of those views nothing.
+CREATE FUNCTION api.keep_cost_columns_from(p_role name) RETURNS void
+    LANGUAGE plpgsql VOLATILE STRICT SET search_path = public, pg_temp
+AS $$
+DECLARE
+    masked record;
+BEGIN
+    IF to_regnamespace('costmask') IS NULL THEN
+        RETURN;
+    END IF;
+    EXECUTE format('GRANT USAGE ON SCHEMA costmask TO %I', p_role);
+    EXECUTE format('GRANT SELECT ON ALL TABLES IN SCHEMA costmask TO %I', p_role);
+    FOR masked IN SELECT c.relname, c.relkind,
+                         (SELECT string_agg(quote_ident(a.attname), ', ' ORDER BY a.attnum) FROM pg_attribute AS a
+                          WHERE a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped
+                            AND a.attname NOT IN (SELECT m.column_name FROM api.cost_columns() AS m
+                                                  WHERE m.table_name = c.relname)) AS shown
+                  FROM pg_class AS c JOIN pg_class AS k ON k.relname = c.relname AND k.relnamespace = to_regnamespace('costmask')
+                  WHERE c.relnamespace = 'public'::regnamespace AND c.relkind IN ('r', 'v')
+    LOOP
+        EXECUTE format('REVOKE ALL ON public.%I FROM %I', masked.relname, p_role);
+        IF masked.relkind = 'r' THEN
+            EXECUTE format('GRANT SELECT (%s) ON public.%I TO %I', masked.shown, masked.relname, p_role);
+        END IF;
+    END LOOP;
 END
 $$;

@@ -159,6 +159,21 @@ void gave(const Connection& c, const Recordset& answer)
     provedOn(sessionOf(c), answer);
 }
 
+void proveIfDue(Connection& c)
+{
+    if (!c.isServer())
+        return;
+    const std::optional<Connection::Statement> proof = dueProof(c);
+    if (!proof)
+        return;
+    // A session that cannot give it (a standby's, a lost one) reads on, with no cost shown: its
+    // reads, or the call that proves it anew, meet what went wrong themselves.
+    try {
+        gave(c, c.query(proof->sql, proof->params));
+    } catch (const DbError&) {
+    }
+}
+
 bool throughFunctions(const Connection& c)
 {
     if (!c.isServer())

@@ -12,6 +12,11 @@ namespace {
 // password verifiers; EXECUTE on the set's functions; the use of the schema api and EXECUTE on
 // its functions. Writes go through api alone.
 
+// Where the relation `c` is none the clerks read through a view of costmask in its place
+// (api.keep_cost_from_clerks): what goods cost, which they read of it, is kept from some.
+const QString kNotCostMasked = QStringLiteral(
+    "AND NOT EXISTS (SELECT 1 FROM pg_class AS k WHERE k.relnamespace = to_regnamespace('costmask') AND k.relname = c.relname)");
+
 // The clerks' role, where the role of the connection owns the database and the clerks' rights
 // on what it holds differ from theirs: a right lacking, or one granted beyond them (what an
 // earlier program granted: writing the tables, the sequences; the verifiers; the owner's
@@ -32,7 +37,7 @@ const QString kClerksRightsDiffer = QStringLiteral(
     "WHERE r.rolname = current_database() || '_clerk' AND d.datdba = (SELECT oid FROM pg_roles WHERE rolname = current_user) "
     "AND (NOT has_schema_privilege(r.oid, n.oid, 'USAGE') OR has_schema_privilege(r.oid, n.oid, 'CREATE') "
     "OR EXISTS (SELECT 1 FROM pg_class AS c WHERE c.relnamespace = n.oid AND c.relkind IN ('r', 'p', 'v', 'm', 'f') "
-    "AND c.relname NOT IN ('tbluser', 'tblwritekey') AND NOT has_table_privilege(r.oid, c.oid, 'SELECT')) "
+    "AND c.relname NOT IN ('tbluser', 'tblwritekey') AND NOT has_table_privilege(r.oid, c.oid, 'SELECT') " + kNotCostMasked + ") "
     "OR EXISTS (SELECT 1 FROM pg_attribute AS a WHERE a.attrelid = to_regclass('tbluser') AND a.attnum > 0 "
     "AND NOT a.attisdropped AND a.attname <> 'fpassword' AND NOT has_column_privilege(r.oid, a.attrelid, a.attnum, 'SELECT')) "
     "OR EXISTS (SELECT 1 FROM pg_class AS c, aclexplode(c.relacl) AS x WHERE c.relnamespace = n.oid AND x.grantee = r.oid "
@@ -61,7 +66,7 @@ const QString kOwnRightsLacking = QStringLiteral(
     "SELECT 0 AS o, 'USAGE ON SCHEMA public' AS what WHERE NOT has_schema_privilege(n.oid, 'USAGE') "
     "UNION ALL SELECT 1, 'SELECT ON TABLE ' || quote_ident(c.relname) FROM pg_class AS c "
     "WHERE c.relnamespace = n.oid AND c.relkind IN ('r', 'p', 'v', 'm', 'f') AND c.relname NOT IN ('tbluser', 'tblwritekey') "
-    "AND NOT has_table_privilege(c.oid, 'SELECT') "
+    "AND NOT has_table_privilege(c.oid, 'SELECT') " + kNotCostMasked + " "
     "UNION ALL SELECT 1, 'SELECT (' || string_agg(quote_ident(a.attname), ', ' ORDER BY a.attnum) || ') ON TABLE tbluser' "
     "FROM pg_attribute AS a WHERE a.attrelid = to_regclass('tbluser') AND a.attnum > 0 AND NOT a.attisdropped "
     "AND a.attname <> 'fpassword' AND NOT has_column_privilege(a.attrelid, a.attnum, 'SELECT') HAVING count(*) > 0 "
@@ -334,8 +339,8 @@ void letClerksIn(Connection& c, const Recordset& differing)
     // The program's functions, where the set has them (ApiSchema), installed anew with the set.
     statements << QStringLiteral("DO $$BEGIN IF to_regnamespace('api') IS NOT NULL THEN GRANT USAGE ON SCHEMA api TO %1; "
                                  "GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA api TO %1; END IF; END$$").arg(role)
-               << QStringLiteral("DO $$BEGIN IF to_regnamespace('costmask') IS NOT NULL THEN GRANT USAGE ON SCHEMA costmask TO %1; "
-                                 "GRANT SELECT ON ALL TABLES IN SCHEMA costmask TO %1; END IF; END$$").arg(role);
+               << QStringLiteral("DO $$BEGIN IF to_regprocedure('api.keep_cost_columns_from(name)') IS NOT NULL THEN "
+                                 "PERFORM api.keep_cost_columns_from((current_database() || '_clerk')::name); END IF; END$$");
     Transaction tx(c);
     c.executeScript(statements.join(QStringLiteral("; ")));
     tx.commit();

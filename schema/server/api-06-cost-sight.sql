@@ -139,3 +139,27 @@ BEGIN
     END LOOP;
 END
 $$;
+
+-- The lines `p_lines` of a bill of kind `p_kind` (bill `p_bill` where it is changed, else NULL),
+-- as api.bill_lines gives them, with the cost a clerk who may not see it sent as none or 0 made
+-- good: read through the masked views, the program showed that clerk no cost to send back. A line
+-- the bill kept takes its stored price, a new one the goods' unit cost in stock; its amount is
+-- its quantity at that price. Lines of every other kind, and anyone's who sees cost, stand.
+CREATE FUNCTION api.costed_lines(p_kind integer, p_bill bigint, p_lines jsonb) RETURNS jsonb
+    LANGUAGE sql STABLE
+AS $$
+    SELECT CASE WHEN p_kind NOT IN (3, 4, 5, 8, 9) OR api.sees_cost() THEN p_lines
+                ELSE (SELECT jsonb_agg(CASE WHEN coalesce(l.value ->> 'fprice', '') !~ '^[-+]?0*[.]?0*$' THEN l.value
+                                            ELSE l.value || jsonb_build_object('fprice', c.price, 'famount',
+                                                                               public.round(c.price * c.qty, 2)) END
+                                       ORDER BY l.place)
+                      FROM jsonb_array_elements(p_lines) WITH ORDINALITY AS l(value, place)
+                      CROSS JOIN LATERAL (
+                          SELECT coalesce((SELECT e.fprice FROM public.icstockbillentry AS e
+                                           WHERE e.finterid = p_bill AND e.fentryid::text = l.value ->> 'fentryid'),
+                                          (SELECT CASE WHEN s.fqty = 0 THEN 0 ELSE s.famount / s.fqty END FROM public.tbltimestock AS s
+                                           WHERE s.fitemid::text = l.value ->> 'fitemid' LIMIT 1), 0)::double precision AS price,
+                                 CASE WHEN coalesce(l.value ->> 'fqty', '') ~ '^[-+]?[0-9]*[.]?[0-9]+([eE][-+]?[0-9]+)?$'
+                                      THEN (l.value ->> 'fqty')::double precision ELSE 0 END AS qty) AS c)
+           END
+$$;

@@ -122,6 +122,8 @@ BEGIN
     IF to_regnamespace('costmask') IS NULL THEN
         RETURN;
     END IF;
+    -- The owner names the views only while it may use their schema (api.keep_cost_from_clerks).
+    EXECUTE format('GRANT USAGE ON SCHEMA costmask TO %I', current_user);
     EXECUTE format('GRANT USAGE ON SCHEMA costmask TO %I', p_role);
     EXECUTE format('GRANT SELECT ON ALL TABLES IN SCHEMA costmask TO %I', p_role);
     FOR masked IN SELECT c.relname, c.relkind,
@@ -137,6 +139,7 @@ BEGIN
             EXECUTE format('GRANT SELECT (%s) ON public.%I TO %I', masked.shown, masked.relname, p_role);
         END IF;
     END LOOP;
+    EXECUTE format('REVOKE ALL ON SCHEMA costmask FROM %I', current_user);
 END
 $$;
 

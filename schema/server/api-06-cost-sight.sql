@@ -1,8 +1,8 @@
 -- What goods cost, kept from the clerks who may not see it. Where the set keeps all its bill
 -- kinds (parameter row 47), only an administrator and an operator with 销售出库单查看成本 (E04)
--- see it, as in the program; elsewhere everyone does. The schema costmask holds, for every
--- table and view that shows cost, a view of the same name that shows it only to those; the
--- clerks read through them.
+-- see it, as in the program; elsewhere everyone does. A schema of the clerks' own, named as
+-- their role, holds for every table and view that shows cost a view of the same name that shows
+-- it only to those; the clerks read through them.
 
 -- Whether the operator this session logged in as sees what goods cost; false for a session that
 -- has not logged in, where the set keeps all its kinds.
@@ -49,10 +49,30 @@ AS $$
            ('tbloutinfo', 'famount', 'false')
 $$;
 
--- Makes the schema costmask anew from the set's tables and views as they stand: a view of each
--- table above, its cost columns 0 where the session may not see them, and of every view of the
--- set's schema built on them, by the same definition over the masked views. The clerks' role
--- reads them all. Run by the owner, with the functions and after the bill kinds' views change.
+-- Drops the clerks' views that keep what goods cost (api.keep_cost_from_clerks): before the
+-- tables and views they stand on change, and before they are made anew. A set copied or restored
+-- under another name has them under its old name.
+CREATE FUNCTION api.drop_cost_mask() RETURNS void
+    LANGUAGE plpgsql VOLATILE SET search_path = public, pg_temp
+AS $$
+DECLARE
+    mask name;
+BEGIN
+    FOR mask IN SELECT nspname FROM pg_namespace
+                WHERE obj_description(oid, 'pg_namespace') LIKE 'masks: %' AND pg_has_role(nspowner, 'USAGE')
+    LOOP
+        EXECUTE format('DROP SCHEMA %I CASCADE', mask);
+    END LOOP;
+END
+$$;
+
+-- Makes the clerks' view of the set anew from its tables and views as they stand: a schema named
+-- as the clerks' role, which their sessions read first ("$user" in their search path), holding a
+-- view of each table above with its cost columns 0 where the session may not see them, and of
+-- every view of the set's schema built on them, by the same definition over the masked views.
+-- Its comment names the tables masked, so that a log-in finds one gained since. The clerks' role
+-- reads them all. Run by the owner, with the functions, at a log-in that finds the views behind
+-- the tables, and after the bill kinds' views change.
 CREATE FUNCTION api.keep_cost_from_clerks() RETURNS void
     LANGUAGE plpgsql VOLATILE SET search_path = public, pg_temp
 AS $$
@@ -60,10 +80,13 @@ DECLARE
     tbl record;
     made integer;
     definition text;
-    clerks text := current_database() || '_clerk';
+    clerks name := current_database() || '_clerk';
 BEGIN
-    DROP SCHEMA IF EXISTS costmask CASCADE;
-    CREATE SCHEMA costmask;
+    PERFORM api.drop_cost_mask();
+    EXECUTE format('DROP SCHEMA IF EXISTS %I CASCADE', clerks);
+    EXECUTE format('CREATE SCHEMA %I', clerks);
+    EXECUTE format('COMMENT ON SCHEMA %I IS %L', clerks,
+                   'masks: ' || (SELECT string_agg(DISTINCT table_name, ' ') FROM api.cost_columns()));
     FOR tbl IN SELECT c.oid, c.relname,
                       string_agg(CASE WHEN m.column_name IS NULL THEN quote_ident(a.attname)
                                       ELSE format('CASE WHEN (SELECT api.sees_cost()) OR %s THEN t.%I ELSE 0 END AS %I',
@@ -74,7 +97,7 @@ BEGIN
                  AND c.relname IN (SELECT table_name FROM api.cost_columns())
                GROUP BY c.oid, c.relname
     LOOP
-        EXECUTE format('CREATE VIEW costmask.%I AS SELECT %s FROM public.%I AS t', tbl.relname, tbl.columns, tbl.relname);
+        EXECUTE format('CREATE VIEW %I.%I AS SELECT %s FROM public.%I AS t', clerks, tbl.relname, tbl.columns, tbl.relname);
     END LOOP;
     -- The views that show what a masked table holds, each once every view of those it reads is
     -- masked, read over the masked ones by its definition.
@@ -90,13 +113,13 @@ BEGIN
                        UNION SELECT r.viewid FROM reads AS r JOIN shows AS s ON s.oid = r.readid)
                    SELECT c.oid, c.relname FROM pg_class AS c JOIN shows AS s ON s.oid = c.oid
                    WHERE c.relnamespace = 'public'::regnamespace AND c.relkind = 'v'
-                     AND to_regclass(format('costmask.%I', c.relname)) IS NULL
+                     AND to_regclass(format('%I.%I', clerks, c.relname)) IS NULL
                      AND NOT EXISTS (SELECT 1 FROM reads AS r JOIN shows AS s ON s.oid = r.readid JOIN pg_class AS o ON o.oid = r.readid
-                                     WHERE r.viewid = c.oid AND to_regclass(format('costmask.%I', o.relname)) IS NULL)
+                                     WHERE r.viewid = c.oid AND to_regclass(format('%I.%I', clerks, o.relname)) IS NULL)
         LOOP
             definition := pg_get_viewdef(tbl.oid);
-            PERFORM set_config('search_path', 'costmask, public, pg_temp', true);
-            EXECUTE format('CREATE VIEW costmask.%I AS %s', tbl.relname, definition);
+            PERFORM set_config('search_path', format('%I, public, pg_temp', clerks), true);
+            EXECUTE format('CREATE VIEW %I.%I AS %s', clerks, tbl.relname, definition);
             PERFORM set_config('search_path', 'public, pg_temp', true);
             made := made + 1;
         END LOOP;
@@ -105,33 +128,29 @@ BEGIN
     IF EXISTS (SELECT 1 FROM pg_roles WHERE rolname = clerks) THEN
         PERFORM api.keep_cost_columns_from(clerks);
     END IF;
-    -- The owner's sessions read and write the tables themselves: a schema the owner may not use
-    -- is passed over in its search path, which the program's sessions all start with.
-    EXECUTE format('REVOKE ALL ON SCHEMA costmask FROM %I', current_user);
 END
 $$;
 
--- Lets the role `p_role` read the views of costmask in place of the set's tables and views they
--- stand for: of those tables only the columns that show no cost, of those views nothing.
+-- Lets the role `p_role` read the views of its own schema (api.keep_cost_from_clerks) in place of
+-- the set's tables and views they stand for: of those tables only the columns that show no
+-- cost, of those views nothing.
 CREATE FUNCTION api.keep_cost_columns_from(p_role name) RETURNS void
     LANGUAGE plpgsql VOLATILE STRICT SET search_path = public, pg_temp
 AS $$
 DECLARE
     masked record;
 BEGIN
-    IF to_regnamespace('costmask') IS NULL THEN
+    IF to_regnamespace(quote_ident(p_role)) IS NULL THEN
         RETURN;
     END IF;
-    -- The owner names the views only while it may use their schema (api.keep_cost_from_clerks).
-    EXECUTE format('GRANT USAGE ON SCHEMA costmask TO %I', current_user);
-    EXECUTE format('GRANT USAGE ON SCHEMA costmask TO %I', p_role);
-    EXECUTE format('GRANT SELECT ON ALL TABLES IN SCHEMA costmask TO %I', p_role);
+    EXECUTE format('GRANT USAGE ON SCHEMA %I TO %I', p_role, p_role);
+    EXECUTE format('GRANT SELECT ON ALL TABLES IN SCHEMA %I TO %I', p_role, p_role);
     FOR masked IN SELECT c.relname, c.relkind,
                          (SELECT string_agg(quote_ident(a.attname), ', ' ORDER BY a.attnum) FROM pg_attribute AS a
                           WHERE a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped
                             AND a.attname NOT IN (SELECT m.column_name FROM api.cost_columns() AS m
                                                   WHERE m.table_name = c.relname)) AS shown
-                  FROM pg_class AS c JOIN pg_class AS k ON k.relname = c.relname AND k.relnamespace = to_regnamespace('costmask')
+                  FROM pg_class AS c JOIN pg_class AS k ON k.relname = c.relname AND k.relnamespace = to_regnamespace(quote_ident(p_role))
                   WHERE c.relnamespace = 'public'::regnamespace AND c.relkind IN ('r', 'v')
     LOOP
         EXECUTE format('REVOKE ALL ON public.%I FROM %I', masked.relname, p_role);
@@ -139,7 +158,6 @@ BEGIN
             EXECUTE format('GRANT SELECT (%s) ON public.%I TO %I', masked.shown, masked.relname, p_role);
         END IF;
     END LOOP;
-    EXECUTE format('REVOKE ALL ON SCHEMA costmask FROM %I', current_user);
 END
 $$;
 

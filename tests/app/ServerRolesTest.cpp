@@ -322,13 +322,14 @@ TEST_F(ServerRolesTest, TheOwnersLogInLeavesTheClerksReadingAndCallingOnly)
     testing_support::ServerRole own;
     serverAdmin(QStringLiteral("GRANT %1 TO %2").arg(db::Connection::quoteName(clerks->name()), own.name()));
 
-    // The tables and views that show what goods cost are read through costmask, of the tables
-    // only the other columns.
+    // The tables and views that show what goods cost are read through the views of the clerks'
+    // own schema, of the tables only the other columns.
     QStringList tables;
     for (const QVariantList& row : db().query(QStringLiteral(
              "SELECT 'public.' || relname FROM pg_class WHERE relnamespace = 'public'::regnamespace "
              "AND relkind IN ('r', 'p', 'v', 'm', 'f') AND relname NOT IN ('tbluser', 'tblwritekey') "
-             "AND relname NOT IN (SELECT relname FROM pg_class WHERE relnamespace = to_regnamespace('costmask')) ORDER BY 1")).rows())
+             "AND relname NOT IN (SELECT relname FROM pg_class WHERE relnamespace = to_regnamespace(quote_ident(current_database() || '_clerk'))) "
+             "ORDER BY 1")).rows())
         tables << row.at(0).toString();
     ASSERT_TRUE(tables.contains(QStringLiteral("public.tbllater")));
     ASSERT_FALSE(tables.contains(QStringLiteral("public.icstockbillentry")));
@@ -446,6 +447,7 @@ TEST_F(ServerRolesTest, CommandsThatChangeTheSetsStructureAreRefusedToTheClerksN
 
 TEST_F(ServerRolesTest, AnOlderSetIsUpgradedByItsOwnersLogInAndTheClerksWorkInWhatItAdded)
 {
+    db::ServerRoles::dropCostMask(db());
     db().executeScript(QStringLiteral("DROP TABLE tblFifoRestart; DROP TABLE tblFifoLayer; DROP INDEX ix_tblTimeStock_empty"));
     const LoginCheck::Outcome early = login(clerks->set());
     EXPECT_FALSE(early.ok);

@@ -2,6 +2,7 @@
 // clerks' role at psql (through libpq, as any client): through the masked views, and there only
 // by an operator who may see it; never from the set's own tables and views.
 #include "platform/db/DbError.h"
+#include "platform/db/server/ServerRoles.h"
 #include "tests/support/AccountSetFixture.h"
 #include "tests/support/ClerkOperator.h"
 
@@ -43,8 +44,9 @@ protected:
     std::unique_ptr<testing_support::ClerkOperator> clerk;
 };
 
-// What the cost reads, unqualified as the program's sessions read it (costmask first), for an
-// operator who may not see it, and for one who may.
+// What the cost reads, unqualified as psql and the program's sessions read it (the clerks' own
+// schema first, "$user" in the search path), for an operator who may not see it, and for one
+// who may.
 struct CostRead {
     const char* sql;
     QVariantList hidden;
@@ -111,6 +113,35 @@ TEST_F(CostAtPsqlTest, AClerkWithoutTheRightReadsNoCostAndOneWithItReadsIt)
     const db::ConnectionPtr unproved = db::Connection::open(clerk->set(), &error);
     ASSERT_TRUE(unproved) << error.toStdString();
     expectReads(*unproved, false);
+}
+
+// The views follow the set: where they fell behind it (a dump restored without them, a column or
+// a table an upgrade added, a view made anew), the owner's log-in finds so in its read of the
+// clerks' rights and makes them again, so the clerk reads no cost and every column.
+TEST_F(CostAtPsqlTest, TheOwnersLogInMakesTheViewsAgainWhereTheSetOutgrewThem)
+{
+    const QString mask = db::Connection::quoteName(clerk->role());
+    const struct {
+        const char* what;
+        QString script;
+    } cases[] = {
+        {"none at all", QStringLiteral("DROP SCHEMA %1 CASCADE").arg(mask)},
+        {"a column added", QStringLiteral("ALTER TABLE icstockbillentry ADD COLUMN fnote2 TEXT DEFAULT 'x'")},
+        {"a table added, the clerks reading it whole",
+         QStringLiteral("DROP VIEW %1.tblfifolayer; GRANT SELECT ON tblfifolayer TO %1").arg(mask)},
+        {"a view made anew", QStringLiteral("DROP VIEW %1.vgoodsinoutdetail CASCADE").arg(mask)},
+    };
+    clerk->logInWith({});
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        db().executeScript(k.script);
+        EXPECT_EQ(db().query(db::ServerRoles::clerksRightsRead().sql).recordCount(), 1);
+        db::ServerRoles::letClerksIn(db());
+        EXPECT_EQ(db().query(db::ServerRoles::clerksRightsRead().sql).recordCount(), 0);
+        expectReads(*clerk->connection(), false);
+        EXPECT_EQ(clerk->connection()->columnsOf(QStringLiteral("icstockbillentry")),
+                  db().columnsOf(QStringLiteral("icstockbillentry")));
+    }
 }
 
 // Where the set does not keep all its kinds, nobody's cost was ever hidden.

@@ -25,6 +25,7 @@ struct Kept {
     QMutex mutex;
     QHash<QString, Credentials> proofs;
     QSet<Session> proved;
+    QSet<QString> readsAlike;   // sets whose reads show the same proved or not
 };
 
 Kept& kept()
@@ -159,10 +160,26 @@ void gave(const Connection& c, const Recordset& answer)
     provedOn(sessionOf(c), answer);
 }
 
+void setReadsAlike(const QString& uri, bool alike)
+{
+    Kept& k = kept();
+    const QMutexLocker locked(&k.mutex);
+    if (alike)
+        k.readsAlike.insert(uri);
+    else
+        k.readsAlike.remove(uri);
+}
+
 void proveIfDue(Connection& c)
 {
     if (!c.isServer())
         return;
+    {
+        Kept& k = kept();
+        const QMutexLocker locked(&k.mutex);
+        if (k.readsAlike.contains(c.filePath()))
+            return;
+    }
     const std::optional<Connection::Statement> proof = dueProof(c);
     if (!proof)
         return;

@@ -51,7 +51,7 @@ QByteArray startupOptions(const QString& uri, bool readOnly, const Limits& limit
     const QList<std::pair<const char*, QByteArray>> settings = {
         {"default_transaction_read_only", readOnly ? "on" : "off"},
         {"default_transaction_isolation", "read\\ committed"},
-        {"search_path", "costmask,public"},
+        {"search_path", "public"},
         {"datestyle", "ISO"},
         {"TimeZone", posixZone},
         {"extra_float_digits", "3"},

@@ -5,9 +5,10 @@
 -- it only to those; the clerks read through them.
 
 -- Whether the operator this session logged in as sees what goods cost; false for a session that
--- has not logged in, where the set keeps all its kinds.
+-- has not logged in, where the set keeps all its kinds. Every query through the masked views asks
+-- it once, which leaves their plans free to share work out among the server's parallel workers.
 CREATE FUNCTION api.sees_cost() RETURNS boolean
-    LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
+    LANGUAGE plpgsql STABLE PARALLEL RESTRICTED SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
 AS $$
 DECLARE
     who integer;
@@ -15,38 +16,33 @@ BEGIN
     IF api.parameter(47) = 0 THEN
         RETURN true;
     END IF;
-    IF to_regclass('pg_temp.api_operator') IS NULL THEN
-        RETURN false;
-    END IF;
-    BEGIN
-        who := api.operator();
-    EXCEPTION WHEN invalid_authorization_specification THEN
-        RETURN false;
-    END;
+    who := api.logged_in_operator();
     RETURN EXISTS (SELECT 1 FROM tbluser WHERE fuserid = who AND fusertype = 1)
         OR EXISTS (SELECT 1 FROM tbluserprivillenge AS u JOIN tblsystemprivillenge AS p ON p.fitemid = u.fprivillengeid
                    WHERE u.fuserid = who AND p.fnumber = 'E04' AND p.fisdetail = 1);
 END
 $$;
 
--- The cost columns of each table, and when a row shows them to everyone all the same: the
--- prices of receipts, 盘盈 and the initial data are what the clerk typed; issues, counts and
--- transfers carry the cost the costing worked out.
-CREATE FUNCTION api.cost_columns() RETURNS TABLE (table_name name, column_name name, shown text)
+-- The cost columns of each table, when a row shows them to everyone all the same, and what the
+-- table is read with to tell so: the prices of receipts, 盘盈 and the initial data are what the
+-- clerk typed; issues, counts and transfers carry the cost the costing worked out. A line is
+-- told by its bill's kind through a join, which, unlike a lookup for each line, leaves a query's
+-- plan free to share its work out among the server's parallel workers.
+CREATE FUNCTION api.cost_columns() RETURNS TABLE (table_name name, column_name name, shown text, joined text)
     LANGUAGE sql IMMUTABLE
 AS $$
-    VALUES ('icstockbillentry'::name, 'fprice'::name,
-            'NOT EXISTS (SELECT 1 FROM public.icstockbill AS b WHERE b.finterid = t.finterid AND b.ftrantype IN (3, 4, 5, 8, 9))'),
-           ('icstockbillentry', 'famount',
-            'NOT EXISTS (SELECT 1 FROM public.icstockbill AS b WHERE b.finterid = t.finterid AND b.ftrantype IN (3, 4, 5, 8, 9))'),
-           ('tbltimestock', 'famount', 'false'),
-           ('tblstockbal', 'fprice', 't.fyear IS NULL'),
-           ('tblstockbal', 'famount', 't.fyear IS NULL'),
-           ('tblstockbal', 'famounttax', 't.fyear IS NULL'),
-           ('tblfifolayer', 'famount', 'false'),
-           ('tblininfo', 'famount', 'false'),
-           ('tblininfo', 'fprice', 'false'),
-           ('tbloutinfo', 'famount', 'false')
+    VALUES ('icstockbillentry'::name, 'fprice'::name, 'b.ftrantype IS NULL OR b.ftrantype NOT IN (3, 4, 5, 8, 9)',
+            'LEFT JOIN public.icstockbill AS b ON b.finterid = t.finterid'),
+           ('icstockbillentry', 'famount', 'b.ftrantype IS NULL OR b.ftrantype NOT IN (3, 4, 5, 8, 9)',
+            'LEFT JOIN public.icstockbill AS b ON b.finterid = t.finterid'),
+           ('tbltimestock', 'famount', 'false', ''),
+           ('tblstockbal', 'fprice', 't.fyear IS NULL', ''),
+           ('tblstockbal', 'famount', 't.fyear IS NULL', ''),
+           ('tblstockbal', 'famounttax', 't.fyear IS NULL', ''),
+           ('tblfifolayer', 'famount', 'false', ''),
+           ('tblininfo', 'famount', 'false', ''),
+           ('tblininfo', 'fprice', 'false', ''),
+           ('tbloutinfo', 'famount', 'false', '')
 $$;
 
 -- Drops the clerks' views that keep what goods cost (api.keep_cost_from_clerks): before the
@@ -88,16 +84,18 @@ BEGIN
     EXECUTE format('COMMENT ON SCHEMA %I IS %L', clerks,
                    'masks: ' || (SELECT string_agg(DISTINCT table_name, ' ') FROM api.cost_columns()));
     FOR tbl IN SELECT c.oid, c.relname,
-                      string_agg(CASE WHEN m.column_name IS NULL THEN quote_ident(a.attname)
+                      string_agg(CASE WHEN m.column_name IS NULL THEN 't.' || quote_ident(a.attname)
                                       ELSE format('CASE WHEN (SELECT api.sees_cost()) OR %s THEN t.%I ELSE 0 END AS %I',
-                                                  m.shown, a.attname, a.attname) END, ', ' ORDER BY a.attnum) AS columns
+                                                  m.shown, a.attname, a.attname) END, ', ' ORDER BY a.attnum) AS columns,
+                      coalesce(max(m.joined), '') AS joined
                FROM pg_class AS c JOIN pg_attribute AS a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped
                LEFT JOIN api.cost_columns() AS m ON m.table_name = c.relname AND m.column_name = a.attname
                WHERE c.relnamespace = 'public'::regnamespace AND c.relkind = 'r'
                  AND c.relname IN (SELECT table_name FROM api.cost_columns())
                GROUP BY c.oid, c.relname
     LOOP
-        EXECUTE format('CREATE VIEW %I.%I AS SELECT %s FROM public.%I AS t', clerks, tbl.relname, tbl.columns, tbl.relname);
+        EXECUTE format('CREATE VIEW %I.%I AS SELECT %s FROM public.%I AS t %s', clerks, tbl.relname, tbl.columns, tbl.relname,
+                       tbl.joined);
     END LOOP;
     -- The views that show what a masked table holds, each once every view of those it reads is
     -- masked, read over the masked ones by its definition.

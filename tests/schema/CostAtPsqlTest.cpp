@@ -144,6 +144,22 @@ TEST_F(CostAtPsqlTest, TheOwnersLogInMakesTheViewsAgainWhereTheSetOutgrewThem)
     }
 }
 
+// A clerk's read through the views shares its work out among the server's parallel workers as
+// the owner's of the tables does: its sums are worked in the workers, as nothing in the views is
+// evaluated line by line in the leader alone.
+TEST_F(CostAtPsqlTest, AClerksReadThroughTheViewsMayRunInParallel)
+{
+    clerk->logInWith({kSeesCost});
+    db::Connection& c = *clerk->connection();
+    c.executeScript(QStringLiteral("SET max_parallel_workers_per_gather = 2; SET parallel_setup_cost = 0; "
+                                   "SET parallel_tuple_cost = 0; SET min_parallel_table_scan_size = 0"));
+    QStringList plan;
+    for (const QVariantList& row : c.query(QStringLiteral("EXPLAIN SELECT total(famount), total(fprice * fqty) FROM icstockbillentry")).rows())
+        plan << row.value(0).toString();
+    EXPECT_TRUE(plan.join(QLatin1Char('\n')).contains(QLatin1String("Partial Aggregate"))) << plan.join(QLatin1Char('\n')).toStdString();
+    expectReads(c, true);
+}
+
 // Where the set does not keep all its kinds, nobody's cost was ever hidden.
 TEST_F(CostAtPsqlTest, EveryClerkReadsCostWhereTheSetKeepsNotAllItsKinds)
 {

@@ -63,7 +63,7 @@ END
 $$;
 
 -- Makes the clerks' view of the set anew from its tables and views as they stand: a schema named
--- as the clerks' role, which their sessions read first ("$user" in their search path), holding a
+-- as the clerks' role, first in their sessions' search path, holding a
 -- view of each table above with its cost columns 0 where the session may not see them, and of
 -- every view of the set's schema built on them, by the same definition over the masked views.
 -- Its comment names the tables masked, so that a log-in finds one gained since. The clerks' role

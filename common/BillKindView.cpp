@@ -3,6 +3,7 @@
 #include "common/BillKinds.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/server/ServerRoles.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -251,11 +252,13 @@ QList<CaptionRow> captionRows(const KindLayout& layout)
     return rows;
 }
 
-void recreateBillKindView(db::Connection& c, int kind)
+namespace {
+
+// The view of bill kind `kind` and its captions made anew, in the caller's transaction.
+void remakeBillKindView(db::Connection& c, int kind)
 {
     const KindLayout layout = readKindLayout(c, kind);
     const QString createSql = createViewSql(layout);
-    db::Transaction tx(c);
     c.execute(QStringLiteral("DELETE FROM tblViewDesc WHERE ftypeid = ?"), {kind});
     for (const CaptionRow& row : captionRows(layout)) {
         c.execute(QStringLiteral("INSERT INTO tblViewDesc (ftypeid, fFieldName, fFieldDesc, fFieldType) VALUES (?, ?, ?, ?)"),
@@ -264,13 +267,30 @@ void recreateBillKindView(db::Connection& c, int kind)
     // Schema statements bypass the statement cache: they are run once and change the schema.
     c.executeScript(QStringLiteral("DROP VIEW IF EXISTS %1").arg(name(viewNameOfKind(kind))));
     c.executeScript(createSql);
+}
+
+void remakeBillKindViews(db::Connection& c, int first, int last)
+{
+    db::Transaction tx(c);
+    // On a server the clerks' views that keep what goods cost stand on the kinds' views: they
+    // go first, and are made again over the new ones.
+    db::ServerRoles::dropCostMask(c);
+    for (int kind = first; kind <= last; ++kind)
+        remakeBillKindView(c, kind);
+    db::ServerRoles::keepCostFromClerks(c);
     tx.commit();
+}
+
+} // namespace
+
+void recreateBillKindView(db::Connection& c, int kind)
+{
+    remakeBillKindViews(c, kind, kind);
 }
 
 void recreateBillKindViews(db::Connection& connection)
 {
-    for (int kind = 0; kind <= 9; ++kind)
-        recreateBillKindView(connection, kind);
+    remakeBillKindViews(connection, 0, 9);
 }
 
 } // namespace billview

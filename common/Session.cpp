@@ -1,5 +1,6 @@
 #include "common/Session.h"
 
+#include "platform/db/server/OperatorProof.h"
 #include "platform/ui/prompts/PromptService.h"
 
 namespace {
@@ -21,6 +22,9 @@ void publishSession(const Session& next)
 {
     current() = next;
     ui::prompts().setDefaultTitle(next.msgTitle);
+    // What goods cost is the one thing a server set shows by the operator a session proved.
+    if (!next.stockFile().isEmpty())
+        db::OperatorProof::setReadsAlike(next.stockFile(), !(next.allKinds() && next.seesCost()));
 }
 
 bool Session::seesCost() const

@@ -3,6 +3,7 @@
 #include "common/owed/OwedRules.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/server/ServerRoles.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -78,6 +79,7 @@ void install(db::Connection& c)
     for (const QString& text : texts)
         c.executeScript(text);
     c.executeScript(QStringLiteral("COMMENT ON SCHEMA api IS '%1'").arg(version(texts)));
+    db::ServerRoles::keepCostFromClerks(c);
     tx.commit();
 }
 

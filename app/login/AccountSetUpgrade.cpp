@@ -13,6 +13,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace AccountSetUpgrade {
 
 namespace {
@@ -31,7 +33,7 @@ const QString kPayment = QStringLiteral("tblPayment");
 
 const QString kUnmarkedFunctions = QStringLiteral(
     "SELECT p.oid::regprocedure::text, p.prokind FROM pg_proc AS p "
-    "WHERE p.pronamespace = current_schema()::regnamespace AND p.proparallel <> 's' "
+    "WHERE p.pronamespace = 'public'::regnamespace AND p.proparallel <> 's' "
     "AND p.proname IN ('ifnull', 'isnull', 'year', 'month', 'day', 'julianday', 'round', 'total', "
     "'pragma_table_info', 'iif', 'hex', 'json_each', 'group_concat_step') AND pg_has_role(p.proowner, 'USAGE')");
 
@@ -59,6 +61,14 @@ struct Found {
     db::Recordset api;             // on a server: the program's functions the set has (ApiSchema)
 
     bool has(const QString& relation) const { return relations.contains(relation.toLower()); }
+    // Whether the upgrade adds a table or a column, which the clerks' rights and their views
+    // over the set then have to follow.
+    bool addsToTables() const
+    {
+        const QStringList tables{kFifoRestart, kFifoLayer, db::WriteKeys::table(), kPayment, kWarehouseStock, kCustomerPrice};
+        return !billNoPosition || !barcode || !salePrice || (mayCreate && !has(kSetMark))
+               || std::any_of(tables.cbegin(), tables.cend(), [this](const QString& t) { return !has(t); });
+    }
 };
 
 db::Connection::Statement relationRead(const db::Connection& connection, const QString& name)
@@ -219,7 +229,7 @@ QList<db::Connection::Statement> reads(const db::Connection& connection)
     for (const QString& relation : kRelations)
         reads << relationRead(connection, relation);
     if (connection.isServer())
-        reads << db::Connection::Statement{QStringLiteral("SELECT CASE WHEN has_schema_privilege(current_schema(), 'CREATE') "
+        reads << db::Connection::Statement{QStringLiteral("SELECT CASE WHEN has_schema_privilege('public', 'CREATE') "
                                                           "THEN 1 ELSE 0 END"), {}}
               << db::Connection::Statement{kUnmarkedFunctions, {}} << db::ServerRoles::clerksRightsRead()
               << schema::ApiSchema::stateRead();
@@ -264,10 +274,10 @@ void run(db::Connection& connection, const QList<db::Recordset>& answers)
     if (schema::ApiSchema::isOthers(found.api))
         throw db::DbError(QStringLiteral("此账套在服务器上的程序函数是另一个版本的程序安装的，本程序不能通过它们保存。")
                           + db::ServerRoles::ownerRefusal(connection, QStringLiteral("安装本版本的程序函数")));
-    // What the upgrade made the clerks reach by the owner's default rights, which the read
-    // found in place or else found the clerks lacking; but the write keys' table, made just
-    // now, which they may not read.
-    if (!found.has(db::WriteKeys::table()))
+    // The clerks' rights as the read found them, or, where the upgrade added tables or columns,
+    // as they stand now: the owner's default rights let the clerks read a new table whole, cost
+    // and the write keys included, and their views over the set lack what was added.
+    if (found.addsToTables())
         db::ServerRoles::letClerksIn(connection);
     else
         db::ServerRoles::letClerksIn(connection, found.clerksLacking);

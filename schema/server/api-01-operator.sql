@@ -186,11 +186,11 @@ BEGIN
 END
 $$;
 
--- The user this session logged in as, who must still be a user of the set; refused where the
--- session has not logged in. Every refusal of these functions begins with the same words, by
--- which the program tells it from the server's own failures and shows it as it stands.
-CREATE FUNCTION api.operator() RETURNS integer
-    LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
+-- The user this session logged in as, who must still be a user of the set; NULL where the
+-- session has not logged in. It reads a table only the owner's functions may make, which none of
+-- it does in a parallel worker.
+CREATE FUNCTION api.logged_in_operator() RETURNS integer
+    LANGUAGE plpgsql STABLE PARALLEL RESTRICTED SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
 AS $$
 DECLARE
     held regclass := to_regclass('pg_temp.api_operator');
@@ -199,6 +199,19 @@ BEGIN
     IF held IS NOT NULL AND (SELECT pg_get_userbyid(c.relowner) FROM pg_class AS c WHERE c.oid = held) = current_user THEN
         SELECT u.fuserid INTO who FROM pg_temp.api_operator AS o JOIN tbluser AS u ON u.fuserid = o.fuserid;
     END IF;
+    RETURN who;
+END
+$$;
+
+-- The same, refused where the session has not logged in. Every refusal of these functions
+-- begins with the same words, by which the program tells it from the server's own failures and
+-- shows it as it stands.
+CREATE FUNCTION api.operator() RETURNS integer
+    LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
+AS $$
+DECLARE
+    who integer := api.logged_in_operator();
+BEGIN
     IF who IS NULL THEN
         RAISE EXCEPTION USING ERRCODE = '28000', MESSAGE = '服务器拒绝了这项操作：本次连接还没有以操作员登陆账套。请重新登陆账套后再做。';
     END IF;

@@ -602,7 +602,7 @@ BEGIN
     END IF;
     columns := api.bill_columns();
     head := api.bill_head(p_kind, p_head, columns.head_names, columns.head_figures);
-    lines := api.bill_lines(p_kind, p_lines, '[]', 1, columns.line_names, columns.line_figures);
+    lines := api.costed_lines(p_kind, NULL, api.bill_lines(p_kind, p_lines, '[]', 1, columns.line_names, columns.line_figures));
     -- Only a sale can take a customer past the credit limit.
     IF p_kind = 4 THEN
         PERFORM api.owed_credit_refusal(p_kind, head ->> 'fcustomerid', lines, 0);
@@ -696,9 +696,10 @@ BEGIN
     columns := api.bill_columns();
     head := api.bill_head(bill.ftrantype, p_head, columns.head_names, columns.head_figures)
             || jsonb_build_object('fdate', p_date, 'fbillno', coalesce(typed, bill.fbillno), 'foperator', who);
-    lines := api.bill_lines(bill.ftrantype, p_lines, coalesce(p_entries, '[]'),
-                            (SELECT coalesce(max(e.fentryid), 0) + 1 FROM icstockbillentry AS e WHERE e.finterid = p_bill),
-                            columns.line_names, columns.line_figures);
+    lines := api.costed_lines(bill.ftrantype, p_bill,
+                              api.bill_lines(bill.ftrantype, p_lines, coalesce(p_entries, '[]'),
+                                             (SELECT coalesce(max(e.fentryid), 0) + 1 FROM icstockbillentry AS e WHERE e.finterid = p_bill),
+                                             columns.line_names, columns.line_figures));
     PERFORM api.owed_credit_refusal(bill.ftrantype, head ->> 'fcustomerid', lines, p_bill);
     -- What returning the old lines takes, from the company's stock and from each place.
     SELECT coalesce(array_agg(o.fitemid), '{}') AS items, coalesce(array_agg(o.qty), '{}') AS taken INTO given

@@ -64,6 +64,12 @@ DECLARE
 BEGIN
     PERFORM api.take_turn(false);
     PERFORM api.operator_with('W04');
+    -- The first-in-first-out layers the close keeps are worked out from what the goods cost.
+    IF NOT api.sees_cost() THEN
+        RAISE EXCEPTION USING ERRCODE = '42501',
+            MESSAGE = format('服务器拒绝了这项操作：操作员“%s”没有查看成本的权限（E04），不能结账：结账要按货品的成本留下先进先出的存货层次。'
+                             '请管理员在“权限设置”中授予后再做。', (SELECT fusername FROM tbluser WHERE fuserid = api.operator()));
+    END IF;
     PERFORM api.period_check(p_year, p_month, '结账');
     -- The first close after the start (or after a carry-forward) opens from the counted balance
     -- rows and every line dated before the period; a later one from the opening rows the close

@@ -5,6 +5,7 @@
 #include "app/mainwindow/HomePage.h"
 #include "app/mainwindow/LaunchLabel.h"
 #include "common/BillKindView.h"
+#include "platform/db/server/ServerRoles.h"
 #include "platform/ui/grid/SpreadGrid.h"
 
 #include <QFile>
@@ -180,6 +181,7 @@ TEST_F(AllKindsOptionTest, TurningOnRenewsTheSaleTemplateAnEarlierBuildShippedAn
     const auto viewHasSellingPrice = [&] { return db().columnsOf(sale).contains(QStringLiteral("fSalePrice"), Qt::CaseInsensitive); };
     ASSERT_TRUE(viewHasSellingPrice());
     db().execute(QStringLiteral("UPDATE tblBillPrint SET fcontent = ? WHERE ftypeid = 4"), {earlier});
+    db::ServerRoles::dropCostMask(db());
     db().executeScript(QStringLiteral("DROP VIEW %1").arg(sale));
     db().executeScript(QStringLiteral("CREATE VIEW %1 AS SELECT finterid FROM icstockbill WHERE ftrantype = 4").arg(sale));
     ASSERT_TRUE(saveWith(true, m_warehouseName)) << prompts.lastMessage().toStdString();

@@ -315,8 +315,11 @@ TEST_F(ClerksOutsideTheProgramTest, EveryForbiddenStepIsRefusedAndTheSetStaysAsI
          QStringLiteral("没有这项工作的权限（W03）")},
         {"a status of one's own choosing", {logIn(kChecker), QStringLiteral("SELECT * FROM api.move_bills(%1, 'check')").arg(bill)},
          QStringLiteral("没有这样的单据操作")},
+        // The helper writes with the clerks' rights, to their views of the stock that keep what
+        // goods cost, which take no writes.
         {"moving stock without the checks",
-         {logIn(kChecker), QStringLiteral("SELECT api.post_bill(%1, 1, 1, 0)").arg(s_bill)}, deniedFor(QStringLiteral("table tbl"))},
+         {logIn(kChecker), QStringLiteral("SELECT api.post_bill(%1, 1, 1, 0)").arg(s_bill)},
+         QStringLiteral("of view \"tbltimestock\"")},
         {"a write key kept before the log-in", {keeping(ownKey, {})}, notLoggedIn},
         {"a write key of one's own", {logIn(kWriter), QStringLiteral("SELECT api.keep_write_key('x'' OR true', NULL, true)")},
          QStringLiteral("写入的标识不是本程序生成的")},
@@ -402,18 +405,29 @@ TEST_F(ClerksOutsideTheProgramTest, EveryForbiddenStepIsRefusedAndTheSetStaysAsI
         "ORDER BY a.attnum LIMIT 1) FROM pg_class AS c WHERE c.relnamespace = 'public'::regnamespace "
         "AND c.relkind = 'r' ORDER BY 1")).rows();
     ASSERT_GT(relations.size(), 40);
+    // And the views of the clerks' own schema, which keep what goods cost from them.
+    const QList<QVariantList> masked = administered()->query(QStringLiteral(
+        "SELECT quote_ident(n.nspname) || '.' || quote_ident(c.relname), (SELECT quote_ident(a.attname) FROM pg_attribute AS a "
+        "WHERE a.attrelid = c.oid AND a.attnum > 0 ORDER BY a.attnum LIMIT 1) FROM pg_class AS c "
+        "JOIN pg_namespace AS n ON n.oid = c.relnamespace WHERE n.nspname = current_database() || '_clerk' ORDER BY 1")).rows();
+    ASSERT_GT(masked.size(), 6);
     QByteArray script;
-    for (const QVariantList& relation : relations)
+    const auto write = [&script](const QString& relation, const QString& column) {
         script += QStringLiteral("INSERT INTO %1 DEFAULT VALUES;\nUPDATE %1 SET %2 = %2;\nDELETE FROM %1;\nTRUNCATE %1;\n")
-                      .arg(relation.at(0).toString(), relation.at(2).toString())
+                      .arg(relation, column)
                       .toUtf8();
+    };
+    for (const QVariantList& relation : relations)
+        write(QStringLiteral("public.") + relation.at(0).toString(), relation.at(2).toString());
+    for (const QVariantList& view : masked)
+        write(view.at(0).toString(), view.at(1).toString());
     const PsqlRun writes = psql({}, kClerkPassword, script);
     for (const QVariantList& relation : relations) {
         const QString refusal = denied + relation.at(1).toString() + QLatin1Char(' ') + relation.at(0).toString();
         EXPECT_EQ(writes.said.count(QRegularExpression(QStringLiteral("\\b%1\\n").arg(QRegularExpression::escape(refusal)))), 4)
             << relation.at(0).toString().toStdString();
     }
-    EXPECT_EQ(writes.said.count(QStringLiteral("ERROR:")), 4 * relations.size()) << writes.said.toStdString();
+    EXPECT_EQ(writes.said.count(QStringLiteral("ERROR:")), 4 * (relations.size() + masked.size())) << writes.said.toStdString();
 
     const QMap<QString, QString> after = digest();
     for (auto it = before.cbegin(); it != before.cend(); ++it)

@@ -16,6 +16,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/file/ResolvedPath.h"
 #include "platform/db/SetName.h"
+#include "platform/db/server/ServerRoles.h"
 #include "platform/db/WriteKeys.h"
 #include "platform/settings/SettingsStore.h"
 #include "tests/support/AccountSetFixture.h"
@@ -123,6 +124,8 @@ TEST_F(LoginTest, SetWrittenBeforeFifoRestartsGainsTheirTableAtLogIn)
 // layers a close keeps there a second log-in leaves.
 TEST_F(LoginTest, SetWrittenBeforeFifoLayersGainsTheirTableAtLogIn)
 {
+    // An older set had no views keeping cost from its clerks over the table either.
+    db::ServerRoles::dropCostMask(db());
     db().execute(QStringLiteral("DROP TABLE tblFifoLayer"));
     ASSERT_TRUE(login(QStringLiteral("管理员"), QString()).ok);
     db().execute(QStringLiteral("INSERT INTO tblFifoLayer (fyear, fperiod, fitemid, flayer, fqty, famount) "
@@ -259,7 +262,8 @@ TEST_F(LoginTest, SetWrittenBeforeSalesKeptTheirPricesGainsTheColumnAtLogIn)
 {
     const QString view = billview::viewNameOfKind(4);
     // The bound on the column goes with it: this connection's on a file; on a server the
-    // functions', which then read as an earlier program's.
+    // functions', which then read as an earlier program's, and the clerks' views over the column.
+    db::ServerRoles::dropCostMask(db());
     db().executeScript(QStringLiteral("%1DROP VIEW %2; ALTER TABLE icstockbillentry DROP COLUMN fSalePrice%3; "
                                       "UPDATE tblBillInfoEntry SET fIsInsert = 0, fIsRed = 1 WHERE ftypeid = 4 AND fFieldName = 'fSalePrice'")
                            .arg(onServer() ? QString() : QStringLiteral("DROP TRIGGER temp.bound_sale_price_places; "), view,

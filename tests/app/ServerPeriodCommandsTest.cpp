@@ -12,6 +12,7 @@ namespace {
 
 constexpr int kW04 = 54;   // the template's ids of the rights
 constexpr int kW05 = 55;
+constexpr int kE04 = 185;  // the close keeps its layers by what goods cost, which E04 shows
 
 class ServerPeriodCommandsTest : public MainWindowFixture {
 protected:
@@ -22,8 +23,8 @@ protected:
             GTEST_SKIP() << "a server set's functions";
         storeman = std::make_unique<testing_support::ClerkOperator>(db(), setPath());
         storeman->mayOnlyRead({QStringLiteral("tblstockbal"), QStringLiteral("tblfifolayer"), QStringLiteral("tblsysteminfo")});
-        storeman->logInWith({kW04, kW05});
-        logIn(testing_support::ClerkOperator::kId, QStringLiteral("仓管员"), 0, QStringLiteral(",W04,W05,"));
+        storeman->logInWith({kW04, kW05, kE04});
+        logIn(testing_support::ClerkOperator::kId, QStringLiteral("仓管员"), 0, QStringLiteral(",W04,W05,E04,"));
         Session s = session();
         s.connection.filePath = storeman->set();
         publishSession(s);

@@ -24,6 +24,7 @@
 #include "tests/support/UniqueName.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -321,12 +322,23 @@ TEST_F(ServerRolesTest, TheOwnersLogInLeavesTheClerksReadingAndCallingOnly)
     testing_support::ServerRole own;
     serverAdmin(QStringLiteral("GRANT %1 TO %2").arg(db::Connection::quoteName(clerks->name()), own.name()));
 
+    // The tables and views that show what goods cost are read through the views of the clerks'
+    // own schema, of the tables only the other columns.
     QStringList tables;
     for (const QVariantList& row : db().query(QStringLiteral(
              "SELECT 'public.' || relname FROM pg_class WHERE relnamespace = 'public'::regnamespace "
-             "AND relkind IN ('r', 'p', 'v', 'm', 'f') AND relname NOT IN ('tbluser', 'tblwritekey') ORDER BY 1")).rows())
+             "AND relkind IN ('r', 'p', 'v', 'm', 'f') AND relname NOT IN ('tbluser', 'tblwritekey') "
+             "AND relname NOT IN (SELECT relname FROM pg_class WHERE relnamespace = to_regnamespace(quote_ident(current_database() || '_clerk'))) "
+             "ORDER BY 1")).rows())
         tables << row.at(0).toString();
     ASSERT_TRUE(tables.contains(QStringLiteral("public.tbllater")));
+    ASSERT_FALSE(tables.contains(QStringLiteral("public.icstockbillentry")));
+    ASSERT_FALSE(tables.contains(QStringLiteral("public.vgoodsinoutdetail")));
+    const QStringList costs{QStringLiteral("public.icstockbillentry.fprice"), QStringLiteral("public.icstockbillentry.famount"),
+                            QStringLiteral("public.tbltimestock.famount"), QStringLiteral("public.tblstockbal.fprice"),
+                            QStringLiteral("public.tblstockbal.famount"), QStringLiteral("public.tblstockbal.famounttax"),
+                            QStringLiteral("public.tblfifolayer.famount"), QStringLiteral("public.tblininfo.famount"),
+                            QStringLiteral("public.tblininfo.fprice"), QStringLiteral("public.tbloutinfo.famount")};
     for (const QString& role : {clerks->name(), own.name()}) {
         SCOPED_TRACE(role.toStdString());
         QStringList read, schemas, columns;
@@ -356,8 +368,14 @@ TEST_F(ServerRolesTest, TheOwnersLogInLeavesTheClerksReadingAndCallingOnly)
         read.sort();
         tables.sort();
         EXPECT_EQ(read, tables);
-        EXPECT_EQ(columns, (QStringList{QStringLiteral("public.tbluser.fuserid"), QStringLiteral("public.tbluser.fusername"),
-                                        QStringLiteral("public.tbluser.fusertype")}));
+        const QStringList users = columns.filter(QRegularExpression(QStringLiteral("^public\\.tbluser\\.")));
+        EXPECT_EQ(users, (QStringList{QStringLiteral("public.tbluser.fuserid"), QStringLiteral("public.tbluser.fusername"),
+                                      QStringLiteral("public.tbluser.fusertype")}));
+        for (const QString& kept : {QStringLiteral("public.icstockbillentry.fqty"), QStringLiteral("public.icstockbillentry.famounttax"),
+                                    QStringLiteral("public.tbltimestock.fqty"), QStringLiteral("public.tblstockbal.fqty")})
+            EXPECT_TRUE(columns.contains(kept)) << kept.toStdString();
+        for (const QString& cost : costs)
+            EXPECT_FALSE(columns.contains(cost)) << cost.toStdString();
         EXPECT_TRUE(schemas.contains(QStringLiteral("public")) && schemas.contains(QStringLiteral("api")));
         EXPECT_GT(calls, 0);
     }
@@ -429,6 +447,7 @@ TEST_F(ServerRolesTest, CommandsThatChangeTheSetsStructureAreRefusedToTheClerksN
 
 TEST_F(ServerRolesTest, AnOlderSetIsUpgradedByItsOwnersLogInAndTheClerksWorkInWhatItAdded)
 {
+    db::ServerRoles::dropCostMask(db());
     db().executeScript(QStringLiteral("DROP TABLE tblFifoRestart; DROP TABLE tblFifoLayer; DROP INDEX ix_tblTimeStock_empty"));
     const LoginCheck::Outcome early = login(clerks->set());
     EXPECT_FALSE(early.ok);

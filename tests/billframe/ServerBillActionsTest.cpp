@@ -108,7 +108,7 @@ TEST_F(ServerBillActionsTest, ABillOfAClosedPeriodIsNotUnchecked)
 // program's SQL on the file: every table they write ends up alike after each.
 TEST_F(ServerBillActionsTest, TheFunctionsWriteWhatTheFilesSqlWritesForTheSameActions)
 {
-    logInWith({11, 12, 21, 22});
+    logInWith({11, 12, 21, 22, kSeesCost});
     const db::ConnectionPtr file = fileBeside(QStringLiteral("0"));
     const BillProfile outbound{.kind = 3};
     const struct {
@@ -135,7 +135,7 @@ TEST_F(ServerBillActionsTest, TheFunctionsWriteWhatTheFilesSqlWritesForTheSameAc
 // with the same items, in the company's stock and per warehouse, and moves nothing.
 TEST_F(ServerBillActionsTest, ANegativeStockIsRefusedWithTheItemsTheFileNames)
 {
-    logInWith({11});
+    logInWith({11, kSeesCost});
     const db::ConnectionPtr file = fileBeside(QStringLiteral("1"));
     const auto before = written(*file);
     ASSERT_EQ(written(*asClerk), before);
@@ -166,7 +166,7 @@ TEST_F(ServerBillActionsTest, ANegativeStockIsRefusedWithTheItemsTheFileNames)
 // none, keeps a row in each at its unit cost.
 TEST_F(ServerBillActionsTest, InitialStockIsSavedByTheFunctionAsTheFilesSqlSavesIt)
 {
-    logInWith({11});
+    logInWith({11, kSeesCost});
     const db::ConnectionPtr file = fileBeside(QStringLiteral("0"));
     const QList<InitialStock::Row> rows = {
         {13, {}, {}, {}, {}, 100, 0.02, 2, QStringLiteral("期初"), 53},

@@ -122,7 +122,7 @@ protected:
 // file, every table they write ends up alike after each, and the figures are those worked out.
 TEST_F(ServerBillSaveTest, TheFunctionsWriteWhatTheFilesSqlWritesForTheSameBills)
 {
-    logInWith({11, 21, 31, 251});
+    logInWith({11, 21, 31, 251, kSeesCost});
     const db::ConnectionPtr file = fileBeside(QStringLiteral("0"));
     ASSERT_EQ(written(*asClerk), written(*file));
     const StockPosting::Level item13 = StockPosting::current(db()).value(13);
@@ -379,7 +379,7 @@ TEST_F(ServerBillSaveTest, ColumnsACallerNamesHimselfLetNoFigureThrough)
 // now, and takes 12; a typed RK2405140020 takes the freed 20 and leaves the counter at 12.
 TEST_F(ServerBillSaveTest, FreedNumbersAreTakenAndDroppedAsTheFilesSqlDoes)
 {
-    logInWith({11});
+    logInWith({11, kSeesCost});
     const db::ConnectionPtr file = fileBeside(QStringLiteral("0"));
     const auto onBoth = [&](const QString& sql) {
         for (db::Connection* c : {file.get(), &db()})

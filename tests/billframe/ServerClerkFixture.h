@@ -46,6 +46,9 @@ protected:
     }
 
     static constexpr int kStoreman = testing_support::ClerkOperator::kId;
+    // E04, by the template's id: where the set keeps all its kinds, what goods cost shows on the
+    // clerk's connection only to an operator with it, as to the program's.
+    static constexpr int kSeesCost = 185;
     std::unique_ptr<testing_support::ClerkOperator> storeman;
     db::ConnectionPtr asClerk;
 };

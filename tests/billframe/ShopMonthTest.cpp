@@ -46,10 +46,10 @@ protected:
         X = db().scalar(QStringLiteral("SELECT min(fitemid) FROM icitem")).toLongLong();
         startInMay();
         if (onServer()) {
-            // The storeman writes and checks sales, other receipts and issues and transfers, and
-            // closes and reopens the month.
+            // The storeman writes and checks sales, other receipts and issues and transfers, sees
+            // what goods cost (E04), and closes and reopens the month.
             storeman = std::make_unique<testing_support::ClerkOperator>(db(), setPath());
-            storeman->logInWith({181, 182, 191, 192, 201, 202, 251, 252, 54, 55});
+            storeman->logInWith({181, 182, 185, 191, 192, 201, 202, 251, 252, 54, 55});
             clerkConnection = storeman->connection();
         }
     }

@@ -12,6 +12,7 @@ constexpr qint64 B = 25;
 constexpr int kDefault = 52;   // 原料仓, the set's default warehouse
 constexpr int kOther = 53;
 constexpr int kW03 = 53;       // the right to enter the initial stock, by the template's id
+constexpr int kE04 = 185;      // and to see what goods cost, which the stock's value is
 
 class ServerInitialStockTest : public testing_support::ClerkTwinFixture {
 protected:
@@ -39,7 +40,7 @@ protected:
 // company 6 at 60.6. Then B is given one row of 3 for 0.30 in the other warehouse alone.
 TEST_F(ServerInitialStockTest, TheRowsAndTheStockAreKeptAsInTheFile)
 {
-    clerk->logInWith({kW03});
+    clerk->logInWith({kW03, kE04});
     for (db::Connection* c : {&db(), file.get()})
         empty(*c);
     using R = InitialStock::Row;

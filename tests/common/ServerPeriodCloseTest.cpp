@@ -20,6 +20,7 @@ constexpr int kDefault = 52;   // 原料仓, the set's default warehouse
 constexpr int kOther = 53;
 constexpr int kW04 = 54;       // the template's ids of the rights
 constexpr int kW05 = 55;
+constexpr int kE04 = 185;      // the close keeps its layers by what goods cost, which E04 shows
 // Every table a close or reopen writes, compared row by row with the file's.
 const QStringList kCloseTables{QStringLiteral("tblstockbal"), QStringLiteral("tblfifolayer"), QStringLiteral("tblsysteminfo"),
                                QStringLiteral("tblowedbal")};
@@ -125,7 +126,7 @@ using Layers = QList<QVariantList>;
 // January, but in February the opening rows are the stock's one layer. B owing 3 keeps none.
 TEST_F(ServerPeriodCloseTest, ClosingAndReopeningWriteWhatTheFilesSqlWrites)
 {
-    storeman->logInWith({kW04, kW05});
+    storeman->logInWith({kW04, kW05, kE04});
     struct Case {
         Books books;
         QVariantList janA, janB, febA;
@@ -178,7 +179,7 @@ TEST_F(ServerPeriodCloseTest, ClosingAndReopeningWriteWhatTheFilesSqlWrites)
 // 11 at 110.
 TEST_F(ServerPeriodCloseTest, EveryKindOfLineClosesAsInTheFile)
 {
-    storeman->logInWith({kW04, kW05});
+    storeman->logInWith({kW04, kW05, kE04});
     struct Case {
         const char* what;
         int defaultStock;
@@ -262,7 +263,7 @@ TEST_F(ServerPeriodCloseTest, AnOperatorWithoutTheRightIsRefused)
 // not checked, a set not initialised, and layers that are not the books' own.
 TEST_F(ServerPeriodCloseTest, TheFunctionsRefuseWhatTheProgramRefuses)
 {
-    storeman->logInWith({kW04, kW05});
+    storeman->logInWith({kW04, kW05, kE04});
     write(db(), {"first-in-first-out", 160, false});
     const QString kRefused = QStringLiteral("服务器拒绝了这项操作：");
     const QString closeJanuary = QStringLiteral("SELECT api.close_period(2024, 1, CAST(? AS jsonb))");

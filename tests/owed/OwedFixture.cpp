@@ -3,8 +3,8 @@
 namespace {
 
 // The template's ids of the rights the work takes: J01, J02, K01, K02, W03, W04, W05, Y20, and
-// E01 and E02 of the 销售出库单.
-const QList<int> kRights{261, 262, 271, 272, 53, 54, 55, 61, 181, 182};
+// E01, E02 and E04 (its cost, which a close keeps its layers by) of the 销售出库单.
+const QList<int> kRights{261, 262, 271, 272, 53, 54, 55, 61, 181, 182, 185};
 
 } // namespace
 

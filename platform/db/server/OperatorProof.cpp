@@ -25,6 +25,7 @@ struct Kept {
     QMutex mutex;
     QHash<QString, Credentials> proofs;
     QSet<Session> proved;
+    QSet<QString> readsAlike;   // sets whose reads show the same proved or not
 };
 
 Kept& kept()
@@ -157,6 +158,37 @@ std::optional<Connection::Statement> dueProof(Connection& c)
 void gave(const Connection& c, const Recordset& answer)
 {
     provedOn(sessionOf(c), answer);
+}
+
+void setReadsAlike(const QString& uri, bool alike)
+{
+    Kept& k = kept();
+    const QMutexLocker locked(&k.mutex);
+    if (alike)
+        k.readsAlike.insert(uri);
+    else
+        k.readsAlike.remove(uri);
+}
+
+void proveIfDue(Connection& c)
+{
+    if (!c.isServer())
+        return;
+    {
+        Kept& k = kept();
+        const QMutexLocker locked(&k.mutex);
+        if (k.readsAlike.contains(c.filePath()))
+            return;
+    }
+    const std::optional<Connection::Statement> proof = dueProof(c);
+    if (!proof)
+        return;
+    // A session that cannot give it (a standby's, a lost one) reads on, with no cost shown: its
+    // reads, or the call that proves it anew, meet what went wrong themselves.
+    try {
+        gave(c, c.query(proof->sql, proof->params));
+    } catch (const DbError&) {
+    }
 }
 
 bool throughFunctions(const Connection& c)

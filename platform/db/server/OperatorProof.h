@@ -56,6 +56,15 @@ void forget(const QString& uri);
 std::optional<Connection::Statement> dueProof(Connection& c);
 // Records that the session of `c` gave the proof, where `answer` to dueProof()'s log-in says it passed.
 void gave(const Connection& c, const Recordset& answer);
+// Gives the log-in the session of `c` is yet to give (dueProof), before it reads: what goods
+// cost shows on a server set only to a session whose operator may see it. One that cannot give
+// it reads on without the operator. Nothing where the set's reads are alike (setReadsAlike).
+void proveIfDue(Connection& c);
+// Whether every read of the set `uri` shows the same, whether or not its session proved the
+// operator: so on a set that hides what goods cost from nobody, and for an operator who may not
+// see it either way. A session lent to read it then proves the operator only with its first
+// call of the functions, and saves the exchange. Until told, reads are taken to differ.
+void setReadsAlike(const QString& uri, bool alike);
 // Whether the program writes the set of `c` through its functions: a server set the program
 // logged in to with them. A file set, and a server set whose functions are yet to be
 // installed or that nobody logged in to (a tool, a test), keep writing with the program's SQL.

@@ -42,6 +42,13 @@ namespace db {
 
 namespace {
 
+// A session's first exchange asks where the server stands, and sets where the session reads: a
+// clerk's first reads the clerks' views that keep what goods cost from some of them.
+QByteArray firstQuestion()
+{
+    return ServerLineage::question(ServerRoles::readingPath());
+}
+
 constexpr int kStatementCacheSize = 128;
 // The most texts a transaction sends the same each time, prepared as its statements are: the
 // opening's and the wait for the disk after the commit.
@@ -518,7 +525,7 @@ std::vector<PgConnection::Queued> PgConnection::queuedWithOpening(const QList<St
     if (std::exchange(m_standingDue, false)) {
         m_standingAsked = true;
         m_standingAskedAt = QDateTime::currentMSecsSinceEpoch();
-        queued.push_back(Queued::plain(ServerLineage::question()));
+        queued.push_back(Queued::plain(firstQuestion()));
     }
     // The opening's texts are the same in each transaction but for the write's own key.
     qsizetype ownTexts = 0;
@@ -832,7 +839,7 @@ std::vector<PgConnection::Result> PgConnection::checkStanding(const QByteArray& 
 {
     m_standingDue = false;
     const qint64 askedAt = QDateTime::currentMSecsSinceEpoch();
-    std::vector<Result> results = runEach(ServerLineage::question() + (alongWith.isEmpty() ? QByteArray() : "; " + alongWith));
+    std::vector<Result> results = runEach(firstQuestion() + (alongWith.isEmpty() ? QByteArray() : "; " + alongWith));
     judgeStanding(results.front(), askedAt);
     results.erase(results.begin());
     return results;
@@ -1017,12 +1024,12 @@ bool PgConnection::indexExists(const QString& name)
 bool PgConnection::holdsTables()
 {
     return scalar(QStringLiteral("SELECT count(*) FROM pg_class AS c JOIN pg_namespace AS n ON n.oid = c.relnamespace "
-                                 "WHERE n.nspname = current_schema() AND c.relkind IN ('r', 'v', 'p')")).toInt() > 0;
+                                 "WHERE n.nspname = 'public' AND c.relkind IN ('r', 'v', 'p')")).toInt() > 0;
 }
 
 QStringList PgConnection::tables()
 {
-    return texts(QStringLiteral("SELECT relname FROM pg_class WHERE relnamespace = current_schema()::regnamespace "
+    return texts(QStringLiteral("SELECT relname FROM pg_class WHERE relnamespace = 'public'::regnamespace "
                                 "AND relkind = 'r' ORDER BY oid"));
 }
 

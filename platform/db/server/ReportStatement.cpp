@@ -29,14 +29,12 @@ Connection::QueryShape ReportStatement::shape()
     }
     m_connection.renewIfLost();
     const QByteArray text = ServerDialect::translate(statements.first()).toUtf8();
-    AnswerWait waiting = m_connection.answerWait();
-    m_connection.checked(waiting.answer(PQsendPrepare(conn(), "", text.constData(), 0, nullptr) == 1), m_sql);
-    const PgResult described = m_connection.checked(waiting.answer(PQsendDescribePrepared(conn(), "") == 1), m_sql);
-    if (PQnfields(described.get()) == 0) {
+    const QByteArray statement = withoutClosing(statements.first());
+    const std::optional<PgResult> described = describedOrWriting(text, statement);
+    if (!described || PQnfields(described->get()) == 0) {
         shape.fault = Connection::QueryShape::Fault::NotAQuery;
         return shape;
     }
-    const QByteArray statement = withoutClosing(statements.first());
     // The role may lack the right to what the statement writes, or to what it reads or calls.
     // Whether it writes is told all the same, from the server's reading of it.
     std::exception_ptr denied;
@@ -59,8 +57,38 @@ Connection::QueryShape ReportStatement::shape()
     else if (denied)
         std::rethrow_exception(denied);
     else
-        shape.columns = described.columns();
+        shape.columns = described->columns();
     return shape;
+}
+
+std::optional<PgResult> ReportStatement::describedOrWriting(const QByteArray& text, const QByteArray& statement)
+{
+    try {
+        AnswerWait waiting = m_connection.answerWait();
+        m_connection.checked(waiting.answer(PQsendPrepare(conn(), "", text.constData(), 0, nullptr) == 1), m_sql);
+        return m_connection.checked(waiting.answer(PQsendDescribePrepared(conn(), "") == 1), m_sql);
+    } catch (const DbError& e) {
+        // A statement that writes to a view that takes no writes (the clerks' views of what
+        // goods cost) is refused as it is prepared: it is told as writing all the same.
+        if (e.kind() != DbError::Kind::Failed || inTransaction())
+            throw;
+        // Read as the server parses it, without the checks that refused it.
+        const ServerTree::Ask ask = asking();
+        bool writing = false;
+        try {
+            ask(QByteArrayLiteral("SET check_function_bodies = off"), {});
+            writing = ServerTree::writes(statement, false, ask);
+        } catch (const DbError&) {
+        }
+        try {
+            ask(QByteArrayLiteral("RESET check_function_bodies"), {});
+        } catch (const DbError&) {
+            // A connection lost meanwhile starts its next session with the server's own.
+        }
+        if (!writing)
+            throw;
+        return std::nullopt;
+    }
 }
 
 QByteArray ReportStatement::withoutClosing(QString statement)

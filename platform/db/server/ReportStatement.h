@@ -1,7 +1,10 @@
 #pragma once
 
 #include "platform/db/Connection.h"
+#include "platform/db/server/PgResult.h"
 #include "platform/db/server/ServerTree.h"
+
+#include <optional>
 
 struct pg_conn;
 
@@ -22,6 +25,10 @@ public:
 private:
     // One statement of the operator's text as the server reads it, without its closing ";".
     static QByteArray withoutClosing(QString statement);
+    // The server's description of the statement `text` (what it gives), prepared without a
+    // name; none where it writes (`statement`) to what refuses it as it is prepared. Throws
+    // DbError where the server refuses it otherwise.
+    std::optional<PgResult> describedOrWriting(const QByteArray& text, const QByteArray& statement);
     // The functions `statement` calls that may do more than read (ServerCalls).
     QStringList callsBeyondReading(const QByteArray& statement);
     // Runs the server's reading of the statement (ServerTree).

@@ -31,7 +31,7 @@ QByteArray valueAt(const pg_result* answer, int column)
 
 } // namespace
 
-QByteArray question()
+QByteArray question(const QByteArray& alsoSelect)
 {
     // A standby tells no timeline of its own writes: it takes none. It tells the timeline of its
     // last restart point, which a promoted server it follows has moved on. Every role sees that
@@ -41,8 +41,8 @@ QByteArray question()
            "CASE WHEN pg_is_in_recovery() THEN '' ELSE pg_current_wal_lsn()::text END, current_database(), "
            "(SELECT timeline_id FROM pg_control_checkpoint()), (SELECT count(*) FROM pg_stat_replication), "
            "pg_postmaster_start_time()::text, "
-           "(SELECT a.backend_start::text FROM pg_stat_activity AS a WHERE a.pid = pg_backend_pid()), m.* "
-           "FROM pg_control_system() AS s, ("
+           "(SELECT a.backend_start::text FROM pg_stat_activity AS a WHERE a.pid = pg_backend_pid()), m.*"
+           + (alsoSelect.isEmpty() ? QByteArray() : ", " + alsoSelect) + " FROM pg_control_system() AS s, ("
            + SetMark::serverRead().toLatin1() + ") AS m";
 }
 

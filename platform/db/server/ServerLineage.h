@@ -33,8 +33,9 @@ struct Standing {
     QString session;
 };
 
-// The one statement that asks it, any role may run it.
-QByteArray question();
+// The one statement that asks it, any role may run it; it selects `alsoSelect` too, after the
+// rest, where given.
+QByteArray question(const QByteArray& alsoSelect = {});
 Standing standingOf(const pg_result* answer);
 // Which program's file remembers the set.
 QString identity(const Standing& standing);

@@ -12,6 +12,43 @@ namespace {
 // password verifiers; EXECUTE on the set's functions; the use of the schema api and EXECUTE on
 // its functions. Writes go through api alone.
 
+// Whether the relation named `relation` has a twin among the views the clerks of role `role`
+// read in its place (api.keep_cost_from_clerks): those of the schema named as their role, which
+// keep what goods cost from some of them.
+QString costMasked(const char* role, const char* relation)
+{
+    return QStringLiteral("EXISTS (SELECT 1 FROM pg_class AS k JOIN pg_namespace AS m ON m.oid = k.relnamespace "
+                          "WHERE m.nspname = %1 AND k.relname = %2)")
+        .arg(QLatin1String(role), QLatin1String(relation));
+}
+
+// Where the clerks' views that keep what goods cost stand behind the set's tables and views: the
+// set has the functions that make them, but not the views, or a table they are to mask has none
+// (an upgrade made it), a table's or view's columns differ from its view's (an upgrade added one),
+// or a view over masked relations has none (the views were made anew).
+const QString kCostMaskBehind =
+    QStringLiteral("OR (to_regprocedure('api.keep_cost_from_clerks()') IS NOT NULL AND ("
+                   "NOT EXISTS (SELECT 1 FROM pg_namespace AS m WHERE m.nspname = r.rolname "
+                   "AND obj_description(m.oid, 'pg_namespace') LIKE 'masks: %') "
+                   "OR EXISTS (SELECT 1 FROM pg_namespace AS m, "
+                   "unnest(string_to_array(substr(obj_description(m.oid, 'pg_namespace'), 8), ' ')) AS t(name) "
+                   "JOIN pg_class AS c ON c.relname = t.name AND c.relkind = 'r' WHERE m.nspname = r.rolname "
+                   "AND c.relnamespace = n.oid AND NOT ")
+    + costMasked("r.rolname", "c.relname")
+    + QStringLiteral(") "
+                     "OR EXISTS (SELECT 1 FROM pg_class AS k JOIN pg_namespace AS m ON m.oid = k.relnamespace "
+                     "JOIN pg_class AS c ON c.relnamespace = n.oid AND c.relname = k.relname WHERE m.nspname = r.rolname "
+                     "AND (SELECT array_agg(a.attname ORDER BY a.attnum) FROM pg_attribute AS a "
+                     "WHERE a.attrelid = k.oid AND a.attnum > 0 AND NOT a.attisdropped) IS DISTINCT FROM "
+                     "(SELECT array_agg(a.attname ORDER BY a.attnum) FROM pg_attribute AS a "
+                     "WHERE a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped)) "
+                     "OR EXISTS (SELECT 1 FROM pg_rewrite AS w JOIN pg_depend AS d ON d.classid = 'pg_rewrite'::regclass "
+                     "AND d.objid = w.oid AND d.refclassid = 'pg_class'::regclass AND d.refobjid <> w.ev_class "
+                     "JOIN pg_class AS v ON v.oid = w.ev_class AND v.relnamespace = n.oid "
+                     "JOIN pg_class AS c ON c.oid = d.refobjid AND c.relnamespace = n.oid WHERE ")
+    + costMasked("r.rolname", "c.relname") + QStringLiteral(" AND NOT ") + costMasked("r.rolname", "v.relname")
+    + QStringLiteral(")))");
+
 // The clerks' role, where the role of the connection owns the database and the clerks' rights
 // on what it holds differ from theirs: a right lacking, or one granted beyond them (what an
 // earlier program granted: writing the tables, the sequences; the verifiers; the owner's
@@ -28,11 +65,12 @@ const QString kClerksRightsDiffer = QStringLiteral(
     "(SELECT string_agg(quote_ident(a.attname), ', ' ORDER BY a.attnum) FROM pg_attribute AS a "
     "WHERE a.attrelid = to_regclass('tbluser') AND a.attnum > 0 AND NOT a.attisdropped AND a.attname <> 'fpassword') "
     "FROM pg_roles AS r JOIN pg_database AS d ON d.datname = current_database() "
-    "JOIN pg_namespace AS n ON n.oid = current_schema()::regnamespace "
+    "JOIN pg_namespace AS n ON n.nspname = 'public' "
     "WHERE r.rolname = current_database() || '_clerk' AND d.datdba = (SELECT oid FROM pg_roles WHERE rolname = current_user) "
     "AND (NOT has_schema_privilege(r.oid, n.oid, 'USAGE') OR has_schema_privilege(r.oid, n.oid, 'CREATE') "
     "OR EXISTS (SELECT 1 FROM pg_class AS c WHERE c.relnamespace = n.oid AND c.relkind IN ('r', 'p', 'v', 'm', 'f') "
-    "AND c.relname NOT IN ('tbluser', 'tblwritekey') AND NOT has_table_privilege(r.oid, c.oid, 'SELECT')) "
+    "AND c.relname NOT IN ('tbluser', 'tblwritekey') AND NOT has_table_privilege(r.oid, c.oid, 'SELECT') AND NOT ")
+    + costMasked("r.rolname", "c.relname") + QStringLiteral(") "
     "OR EXISTS (SELECT 1 FROM pg_attribute AS a WHERE a.attrelid = to_regclass('tbluser') AND a.attnum > 0 "
     "AND NOT a.attisdropped AND a.attname <> 'fpassword' AND NOT has_column_privilege(r.oid, a.attrelid, a.attnum, 'SELECT')) "
     "OR EXISTS (SELECT 1 FROM pg_class AS c, aclexplode(c.relacl) AS x WHERE c.relnamespace = n.oid AND x.grantee = r.oid "
@@ -50,7 +88,7 @@ const QString kClerksRightsDiffer = QStringLiteral(
     "AND (a.defaclobjtype = 'S' OR (a.defaclobjtype = 'r' AND x.privilege_type <> 'SELECT'))) "
     "OR (to_regnamespace('api') IS NOT NULL AND NOT (has_schema_privilege(r.oid, to_regnamespace('api'), 'USAGE') "
     "AND NOT EXISTS (SELECT 1 FROM pg_proc AS p WHERE p.pronamespace = to_regnamespace('api') "
-    "AND NOT has_function_privilege(r.oid, p.oid, 'EXECUTE')))))");
+    "AND NOT has_function_privilege(r.oid, p.oid, 'EXECUTE')))) ") + kCostMaskBehind + QStringLiteral(")");
 
 // The rights of a clerk's work that the role of the connection lacks, where it is not the
 // owner of the set's database, as the owner's log-in grants them: the owner, the role, a few of
@@ -61,7 +99,7 @@ const QString kOwnRightsLacking = QStringLiteral(
     "SELECT 0 AS o, 'USAGE ON SCHEMA public' AS what WHERE NOT has_schema_privilege(n.oid, 'USAGE') "
     "UNION ALL SELECT 1, 'SELECT ON TABLE ' || quote_ident(c.relname) FROM pg_class AS c "
     "WHERE c.relnamespace = n.oid AND c.relkind IN ('r', 'p', 'v', 'm', 'f') AND c.relname NOT IN ('tbluser', 'tblwritekey') "
-    "AND NOT has_table_privilege(c.oid, 'SELECT') "
+    "AND NOT has_table_privilege(c.oid, 'SELECT') AND NOT ") + costMasked("current_user", "c.relname") + QStringLiteral(" "
     "UNION ALL SELECT 1, 'SELECT (' || string_agg(quote_ident(a.attname), ', ' ORDER BY a.attnum) || ') ON TABLE tbluser' "
     "FROM pg_attribute AS a WHERE a.attrelid = to_regclass('tbluser') AND a.attnum > 0 AND NOT a.attisdropped "
     "AND a.attname <> 'fpassword' AND NOT has_column_privilege(a.attrelid, a.attnum, 'SELECT') HAVING count(*) > 0 "
@@ -283,6 +321,18 @@ QString rightsRefusal(Connection& c)
              all > rights.size() ? QStringLiteral("等 %1 项").arg(all) : QString(), owner);
 }
 
+namespace {
+
+// The clerks' views that keep what goods cost, made anew where the set has the functions that
+// make them.
+QString keepingCostFromClerks()
+{
+    return QStringLiteral("DO $$BEGIN IF to_regprocedure('api.keep_cost_from_clerks()') IS NOT NULL THEN "
+                          "PERFORM api.keep_cost_from_clerks(); END IF; END$$");
+}
+
+} // namespace
+
 QString clerkRole(const QString& database)
 {
     return database + QStringLiteral("_clerk");
@@ -333,10 +383,34 @@ void letClerksIn(Connection& c, const Recordset& differing)
         statements << QStringLiteral("ALTER DEFAULT PRIVILEGES IN SCHEMA public %1 %2").arg(QString::fromLatin1(rights), role);
     // The program's functions, where the set has them (ApiSchema), installed anew with the set.
     statements << QStringLiteral("DO $$BEGIN IF to_regnamespace('api') IS NOT NULL THEN GRANT USAGE ON SCHEMA api TO %1; "
-                                 "GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA api TO %1; END IF; END$$").arg(role);
+                                 "GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA api TO %1; END IF; END$$").arg(role)
+               << keepingCostFromClerks();
     Transaction tx(c);
     c.executeScript(statements.join(QStringLiteral("; ")));
     tx.commit();
+}
+
+QByteArray readingPath()
+{
+    // Not the owner's, who reads and writes the tables themselves; nor a superuser's.
+    return QByteArrayLiteral(
+        "set_config('search_path', CASE WHEN EXISTS (SELECT 1 FROM pg_namespace AS k JOIN pg_database AS d "
+        "ON d.datname = current_database() WHERE k.nspname = current_database() || '_clerk' "
+        "AND has_schema_privilege(k.oid, 'USAGE') AND NOT pg_has_role(d.datdba, 'USAGE')) "
+        "THEN quote_ident(current_database() || '_clerk') || ', public' ELSE 'public' END, false)");
+}
+
+void dropCostMask(Connection& c)
+{
+    if (c.isServer())
+        c.executeScript(QStringLiteral("DO $$BEGIN IF to_regprocedure('api.drop_cost_mask()') IS NOT NULL THEN "
+                                       "PERFORM api.drop_cost_mask(); END IF; END$$"));
+}
+
+void keepCostFromClerks(Connection& c)
+{
+    if (c.isServer())
+        c.executeScript(keepingCostFromClerks());
 }
 
 } // namespace db::ServerRoles

@@ -2,6 +2,7 @@
 
 #include "platform/db/Connection.h"
 
+#include <QByteArray>
 #include <QString>
 
 namespace db {
@@ -59,14 +60,25 @@ QString clerkRole(const QString& database);
 // role just what a clerk's work needs, on all the set holds and on all the owner adds to it
 // later (the use of the set's schema; reading every table, but on the users' table not the
 // password verifiers; calling the set's functions and the program's), and takes away every
-// other right the owner gave it (writing the tables, the sequences, as earlier programs gave).
-// Does nothing where the clerks hold just that already. Throws DbError.
+// other right the owner gave it (writing the tables, the sequences, as earlier programs gave);
+// and makes their views that keep what goods cost anew (keepCostFromClerks). Does nothing where
+// the clerks hold just that already and their views stand as the tables do. Throws DbError.
 void letClerksIn(Connection& c);
 // The same in two halves: the read of whether the clerks' rights differ, on a server only,
 // and the grants and revokes its answer calls for, where the role of `c` has made nothing since
 // the read but what its default rights reach.
 Connection::Statement clerksRightsRead();
 void letClerksIn(Connection& c, const Recordset& differing);
+// Where the set of `c` has the program's functions: makes the views that keep what goods cost
+// from the clerks who may not see it (a schema named as the clerks' role) anew from the set's
+// tables and views as they stand, and lets the clerks' role read them. For the owner's role;
+// nothing on a file.
+void keepCostFromClerks(Connection& c);
+// The expression that sets the search path of a session: the clerks' views first for the
+// clerks' role and the roles it is granted to, the set's schema alone for the owner.
+QByteArray readingPath();
+// Drops those views, where the set of `c` has them: before the set's views they stand on change.
+void dropCostMask(Connection& c);
 // The read of every privilege the role `role` holds on the set (its schemas public and api,
 // their tables, columns, sequences and functions, and the owner's default rights for what it
 // makes later), granted to it, to PUBLIC or to any role it is a member of, and ownership

@@ -1,6 +1,7 @@
 #include "platform/db/server/SharedConnections.h"
 
 #include "platform/db/SetName.h"
+#include "platform/db/server/OperatorProof.h"
 
 #include <QHash>
 #include <QMutex>
@@ -64,6 +65,7 @@ ConnectionPtr leased(Kept& kept)
     if (ConnectionPtr lease = kept.lease.lock())
         return lease;
     const ConnectionPtr connection = kept.connection;
+    OperatorProof::proveIfDue(*connection);
     ConnectionPtr lease(connection.get(), [connection](Connection* c) { endWork(*c); });
     kept.lease = lease;
     return lease;
@@ -109,6 +111,7 @@ ConnectionPtr borrowApart(const QString& setName, QString* error)
         connection = Connection::open(setName, error, Connection::OpenMode::ExistingFile);
     if (!connection)
         return nullptr;
+    OperatorProof::proveIfDue(*connection);
     // Lent again only once its work has been ended here; kept where fewer are idle.
     return ConnectionPtr(connection.get(), [connection, setName, generation](Connection* c) {
         endWork(*c);

@@ -8,6 +8,7 @@
 #include "modules/report/summary/frmSummaryFind.h"
 #include "modules/report/summary/frmSummaryResult.h"
 #include "platform/report/Report.h"
+#include "platform/db/server/ServerRoles.h"
 #include "platform/sheet/XlsxReader.h"
 #include "platform/ui/input/DatePicker.h"
 #include "platform/ui/grid/FlexGrid.h"
@@ -179,6 +180,7 @@ TEST_F(SummaryWindowsTest, AFailedRunKeepsThePreviousResultAndSaysWhy)
     ASSERT_TRUE(runJanuary(w));
     const int rows = w.vsf1->rowCount();
     const QString tip = w.lblTip->text();
+    db::ServerRoles::dropCostMask(db());
     db().execute(QStringLiteral("DROP VIEW vGIn"));
     w.findDialog().DTPicker1->setIsoText(QStringLiteral("2025-12-01"));
     w.findDialog().cmdXPOK_Click();

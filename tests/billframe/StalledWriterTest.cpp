@@ -382,7 +382,8 @@ TEST_F(StalledWriterTest, ASessionRunningAStatementOnTheTurnHoldsTheOthersSavesU
                             return;
                         }
                     } catch (const db::DbError& e) {
-                        say("failed " + e.message().toUtf8());
+                        // On one line: the server's words follow the advice on a line of their own.
+                        say("failed " + e.message().toUtf8().replace('\n', ' '));
                         return;
                     }
                     longest = std::max(longest, one.elapsed());
@@ -392,10 +393,16 @@ TEST_F(StalledWriterTest, ASessionRunningAStatementOnTheTurnHoldsTheOthersSavesU
             }));
         int saved = 0;
         for (const std::unique_ptr<OtherProgram>& clerk : clerks) {
-            const QList<QByteArray> told = clerk->next().split(' ');
-            ASSERT_EQ(told.size(), 2) << told.join(' ').constData();
-            saved += told.at(0).toInt();
-            EXPECT_LT(told.at(1).toLongLong(), (holding.holdsTurn ? kHeldMs + kNoticeMs : 0) + kSlackMs) << "the longest save, in ms";
+            // Two numbers, or the clerk stopped: a failure's words are no count of bills, and the
+            // bills it saved before it are in the set all the same.
+            const QByteArray line = clerk->next();
+            const QList<QByteArray> told = line.split(' ');
+            bool counted = false, timed = false;
+            const int count = told.value(0).toInt(&counted);
+            const qint64 longest = told.value(1).toLongLong(&timed);
+            ASSERT_TRUE(told.size() == 2 && counted && timed) << line.constData();
+            saved += count;
+            EXPECT_LT(longest, (holding.holdsTurn ? kHeldMs + kNoticeMs : 0) + kSlackMs) << "the longest save, in ms";
         }
         if (holding.holdsTurn) {
             // Ended, its work undone: only the clerks' bills are in.

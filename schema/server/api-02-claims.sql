@@ -87,6 +87,11 @@ DECLARE
     holder record;
     seen text[] := '{}';
 BEGIN
+    -- The server shows a transaction the sessions' activity as its first look found it; a writer
+    -- that waits looks again and again inside its one transaction, and each look is to see the
+    -- holders as they are now: a session stalled at the first look may long have gone on, and
+    -- another taken the turn since.
+    PERFORM pg_stat_clear_snapshot();
     FOR holder IN
         SELECT a.pid, a.pid || ' ' || a.state_change AS waiting,
                a.state = 'active' AND a.wait_event = 'ClientRead' AS reading,

@@ -261,6 +261,65 @@ TEST_F(StalledWriterTest, ABatchThatStallsHalfWayHoldsUpNoOtherProgramsSaves)
     }
 }
 
+// A writer waiting for its turn looks at the holders once a second, inside its one transaction,
+// to which the server would show the sessions' activity as its first look found it: a save
+// that stalls half-way through its batch, holding the turn for new bills' numbers, after that
+// look, is seen stalled at the next look all the same, and ended at the one after.
+TEST_F(StalledWriterTest, AWaitingWriterSeesTheHoldersAsTheyAreAtEachLook)
+{
+    const QString look = QStringLiteral("SELECT api.end_idle_holders(88396541616495, CAST(? AS text[]))");
+    const db::ConnectionPtr waiting = db::Connection::open(storeman->set());
+    ASSERT_TRUE(waiting);
+    storeman->logInOn(*waiting);
+    const db::Snapshot oneTransaction(*waiting);
+    EXPECT_EQ(waiting->scalar(look, {QStringLiteral("{}")}).toString(), QStringLiteral("{}"));
+
+    LatencyRelay between(storeman->set());
+    const db::ConnectionPtr stalled = db::Connection::open(between.route(storeman->set()));
+    ASSERT_TRUE(stalled);
+    storeman->logInOn(*stalled);
+    const qint64 session = stalled->sessionNumber();
+    const BillLayout stalledLayout = BillLayout::read(*stalled, 1);
+    const BillData stalledBill = bill({{13, 1, 2}});
+    const SaveContext saving = context();
+    const qint64 before = bills();
+    between.stallCommitFrom("COMMIT");
+    std::jthread stalling([&] {
+        try {
+            BillSaver(*stalled, stalledLayout).insertBill(stalledBill, saving);
+        } catch (const db::DbError&) {
+        }
+    });
+    QElapsedTimer waited;
+    waited.start();
+    while (!between.commitMet() && waited.elapsed() < 10000)
+        QThread::msleep(10);
+    ASSERT_TRUE(between.commitMet());
+
+    // The server has run the batch up to the commit and waits for the rest.
+    const auto reading = [&] {
+        return db().scalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = ? AND state = 'active' "
+                                          "AND wait_event = 'ClientRead'"),
+                           {session})
+                   .toInt()
+               == 1;
+    };
+    while (!reading() && waited.elapsed() < 20000)
+        QThread::msleep(10);
+    ASSERT_TRUE(reading());
+    const QString seen = waiting->scalar(look, {QStringLiteral("{}")}).toString();
+    EXPECT_TRUE(seen.contains(QString::number(session))) << seen.toStdString();
+    waiting->scalar(look, {seen});
+    // Ended: it goes within moments.
+    const auto gone = [&] { return db().scalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = ?"), {session}).toInt() == 0; };
+    waited.restart();
+    while (!gone() && waited.elapsed() < 5000)
+        QThread::msleep(10);
+    EXPECT_TRUE(gone());
+    stalling.join();
+    EXPECT_EQ(bills(), before);
+}
+
 // Someone with the clerks' password at psql, logged in as an operator, holds whatever the set's
 // functions let a clerk hold (the writers' turn through 作废 with no commit, the closing turn,
 // the claim on the set) and sits idle in the transaction, with the session's own bound on that

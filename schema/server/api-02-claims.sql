@@ -76,15 +76,19 @@ $$;
 -- nothing, where it may not. The bound: 5 s from when the holder took the turn (its stamp),
 -- whether it sits idle, waits on its program or runs a statement (pg_sleep after api.take_turn,
 -- say); a program's write holds it for one exchange, far shorter. A holder without a stamp took
--- the turn by hand: it counts from the start of its transaction. A session in the middle of a batch that waits
--- for the rest of it from the network (active, reading from its program) is ended sooner, where
--- `p_stalled`, those the caller saw so a moment before, names it waiting since the same
--- statement; answers those it sees so now, each as its process and when its last statement began.
+-- the turn by hand, or was given it that moment and stamps it next: one whose transaction began
+-- 5 s ago or more is ended where `p_stalled`, those the caller saw so a moment before, names it
+-- so in the same transaction, so that a save given the turn after a long wait is not ended
+-- before its stamp. A session in the middle of a batch that waits for the rest of it from the
+-- network (active, reading from its program) is ended sooner, where `p_stalled` names it
+-- waiting since the same statement. Answers those it sees so now, each as its process and when
+-- its last statement began, or, without a stamp, when its transaction did.
 CREATE FUNCTION api.end_idle_holders(p_key bigint, p_stalled text[]) RETURNS text[]
     LANGUAGE plpgsql VOLATILE
 AS $$
 DECLARE
     holder record;
+    sighting text;
     seen text[] := '{}';
 BEGIN
     -- The server shows a transaction the sessions' activity as its first look found it; a writer
@@ -93,12 +97,12 @@ BEGIN
     -- another taken the turn since.
     PERFORM pg_stat_clear_snapshot();
     FOR holder IN
-        SELECT a.pid, a.pid || ' ' || a.state_change AS waiting,
+        SELECT a.pid, a.pid || ' ' || a.state_change AS waiting, a.pid || ' ' || a.xact_start AS unstamped,
                a.state = 'active' AND a.wait_event = 'ClientRead' AS reading,
-               coalesce((SELECT max(api.turn_held_ms(s.objid::bigint)) FROM pg_locks AS s
-                         WHERE s.pid = l.pid AND s.locktype = 'advisory' AND s.granted AND s.database = l.database
-                           AND s.objsubid = 2 AND s.classid::bigint = api.turn_stamp_tag(p_key)) >= 5000,
-                        a.xact_start <= clock_timestamp() - interval '5 seconds') AS overdue
+               (SELECT max(api.turn_held_ms(s.objid::bigint)) FROM pg_locks AS s
+                WHERE s.pid = l.pid AND s.locktype = 'advisory' AND s.granted AND s.database = l.database
+                  AND s.objsubid = 2 AND s.classid::bigint = api.turn_stamp_tag(p_key)) AS held_ms,
+               a.xact_start <= clock_timestamp() - interval '5 seconds' AS long_open
         FROM pg_locks AS l JOIN pg_stat_activity AS a ON a.pid = l.pid
         JOIN pg_roles AS r ON r.oid = a.usesysid
         JOIN pg_database AS d ON d.datname = current_database()
@@ -110,15 +114,17 @@ BEGIN
                OR (pg_has_role(current_user, 'pg_signal_backend', 'USAGE') AND NOT r.rolsuper))
     LOOP
         -- A sighting not told for sure (a NULL among them) counts as none: the holder is only noted.
-        IF holder.reading AND holder.overdue IS NOT TRUE AND (holder.waiting = ANY (coalesce(p_stalled, '{}'))) IS NOT TRUE THEN
-            seen := seen || holder.waiting;
-        ELSIF holder.reading OR holder.overdue THEN
+        sighting := CASE WHEN holder.reading THEN holder.waiting
+                         WHEN holder.held_ms IS NULL AND holder.long_open THEN holder.unstamped END;
+        IF holder.held_ms >= 5000 OR (sighting = ANY (coalesce(p_stalled, '{}'))) IS TRUE THEN
             -- The right to end it may be taken back since it was looked at: then it is left.
             BEGIN
                 PERFORM pg_terminate_backend(holder.pid);
             EXCEPTION WHEN insufficient_privilege THEN
                 NULL;
             END;
+        ELSIF sighting IS NOT NULL THEN
+            seen := seen || sighting;
         END IF;
     END LOOP;
     RETURN seen;

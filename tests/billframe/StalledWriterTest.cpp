@@ -59,6 +59,24 @@ protected:
         return db().scalar(QStringLiteral("SELECT count(*) FROM icstockbill WHERE fbillno = ?"), {number}).toLongLong();
     }
 
+    // A waiting writer's look at the holders of the turn new bills take their numbers in, given
+    // those its look before saw stalled; those it sees so now.
+    static QString lookAtHolders(db::Connection& waiting, const QString& seenBefore)
+    {
+        return waiting.scalar(QStringLiteral("SELECT api.end_idle_holders(88396541616495, CAST(? AS text[]))"), {seenBefore}).toString();
+    }
+
+    // Whether the server's session `session` is gone, or goes within moments.
+    bool gone(qint64 session)
+    {
+        const auto there = [&] { return db().scalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = ?"), {session}).toInt() == 1; };
+        QElapsedTimer waited;
+        waited.start();
+        while (there() && waited.elapsed() < 5000)
+            QThread::msleep(10);
+        return !there();
+    }
+
     // Copies bytes both ways between a client over TCP on 127.0.0.1 and the shared test server's
     // socket, one client at a time, in a process of its own: stopped, it keeps every connection
     // open and forwards nothing. Says its port first.
@@ -267,12 +285,11 @@ TEST_F(StalledWriterTest, ABatchThatStallsHalfWayHoldsUpNoOtherProgramsSaves)
 // look, is seen stalled at the next look all the same, and ended at the one after.
 TEST_F(StalledWriterTest, AWaitingWriterSeesTheHoldersAsTheyAreAtEachLook)
 {
-    const QString look = QStringLiteral("SELECT api.end_idle_holders(88396541616495, CAST(? AS text[]))");
     const db::ConnectionPtr waiting = db::Connection::open(storeman->set());
     ASSERT_TRUE(waiting);
     storeman->logInOn(*waiting);
     const db::Snapshot oneTransaction(*waiting);
-    EXPECT_EQ(waiting->scalar(look, {QStringLiteral("{}")}).toString(), QStringLiteral("{}"));
+    EXPECT_EQ(lookAtHolders(*waiting, QStringLiteral("{}")), QStringLiteral("{}"));
 
     LatencyRelay between(storeman->set());
     const db::ConnectionPtr stalled = db::Connection::open(between.route(storeman->set()));
@@ -307,17 +324,35 @@ TEST_F(StalledWriterTest, AWaitingWriterSeesTheHoldersAsTheyAreAtEachLook)
     while (!reading() && waited.elapsed() < 20000)
         QThread::msleep(10);
     ASSERT_TRUE(reading());
-    const QString seen = waiting->scalar(look, {QStringLiteral("{}")}).toString();
+    const QString seen = lookAtHolders(*waiting, QStringLiteral("{}"));
     EXPECT_TRUE(seen.contains(QString::number(session))) << seen.toStdString();
-    waiting->scalar(look, {seen});
-    // Ended: it goes within moments.
-    const auto gone = [&] { return db().scalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = ?"), {session}).toInt() == 0; };
-    waited.restart();
-    while (!gone() && waited.elapsed() < 5000)
-        QThread::msleep(10);
-    EXPECT_TRUE(gone());
+    lookAtHolders(*waiting, seen);
+    EXPECT_TRUE(gone(session));
     stalling.join();
     EXPECT_EQ(bills(), before);
+}
+
+// A holder of the turn without a stamp took it by hand, or was given it that moment and stamps
+// it next, after a wait that made its transaction old: a waiting writer's look only notes it,
+// and ends it at the next look where it is so still.
+TEST_F(StalledWriterTest, AHolderWithoutAStampIsEndedOnlyWhereTheLookBeforeSawItSo)
+{
+    const db::ConnectionPtr waiting = db::Connection::open(storeman->set());
+    const db::ConnectionPtr byHand = db::Connection::open(storeman->set());
+    ASSERT_TRUE(waiting && byHand);
+    storeman->logInOn(*waiting);
+    storeman->logInOn(*byHand);
+    const qint64 session = byHand->sessionNumber();
+    const db::Snapshot holding(*byHand);
+    byHand->query(QStringLiteral("SELECT pg_sleep(5.5)"));
+    byHand->query(QStringLiteral("SELECT pg_advisory_xact_lock(88396541616495)"));
+
+    const db::Snapshot oneTransaction(*waiting);
+    const QString seen = lookAtHolders(*waiting, QStringLiteral("{}"));
+    EXPECT_TRUE(seen.contains(QString::number(session))) << seen.toStdString();
+    EXPECT_FALSE(gone(session));
+    EXPECT_EQ(lookAtHolders(*waiting, seen), QStringLiteral("{}"));
+    EXPECT_TRUE(gone(session));
 }
 
 // Someone with the clerks' password at psql, logged in as an operator, holds whatever the set's

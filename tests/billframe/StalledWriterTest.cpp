@@ -66,6 +66,16 @@ protected:
         return waiting.scalar(QStringLiteral("SELECT api.end_idle_holders(88396541616495, CAST(? AS text[]))"), {seenBefore}).toString();
     }
 
+    // Whether the batch `between` is to stall came to it, within 10 s.
+    static bool commitCame(const LatencyRelay& between)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (!between.commitMet() && waited.elapsed() < 10000)
+            QThread::msleep(10);
+        return between.commitMet();
+    }
+
     // Whether the server's session `session` is gone, or goes within moments.
     bool gone(qint64 session)
     {
@@ -246,11 +256,7 @@ TEST_F(StalledWriterTest, ABatchThatStallsHalfWayHoldsUpNoOtherProgramsSaves)
             } catch (const db::DbError&) {
             }
         });
-        QElapsedTimer waited;
-        waited.start();
-        while (!between.commitMet() && waited.elapsed() < 10000)
-            QThread::msleep(10);
-        ASSERT_TRUE(between.commitMet());
+        ASSERT_TRUE(commitCame(between));
 
         // One program changes the bill it saved, over and over; two others save new bills.
         for (int other = 0; other < 3; ++other) {
@@ -307,11 +313,7 @@ TEST_F(StalledWriterTest, AWaitingWriterSeesTheHoldersAsTheyAreAtEachLook)
         } catch (const db::DbError&) {
         }
     });
-    QElapsedTimer waited;
-    waited.start();
-    while (!between.commitMet() && waited.elapsed() < 10000)
-        QThread::msleep(10);
-    ASSERT_TRUE(between.commitMet());
+    ASSERT_TRUE(commitCame(between));
 
     // The server has run the batch up to the commit and waits for the rest.
     const auto reading = [&] {
@@ -321,6 +323,8 @@ TEST_F(StalledWriterTest, AWaitingWriterSeesTheHoldersAsTheyAreAtEachLook)
                    .toInt()
                == 1;
     };
+    QElapsedTimer waited;
+    waited.start();
     while (!reading() && waited.elapsed() < 20000)
         QThread::msleep(10);
     ASSERT_TRUE(reading());

@@ -310,8 +310,10 @@ Result backup(const QString& openFile, const QString& target, Existing existing)
         // The set is read as a session reads it: under one name, and not while it is replaced.
         const std::unique_ptr<db::AccountSetLock> claim = db::AccountSetLock::takeOrThrow(openFile, db::AccountSetLock::Kind::Shared);
         AccountSetTemp::removeLeftovers(QFileInfo(copy).absolutePath());
+        // The copy keeps the set's owner and group where it may, but is its owner's alone to
+        // read, whoever may read the set.
         const struct stat set = statOf(openFile);
-        AccountSetTemp temp(copy, set, set.st_mode);
+        AccountSetTemp temp(copy, set, S_IRUSR | S_IWUSR);
         copyInto(*openSet(openFile), temp);
         putInPlace(temp, copy, replace);
     } catch (const db::DbError& e) {
@@ -357,10 +359,11 @@ Result restore(const QString& source, const QString& target, const QString& open
         const AccountSetAlone alone(set);
         AccountSetTemp::removeLeftovers(QFileInfo(set).absolutePath());
         // The restored set keeps the protection of the set it replaces; a new one that of the
-        // backup, which its owner can always write.
+        // backup, which its owner can always write and no other user outside its group read:
+        // the books hold the users' password verifiers and what the goods cost.
         const bool replacing = alone.connection() != nullptr;
         const struct stat model = statOf(replacing ? set : source);
-        AccountSetTemp temp(set, model, replacing ? model.st_mode : model.st_mode | S_IRUSR | S_IWUSR);
+        AccountSetTemp temp(set, model, replacing ? model.st_mode : (model.st_mode & ~S_IRWXO) | S_IRUSR | S_IWUSR);
         if (interrupted) {
             copyWithJournals(source, temp.path());
             // What the copy lacks, the source does: told under the name the operator chose.

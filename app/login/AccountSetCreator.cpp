@@ -7,6 +7,7 @@
 #include "platform/db/server/ServerRoles.h"
 #include "platform/db/SetName.h"
 #include "platform/db/file/StaleLog.h"
+#include "platform/os/SystemReason.h"
 #include "schema/AccountSetBuilder.h"
 
 #include <QFile>
@@ -29,6 +30,16 @@ void removeDatabaseFiles(const QString& path)
 {
     for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
         QFile::remove(path + suffix);
+}
+
+// Makes `path` empty and readable by its owner alone, before the set's books go into it: they
+// hold the users' password verifiers and what the goods cost.
+void makeOwnersAlone(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)
+        || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        throw db::DbError(QStringLiteral("无法建立文件“%1”：%2").arg(path, os::systemReason(file)));
 }
 
 db::ConnectionPtr opened(const QString& uri)
@@ -124,6 +135,7 @@ AccountSetCreator::Result AccountSetCreator::create(const QString& templatePath,
             db::ConnectionPtr source = db::Connection::open(templatePath, &error, db::Connection::OpenMode::ReadOnly);
             if (!source)
                 throw db::DbError(error);
+            makeOwnersAlone(temp);
             source->execute(QStringLiteral("VACUUM INTO ?"), {temp});
         }
         {

@@ -12,10 +12,16 @@ QString shipped(const QString& appFolder)
     return QDir(appFolder).filePath(QStringLiteral("演示账套.qv"));
 }
 
+QString buildFolderMark(const QString& appFolder)
+{
+    return QDir(appFolder).filePath(QStringLiteral("build-folder"));
+}
+
 QString forLogIn(const QString& chosen, const QString& appFolder)
 {
     const QString own = shipped(appFolder);
-    if (QFileInfo(chosen) != QFileInfo(own) || QFileInfo(appFolder).isWritable())
+    const bool usedInPlace = QFileInfo::exists(buildFolderMark(appFolder)) && QFileInfo(appFolder).isWritable();
+    if (QFileInfo(chosen) != QFileInfo(own) || usedInPlace)
         return chosen;
     const QString copy =
         QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QFileInfo(own).fileName());

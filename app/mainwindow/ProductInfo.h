@@ -4,7 +4,8 @@
 namespace productinfo {
 
 inline constexpr const char* Title = "Pelvan 库存管理";
-inline constexpr const char* Version = "5.0";
+// The build takes the version from the package's changelog.
+inline constexpr const char* Version = PELVAN_VERSION;
 inline constexpr const char* Maker = "Pelvan 开发组";
 
 } // namespace productinfo

@@ -392,6 +392,26 @@ TEST_F(AccountSetFilesTest, CopiesAndReplacementsKeepTheProtectionOfTheirOrigina
     }
 }
 
+// A set left readable by everyone (as sets made before were) gives copies no other user reads:
+// a backup (the carry-forward's copy is one) is its owner's alone, and a set restored under a new
+// name loses what the backup gave other users.
+TEST_F(AccountSetFilesTest, CopiesOfTheBooksAreNeverReadableByOtherUsers)
+{
+    PELVAN_FILE_SET_ONLY();
+    ASSERT_EQ(::chmod(QFile::encodeName(setPath()).constData(), 0644), 0);
+    const mode_t mask = ::umask(0022);
+    const QString backup = path(QStringLiteral("b.qvb"));
+    const bool backedUp = AccountSetFiles::backup(setPath(), backup).ok;
+    const QString older = path(QStringLiteral("older.qvb"));
+    const bool copied = backedUp && QFile::copy(backup, older) && ::chmod(QFile::encodeName(older).constData(), 0644) == 0;
+    const QString fresh = path(QStringLiteral("fresh.qv"));
+    const bool restored = copied && AccountSetFiles::restore(older, fresh, setPath()).ok;
+    ::umask(mask);
+    ASSERT_TRUE(restored);
+    EXPECT_EQ(statOf(backup).st_mode & 07777, 0600u);
+    EXPECT_EQ(statOf(fresh).st_mode & 07777, 0640u);
+}
+
 // The owner restores a set for the group; a member then compacts it, as a program of its own.
 TEST_F(AccountSetFilesTest, AGroupMemberCompactsASetItsOwnerRestoredForTheGroup)
 {

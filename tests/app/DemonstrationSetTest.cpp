@@ -67,15 +67,35 @@ TEST_F(ShippedSet, TheCopyIsTheClerksToWriteAndIsMadeOnlyOnce)
 }
 
 // The developer's build folder is the developer's to write: the set there is used in place.
-TEST_F(ShippedSet, ASetInAWritableFolderOrAnyOtherSetIsLoggedInToAsNamed)
+TEST_F(ShippedSet, ASetInAWritableBuildFolderOrAnyOtherSetIsLoggedInToAsNamed)
 {
     if (::access(QFile::encodeName(appFolder()).constData(), W_OK) != 0)
         GTEST_SKIP() << "the folder must be writable here";
+    ASSERT_TRUE(writeFile(DemonstrationSet::buildFolderMark(appFolder()), "build"));
     const QString shipped = DemonstrationSet::shipped(appFolder());
     EXPECT_EQ(DemonstrationSet::forLogIn(shipped, appFolder()), shipped);
     const QString other = path(QStringLiteral("shop.qv"));
     EXPECT_EQ(DemonstrationSet::forLogIn(other, appFolder()), other);
     EXPECT_EQ(DemonstrationSet::forLogIn(QStringLiteral("postgresql:///shop"), appFolder()), QStringLiteral("postgresql:///shop"));
+}
+
+// An installed program folder that this user may write (root may write any) is still not
+// written: the user logs in to a copy of their own, and the shipped set stays as installed.
+TEST_F(ShippedSet, AUserWhoCanWriteAnInstalledFolderStillLogsInToTheirOwnCopy)
+{
+    if (::access(QFile::encodeName(appFolder()).constData(), W_OK) != 0)
+        GTEST_SKIP() << "the folder must be writable here";
+    const QString shipped = DemonstrationSet::shipped(appFolder());
+    const QString got = DemonstrationSet::forLogIn(shipped, appFolder());
+    const QString expected =
+        QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("演示账套.qv"));
+    ASSERT_NE(got, shipped);
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(contents(got), QByteArray("shipped set"));
+    EXPECT_EQ(QFileInfo(got).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
+                                              | QFileDevice::WriteOther),
+              QFileDevice::Permissions());
+    ASSERT_TRUE(QFile::remove(got));
 }
 
 // Runs `work` as a clerk who is not root, with a data folder of their own; its exit code.

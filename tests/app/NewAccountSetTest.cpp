@@ -64,6 +64,21 @@ TEST_F(NewAccountSetTest, ResetKeepsTheSetupAndEmptiesTheBooks)
     EXPECT_EQ(c->scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
 }
 
+// The new set holds the users' password verifiers: whatever the template and the umask allow,
+// no other user may read it.
+TEST_F(NewAccountSetTest, TheNewSetIsItsOwnersAloneToRead)
+{
+    PELVAN_FILE_SET_ONLY();
+    ASSERT_EQ(::chmod(QFile::encodeName(setPath()).constData(), 0644), 0);
+    const mode_t mask = ::umask(0022);
+    const auto r = AccountSetCreator::create(setPath(), target(), QString());
+    ::umask(mask);
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(target()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
+
 TEST_F(NewAccountSetTest, ExistingTargetIsNeverOverwritten)
 {
     PELVAN_FILE_SET_ONLY();

@@ -182,6 +182,9 @@ TEST_F(FigureBoundsTest, AFigureFinerThanThePlacesKeptIsRefused)
         {"a line's amount", [&] { save({{kBolt, 1, 1e-20}}); }},
         {"an initial stock's price", [&] { InitialStock::save(work(), {initialRow(kNut, 5, 1e-20)}, 0); }},
         {"a customer's price", [&] { basedata::CustomerPriceList::save(work(), customer, {{kBolt, {}, {}, 1e-20}}); }},
+        // Half the bound: refused alike by the file's check and the server's.
+        {"a line's quantity near the bound", [&] { save({{kBolt, 5e-10, 0}}); }},
+        {"a customer's price near the bound", [&] { basedata::CustomerPriceList::save(work(), customer, {{kBolt, {}, {}, 5e-10}}); }},
     };
     for (const auto& w : writes) {
         SCOPED_TRACE(w.what);

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int Inbound = 1, Outbound = 3, Count = 5, Transfer = 9;
+constexpr int Inbound = 1, Outbound = 3, Sale = 4, Count = 5, Transfer = 9;
 // The template's warehouses: 原料仓, the default, and 辅料仓.
 constexpr qint64 Raw = 52, Aux = 53;
 // The template's 生产部, which issues take goods to.
@@ -192,6 +192,44 @@ TEST_F(ServerBillSaveTest, TheFunctionsWriteWhatTheFilesSqlWritesForTheSameBills
     EXPECT_DOUBLE_EQ(placesAfter.value({14, Raw}), places.value({14, Raw}));
     EXPECT_DOUBLE_EQ(placesAfter.value({14, Aux}), places.value({14, Aux}) + 1);
     EXPECT_DOUBLE_EQ(placesAfter.value({15, Raw}), places.value({15, Raw}) + 1);
+}
+
+// A sale's 销售单价 finer than a cent (a set keeping four places for prices), saved and then
+// changed: the server keeps the price as the program sent it, as the file does, both times.
+TEST_F(ServerBillSaveTest, ASaleKeepsItsSellingPriceAsSentWhenSavedAndWhenChanged)
+{
+    logInWith({181, kSeesCost});
+    const db::ConnectionPtr file = fileBeside(QStringLiteral("0"));
+    constexpr qint64 Customer = 48;
+    constexpr double Price = 12.3456;
+    const auto sale = [](db::Connection& c, double qty, int entry) {
+        BillData b = billOf(c, Sale, {{"fcustomerid", Customer}}, {{13, qty, 0.02, entry}});
+        const int column = BillLayout::read(c, Sale).columnOf(QStringLiteral("fsaleprice"));
+        EXPECT_GT(column, 0) << "the sale's layout has its 销售单价";
+        b.lines.first().cells.insert(column, LineCell{QString::number(Price, 'f', 4), QString(), Price});
+        return b;
+    };
+    const auto prices = [](db::Connection& c, qint64 bill) {
+        return c.query(QStringLiteral("SELECT fentryid, round(fqty, 6), round(fsaleprice, 6) FROM icstockbillentry WHERE finterid = ? "
+                                      "ORDER BY fentryid"),
+                       {bill})
+            .rows();
+    };
+    const SaveResult onServer = save(*asClerk, Sale, sale(*asClerk, 2, 0), 0, Raw);
+    const SaveResult inFile = save(*file, Sale, sale(*file, 2, 0), 0, Raw, kStoreman);
+    ASSERT_TRUE(onServer.saved()) << (onServer.refusal ? onServer.refusal->text.toStdString() : "");
+    ASSERT_TRUE(inFile.saved());
+    EXPECT_EQ(prices(db(), onServer.billId), QList<QVariantList>({{1, 2.0, Price}}));
+    EXPECT_EQ(prices(*file, inFile.billId), QList<QVariantList>({{1, 2.0, Price}}));
+
+    BillData changed = sale(*asClerk, 3, 1);
+    changed.numberText = storedBillNo(onServer.billId);
+    ASSERT_TRUE(save(*asClerk, Sale, changed, onServer.billId, Raw).saved());
+    changed = sale(*file, 3, 1);
+    changed.numberText = storedBillNo(onServer.billId);
+    ASSERT_TRUE(save(*file, Sale, changed, inFile.billId, Raw, kStoreman).saved());
+    EXPECT_EQ(prices(db(), onServer.billId), QList<QVariantList>({{1, 3.0, Price}}));
+    EXPECT_EQ(prices(*file, inFile.billId), QList<QVariantList>({{1, 3.0, Price}}));
 }
 
 // What the server refuses, each with its reason in the operator's words, writing nothing.

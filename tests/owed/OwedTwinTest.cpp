@@ -60,7 +60,8 @@ protected:
 
 // A seeded walk: openings and limits, sales checked, red and changed, receipts and payments
 // filled by F8 or typed (some past what is open, of the wrong sign, below a cent), changed,
-// checked, unchecked and deleted, and the month closed and reopened.
+// checked, unchecked and deleted, and the month closed (its carried balances compared) and
+// reopened at a later step.
 TEST_F(OwedTwinTest, ASeededWalkOverMoneyOwedLeavesTheServerAndTheFileAlike)
 {
     std::mt19937 random(97);
@@ -70,6 +71,8 @@ TEST_F(OwedTwinTest, ASeededWalkOverMoneyOwedLeavesTheServerAndTheFileAlike)
     const QList<double> figures{-300.00, -25.50, 0, 0.004, 45.00, 120.10, 800.00, 2500.00};
     QList<qint64> payments;
     QList<qint64> sales;
+    bool closed = false;
+    int closings = 0;
     for (int n = 0; n < 120; ++n) {
         const std::string what = "step " + std::to_string(n);
         const Side side = pick(3) == 0 ? Side::Payable : Side::Receivable;
@@ -169,20 +172,27 @@ TEST_F(OwedTwinTest, ASeededWalkOverMoneyOwedLeavesTheServerAndTheFileAlike)
             onBoth(what.c_str(), [&](db::Connection& c) { PaymentStore::save(c, p); });
             break;
         }
-        case 9:
-            // The month closed, and reopened at once where it closed.
+        case 9: {
+            // The month closed, its balances carried and compared; reopened at a later step, so
+            // that the steps between meet a closed month on both.
+            bool done = false;
             onBoth(what.c_str(), [&](db::Connection& c) {
-                const QString refused = PeriodClose::close(c, {2025, 1}, Warehouse);
+                const QString refused =
+                    closed ? PeriodClose::reopen(c, {2025, 2}, {2025, 1}) : PeriodClose::close(c, {2025, 1}, Warehouse);
                 if (!refused.isEmpty())
                     throw db::DbError(refused);
-                const QString reopened = PeriodClose::reopen(c, {2025, 2}, {2025, 1});
-                if (!reopened.isEmpty())
-                    throw db::DbError(reopened);
+                done = true;
             });
+            if (done) {
+                closed = !closed;
+                closings += closed ? 1 : 0;
+            }
             break;
+        }
         }
     }
     EXPECT_GT(payments.size(), 10);
+    EXPECT_GE(closings, 3);
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <future>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <thread>
@@ -195,17 +196,22 @@ TEST_F(ServerWaitsTest, AWaitOffTheWindowsThreadEndsWhenCancelledOrWhenItsBoundP
     for (const Case& c : {Case{"cancelled", 300, 30000}, Case{"bound passed", -1, 1000}}) {
         SCOPED_TRACE(c.what);
         std::atomic_bool stop{false};
+        std::promise<void> waiting;
         qint64 waited = -1;
         db::DbError::Kind kind = db::DbError::Kind::Failed;
         std::thread work([&] {
             const db::ConnectionPtr connection = db::Connection::open(setPath());
-            ASSERT_TRUE(connection);
             const db::WatchedWait::Bound bound(stop, std::chrono::steady_clock::now() + std::chrono::milliseconds(c.boundMs));
-            QElapsedTimer waiting;
-            waiting.start();
+            QElapsedTimer clock;
+            clock.start();
+            // Both the bound and 取消 count from here, however long the opening took.
+            waiting.set_value();
+            if (!connection)
+                return;
             kind = testing_support::failureOf([&] { connection->scalar(QStringLiteral("SELECT pg_sleep(20)")); }).kind();
-            waited = waiting.elapsed();
+            waited = clock.elapsed();
         });
+        waiting.get_future().wait();
         if (c.cancelAfterMs >= 0) {
             std::this_thread::sleep_for(std::chrono::milliseconds(c.cancelAfterMs));
             stop = true;

@@ -111,6 +111,14 @@ TEST(SetName, AnOptionIsReadAsLibpqReadsIt)
     EXPECT_EQ(db::SetName::optionOf(uri, QStringLiteral("sslmode")), QStringLiteral("verify-full"));
     EXPECT_EQ(db::SetName::optionOf(uri, QStringLiteral("sslcert")), QString());
     EXPECT_EQ(db::SetName::optionOf(QStringLiteral("postgresql://h/b?nosuchoption=1"), QStringLiteral("nosuchoption")), QString());
+    // A folder of a Chinese user's home, escaped or written as it is: libpq reads UTF-8 bytes.
+    for (const QString& written : {QStringLiteral("postgresql://h/b?sslrootcert=%2Fhome%2F%E5%BC%A0%E4%B8%89%2Fca.crt"),
+                                   QStringLiteral("postgresql://h/b?sslrootcert=/home/张三/ca.crt")})
+        EXPECT_EQ(db::SetName::optionOf(written, QStringLiteral("sslrootcert")), QStringLiteral("/home/张三/ca.crt"))
+            << written.toStdString();
+    const db::SetName::ServerParts parts = db::SetName::partsOf(QStringLiteral("postgresql:///账套?host=%2Frun%2F%E5%BA%97"));
+    EXPECT_EQ(parts.host, QStringLiteral("/run/店"));
+    EXPECT_EQ(parts.database, QStringLiteral("账套"));
 }
 
 TEST(SetName, AnotherDatabaseKeepsTheServerRoleAndOptions)

@@ -582,6 +582,10 @@ TEST_F(SpreadGridTest, aLongTipWrapsAndStaysOnTheScreen)
     const QRect room = window.screen()->availableGeometry();
     window.move(room.right() - window.width() / 2, room.top() + 40);
     QCoreApplication::processEvents();
+    // The pointer may already rest on the cell (a run before this one left it there): it comes
+    // from another cell, as an operator's would.
+    QTest::mouseMove(viewport(), grid->view()->gridCellRect(1, Code).center());
+    QCoreApplication::processEvents();
     QTest::mouseMove(viewport(), grid->view()->gridCellRect(2, Name).center());
     QCoreApplication::processEvents();
     auto* tip = grid->view()->findChild<ui::TipLabel*>();

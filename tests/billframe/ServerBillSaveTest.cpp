@@ -202,7 +202,7 @@ TEST_F(ServerBillSaveTest, ASaleKeepsItsSellingPriceAsSentWhenSavedAndWhenChange
     const db::ConnectionPtr file = fileBeside(QStringLiteral("0"));
     constexpr qint64 Customer = 48;
     constexpr double Price = 12.3456;
-    const auto sale = [](db::Connection& c, double qty, int entry) {
+    const auto sale = [&](db::Connection& c, double qty, int entry) {
         BillData b = billOf(c, Sale, {{"fcustomerid", Customer}}, {{13, qty, 0.02, entry}});
         const int column = BillLayout::read(c, Sale).columnOf(QStringLiteral("fsaleprice"));
         EXPECT_GT(column, 0) << "the sale's layout has its 销售单价";

@@ -175,6 +175,13 @@ TEST_F(OwedTwinTest, ASeededWalkOverMoneyOwedLeavesTheServerAndTheFileAlike)
         case 9: {
             // The month closed, its balances carried and compared; reopened at a later step, so
             // that the steps between meet a closed month on both.
+            // Before a close every bill and payment of the month is checked, as a bookkeeper would.
+            if (!closed && pick(2) == 0) {
+                for (db::Connection* c : twins->sets())
+                    c->execute(QStringLiteral("UPDATE icstockbill SET fstatus = 1, fchecker = 1 WHERE fstatus = 0"));
+                for (const qint64 id : std::as_const(payments))
+                    onBoth(what.c_str(), [&](db::Connection& c) { PaymentStore::check(c, id, true); });
+            }
             bool done = false;
             onBoth(what.c_str(), [&](db::Connection& c) {
                 const QString refused =

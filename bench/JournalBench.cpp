@@ -35,7 +35,7 @@ void fillOurs(const QString& path)
     const BillJournal journal(*connection, 1, QStringLiteral("vGIn"));
     const SqlWhere where = BillCondition(journal.viewColumns()).where(allNormalBills(), QDate::currentDate());
     const JournalData data = journal.load(where);
-    if (data.rows.size() != BillJournal::RowCap)
+    if (data.rowCount() != BillJournal::RowCap)
         throw std::runtime_error("the set holds fewer inbound lines than the list's cap");
     JournalGrid::show(grid, data);
     grid.repaint();

@@ -1,59 +1,45 @@
 #include "billframe/journal/BillJournal.h"
 
 #include "billframe/journal/JournalLayout.h"
+#include "billframe/journal/JournalTotals.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/RowView.h"
 
-#include <charconv>
+#include <span>
+#include <vector>
 
 namespace {
 
-int decimalsOf(const QString& number)
+// The columns of a row in runs of one level, each kept as one part of the compact rows: the
+// cells of a bill's runs once for its lines.
+struct Part {
+    int first = 0;
+    int last = 0;
+    bool billLevel = false;
+};
+
+std::vector<Part> partsOf(const QList<JournalColumn>& columns)
 {
-    const qsizetype point = number.indexOf(QLatin1Char('.'));
-    return point < 0 ? 0 : int(number.size() - point - 1);
+    std::vector<Part> parts;
+    for (int c = 0; c < columns.size(); ++c) {
+        if (!parts.empty() && parts.back().billLevel == columns.at(c).billLevel)
+            parts.back().last = c;
+        else
+            parts.push_back(Part{c, c, columns.at(c).billLevel});
+    }
+    return parts;
 }
 
-// The number `text` holds, read as QString::toDouble reads it but from the characters at
-// once: a journal adds up thousands of cells a column.
-bool numberOf(QStringView text, double& value)
+// The cell's text in UTF-8 after what `to` holds, a tab typed into it as a blank.
+QByteArrayView appendCell(const db::RowView& row, int col, QByteArray& to)
 {
-    char ascii[64];
-    if (text.startsWith(u'+') && !text.startsWith(u"+-"))
-        text = text.mid(1);
-    if (text.isEmpty() || text.size() > qsizetype(sizeof ascii)) {
-        bool ok = false;
-        value = text.toDouble(&ok);
-        return ok;
-    }
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i].unicode() > 0x7f)
-            return false;
-        ascii[i] = char(text[i].unicode());
-    }
-    const char* end = ascii + text.size();
-    const std::from_chars_result read = std::from_chars(ascii, end, value);
-    return read.ec == std::errc() && read.ptr == end;
-}
-
-// Adds up the numbers of one column at the precision of its most precise cell, so 0.1 + 0.2
-// shows 0.3; cells that are not numbers are left out.
-QString columnTotal(const QList<JournalData::Row>& rows, int col)
-{
-    double sum = 0;
-    int decimals = 0;
-    for (const JournalData::Row& row : rows) {
-        const QString text = row.cells.at(col).trimmed();
-        double value = 0;
-        if (!numberOf(text, value))
-            continue;
-        sum += value;
-        decimals = std::max(decimals, std::min(decimalsOf(text), 10));
-    }
-    // Red lines can leave a sum a hair below 0, which must not show as -0.
-    const QString text = QString::number(sum, 'f', decimals);
-    return text.toDouble() == 0 ? QString::number(0.0, 'f', decimals) : text;
+    const qsizetype start = to.size();
+    row.appendUtf8(col, to);
+    for (qsizetype i = start; i < to.size(); ++i)
+        if (to[i] == '\t')
+            to[i] = ' ';
+    return QByteArrayView(to).sliced(start);
 }
 
 } // namespace
@@ -79,6 +65,14 @@ JournalData BillJournal::load(const SqlWhere& where, const QString& extraWhere) 
         select << db::Connection::quoteName(column.field);
     const int statusCol = int(select.size());
     select << QStringLiteral("fstatus");
+    const std::vector<Part> parts = partsOf(data.columns);
+    std::vector<ui::CompactRows::Repeats> repeats;
+    for (const Part& part : parts)
+        repeats.push_back(part.billLevel ? ui::CompactRows::Repeats::AsRowBefore : ui::CompactRows::Repeats::Never);
+    data.rows = std::make_shared<ui::CompactRows>(std::move(repeats));
+    JournalTotals totals(data.columns);
+    std::vector<QByteArray> texts(parts.size());
+    std::vector<QByteArrayView> views(parts.size());
     // One row beyond the cap tells that the list was cut. The rows are all kept, so a server
     // sends them in one answer rather than a page per exchange.
     qint64 previous = 0;
@@ -87,34 +81,34 @@ JournalData BillJournal::load(const SqlWhere& where, const QString& extraWhere) 
             + db::Connection::quoteName(m_view) + QStringLiteral(" WHERE 1=1") + where.text + extraWhere
             + QStringLiteral(" ORDER BY finterid, forderid LIMIT ") + QString::number(RowCap + 1),
         where.params, [&](const db::RowView& values) {
-            if (data.rows.size() == RowCap) {
+            if (data.rowCount() == RowCap) {
                 data.truncated = true;
                 return;
             }
             const qint64 billId = values.integer(0);
-            JournalData::Row row;
-            row.firstOfBill = data.rows.isEmpty() || billId != previous;
-            row.checked = values.integer(statusCol) != 0;
-            row.cells.reserve(data.columns.size());
-            for (int c = 0; c < data.columns.size(); ++c)
-                row.cells << (data.columns.at(c).billLevel && !row.firstOfBill ? QString() : values.text(c));
-            if (row.firstOfBill)
+            const bool firstOfBill = data.rowCount() == 0 || billId != previous;
+            for (std::size_t p = 0; p < parts.size(); ++p) {
+                QByteArray& text = texts[p];
+                text.truncate(0);   // keeps its buffer for the next row
+                for (int c = parts[p].first; c <= parts[p].last; ++c) {
+                    if (c > parts[p].first)
+                        text += '\t';
+                    if (parts[p].billLevel && !firstOfBill)
+                        continue;
+                    const QByteArrayView cell = appendCell(values, c, text);
+                    if (totals.summed(c))
+                        totals.add(c, cell);
+                }
+                views[p] = text;
+            }
+            data.rows->append(std::span<const QByteArrayView>(views));
+            data.looks.push_back(quint8((firstOfBill ? JournalData::FirstOfBill : 0)
+                                        | (values.integer(statusCol) != 0 ? JournalData::Checked : 0)));
+            if (firstOfBill)
                 data.billIds << billId;
             previous = billId;
-            data.rows << std::move(row);
         });
-    if (!data.rows.isEmpty())
-        data.totals = totals(data.columns, data.rows, data.truncated);
+    if (data.rowCount() > 0)
+        data.totals = totals.cells(data.truncated);
     return data;
-}
-
-QStringList BillJournal::totals(const QList<JournalColumn>& columns, const QList<JournalData::Row>& rows, bool partial)
-{
-    QStringList cells(columns.size());
-    if (columns.size() > JournalLayout::KeyColumns)
-        cells[JournalLayout::KeyColumns] = partial ? QStringLiteral("合计(部分)") : QStringLiteral("合计");
-    for (int c = 0; c < columns.size(); ++c)
-        if (columns.at(c).summed)
-            cells[c] = columnTotal(rows, c);
-    return cells;
 }

@@ -23,10 +23,6 @@ public:
     // begins with " AND ", or empty.
     JournalData load(const SqlWhere& where, const QString& extraWhere = QString()) const;
 
-    // The 合计 row: the label in the first list column, then the sum of every summed column.
-    // Blank cells count 0, so a bill-level column counts each bill once; a partial list says so.
-    static QStringList totals(const QList<JournalColumn>& columns, const QList<JournalData::Row>& rows, bool partial);
-
 private:
     db::Connection& m_connection;
     QString m_view;

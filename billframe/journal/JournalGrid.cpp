@@ -3,6 +3,9 @@
 #include "billframe/journal/JournalData.h"
 #include "billframe/journal/JournalLayout.h"
 #include "platform/ui/grid/FlexGrid.h"
+#include "platform/ui/grid/FlexModel.h"
+
+#include <vector>
 
 namespace {
 
@@ -31,14 +34,16 @@ void JournalGrid::show(ui::FlexGrid& grid, const JournalData& data)
 {
     prepareColumns(grid, data);
     grid.beginBulk();
-    ui::RowBorder lineBorder{FrameColor, true, false, true, true, false, false};
+    const ui::RowBorder lineBorder{FrameColor, true, false, true, true, false, false};
     ui::RowBorder firstLineBorder = lineBorder;
     firstLineBorder.top = true;
-    for (const JournalData::Row& row : data.rows) {
-        const int r = grid.appendRow(row.cells);
-        grid.setRowBorder(r, row.firstOfBill ? firstLineBorder : lineBorder);
-        grid.setRowBackground(r, row.checked ? CheckedTint : UncheckedTint);
-    }
+    // The looks of JournalData::Look, in the order of their flags.
+    const std::vector<ui::RowStyle> styles{{UncheckedTint, lineBorder}, {UncheckedTint, firstLineBorder},
+                                           {CheckedTint, lineBorder}, {CheckedTint, firstLineBorder}};
+    std::vector<ui::FlexRow> unread = ui::FlexModel::unreadRows(data.rowCount());
+    for (std::size_t r = 0; r < unread.size(); ++r)
+        unread[r].style = data.looks[r];
+    grid.model()->setRowSource(data.rows, styles, std::move(unread));
     if (!data.totals.isEmpty()) {
         const int r = grid.appendRow(data.totals);
         grid.setRowBorder(r, ui::RowBorder{FrameColor, false, true, false, true, false, false});

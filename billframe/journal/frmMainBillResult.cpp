@@ -239,7 +239,7 @@ void frmMainBillResult::showCaption(const JournalData& data, qint64 elapsedMs)
     const double seconds = std::round(double(elapsedMs) / 10.0) / 100.0;
     lblTitle->setText(QStringLiteral("共计:%1张单据,%2条信息(取数时间%3秒)")
                           .arg(data.billCount())
-                          .arg(data.rows.size())
+                          .arg(data.rowCount())
                           .arg(QString::number(seconds, 'f', 3)));
 }
 

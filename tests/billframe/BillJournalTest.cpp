@@ -2,6 +2,7 @@
 #include "billframe/journal/BillJournal.h"
 #include "billframe/journal/JournalLayout.h"
 #include "billframe/journal/JournalSetup.h"
+#include "billframe/journal/JournalTotals.h"
 #include "common/Session.h"
 #include "platform/db/DbError.h"
 #include "tests/billframe/BillFixture.h"
@@ -39,18 +40,20 @@ TEST_F(BillJournalTest, BillLevelCellsAreBlankExactlyOnTheMarkedColumnsOfLaterLi
     const db::Recordset view = db().query(QStringLiteral(
         "SELECT finterid, fentryid, fbillno, fitemidNumber, fbillno, fQty, fsupplyidName, fnote, fMemory, fstatus "
         "FROM vGIn ORDER BY finterid, forderid"));
-    ASSERT_EQ(data.rows.size(), view.recordCount());
+    ASSERT_EQ(data.rowCount(), view.recordCount());
     ASSERT_EQ(data.columns.size(), JournalLayout::KeyColumns + 6);
     qint64 previous = -1;
     for (int r = 0; r < view.recordCount(); ++r) {
         const QVariantList& v = view.row(r);
         const bool first = v.at(0).toLongLong() != previous;
         previous = v.at(0).toLongLong();
-        EXPECT_EQ(data.rows[r].firstOfBill, first) << r;
-        EXPECT_EQ(data.rows[r].checked, v.at(9).toInt() != 0) << r;
+        EXPECT_EQ(data.firstOfBill(r), first) << r;
+        EXPECT_EQ(data.checked(r), v.at(9).toInt() != 0) << r;
+        const QStringList cells = data.cells(r);
+        ASSERT_EQ(cells.size(), data.columns.size()) << r;
         for (int c = 0; c < data.columns.size(); ++c) {
             const bool blank = data.columns[c].billLevel && !first;
-            EXPECT_EQ(data.rows[r].cells[c], blank ? QString() : v.at(c).toString()) << r << "," << c;
+            EXPECT_EQ(cells[c], blank ? QString() : v.at(c).toString()) << r << "," << c;
         }
     }
     EXPECT_EQ(data.billIds, QList<qint64>({1, 2, 4, 5, 7, 8, 12, 15, 19}));
@@ -87,14 +90,14 @@ TEST_F(BillJournalTest, ATotalThatComesToNothingHasNoMinusSign)
     db().execute(QStringLiteral("UPDATE icstockbillentry SET famount = -0.2 WHERE finterid = 8 AND fentryid = 2"));
     db().execute(QStringLiteral("UPDATE icstockbillentry SET famount = 0.3 WHERE finterid = 1 AND fentryid = 1"));
     const JournalData data = load(QStringLiteral(" AND (finterid = 8 AND fentryid IN (1, 2) OR finterid = 1 AND fentryid = 1)"));
-    ASSERT_EQ(data.rows.size(), 3);
+    ASSERT_EQ(data.rowCount(), 3);
     EXPECT_EQ(data.totals[JournalLayout::KeyColumns + 1], QStringLiteral("0.0"));
 }
 
 TEST_F(BillJournalTest, NothingFoundGivesNoRowsNoTotalsAndNoIds)
 {
     const JournalData data = load(QStringLiteral(" AND 1=0"));
-    EXPECT_TRUE(data.rows.isEmpty());
+    EXPECT_EQ(data.rowCount(), 0);
     EXPECT_TRUE(data.totals.isEmpty());
     EXPECT_EQ(data.billCount(), 0);
     EXPECT_EQ(data.columns.size(), JournalLayout::KeyColumns + 18) << "the demo list setup";
@@ -109,13 +112,13 @@ TEST_F(BillJournalTest, TheListStopsAtTheCapAndSaysSo)
                                 "SELECT 900, i, i, 13, 1, 2 FROM n"));
     const JournalData data = load(QStringLiteral(" AND finterid = 900"));
     EXPECT_TRUE(data.truncated);
-    EXPECT_EQ(data.rows.size(), BillJournal::RowCap);
+    EXPECT_EQ(data.rowCount(), BillJournal::RowCap);
     EXPECT_EQ(data.totals[3], QStringLiteral("合计(部分)"));
     EXPECT_EQ(data.totals[JournalLayout::KeyColumns + 14], QStringLiteral("20000")) << "fQty of the listed lines";
 
     const JournalData exact = load(QStringLiteral(" AND finterid = 900 AND fentryid > 1"));
     EXPECT_FALSE(exact.truncated);
-    EXPECT_EQ(exact.rows.size(), BillJournal::RowCap);
+    EXPECT_EQ(exact.rowCount(), BillJournal::RowCap);
 }
 
 TEST_F(BillJournalTest, AListColumnTheViewLacksStopsTheFill)
@@ -185,8 +188,8 @@ TEST_F(BillJournalTest, TheSalesJournalListsTheSalesAmountWithOrWithoutTheCostRi
         ASSERT_GE(at, 0);
         EXPECT_EQ(data.columns.at(at).title, QStringLiteral("销售金额"));
         EXPECT_TRUE(data.columns.at(at).summed);
-        ASSERT_FALSE(data.rows.isEmpty());
-        EXPECT_EQ(data.rows.first().cells.at(at).toDouble(), 17.6);
+        ASSERT_GT(data.rowCount(), 0);
+        EXPECT_EQ(data.cells(0).at(at).toDouble(), 17.6);
     }
     publishSession(before);
 }
@@ -200,9 +203,9 @@ TEST(BillJournalTotalsTest, OnlyCellsThatReadAsNumbersAreAddedUp)
     const QList<JournalColumn> columns{{QStringLiteral("a")}, {QStringLiteral("b")}, {QStringLiteral("c")},
                                        {QStringLiteral("d")}, {QStringLiteral("fAmount"), {}, 7, {}, false, true}};
     const char* cells[] = {" 1.5 ", "+2", "abc", "", "1e2", "１２", "+-3", "-0.25", "12,000", "0x10"};
-    QList<JournalData::Row> rows;
+    JournalTotals totals(columns);
     for (const char* cell : cells)
-        rows << JournalData::Row{{{}, {}, {}, {}, QString::fromUtf8(cell)}, true, false};
+        totals.add(4, cell);
     // 1.5 + 2 + 100 - 0.25
-    EXPECT_EQ(BillJournal::totals(columns, rows, false).at(4), QStringLiteral("103.25"));
+    EXPECT_EQ(totals.cells(false).at(4), QStringLiteral("103.25"));
 }

@@ -52,8 +52,8 @@ protected:
     {
         const JournalData data = BillJournal(db(), SaleKind, billkinds::of(SaleKind).view).load(SqlWhere{});
         for (int c = 0; c < data.columns.size(); ++c)
-            if (data.columns.at(c).field.compare(field, Qt::CaseInsensitive) == 0 && !data.rows.isEmpty())
-                return shown(data.columns.at(c).format, data.rows.first().cells.at(c));
+            if (data.columns.at(c).field.compare(field, Qt::CaseInsensitive) == 0 && data.rowCount() > 0)
+                return shown(data.columns.at(c).format, data.cells(0).at(c));
         return QStringLiteral("no column %1").arg(field);
     }
 

@@ -110,7 +110,7 @@ TEST_F(ClerkDayTest, TheClerksRoleLogsInSavesChecksDeletesListsReportsCostsAndCl
     const ActionResult removed = BillActions(*clerk, billkinds::of(kInbound), ClerkOperator::kId).run(BillAction::Delete, {deleted});
     EXPECT_TRUE(removed.done) << removed.message.toStdString();
     const JournalData listed = BillJournal(*clerk, kInbound, QStringLiteral("vGIn")).load(SqlWhere{QStringLiteral(" AND finterid IN (?, ?)"), {inbound, deleted}});
-    EXPECT_EQ(listed.rows.size(), 1);
+    EXPECT_EQ(listed.rowCount(), 1);
     EXPECT_EQ(StockPosting::current(*clerk), StockPosting::rebuild(*clerk));
 
     // The clerk is told the costing is the owner's, who costs; the clerk reads the figures.

@@ -70,6 +70,11 @@ CompactRows::Place CompactRows::placeOf(std::size_t part, QByteArrayView text)
 
 void CompactRows::append(std::initializer_list<QByteArrayView> parts)
 {
+    append(std::span<const QByteArrayView>(parts.begin(), parts.size()));
+}
+
+void CompactRows::append(std::span<const QByteArrayView> parts)
+{
     Q_ASSERT(parts.size() == m_parts.size());
     std::size_t part = 0;
     for (const QByteArrayView text : parts)

@@ -8,6 +8,7 @@
 #include <deque>
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace ui {
@@ -27,6 +28,7 @@ public:
 
     // A row of exactly as many parts as the store was made for, each its cells joined by tabs.
     void append(std::initializer_list<QByteArrayView> parts);
+    void append(std::span<const QByteArrayView> parts);
     // Row `r`'s parts joined by tabs, as UTF-8.
     QByteArray row(int r) const;
 

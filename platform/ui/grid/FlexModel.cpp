@@ -117,13 +117,20 @@ std::vector<FlexRow> FlexModel::unreadRows(int count)
 
 void FlexModel::setRowSource(std::shared_ptr<RowSource> source, const RowStyle& style, std::vector<FlexRow> unread)
 {
+    for (Row& row : unread)
+        row.style = 0;
+    setRowSource(std::move(source), std::vector<RowStyle>{style}, std::move(unread));
+}
+
+void FlexModel::setRowSource(std::shared_ptr<RowSource> source, const std::vector<RowStyle>& styles, std::vector<FlexRow> unread)
+{
     if (m_bulk == 0)
         beginResetModel();
     const int count = source ? std::max(0, source->count()) : 0;
-    const int styled = styleIndex(style);
+    const std::function<int(int)> styleOf = lookStyles(styles);
     m_rows = int(unread.size()) == count ? std::move(unread) : unreadRows(count);
     for (Row& row : m_rows)
-        row.style = styled;
+        row.style = styleOf(row.style);
     m_source = count > 0 ? std::move(source) : nullptr;
     if (m_bulk == 0)
         endResetModel();
@@ -227,14 +234,7 @@ int FlexModel::appendRows(PackedRows&& rows, const QColor& background, const Row
 int FlexModel::appendRows(PackedRows&& rows, const std::vector<RowStyle>& styles)
 {
     const int first = int(m_rows.size());
-    // Each look's place in the table of styles; a look without a style leaves the row plain.
-    std::vector<int> styleOfLook;
-    styleOfLook.reserve(styles.size());
-    for (const RowStyle& style : styles)
-        styleOfLook.push_back(styleIndex(style));
-    const auto styleOf = [&styleOfLook](int look) {
-        return look >= 0 && look < int(styleOfLook.size()) ? styleOfLook[std::size_t(look)] : 0;
-    };
+    const std::function<int(int)> styleOf = lookStyles(styles);
     const bool cut = rows.columns() > m_cols;
     std::vector<Row> added = rows.take();
     if (added.empty())
@@ -344,6 +344,15 @@ int FlexModel::styleIndex(const Style& style)
         return int(it - m_styles.begin());
     m_styles.push_back(style);
     return int(m_styles.size()) - 1;
+}
+
+std::function<int(int)> FlexModel::lookStyles(const std::vector<RowStyle>& styles)
+{
+    std::vector<int> styleOfLook;
+    styleOfLook.reserve(styles.size());
+    for (const RowStyle& style : styles)
+        styleOfLook.push_back(styleIndex(style));
+    return [styleOfLook](int look) { return look >= 0 && look < int(styleOfLook.size()) ? styleOfLook[std::size_t(look)] : 0; };
 }
 
 void FlexModel::restyle(int row, const std::function<void(Style&)>& change)

@@ -61,6 +61,9 @@ public:
     // Replaces the data rows with the source's, each in `style`; emptying the grid lets the
     // source go. `unread`, when made for the source (unreadRows), becomes the rows as it is.
     void setRowSource(std::shared_ptr<RowSource> source, const RowStyle& style = {}, std::vector<FlexRow> unread = {});
+    // The same, each row in the style its look names among `styles`, as appendRows takes them:
+    // an unread row's look is its `style` as made (0 unless set).
+    void setRowSource(std::shared_ptr<RowSource> source, const std::vector<RowStyle>& styles, std::vector<FlexRow> unread);
     // The rows of a source of `count` rows before any is read, made on the thread that read the
     // source, so that the window's thread does not first touch a long list's memory.
     static std::vector<FlexRow> unreadRows(int count);
@@ -108,6 +111,8 @@ private:
     // Reads the source's page that holds the unread model row `r`.
     void readPage(int r);
     int styleIndex(const Style& style);
+    // Each look's place in the table of styles; a look without a style leaves the row plain.
+    std::function<int(int)> lookStyles(const std::vector<RowStyle>& styles);
     void restyle(int row, const std::function<void(Style&)>& change);
     void rowChanged(int modelRow);
 

@@ -163,8 +163,8 @@ TEST_F(ListSetupTest, SixtyColumnsSetForKind1AllReachTheJournal)
     ASSERT_EQ(journal.columns.size(), 63);
     EXPECT_EQ(journal.columns.at(3).field.toLower(), w.fps1->text(1, 1).toLower());
     EXPECT_TRUE(journal.columns.last().summed);
-    ASSERT_FALSE(journal.rows.isEmpty());
-    EXPECT_EQ(journal.rows.first().cells.size(), 63);
+    ASSERT_GT(journal.rowCount(), 0);
+    EXPECT_EQ(journal.cells(0).size(), 63);
 
     // Opened again, the setup shows all sixty in order.
     frmResultInfoSetup again(1, false);

@@ -82,7 +82,7 @@ QString passwordRefusal(const QString& uri, const QString& text)
 bool serverBusy(const QString& text)
 {
     return text.contains(QLatin1String("the database system is")) || text.contains(QLatin1String("too many"))
-           || text.contains(QLatin1String("connection slots"));
+           || text.contains(QLatin1String("connection slots")) || text.contains(QLatin1String("cannot be reached"));
 }
 
 // A server that took the connection and ended it while the session began: a setting of the
@@ -124,8 +124,6 @@ QString reason(const QString& uri, const QString& text, bool needsPassword)
     if (text.contains(QLatin1String("invalid URI")) || text.contains(QLatin1String("invalid connection option"))
         || text.contains(QLatin1String("missing")) || text.contains(QLatin1String("invalid")))
         return QStringLiteral("服务器账套的名称写得不对。请用“服务器”按钮重新填写服务器、端口和数据库。");
-    if (text.contains(QLatin1String("FATAL:")) && !serverBusy(text))
-        return startRefusal(uri, text);
     return {};
 }
 
@@ -134,6 +132,10 @@ QString reason(const QString& uri, const QString& text, bool needsPassword)
 QString advice(const QString& uri, const QString& text, bool needsPassword)
 {
     QString what = reason(uri, text, needsPassword);
+    // A server that answered, then ended the session as it began, is no refusal the program
+    // waits out or passes for the next server; only the words differ.
+    if (what.isEmpty() && text.contains(QLatin1String("FATAL:")) && !serverBusy(text))
+        what = startRefusal(uri, text);
     if (what.isEmpty())
         what = QStringLiteral("连接不上数据库服务器。请检查服务器名（或地址）和端口是否正确、服务器是否已启动、网络是否通畅，然后再试。");
     return QStringLiteral("无法打开服务器上的账套：%1\n%2\n（数据库信息：%3）").arg(SetName::withoutPassword(uri), what, text);

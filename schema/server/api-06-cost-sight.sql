@@ -45,6 +45,47 @@ AS $$
            ('tbloutinfo', 'famount', 'false', '')
 $$;
 
+-- Drops the schema `p_schema` of the clerks' views without waiting on a clerk's read of them: the
+-- owner's work that drops them holds the writers' turn, which no read may hold up, and a clerk's
+-- read may last as long as the clerk likes (a transaction left open at psql, its limits lifted).
+-- A session of another role than the owner's that holds one of its views is ended, and the drop
+-- tried again, a few times; the last try waits as long as the session's own lock limit.
+CREATE FUNCTION api.drop_clerks_views(p_schema name) RETURNS void
+    LANGUAGE plpgsql VOLATILE STRICT SET search_path = public, pg_temp
+AS $$
+DECLARE
+    patience text := current_setting('lock_timeout');
+    holder integer;
+BEGIN
+    FOR attempt IN 1 .. 5 LOOP
+        BEGIN
+            PERFORM set_config('lock_timeout', '1ms', true);
+            EXECUTE format('DROP SCHEMA IF EXISTS %I CASCADE', p_schema);
+            PERFORM set_config('lock_timeout', patience, true);
+            RETURN;
+        EXCEPTION WHEN lock_not_available THEN
+            -- The sessions as they are now, not as this transaction first looked at them.
+            PERFORM pg_stat_clear_snapshot();
+            FOR holder IN SELECT DISTINCT l.pid FROM pg_locks AS l
+                          JOIN pg_class AS c ON c.oid = l.relation JOIN pg_namespace AS n ON n.oid = c.relnamespace
+                          JOIN pg_database AS d ON d.oid = l.database AND d.datname = current_database()
+                          JOIN pg_stat_activity AS a ON a.pid = l.pid JOIN pg_roles AS r ON r.oid = a.usesysid
+                          WHERE n.nspname = p_schema AND l.granted AND l.pid <> pg_backend_pid() AND NOT r.rolsuper
+                            AND NOT pg_has_role(r.oid, d.datdba, 'USAGE')
+            LOOP
+                -- A session the owner may not end is left to the last try's wait.
+                BEGIN
+                    PERFORM pg_terminate_backend(holder, 1000);
+                EXCEPTION WHEN insufficient_privilege THEN
+                    NULL;
+                END;
+            END LOOP;
+        END;
+    END LOOP;
+    EXECUTE format('DROP SCHEMA IF EXISTS %I CASCADE', p_schema);
+END
+$$;
+
 -- Drops the clerks' views that keep what goods cost (api.keep_cost_from_clerks): before the
 -- tables and views they stand on change, and before they are made anew. A set copied or restored
 -- under another name has them under its old name.
@@ -57,7 +98,7 @@ BEGIN
     FOR mask IN SELECT nspname FROM pg_namespace
                 WHERE obj_description(oid, 'pg_namespace') LIKE 'masks: %' AND pg_has_role(nspowner, 'USAGE')
     LOOP
-        EXECUTE format('DROP SCHEMA %I CASCADE', mask);
+        PERFORM api.drop_clerks_views(mask);
     END LOOP;
 END
 $$;
@@ -79,7 +120,7 @@ DECLARE
     clerks name := current_database() || '_clerk';
 BEGIN
     PERFORM api.drop_cost_mask();
-    EXECUTE format('DROP SCHEMA IF EXISTS %I CASCADE', clerks);
+    PERFORM api.drop_clerks_views(clerks);
     EXECUTE format('CREATE SCHEMA %I', clerks);
     EXECUTE format('COMMENT ON SCHEMA %I IS %L', clerks,
                    'masks: ' || (SELECT string_agg(DISTINCT table_name, ' ') FROM api.cost_columns()));
@@ -159,26 +200,51 @@ BEGIN
 END
 $$;
 
+-- A figure of a line sent as JSON (api.bill_lines checked it), 0 where it is none.
+CREATE FUNCTION api.line_figure(p_value jsonb) RETURNS double precision
+    LANGUAGE sql IMMUTABLE
+RETURN CASE WHEN api.is_figure(p_value, 1e15) THEN coalesce((p_value #>> '{}')::double precision, 0) ELSE 0 END;
+
 -- The lines `p_lines` of a bill of kind `p_kind` (bill `p_bill` where it is changed, else NULL),
 -- as api.bill_lines gives them, with the cost a clerk who may not see it sent as none or 0 made
 -- good: read through the masked views, the program showed that clerk no cost to send back. A line
--- the bill kept takes its stored price, a new one the goods' unit cost in stock; its amount is
--- its quantity at that price. Lines of every other kind, and anyone's who sees cost, stand.
+-- the bill kept takes its stored price, a new one the goods' unit cost in stock (none finer than
+-- 10^-9); its amount is its quantity at that price. Lines of every other kind, and anyone's who
+-- sees cost, stand.
+-- Nothing the server answers that clerk may depend on the cost: where the costs made good would
+-- take the bill's amounts, or an item's stock worth with them, past 10^15 (a quantity far past the
+-- stock), no line takes a cost, and the save goes on as the clerk sent it; the bounds then judge
+-- only what the clerk sent. The costing run works the cost out again.
 CREATE FUNCTION api.costed_lines(p_kind integer, p_bill bigint, p_lines jsonb) RETURNS jsonb
     LANGUAGE sql STABLE
 AS $$
+    WITH line AS (
+        SELECT l.place, l.value, coalesce(l.value ->> 'fprice', '') ~ '^[-+]?0*[.]?0*$' AS filled, l.value ->> 'fitemid' AS item,
+               c.price, public.round(c.price * api.line_figure(l.value -> 'fqty'), 2) AS amount,
+               api.line_figure(l.value -> 'famount') AS given
+        FROM jsonb_array_elements(p_lines) WITH ORDINALITY AS l(value, place)
+        CROSS JOIN LATERAL (
+            SELECT CASE WHEN abs(k.price) < 1e-9 THEN 0 ELSE k.price END AS price
+            FROM (SELECT coalesce((SELECT e.fprice FROM public.icstockbillentry AS e
+                                   WHERE e.finterid = p_bill AND e.fentryid::text = l.value ->> 'fentryid'),
+                                  (SELECT CASE WHEN s.fqty = 0 THEN 0 ELSE s.famount / s.fqty END FROM public.tbltimestock AS s
+                                   WHERE s.fitemid::text = l.value ->> 'fitemid' LIMIT 1), 0)::double precision AS price) AS k) AS c),
+    -- The most an item's stock can be worth while the bill is posted: what it is worth now, what
+    -- the bill's stored lines gave or took, and what its lines take at their cost.
+    item AS (
+        SELECT f.item, sum(abs(f.amount))
+                       + coalesce((SELECT abs(s.famount) FROM public.tbltimestock AS s WHERE s.fitemid::text = f.item LIMIT 1), 0)
+                       + coalesce((SELECT sum(abs(e.famount)) FROM public.icstockbillentry AS e
+                                   WHERE e.finterid = p_bill AND e.fitemid::text = f.item), 0) AS worth
+        FROM line AS f WHERE f.filled GROUP BY f.item),
+    kept AS (
+        SELECT (SELECT coalesce(sum(abs(CASE WHEN l.filled THEN l.amount ELSE l.given END)), 0) FROM line AS l) <= 1e15
+               AND NOT EXISTS (SELECT 1 FROM item AS i WHERE NOT i.worth <= 1e15) AS costs)
     SELECT CASE WHEN p_kind NOT IN (3, 4, 5, 8, 9) OR api.sees_cost() THEN p_lines
-                ELSE (SELECT jsonb_agg(CASE WHEN coalesce(l.value ->> 'fprice', '') !~ '^[-+]?0*[.]?0*$' THEN l.value
-                                            ELSE l.value || jsonb_build_object('fprice', c.price, 'famount',
-                                                                               public.round(c.price * c.qty, 2)) END
+                ELSE (SELECT jsonb_agg(CASE WHEN NOT l.filled THEN l.value
+                                            WHEN k.costs THEN l.value || jsonb_build_object('fprice', l.price, 'famount', l.amount)
+                                            ELSE l.value || jsonb_build_object('fprice', 0, 'famount', 0) END
                                        ORDER BY l.place)
-                      FROM jsonb_array_elements(p_lines) WITH ORDINALITY AS l(value, place)
-                      CROSS JOIN LATERAL (
-                          SELECT coalesce((SELECT e.fprice FROM public.icstockbillentry AS e
-                                           WHERE e.finterid = p_bill AND e.fentryid::text = l.value ->> 'fentryid'),
-                                          (SELECT CASE WHEN s.fqty = 0 THEN 0 ELSE s.famount / s.fqty END FROM public.tbltimestock AS s
-                                           WHERE s.fitemid::text = l.value ->> 'fitemid' LIMIT 1), 0)::double precision AS price,
-                                 CASE WHEN coalesce(l.value ->> 'fqty', '') ~ '^[-+]?[0-9]*[.]?[0-9]+([eE][-+]?[0-9]+)?$'
-                                      THEN (l.value ->> 'fqty')::double precision ELSE 0 END AS qty) AS c)
+                      FROM line AS l CROSS JOIN kept AS k)
            END
 $$;

@@ -228,6 +228,34 @@ TEST_F(BranchServerTest, AStalePasswordInThePasswordFileIsAskedFor)
     EXPECT_TRUE(prompts.unexpected().isEmpty()) << prompts.unexpected().join(QLatin1Char('|')).toStdString();
 }
 
+// Every role may change its own password: one clerk of a role several share changes it at psql,
+// and the next clerk's log-in, its password in the password file now refused, is told, beside a
+// mistyped password, that someone with the role may have changed it, and what the administrator
+// runs to set it again and to give each clerk a role of their own.
+TEST_F(BranchServerTest, APasswordChangedByOneClerkOfASharedRoleIsToldWithItsRepair)
+{
+    const QString password = QStringLiteral("Sh4red-pw");
+    s_server->addRole(QStringLiteral("shared"), password);
+    QFile file(s_files->filePath(QStringLiteral("pgpass")));
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write(QStringLiteral("127.0.0.1:%1:*:shared:%2\n").arg(s_port).arg(password).toUtf8());
+    file.close();
+    const QString set = verified(QStringLiteral("shared"), s_server->authority());
+    {
+        const db::ConnectionPtr psql = db::Connection::open(set);
+        ASSERT_TRUE(psql);
+        psql->execute(QStringLiteral("ALTER ROLE shared PASSWORD 'taken-0ver'"));
+    }
+    prompts.onDialog(QStringLiteral("frmServerPassword"), [](QDialog&) { return int(QDialog::Rejected); });
+    frmLogin w;
+    EXPECT_FALSE(logIn(w, set, QStringLiteral("管理员")));
+    const QString told = prompts.lastMessage();
+    EXPECT_TRUE(told.contains(QStringLiteral("数据库服务器拒绝了数据库用户或密码。"))) << told.toStdString();
+    for (const QString& repair : {QStringLiteral("其中一人改了密码"), QStringLiteral("ALTER ROLE \"shared\" PASSWORD '新密码'"),
+                                  QStringLiteral("GRANT \"shared\" TO 职员名")})
+        EXPECT_TRUE(told.contains(repair)) << told.toStdString();
+}
+
 // A "/", "@", "?" or "&" left as it stands in a password written in the set's name would make
 // libpq read part of it as the server, the database or another option: the password is not
 // used, stored or shown, and the operator is told how to write it.

@@ -16,6 +16,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/server/OperatorProof.h"
 #include "platform/db/server/ServerRoles.h"
+#include "platform/db/server/SharedConnections.h"
 #include "platform/db/SetName.h"
 #include "tests/app/ClerkBill.h"
 #include "tests/support/AccountSetFixture.h"
@@ -237,6 +238,61 @@ TEST_F(ServerRolesTest, TheOwnerLogsInOnlyWithTheRolesThatEndAStalledWriterAndIs
     ASSERT_TRUE(granted);
     EXPECT_EQ(db::ServerRoles::loginRefusal(*granted), QString());
     serverAdmin(QStringLiteral("ALTER DATABASE %1 OWNER TO %2").arg(database, testing_support::ownerRole()));
+}
+
+// The set's functions read the challenge of a clerk's session, which the proof of the password
+// answers, with their owner's rights: where it lacks pg_read_all_stats, a clerk's log-in names
+// that grant rather than calling the password wrong. pg_signal_backend alone is the owner's
+// log-in's concern, not the clerk's.
+TEST_F(ServerRolesTest, AClerksLogInNamesTheGrantWithoutWhichThePasswordCannotBeChecked)
+{
+    testing_support::ServerRole keeper;
+    const db::ConnectionPtr administered = db::Connection::open(withRole(setPath(), QStringLiteral("postgres")));
+    ASSERT_TRUE(administered);
+    const QString function = QStringLiteral("api.log_in(integer, bytea)");
+    const QString owner = db().scalar(QStringLiteral("SELECT pg_get_userbyid(proowner) FROM pg_proc WHERE oid = CAST(? AS regprocedure)"),
+                                      {function}).toString();
+    administered->executeScript(QStringLiteral("ALTER FUNCTION %1 OWNER TO %2").arg(function, keeper.name()));
+    const LoginCheck::Outcome lacking = login(clerks->set());
+    serverAdmin(QStringLiteral("GRANT pg_read_all_stats TO %1").arg(keeper.name()));
+    const db::ConnectionPtr granted = db::Connection::open(clerks->set());
+    const QString refusal = granted ? db::ServerRoles::loginRefusal(*granted) : QStringLiteral("not opened");
+    administered->executeScript(QStringLiteral("ALTER FUNCTION %1 OWNER TO %2").arg(function, owner));
+    EXPECT_FALSE(lacking.ok);
+    EXPECT_TRUE(lacking.message.startsWith(QStringLiteral("账套数据库的所有者“%1”还没有数据库服务器的角色 pg_read_all_stats。").arg(keeper.name())))
+        << lacking.message.toStdString();
+    EXPECT_TRUE(lacking.message.contains(QStringLiteral("GRANT pg_signal_backend, pg_read_all_stats TO %1;").arg(keeper.name())))
+        << lacking.message.toStdString();
+    EXPECT_EQ(refusal, QString());
+    EXPECT_TRUE(login(clerks->set()).ok);
+}
+
+// Every role may set its own defaults: a clerk of the shared clerks' role names, for every session
+// of it, a library the server lacks; the clerks' programs still log in, as each of their sessions
+// names its own (none). A setting no session can start with, one only the administrator can
+// make, is told as such, with the repair.
+TEST_F(ServerRolesTest, OneClerksSettingOfTheSharedRoleLocksNoClerkOut)
+{
+    {
+        const db::ConnectionPtr psql = db::Connection::open(clerks->set());
+        ASSERT_TRUE(psql);
+        psql->executeScript(QStringLiteral("ALTER ROLE CURRENT_USER SET local_preload_libraries = 'nope'"));
+    }
+    // Each log-in opens its connections afresh, as a program started anew does.
+    db::SharedConnections::closeAll();
+    const LoginCheck::Outcome out = login(clerks->set());
+    EXPECT_TRUE(out.ok) << out.message.toStdString();
+    serverAdmin(QStringLiteral("ALTER ROLE %1 RESET local_preload_libraries; ALTER ROLE %1 SET session_preload_libraries = 'nope'")
+                    .arg(clerks->name()));
+    db::SharedConnections::closeAll();
+    const LoginCheck::Outcome broken = login(clerks->set());
+    serverAdmin(QStringLiteral("ALTER ROLE %1 RESET session_preload_libraries").arg(clerks->name()));
+    EXPECT_FALSE(broken.ok);
+    for (const QString& told : {QStringLiteral("开始会话时结束了它"), QStringLiteral("ALTER ROLE \"%1\" RESET 设置名").arg(clerks->name()),
+                                QStringLiteral("GRANT \"%1\" TO 职员名").arg(clerks->name()), QStringLiteral("could not access file")})
+        EXPECT_TRUE(broken.message.contains(told)) << broken.message.toStdString();
+    db::SharedConnections::closeAll();
+    EXPECT_TRUE(login(clerks->set()).ok);
 }
 
 // A clerk's role set to read only, to an empty search path, or to another date style and time

@@ -128,6 +128,61 @@ protected:
         });
     }
 
+    // A clerk's program that saves one receipt after another for `spanMs`, logged in as the
+    // storeman, and says how many it saved and how long the longest save took in ms; or, on a
+    // line of its own, why it stopped.
+    std::unique_ptr<OtherProgram> savingClerk(qint64 spanMs) const
+    {
+        const QString set = storeman->set();
+        const SaveContext saving = context();
+        const testing_support::ClerkOperator* const logging = storeman.get();
+        return std::make_unique<OtherProgram>([set, saving, logging, spanMs](const OtherProgram::Say& say) {
+            const db::ConnectionPtr c = db::Connection::open(set);
+            logging->logInOn(*c);
+            BillSaver saver(*c, BillLayout::read(*c, 1));
+            QElapsedTimer span;
+            span.start();
+            qint64 longest = 0;
+            int saved = 0;
+            while (span.elapsed() < spanMs) {
+                QElapsedTimer one;
+                one.start();
+                try {
+                    if (!saver.insertBill(bill({{14, 1, 2}}), saving).saved()) {
+                        say("refused");
+                        return;
+                    }
+                } catch (const db::DbError& e) {
+                    // On one line: the server's words follow the advice on a line of their own.
+                    say("failed " + e.message().toUtf8().replace('\n', ' '));
+                    return;
+                }
+                longest = std::max(longest, one.elapsed());
+                ++saved;
+            }
+            say(QByteArray::number(saved) + ' ' + QByteArray::number(longest));
+        });
+    }
+
+    // The bills the saving clerks `clerks` saved in all, each save expected within `boundMs`.
+    static int savedWithin(const std::vector<std::unique_ptr<OtherProgram>>& clerks, qint64 boundMs)
+    {
+        int saved = 0;
+        for (const std::unique_ptr<OtherProgram>& clerk : clerks) {
+            // Two numbers, or the clerk stopped: a failure's words are no count of bills, and the
+            // bills it saved before it are in the set all the same.
+            const QByteArray line = clerk->next();
+            const QList<QByteArray> told = line.split(' ');
+            bool counted = false, timed = false;
+            const int count = told.value(0).toInt(&counted);
+            const qint64 longest = told.value(1).toLongLong(&timed);
+            EXPECT_TRUE(told.size() == 2 && counted && timed) << line.constData();
+            saved += count;
+            EXPECT_LT(longest, boundMs) << "the longest save, in ms";
+        }
+        return saved;
+    }
+
     std::unique_ptr<testing_support::ClerkOperator> storeman;
 };
 
@@ -463,45 +518,8 @@ TEST_F(StalledWriterTest, ASessionRunningAStatementOnTheTurnHoldsTheOthersSavesU
         ASSERT_EQ(holder.next(), "holding");
         std::vector<std::unique_ptr<OtherProgram>> clerks;
         while (clerks.size() < 3)
-            clerks.push_back(std::make_unique<OtherProgram>([&](const OtherProgram::Say& say) {
-                const db::ConnectionPtr c = db::Connection::open(set);
-                logging->logInOn(*c);
-                BillSaver saver(*c, BillLayout::read(*c, 1));
-                QElapsedTimer span;
-                span.start();
-                qint64 longest = 0;
-                int saved = 0;
-                while (span.elapsed() < kSavingMs) {
-                    QElapsedTimer one;
-                    one.start();
-                    try {
-                        if (!saver.insertBill(bill({{14, 1, 2}}), saving).saved()) {
-                            say("refused");
-                            return;
-                        }
-                    } catch (const db::DbError& e) {
-                        // On one line: the server's words follow the advice on a line of their own.
-                        say("failed " + e.message().toUtf8().replace('\n', ' '));
-                        return;
-                    }
-                    longest = std::max(longest, one.elapsed());
-                    ++saved;
-                }
-                say(QByteArray::number(saved) + ' ' + QByteArray::number(longest));
-            }));
-        int saved = 0;
-        for (const std::unique_ptr<OtherProgram>& clerk : clerks) {
-            // Two numbers, or the clerk stopped: a failure's words are no count of bills, and the
-            // bills it saved before it are in the set all the same.
-            const QByteArray line = clerk->next();
-            const QList<QByteArray> told = line.split(' ');
-            bool counted = false, timed = false;
-            const int count = told.value(0).toInt(&counted);
-            const qint64 longest = told.value(1).toLongLong(&timed);
-            ASSERT_TRUE(told.size() == 2 && counted && timed) << line.constData();
-            saved += count;
-            EXPECT_LT(longest, (holding.holdsTurn ? kHeldMs + kNoticeMs : 0) + kSlackMs) << "the longest save, in ms";
-        }
+            clerks.push_back(savingClerk(kSavingMs));
+        const int saved = savedWithin(clerks, (holding.holdsTurn ? kHeldMs + kNoticeMs : 0) + kSlackMs);
         if (holding.holdsTurn) {
             // Ended, its work undone: only the clerks' bills are in.
             EXPECT_TRUE(holder.next().startsWith("ended "));
@@ -510,6 +528,51 @@ TEST_F(StalledWriterTest, ASessionRunningAStatementOnTheTurnHoldsTheOthersSavesU
     }
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT sum(fqty) FROM icstockbillentry WHERE finterid = ?"), {changed}).toDouble(), 1.0);
     EXPECT_EQ(StockPosting::current(db()), StockPosting::rebuild(db()));
+}
+
+// Someone with the clerks' password at psql reads what goods cost through the clerks' views and
+// sleeps for ten minutes inside that transaction, the session's own limit lifted, while the
+// owner's log-in must make the views again (one of them gone): the owner, holding the writers'
+// turn, does not wait on the read but ends that session, and makes the views within the log-in's
+// bound; three clerks' programs go on saving all the while, each save within the usual bound.
+TEST_F(StalledWriterTest, AClerksReadOfTheViewsHoldsUpNeitherTheOwnersLogInNorTheOthersSaves)
+{
+    // The log-in's bound; what a save takes at most beside it on a loaded machine; how long each
+    // clerk goes on saving, and when the owner logs in meanwhile.
+    constexpr qint64 kLogInMs = 20000, kUsualSaveMs = 3000, kSavingMs = 6000, kOwnerAfterMs = 1000;
+    db().executeScript(QStringLiteral("DROP VIEW %1.vgoodsinoutdetail CASCADE").arg(db::Connection::quoteName(storeman->role())));
+    ASSERT_EQ(db().query(db::ServerRoles::clerksRightsRead().sql).recordCount(), 1);
+    const QString set = storeman->set();
+    const testing_support::ClerkOperator* const logging = storeman.get();
+    const qint64 before = bills();
+    OtherProgram reader([&](const OtherProgram::Say& say) {
+        const db::ConnectionPtr c = db::Connection::open(set);
+        logging->logInOn(*c);
+        const db::LongWork sleeping(*c);
+        c->execute(QStringLiteral("SET statement_timeout = 0"));
+        try {
+            db::Transaction tx(*c, db::Connection::Writing::Aside);
+            c->query(QStringLiteral("SELECT count(*), total(famount) FROM icstockbillentry"));
+            say("reading");
+            c->query(QStringLiteral("SELECT pg_sleep(600)"));
+            say("slept");
+        } catch (const db::DbError& e) {
+            say("ended " + e.message().toUtf8().replace('\n', ' '));
+        }
+    });
+    ASSERT_EQ(reader.next(), "reading");
+    std::vector<std::unique_ptr<OtherProgram>> clerks;
+    while (clerks.size() < 3)
+        clerks.push_back(savingClerk(kSavingMs));
+    QThread::msleep(kOwnerAfterMs);
+    QElapsedTimer owner;
+    owner.start();
+    EXPECT_NO_THROW(db::ServerRoles::letClerksIn(db()));
+    EXPECT_LT(owner.elapsed(), kLogInMs);
+    EXPECT_EQ(db().query(db::ServerRoles::clerksRightsRead().sql).recordCount(), 0);
+    EXPECT_TRUE(reader.next().startsWith("ended ")) << "the reader";
+    const int saved = savedWithin(clerks, kUsualSaveMs + kSlackMs);
+    EXPECT_EQ(bills(), before + saved);
 }
 
 } // namespace

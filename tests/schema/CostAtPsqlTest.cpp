@@ -6,6 +6,8 @@
 #include "tests/support/AccountSetFixture.h"
 #include "tests/support/ClerkOperator.h"
 
+#include <cmath>
+
 namespace {
 
 constexpr int kSeesCost = 185;   // E04 销售出库单查看成本
@@ -183,6 +185,73 @@ TEST_F(CostAtPsqlTest, AZeroPriceFromAClerkWhoCannotSeeCostKeepsTheCost)
     ASSERT_EQ(changed.rows().value(0).value(0).toInt(), 0);
     EXPECT_EQ(figuresOf(db(), QStringLiteral("SELECT fqty, fprice, famount FROM icstockbillentry WHERE finterid = 9002 ORDER BY forderid")),
               (QList<QVariantList>{{4.0, 2.5, 10.0}, {2.0, 2.5, 5.0}}));
+}
+
+// The rights to write a bill of each kind the server makes good the cost of, by the template's
+// numbers (B01 出库单, E01 销售出库单, C01 盘点单, G01, H01).
+QList<int> writingRights(db::Connection& owner)
+{
+    QList<int> rights;
+    for (const QVariantList& row : owner.query(QStringLiteral("SELECT fitemid FROM tblSystemPrivillenge "
+                                                              "WHERE fnumber IN ('B01', 'E01', 'C01', 'G01', 'H01')")).rows())
+        rights << row.value(0).toInt();
+    return rights;
+}
+
+// What the server answers a clerk who writes one line of `qty` of goods `item` at price 0, the
+// work undone whatever the answer: the reason a save or change gives, or the refusal's words.
+QString answerTo(db::Connection& c, const QString& call, int item, double qty)
+{
+    const QString line = QStringLiteral("[{\"fitemid\": %1, \"fqty\": %2, \"fprice\": 0, \"famount\": 0}]")
+                             .arg(item).arg(QString::number(qty, 'f', 0));
+    try {
+        db::Transaction tx(c);
+        return QStringLiteral("reason ") + c.query(call, {line}).rows().value(0).value(0).toString();
+    } catch (const db::DbError& e) {
+        return e.engineText();
+    }
+}
+
+// A clerk who may not see cost looks for it by the quantity at which a line at price 0 takes the
+// bill or the stock past 10^15 (a binary search, as at psql): goods 13 and 14, 6 of each in stock,
+// worth 2.5 and 66.565926 a unit, are answered alike at every quantity tried, on every kind whose
+// cost the server makes good and on a change; each is saved at 1 and refused, for its quantity
+// alone, only about 10^15.
+TEST_F(CostAtPsqlTest, NoAnswerToAClerkWhoCannotSeeCostDependsOnTheCost)
+{
+    db().executeScript(QStringLiteral("DELETE FROM tblTimeStock WHERE fitemid = 14; "
+                                      "INSERT INTO tblTimeStock (fitemid, fqty, famount) VALUES (14, 6, 399.395556)"));
+    const int bills = db().scalar(QStringLiteral("SELECT count(*) FROM icstockbill")).toInt();
+    clerk->logInWith(writingRights(db()));
+    db::Connection& c = *clerk->connection();
+    const char* calls[] = {
+        "SELECT reason FROM api.save_bill(3, '2026-12-05', false, '', CAST('{}' AS jsonb), CAST(? AS jsonb), '', 0)",
+        "SELECT reason FROM api.save_bill(4, '2026-12-05', false, '', CAST('{}' AS jsonb), CAST(? AS jsonb), '', 0)",
+        "SELECT reason FROM api.save_bill(5, '2026-12-05', false, '', CAST('{}' AS jsonb), CAST(? AS jsonb), '', 0)",
+        "SELECT reason FROM api.save_bill(8, '2026-12-05', false, '', CAST('{}' AS jsonb), CAST(? AS jsonb), '', 0)",
+        "SELECT reason FROM api.save_bill(9, '2026-12-05', false, '', CAST('{}' AS jsonb), CAST(? AS jsonb), '', 0)",
+        "SELECT reason FROM api.change_bill(9002, '2026-12-02', '', CAST('{}' AS jsonb), CAST(? AS jsonb), CAST('[0]' AS jsonb), 0)",
+    };
+    for (const char* text : calls) {
+        const QString call = QString::fromLatin1(text);
+        SCOPED_TRACE(text);
+        EXPECT_EQ(answerTo(c, call, 13, 1), QStringLiteral("reason 0"));
+        EXPECT_NE(answerTo(c, call, 13, 2e15), QStringLiteral("reason 0"));
+        for (const int searched : {13, 14}) {
+            double low = 1, high = 2e15;
+            while (high - low > 1) {
+                const double middle = std::floor((low + high) / 2);
+                const QString answer = answerTo(c, call, searched, middle);
+                ASSERT_EQ(answer, answerTo(c, call, searched == 13 ? 14 : 13, middle)) << "at " << QString::number(middle, 'f', 0).toStdString();
+                (answer == QStringLiteral("reason 0") ? low : high) = middle;
+            }
+            EXPECT_GE(high, 1e15 - 6);
+        }
+    }
+    // Nothing was written.
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM icstockbill")).toInt(), bills);
+    EXPECT_EQ(figuresOf(db(), QStringLiteral("SELECT fqty, famount FROM tblTimeStock WHERE fitemid IN (13, 14) ORDER BY fitemid")),
+              (QList<QVariantList>{{6.0, 15.0}, {6.0, 399.395556}}));
 }
 
 // The layers a close keeps are worked out from what goods cost: an operator who may close but not

@@ -209,13 +209,17 @@ Connection::Statement loginRoleRead()
                 "UNION ALL SELECT m.roleid, r.path || g.rolname FROM reach AS r JOIN pg_auth_members AS m ON m.member = r.oid "
                 "JOIN pg_roles AS g ON g.oid = m.roleid WHERE cardinality(r.path) < 64) "
                 "SELECT current_user, current_database(), x.kind, x.rolname, array_to_string(x.path, ' → '), x.path[1], "
-                // The server's roles the owner's functions need to end a clerk's session that holds
-                // the writers' turn past its bound, and that the owner lacks; read for the owner only.
-                "(SELECT array_to_string(array_agg(g ORDER BY g DESC), ', ') FROM pg_database AS d, "
-                "unnest(ARRAY['pg_signal_backend', 'pg_read_all_stats']) AS g "
-                "WHERE d.datname = current_database() AND pg_has_role(d.datdba, 'USAGE') AND NOT pg_has_role(d.datdba, g, 'USAGE')), "
-                "(SELECT pg_get_userbyid(datdba) FROM pg_database WHERE datname = current_database()) "
-                "FROM (SELECT 1) AS one LEFT JOIN LATERAL ("
+                // The server's roles the owner's functions need and the owner lacks: for the owner's
+                // log-in, those that end a clerk's session holding the writers' turn past its bound;
+                // for a clerk's, the one without which the functions cannot read the session's
+                // challenge and so take no proof (the functions' owner's, where the set has them).
+                "(SELECT array_to_string(array_agg(g ORDER BY g DESC), ', ') FROM unnest(CASE WHEN o.own "
+                "THEN ARRAY['pg_signal_backend', 'pg_read_all_stats'] ELSE ARRAY['pg_read_all_stats'] END) AS g "
+                "WHERE NOT pg_has_role(o.keeper, g, 'USAGE')), pg_get_userbyid(o.keeper), CASE WHEN o.own THEN 1 ELSE 0 END "
+                "FROM (SELECT pg_has_role(d.datdba, 'USAGE') AS own, CASE WHEN pg_has_role(d.datdba, 'USAGE') THEN d.datdba "
+                "ELSE (SELECT p.proowner FROM pg_proc AS p JOIN pg_namespace AS n ON n.oid = p.pronamespace "
+                "WHERE n.nspname = 'api' AND p.proname = 'log_in' ORDER BY p.oid LIMIT 1) END AS keeper "
+                "FROM pg_database AS d WHERE d.datname = current_database()) AS o LEFT JOIN LATERAL ("
                 "SELECT CASE WHEN g.rolsuper THEN 1 WHEN g.rolcreaterole THEN 2 ELSE 3 END AS kind, g.rolname, r.path "
                 "FROM reach AS r JOIN pg_roles AS g ON g.oid = r.oid WHERE g.rolsuper OR g.rolcreaterole "
                 "OR g.rolname IN ('pg_read_server_files', 'pg_write_server_files', 'pg_execute_server_program') "
@@ -267,17 +271,22 @@ QString memberRefusal(int kind, const QString& user, const QString& group, const
     }
 }
 
-// Why the owner `owner` may not log in while it lacks `lacking`, the server's roles (comma
-// between) with which the set's functions end a clerk's session that holds the writers' turn
-// past its bound; empty where it lacks none.
-QString ownerGrantsRefusal(const QString& owner, const QString& lacking)
+// Why the log-in is refused while the owner `owner` (of the set's database, or of its functions)
+// lacks `lacking`, the server's roles (comma between) that the set's functions need: at the
+// owner's log-in (`own`) to end a clerk's session that holds the writers' turn past its bound, at
+// a clerk's to read the session's challenge that the proof of the password answers; empty where
+// it lacks none.
+QString ownerGrantsRefusal(const QString& owner, const QString& lacking, bool own)
 {
     if (lacking.isEmpty())
         return {};
-    return QStringLiteral("账套数据库的所有者“%1”还没有数据库服务器的角色 %2。没有它们，账套的函数不能结束占着写入次序不放的会话"
-                          "（例如有人用 psql 取得写入次序后一直不提交），一个这样的会话就能让所有职员的保存都等待直至失败。"
+    const QString why = own ? QStringLiteral("没有它们，账套的函数不能结束占着写入次序不放的会话"
+                                             "（例如有人用 psql 取得写入次序后一直不提交），一个这样的会话就能让所有职员的保存都等待直至失败。")
+                            : QStringLiteral("没有它，账套的函数读不到职员会话的开始时间，无法核对操作员的密码，职员谁也登陆不了"
+                                             "（这与密码是否正确无关）。");
+    return QStringLiteral("账套数据库的所有者“%1”还没有数据库服务器的角色 %2。%3"
                           "请数据库管理员以超级用户执行一次：GRANT pg_signal_backend, pg_read_all_stats TO %1; 然后再登陆。")
-        .arg(owner, lacking);
+        .arg(owner, lacking, why);
 }
 
 } // namespace
@@ -288,7 +297,7 @@ QString loginRefusalFrom(const Recordset& role)
     if (row.isEmpty())
         return {};
     if (row.at(2).isNull())
-        return ownerGrantsRefusal(row.at(7).toString(), row.at(6).toString());
+        return ownerGrantsRefusal(row.at(7).toString(), row.at(6).toString(), row.at(8).toInt() == 1);
     const QString user = row.at(0).toString();
     const QString database = row.at(1).toString();
     const int kind = row.at(2).toInt();

@@ -40,7 +40,8 @@ constexpr const char* kReportTempFiles = "1GB";
 // would break or slow the program is set here too: a refused statement leaves the session
 // open; no idle session is ended; every plan the planner knows stays open to it, weighed at the
 // server's stock costs, with the memory and join orders the server starts with; notices stay
-// notices; NULL in an array's text is NULL.
+// notices; NULL in an array's text is NULL; no library is loaded into the session (a library the
+// server lacks, named in the role's settings, would refuse every connection of the role).
 QByteArray startupOptions(const QString& uri, bool readOnly, const Limits& limits)
 {
     const int offset = QDateTime::currentDateTime().offsetFromUtc();
@@ -74,6 +75,7 @@ QByteArray startupOptions(const QString& uri, bool readOnly, const Limits& limit
         {"client_connection_check_interval", QByteArray::number(kLostClientCheckMs)},
         {"exit_on_error", "off"},
         {"idle_session_timeout", "0"},
+        {"local_preload_libraries", ""},
         {"client_min_messages", "notice"},
         {"array_nulls", "on"},
         {"enable_seqscan", "on"},

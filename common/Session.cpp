@@ -29,5 +29,5 @@ void publishSession(const Session& next)
 
 bool Session::seesCost() const
 {
-    return !allKinds() || isAdmin() || rights.contains(QStringLiteral(",E04,"), Qt::CaseInsensitive);
+    return !allKinds() || isAdmin() || rights.contains(QLatin1Char(',') + QLatin1String(kCostRight) + QLatin1Char(','), Qt::CaseInsensitive);
 }

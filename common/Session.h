@@ -52,6 +52,8 @@ struct Session {
     // worked out from them, in windows, journals, reports, exports and prints alike. A set that
     // keeps all its bill kinds gives it by the right E04 (查看成本); without them everyone does.
     bool seesCost() const;
+    // The right that gives it, by its number.
+    static constexpr const char* kCostRight = "E04";
     QString stockFile() const { return connection.filePath; }
     int loginUserId() const { return gLoginUserId.toInt(); }
 };

@@ -4,6 +4,8 @@
 #include "billframe/store/BillNumbering.h"
 #include "billframe/store/SaveAnswer.h"
 #include "common/ParameterRows.h"
+#include "common/Session.h"
+#include "platform/db/file/FigureBounds.h"
 #include "platform/db/server/ServerLocks.h"
 
 #include <QDir>
@@ -155,6 +157,25 @@ TEST(ServerConstantsTest, ANumberIsTrimmedOfTheSameSpacesOnBothSides)
     const QList<qint64> named = numbersIn(carried, QStringLiteral("chr\\((\\d+)\\)"));
     EXPECT_EQ(QSet<qint64>(named.cbegin(), named.cend()), bounds);
     EXPECT_TRUE(carried.contains(QStringLiteral("p_number || '!'")) && carried.contains(QStringLiteral("< '!'")));
+}
+
+// The figures both engines bound alike: the finest figure kept, the right that shows cost, and how
+// long the writers' turn may be held.
+TEST(ServerConstantsTest, TheBoundsAndTheCostRightAreTheProgramsOnTheServer)
+{
+    QRegularExpressionMatchIterator finer =
+        QRegularExpression(QStringLiteral("abs\\(NEW\\.\\w+\\) < ([0-9.e+-]+)")).globalMatch(functionsText(QStringLiteral("api-05-*.sql")));
+    int bounds = 0;
+    for (; finer.hasNext(); ++bounds)
+        EXPECT_EQ(finer.next().captured(1), db::FigureBounds::finest()) << "the server's finer-than bound";
+    EXPECT_GE(bounds, 4);
+
+    EXPECT_TRUE(functionBody(QStringLiteral("api.sees_cost")).contains(QStringLiteral("p.fnumber = '%1'").arg(QLatin1String(Session::kCostRight))))
+        << "the server shows cost by the program's right";
+
+    const QString ending = functionBody(QStringLiteral("api.end_idle_holders"));
+    EXPECT_TRUE(ending.contains(QStringLiteral("held_ms >= %1").arg(db::ServerLocks::kTurnHeldBoundMs)));
+    EXPECT_TRUE(ending.contains(QStringLiteral("interval '%1 seconds'").arg(db::ServerLocks::kTurnHeldBoundMs / 1000)));
 }
 
 } // namespace

@@ -21,7 +21,7 @@ QString finerThan(const QStringList& columns)
 {
     QStringList tests;
     for (const QString& column : columns)
-        tests << QStringLiteral("(NEW.%1 <> 0 AND abs(NEW.%1) < 1e-9)").arg(column);
+        tests << QStringLiteral("(NEW.%1 <> 0 AND abs(NEW.%1) < %2)").arg(column, finest());
     return tests.join(QStringLiteral(" OR "));
 }
 
@@ -31,6 +31,11 @@ QString beyond()
 {
     return QStringLiteral("这次的操作会使库存或单据合计的数量、金额超出 10^15，超出了本程序能准确记账的范围，没有保存。"
                           "请改正数量和金额，或把单据分成几张后再做。");
+}
+
+QString finest()
+{
+    return QStringLiteral("1e-9");
 }
 
 QString finerThanKept()

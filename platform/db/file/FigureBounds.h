@@ -19,6 +19,9 @@ namespace FigureBounds {
 QString beyond();
 QString finerThanKept();
 
+// The smallest figure but 0 a write may keep, as both engines' triggers write it: "1e-9".
+QString finest();
+
 // The triggers of a connection to the file set `set`, for the tables and columns it holds: one
 // script, which makes only the triggers the connection lacks.
 QString fileTriggers(Connection& set);

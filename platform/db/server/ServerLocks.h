@@ -15,6 +15,11 @@ namespace db::ServerLocks {
 
 enum class Way { Functions, Direct };
 
+// How long a session may hold the writers' turn before a writer waiting for it ends that
+// session (api.end_idle_holders): every honest write holds it for far less, a batch of many
+// (an import's, a costing run's) included.
+inline constexpr int kTurnHeldBoundMs = 5000;
+
 // The statement that takes the writers' turn: `alongside` the writers that only add rows.
 QByteArray writersTurn(bool alongside, Way way);
 // The statement after which a transaction begun alongside is the only such one that goes on.

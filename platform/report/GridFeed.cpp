@@ -4,6 +4,7 @@
 #include "platform/report/Report.h"
 #include "platform/report/ValueFormatter.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace rk {
@@ -37,6 +38,50 @@ void setWidths(Report& report, const GridSource& grid, const std::vector<int>& c
         report.setColumnWidth(int(n) + 1, int(std::lround(ratio * grid.colWidth(cols[n]))));
 }
 
+// The most places a column of figures shows on the screen from `firstRow` on.
+int shownPlaces(const GridSource& grid, int col, int firstRow)
+{
+    constexpr int kMostPlaces = 10;
+    int places = 0;
+    for (int r = firstRow; r < grid.rows() && places < kMostPlaces; ++r) {
+        const QString text = grid.displayText(r, col);
+        const qsizetype dot = text.lastIndexOf(QLatin1Char('.'));
+        if (dot < 0)
+            continue;
+        qsizetype digits = 0;
+        while (dot + 1 + digits < text.size() && text.at(dot + 1 + digits).isDigit())
+            ++digits;
+        places = std::max(places, int(digits));
+    }
+    return places;
+}
+
+// `format` with room for `places` decimals: a price the list shows to 6 places prints to 6
+// places, whatever places the template was made with. Places it already shows stay.
+QString withPlaces(const QString& format, int places)
+{
+    const qsizetype dot = format.indexOf(QLatin1Char('.'));
+    qsizetype end = dot < 0 ? format.size() : dot + 1;
+    while (end < format.size() && (format.at(end) == QLatin1Char('0') || format.at(end) == QLatin1Char('#')))
+        ++end;
+    const qsizetype kept = dot < 0 ? 0 : end - dot - 1;
+    if (kept >= places)
+        return format;
+    const QString more = (dot < 0 ? QStringLiteral(".") : QString()) + QString(places - kept, QLatin1Char('#'));
+    return format.left(end) + more + format.mid(end);
+}
+
+// Each column of figures prints with the places its grid column shows.
+void setPlaces(Report& report, const GridSource& grid, const std::vector<int>& cols, int firstRow)
+{
+    for (size_t n = 0; n < cols.size() && int(n) < report.columnCount(); ++n) {
+        const QString format = report.columnFormat(int(n) + 1);
+        if (format.isEmpty() || !grid.figureColumn(cols[n]))
+            continue;
+        report.setColumnFormat(int(n) + 1, withPlaces(format, shownPlaces(grid, cols[n], firstRow)));
+    }
+}
+
 void fill(Field field, const QString& text)
 {
     switch (field.type()) {
@@ -63,6 +108,7 @@ void feedGrid(Report& report, const GridSource& grid, int firstRow, WidthMode mo
 {
     const std::vector<int> cols = visibleColumns(grid);
     setWidths(report, grid, cols, mode);
+    setPlaces(report, grid, cols, firstRow);
     for (int r = firstRow; r < grid.rows(); ++r) {
         if (grid.rowHidden(r))
             continue;

@@ -1,8 +1,12 @@
 #include "platform/report/GridFeed.h"
 
+#include "platform/report/CellFit.h"
+#include "platform/report/Fonts.h"
 #include "platform/report/GridSource.h"
 #include "platform/report/Report.h"
 #include "platform/report/ValueFormatter.h"
+
+#include <QFontMetricsF>
 
 #include <algorithm>
 #include <cmath>
@@ -82,6 +86,61 @@ void setPlaces(Report& report, const GridSource& grid, const std::vector<int>& c
     }
 }
 
+// The room in twips the longest figure of a column takes printed at the smallest size, with the
+// cell's padding: narrower, it prints as "###".
+int figureRoom(const GridSource& grid, int col, int firstRow, const QString& format, const QFont& smallest)
+{
+    QString longest;
+    for (int r = firstRow; r < grid.rows(); ++r) {
+        const QString text = grid.cellText(r, col);
+        if (text.size() > longest.size())
+            longest = text;
+    }
+    if (longest.isEmpty())
+        return 0;
+    const QString printed = ValueFormatter(FieldType::Float, format, false)(longest);
+    constexpr int kPaddings = 2 * 40 + 20;
+    return int(std::ceil(QFontMetricsF(smallest).horizontalAdvance(printed))) + kPaddings;
+}
+
+// A column of figures too narrow for its longest figure even at the smallest print size takes
+// the room it lacks from the other columns, in proportion to what they have to spare: a text
+// column keeps half its width, a column of figures its own room. Where the page has no such
+// room, the widths stay.
+void fitFigures(Report& report, const GridSource& grid, const std::vector<int>& cols, int firstRow)
+{
+    const Template& t = report.tmpl();
+    QFont smallest = twipFont(t.grid.font.resolvedOver(t.font));
+    smallest.setPixelSize(int(CellFit::kMinimumPoints * 20));
+    const int count = std::min(int(cols.size()), report.columnCount());
+    qint64 total = 0;
+    for (int n = 1; n <= count; ++n)
+        total += report.columnWidth(n);
+    const int body = t.page.bodyRect().width();
+    // The page scales wider columns down to its body when printed.
+    const double scale = t.grid.fitWidth && total > body && body > 0 ? double(total) / body : 1.0;
+    std::vector<int> keep(size_t(count), 0);
+    qint64 lacking = 0;
+    qint64 spare = 0;
+    for (int n = 1; n <= count; ++n) {
+        const int width = report.columnWidth(n);
+        const bool figures = grid.figureColumn(cols[size_t(n - 1)]);
+        keep[size_t(n - 1)] = figures ? int(std::ceil(scale * figureRoom(grid, cols[size_t(n - 1)], firstRow, report.columnFormat(n), smallest)))
+                                      : width / 2;
+        if (keep[size_t(n - 1)] > width)
+            lacking += keep[size_t(n - 1)] - width;
+        else
+            spare += width - keep[size_t(n - 1)];
+    }
+    if (lacking == 0 || spare < lacking)
+        return;
+    for (int n = 1; n <= count; ++n) {
+        const int width = report.columnWidth(n);
+        const int kept = keep[size_t(n - 1)];
+        report.setColumnWidth(n, kept > width ? kept : width - int(std::ceil(double(width - kept) * lacking / spare)));
+    }
+}
+
 void fill(Field field, const QString& text)
 {
     switch (field.type()) {
@@ -109,6 +168,7 @@ void feedGrid(Report& report, const GridSource& grid, int firstRow, WidthMode mo
     const std::vector<int> cols = visibleColumns(grid);
     setWidths(report, grid, cols, mode);
     setPlaces(report, grid, cols, firstRow);
+    fitFigures(report, grid, cols, firstRow);
     for (int r = firstRow; r < grid.rows(); ++r) {
         if (grid.rowHidden(r))
             continue;

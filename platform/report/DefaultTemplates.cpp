@@ -274,9 +274,10 @@ int addDeliveryFooter(Template& t)
 {
     const int body = t.page.bodyRect().width();
     Band& footer = t.band(BandKind::ReportFooter);
-    footer.boxes.push_back(parameterBox(QStringLiteral("合计金额："), QStringLiteral("totalAmount"), QRect(0, 60, body / 3, kLineHeight)));
+    // Each on a line of its own, so that the largest total a bill holds prints whole in both.
+    footer.boxes.push_back(parameterBox(QStringLiteral("合计金额："), QStringLiteral("totalAmount"), QRect(0, 60, body, kLineHeight)));
     footer.boxes.push_back(
-        parameterBox(QStringLiteral("人民币大写："), QStringLiteral("amountInWords"), QRect(body / 3, 60, body - body / 3, kLineHeight)));
+        parameterBox(QStringLiteral("人民币大写："), QStringLiteral("amountInWords"), QRect(0, 60 + kLineStep, body, kLineHeight)));
     const int signTop = 60 + 2 * kLineStep;
     for (int i = 0; i < 2; ++i) {
         const int left = body * i / 2;

@@ -38,7 +38,7 @@ protected:
         BillFixture::SetUp();
         if (onServer()) {
             storeman = std::make_unique<testing_support::ClerkOperator>(db(), setPath());
-            storeman->logInWith({11, 53, 61});   // A01, W03, Y20
+            storeman->logInWith({11, 181, 53, 61});   // A01, E01, W03, Y20
             clerks = storeman->connection();
         }
     }

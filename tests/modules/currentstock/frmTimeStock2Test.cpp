@@ -35,6 +35,19 @@ protected:
             list << w.vsf1->text(r, 1);
         return list;
     }
+    // The set keeps all its kinds, with 6 of 0101 at 12 lying 3 in 甲仓 and 3 in 乙仓, and 3 of
+    // 0102 at 10 in 甲仓.
+    void keepTwoWarehouses()
+    {
+    Session s = session();
+    s.gDefaultStockId = 801;
+    publishSession(s);
+    setStock({{13, 6, 12}, {14, 3, 10}});
+    db().execute(QStringLiteral("DELETE FROM tblStock"));
+    db().execute(QStringLiteral("INSERT INTO tblStock (fitemid, fnumber, fname) VALUES (801, 'A', '甲仓'), (802, 'B', '乙仓')"));
+    db().execute(QStringLiteral("DELETE FROM tblWarehouseStock"));
+    db().execute(QStringLiteral("INSERT INTO tblWarehouseStock (fitemid, fstockid, fqty) VALUES (13, 801, 3), (13, 802, 3), (14, 801, 3)"));
+    }
     // Per row: warehouse, code, quantity and amount.
     static QStringList placedRows(const frmTimeStock2& w)
     {
@@ -71,14 +84,7 @@ TEST_F(frmTimeStock2Test, AllKindsKeptListTheStockPerWarehouseAtTheItemsUnitCost
         frmTimeStock2 window;
         EXPECT_TRUE(window.chkWarehouse->isHidden());
     }
-    Session s = session();
-    s.gDefaultStockId = 801;
-    publishSession(s);
-    setStock({{13, 6, 12}, {14, 3, 10}});
-    db().execute(QStringLiteral("DELETE FROM tblStock"));
-    db().execute(QStringLiteral("INSERT INTO tblStock (fitemid, fnumber, fname) VALUES (801, 'A', '甲仓'), (802, 'B', '乙仓')"));
-    db().execute(QStringLiteral("DELETE FROM tblWarehouseStock"));
-    db().execute(QStringLiteral("INSERT INTO tblWarehouseStock (fitemid, fstockid, fqty) VALUES (13, 801, 3), (13, 802, 3), (14, 801, 3)"));
+    keepTwoWarehouses();
     frmTimeStock2 window;
     EXPECT_FALSE(window.chkWarehouse->isHidden());
     window.chkWarehouse->setChecked(true);
@@ -244,15 +250,8 @@ TEST_F(frmTimeStock2Test, PrintingFeedsTheListAsShownThroughTemplateSixty)
 // of its heading, and nothing prints as "###".
 TEST_F(frmTimeStock2Test, PrintedByWarehouseEachFigureStandsUnderItsHeading)
 {
-    Session s = session();
-    s.gDefaultStockId = 801;
-    publishSession(s);
-    setStock({{13, 6, 12}, {14, 3, 10}});
+    keepTwoWarehouses();
     db().execute(QStringLiteral("UPDATE icitem SET fmodel = 'M-13', fMinQty = 5, fMaxQty = 50 WHERE fitemid = 13"));
-    db().execute(QStringLiteral("DELETE FROM tblStock"));
-    db().execute(QStringLiteral("INSERT INTO tblStock (fitemid, fnumber, fname) VALUES (801, 'A', '甲仓'), (802, 'B', '乙仓')"));
-    db().execute(QStringLiteral("DELETE FROM tblWarehouseStock"));
-    db().execute(QStringLiteral("INSERT INTO tblWarehouseStock (fitemid, fstockid, fqty) VALUES (13, 801, 3), (13, 802, 3), (14, 801, 3)"));
     const db::Recordset item = db().query(QStringLiteral("SELECT fname, funit FROM icitem WHERE fitemid = 13"));
     frmTimeStock2 window;
     window.chkWarehouse->setChecked(true);

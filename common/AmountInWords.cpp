@@ -2,9 +2,10 @@
 
 #include "platform/db/SqlFunctions.h"
 
-#include <QtMath>
-
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <string_view>
 
 namespace AmountInWords {
 
@@ -68,11 +69,39 @@ QString yuanInWords(qint64 yuan)
 
 std::optional<qint64> centsOf(double amount)
 {
-    // Compared before the cast, which is undefined for a double past qint64's range.
-    const double cents = db::roundHalfAway(amount, 2) * 100;
-    if (!std::isfinite(cents) || std::abs(cents) > double(kMostCents))
+    if (!std::isfinite(amount))
         return std::nullopt;
-    return qRound64(cents);
+    // The rounded amount has at most 15 significant digits, so its shortest decimal is the one
+    // it was rounded to.
+    const double rounded = db::roundHalfAway(amount, 2);
+    char buffer[400];
+    const char* end = std::to_chars(buffer, buffer + sizeof buffer, std::abs(rounded), std::chars_format::fixed).ptr;
+    const std::string_view text(buffer, size_t(end - buffer));
+    const size_t dot = std::min(text.find('.'), text.size());
+    const std::string_view whole = text.substr(0, dot);
+    const std::string_view places = text.substr(std::min(dot + 1, text.size()));
+    if (whole.size() > 16 || places.size() > 2)
+        return std::nullopt;
+    qint64 cents = 0;
+    for (const char c : whole)
+        cents = cents * 10 + (c - '0');
+    for (size_t place = 0; place < 2; ++place)
+        cents = cents * 10 + (place < places.size() ? places[place] - '0' : 0);
+    if (cents > kMostCents)
+        return std::nullopt;
+    return rounded < 0 ? -cents : cents;
+}
+
+QString inFigures(qint64 cents)
+{
+    if (cents > kMostCents || cents < -kMostCents)
+        return {};
+    const qint64 size = cents < 0 ? -cents : cents;
+    QString whole = QString::number(size / 100);
+    for (qsizetype at = whole.size() - 3; at > 0; at -= 3)
+        whole.insert(at, QLatin1Char(','));
+    const QString sign = cents < 0 ? QStringLiteral("-") : QString();
+    return sign + whole + QLatin1Char('.') + QStringLiteral("%1").arg(size % 100, 2, 10, QLatin1Char('0'));
 }
 
 QString ofCents(qint64 cents)

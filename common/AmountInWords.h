@@ -17,8 +17,12 @@ namespace AmountInWords {
 // The largest number of cents the words write, either side of zero.
 inline constexpr qint64 kMostCents = 999'999'999'999'999'999;
 
-// The amount rounded to the cent, where the words can write it.
+// The amount rounded to the cent, where the words can write it: the decimal the amount reads as,
+// rounded half away from zero, in whole cents (a double times 100 loses the cents past 10^13).
 std::optional<qint64> centsOf(double amount);
+// `cents` in figures with the thousands marked, as a printed total shows it: 1,234,567.80.
+// Worked on the whole cents, so every total the words write prints whole; "" past them.
+QString inFigures(qint64 cents);
 // `cents` in hundredths of a yuan.
 QString ofCents(qint64 cents);
 // The amount rounded to the cent first.

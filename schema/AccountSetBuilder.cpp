@@ -88,12 +88,14 @@ namespace {
 constexpr int SaleKind = 4;
 
 // The 销售出库单 templates earlier builds put into sets: the first printed the cost to the
-// customer, the next neither the shop nor the total in capitals. A set that still holds one as
-// shipped takes today's; one its administrator changed or chose is kept.
+// customer, the next neither the shop nor the total in capitals, the last cut the capitals of
+// the largest totals short. A set that still holds one as shipped takes today's; one its
+// administrator changed or chose is kept.
 void renewShippedSaleTemplate(db::Connection& c)
 {
     static const QList<QByteArray> shipped{"c3d6fe8bc00520229003863a32da213478f647996188de0bd2d2cdc41a48f4fc",
-                                           "2f070bddce32539f32d9a8e20826cef1dcd692e6719f8e80a2274d5c50da946e"};
+                                           "2f070bddce32539f32d9a8e20826cef1dcd692e6719f8e80a2274d5c50da946e",
+                                           "2bd1f2a5979357a1ba0f1515ad616101da64274668551b884c371a986ecf1e5f"};
     const QByteArray stored = c.scalar(QStringLiteral("SELECT fcontent FROM tblBillPrint WHERE ftypeid = ?"), {SaleKind}).toByteArray();
     if (!shipped.contains(QCryptographicHash::hash(stored, QCryptographicHash::Sha256).toHex()))
         return;

@@ -3,6 +3,7 @@
 #include "billframe/editor/ColumnFormats.h"
 
 #include "billframe/store/BillLayout.h"
+#include "platform/db/SqlFunctions.h"
 #include "platform/ui/grid/CellText.h"
 #include "platform/ui/grid/GridLink.h"
 #include "platform/ui/grid/GridUnits.h"
@@ -86,9 +87,11 @@ void updateTotals(ui::SpreadGrid& lines, ui::SpreadGrid& totals, const BillLayou
     for (const BillColumn& column : layout.columns) {
         if (!column.isSum)
             continue;
+        // The sum of the figures shown above it, as the print and the journal add the lines.
+        const int places = column.type == BillColumn::Integer ? 0 : column.decimals;
         double total = 0;
         for (int row = 1; row <= last; ++row)
-            total += lines.number(row, column.col);
+            total += db::roundHalfAway(lines.number(row, column.col), places);
         totals.setNumber(1, column.col, total);
         widenFor(lines, totals, column.col);
     }

@@ -5,7 +5,6 @@
 #include "platform/db/SqlFunctions.h"
 #include "platform/report/DefaultTemplates.h"
 #include "platform/report/Report.h"
-#include "platform/report/ValueFormatter.h"
 
 
 ShopPrint ShopPrint::read(db::Connection& c)
@@ -62,8 +61,6 @@ void ShopPrint::applyTo(rk::Report& report, db::Connection& c, qint64 billId, co
     }
     // A total past what the words can write prints blank in both boxes rather than a wrong one.
     const std::optional<qint64> cents = sellingCents(rows);
-    report.setParameter(QStringLiteral("totalAmount"),
-                        cents ? rk::ValueFormatter(rk::FieldType::Float, QStringLiteral("#,###0.00"), false)(double(*cents) / 100)
-                              : QString());
+    report.setParameter(QStringLiteral("totalAmount"), cents ? AmountInWords::inFigures(*cents) : QString());
     report.setParameter(QStringLiteral("amountInWords"), cents ? AmountInWords::ofCents(*cents) : QString());
 }

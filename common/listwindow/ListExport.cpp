@@ -13,15 +13,6 @@ namespace {
 // The room a column leaves beside its widest text, in characters.
 constexpr double kWidthMargin = 2;
 
-// Characters of the sheet's font a text takes: a Chinese character takes two.
-int sheetChars(const QString& text)
-{
-    int chars = 0;
-    for (const QChar c : text)
-        chars += c.unicode() >= 0x2E80 ? 2 : 1;
-    return chars;
-}
-
 // The cell of a number column below the headings: the figure the screen shows, with its places.
 QString numberCell(sheet::SheetTable& table, int row, int col, const ui::DisplayFormat& format, const QString& text)
 {
@@ -52,7 +43,7 @@ bool write(const ui::TableText& grid, const QString& path, QString* error)
             const QString text = grid.text(row, shown.at(i));
             const bool figure = figures && row >= table.headingRows();
             table.setCell(row, i, figure ? numberCell(table, row, i, format, text) : text);
-            widest = std::max(widest, sheetChars(figure ? format.apply(text) : text));
+            widest = std::max(widest, sheet::charsOf(figure ? format.apply(text) : text));
         }
         table.setColumnWidth(i, widest + kWidthMargin);
     }

@@ -212,8 +212,9 @@ bool frmTimeStock2::cFind(const SqlWhere& condition, qint64 categoryId)
         const bool perItem = !chkWarehouse->isChecked() && warehouse == 0;
         const QList<TimeStockRow> rows =
             perItem ? TimeStockQuery::perItem(*scope, where) : TimeStockQuery::perWarehouse(*scope, where);
-        TimeStockGrid::show(*vsf1, perItem ? TimeStockGrid::Layout::PerItem : TimeStockGrid::Layout::PerWarehouse, rows,
-                            timestock::gridOptions(perItem));
+        const TimeStockGrid::Layout layout = perItem ? TimeStockGrid::Layout::PerItem : TimeStockGrid::Layout::PerWarehouse;
+        TimeStockGrid::show(*vsf1, layout, rows, timestock::gridOptions(perItem));
+        m_printer->setReportId(timestock::reportId(layout));
         stb1->setPanelText(2, perItem ? QStringLiteral("共%1种%2").arg(rows.size()).arg(session().gItemAllName)
                                       : QStringLiteral("共%1行").arg(rows.size()));
         m_condition = condition;

@@ -158,6 +158,7 @@ bool frmTimeStockResult::run(TimeStockGrid::Layout layout, const QList<QueryCond
         const QList<TimeStockRow> rows =
             perItem ? TimeStockQuery::perItem(*scope, where) : TimeStockQuery::perWarehouse(*scope, where);
         TimeStockGrid::show(*vsf1, layout, rows, timestock::gridOptions(perItem));
+        m_printer->setReportId(timestock::reportId(layout));
         m_layout = layout;
         m_conditions = conditions;
         m_dataRows = int(rows.size());

@@ -5,6 +5,8 @@
 #include "platform/db/Connection.h"
 #include "platform/sheet/SheetFigure.h"
 
+#include <algorithm>
+
 namespace basicexport {
 
 namespace {
@@ -47,6 +49,26 @@ QString columnSql(const ExchangeField& field, int col, bool hasTable)
     else
         value = QStringLiteral("x.") + q(field.fieldName);
     return value + QStringLiteral(" AS c") + QString::number(col);
+}
+
+// The room a column leaves beside its widest text, in characters, and the most it takes.
+constexpr double kWidthMargin = 2;
+constexpr int kWidestColumn = 60;
+
+// Each figure shown with the places it has, as the goods list shows it, in columns wide enough
+// to show every text whole: a spreadsheet prints 99999999.99 so, not as 1E+08.
+void fitToTexts(sheet::SheetTable& table)
+{
+    for (int col = 0; col < table.columnCount(); ++col) {
+        int widest = 0;
+        for (int row = 0; row < table.rowCount(); ++row) {
+            const QString text = table.cell(row, col);
+            widest = std::max(widest, sheet::charsOf(text));
+            if (row >= table.headingRows() && table.isNumberColumn(col) && !text.isEmpty())
+                table.setCellFormat(row, col, sheet::placesFormat(text));
+        }
+        table.setColumnWidth(col, std::min(widest, kWidestColumn) + kWidthMargin);
+    }
 }
 
 } // namespace
@@ -100,6 +122,7 @@ sheet::SheetTable build(db::Connection& connection, const basedata::ItemClass& i
         }
         table.appendRow(cells);
     });
+    fitToTexts(table);
     return table;
 }
 

@@ -59,10 +59,13 @@ const std::vector<ReportRow>& reportRows()
         const QStringList sales = QStringLiteral("产品代码,产品名称,规格型号,数量*,单价*,金额*,销售单价*,销售金额*,毛利润*")
                                       .split(QLatin1Char(','));
         const QStringList items = QStringLiteral("货品代码,货品名称,规格型号").split(QLatin1Char(','));
+        const QStringList onHand = QStringLiteral("货品代码,货品名称,规格型号,数量*,计量单位,单价*,金额*,最低库存*,最高库存*")
+                                       .split(QLatin1Char(','));
         const QString warehouse = QStringLiteral("仓库名称");
         return std::vector<ReportRow>{
-            {60, QStringLiteral("即时库存"), false, {},
-             QStringLiteral("货品代码,货品名称,规格型号,数量*,计量单位,单价*,金额*,最低库存*,最高库存*").split(QLatin1Char(','))},
+            {60, QStringLiteral("即时库存"), false, {}, onHand},
+            // By warehouse: built when asked for, until a set's administrator saves a design of it.
+            {61, QStringLiteral("即时库存"), false, {}, QStringList{QStringLiteral("仓库")} + onHand, false, false},
             {62, QStringLiteral("收发单据汇总表"), true, dates + QStringList{QStringLiteral("货品代码：")},
              items + QStringList{QStringLiteral("计量单位")} + grouped(QStringLiteral("入库")) + grouped(QStringLiteral("出库"))},
             {63, QStringLiteral("收发存明细表"), true, dates + QStringList{QStringLiteral("货品代码：")},
@@ -271,9 +274,10 @@ int addDeliveryFooter(Template& t)
 {
     const int body = t.page.bodyRect().width();
     Band& footer = t.band(BandKind::ReportFooter);
-    footer.boxes.push_back(parameterBox(QStringLiteral("合计金额："), QStringLiteral("totalAmount"), QRect(0, 60, body / 3, kLineHeight)));
+    // Each on a line of its own, so that the largest total a bill holds prints whole in both.
+    footer.boxes.push_back(parameterBox(QStringLiteral("合计金额："), QStringLiteral("totalAmount"), QRect(0, 60, body, kLineHeight)));
     footer.boxes.push_back(
-        parameterBox(QStringLiteral("人民币大写："), QStringLiteral("amountInWords"), QRect(body / 3, 60, body - body / 3, kLineHeight)));
+        parameterBox(QStringLiteral("人民币大写："), QStringLiteral("amountInWords"), QRect(0, 60 + kLineStep, body, kLineHeight)));
     const int signTop = 60 + 2 * kLineStep;
     for (int i = 0; i < 2; ++i) {
         const int left = body * i / 2;

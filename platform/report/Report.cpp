@@ -148,6 +148,20 @@ void Report::setColumnWidth(int n, int twips)
     }
 }
 
+QString Report::columnFormat(int n) const
+{
+    const auto& columns = m_t.grid.columns;
+    return n >= 1 && n <= int(columns.size()) ? columns[size_t(n - 1)].format : QString();
+}
+
+void Report::setColumnFormat(int n, const QString& format)
+{
+    if (GridColumn* c = column(n)) {
+        c->format = format;
+        invalidate();
+    }
+}
+
 // ---- fields and records
 
 int Report::fieldCount() const

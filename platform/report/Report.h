@@ -47,6 +47,8 @@ public:
     int columnCount() const;
     int columnWidth(int n) const;
     void setColumnWidth(int n, int twips);
+    QString columnFormat(int n) const;
+    void setColumnFormat(int n, const QString& format);
 
     int fieldCount() const;
     Field field(int n);

@@ -1,6 +1,6 @@
 -- What a write may make of the figures the set keeps, whoever writes them, in the words a file
 -- set's program uses (FigureBounds): a stock, the company's or a warehouse's, and a bill's
--- totals within 10^15, where a double still holds every cent; and no figure a clerk's work
+-- totals (销售金额 too) within 10^15, where a double still holds every cent; and no figure a clerk's work
 -- types (a line's, its selling price too, an initial stock row's, a customer's price, a pick
 -- list's) finer than 10^-9, below every place the program keeps. Each line of a write is held to 10^15 by the functions that take
 -- it; these triggers hold what the lines add up to, in every function at once.
@@ -33,6 +33,7 @@ CREATE FUNCTION api.bill_total_beyond() RETURNS trigger
 AS $$
 BEGIN
     IF (SELECT coalesce(sum(abs(e.fqty)), 0) > 1e15 OR coalesce(sum(abs(e.famount)), 0) > 1e15
+               OR coalesce(sum(abs(e.famounttax)), 0) > 1e15
         FROM icstockbillentry AS e WHERE e.finterid = NEW.finterid) THEN
         PERFORM api.figures_beyond();
     END IF;
@@ -65,8 +66,8 @@ CREATE TRIGGER api_place_added BEFORE INSERT ON public.tblwarehousestock
     FOR EACH ROW WHEN (NOT (abs(NEW.fqty) <= 1e15)) EXECUTE FUNCTION api.stock_beyond();
 CREATE TRIGGER api_place_moved BEFORE UPDATE OF fqty ON public.tblwarehousestock
     FOR EACH ROW WHEN (NOT (abs(NEW.fqty) <= 1e15)) EXECUTE FUNCTION api.stock_beyond();
-CREATE TRIGGER api_bill_lines AFTER INSERT OR UPDATE OF fqty, famount, finterid ON public.icstockbillentry
-    FOR EACH ROW WHEN (abs(NEW.fqty) >= 1e9 OR abs(NEW.famount) >= 1e9) EXECUTE FUNCTION api.bill_total_beyond();
+CREATE TRIGGER api_bill_lines AFTER INSERT OR UPDATE OF fqty, famount, famounttax, finterid ON public.icstockbillentry
+    FOR EACH ROW WHEN (abs(NEW.fqty) >= 1e9 OR abs(NEW.famount) >= 1e9 OR abs(NEW.famounttax) >= 1e9) EXECUTE FUNCTION api.bill_total_beyond();
 CREATE TRIGGER api_line_places BEFORE INSERT ON public.icstockbillentry
     FOR EACH ROW WHEN ((NEW.fqty <> 0 AND abs(NEW.fqty) < 1e-9) OR (NEW.fprice <> 0 AND abs(NEW.fprice) < 1e-9) OR (NEW.famount <> 0 AND abs(NEW.famount) < 1e-9)
                        OR (NEW.fsaleprice <> 0 AND abs(NEW.fsaleprice) < 1e-9)) EXECUTE FUNCTION api.finer_than_kept();

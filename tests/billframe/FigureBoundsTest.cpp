@@ -22,10 +22,13 @@ constexpr qint64 kSupplier = 43;
 constexpr qint64 kBolt = 13;
 constexpr qint64 kNut = 14;
 
+constexpr int kSale = 4;
+
 struct Moved {
     qint64 item;
     double qty;
     double amount;
+    double selling = 0;   // 销售金额, on a sale
 };
 
 class FigureBoundsTest : public BillFixture {
@@ -35,7 +38,7 @@ protected:
         BillFixture::SetUp();
         if (onServer()) {
             storeman = std::make_unique<testing_support::ClerkOperator>(db(), setPath());
-            storeman->logInWith({11, 53, 61});   // A01, W03, Y20
+            storeman->logInWith({11, 181, 53, 61});   // A01, E01, W03, Y20
             clerks = storeman->connection();
         }
     }
@@ -48,15 +51,18 @@ protected:
         return onServer() ? QStringLiteral("服务器拒绝了这项操作：") + words : words;
     }
 
-    // A receipt from supplier 43 of 14 May 2024 with `lines`, as the editor hands it to the save.
-    BillData receipt(const QList<Moved>& lines)
+    // A receipt from supplier 43, or a sale to the first customer, of 14 May 2024 with `lines`,
+    // as the editor hands it to the save.
+    BillData receipt(const QList<Moved>& lines, int kind = kReceipt)
     {
-        const BillLayout layout = BillLayout::read(work(), kReceipt);
+        const BillLayout layout = BillLayout::read(work(), kind);
+        const QString partner = kind == kSale ? QStringLiteral("fcustomerid") : QStringLiteral("fsupplyid");
+        const QString partnerId = kind == kSale ? QString::number(firstCustomer()) : QString::number(kSupplier);
         BillData b;
         for (const HeaderField& field : layout.lookupFields) {
-            const bool supplier = field.fieldName.compare(QLatin1String("fsupplyid"), Qt::CaseInsensitive) == 0;
-            b.lookupTexts << (supplier ? field.shortCaption() : QString());
-            b.lookupIds << (supplier ? QString::number(kSupplier) : QString());
+            const bool chosen = field.fieldName.compare(partner, Qt::CaseInsensitive) == 0;
+            b.lookupTexts << (chosen ? field.shortCaption() : QString());
+            b.lookupIds << (chosen ? partnerId : QString());
         }
         for (qsizetype i = 0; i < layout.textFields.size(); ++i)
             b.fieldTexts << QStringLiteral("备注");
@@ -69,21 +75,28 @@ protected:
             const double price = l.qty == 0 ? 0 : l.amount / l.qty;
             line.cells.insert(layout.columnOf(QStringLiteral("fprice")), LineCell{QString::number(price, 'g', 17), QString(), price});
             line.cells.insert(layout.columnOf(QStringLiteral("famount")), LineCell{QString::number(l.amount, 'g', 17), QString(), l.amount});
+            if (const int selling = layout.columnOf(QStringLiteral("famountTax")); selling > 0)
+                line.cells.insert(selling, LineCell{QString::number(l.selling, 'g', 17), QString(), l.selling});
             b.lines << line;
         }
         return b;
     }
 
-    SaveResult save(const QList<Moved>& lines, qint64 billId = 0)
+    SaveResult save(const QList<Moved>& lines, qint64 billId = 0, int kind = kReceipt)
     {
         SaveContext c;
-        c.kind = kReceipt;
+        c.kind = kind;
         c.userId = 1;
         c.year = 2024;
         c.period = 5;
-        c.stockSign = 1;
-        BillSaver saver(work(), BillLayout::read(work(), kReceipt));
-        return billId == 0 ? saver.insertBill(receipt(lines), c) : saver.updateBill(billId, receipt(lines), c);
+        c.stockSign = kind == kSale ? -1 : 1;
+        BillSaver saver(work(), BillLayout::read(work(), kind));
+        return billId == 0 ? saver.insertBill(receipt(lines, kind), c) : saver.updateBill(billId, receipt(lines, kind), c);
+    }
+
+    qint64 firstCustomer()
+    {
+        return db().scalar(QStringLiteral("SELECT min(fitemid) FROM tblItem WHERE fitemclassid = 1 AND fisdetail = 1")).toLongLong();
     }
 
     static QString refusalOf(const std::function<void()>& work)
@@ -166,6 +179,14 @@ TEST_F(FigureBoundsTest, AWriteThatTakesTheStockOrABillsTotalsPastTheBoundIsRefu
     const auto received = books();
     EXPECT_EQ(refusalOf([&] { InitialStock::save(work(), {initialRow(kBolt, 2e14, 1)}, 0); }), beyond);
     EXPECT_EQ(books(), received);
+
+    // A sale's selling amounts (销售金额) are held as its amounts are: each line within the
+    // bound, the two 1.2e15; one line of 9e14 is kept.
+    EXPECT_EQ(refusalOf([&] { save({{kBolt, 1, 0, 6e14}, {kNut, 1, 0, 6e14}}, 0, kSale); }), beyond);
+    EXPECT_EQ(books(), received);
+    const SaveResult sold = save({{kBolt, 1, 0, 9e14}}, 0, kSale);
+    ASSERT_TRUE(sold.saved()) << (sold.refusal ? sold.refusal->text.toStdString() : std::string());
+    EXPECT_EQ(refusalOf([&] { save({{kBolt, 1, 0, 6e14}, {kNut, 1, 0, 6e14}}, sold.billId, kSale); }), beyond);
 }
 
 TEST_F(FigureBoundsTest, AFigureFinerThanThePlacesKeptIsRefused)

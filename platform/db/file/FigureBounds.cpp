@@ -25,6 +25,20 @@ QString finerThan(const QStringList& columns)
     return tests.join(QStringLiteral(" OR "));
 }
 
+// Whether a bill's line takes one of the bill's sums of `columns` past the bound: summed only for
+// a large line.
+QString billTotals(const QStringList& columns)
+{
+    QStringList large;
+    QStringList sums;
+    for (const QString& column : columns) {
+        large << QStringLiteral("abs(NEW.%1) >= %2").arg(column, kLargeLine);
+        sums << QStringLiteral("total(abs(e.%1)) > 1e15").arg(column);
+    }
+    return QStringLiteral("(%1) AND (SELECT %2 FROM main.icstockbillentry AS e WHERE e.finterid = NEW.finterid)")
+        .arg(large.join(QStringLiteral(" OR ")), sums.join(QStringLiteral(" OR ")));
+}
+
 } // namespace
 
 QString beyond()
@@ -62,13 +76,15 @@ QString fileTriggers(Connection& set)
         trigger(QStringLiteral("bound_place_moved"), QStringLiteral("BEFORE UPDATE OF fqty"), QStringLiteral("tblWarehouseStock"), place,
                 beyond());
     }
-    const QString totals = QStringLiteral("(abs(NEW.fqty) >= %1 OR abs(NEW.famount) >= %1) AND (SELECT total(abs(e.fqty)) > 1e15 "
-                                          "OR total(abs(e.famount)) > 1e15 FROM main.icstockbillentry AS e WHERE e.finterid = NEW.finterid)")
-                               .arg(kLargeLine);
-    trigger(QStringLiteral("bound_bill_lines"), QStringLiteral("AFTER INSERT"), QStringLiteral("icstockbillentry"), totals,
+    // A sale's selling amounts (销售金额) are held as its amounts are; a set written before sales
+    // kept them has no such column.
+    const bool selling = set.columnExists(QStringLiteral("icstockbillentry"), QStringLiteral("famountTax"));
+    const QStringList summed = selling ? QStringList{QStringLiteral("fqty"), QStringLiteral("famount"), QStringLiteral("famountTax")}
+                                       : QStringList{QStringLiteral("fqty"), QStringLiteral("famount")};
+    trigger(QStringLiteral("bound_bill_lines"), QStringLiteral("AFTER INSERT"), QStringLiteral("icstockbillentry"), billTotals(summed),
             beyond());
-    trigger(QStringLiteral("bound_bill_changed"), QStringLiteral("AFTER UPDATE OF fqty, famount, finterid"),
-            QStringLiteral("icstockbillentry"), totals, beyond());
+    trigger(QStringLiteral("bound_bill_changed"), QStringLiteral("AFTER UPDATE OF %1, finterid").arg(summed.join(QStringLiteral(", "))),
+            QStringLiteral("icstockbillentry"), billTotals(summed), beyond());
     // What an operator types; figures the program works out later (costs, balances) are its own.
     const QStringList lineFigures{QStringLiteral("fqty"), QStringLiteral("fprice"), QStringLiteral("famount")};
     trigger(QStringLiteral("bound_line_places"), QStringLiteral("BEFORE INSERT"), QStringLiteral("icstockbillentry"),

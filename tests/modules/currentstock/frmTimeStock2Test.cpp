@@ -6,6 +6,7 @@
 #include "platform/ui/widgets/KeyedTree.h"
 #include "platform/ui/widgets/StatusPanels.h"
 #include "tests/modules/currentstock/TimeStockFixture.h"
+#include "tests/support/PdfPages.h"
 
 #include <QComboBox>
 #include <QApplication>
@@ -14,6 +15,9 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QTest>
+
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -30,6 +34,19 @@ protected:
         for (int r = 1; r < w.vsf1->rowCount(); ++r)
             list << w.vsf1->text(r, 1);
         return list;
+    }
+    // The set keeps all its kinds, with 6 of 0101 at 12 lying 3 in 甲仓 and 3 in 乙仓, and 3 of
+    // 0102 at 10 in 甲仓.
+    void keepTwoWarehouses()
+    {
+    Session s = session();
+    s.gDefaultStockId = 801;
+    publishSession(s);
+    setStock({{13, 6, 12}, {14, 3, 10}});
+    db().execute(QStringLiteral("DELETE FROM tblStock"));
+    db().execute(QStringLiteral("INSERT INTO tblStock (fitemid, fnumber, fname) VALUES (801, 'A', '甲仓'), (802, 'B', '乙仓')"));
+    db().execute(QStringLiteral("DELETE FROM tblWarehouseStock"));
+    db().execute(QStringLiteral("INSERT INTO tblWarehouseStock (fitemid, fstockid, fqty) VALUES (13, 801, 3), (13, 802, 3), (14, 801, 3)"));
     }
     // Per row: warehouse, code, quantity and amount.
     static QStringList placedRows(const frmTimeStock2& w)
@@ -67,14 +84,7 @@ TEST_F(frmTimeStock2Test, AllKindsKeptListTheStockPerWarehouseAtTheItemsUnitCost
         frmTimeStock2 window;
         EXPECT_TRUE(window.chkWarehouse->isHidden());
     }
-    Session s = session();
-    s.gDefaultStockId = 801;
-    publishSession(s);
-    setStock({{13, 6, 12}, {14, 3, 10}});
-    db().execute(QStringLiteral("DELETE FROM tblStock"));
-    db().execute(QStringLiteral("INSERT INTO tblStock (fitemid, fnumber, fname) VALUES (801, 'A', '甲仓'), (802, 'B', '乙仓')"));
-    db().execute(QStringLiteral("DELETE FROM tblWarehouseStock"));
-    db().execute(QStringLiteral("INSERT INTO tblWarehouseStock (fitemid, fstockid, fqty) VALUES (13, 801, 3), (13, 802, 3), (14, 801, 3)"));
+    keepTwoWarehouses();
     frmTimeStock2 window;
     EXPECT_FALSE(window.chkWarehouse->isHidden());
     window.chkWarehouse->setChecked(true);
@@ -233,6 +243,64 @@ TEST_F(frmTimeStock2Test, PrintingFeedsTheListAsShownThroughTemplateSixty)
     EXPECT_EQ(window.stb1->panelText(1), QStringLiteral("未找到报表打印模板，已使用默认模板。"));
     window.printer().report()->generate();
     EXPECT_EQ(window.printer().report()->recordCount(), 3);
+}
+
+// 即时库存 by warehouse prints ten headings over its ten columns: read back from the PDF, each
+// figure of 乙仓's row of 0101 (3 at 2 a unit, 6.00, kept between 5 and 50) stands in the column
+// of its heading, and nothing prints as "###".
+TEST_F(frmTimeStock2Test, PrintedByWarehouseEachFigureStandsUnderItsHeading)
+{
+    keepTwoWarehouses();
+    db().execute(QStringLiteral("UPDATE icitem SET fmodel = 'M-13', fMinQty = 5, fMaxQty = 50 WHERE fitemid = 13"));
+    const db::Recordset item = db().query(QStringLiteral("SELECT fname, funit FROM icitem WHERE fitemid = 13"));
+    frmTimeStock2 window;
+    window.chkWarehouse->setChecked(true);
+    rk::Report* report = window.printer().prepare();
+    ASSERT_TRUE(report);
+    const QString pdf = QDir(folder()).filePath(QStringLiteral("stock-by-warehouse.pdf"));
+    ASSERT_TRUE(report->exportPdf(pdf));
+    const QList<testing_support::PdfWord> words = testing_support::pdfWords(pdf);
+    ASSERT_FALSE(words.isEmpty()) << "pdftotext reads the print";
+    testing_support::pdfPageToPng(pdf, QStringLiteral("stock-by-warehouse"));
+
+    // The printed columns, in points from the page's left edge.
+    QList<double> edges{report->tmpl().page.margins.left() / 20.0};
+    for (int n = 1; n <= report->columnCount(); ++n)
+        edges << edges.last() + report->columnWidth(n) / 20.0;
+    const auto columnAt = [&](const testing_support::PdfWord& w) {
+        for (int n = 1; n < edges.size(); ++n)
+            if (w.box.center().x() >= edges.at(n - 1) && w.box.center().x() < edges.at(n))
+                return n;
+        return 0;
+    };
+    const auto first = [&](const QString& text, const std::function<bool(const testing_support::PdfWord&)>& also) {
+        for (const testing_support::PdfWord& w : words)
+            if (w.text == text && also(w))
+                return std::optional<testing_support::PdfWord>(w);
+        return std::optional<testing_support::PdfWord>();
+    };
+    const std::optional<testing_support::PdfWord> row = first(QStringLiteral("乙仓"), [](const auto&) { return true; });
+    ASSERT_TRUE(row);
+    const auto onRow = [&](const testing_support::PdfWord& w) { return std::abs(w.box.center().y() - row->box.center().y()) < 2; };
+    const auto above = [&](const testing_support::PdfWord& w) { return w.box.bottom() <= row->box.top(); };
+    const struct { QString heading; QString shown; } cells[] = {
+        {QStringLiteral("仓库"), QStringLiteral("乙仓")},       {QStringLiteral("货品代码"), QStringLiteral("0101")},
+        {QStringLiteral("货品名称"), item.row(0).at(0).toString()}, {QStringLiteral("规格型号"), QStringLiteral("M-13")},
+        {QStringLiteral("数量"), QStringLiteral("3")},          {QStringLiteral("计量单位"), item.row(0).at(1).toString()},
+        {QStringLiteral("单价"), QStringLiteral("2")},          {QStringLiteral("金额"), QStringLiteral("6.00")},
+        {QStringLiteral("最低库存"), QStringLiteral("5")},      {QStringLiteral("最高库存"), QStringLiteral("50")},
+    };
+    for (const auto& c : cells) {
+        SCOPED_TRACE(c.heading.toStdString());
+        const std::optional<testing_support::PdfWord> heading = first(c.heading, above);
+        const std::optional<testing_support::PdfWord> shown = first(c.shown, onRow);
+        ASSERT_TRUE(heading);
+        ASSERT_TRUE(shown) << c.shown.toStdString();
+        EXPECT_GT(columnAt(*heading), 0);
+        EXPECT_EQ(columnAt(*shown), columnAt(*heading)) << c.shown.toStdString();
+    }
+    for (const testing_support::PdfWord& w : words)
+        EXPECT_NE(w.text, QStringLiteral("###"));
 }
 
 } // namespace

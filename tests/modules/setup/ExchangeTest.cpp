@@ -14,6 +14,11 @@
 #include "tests/platform/sheet/ZipWorkbook.h"
 #include "tests/support/StoredText.h"
 
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
 namespace {
 
 using Mode = BasicDataImport::Mode;
@@ -301,6 +306,54 @@ TEST_F(ExchangeTest, LargeAndSmallFiguresGoOutAsNumberCellsAndComeBackIn)
     EXPECT_EQ(testing_support::storedRow(*other, QStringLiteral("SELECT fqty, famount FROM tblStockBal WHERE fitemid = "
                                                                 "(SELECT fitemid FROM icitem WHERE fnumber = ?)"), {codes.first()}),
               QStringLiteral("100000.0/10000000.0"));
+}
+
+// The goods list exported and printed from a spreadsheet program shows every figure as the list
+// shows it: 99999999.99 and 12345678.123456 whole, never as 1E+08 or 12345678, and no figure
+// cut to "###". Needs LibreOffice, which the build machines install; skipped where it is missing.
+TEST_F(ExchangeTest, AnExportedGoodsListPrintsEveryFigureAsTheListShowsIt)
+{
+    const QString office = QStandardPaths::findExecutable(QStringLiteral("libreoffice"));
+    if (office.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "LibreOffice or pdftotext is not installed";
+    const QString code = db().scalar(QStringLiteral("SELECT min(fnumber) FROM icitem")).toString();
+    db().execute(QStringLiteral("UPDATE icitem SET fInPrice = 99999999.99, fOutPrice = 12345678.123456, fMinQty = 1234567.5, "
+                                "fMaxQty = 0.000125 WHERE fnumber = ?"), {code});
+    const qint64 item = db().scalar(QStringLiteral("SELECT fitemid FROM icitem WHERE fnumber = ?"), {code}).toLongLong();
+    InitialStock::save(db(), {InitialStock::Row{item, {}, {}, {}, {}, 100000, 100, 10000000, {}}});
+    const sheet::SheetTable exported = basicexport::build(db(), itemClass(3, db()));
+    const QString path = folder() + QStringLiteral("/goods.xlsx");
+    QString error;
+    ASSERT_TRUE(sheet::XlsxWriter::write(path, {exported}, &error)) << error.toStdString();
+
+    QProcess convert;
+    convert.setWorkingDirectory(folder());
+    convert.start(office, {QStringLiteral("-env:UserInstallation=file://") + folder() + QStringLiteral("/office-profile"),
+                           QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
+                           QStringLiteral("--outdir"), folder(), path});
+    ASSERT_TRUE(convert.waitForFinished(600000)) << "LibreOffice did not finish";
+    const QString pdf = folder() + QStringLiteral("/goods.pdf");
+    ASSERT_TRUE(QFile::exists(pdf)) << convert.readAllStandardError().toStdString();
+    QProcess text;
+    text.start(QStandardPaths::findExecutable(QStringLiteral("pdftotext")), {pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(60000));
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    const QStringList words = printed.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+
+    int figures = 0;
+    for (int row = exported.headingRows(); row < exported.rowCount(); ++row)
+        for (int col = 0; col < exported.columnCount(); ++col) {
+            const QString cell = exported.cell(row, col);
+            if (!exported.isNumberColumn(col) || cell.isEmpty())
+                continue;
+            ++figures;
+            EXPECT_TRUE(words.contains(cell)) << cell.toStdString() << " in row " << row;
+        }
+    EXPECT_GT(figures, 40);
+    for (const char* whole : {"99999999.99", "12345678.123456", "1234567.5", "0.000125", "10000000"})
+        EXPECT_TRUE(words.contains(QLatin1String(whole))) << whole;
+    EXPECT_FALSE(printed.contains(QStringLiteral("E+"))) << printed.toStdString();
+    EXPECT_FALSE(printed.contains(QStringLiteral("###"))) << printed.toStdString();
 }
 
 // A goods list kept in a spreadsheet program: every row that holds anything is imported or

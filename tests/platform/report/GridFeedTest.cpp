@@ -125,3 +125,40 @@ TEST(reportGridFeed, FieldsAreFilledByType)
     // Unreadable dates stay empty, empty numbers become 0, booleans are never set.
     EXPECT_EQ(report.pageTexts(1), (QStringList{"2024年3月5日", "0", "x", "7.5", "y", "7.5"}));
 }
+
+// 收发存汇总表 as a list shows it: prices to six places, as the set keeps them, and a 合计 of
+// 期末结存 金额 of 1,000,008,642,506.63. Printed, each price keeps its six places and the total
+// prints whole, its column taking the room from the others, never as "###".
+TEST(reportGridFeed, FiguresPrintWithThePlacesShownAndWhole)
+{
+    ui::FlexGrid grid;
+    const QStringList groups{"期初结存", "本期收入", "本期发出", "期末结存"};
+    QStringList titles{"", "级次", "货品代码", "货品名称", "规格型号", "计量单位"};
+    for (const QString& group : groups)
+        titles << group + "数量" << group + "单价" << group + "金额";
+    titles << "最低库存" << "最高库存";
+    grid.setColumnCount(int(titles.size()));
+    grid.setFixedRows(1);
+    for (int c = 0; c < titles.size(); ++c) {
+        grid.setText(0, c, titles[c]);
+        grid.setColumnWidthTwips(c, 900);
+        if (c > 5)
+            grid.setColumnFormat(c, titles[c].endsWith("单价") ? "#,###0.######" : "#,###0.00");
+    }
+    grid.setColumnHidden(0, true);
+    grid.appendRow("\t1\t0101\t螺丝\tM3\t个\t10\t12.345678\t123.46\t\t\t\t\t\t\t10\t12.345678\t123.46\t\t");
+    grid.appendRow("\t1\t0102\t螺母\tM3\t个\t1\t1000008642383.17\t1000008642383.17\t\t\t\t\t\t\t1\t1000008642383.17\t1000008642383.17\t\t");
+    grid.appendRow("\t合计\t\t\t\t\t11\t\t1000008642506.63\t\t\t\t\t\t\t11\t\t1000008642506.63\t\t");
+    rk::Report report;
+    report.setTemplate(rk::DefaultTemplates::report(68));
+    rk::feedGrid(report, *rk::gridSource(grid), 1, rk::WidthMode::ScaleToTemplate);
+    const QStringList page = report.pageTexts(1);
+    EXPECT_EQ(page.count(QStringLiteral("12.345678")), 2) << page.join(u'|').toStdString();
+    EXPECT_EQ(page.count(QStringLiteral("1,000,008,642,506.63")), 2) << page.join(u'|').toStdString();
+    EXPECT_FALSE(page.contains(QStringLiteral("###"))) << page.join(u'|').toStdString();
+    EXPECT_TRUE(report.narrowColumns().isEmpty()) << report.narrowColumns().join(u'|').toStdString();
+    int widths = 0;
+    for (int n = 1; n <= report.columnCount(); ++n)
+        widths += report.columnWidth(n);
+    EXPECT_LE(widths, report.tmpl().page.bodyRect().width());
+}

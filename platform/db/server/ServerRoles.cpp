@@ -214,7 +214,17 @@ Connection::Statement loginRoleRead()
                 "(SELECT array_to_string(array_agg(g ORDER BY g DESC), ', ') FROM pg_database AS d, "
                 "unnest(ARRAY['pg_signal_backend', 'pg_read_all_stats']) AS g "
                 "WHERE d.datname = current_database() AND pg_has_role(d.datdba, 'USAGE') AND NOT pg_has_role(d.datdba, g, 'USAGE')), "
-                "(SELECT pg_get_userbyid(datdba) FROM pg_database WHERE datname = current_database()) "
+                "(SELECT pg_get_userbyid(datdba) FROM pg_database WHERE datname = current_database()), "
+                // The administrator's bounds on what the clerks keep on the server's disk that the
+                // set's database lacks (clerks-bounds.sql); read for the owner only.
+                "(SELECT concat_ws(', ', CASE WHEN EXISTS (SELECT 1 FROM pg_proc AS p, "
+                "aclexplode(coalesce(p.proacl, acldefault('f', p.proowner))) AS x "
+                "WHERE p.pronamespace = 'pg_catalog'::regnamespace AND p.proname IN ('lo_creat', 'lo_create', 'lo_from_bytea', 'lo_import') "
+                "AND x.grantee = 0) THEN 'lo_from_bytea' END, "
+                "CASE WHEN NOT EXISTS (SELECT 1 FROM pg_event_trigger AS e WHERE e.evtevent = 'ddl_command_start' "
+                "AND e.evtenabled <> 'D' AND e.evttags IS NULL "
+                "AND e.evtfoid = to_regprocedure('pg_catalog.pelvan_bound_clerks()')) THEN 'pelvan_bound_clerks' END) "
+                "FROM pg_database AS d WHERE d.datname = current_database() AND pg_has_role(d.datdba, 'USAGE')) "
                 "FROM (SELECT 1) AS one LEFT JOIN LATERAL ("
                 "SELECT CASE WHEN g.rolsuper THEN 1 WHEN g.rolcreaterole THEN 2 ELSE 3 END AS kind, g.rolname, r.path "
                 "FROM reach AS r JOIN pg_roles AS g ON g.oid = r.oid WHERE g.rolsuper OR g.rolcreaterole "
@@ -280,6 +290,20 @@ QString ownerGrantsRefusal(const QString& owner, const QString& lacking)
         .arg(owner, lacking);
 }
 
+// Why the owner may not log in while the set's database lacks `missing`, the administrator's
+// bounds on what the clerks keep on the server's disk (comma between); empty where it lacks none.
+QString clerksBoundsRefusal(const QString& database, const QString& missing)
+{
+    if (missing.isEmpty())
+        return {};
+    return QStringLiteral("账套的数据库“%1”还没有限制职员占用服务器磁盘的设置（缺少：%2）。没有它们，任何知道职员数据库密码的人"
+                          "都能用 psql 建立大对象或临时表，把服务器的磁盘写满，而不必登陆账套。"
+                          "请数据库管理员以超级用户在这个数据库中执行一次本程序所附的 clerks-bounds.sql"
+                          "（psql -d %1 -f /usr/share/doc/pelvan/clerks-bounds.sql，在 template1 中也执行一次，以后新建的数据库就都有了），"
+                          "然后再登陆。")
+        .arg(database, missing);
+}
+
 } // namespace
 
 QString loginRefusalFrom(const Recordset& role)
@@ -287,8 +311,11 @@ QString loginRefusalFrom(const Recordset& role)
     const QVariantList row = role.rows().value(0);
     if (row.isEmpty())
         return {};
-    if (row.at(2).isNull())
-        return ownerGrantsRefusal(row.at(7).toString(), row.at(6).toString());
+    if (row.at(2).isNull()) {
+        const QString grants = ownerGrantsRefusal(row.at(7).toString(), row.at(6).toString());
+        const QString bounds = clerksBoundsRefusal(row.at(1).toString(), row.at(8).toString());
+        return grants.isEmpty() || bounds.isEmpty() ? grants + bounds : grants + QLatin1Char('\n') + bounds;
+    }
     const QString user = row.at(0).toString();
     const QString database = row.at(1).toString();
     const int kind = row.at(2).toInt();

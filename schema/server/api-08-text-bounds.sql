@@ -44,9 +44,9 @@ DECLARE
     t record;
 BEGIN
     FOR t IN SELECT c.relname, string_agg(format('length(NEW.%I) > 255', a.attname), ' OR ' ORDER BY a.attnum) AS test
-             FROM pg_class AS c JOIN pg_attribute AS a ON a.attrelid = c.oid
+             FROM pg_class AS c JOIN pg_attribute AS a ON a.attrelid = c.oid JOIN pg_type AS ty ON ty.oid = a.atttypid
              WHERE c.relnamespace = 'public'::regnamespace AND c.relkind = 'r' AND c.relname = ANY (api.bounded_text_tables())
-               AND a.attnum > 0 AND NOT a.attisdropped AND a.atttypid IN ('text'::regtype, 'varchar'::regtype, 'bpchar'::regtype)
+               AND a.attnum > 0 AND NOT a.attisdropped AND ty.typcategory = 'S'
              GROUP BY c.relname LOOP
         EXECUTE format('CREATE TRIGGER api_text_bound BEFORE INSERT OR UPDATE ON public.%I FOR EACH ROW WHEN (%s) '
                        'EXECUTE FUNCTION api.text_too_long()', t.relname, t.test);

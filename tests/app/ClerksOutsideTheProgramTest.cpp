@@ -8,6 +8,7 @@
 #include "platform/db/SetName.h"
 #include "tests/support/AccountSetFixture.h"
 #include "tests/support/OwnServer.h"
+#include "tests/support/UnboundClerks.h"
 
 #include <QFile>
 #include <QMap>
@@ -208,6 +209,10 @@ QString ClerksOutsideTheProgramTest::s_openDate;
 // Each forbidden step is refused by the server with the words given, and the set is as it was.
 TEST_F(ClerksOutsideTheProgramTest, EveryForbiddenStepIsRefusedAndTheSetStaysAsItWas)
 {
+    // As on a server whose administrator has not bounded what the clerks make: the tables and
+    // schemas a clerk tries to make are refused all the same, and the functions take none of a
+    // clerk's temporary tables for their own.
+    const testing_support::UnboundClerks unbound(s_server->set());
     // The key of another program's write, which its program looks for should its answer be lost;
     // the keys of two writes of one's own, the first one answered.
     const QString othersKey = QStringLiteral("t20240601080000-0f1e2d3c-4b5a-4978-8695-a4b3c2d1e0f9");

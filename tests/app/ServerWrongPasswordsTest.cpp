@@ -110,20 +110,17 @@ TEST_F(ServerWrongPasswordsTest, NoRollbackAndNoClerkResetsTheCount)
     if (!onServer())
         GTEST_SKIP() << "a server set's log-ins";
     db::Connection& c = *clerk->connection();
-    c.execute(QStringLiteral("BEGIN"));
-    EXPECT_FALSE(logsIn(wrongKey));
-    c.execute(QStringLiteral("ROLLBACK"));
-    c.execute(QStringLiteral("BEGIN"));
-    c.execute(QStringLiteral("SAVEPOINT guess"));
-    EXPECT_FALSE(logsIn(wrongKey));
-    c.execute(QStringLiteral("ROLLBACK TO SAVEPOINT guess"));
-    c.execute(QStringLiteral("ROLLBACK"));
+    const QString guess = QStringLiteral("api.log_in(%1, '\\x%2'::bytea)").arg(ClerkOperator::kId).arg(QLatin1String(proofOf(wrongKey).toHex()));
+    c.executeScript(QStringLiteral("BEGIN; SELECT %1; ROLLBACK").arg(guess));
+    c.executeScript(QStringLiteral("BEGIN; SAVEPOINT guess; SELECT %1; ROLLBACK TO SAVEPOINT guess; ROLLBACK").arg(guess));
+    c.executeScript(QStringLiteral("DO $$BEGIN PERFORM %1; RAISE EXCEPTION 'undone'; EXCEPTION WHEN raise_exception THEN NULL; END$$")
+                        .arg(guess));
     // The answer read, then the statement failed: its transaction is undone.
     EXPECT_THROW(c.scalar(QStringLiteral("SELECT CASE WHEN api.log_in(?, ?) THEN 1 / (random() * 0)::integer "
                                          "ELSE 2 / (random() * 0)::integer END"),
                           {ClerkOperator::kId, proofOf(wrongKey)}),
                  db::DbError);
-    EXPECT_EQ(counted().first, 3);
+    EXPECT_EQ(counted().first, 4);
 
     const QString counter = QStringLiteral("api.failed_log_ins_%1").arg(ClerkOperator::kId);
     const QString resets[] = {
@@ -139,7 +136,7 @@ TEST_F(ServerWrongPasswordsTest, NoRollbackAndNoClerkResetsTheCount)
         SCOPED_TRACE(reset.toStdString());
         EXPECT_THROW(c.scalar(reset), db::DbError);
     }
-    EXPECT_EQ(counted().first, 3);
+    EXPECT_EQ(counted().first, 4);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM pg_class WHERE relname = 'failed_log_ins_%1'")
                               .arg(ClerkOperator::kId + 1000)).toInt(), 0);
     EXPECT_TRUE(logsIn(rightKey));

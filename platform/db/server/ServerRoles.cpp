@@ -314,7 +314,11 @@ QString loginRefusalFrom(const Recordset& role)
     if (row.at(2).isNull()) {
         const QString grants = ownerGrantsRefusal(row.at(7).toString(), row.at(6).toString());
         const QString bounds = clerksBoundsRefusal(row.at(1).toString(), row.at(8).toString());
-        return grants.isEmpty() || bounds.isEmpty() ? grants + bounds : grants + QLatin1Char('\n') + bounds;
+        QStringList refusals;
+        for (const QString& refusal : {grants, bounds})
+            if (!refusal.isEmpty())
+                refusals << refusal;
+        return refusals.join(QLatin1Char('\n'));
     }
     const QString user = row.at(0).toString();
     const QString database = row.at(1).toString();

@@ -27,7 +27,8 @@ QStringList tables(const QStringList& classTables)
                       QStringLiteral("tblpayment"),      QStringLiteral("tblowedbal"),       QStringLiteral("tblitem"),
                       QStringLiteral("icitem"),          QStringLiteral("tblorganization"),  QStringLiteral("tblsupply"),
                       QStringLiteral("tblstock"),        QStringLiteral("tbldepartment"),    QStringLiteral("tblemp"),
-                      QStringLiteral("tblmeasureunit"),  QStringLiteral("tblsubtype"),       QStringLiteral("tblpayaccount")};
+                      QStringLiteral("tblmeasureunit"),  QStringLiteral("tblsubtype"),       QStringLiteral("tblpayaccount"),
+                      QStringLiteral("tblreportkey")};
     for (const QString& table : classTables)
         if (!table.isEmpty() && !names.contains(table.toLower()))
             names << table.toLower();

@@ -11,7 +11,7 @@ CREATE FUNCTION api.bounded_text_tables() RETURNS name[]
 AS $$
     SELECT array_agg(DISTINCT t) FROM unnest(ARRAY['icstockbill', 'icstockbillentry', 'tblstockbal', 'tblpayment', 'tblowedbal',
         'tblitem', 'icitem', 'tblorganization', 'tblsupply', 'tblstock', 'tbldepartment', 'tblemp', 'tblmeasureunit', 'tblsubtype',
-        'tblpayaccount']::name[] || coalesce((SELECT array_agg(lower(fitemtable))::name[] FROM tblitemclass WHERE fitemtable <> ''),
+        'tblpayaccount', 'tblreportkey']::name[] || coalesce((SELECT array_agg(lower(fitemtable))::name[] FROM tblitemclass WHERE fitemtable <> ''),
                                              ARRAY[]::name[])) AS t
 $$;
 

@@ -220,6 +220,14 @@ TEST_F(FigureBoundsTest, ATextPastItsBoundIsRefusedAlikeOnBothEngines)
              InitialStock::save(work(), {row}, 0);
          }},
     };
+    // The server bounds the tables the program does.
+    if (onServer()) {
+        QStringList bounded = db().texts(QStringLiteral("SELECT unnest(api.bounded_text_tables())"));
+        QStringList listed = db::TextBounds::tables(db().texts(QStringLiteral("SELECT fitemtable FROM tblItemClass WHERE fitemtable <> ''")));
+        bounded.sort();
+        listed.sort();
+        EXPECT_EQ(bounded, listed);
+    }
     for (const auto& w : writes) {
         SCOPED_TRACE(w.what);
         const auto before = books();

@@ -8,7 +8,7 @@ namespace {
 
 const QString kWords = QStringLiteral("一项文字（%1.%2）超过了 %3 个字，本程序不保存这么长的文字，这次的操作没有保存。请把它缩短后再保存。");
 
-// The words before the field's name and after it, by which a refusal is known.
+// The words before the field's name and after its bound, by which a refusal is known.
 QString head()
 {
     return kWords.section(QStringLiteral("%1"), 0, 0);
@@ -16,7 +16,7 @@ QString head()
 
 QString tail()
 {
-    return kWords.section(QStringLiteral("%2"), 1).arg(kChars);
+    return kWords.section(QStringLiteral("%3"), 1);
 }
 
 } // namespace
@@ -28,16 +28,21 @@ QStringList tables(const QStringList& classTables)
                       QStringLiteral("icitem"),          QStringLiteral("tblorganization"),  QStringLiteral("tblsupply"),
                       QStringLiteral("tblstock"),        QStringLiteral("tbldepartment"),    QStringLiteral("tblemp"),
                       QStringLiteral("tblmeasureunit"),  QStringLiteral("tblsubtype"),       QStringLiteral("tblpayaccount"),
-                      QStringLiteral("tblreportkey")};
+                      QStringLiteral("tblreportkey"),    QStringLiteral("tblselfreport")};
     for (const QString& table : classTables)
         if (!table.isEmpty() && !names.contains(table.toLower()))
             names << table.toLower();
     return names;
 }
 
+int charsOf(const QString& table, const QString& column)
+{
+    return table == QLatin1String("tblselfreport") && column == QLatin1String("fsql") ? kSqlChars : kChars;
+}
+
 QString tooLong(const QString& table, const QString& column)
 {
-    return kWords.arg(table, column).arg(kChars);
+    return kWords.arg(table, column).arg(charsOf(table, column));
 }
 
 QString fileTriggers(Connection& set)
@@ -56,7 +61,7 @@ QString fileTriggers(Connection& set)
         for (const QString& column : columns) {
             const QString words = tooLong(table, column).replace(QLatin1Char('\''), QStringLiteral("''"));
             const QString name = QStringLiteral("bound_text_%1_%2").arg(table, column);
-            const QString test = QStringLiteral("length(NEW.%1) > %2").arg(Connection::quoteName(column)).arg(kChars);
+            const QString test = QStringLiteral("length(NEW.%1) > %2").arg(Connection::quoteName(column)).arg(charsOf(table, column));
             script += QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS %1 BEFORE INSERT ON main.%2 WHEN %3 "
                                      "BEGIN SELECT RAISE(ABORT, '%4'); END;\n")
                           .arg(Connection::quoteName(name + QStringLiteral("_added")), Connection::quoteName(table), test, words);

@@ -9,13 +9,18 @@ class Connection;
 
 // How long a text the clerks' work writes may be: every text column of the books' tables (bills
 // and their lines, payments, the initial rows, the basic data of every class) holds at most
-// kChars characters, whoever writes it. A file set holds the bound by triggers of each
+// kChars characters (a user report's SQL kSqlChars), whoever writes it. A file set holds the bound by triggers of each
 // connection the program opens (the file itself is not changed); a server set by the set's own
 // triggers (api-08-text-bounds.sql), with the same words after the server's "服务器拒绝了这项操作：".
 // The windows' editors take no more.
 namespace TextBounds {
 
 constexpr int kChars = 255;
+// A user report's SQL (tblselfreport.fsql) is the one longer text.
+constexpr int kSqlChars = 65536;
+
+// The most characters `column` of `table` (lower case) holds.
+int charsOf(const QString& table, const QString& column);
 
 // The tables whose texts are bounded, in lower case: the books' own and those of the classes
 // named in `classTables` (tblItemClass.fitemtable).

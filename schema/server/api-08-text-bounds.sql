@@ -1,8 +1,14 @@
 -- How long a text the clerks' work writes may be, whoever writes it, in the words a file set's
 -- program uses (TextBounds): every text column of the books' tables (bills and their lines,
--- payments, the initial rows, the basic data of every class) holds at most 255 characters. A
+-- payments, the initial rows, the basic data of every class, the user reports) holds at most
+-- 255 characters, a user report's SQL 65,536. A
 -- text kept from before the bound stays as long as nobody changes it. The owner's role, which
 -- restores and carries sets over with the texts they hold, is not held to it.
+
+-- The most characters `p_column` of `p_table` holds: a user report's SQL is the one longer text.
+CREATE FUNCTION api.text_bound(p_table name, p_column name) RETURNS integer
+    LANGUAGE sql IMMUTABLE
+RETURN CASE WHEN p_table = 'tblselfreport' AND p_column = 'fsql' THEN 65536 ELSE 255 END;
 
 -- The tables whose texts are bounded: the books' own, and those of the classes of goods and
 -- partners the set keeps.
@@ -11,7 +17,7 @@ CREATE FUNCTION api.bounded_text_tables() RETURNS name[]
 AS $$
     SELECT array_agg(DISTINCT t) FROM unnest(ARRAY['icstockbill', 'icstockbillentry', 'tblstockbal', 'tblpayment', 'tblowedbal',
         'tblitem', 'icitem', 'tblorganization', 'tblsupply', 'tblstock', 'tbldepartment', 'tblemp', 'tblmeasureunit', 'tblsubtype',
-        'tblpayaccount', 'tblreportkey']::name[] || coalesce((SELECT array_agg(lower(fitemtable))::name[] FROM tblitemclass WHERE fitemtable <> ''),
+        'tblpayaccount', 'tblreportkey', 'tblselfreport']::name[] || coalesce((SELECT array_agg(lower(fitemtable))::name[] FROM tblitemclass WHERE fitemtable <> ''),
                                              ARRAY[]::name[])) AS t
 $$;
 
@@ -25,15 +31,15 @@ BEGIN
         RETURN NEW;
     END IF;
     SELECT e.key INTO field FROM jsonb_each(to_jsonb(NEW)) AS e
-    WHERE jsonb_typeof(e.value) = 'string' AND length(e.value #>> '{}') > 255
+    WHERE jsonb_typeof(e.value) = 'string' AND length(e.value #>> '{}') > api.text_bound(TG_TABLE_NAME, e.key)
       AND (TG_OP = 'INSERT' OR e.value IS DISTINCT FROM to_jsonb(OLD) -> e.key)
     ORDER BY e.key LIMIT 1;
     IF field IS NULL THEN
         RETURN NEW;
     END IF;
     RAISE EXCEPTION USING ERRCODE = '22001',
-        MESSAGE = format('服务器拒绝了这项操作：一项文字（%s.%s）超过了 255 个字，本程序不保存这么长的文字，这次的操作没有保存。请把它缩短后再保存。',
-                         lower(TG_TABLE_NAME), field);
+        MESSAGE = format('服务器拒绝了这项操作：一项文字（%s.%s）超过了 %s 个字，本程序不保存这么长的文字，这次的操作没有保存。请把它缩短后再保存。',
+                         lower(TG_TABLE_NAME), field, api.text_bound(TG_TABLE_NAME, field));
 END
 $$;
 
@@ -43,7 +49,8 @@ DO $$
 DECLARE
     t record;
 BEGIN
-    FOR t IN SELECT c.relname, string_agg(format('length(NEW.%I) > 255', a.attname), ' OR ' ORDER BY a.attnum) AS test
+    FOR t IN SELECT c.relname, string_agg(format('length(NEW.%I) > %s', a.attname, api.text_bound(c.relname, a.attname)), ' OR '
+                                          ORDER BY a.attnum) AS test
              FROM pg_class AS c JOIN pg_attribute AS a ON a.attrelid = c.oid JOIN pg_type AS ty ON ty.oid = a.atttypid
              WHERE c.relnamespace = 'public'::regnamespace AND c.relkind = 'r' AND c.relname = ANY (api.bounded_text_tables())
                AND a.attnum > 0 AND NOT a.attisdropped AND ty.typcategory = 'S'

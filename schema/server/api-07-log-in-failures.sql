@@ -88,8 +88,9 @@ BEGIN
     IF counter IS NULL THEN
         RETURN p_user IS NOT NULL AND api.key_matches(p_stored, api.proved_key(p_stored, p_proof, p_purpose)) IS TRUE;
     END IF;
-    PERFORM pg_advisory_lock(lock_key);
     BEGIN
+        -- Inside the block, so that a statement cancelled as it takes the lock lets go of it.
+        PERFORM pg_advisory_lock(lock_key);
         state := api.failure_state(counter);
         now_ms := api.failure_clock();
         IF now_ms < state.checked_ms + 1000 * api.pause_after(state.failures) THEN

@@ -2,6 +2,8 @@
 
 #include "platform/db/Connection.h"
 
+#include <QStringList>
+
 namespace db::TextBounds {
 
 namespace {
@@ -21,56 +23,64 @@ QString tail()
 
 } // namespace
 
-QStringList tables(const QStringList& classTables)
+QList<Field> fields()
 {
-    QStringList names{QStringLiteral("icstockbill"),     QStringLiteral("icstockbillentry"), QStringLiteral("tblstockbal"),
-                      QStringLiteral("tblpayment"),      QStringLiteral("tblowedbal"),       QStringLiteral("tblitem"),
-                      QStringLiteral("icitem"),          QStringLiteral("tblorganization"),  QStringLiteral("tblsupply"),
-                      QStringLiteral("tblstock"),        QStringLiteral("tbldepartment"),    QStringLiteral("tblemp"),
-                      QStringLiteral("tblmeasureunit"),  QStringLiteral("tblsubtype"),       QStringLiteral("tblpayaccount"),
-                      QStringLiteral("tblreportkey"),    QStringLiteral("tblselfreport")};
-    for (const QString& table : classTables)
-        if (!table.isEmpty() && !names.contains(table.toLower()))
-            names << table.toLower();
-    return names;
+    // The same list as api.bounded_texts() on a server.
+    static const QList<std::pair<const char*, QStringList>> columns = {
+        {"icstockbill", {QStringLiteral("fbillno"), QStringLiteral("fnote")}},
+        {"icstockbillentry", {QStringLiteral("fbatchno"), QStringLiteral("fmemory")}},
+        {"tblstockbal", {QStringLiteral("fmemory")}},
+        {"tblpayment", {QStringLiteral("fbillno"), QStringLiteral("fnote")}},
+        {"tblowedbal", {QStringLiteral("fnote")}},
+        {"tblitem", {QStringLiteral("fnumber"), QStringLiteral("fname")}},
+        {"icitem", {QStringLiteral("fnumber"), QStringLiteral("fname"), QStringLiteral("fmodel"), QStringLiteral("funit"),
+                    QStringLiteral("fa"), QStringLiteral("fb"), QStringLiteral("fc"), QStringLiteral("ff"), QStringLiteral("fg"),
+                    QStringLiteral("fbarcode")}},
+        {"tblorganization", {QStringLiteral("fnumber"), QStringLiteral("fname"), QStringLiteral("faddress"), QStringLiteral("fphone"),
+                             QStringLiteral("flinker")}},
+        {"tblsupply", {QStringLiteral("fnumber"), QStringLiteral("fname"), QStringLiteral("faddress"), QStringLiteral("fphone"),
+                       QStringLiteral("flinker")}},
+        {"tblstock", {QStringLiteral("fnumber"), QStringLiteral("fname")}},
+        {"tbldepartment", {QStringLiteral("fnumber"), QStringLiteral("fname")}},
+        {"tblemp", {QStringLiteral("fnumber"), QStringLiteral("fname")}},
+        {"tblmeasureunit", {QStringLiteral("fnumber"), QStringLiteral("fname")}},
+        {"tblsubtype", {QStringLiteral("fnumber"), QStringLiteral("fname")}},
+        {"tblpayaccount", {QStringLiteral("fnumber"), QStringLiteral("fname")}},
+        {"tblreportkey", {QStringLiteral("fkey"), QStringLiteral("fkeyname")}},
+        {"tblselfreport", {QStringLiteral("freportname"), QStringLiteral("fsql")}},
+    };
+    QList<Field> out;
+    for (const auto& [table, names] : columns)
+        for (const QString& column : names)
+            out << Field{QString::fromLatin1(table), column, column == QLatin1String("fsql") ? kSqlChars : kChars};
+    return out;
 }
 
-int charsOf(const QString& table, const QString& column)
+QString tooLong(const Field& field)
 {
-    return table == QLatin1String("tblselfreport") && column == QLatin1String("fsql") ? kSqlChars : kChars;
-}
-
-QString tooLong(const QString& table, const QString& column)
-{
-    return kWords.arg(table, column).arg(charsOf(table, column));
+    return kWords.arg(field.table, field.column).arg(field.chars);
 }
 
 QString fileTriggers(Connection& set)
 {
-    QStringList classTables;
-    if (set.tableExists(QStringLiteral("tblItemClass")))
-        classTables = set.texts(QStringLiteral("SELECT fitemtable FROM tblItemClass WHERE fitemtable IS NOT NULL"));
     QString script;
-    for (const QString& table : tables(classTables)) {
-        if (set.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"), {table})
-                .toInt() == 0)
+    for (const Field& field : fields()) {
+        if (set.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"), {field.table})
+                    .toInt() == 0
+            || !set.columnExists(field.table, field.column))
             continue;
-        const QStringList columns = set.texts(QStringLiteral("SELECT lower(name) FROM pragma_table_info(?) "
-                                                             "WHERE upper(type) LIKE '%TEXT%' OR upper(type) LIKE '%CHAR%'"),
-                                              {table});
-        for (const QString& column : columns) {
-            const QString words = tooLong(table, column).replace(QLatin1Char('\''), QStringLiteral("''"));
-            const QString name = QStringLiteral("bound_text_%1_%2").arg(table, column);
-            const QString test = QStringLiteral("length(NEW.%1) > %2").arg(Connection::quoteName(column)).arg(charsOf(table, column));
-            script += QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS %1 BEFORE INSERT ON main.%2 WHEN %3 "
-                                     "BEGIN SELECT RAISE(ABORT, '%4'); END;\n")
-                          .arg(Connection::quoteName(name + QStringLiteral("_added")), Connection::quoteName(table), test, words);
-            // A text kept from before the bound stays as long as nobody changes it.
-            script += QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS %1 BEFORE UPDATE OF %2 ON main.%3 "
-                                     "WHEN %4 AND NEW.%2 IS NOT OLD.%2 BEGIN SELECT RAISE(ABORT, '%5'); END;\n")
-                          .arg(Connection::quoteName(name + QStringLiteral("_changed")), Connection::quoteName(column),
-                               Connection::quoteName(table), test, words);
-        }
+        const QString words = tooLong(field).replace(QLatin1Char('\''), QStringLiteral("''"));
+        const QString name = QStringLiteral("bound_text_%1_%2").arg(field.table, field.column);
+        const QString column = Connection::quoteName(field.column);
+        const QString test = QStringLiteral("length(NEW.%1) > %2").arg(column).arg(field.chars);
+        script += QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS %1 BEFORE INSERT ON main.%2 WHEN %3 "
+                                 "BEGIN SELECT RAISE(ABORT, '%4'); END;\n")
+                      .arg(Connection::quoteName(name + QStringLiteral("_added")), Connection::quoteName(field.table), test, words);
+        // A text kept from before the bound stays as long as nobody changes it.
+        script += QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS %1 BEFORE UPDATE OF %2 ON main.%3 "
+                                 "WHEN %4 AND NEW.%2 IS NOT OLD.%2 BEGIN SELECT RAISE(ABORT, '%5'); END;\n")
+                      .arg(Connection::quoteName(name + QStringLiteral("_changed")), column, Connection::quoteName(field.table), test,
+                           words);
     }
     return script;
 }

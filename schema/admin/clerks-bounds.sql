@@ -8,15 +8,17 @@ REVOKE EXECUTE ON FUNCTION
     lo_creat(integer), lo_create(oid), lo_from_bytea(oid, bytea), lo_import(text), lo_import(text, oid)
 FROM PUBLIC;
 
--- 2. Tables and other objects: a role that is not the owner of the set's database makes no
--- table, temporary or not, and of everything else only a few temporary views and functions
--- (with which the program reads how the server parses a user report's query) from a statement
--- of at most 1 MB. The set's own functions, which run with the owner's rights, are not held.
+-- 2. Tables and other objects: a role that is not the owner of the set's database, nor the
+-- owner of its functions (schema api), makes no table, temporary or not, and of everything else
+-- only a few temporary views and functions (with which the program reads how the server parses
+-- a user report's query) from a statement of at most 1 MB. The set's own functions, which run
+-- with their owner's rights, are not held.
 CREATE OR REPLACE FUNCTION pg_catalog.pelvan_bound_clerks() RETURNS event_trigger
     LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp
 AS $$
 BEGIN
-    IF pg_has_role(current_user, (SELECT datdba FROM pg_database WHERE datname = current_database()), 'MEMBER') THEN
+    IF pg_has_role(current_user, (SELECT datdba FROM pg_database WHERE datname = current_database()), 'MEMBER')
+       OR pg_has_role(current_user, coalesce((SELECT nspowner FROM pg_namespace WHERE nspname = 'api'), 0), 'MEMBER') THEN
         RETURN;
     END IF;
     IF tg_tag NOT IN ('CREATE VIEW', 'CREATE FUNCTION', 'DROP VIEW', 'DROP FUNCTION')

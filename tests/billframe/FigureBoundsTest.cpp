@@ -220,19 +220,21 @@ TEST_F(FigureBoundsTest, ATextPastItsBoundIsRefusedAlikeOnBothEngines)
              InitialStock::save(work(), {row}, 0);
          }},
     };
-    // The server bounds the tables the program does.
+    // The server bounds the columns the program does, each to as many characters.
     if (onServer()) {
-        QStringList bounded = db().texts(QStringLiteral("SELECT unnest(api.bounded_text_tables())"));
-        QStringList listed = db::TextBounds::tables(db().texts(QStringLiteral("SELECT fitemtable FROM tblItemClass WHERE fitemtable <> ''")));
-        bounded.sort();
-        listed.sort();
-        EXPECT_EQ(bounded, listed);
+        QStringList server = db().texts(QStringLiteral("SELECT ftable || '.' || fcolumn || ' ' || fchars FROM api.bounded_texts()"));
+        QStringList program;
+        for (const db::TextBounds::Field& f : db::TextBounds::fields())
+            program << QStringLiteral("%1.%2 %3").arg(f.table, f.column).arg(f.chars);
+        server.sort();
+        program.sort();
+        EXPECT_EQ(server, program);
     }
     for (const auto& w : writes) {
         SCOPED_TRACE(w.what);
         const auto before = books();
         EXPECT_EQ(refusalOf([&] { w.write(past); }),
-                  told(db::TextBounds::tooLong(QString::fromLatin1(w.table), QString::fromLatin1(w.column))));
+                  told(db::TextBounds::tooLong({QString::fromLatin1(w.table), QString::fromLatin1(w.column)})));
         EXPECT_EQ(books(), before);
         EXPECT_EQ(refusalOf([&] { w.write(atBound); }), QString());
         EXPECT_EQ(db().scalar(QStringLiteral("SELECT max(length(%1)) FROM %2").arg(QLatin1String(w.column), QLatin1String(w.table))).toInt(),

@@ -1,6 +1,7 @@
 #include "basedata/frmCodeNameEdit.h"
 
 #include "basedata/BaseDataPrompts.h"
+#include "platform/db/TextBounds.h"
 #include "platform/ui/input/EnterMovesFocus.h"
 
 #include <QDialogButtonBox>
@@ -18,6 +19,8 @@ frmCodeNameEdit::frmCodeNameEdit(SubTypeStore& store, const ItemRecord& entry, Q
     setWindowTitle((entry.id == 0 ? QStringLiteral("新增") : QStringLiteral("修改")) + store.itemClass().name);
     m_number->setObjectName(QStringLiteral("fnumber"));
     m_name->setObjectName(QStringLiteral("fname"));
+    for (QLineEdit* box : {m_number, m_name})
+        box->setMaxLength(db::TextBounds::kChars);
 
     auto* buttons = new QDialogButtonBox;
     QPushButton* saveButton = buttons->addButton(QStringLiteral("保存"), QDialogButtonBox::AcceptRole);

@@ -4,6 +4,7 @@
 #include "basedata/Refusal.h"
 #include "basedata/SubTypeStore.h"
 #include "platform/ui/input/EnterMovesFocus.h"
+#include "platform/db/TextBounds.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -89,6 +90,7 @@ void frmItemEdit::addEditor(const ClassField& field)
         editor = linkedBox(field);
     } else {
         auto* edit = new QLineEdit;
+        edit->setMaxLength(db::TextBounds::kChars);
         if (field.fieldName.compare(QLatin1String("fnumber"), Qt::CaseInsensitive) == 0)
             edit->setText(m_record.number);
         else if (field.fieldName.compare(QLatin1String("fname"), Qt::CaseInsensitive) == 0)

@@ -134,6 +134,22 @@ bool proveToServer(db::Connection& c, int userId, const QString& password, const
     return true;
 }
 
+// What the log-in says of a password a server set's functions did not pass: wrong, or, while
+// the pause after the user's wrong passwords in a row lasts, perhaps not checked at all.
+QString refusedPassword(db::Connection& c, int userId)
+{
+    const QVariantList counted = db::ServerRoles::mayCall(c, QStringLiteral("failed_log_ins"))
+        ? c.query(QStringLiteral("SELECT failures, pause_seconds FROM api.failed_log_ins() WHERE fuserid = ?"), {userId}).rows().value(0)
+        : QVariantList();
+    const int pause = counted.value(1).toInt();
+    if (pause <= 0)
+        return QStringLiteral("密码不正确！");
+    return QStringLiteral("密码不正确，或者没有核对：这个用户的密码已连续输错 %1 次，服务器暂停核对它的密码，还有 %2 秒。"
+                          "请等 %2 秒后再输入密码登陆；如果不是您输错的，请告诉管理员（“用户管理”中列有每个用户连续输错密码的次数）。")
+        .arg(counted.value(0).toInt())
+        .arg(pause);
+}
+
 // After the upgrade of a set whose functions the log-in could not call: the owner's log-in
 // installs them, and the session then proves the operator to them; a role not let call them
 // (a clerks' role the owner has not yet logged in after) goes on without.
@@ -245,7 +261,7 @@ LoginCheck::Outcome LoginCheck::run(const QString& filePath, const QString& user
             }
         }
         if (read.proofByServer && !proveToServer(*c, userId, password, stored, read.claimChallenge, claim)) {
-            out.message = QStringLiteral("密码不正确！");
+            out.message = refusedPassword(*c, userId);
             out.focus = Focus::Password;
             return out;
         }

@@ -5,17 +5,37 @@
 #include "common/SetWrites.h"
 #include "platform/db/Connection.h"
 #include "platform/db/server/OperatorProof.h"
+#include "platform/db/server/ServerRoles.h"
+
+#include <QHash>
 
 #include <optional>
 
 namespace UserAdmin {
 
+namespace {
+
+// Each user's wrong passwords in a row, as a server set's log-ins count them (users with none
+// left out); empty on a file set and where the set's functions cannot be called.
+QHash<int, int> failedLogIns(db::Connection& c)
+{
+    QHash<int, int> counts;
+    if (!c.isServer() || !db::ServerRoles::mayCall(c, QStringLiteral("failed_log_ins")))
+        return counts;
+    for (const QVariantList& row : c.query(QStringLiteral("SELECT fuserid, failures FROM api.failed_log_ins()")).rows())
+        counts.insert(row.at(0).toInt(), row.at(1).toInt());
+    return counts;
+}
+
+} // namespace
+
 QList<User> listUsers(db::Connection& c)
 {
+    const QHash<int, int> failed = failedLogIns(c);
     QList<User> users;
     const db::Recordset rs = c.query(QStringLiteral("SELECT fuserid, fusername, fusertype FROM tblUser ORDER BY fuserid"));
     for (const QVariantList& row : rs.rows())
-        users << User{row.at(0).toInt(), row.at(1).toString(), row.at(2).toInt()};
+        users << User{row.at(0).toInt(), row.at(1).toString(), row.at(2).toInt(), failed.value(row.at(0).toInt())};
     return users;
 }
 

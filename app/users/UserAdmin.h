@@ -13,6 +13,9 @@ struct User {
     int id = 0;
     QString name;
     int type = 0;   // 1 administrator, 0 normal user
+    // The wrong passwords in a row since the last right one, which a server set counts for its
+    // log-ins; 0 on a file set.
+    int failedLogIns = 0;
 };
 
 QList<User> listUsers(db::Connection& connection);

@@ -49,10 +49,11 @@ frmUser::frmUser(QWidget* parent) : AdminListWindow(QStringLiteral("frmUser"), Q
     });
 
     ui::FlexGrid* grid = vsf1();
-    grid->setColumnCount(4);
-    const QStringList headings{QString(), QStringLiteral("用户"), QStringLiteral("用户类型"), QString()};
-    const int widths[] = {1140, 4950, 4050, 600};
-    for (int col = 0; col < 4; ++col) {
+    grid->setColumnCount(5);
+    // The last column, shown on a server set, counts each user's wrong passwords in a row.
+    const QStringList headings{QString(), QStringLiteral("用户"), QStringLiteral("用户类型"), QString(), QStringLiteral("连续输错密码")};
+    const int widths[] = {1140, 4950, 4050, 600, 1800};
+    for (int col = 0; col < 5; ++col) {
         grid->setText(0, col, headings.at(col));
         grid->setColumnWidthTwips(col, widths[col]);
         grid->setHeaderAlign(col, ui::Align::Center);
@@ -61,6 +62,7 @@ frmUser::frmUser(QWidget* parent) : AdminListWindow(QStringLiteral("frmUser"), Q
     grid->setColumnAlign(2, ui::Align::Left);
     grid->setColumnHidden(0, true);
     grid->setColumnHidden(3, true);
+    grid->setColumnAlign(4, ui::Align::Right);
     connect(grid, &ui::FlexGrid::doubleClicked, this, [this] { MenuFP_Click(); });
     connect(grid, &ui::FlexGrid::contextMenuRequested, this, [rights](QPoint at) { rights->popup(at); });
     stb1()->setPanelCount(1);
@@ -72,8 +74,10 @@ bool frmUser::getUserList()
 {
     vsf1()->setRowCount(1);
     return onAccountSet(QStringLiteral("读取用户失败。"), [this](db::Connection& c) {
+        vsf1()->setColumnHidden(4, !c.isServer());
         for (const UserAdmin::User& u : UserAdmin::listUsers(c))
-            appendListRow({QString::number(u.id), u.name, UserAdmin::typeName(u.type), QString::number(u.type)});
+            appendListRow({QString::number(u.id), u.name, UserAdmin::typeName(u.type), QString::number(u.type),
+                           QString::number(u.failedLogIns)});
     });
 }
 

@@ -35,6 +35,7 @@
 #include "platform/ui/grid/SpreadGrid.h"
 #include "platform/ui/grid/SpreadView.h"
 #include "platform/ui/widgets/StatusPanels.h"
+#include "platform/db/TextBounds.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -115,6 +116,7 @@ void frmMainBill::buildFrame()
     lblTitle->setFont(fontOf(QStringLiteral("宋体"), 18, true));
     txtBillNo = new QLineEdit(m_head);
     txtBillNo->setObjectName(QStringLiteral("txtBillNo"));
+    txtBillNo->setMaxLength(db::TextBounds::kChars);
     setBillNoEditable(false);
     thdate = new ui::DatePicker(m_head);
     thdate->setObjectName(QStringLiteral("thdate"));
@@ -292,6 +294,7 @@ void frmMainBill::buildHeadFields()
     for (const HeaderField& field : std::as_const(m_layout.textFields)) {
         auto* box = new QLineEdit(m_head);
         box->setObjectName(QStringLiteral("teB%1").arg(field.index));
+        box->setMaxLength(db::TextBounds::kChars);
         box->setFixedHeight(m_boxHeight);
         QLabel* label = makeLabel(field);
         m_head->placePair(label, box, field.left, field.top, field.width, 20);

@@ -17,6 +17,7 @@
 #include "platform/ui/prompts/PromptService.h"
 #include "platform/ui/prompts/SaveQuestion.h"
 #include "platform/ui/widgets/KeyedToolBar.h"
+#include "platform/db/TextBounds.h"
 
 #include <QColor>
 #include <QComboBox>
@@ -134,6 +135,7 @@ frmPayment::frmPayment(owed::Side side, qint64 paymentId, QWidget* parent) : QDi
     cboAccount->setMinimumWidth(160);
     txtNote = new QLineEdit(this);
     txtNote->setObjectName(QStringLiteral("txtNote"));
+    txtNote->setMaxLength(db::TextBounds::kChars);
     lblStatus = new QLabel(this);
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
 

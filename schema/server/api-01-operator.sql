@@ -173,7 +173,7 @@ DECLARE
     stored text;
 BEGIN
     SELECT fpassword INTO stored FROM tbluser WHERE fuserid = p_user;
-    IF NOT FOUND OR api.key_matches(stored, api.proved_key(stored, p_proof, 'log-in ' || p_user)) IS NOT TRUE THEN
+    IF NOT FOUND OR api.counted_check(p_user, stored, p_proof, 'log-in ' || p_user) IS NOT TRUE THEN
         RETURN false;
     END IF;
     -- A table of that name the caller made is not ours to drop: the log-in fails.

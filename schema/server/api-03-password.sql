@@ -19,7 +19,7 @@ BEGIN
         RAISE EXCEPTION USING ERRCODE = '22023', MESSAGE = '服务器拒绝了这项操作：新密码的校验值不是本程序生成的。请用本程序修改密码。';
     END IF;
     SELECT fpassword INTO stored FROM tbluser WHERE fuserid = who;
-    IF api.key_matches(stored, api.proved_key(stored, p_old_proof, 'password ' || who)) IS NOT TRUE THEN
+    IF api.counted_check(who, stored, p_old_proof, 'password ' || who) IS NOT TRUE THEN
         RETURN false;
     END IF;
     -- Proved, the operator takes the turn; a change made meanwhile by another session wins.

@@ -8,7 +8,9 @@
 #include "platform/db/SetName.h"
 #include "tests/support/AccountSetFixture.h"
 #include "tests/support/OwnServer.h"
+#include "tests/support/UnboundClerks.h"
 
+#include <QFile>
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
@@ -104,6 +106,10 @@ protected:
             "pg_advisory_unlock_shared(bigint), pg_advisory_unlock_shared(integer, integer), pg_advisory_unlock_all()");
         administered()->executeScript(QStringLiteral("REVOKE EXECUTE ON FUNCTION %1 FROM PUBLIC; GRANT EXECUTE ON FUNCTION %1 TO %2")
                                           .arg(locks, testing_support::ownerRole()));
+        // And the bounds on what the clerks keep on the server's disk.
+        QFile bounds(QStringLiteral(PELVAN_SOURCE_DIR "/schema/admin/clerks-bounds.sql"));
+        ASSERT_TRUE(bounds.open(QIODevice::ReadOnly));
+        administered()->executeScript(QString::fromUtf8(bounds.readAll()));
     }
 
     static void TearDownTestSuite() { s_server.reset(); }
@@ -203,6 +209,10 @@ QString ClerksOutsideTheProgramTest::s_openDate;
 // Each forbidden step is refused by the server with the words given, and the set is as it was.
 TEST_F(ClerksOutsideTheProgramTest, EveryForbiddenStepIsRefusedAndTheSetStaysAsItWas)
 {
+    // As on a server whose administrator has not bounded what the clerks make: the tables and
+    // schemas a clerk tries to make are refused all the same, and the functions take none of a
+    // clerk's temporary tables for their own.
+    const testing_support::UnboundClerks unbound(s_server->set());
     // The key of another program's write, which its program looks for should its answer be lost;
     // the keys of two writes of one's own, the first one answered.
     const QString othersKey = QStringLiteral("t20240601080000-0f1e2d3c-4b5a-4978-8695-a4b3c2d1e0f9");
@@ -433,6 +443,54 @@ TEST_F(ClerksOutsideTheProgramTest, EveryForbiddenStepIsRefusedAndTheSetStaysAsI
     for (auto it = before.cbegin(); it != before.cend(); ++it)
         EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
     EXPECT_EQ(after.keys(), before.keys());
+}
+
+// Nothing a clerk makes at psql stays on the server's disk past a bound: no large object, no
+// table (a temporary one neither), no sequence, no comment; at most a few temporary views and
+// functions, from a statement of at most 1 MB, which the program's reading of a user report
+// needs; temporary files of 1 GB a session, which the clerk cannot lift.
+TEST_F(ClerksOutsideTheProgramTest, AClerkKeepsNothingOnTheServersDiskPastItsBound)
+{
+    const QString refused = QStringLiteral("服务器拒绝了这项操作：账套的数据库不让职员的数据库用户建立表、大量临时对象或其它留在服务器磁盘上的内容（%1）");
+    const QString manyViews = QStringLiteral("DO $$BEGIN FOR i IN 1..9 LOOP EXECUTE format('CREATE TEMP VIEW v%s AS SELECT 1', i); "
+                                             "END LOOP; END$$");
+    const struct {
+        QStringList statements;
+        QString said;   // what the last statement is refused with
+    } cases[] = {
+        {{QStringLiteral("SELECT lo_from_bytea(0, '\\x00')")}, QStringLiteral("permission denied for function lo_from_bytea")},
+        {{QStringLiteral("SELECT lo_create(0)")}, QStringLiteral("permission denied for function lo_create")},
+        {{QStringLiteral("SELECT lo_creat(-1)")}, QStringLiteral("permission denied for function lo_creat")},
+        {{QStringLiteral("\\lo_import /dev/null")}, QStringLiteral("permission denied for function lo_creat")},
+        {{QStringLiteral("CREATE TEMP TABLE t (a text)")}, refused.arg(QStringLiteral("CREATE TABLE"))},
+        {{QStringLiteral("CREATE TEMP TABLE t AS SELECT 1")}, refused.arg(QStringLiteral("CREATE TABLE AS"))},
+        {{QStringLiteral("SELECT 1 AS a INTO TEMP t")}, refused.arg(QStringLiteral("SELECT INTO"))},
+        {{QStringLiteral("CREATE TEMP SEQUENCE s")}, refused.arg(QStringLiteral("CREATE SEQUENCE"))},
+        {{QStringLiteral("CREATE TEMP VIEW v AS SELECT 1"), QStringLiteral("COMMENT ON VIEW v IS 'x'")},
+         refused.arg(QStringLiteral("COMMENT"))},
+        // The log-in's own temporary table is the owner's, and counts for nothing.
+        {{logIn(kWriter), manyViews}, refused.arg(QStringLiteral("CREATE VIEW"))},
+        {{QStringLiteral("SET temp_file_limit = -1")}, QStringLiteral("permission denied to set parameter \"temp_file_limit\"")},
+        {{QStringLiteral("ALTER ROLE shop_clerk SET temp_file_limit = -1")},
+         QStringLiteral("permission denied to set parameter \"temp_file_limit\"")},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.statements.join(QStringLiteral("; ")).toStdString());
+        const PsqlRun run = psql(k.statements);
+        EXPECT_NE(run.exitCode, 0);
+        EXPECT_TRUE(run.said.contains(k.said)) << run.said.toStdString();
+    }
+    // A view of a statement past 1 MB.
+    const PsqlRun longView = psql({}, kClerkPassword,
+                               "CREATE TEMP VIEW v AS SELECT '" + QByteArray(1024 * 1024, 'x') + "' AS a;\nSELECT 'after';\n");
+    EXPECT_TRUE(longView.said.contains(refused.arg(QStringLiteral("CREATE VIEW")))) << longView.said.left(300).toStdString();
+    // What the program's reading of a report makes, and a clerk's settings reset, which keep the bound.
+    const PsqlRun allowed = psql({QStringLiteral("BEGIN"), QStringLiteral("CREATE TEMP VIEW v AS SELECT 1 FROM (SELECT 2) AS q"),
+                                  QStringLiteral("CREATE FUNCTION pg_temp.f() RETURNS SETOF record LANGUAGE sql BEGIN ATOMIC SELECT 1; END"),
+                                  QStringLiteral("ROLLBACK"), QStringLiteral("ALTER ROLE shop_clerk RESET ALL")});
+    EXPECT_EQ(allowed.exitCode, 0) << allowed.said.toStdString();
+    EXPECT_EQ(psql({QStringLiteral("SHOW temp_file_limit")}).said.trimmed(), QStringLiteral("1GB"));
+    EXPECT_EQ(administered()->scalar(QStringLiteral("SELECT count(*) FROM pg_largeobject_metadata")).toLongLong(), 0);
 }
 
 // A flood of each write an operator may make without any right, and of a designer's templates:

@@ -496,6 +496,11 @@ TEST_F(EveryFunctionUnderAttackTest, NoCallChangesMoreThanItsWorkNorLetsInWhatNo
             EXPECT_LE(rowsIn(set) - rowsBefore, qint64(kManyCalls) * std::max<qint64>(rowsByOne, 0) + rowsByOne);
             EXPECT_EQ(unsoundFigure(), QString());
         }
+        // Fifty wrong passwords in a row (api.change_password's, api.log_in's) pause the
+        // operator's log-ins (ServerWrongPasswordsTest); the owner clears the counts, so that
+        // the next function is called as the operator proved.
+        db().scalar(QStringLiteral("SELECT count(setval(c.oid::regclass, 0)) FROM pg_class AS c "
+                                   "WHERE c.relnamespace = 'api'::regnamespace AND c.relkind = 'S'"));
         if (HasFailure())
             break;
     }

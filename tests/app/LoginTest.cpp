@@ -241,8 +241,12 @@ TEST_F(LoginTest, SetWrittenBeforeCustomerPriceListsGainsTheirTableAtLogIn)
 // for by among the barcodes.
 TEST_F(LoginTest, SetWrittenBeforeBarcodesGainsTheColumnAndItsIndexesAtLogIn)
 {
-    db().executeScript(QStringLiteral("DROP INDEX ix_icitem_fbarcode; DROP INDEX ix_icitem_fbarcode_nocase;"
-                                      "ALTER TABLE icitem DROP COLUMN fbarcode;"));
+    // The bound on the column's text goes with it: this connection's on a file.
+    db().executeScript(QStringLiteral("DROP INDEX ix_icitem_fbarcode; DROP INDEX ix_icitem_fbarcode_nocase;%1"
+                                      "ALTER TABLE icitem DROP COLUMN fbarcode;")
+                           .arg(onServer() ? QString()
+                                           : QStringLiteral("DROP TRIGGER temp.bound_text_icitem_fbarcode_added; "
+                                                            "DROP TRIGGER temp.bound_text_icitem_fbarcode_changed;")));
     ASSERT_TRUE(login(QStringLiteral("管理员"), QString()).ok);
     ASSERT_TRUE(db().columnsOf(QStringLiteral("icitem")).contains(QStringLiteral("fbarcode"), Qt::CaseInsensitive));
     EXPECT_TRUE(db().indexExists(QStringLiteral("ix_icitem_fbarcode_nocase")));

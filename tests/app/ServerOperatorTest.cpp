@@ -13,6 +13,7 @@
 #include "platform/ui/grid/ColumnWidths.h"
 #include "tests/support/AccountSetFixture.h"
 #include "tests/support/SetClerks.h"
+#include "tests/support/UnboundClerks.h"
 
 #include <QCryptographicHash>
 
@@ -141,6 +142,8 @@ TEST_F(ServerOperatorTest, TheOperatorCannotBeClaimedWithoutThePassword)
     EXPECT_FALSE(refusalOf(*bare, QStringLiteral("DROP TABLE pg_temp.api_operator")).isEmpty());
     EXPECT_EQ(bare->scalar(QStringLiteral("SELECT api.operator()")).toInt(), storeId);
 
+    // Where the clerks may make temporary tables (the administrator's bound lifted).
+    const testing_support::UnboundClerks unbound(setPath());
     const db::ConnectionPtr faking = opened(clerks->set() + QStringLiteral("&application_name=psql"));
     faking->executeScript(QStringLiteral("CREATE TEMP TABLE api_operator (fuserid integer NOT NULL); INSERT INTO pg_temp.api_operator VALUES (1)"));
     EXPECT_EQ(refusalOf(*faking, QStringLiteral("SELECT api.operator()")), kNoOperator);

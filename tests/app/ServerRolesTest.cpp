@@ -295,6 +295,45 @@ TEST_F(ServerRolesTest, OneClerksSettingOfTheSharedRoleLocksNoClerkOut)
     EXPECT_TRUE(login(clerks->set()).ok);
 }
 
+// The owner's log-in is refused while the set's database lacks either of the administrator's
+// bounds on what the clerks keep on the server's disk, naming it and the script that sets it;
+// the clerks' log-ins are not.
+TEST_F(ServerRolesTest, TheOwnerIsRefusedWhileTheClerksMayFillTheServersDisk)
+{
+    const db::ConnectionPtr administrator = db::Connection::open(withRole(setPath(), QStringLiteral("postgres")));
+    ASSERT_TRUE(administrator);
+    const QString database = db::SetName::databaseOf(setPath());
+    const QString told = QStringLiteral("账套的数据库“%1”还没有限制职员占用服务器磁盘的设置（缺少：%2）。");
+    const QString script = QStringLiteral("psql -d %1 -f /usr/share/doc/pelvan/clerks-bounds.sql").arg(database);
+    const struct {
+        const char* loosen;
+        const char* tighten;
+        QString lacking;
+    } cases[] = {
+        {"GRANT EXECUTE ON FUNCTION lo_from_bytea(oid, bytea) TO PUBLIC", "REVOKE EXECUTE ON FUNCTION lo_from_bytea(oid, bytea) FROM PUBLIC",
+         QStringLiteral("lo_from_bytea")},
+        {"GRANT EXECUTE ON FUNCTION lo_creat(integer) TO PUBLIC", "REVOKE EXECUTE ON FUNCTION lo_creat(integer) FROM PUBLIC",
+         QStringLiteral("lo_from_bytea")},
+        {"ALTER EVENT TRIGGER pelvan_bound_clerks DISABLE", "ALTER EVENT TRIGGER pelvan_bound_clerks ENABLE",
+         QStringLiteral("pelvan_bound_clerks")},
+        {"GRANT EXECUTE ON FUNCTION lo_create(oid) TO PUBLIC; ALTER EVENT TRIGGER pelvan_bound_clerks DISABLE",
+         "REVOKE EXECUTE ON FUNCTION lo_create(oid) FROM PUBLIC; ALTER EVENT TRIGGER pelvan_bound_clerks ENABLE",
+         QStringLiteral("lo_from_bytea, pelvan_bound_clerks")},
+    };
+    ASSERT_TRUE(login(setPath()).ok);
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.loosen);
+        administrator->executeScript(QString::fromLatin1(k.loosen));
+        const LoginCheck::Outcome out = login(setPath());
+        EXPECT_FALSE(out.ok);
+        EXPECT_TRUE(out.message.startsWith(told.arg(database, k.lacking))) << out.message.toStdString();
+        EXPECT_TRUE(out.message.contains(script)) << out.message.toStdString();
+        EXPECT_TRUE(login(clerks->set()).ok);
+        administrator->executeScript(QString::fromLatin1(k.tighten));
+        EXPECT_TRUE(login(setPath()).ok);
+    }
+}
+
 // A clerk's role set to read only, to an empty search path, or to another date style and time
 // zone: the program's sessions still log in, save, and read their dates back.
 TEST_F(ServerRolesTest, TheRolesOwnSettingsChangeNothingTheProgramDoes)

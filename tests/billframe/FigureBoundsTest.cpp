@@ -7,6 +7,7 @@
 #include "billframe/store/BillSaver.h"
 #include "common/stockbooks/InitialStock.h"
 #include "platform/db/DbError.h"
+#include "platform/db/TextBounds.h"
 #include "platform/db/file/FigureBounds.h"
 #include "tests/billframe/BillFixture.h"
 #include "tests/support/ClerkOperator.h"
@@ -52,8 +53,9 @@ protected:
     }
 
     // A receipt from supplier 43, or a sale to the first customer, of 14 May 2024 with `lines`,
-    // as the editor hands it to the save.
-    BillData receipt(const QList<Moved>& lines, int kind = kReceipt)
+    // as the editor hands it to the save; `note` in its 备注, `lineNote` in each line's.
+    BillData receipt(const QList<Moved>& lines, int kind = kReceipt, const QString& note = QStringLiteral("备注"),
+                     const QString& lineNote = {})
     {
         const BillLayout layout = BillLayout::read(work(), kind);
         const QString partner = kind == kSale ? QStringLiteral("fcustomerid") : QStringLiteral("fsupplyid");
@@ -64,8 +66,8 @@ protected:
             b.lookupTexts << (chosen ? field.shortCaption() : QString());
             b.lookupIds << (chosen ? partnerId : QString());
         }
-        for (qsizetype i = 0; i < layout.textFields.size(); ++i)
-            b.fieldTexts << QStringLiteral("备注");
+        for (const HeaderField& field : layout.textFields)
+            b.fieldTexts << (field.fieldName.compare(QLatin1String("fnote"), Qt::CaseInsensitive) == 0 ? note : QStringLiteral("备注"));
         b.date = QDate(2024, 5, 14);
         for (const Moved& l : lines) {
             BillLine line;
@@ -77,12 +79,15 @@ protected:
             line.cells.insert(layout.columnOf(QStringLiteral("famount")), LineCell{QString::number(l.amount, 'g', 17), QString(), l.amount});
             if (const int selling = layout.columnOf(QStringLiteral("famountTax")); selling > 0)
                 line.cells.insert(selling, LineCell{QString::number(l.selling, 'g', 17), QString(), l.selling});
+            if (!lineNote.isEmpty())
+                line.cells.insert(layout.columnOf(QStringLiteral("fMemory")), LineCell{lineNote, QString(), 0});
             b.lines << line;
         }
         return b;
     }
 
-    SaveResult save(const QList<Moved>& lines, qint64 billId = 0, int kind = kReceipt)
+    SaveResult save(const QList<Moved>& lines, qint64 billId = 0, int kind = kReceipt, const QString& note = QStringLiteral("备注"),
+                    const QString& lineNote = {})
     {
         SaveContext c;
         c.kind = kind;
@@ -91,7 +96,8 @@ protected:
         c.period = 5;
         c.stockSign = kind == kSale ? -1 : 1;
         BillSaver saver(work(), BillLayout::read(work(), kind));
-        return billId == 0 ? saver.insertBill(receipt(lines, kind), c) : saver.updateBill(billId, receipt(lines, kind), c);
+        const BillData bill = receipt(lines, kind, note, lineNote);
+        return billId == 0 ? saver.insertBill(bill, c) : saver.updateBill(billId, bill, c);
     }
 
     qint64 firstCustomer()
@@ -113,10 +119,10 @@ protected:
     QList<QList<QVariantList>> books()
     {
         QList<QList<QVariantList>> tables;
-        for (const char* sql : {"SELECT count(*), max(finterid) FROM icstockbill",
-                                "SELECT finterid, fentryid, fitemid, fqty, fprice, famount FROM icstockbillentry ORDER BY 1, 2",
+        for (const char* sql : {"SELECT count(*), max(finterid), max(length(fnote)) FROM icstockbill",
+                                "SELECT finterid, fentryid, fitemid, fqty, fprice, famount, fMemory FROM icstockbillentry ORDER BY 1, 2",
                                 "SELECT fitemid, fqty, famount FROM tblTimeStock ORDER BY fitemid",
-                                "SELECT fitemid, fqty, fprice, famount FROM tblStockBal ORDER BY fitemid, fqty",
+                                "SELECT fitemid, fqty, fprice, famount, fmemory FROM tblStockBal ORDER BY fitemid, fqty",
                                 "SELECT fcustomerid, fitemid, fprice FROM tblCustomerPrice ORDER BY 1, 2"})
             tables << db().query(QString::fromLatin1(sql)).rows();
         return tables;
@@ -214,6 +220,51 @@ TEST_F(FigureBoundsTest, AFigureFinerThanThePlacesKeptIsRefused)
     }
     // A figure within the places, however small, is kept.
     ASSERT_TRUE(save({{kBolt, 0.000001, 0}}).saved());
+}
+
+// A text of the bound's length is kept, one character more is refused, with the same words on
+// both engines naming the field, and nothing is written: the bill's 备注, a line's, an initial
+// row's. The characters are Chinese, three bytes each, so that a bound counted in bytes fails.
+TEST_F(FigureBoundsTest, ATextPastItsBoundIsRefusedAlikeOnBothEngines)
+{
+    const QString atBound(db::TextBounds::kChars, QChar(0x8d26));
+    const QString past = atBound + QChar(0x8d26);
+    const struct {
+        const char* what;
+        const char* table;
+        const char* column;
+        std::function<void(const QString&)> write;
+    } writes[] = {
+        {"the bill's 备注", "icstockbill", "fnote", [&](const QString& text) { ASSERT_TRUE(save({{kBolt, 1, 1}}, 0, kReceipt, text).saved()); }},
+        {"a line's 备注", "icstockbillentry", "fmemory",
+         [&](const QString& text) { ASSERT_TRUE(save({{kBolt, 1, 1}}, 0, kReceipt, QStringLiteral("备注"), text).saved()); }},
+        {"an initial row's 备注", "tblstockbal", "fmemory",
+         [&](const QString& text) {
+             InitialStock::Row row = initialRow(kNut, 5, 2);
+             row.memo = text;
+             InitialStock::save(work(), {row}, 0);
+         }},
+    };
+    // The server bounds the columns the program does, each to as many characters.
+    if (onServer()) {
+        QStringList server = db().texts(QStringLiteral("SELECT ftable || '.' || fcolumn || ' ' || fchars FROM api.bounded_texts()"));
+        QStringList program;
+        for (const db::TextBounds::Field& f : db::TextBounds::fields())
+            program << QStringLiteral("%1.%2 %3").arg(f.table, f.column).arg(f.chars);
+        server.sort();
+        program.sort();
+        EXPECT_EQ(server, program);
+    }
+    for (const auto& w : writes) {
+        SCOPED_TRACE(w.what);
+        const auto before = books();
+        EXPECT_EQ(refusalOf([&] { w.write(past); }),
+                  told(db::TextBounds::tooLong({QString::fromLatin1(w.table), QString::fromLatin1(w.column)})));
+        EXPECT_EQ(books(), before);
+        EXPECT_EQ(refusalOf([&] { w.write(atBound); }), QString());
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT max(length(%1)) FROM %2").arg(QLatin1String(w.column), QLatin1String(w.table))).toInt(),
+                  db::TextBounds::kChars);
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "common/stockbooks/WarehouseStock.h"
 #include "platform/db/DbError.h"
 #include "tests/billframe/ServerClerkFixture.h"
+#include "tests/support/UnboundClerks.h"
 
 namespace {
 
@@ -401,6 +402,8 @@ TEST_F(ServerBillSaveTest, ColumnsACallerNamesHimselfLetNoFigureThrough)
     EXPECT_TRUE(unfit.contains(QStringLiteral("服务器拒绝了这项操作：第1条明细的 famount不是本程序能保存的数"))) << unfit.toStdString();
     asClerk->execute(QStringLiteral("DISCARD TEMP"));
     storeman->logInOn(*asClerk);
+    // Where the clerks may make temporary tables, one of their own is not taken for the functions'.
+    const testing_support::UnboundClerks unbound(setPath());
     asClerk->execute(QStringLiteral("CREATE TEMPORARY TABLE api_bill_columns (shape text, head jsonb, line jsonb, head_names text[], "
                                     "line_names text[], head_figures jsonb, line_figures jsonb)"));
     const QString foreign = refusalOfCall();

@@ -1,5 +1,6 @@
 #include "platform/db/file/SqliteConnection.h"
 #include "platform/db/file/FigureBounds.h"
+#include "platform/db/TextBounds.h"
 
 #include "platform/db/AccountSetLock.h"
 #include "platform/db/ClaimHolder.h"
@@ -220,7 +221,8 @@ void SqliteConnection::boundFigures()
     if (!has(QStringLiteral("tblTimeStock")) || !has(QStringLiteral("icstockbillentry")) || !has(QStringLiteral("tblStockBal")))
         return;
     // The connection's own temporary triggers: nothing of the file changes, so no turn is taken.
-    if (sqlite3_exec(m_db, FigureBounds::fileTriggers(*this).toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+    const QString triggers = FigureBounds::fileTriggers(*this) + TextBounds::fileTriggers(*this);
+    if (sqlite3_exec(m_db, triggers.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
         fail(QStringLiteral("CREATE TEMP TRIGGER"));
 }
 
@@ -280,7 +282,7 @@ DbError SqliteConnection::failure(const QString& engineText, const QString& sql)
     const int code = sqlite3_extended_errcode(m_db);
     if (code == SQLITE_CONSTRAINT_COMMITHOOK)
         return DbError(FileIdentity::movedAway(filePath()));
-    if (code == SQLITE_CONSTRAINT_TRIGGER && FigureBounds::isRefusal(engineText))
+    if (code == SQLITE_CONSTRAINT_TRIGGER && (FigureBounds::isRefusal(engineText) || TextBounds::isRefusal(engineText)))
         return DbError(DbError::Kind::Denied, engineText);
     return DbError(metReplacement(code, filePath()) ? DbError::Kind::Replacing : DbError::kindOf(code), code, engineText, sql);
 }

@@ -67,7 +67,8 @@ private:
     // the committing statement when the set's name no longer leads to the file.
     static int onCommitted(void* self, sqlite3* db, const char* schema, int frames);
     void copyLogIntoFile(const char* schema);
-    // Holds the figures every write makes within what the set keeps (FigureBounds).
+    // Holds the figures every write makes within what the set keeps (FigureBounds), and the
+    // texts within their length (TextBounds).
     void boundFigures();
     // Whether the columns kept may be used (outside a transaction), forgetting them first where
     // the tables have changed since they were read.

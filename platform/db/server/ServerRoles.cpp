@@ -215,7 +215,17 @@ Connection::Statement loginRoleRead()
                 // challenge and so take no proof (the functions' owner's, where the set has them).
                 "(SELECT array_to_string(array_agg(g ORDER BY g DESC), ', ') FROM unnest(CASE WHEN o.own "
                 "THEN ARRAY['pg_signal_backend', 'pg_read_all_stats'] ELSE ARRAY['pg_read_all_stats'] END) AS g "
-                "WHERE NOT pg_has_role(o.keeper, g, 'USAGE')), pg_get_userbyid(o.keeper), CASE WHEN o.own THEN 1 ELSE 0 END "
+                "WHERE NOT pg_has_role(o.keeper, g, 'USAGE')), pg_get_userbyid(o.keeper), CASE WHEN o.own THEN 1 ELSE 0 END, "
+                // The administrator's bounds on what the clerks keep on the server's disk that the
+                // set's database lacks (clerks-bounds.sql); read for the owner only.
+                "(SELECT concat_ws(', ', CASE WHEN EXISTS (SELECT 1 FROM pg_proc AS p, "
+                "aclexplode(coalesce(p.proacl, acldefault('f', p.proowner))) AS x "
+                "WHERE p.pronamespace = 'pg_catalog'::regnamespace AND p.proname IN ('lo_creat', 'lo_create', 'lo_from_bytea', 'lo_import') "
+                "AND x.grantee = 0) THEN 'lo_from_bytea' END, "
+                "CASE WHEN NOT EXISTS (SELECT 1 FROM pg_event_trigger AS e WHERE e.evtevent = 'ddl_command_start' "
+                "AND e.evtenabled <> 'D' AND e.evttags IS NULL "
+                "AND e.evtfoid = to_regprocedure('pg_catalog.pelvan_bound_clerks()')) THEN 'pelvan_bound_clerks' END) "
+                "FROM pg_database AS d WHERE d.datname = current_database() AND pg_has_role(d.datdba, 'USAGE')) "
                 "FROM (SELECT pg_has_role(d.datdba, 'USAGE') AS own, CASE WHEN pg_has_role(d.datdba, 'USAGE') THEN d.datdba "
                 "ELSE (SELECT p.proowner FROM pg_proc AS p JOIN pg_namespace AS n ON n.oid = p.pronamespace "
                 "WHERE n.nspname = 'api' AND p.proname = 'log_in' ORDER BY p.oid LIMIT 1) END AS keeper "
@@ -289,6 +299,20 @@ QString ownerGrantsRefusal(const QString& owner, const QString& lacking, bool ow
         .arg(owner, lacking, why);
 }
 
+// Why the owner may not log in while the set's database lacks `missing`, the administrator's
+// bounds on what the clerks keep on the server's disk (comma between); empty where it lacks none.
+QString clerksBoundsRefusal(const QString& database, const QString& missing)
+{
+    if (missing.isEmpty())
+        return {};
+    return QStringLiteral("账套的数据库“%1”还没有限制职员占用服务器磁盘的设置（缺少：%2）。没有它们，任何知道职员数据库密码的人"
+                          "都能用 psql 建立大对象或临时表，把服务器的磁盘写满，而不必登陆账套。"
+                          "请数据库管理员以超级用户在这个数据库中执行一次本程序所附的 clerks-bounds.sql"
+                          "（psql -d %1 -f /usr/share/doc/pelvan/clerks-bounds.sql，在 template1 中也执行一次，以后新建的数据库就都有了），"
+                          "然后再登陆。")
+        .arg(database, missing);
+}
+
 } // namespace
 
 QString loginRefusalFrom(const Recordset& role)
@@ -296,8 +320,15 @@ QString loginRefusalFrom(const Recordset& role)
     const QVariantList row = role.rows().value(0);
     if (row.isEmpty())
         return {};
-    if (row.at(2).isNull())
-        return ownerGrantsRefusal(row.at(7).toString(), row.at(6).toString(), row.at(8).toInt() == 1);
+    if (row.at(2).isNull()) {
+        const QString grants = ownerGrantsRefusal(row.at(7).toString(), row.at(6).toString(), row.at(8).toInt() == 1);
+        const QString bounds = clerksBoundsRefusal(row.at(1).toString(), row.at(9).toString());
+        QStringList refusals;
+        for (const QString& refusal : {grants, bounds})
+            if (!refusal.isEmpty())
+                refusals << refusal;
+        return refusals.join(QLatin1Char('\n'));
+    }
     const QString user = row.at(0).toString();
     const QString database = row.at(1).toString();
     const int kind = row.at(2).toInt();

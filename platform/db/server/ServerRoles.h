@@ -42,8 +42,10 @@ bool mayCall(Connection& c, const QString& function);
 // through which, and says which roles to make instead. The owner of the set's database is
 // refused while it lacks the server's roles pg_signal_backend and pg_read_all_stats, with which
 // the set's functions end a clerk's session that holds the writers' turn past its bound: the
-// refusal names those it lacks and the GRANT that gives them. Empty on a file set and for any
-// other role.
+// refusal names those it lacks and the GRANT that gives them; and while the set's database lacks
+// the administrator's bounds on what the clerks keep on the server's disk (clerks-bounds.sql: no
+// large objects, no tables, few temporary objects), naming those it lacks and the script. Empty
+// on a file set and for any other role.
 QString loginRefusal(Connection& c);
 // The same in two halves, so that the read goes among others (queryAll): the read of the
 // role, on a server only, and the refusal its answer gives.

@@ -6,6 +6,7 @@
 #include "platform/ui/input/NumberValidator.h"
 #include "platform/ui/grid/SpreadModel.h"
 #include "platform/ui/grid/SpreadView.h"
+#include "platform/db/TextBounds.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -54,6 +55,7 @@ QWidget* SpreadDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
         } else {
             auto* edit = new QLineEdit(parent);
             edit->setFrame(false);
+            edit->setMaxLength(db::TextBounds::kChars);
             connect(edit, &QLineEdit::textEdited, m_view, &SpreadView::editorTextChanged);
             editor = edit;
         }
@@ -84,6 +86,7 @@ QWidget* SpreadDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
     case CellKind::EditableList: {
         auto* edit = new ListCellEditor(f.kind == CellKind::EditableList, parent);
         edit->setItems(f.items);
+        edit->lineEdit()->setMaxLength(db::TextBounds::kChars);
         edit->lineEdit()->installEventFilter(const_cast<SpreadDelegate*>(this));
         connect(edit, &ListCellEditor::textEdited, m_view, &SpreadView::editorTextChanged);
         connect(edit, &ListCellEditor::buttonPressed, m_view, &SpreadView::editorButtonPressed);

@@ -302,6 +302,40 @@ TEST_F(AdminKeyboardTest, ANewOperatorIsGivenThreeRightsByKeys)
     EXPECT_EQ(ticked(), 0);
 }
 
+// From the list of users by keys alone: Ctrl+R on the clerk opens 权限设置, whose title names
+// him and whose first right is the active cell; Space ticks it, Ctrl+S (授权) grants it, and Esc
+// then closes without a question.
+TEST_F(AdminKeyboardTest, RightsAreGrantedFromTheListOfUsersByKeys)
+{
+    db().execute(QStringLiteral("INSERT INTO tblUser (fuserid, fusername, fpassword, fusertype) VALUES (7, '王小明', '', 0)"));
+    frmUser users(&mainWindow());
+    showActive(users);
+    ui::FlexGrid* list = users.vsf1();
+    for (int row = list->fixedRows(); row < list->rowCount(); ++row)
+        if (list->text(row, 1) == QLatin1String("王小明"))
+            list->setCurrentRow(row);
+    list->setFocus();
+    QString title;
+    std::pair<int, int> active;
+    prompts.onDialog(QStringLiteral("frmPrivillenge"), [&](QDialog& d) {
+        auto& rights = static_cast<frmPrivillenge&>(d);
+        showActive(rights);
+        title = rights.windowTitle();
+        active = {rights.fps1()->activeRow(), rights.fps1()->activeCol()};
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_TRUE(rights.fps1()->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        return rights.result();
+    });
+    QTest::keyClick(list, Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(title, QStringLiteral("权限设置 - 王小明"));
+    EXPECT_EQ(active, std::make_pair(1, 2));
+    EXPECT_EQ(prompts.messages(), QStringList{QStringLiteral("权限保存成功！")});
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM tblUserPrivillenge WHERE fuserid = 7")), QVariant(1));
+}
+
 // 账套信息设置 takes Alt+O for 确定 while its grid of parameters has the keyboard.
 TEST_F(AdminKeyboardTest, TheParametersTakeAltOFromTheirGrid)
 {

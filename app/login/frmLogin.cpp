@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -206,10 +207,21 @@ void frmLogin::cmdXPOK_Click()
     if (!checkLogin(m_txt[1]->text().trimmed(), m_txt[2]->text().trimmed()))
         return;
     // A new set first gets its name and start month; the operator then logs in again.
-    if (m_startInfoMissing && frmStockStartInfo::askWhenMissing(m_txt[0]->text(), m_session.isAdmin(), this))
+    if (m_startInfoMissing && frmStockStartInfo::askWhenMissing(m_txt[0]->text(), m_session.isAdmin(), this)) {
+        takeKeyboardBack();
         return;
+    }
     m_loggedIn = true;
     accept();
+}
+
+// After the dialogs over it close, the log-in window takes the keyboard again, on 确定, so that
+// one Enter logs in; the window manager may otherwise leave no window active.
+void frmLogin::takeKeyboardBack()
+{
+    raise();
+    activateWindow();
+    m_cmdXPOK->setFocus(Qt::OtherFocusReason);
 }
 
 bool frmLogin::checkLogin(const QString& userName, const QString& password)

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+class QApplication;
+class QWidget;
+
+namespace ui {
+
+// The window the operator last worked in. A message asked for while no window of the program
+// is active (the window manager gave the keyboard elsewhere for a moment) goes over it, never
+// unparented behind a maximised window.
+class LastActiveWindow : public QObject {
+    Q_OBJECT
+public:
+    static void follow(QApplication& app);
+    // The last window that had the keyboard, while it is still shown; nullptr otherwise.
+    static QWidget* window();
+
+private:
+    using QObject::QObject;
+    QPointer<QWidget> m_window;
+};
+
+} // namespace ui

@@ -356,6 +356,54 @@ TEST_F(CostingWindowsTest, WithoutBillsTheDateDialogStartsOnThePeriodStart)
     EXPECT_EQ(dates.endDate(), QDate::currentDate());
 }
 
+// Both costing dialogs propose the period whole, to its last day. A range that ends before
+// bills of the period says how many it leaves out and asks; 否 (the default) runs nothing. A
+// cancelled bill, and one of the next period, are not counted.
+TEST_F(CostingWindowsTest, ARangeEndingBeforeBillsOfThePeriodSaysWhatItLeavesOut)
+{
+    db().execute(QStringLiteral("DELETE FROM icstockbillentry"));
+    db().execute(QStringLiteral("DELETE FROM icstockbill"));
+    const struct { int id; const char* date; int cancelled; } bills[] = {
+        {1, "2024-05-03", 0}, {2, "2024-05-20", 0}, {3, "2024-05-19", 0}, {4, "2024-05-25", 1}, {5, "2024-06-02", 0}};
+    for (const auto& b : bills)
+        db().execute(QStringLiteral("INSERT INTO icstockbill (finterid, fbillno, fdate, fyear, fperiod, ftrantype, fstatus, "
+                                    "fcancellation, frob, fOperator) VALUES (?, ?, ?, 2024, 5, 1, 1, ?, 0, 1)"),
+                     {b.id, QStringLiteral("T%1").arg(b.id), QString::fromLatin1(b.date), b.cancelled});
+    Session s = session();
+    s.gCurrentYear = 2024;
+    s.gCurrentPeriod = 5;
+    publishSession(s);
+    const QString question = QStringLiteral("本期还有 2 张单据的日期在截止日期 2024-05-18 之后（最晚 2024-05-20），这次核算不包括它们。\n"
+                                            "一般核算到本期最后一天（2024-05-31）。是否仍按截止日期 2024-05-18 核算？");
+
+    frmHSDate dates;
+    EXPECT_EQ(dates.endDate(), QDate(2024, 5, 31));
+    dates.cmdOK_Click();
+    EXPECT_TRUE(prompts.messages().isEmpty()) << "the whole period leaves nothing out";
+    EXPECT_EQ(dates.result(), QDialog::Accepted);
+
+    frmHSDate shorter;
+    shorter.dtp2->setDate(QDate(2024, 5, 18));
+    prompts.clear();
+    shorter.cmdOK_Click();
+    EXPECT_EQ(prompts.messages(), QStringList{question});
+    EXPECT_NE(shorter.result(), QDialog::Accepted);
+    prompts.clear();
+    prompts.answer(ui::Answer::Yes);
+    shorter.cmdOK_Click();
+    EXPECT_EQ(shorter.result(), QDialog::Accepted);
+
+    const QDate lastRun = LastCostDate::read(db());
+    frmHSOutPrice average;
+    EXPECT_EQ(average.fps1->text(3, 2), QStringLiteral("2024-05-31"));
+    average.fps1->setText(3, 2, QStringLiteral("2024-05-18"));
+    prompts.clear();
+    prompts.answer(ui::Answer::Yes);
+    EXPECT_FALSE(average.cmdXPOK_Click());
+    EXPECT_EQ(prompts.messages(), (QStringList{QStringLiteral("确定要核算吗？"), question}));
+    EXPECT_EQ(LastCostDate::read(db()), lastRun) << "nothing was run";
+}
+
 TEST_F(CostingWindowsTest, TheFifoWindowCostsTheTickedItemsThenRebuildsOnce)
 {
     frmFIFO window(firstBill(), lastBill());

@@ -90,7 +90,7 @@ bool frmHSDate::leavesOutLaterBills()
     if (!db)
         return true;
     try {
-        const QString question = LaterBills::question(*db, session(), endDate());
+        const QString question = LaterBills::question(*db, endDate());
         return !question.isEmpty()
                && ui::prompts().message(question, session().msgTitle, ui::Icon::Question, ui::Buttons::YesNoDefaultNo)
                       != ui::Answer::Yes;

@@ -229,7 +229,7 @@ bool frmHSOutPrice::calcWeightedAverage()
     if (!db)
         return false;
     try {
-        const QString question = LaterBills::question(*db, session(), to);
+        const QString question = LaterBills::question(*db, to);
         if (!question.isEmpty()
             && ui::prompts().message(question, session().msgTitle, ui::Icon::Question, ui::Buttons::YesNoDefaultNo)
                    != ui::Answer::Yes)

@@ -1,14 +1,33 @@
 #include "common/stockbooks/LaterBills.h"
 
+#include "common/ParameterRows.h"
 #include "common/Session.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 
 namespace LaterBills {
 
+namespace {
+
+QDate firstDayOf(int year, int month)
+{
+    return QDate(year, month, 1);
+}
+
+// The first day of the period the set's own rows name.
+QDate setsPeriod(db::Connection& connection)
+{
+    const auto row = [&connection](int id) {
+        return connection.scalar(QStringLiteral("SELECT fvalue FROM tblSystemInfo WHERE ftypeid = ?"), {id}).toString().trimmed().toInt();
+    };
+    return firstDayOf(row(parameterrows::CurrentYear), row(parameterrows::CurrentPeriod));
+}
+
+} // namespace
+
 QDate periodFirstDay(const Session& session)
 {
-    return QDate(session.gCurrentYear, session.gCurrentPeriod, 1);
+    return firstDayOf(session.gCurrentYear, session.gCurrentPeriod);
 }
 
 QDate periodLastDay(const Session& session)
@@ -17,10 +36,13 @@ QDate periodLastDay(const Session& session)
     return first.isValid() ? first.addMonths(1).addDays(-1) : QDate();
 }
 
-QString question(db::Connection& connection, const Session& session, QDate end)
+QString question(db::Connection& connection, QDate end)
 {
-    const QDate last = periodLastDay(session);
-    if (!end.isValid() || !last.isValid() || end >= last)
+    const QDate first = setsPeriod(connection);
+    if (!end.isValid() || !first.isValid())
+        return {};
+    const QDate last = first.addMonths(1).addDays(-1);
+    if (end < first || end >= last)
         return {};
     // Dates are compared as text, day by day: a bill on the last day at any hour is in.
     const db::Recordset rs = connection.query(

@@ -57,24 +57,27 @@ protected:
     }
 };
 
+// The first run proposes the period to its last day; the next starts where the last one ended.
 TEST_F(CostingWindowsTest, WeightedAverageDialogStartsFromTheLastRun)
 {
-    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    const QDate periodEnd = QDate(session().gCurrentYear, session().gCurrentPeriod, 1).addMonths(1).addDays(-1);
+    ASSERT_TRUE(periodEnd.isValid());
+    const QString end = periodEnd.toString(Qt::ISODate);
     {
         frmHSOutPrice first;
         EXPECT_EQ(first.fps1->text(1, 1), QStringLiteral("您没有做过出库核算！"));
         EXPECT_EQ(first.fps1->text(2, 2), QString());
-        EXPECT_EQ(first.fps1->text(3, 2), today);
+        EXPECT_EQ(first.fps1->text(3, 2), end);
         prompts.answer(ui::Answer::Yes);
         EXPECT_TRUE(first.cmdXPOK_Click());
         EXPECT_EQ(prompts.lastMessage(), QStringLiteral("核算成功！"));
         EXPECT_EQ(first.fps1->text(1, 1), QStringLiteral("最近一次核算日期：")) << "the run is shown at once";
-        EXPECT_EQ(first.fps1->text(1, 2), today);
+        EXPECT_EQ(first.fps1->text(1, 2), end);
     }
-    EXPECT_EQ(LastCostDate::read(db()), QDate::currentDate());
+    EXPECT_EQ(LastCostDate::read(db()), periodEnd);
     frmHSOutPrice second;
-    EXPECT_EQ(second.fps1->text(1, 2), today);
-    EXPECT_EQ(second.fps1->text(2, 2), today);
+    EXPECT_EQ(second.fps1->text(1, 2), end);
+    EXPECT_EQ(second.fps1->text(2, 2), end);
 
     second.fps1->setText(3, 2, QStringLiteral("2024-02-30"));
     prompts.answer(ui::Answer::Yes);
@@ -91,6 +94,7 @@ TEST_F(CostingWindowsTest, WeightedAverageNamesTheItemsItLeavesAsTheyWere)
     addBill(900002, 1, 999998, 2, -10);
     addBill(900003, 3, 999998, 1, 4);
     frmHSOutPrice dialog;
+    dialog.fps1->setText(3, 2, today);   // the bills are dated today, after the set's period
     prompts.answer(ui::Answer::Yes);
     EXPECT_TRUE(dialog.cmdXPOK_Click());
     const QString told = prompts.lastMessage();
@@ -343,7 +347,7 @@ TEST_F(CostingWindowsTest, TheWeightedAverageDialogRefusesADayThatDoesNotExistAs
     }
 }
 
-TEST_F(CostingWindowsTest, WithoutBillsTheDateDialogStartsOnThePeriodStart)
+TEST_F(CostingWindowsTest, WithoutBillsTheDateDialogProposesThePeriodWhole)
 {
     db().execute(QStringLiteral("DELETE FROM icstockbillentry"));
     db().execute(QStringLiteral("DELETE FROM icstockbill"));
@@ -353,7 +357,7 @@ TEST_F(CostingWindowsTest, WithoutBillsTheDateDialogStartsOnThePeriodStart)
     publishSession(s);
     frmHSDate dates;
     EXPECT_EQ(dates.beginDate(), QDate(2024, 3, 1));
-    EXPECT_EQ(dates.endDate(), QDate::currentDate());
+    EXPECT_EQ(dates.endDate(), QDate(2024, 3, 31));
 }
 
 // Both costing dialogs propose the period whole, to its last day. A range that ends before
@@ -363,27 +367,32 @@ TEST_F(CostingWindowsTest, ARangeEndingBeforeBillsOfThePeriodSaysWhatItLeavesOut
 {
     db().execute(QStringLiteral("DELETE FROM icstockbillentry"));
     db().execute(QStringLiteral("DELETE FROM icstockbill"));
-    const struct { int id; const char* date; int cancelled; } bills[] = {
-        {1, "2024-05-03", 0}, {2, "2024-05-20", 0}, {3, "2024-05-19", 0}, {4, "2024-05-25", 1}, {5, "2024-06-02", 0}};
+    // The set's own period, as it logged in: bills on its 3rd, 19th, 20th, a cancelled one on
+    // its 25th, and one on the 2nd of the next month.
+    const QDate first(session().gCurrentYear, session().gCurrentPeriod, 1);
+    ASSERT_TRUE(first.isValid());
+    const QDate last = first.addMonths(1).addDays(-1);
+    const struct { int id; QDate date; int cancelled; } bills[] = {
+        {1, first.addDays(2), 0}, {2, first.addDays(19), 0}, {3, first.addDays(18), 0}, {4, first.addDays(24), 1},
+        {5, first.addMonths(1).addDays(1), 0}};
     for (const auto& b : bills)
         db().execute(QStringLiteral("INSERT INTO icstockbill (finterid, fbillno, fdate, fyear, fperiod, ftrantype, fstatus, "
-                                    "fcancellation, frob, fOperator) VALUES (?, ?, ?, 2024, 5, 1, 1, ?, 0, 1)"),
-                     {b.id, QStringLiteral("T%1").arg(b.id), QString::fromLatin1(b.date), b.cancelled});
-    Session s = session();
-    s.gCurrentYear = 2024;
-    s.gCurrentPeriod = 5;
-    publishSession(s);
-    const QString question = QStringLiteral("本期还有 2 张单据的日期在截止日期 2024-05-18 之后（最晚 2024-05-20），这次核算不包括它们。\n"
-                                            "一般核算到本期最后一天（2024-05-31）。是否仍按截止日期 2024-05-18 核算？");
+                                    "fcancellation, frob, fOperator) VALUES (?, ?, ?, ?, ?, 1, 1, ?, 0, 1)"),
+                     {b.id, QStringLiteral("T%1").arg(b.id), b.date.toString(Qt::ISODate), b.date.year(), b.date.month(),
+                      b.cancelled});
+    const QDate end = first.addDays(17);
+    const QString question = QStringLiteral("本期还有 2 张单据的日期在截止日期 %1 之后（最晚 %2），这次核算不包括它们。\n"
+                                            "一般核算到本期最后一天（%3）。是否仍按截止日期 %1 核算？")
+                                 .arg(end.toString(Qt::ISODate), first.addDays(19).toString(Qt::ISODate), last.toString(Qt::ISODate));
 
     frmHSDate dates;
-    EXPECT_EQ(dates.endDate(), QDate(2024, 5, 31));
+    EXPECT_EQ(dates.endDate(), last);
     dates.cmdOK_Click();
-    EXPECT_TRUE(prompts.messages().isEmpty()) << "the whole period leaves nothing out";
-    EXPECT_EQ(dates.result(), QDialog::Accepted);
+    EXPECT_TRUE(prompts.messages().isEmpty()) << prompts.messages().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(dates.result(), QDialog::Accepted) << "the whole period leaves nothing out";
 
     frmHSDate shorter;
-    shorter.dtp2->setDate(QDate(2024, 5, 18));
+    shorter.dtp2->setDate(end);
     prompts.clear();
     shorter.cmdOK_Click();
     EXPECT_EQ(prompts.messages(), QStringList{question});
@@ -395,8 +404,8 @@ TEST_F(CostingWindowsTest, ARangeEndingBeforeBillsOfThePeriodSaysWhatItLeavesOut
 
     const QDate lastRun = LastCostDate::read(db());
     frmHSOutPrice average;
-    EXPECT_EQ(average.fps1->text(3, 2), QStringLiteral("2024-05-31"));
-    average.fps1->setText(3, 2, QStringLiteral("2024-05-18"));
+    EXPECT_EQ(average.fps1->text(3, 2), last.toString(Qt::ISODate));
+    average.fps1->setText(3, 2, end.toString(Qt::ISODate));
     prompts.clear();
     prompts.answer(ui::Answer::Yes);
     EXPECT_FALSE(average.cmdXPOK_Click());

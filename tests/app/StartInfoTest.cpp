@@ -150,7 +150,7 @@ TEST_F(StartInfoTest, TheLogInWindowTakesTheKeyboardBackAfterTheStartAndAnswersA
     prompts.onDialog(QStringLiteral("frmStockStartInfo"), [&login](QDialog& d) {
         auto& dialog = static_cast<frmStockStartInfo&>(d);
         dialog.txtName()->setText(QStringLiteral("华东公司"));
-        // The dialog has the keyboard while it is open.
+        // The keyboard leaves the log-in window while the dialog is open.
         login.cmdXPOK()->clearFocus();
         dialog.cmdXPOK_Click();
         return dialog.result();

@@ -25,7 +25,8 @@ QWidget* parentOfMessage()
             box->done(QMessageBox::Ok);
         }
     });
-    ui::QtPrompts().message(QStringLiteral("日期\"2024-02-30\"不存在"), QStringLiteral("采购入库单"), ui::Icon::Warning);
+    ui::QtPrompts().message(QStringLiteral("日期\"2024-02-30\"不存在"), QStringLiteral("采购入库单"), ui::Icon::Warning,
+                            ui::Buttons::Ok);
     return parent;
 }
 

@@ -111,7 +111,7 @@ TEST_F(basedataLongItemList, AListKeptUpOpensInTheListAndReachesItsSearchByAltF)
     key(Qt::Key_F, Qt::AltModifier);
     EXPECT_EQ(QApplication::focusWidget(), window.findChild<QLineEdit*>(QStringLiteral("searchText")));
 
-    frmItemList pick(db(), *basedata::ItemClass::load(db(), 3), frmItemList::Use::Pick, QStringLiteral("fNumber"),
+    frmItemList pick(db(), *basedata::ItemClass::load(db(), 3), frmItemList::Use::PickOne, QStringLiteral("fNumber"),
                      QStringLiteral("没有这种货品"));
     showActive(pick);
     EXPECT_EQ(QApplication::focusWidget(), pick.findChild<QLineEdit*>(QStringLiteral("searchText")));

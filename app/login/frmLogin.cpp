@@ -131,6 +131,10 @@ void frmLogin::buildWindow()
     connect(m_cmdXPOK, &QPushButton::clicked, this, &frmLogin::cmdXPOK_Click);
     connect(m_cmdXPClose, &QPushButton::clicked, this, &frmLogin::cmdXPClose_Click);
     connect(m_cmdNewStock, &QPushButton::clicked, this, &frmLogin::cmdNewStock_Click);
+    // 确定 answers Alt+O as well as its own Alt+Q, as 确定 does in the other dialogs.
+    auto* altO = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_O), this);
+    altO->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(altO, &QShortcut::activated, m_cmdXPOK, &QPushButton::click);
 }
 
 void frmLogin::Form_Load()

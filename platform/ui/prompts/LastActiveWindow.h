@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 
@@ -15,12 +16,15 @@ class LastActiveWindow : public QObject {
     Q_OBJECT
 public:
     static void follow(QApplication& app);
-    // The last window that had the keyboard, while it is still shown; nullptr otherwise.
+    // The last window that had the keyboard and is still shown (a message box closed since is
+    // passed over for the window it stood over); nullptr when none is.
     static QWidget* window();
 
 private:
     using QObject::QObject;
-    QPointer<QWidget> m_window;
+    void worked(QWidget* window);
+
+    QList<QPointer<QWidget>> m_windows;   // the most recent last
 };
 
 } // namespace ui

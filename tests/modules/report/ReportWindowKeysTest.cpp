@@ -73,9 +73,13 @@ TEST_F(ReportWindowKeysTest, EachResultWindowClosesByCtrlQAndCtrlXAndHasItsOwnPa
     ASSERT_TRUE(named.contains(QStringLiteral("Ctrl+Q"))) << named.join(QLatin1Char(' ')).toStdString();
     for (const ResultCase& c : resultWindows()) {
         SCOPED_TRACE(c.name);
+        // Ctrl+Q closes wherever the keyboard is, a date or code box of the window's own bar
+        // too; Ctrl+X from the grid (in a box it cuts the text, as in every text box).
         for (const Qt::Key key : {Qt::Key_Q, Qt::Key_X}) {
             std::unique_ptr<ReportResultWindow> w = c.make();
             showActive(*w);
+            if (key == Qt::Key_X)
+                w->vsf1->setFocus();
             QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w.get(), key, Qt::ControlModifier);
             EXPECT_FALSE(w->isVisible()) << "Ctrl+" << char(key) << " closes";
         }

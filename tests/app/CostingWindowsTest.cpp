@@ -57,27 +57,26 @@ protected:
     }
 };
 
-// The first run proposes the period to its last day; the next starts where the last one ended.
+// With no period in the session the first run proposes today; the next starts where the last
+// one ended.
 TEST_F(CostingWindowsTest, WeightedAverageDialogStartsFromTheLastRun)
 {
-    const QDate periodEnd = QDate(session().gCurrentYear, session().gCurrentPeriod, 1).addMonths(1).addDays(-1);
-    ASSERT_TRUE(periodEnd.isValid());
-    const QString end = periodEnd.toString(Qt::ISODate);
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
     {
         frmHSOutPrice first;
         EXPECT_EQ(first.fps1->text(1, 1), QStringLiteral("您没有做过出库核算！"));
         EXPECT_EQ(first.fps1->text(2, 2), QString());
-        EXPECT_EQ(first.fps1->text(3, 2), end);
+        EXPECT_EQ(first.fps1->text(3, 2), today);
         prompts.answer(ui::Answer::Yes);
         EXPECT_TRUE(first.cmdXPOK_Click());
         EXPECT_EQ(prompts.lastMessage(), QStringLiteral("核算成功！"));
         EXPECT_EQ(first.fps1->text(1, 1), QStringLiteral("最近一次核算日期：")) << "the run is shown at once";
-        EXPECT_EQ(first.fps1->text(1, 2), end);
+        EXPECT_EQ(first.fps1->text(1, 2), today);
     }
-    EXPECT_EQ(LastCostDate::read(db()), periodEnd);
+    EXPECT_EQ(LastCostDate::read(db()), QDate::currentDate());
     frmHSOutPrice second;
-    EXPECT_EQ(second.fps1->text(1, 2), end);
-    EXPECT_EQ(second.fps1->text(2, 2), end);
+    EXPECT_EQ(second.fps1->text(1, 2), today);
+    EXPECT_EQ(second.fps1->text(2, 2), today);
 
     second.fps1->setText(3, 2, QStringLiteral("2024-02-30"));
     prompts.answer(ui::Answer::Yes);
@@ -367,9 +366,16 @@ TEST_F(CostingWindowsTest, ARangeEndingBeforeBillsOfThePeriodSaysWhatItLeavesOut
 {
     db().execute(QStringLiteral("DELETE FROM icstockbillentry"));
     db().execute(QStringLiteral("DELETE FROM icstockbill"));
-    // The set's own period, as it logged in: bills on its 3rd, 19th, 20th, a cancelled one on
-    // its 25th, and one on the 2nd of the next month.
-    const QDate first(session().gCurrentYear, session().gCurrentPeriod, 1);
+    // The set's own period, logged in to: bills on its 3rd, 19th, 20th, a cancelled one on its
+    // 25th, and one on the 2nd of the next month.
+    const auto row = [this](int id) {
+        return db().scalar(QStringLiteral("SELECT fvalue FROM tblSystemInfo WHERE ftypeid = ?"), {id}).toString().toInt();
+    };
+    Session s = session();
+    s.gCurrentYear = row(4);
+    s.gCurrentPeriod = row(5);
+    publishSession(s);
+    const QDate first(s.gCurrentYear, s.gCurrentPeriod, 1);
     ASSERT_TRUE(first.isValid());
     const QDate last = first.addMonths(1).addDays(-1);
     const struct { int id; QDate date; int cancelled; } bills[] = {
@@ -394,6 +400,7 @@ TEST_F(CostingWindowsTest, ARangeEndingBeforeBillsOfThePeriodSaysWhatItLeavesOut
     frmHSDate shorter;
     shorter.dtp2->setDate(end);
     prompts.clear();
+    prompts.answer(ui::Answer::No);
     shorter.cmdOK_Click();
     EXPECT_EQ(prompts.messages(), QStringList{question});
     EXPECT_NE(shorter.result(), QDialog::Accepted);
@@ -408,6 +415,7 @@ TEST_F(CostingWindowsTest, ARangeEndingBeforeBillsOfThePeriodSaysWhatItLeavesOut
     average.fps1->setText(3, 2, end.toString(Qt::ISODate));
     prompts.clear();
     prompts.answer(ui::Answer::Yes);
+    prompts.answer(ui::Answer::No);
     EXPECT_FALSE(average.cmdXPOK_Click());
     EXPECT_EQ(prompts.messages(), (QStringList{QStringLiteral("确定要核算吗？"), question}));
     EXPECT_EQ(LastCostDate::read(db()), lastRun) << "nothing was run";

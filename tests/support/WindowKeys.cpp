@@ -90,6 +90,8 @@ QStringList keysNamedIn(const QString& pagePath)
     static const QRegularExpression row(QStringLiteral("<tr><td>(.*?)</td><td>(.*?)</td></tr>"));
     static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
     static const QRegularExpression key(QStringLiteral("^((Ctrl|Alt)\\+)+([A-Z]|F\\d{1,2})$|^F\\d{1,2}$"));
+    // F7 and F4 open the pick list of the code or list field the cursor is in: keys of fields.
+    static const QStringList fieldKeys{QStringLiteral("F7"), QStringLiteral("F4")};
     QStringList keys;
     for (auto it = row.globalMatch(table); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
@@ -97,7 +99,7 @@ QStringList keysNamedIn(const QString& pagePath)
         if (meaning.startsWith(QStringLiteral("（")) || meaning.endsWith(QStringLiteral("有明细的报表）")))
             continue;
         for (const QString& named : QString(m.captured(1)).remove(tag).split(QLatin1Char('/')))
-            if (key.match(named.trimmed()).hasMatch())
+            if (key.match(named.trimmed()).hasMatch() && !fieldKeys.contains(named.trimmed()))
                 keys << named.trimmed();
     }
     return keys;

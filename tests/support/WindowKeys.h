@@ -19,7 +19,8 @@ QStringList repeatedAltKeys(const QWidget& window);
 
 // The Ctrl+, Alt+ and F keys the 按键 table of a manual page names for the window it tells of.
 // A row whose meaning starts with a bracket names another window ("（在主窗口）"), and one that
-// ends in "有明细的报表）" holds for some report windows only: both are left out.
+// ends in "有明细的报表）" holds for some report windows only: both are left out, as are F7
+// and F4, which open the pick list of the field the cursor is in.
 QStringList keysNamedIn(const QString& pagePath);
 
 } // namespace testing_support

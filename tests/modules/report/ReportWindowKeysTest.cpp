@@ -13,6 +13,7 @@
 #include "modules/report/inoutbalance/frmGoodsSumResult.h"
 #include "modules/report/inoutbalance/frmInOutSumReportResult.h"
 #include "modules/report/summary/frmSummaryResult.h"
+#include "platform/ui/grid/FlexGrid.h"
 #include "tests/modules/report/ReportFixture.h"
 #include "tests/support/WindowKeys.h"
 

@@ -3,6 +3,7 @@
 #include "billframe/editor/LostSavesNotice.h"
 #include "platform/ui/input/SingleLinePaste.h"
 #include "platform/ui/widgets/QtTranslation.h"
+#include "platform/ui/prompts/LastActiveWindow.h"
 #include "platform/ui/prompts/WaitDialogWatcher.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@ int main(int argc, char** argv)
     ui::installQtTranslation(app);
     ui::SingleLinePaste::install(app);
     ui::WaitDialogWatcher::watchTheWindowThread();
+    ui::LastActiveWindow::follow(app);
     LostSavesNotice::install();
     HelpKey::install(app);
     mdlMain::proposeFromCommandLine(QCoreApplication::arguments());

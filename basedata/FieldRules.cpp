@@ -103,7 +103,7 @@ QVariant FieldRules::unitId(const ClassField& field, const QString& text)
         QStringLiteral("SELECT fitemid FROM tblMeasureUnit WHERE fname = ? ORDER BY fitemid LIMIT 1"), {text});
     if (!id.isValid())
         throw wrong(field.caption, field.fieldName,
-                    QStringLiteral("没有“%1”这个计量单位，请输入已有的计量单位，或先在计量单位资料中增加它。").arg(text));
+                    QStringLiteral("没有“%1”这个计量单位，请输入已有的计量单位，或先在 基础资料 → 其它资料 的“计量单位”里增加它。").arg(text));
     return id;
 }
 

@@ -96,10 +96,12 @@ void frmItemList::setUpKeys()
         m_toolBar->setShortcut(QLatin1String(key), sequence);
     m_toolBar->setShortcuts(QStringLiteral("add"), ui::newEntryKeys());
     setTabOrder(m_text, m_list);
-    if (m_ids.isEmpty())
-        m_text->setFocus();
-    else
+    // A list kept up opens in the list, where Enter edits and Ctrl+N adds; a pick with nothing
+    // chosen yet opens in the search text, so that typing finds.
+    if (m_use == Use::Maintain || !m_ids.isEmpty())
         m_list->setFocus();
+    else
+        m_text->setFocus();
 }
 
 void frmItemList::showEvent(QShowEvent* event)
@@ -156,7 +158,10 @@ QWidget* frmItemList::buildSearchBar()
     find->setAutoDefault(false);
     auto* layout = new QHBoxLayout(bar);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new QLabel(QStringLiteral("查找：")));
+    // Alt+F takes the keyboard to the search text from anywhere in the window.
+    auto* caption = new QLabel(QStringLiteral("查找(&F)："));
+    caption->setBuddy(m_text);
+    layout->addWidget(caption);
     layout->addWidget(m_seek);
     layout->addWidget(m_text, 1);
     layout->addWidget(find);

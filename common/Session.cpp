@@ -31,3 +31,11 @@ bool Session::seesCost() const
 {
     return !allKinds() || isAdmin() || rights.contains(QLatin1Char(',') + QLatin1String(kCostRight) + QLatin1Char(','), Qt::CaseInsensitive);
 }
+
+QString Session::operatorAndPeriod() const
+{
+    const QString who = QStringLiteral("操作员：") + gLoginUserName;
+    if (gCurrentYear <= 0 || gCurrentPeriod <= 0)
+        return who;
+    return who + QStringLiteral("　%1年第%2期").arg(gCurrentYear).arg(gCurrentPeriod);
+}

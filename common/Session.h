@@ -56,6 +56,8 @@ struct Session {
     static constexpr const char* kCostRight = "E04";
     QString stockFile() const { return connection.filePath; }
     int loginUserId() const { return gLoginUserId.toInt(); }
+    // The main window's status text: who works, and in which period ("操作员：张三　2024年第5期").
+    QString operatorAndPeriod() const;
 };
 
 // The session in force in this process.

@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -130,6 +131,10 @@ void frmLogin::buildWindow()
     connect(m_cmdXPOK, &QPushButton::clicked, this, &frmLogin::cmdXPOK_Click);
     connect(m_cmdXPClose, &QPushButton::clicked, this, &frmLogin::cmdXPClose_Click);
     connect(m_cmdNewStock, &QPushButton::clicked, this, &frmLogin::cmdNewStock_Click);
+    // 确定 answers Alt+O as well as its own Alt+Q, as 确定 does in the other dialogs.
+    auto* altO = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_O), this);
+    altO->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(altO, &QShortcut::activated, m_cmdXPOK, &QPushButton::click);
 }
 
 void frmLogin::Form_Load()
@@ -206,10 +211,21 @@ void frmLogin::cmdXPOK_Click()
     if (!checkLogin(m_txt[1]->text().trimmed(), m_txt[2]->text().trimmed()))
         return;
     // A new set first gets its name and start month; the operator then logs in again.
-    if (m_startInfoMissing && frmStockStartInfo::askWhenMissing(m_txt[0]->text(), m_session.isAdmin(), this))
+    if (m_startInfoMissing && frmStockStartInfo::askWhenMissing(m_txt[0]->text(), m_session.isAdmin(), this)) {
+        takeKeyboardBack();
         return;
+    }
     m_loggedIn = true;
     accept();
+}
+
+// After the dialogs over it close, the log-in window takes the keyboard again, on 确定, so that
+// one Enter logs in; the window manager may otherwise leave no window active.
+void frmLogin::takeKeyboardBack()
+{
+    raise();
+    activateWindow();
+    m_cmdXPOK->setFocus(Qt::OtherFocusReason);
 }
 
 bool frmLogin::checkLogin(const QString& userName, const QString& password)

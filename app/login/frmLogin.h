@@ -29,6 +29,7 @@ public:
 
     QLineEdit* txt(int index) const { return m_txt[index]; }
     QPushButton* cmdNewStock() const { return m_cmdNewStock; }
+    QPushButton* cmdXPOK() const { return m_cmdXPOK; }
 
     void ImgSeek_Click();
     void ImgServer_Click();
@@ -47,6 +48,7 @@ private:
     bool setFirstPassword(const QString& setName, int userId);
     void createOnServer(const QString& uri);
     void buildWindow();
+    void takeKeyboardBack();
 
     QLineEdit* m_txt[3] = {};
     QToolButton* m_imgSeek = nullptr;

@@ -10,6 +10,26 @@
 #include <QKeyEvent>
 #include <QWidget>
 
+namespace {
+
+QString& running()
+{
+    static QString name;
+    return name;
+}
+
+} // namespace
+
+QString HelpKey::runningCommand()
+{
+    return running();
+}
+
+void HelpKey::setRunningCommand(const QString& name)
+{
+    running() = name;
+}
+
 void HelpKey::install(QCoreApplication& app)
 {
     if (!app.findChild<HelpKey*>(QString(), Qt::FindDirectChildrenOnly))
@@ -44,6 +64,6 @@ bool HelpKey::eventFilter(QObject* watched, QEvent* event)
         openManual(window->parentWidget(), QString());
         return true;
     }
-    openManual(window, ManualPages::ofProgram().pageForKey(*window));
+    openManual(window, ManualPages::ofProgram().pageForKey(*window, running()));
     return true;
 }

@@ -14,6 +14,10 @@ public:
     static void install(QCoreApplication& app);
     // The manual at `page`, over `window`; the refusal when the manual is not where it belongs.
     static void openManual(QWidget* window, const QString& page);
+    // The menu command running now (its object name), "" when none: F1 in a question it asks
+    // opens its page.
+    static QString runningCommand();
+    static void setRunningCommand(const QString& name);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

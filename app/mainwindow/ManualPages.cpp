@@ -61,8 +61,10 @@ QString ManualPages::pageOfWindow(const QWidget& window) const
     return byTitle.isEmpty() ? m_windows.value(className) : byTitle;
 }
 
-QString ManualPages::pageForKey(const QWidget& window) const
+QString ManualPages::pageForKey(const QWidget& window, const QString& runningCommand) const
 {
-    const QString page = pageOfWindow(window);
+    QString page = pageOfWindow(window);
+    if (page.isEmpty() && !runningCommand.isEmpty())
+        page = pageOfCommand(runningCommand);
     return page.isEmpty() ? indexPath() : page;
 }

@@ -24,8 +24,9 @@ public:
     QString pageOfCommand(const QString& name) const;
     // The page of a window by its title, then its class (without namespace); empty when none tells of it.
     QString pageOfWindow(const QWidget& window) const;
-    // The page F1 opens over `window`: its own, or the start page.
-    QString pageForKey(const QWidget& window) const;
+    // The page F1 opens over `window`: its own; for a window with none (a question a menu
+    // command asks) the page of `runningCommand`; else the start page.
+    QString pageForKey(const QWidget& window, const QString& runningCommand = {}) const;
 
 private:
     void read(const QString& page);

@@ -1,6 +1,7 @@
 #include "app/mainwindow/frmMain.h"
 
 #include "app/mainwindow/ExtraItemClasses.h"
+#include "app/mainwindow/HelpKey.h"
 #include "app/mainwindow/HomePage.h"
 #include "app/mainwindow/MainCommands.h"
 #include "app/mainwindow/OwnersWork.h"
@@ -19,6 +20,7 @@
 #include <QAction>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QShortcut>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -131,6 +133,9 @@ void frmMain::runCommand(const MainCommand& command)
         return;
     if (!command.right.isEmpty() && !mdlMain::isHaveRight(command.right))
         return;
+    const QString outer = HelpKey::runningCommand();
+    HelpKey::setRunningCommand(command.name);
+    const auto restore = qScopeGuard([&outer] { HelpKey::setRunningCommand(outer); });
     command.run(*this);
 }
 
@@ -139,7 +144,7 @@ void frmMain::loadStatusBar()
     const Session& s = session();
     const bool server = db::SetName::isServer(s.stockFile());
     m_stb1->setPanelCount(server ? 4 : 3);
-    m_stb1->setPanelText(3, QStringLiteral("操作员：") + s.gLoginUserName);
+    m_stb1->setPanelText(3, s.operatorAndPeriod());
     m_stb1->setPanelText(1, s.gAccountSetName);
     m_stb1->setPanelText(2, QStringLiteral("账套文件：") + s.stockFile());
     if (!server)

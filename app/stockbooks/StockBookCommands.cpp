@@ -73,7 +73,7 @@ void movePeriod(CommandHost& main, const QString& question, const QString& done,
     next.gCurrentYear = moved.year;
     next.gCurrentPeriod = moved.month;
     publishSession(next);
-    main.stb1()->setPanelText(3, QStringLiteral("%1年第%2期").arg(moved.year).arg(moved.month));
+    main.stb1()->setPanelText(3, next.operatorAndPeriod());
     tell(done.arg(monthName(current), monthName(moved)), ui::Icon::Information);
     if (!caution.isEmpty())
         tell(caution, ui::Icon::Warning);

@@ -1,6 +1,7 @@
 #include "app/stockbooks/frmHSDate.h"
 
 #include "common/stockbooks/LastCostDate.h"
+#include "common/stockbooks/LaterBills.h"
 #include "common/stockbooks/PeriodClose.h"
 #include "common/Session.h"
 #include "common/mdlMain.h"
@@ -47,12 +48,12 @@ frmHSDate::frmHSDate(QWidget* parent) : QDialog(parent)
 }
 
 // From the last costing date, else from the first bill, else from the start of the current
-// period; to today.
+// period; to the current period's last day (today without a period).
 void frmHSDate::initDates()
 {
-    const QDate periodStart(session().gCurrentYear, session().gCurrentPeriod, 1);
+    const QDate periodStart = LaterBills::periodFirstDay(session());
     dtp1->setDate(periodStart.isValid() ? periodStart : QDate::currentDate());
-    dtp2->setDate(QDate::currentDate());
+    dtp2->setDate(periodStart.isValid() ? LaterBills::periodLastDay(session()) : QDate::currentDate());
     mdlMain::DbScope db;
     if (!db)
         return;
@@ -75,7 +76,28 @@ void frmHSDate::cmdOK_Click()
     }
     if (session().allKinds() && startsInClosedPeriod())
         return;
+    if (leavesOutLaterBills()) {
+        dtp2->setFocus();
+        return;
+    }
     accept();
+}
+
+// Asked when the range ends before bills of the period; true unless the operator runs it so.
+bool frmHSDate::leavesOutLaterBills()
+{
+    mdlMain::DbScope db;
+    if (!db)
+        return true;
+    try {
+        const QString question = LaterBills::question(*db, endDate());
+        return !question.isEmpty()
+               && ui::prompts().message(question, session().msgTitle, ui::Icon::Question, ui::Buttons::YesNoDefaultNo)
+                      != ui::Answer::Yes;
+    } catch (const db::DbError& e) {
+        ui::prompts().message(QStringLiteral("读取本期单据失败。\n") + e.message(), session().msgTitle, ui::Icon::Critical);
+    }
+    return true;
 }
 
 // Told to the operator when it does.

@@ -25,4 +25,5 @@ public:
 
 private:
     bool startsInClosedPeriod();
+    bool leavesOutLaterBills();
 };

@@ -2,6 +2,7 @@
 
 #include "common/listwindow/ListExport.h"
 #include "common/stockbooks/LastCostDate.h"
+#include "common/stockbooks/LaterBills.h"
 #include "common/Session.h"
 #include "common/stockbooks/WeightedAverage.h"
 #include "common/mdlMain.h"
@@ -131,7 +132,9 @@ bool frmHSOutPrice::showLastCostDate()
     fps1->setCellFormat(StartDate, Value, ui::CellFormat::date());
     fps1->setCellFormat(EndDate, Value, ui::CellFormat::date());
     showLastDate(last);
-    fps1->setText(EndDate, Value, QDate::currentDate().toString(Qt::ISODate));
+    // To the current period's last day, so that no bill of the period is left out.
+    const QDate periodEnd = LaterBills::periodLastDay(session());
+    fps1->setText(EndDate, Value, (periodEnd.isValid() ? periodEnd : QDate::currentDate()).toString(Qt::ISODate));
     return true;
 }
 
@@ -226,6 +229,11 @@ bool frmHSOutPrice::calcWeightedAverage()
     if (!db)
         return false;
     try {
+        const QString question = LaterBills::question(*db, to);
+        if (!question.isEmpty()
+            && ui::prompts().message(question, session().msgTitle, ui::Icon::Question, ui::Buttons::YesNoDefaultNo)
+                   != ui::Answer::Yes)
+            return false;
         ui::BusyCursor busy;
         m_result = WeightedAverage::run(*db, from, to, session().intZeroNumber);
     } catch (const db::DbError& e) {

@@ -3,6 +3,7 @@
 #include "app/stockbooks/AccountSetWork.h"
 #include "app/widgets/MenuItem.h"
 #include "app/users/RightsStore.h"
+#include "app/users/UserAdmin.h"
 #include "platform/ui/widgets/KeyedToolBar.h"
 #include "platform/ui/widgets/KeyedTree.h"
 #include "platform/ui/grid/SpreadGrid.h"
@@ -101,6 +102,7 @@ frmPrivillenge::frmPrivillenge(int userId, QWidget* parent)
 bool frmPrivillenge::fillTree()
 {
     return onAccountSet(QStringLiteral("读取权限目录失败。"), [this](db::Connection& c) {
+        showUserName(c);
         const QList<RightsStore::Group> groups = RightsStore::groups(c);
         const QIcon folder = style()->standardIcon(QStyle::SP_DirIcon);
         m_tree->clearNodes();
@@ -126,7 +128,18 @@ bool frmPrivillenge::loadGroupRights(int groupId)
         }
     });
     m_savedTicks = ticks();
+    // The first right is the active cell, shown as such, so that Tab into the list lands on a tick.
+    if (m_grid->rowCount() > 1)
+        m_grid->setActiveCell(1, kTickCol, ui::Notify::No);
     return read;
+}
+
+// The title names the user whose rights are set: "权限设置 - 张三".
+void frmPrivillenge::showUserName(db::Connection& c)
+{
+    for (const UserAdmin::User& u : UserAdmin::listUsers(c))
+        if (u.id == m_userId)
+            setWindowTitle(QStringLiteral("权限设置 - %1").arg(u.name));
 }
 
 void frmPrivillenge::tv1_NodeClick(const QString& key)

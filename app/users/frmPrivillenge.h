@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QStringList>
 
+namespace db { class Connection; }
 namespace ui { class KeyedToolBar; class KeyedTree; class SpreadGrid; }
 
 // "权限设置": the rights of one normal user, one group at a time. Ticks change nothing until
@@ -29,6 +30,7 @@ protected:
 
 private:
     bool fillTree();
+    void showUserName(db::Connection& c);
     void toggleRight(int row);
     // The ticks of the rows shown, in grid order.
     QStringList ticks() const;

@@ -51,7 +51,7 @@ DateRange addDateRange(QHBoxLayout& row, QWidget* parent, const QString& label)
     range.begin->setObjectName(QStringLiteral("dtp0"));
     range.end->setObjectName(QStringLiteral("dtp1"));
     range.begin->setIsoText(periodStart());
-    range.end->setIsoText(periodToDate());
+    range.end->setIsoText(periodEnd());
     row.addWidget(range.begin);
     row.addWidget(new QLabel(QStringLiteral("至"), parent));
     row.addWidget(range.end);
@@ -106,11 +106,15 @@ QString periodStart()
     return firstOfPeriod().toString(Qt::ISODate);
 }
 
+QString periodEnd()
+{
+    return firstOfPeriod().addMonths(1).addDays(-1).toString(Qt::ISODate);
+}
+
 QString periodToDate()
 {
-    const QDate first = firstOfPeriod();
     const QDate today = QDate::currentDate();
-    return (today >= first ? today : first.addMonths(1).addDays(-1)).toString(Qt::ISODate);
+    return today >= firstOfPeriod() ? today.toString(Qt::ISODate) : periodEnd();
 }
 
 CodeBox* addStockBox(QHBoxLayout& row, QWidget* parent)

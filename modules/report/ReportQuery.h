@@ -32,7 +32,7 @@ struct DateRange {
 // A 仓库代码 box with its seek button, after a space; empty stands for every warehouse.
 CodeBox* addStockBox(QHBoxLayout& row, QWidget* parent);
 
-// Two date boxes after `label`, proposing periodStart() to periodToDate().
+// Two date boxes after `label`, proposing periodStart() to periodEnd().
 DateRange addDateRange(QHBoxLayout& row, QWidget* parent, const QString& label);
 
 QPushButton* addButton(QHBoxLayout& row, QWidget* parent, const QString& name, const QString& caption);
@@ -42,9 +42,11 @@ QPushButton* addButton(QHBoxLayout& row, QWidget* parent, const QString& name, c
 void addDialogButtons(QBoxLayout& layout, QDialog& dialog, const std::function<void()>& ok);
 
 // The dates a report proposes: the first day of the set's current period (without one, of this
-// month), never before the set began; and today, or that period's last day while today lies
+// month), never before the set began; that period's last day, so that a range takes the whole
+// period; and for a report of one day, today, or the period's last day while today lies
 // before it. ISO dates.
 QString periodStart();
+QString periodEnd();
 QString periodToDate();
 
 // Tells the operator when the start date lies after the end date (ISO dates) and gives true:

@@ -98,8 +98,10 @@ void ReportResultWindow::buildMenus()
     QAction* separator = file->addSeparator();
     separator->setObjectName(QStringLiteral("MenuA001"));
     m_menus.insert(separator->objectName(), separator);
-    connect(addItem(file, QStringLiteral("MenuClose"), QStringLiteral("关闭"), QKeySequence(Qt::CTRL | Qt::Key_X)),
-            &QAction::triggered, this, &QDialog::reject);
+    // Ctrl+Q closes here as it closes a bill window; Ctrl+X as in the list windows.
+    QAction* close = addItem(file, QStringLiteral("MenuClose"), QStringLiteral("关闭"), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    close->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Q), QKeySequence(Qt::CTRL | Qt::Key_X)});
+    connect(close, &QAction::triggered, this, &QDialog::reject);
     QMenu* edit = bar->addMenu(QStringLiteral("编辑(&E)"));
     connect(addItem(edit, QStringLiteral("MenuRestoreWidth"), QStringLiteral("恢复预设列宽")), &QAction::triggered, this,
             [this] { restoreWidths(); });

@@ -169,4 +169,13 @@ CellFit::Result CellFit::fit(const QString& text, const QFont& font, QSizeF room
     return {cut(text, font, room.width()), font};
 }
 
+CellFit::Result CellFit::heading(const QString& text, const QFont& font, QSizeF room)
+{
+    if (text.isEmpty() || text.contains(QLatin1Char('\n')))
+        return {wrapped(text, font, room), font};
+    if (const std::optional<QFont> smaller = smallerFont(text, font, room.width()))
+        return {text, *smaller};
+    return {wrapped(text, font, room), font};
+}
+
 } // namespace rk

@@ -28,6 +28,9 @@ public:
     // numeric or date field), printed whole, smaller, or as "###". Any other text, a code,
     // barcode or bill number of digits too, is text, printed smaller or cut, never as "###".
     static Result fit(const QString& text, const QFont& font, QSizeF room, bool wrap, bool figure);
+    // A column heading: on one line, smaller down to kMinimumPoints where it needs to be, so
+    // that a word such as 计量单位 is not broken; wrapped only where even that does not fit.
+    static Result heading(const QString& text, const QFont& font, QSizeF room);
     // Whether `text` of a column of figures (`figure`) prints as "###" in `width` twips; quick
     // for the many figures of a column that are short enough to need no measuring.
     static bool printsAsHashes(const QString& text, const QFont& font, double width, bool figure);

@@ -24,6 +24,8 @@ QVariant RecordTable::value(int row, int field) const
 namespace {
 
 constexpr int kCellPadding = 40;
+// How a cell's text is fitted to it (CellFit): a column of figures, a column heading, or text.
+enum class CellKind { Text, Figure, Heading };
 const QString kRowNumber = QStringLiteral("#row");
 
 FontDef gridFont(const Template& t)
@@ -358,7 +360,7 @@ public:
 
 private:
     void text(const QRect& rect, const QString& s, const QFont& font, Qt::Alignment align, bool wrap,
-              QColor color = Qt::black, int padding = kCellPadding, bool figure = false)
+              QColor color = Qt::black, int padding = kCellPadding, CellKind kind = CellKind::Text)
     {
         if (s.isEmpty())
             return;
@@ -367,7 +369,8 @@ private:
         op.rect = rect.adjusted(padding, 0, -padding, 0);
         if (wrap)
             op.rect.adjust(0, padding, 0, -padding);
-        const CellFit::Result fitted = CellFit::fit(s, font, op.rect.size(), wrap, figure);
+        const CellFit::Result fitted = kind == CellKind::Heading ? CellFit::heading(s, font, op.rect.size())
+                                                                 : CellFit::fit(s, font, op.rect.size(), wrap, kind == CellKind::Figure);
         op.text = fitted.text;
         op.font = fitted.font;
         op.align = align;
@@ -396,13 +399,15 @@ private:
         m_ops.push_back(std::move(op));
     }
 
-    void cell(const QRect& rect, const QString& s, const QFont& font, Qt::Alignment align, bool wrap, QColor fill)
+    // `heading`: a column heading, kept on one line where a smaller size lets it.
+    void cell(const QRect& rect, const QString& s, const QFont& font, Qt::Alignment align, bool wrap, QColor fill,
+              bool heading = false)
     {
         if (fill.isValid())
             shape(DrawOp::Kind::Fill, rect, fill);
         if (m_t.grid.lineWidth > 0)
             shape(DrawOp::Kind::Frame, rect, Qt::black, m_t.grid.lineWidth);
-        text(rect, s, font, align, wrap);
+        text(rect, s, font, align, wrap, Qt::black, kCellPadding, heading ? CellKind::Heading : CellKind::Text);
     }
 
     // ---- bands and boxes
@@ -506,7 +511,7 @@ private:
             const GridColumn& col = m_l.columns[c];
             const bool grouped = two && !col.group.isEmpty();
             const QRect r = grouped ? columnRect(c, top + h, h) : columnRect(c, top, h * m_l.titleRows);
-            cell(r, col.title, m_titleFont, col.titleAlign | Qt::AlignVCenter, true, m_t.grid.titleBackground);
+            cell(r, col.title, m_titleFont, col.titleAlign | Qt::AlignVCenter, true, m_t.grid.titleBackground, true);
             if (grouped && (c == 0 || m_l.columns[c - 1].group != col.group)) {
                 size_t end = c + 1;
                 while (end < m_l.columns.size() && m_l.columns[end].group == col.group)
@@ -528,7 +533,7 @@ private:
             const QRect r = columnRect(c, y, h);
             const bool figure = total ? col.sum : figureColumn(m_l, m_records, c);
             text(r, total ? sums[c] : cellText(m_l, m_records, c, row), m_gridFont, col.align | Qt::AlignVCenter,
-                 col.wrap, Qt::black, kCellPadding, figure);
+                 col.wrap, Qt::black, kCellPadding, figure ? CellKind::Figure : CellKind::Text);
         }
     }
 

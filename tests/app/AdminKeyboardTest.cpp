@@ -13,6 +13,7 @@
 #include "platform/ui/grid/FlexGrid.h"
 #include "platform/ui/grid/SpreadGrid.h"
 #include "platform/ui/grid/SpreadView.h"
+#include "platform/ui/widgets/KeyedToolBar.h"
 #include "platform/ui/widgets/KeyedTree.h"
 #include "tests/support/PressAltKey.h"
 
@@ -300,6 +301,42 @@ TEST_F(AdminKeyboardTest, ANewOperatorIsGivenThreeRightsByKeys)
     EXPECT_EQ(ticked(), shown) << "the whole group";
     QTest::keyClick(rights.tv1(), Qt::Key_Space);
     EXPECT_EQ(ticked(), 0);
+}
+
+// From the list of users by keys: Ctrl+R on the clerk opens 权限设置, whose title names him
+// and whose first right is the active cell; in the list Space ticks it, 授权 grants it, and Esc
+// then closes without a question.
+TEST_F(AdminKeyboardTest, RightsAreGrantedFromTheListOfUsersByKeys)
+{
+    db().execute(QStringLiteral("INSERT INTO tblUser (fuserid, fusername, fpassword, fusertype) VALUES (7, '王小明', '', 0)"));
+    frmUser users(&mainWindow());
+    showActive(users);
+    ui::FlexGrid* list = users.vsf1();
+    for (int row = list->fixedRows(); row < list->rowCount(); ++row)
+        if (list->text(row, 1) == QLatin1String("王小明"))
+            list->setCurrentRow(row);
+    list->setFocus();
+    QString title;
+    std::pair<int, int> active;
+    prompts.onDialog(QStringLiteral("frmPrivillenge"), [&](QDialog& d) {
+        auto& rights = static_cast<frmPrivillenge&>(d);
+        showActive(rights);
+        title = rights.windowTitle();
+        active = {rights.fps1()->activeRow(), rights.fps1()->activeCol()};
+        QWidget* list = rights.fps1()->view();
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Space);
+        // 授权's Ctrl+S, pressed from inside Ctrl+R's own handling here, is not dispatched a
+        // second time; GridWindowsSaveWithCtrlS presses it in the window opened on its own.
+        rights.Toolbar1()->byKey(QStringLiteral("Save"))->trigger();
+        QTest::keyClick(list, Qt::Key_Escape);
+        return rights.result();
+    });
+    QTest::keyClick(list, Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(title, QStringLiteral("权限设置 - 王小明"));
+    EXPECT_EQ(active, std::make_pair(1, 2));
+    EXPECT_EQ(prompts.messages(), QStringList{QStringLiteral("权限保存成功！")});
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM tblUserPrivillenge WHERE fuserid = 7")), QVariant(1));
 }
 
 // 账套信息设置 takes Alt+O for 确定 while its grid of parameters has the keyboard.

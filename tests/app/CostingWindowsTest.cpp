@@ -57,6 +57,8 @@ protected:
     }
 };
 
+// With no period in the session the first run proposes today; the next starts where the last
+// one ended.
 TEST_F(CostingWindowsTest, WeightedAverageDialogStartsFromTheLastRun)
 {
     const QString today = QDate::currentDate().toString(Qt::ISODate);
@@ -91,6 +93,7 @@ TEST_F(CostingWindowsTest, WeightedAverageNamesTheItemsItLeavesAsTheyWere)
     addBill(900002, 1, 999998, 2, -10);
     addBill(900003, 3, 999998, 1, 4);
     frmHSOutPrice dialog;
+    dialog.fps1->setText(3, 2, today);   // the bills are dated today, after the set's period
     prompts.answer(ui::Answer::Yes);
     EXPECT_TRUE(dialog.cmdXPOK_Click());
     const QString told = prompts.lastMessage();
@@ -343,7 +346,7 @@ TEST_F(CostingWindowsTest, TheWeightedAverageDialogRefusesADayThatDoesNotExistAs
     }
 }
 
-TEST_F(CostingWindowsTest, WithoutBillsTheDateDialogStartsOnThePeriodStart)
+TEST_F(CostingWindowsTest, WithoutBillsTheDateDialogProposesThePeriodWhole)
 {
     db().execute(QStringLiteral("DELETE FROM icstockbillentry"));
     db().execute(QStringLiteral("DELETE FROM icstockbill"));
@@ -353,7 +356,69 @@ TEST_F(CostingWindowsTest, WithoutBillsTheDateDialogStartsOnThePeriodStart)
     publishSession(s);
     frmHSDate dates;
     EXPECT_EQ(dates.beginDate(), QDate(2024, 3, 1));
-    EXPECT_EQ(dates.endDate(), QDate::currentDate());
+    EXPECT_EQ(dates.endDate(), QDate(2024, 3, 31));
+}
+
+// Both costing dialogs propose the period whole, to its last day. A range that ends before
+// bills of the period says how many it leaves out and asks; 否 (the default) runs nothing. A
+// cancelled bill, and one of the next period, are not counted.
+TEST_F(CostingWindowsTest, ARangeEndingBeforeBillsOfThePeriodSaysWhatItLeavesOut)
+{
+    db().execute(QStringLiteral("DELETE FROM icstockbillentry"));
+    db().execute(QStringLiteral("DELETE FROM icstockbill"));
+    // The set's own period, logged in to: bills on its 3rd, 19th, 20th, a cancelled one on its
+    // 25th, and one on the 2nd of the next month.
+    const auto row = [this](int id) {
+        return db().scalar(QStringLiteral("SELECT fvalue FROM tblSystemInfo WHERE ftypeid = ?"), {id}).toString().toInt();
+    };
+    Session s = session();
+    s.gCurrentYear = row(4);
+    s.gCurrentPeriod = row(5);
+    publishSession(s);
+    const QDate first(s.gCurrentYear, s.gCurrentPeriod, 1);
+    ASSERT_TRUE(first.isValid());
+    const QDate last = first.addMonths(1).addDays(-1);
+    const struct { int id; QDate date; int cancelled; } bills[] = {
+        {1, first.addDays(2), 0}, {2, first.addDays(19), 0}, {3, first.addDays(18), 0}, {4, first.addDays(24), 1},
+        {5, first.addMonths(1).addDays(1), 0}};
+    for (const auto& b : bills)
+        db().execute(QStringLiteral("INSERT INTO icstockbill (finterid, fbillno, fdate, fyear, fperiod, ftrantype, fstatus, "
+                                    "fcancellation, frob, fOperator) VALUES (?, ?, ?, ?, ?, 1, 1, ?, 0, 1)"),
+                     {b.id, QStringLiteral("T%1").arg(b.id), b.date.toString(Qt::ISODate), b.date.year(), b.date.month(),
+                      b.cancelled});
+    const QDate end = first.addDays(17);
+    const QString question = QStringLiteral("本期还有 2 张单据的日期在截止日期 %1 之后（最晚 %2），这次核算不包括它们。\n"
+                                            "一般核算到本期最后一天（%3）。是否仍按截止日期 %1 核算？")
+                                 .arg(end.toString(Qt::ISODate), first.addDays(19).toString(Qt::ISODate), last.toString(Qt::ISODate));
+
+    frmHSDate dates;
+    EXPECT_EQ(dates.endDate(), last);
+    dates.cmdOK_Click();
+    EXPECT_TRUE(prompts.messages().isEmpty()) << prompts.messages().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(dates.result(), QDialog::Accepted) << "the whole period leaves nothing out";
+
+    frmHSDate shorter;
+    shorter.dtp2->setDate(end);
+    prompts.clear();
+    prompts.answer(ui::Answer::No);
+    shorter.cmdOK_Click();
+    EXPECT_EQ(prompts.messages(), QStringList{question});
+    EXPECT_NE(shorter.result(), QDialog::Accepted);
+    prompts.clear();
+    prompts.answer(ui::Answer::Yes);
+    shorter.cmdOK_Click();
+    EXPECT_EQ(shorter.result(), QDialog::Accepted);
+
+    const QDate lastRun = LastCostDate::read(db());
+    frmHSOutPrice average;
+    EXPECT_EQ(average.fps1->text(3, 2), last.toString(Qt::ISODate));
+    average.fps1->setText(3, 2, end.toString(Qt::ISODate));
+    prompts.clear();
+    prompts.answer(ui::Answer::Yes);
+    prompts.answer(ui::Answer::No);
+    EXPECT_FALSE(average.cmdXPOK_Click());
+    EXPECT_EQ(prompts.messages(), (QStringList{QStringLiteral("确定要核算吗？"), question}));
+    EXPECT_EQ(LastCostDate::read(db()), lastRun) << "nothing was run";
 }
 
 TEST_F(CostingWindowsTest, TheFifoWindowCostsTheTickedItemsThenRebuildsOnce)

@@ -44,14 +44,15 @@ protected:
 
 // On a server set the status bar also says which server the program is on, and follows the
 // connections when they reach another (a standby promoted after a failover).
-TEST_F(MainWindowTest, StatusBarNamesTheSetItsFileTheOperatorAndTheServer)
+TEST_F(MainWindowTest, StatusBarNamesTheSetItsFileTheOperatorThePeriodAndTheServer)
 {
     ui::StatusPanels* stb1 = mainWindow().stb1();
     const bool server = db::SetName::isServer(setPath());
     ASSERT_EQ(stb1->panelCount(), server ? 4 : 3);
     EXPECT_EQ(stb1->panelText(1), QStringLiteral("演示账套"));
     EXPECT_EQ(stb1->panelText(2), QStringLiteral("账套文件：") + setPath());
-    EXPECT_EQ(stb1->panelText(3), QStringLiteral("操作员：管理员"));
+    // The operator and the period stand together, before a close and after it.
+    EXPECT_EQ(stb1->panelText(3), QStringLiteral("操作员：管理员　2024年第5期"));
     EXPECT_EQ(mainWindow().windowTitle(), session().msgTitle);
     if (!server)
         return;

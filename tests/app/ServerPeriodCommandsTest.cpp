@@ -52,7 +52,7 @@ TEST_F(ServerPeriodCommandsTest, TheClerkClosesAndReopensThroughTheFunctions)
     EXPECT_EQ(run("MenuCloseStock"), (QStringList{QStringLiteral("确定要结账吗？\n将结账的月份：2024年5月，结账后的当前月份：2024年6月。"),
                                                   QStringLiteral("结账成功！\n已结账的月份：2024年5月，当前月份：2024年6月。")}));
     EXPECT_EQ(session().gCurrentPeriod, 6);
-    EXPECT_EQ(mainWindow().stb1()->panelText(3), QStringLiteral("2024年第6期"));
+    EXPECT_EQ(mainWindow().stb1()->panelText(3), QStringLiteral("操作员：%1　2024年第6期").arg(session().gLoginUserName));
     EXPECT_GT(rows(5, 2), 0);
     EXPECT_EQ(rows(6, 1), rows(5, 2));
 

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QPushButton>
 
 namespace {
 
@@ -134,6 +135,39 @@ TEST_F(StartInfoTest, EnterAfterTheMonthMovesOnToTheName)
     EXPECT_EQ(prompts.messages(), QStringList{QStringLiteral("账套启用成功!")});
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(startRows().mid(0, 2), (QList<QVariantList>{{1, QStringLiteral("2023")}, {2, QStringLiteral("11")}}));
+}
+
+// Keyboard only: after "账套启用成功!" the log-in window has the keyboard again, on 确定, and
+// Alt+O logs in as Alt+Q does; the password box never takes the letter.
+TEST_F(StartInfoTest, TheLogInWindowTakesTheKeyboardBackAfterTheStartAndAnswersAltO)
+{
+    frmLogin login;
+    login.show();
+    login.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&login));
+    login.txt(0)->setText(newSet);
+    login.txt(1)->setText(QStringLiteral("管理员"));
+    login.txt(2)->setFocus();
+    prompts.onDialog(QStringLiteral("frmStockStartInfo"), [&login](QDialog& d) {
+        auto& dialog = static_cast<frmStockStartInfo&>(d);
+        dialog.txtName()->setText(QStringLiteral("华东公司"));
+        // The keyboard leaves the log-in window while the dialog is open.
+        login.cmdXPOK()->clearFocus();
+        dialog.cmdXPOK_Click();
+        return dialog.result();
+    });
+    pressAltKey(Qt::Key_O);
+    EXPECT_EQ(prompts.lastMessage(), QStringLiteral("账套启用成功!"));
+    EXPECT_FALSE(login.loggedIn());
+    EXPECT_EQ(QApplication::activeWindow(), &login);
+    EXPECT_EQ(QApplication::focusWidget(), login.cmdXPOK());
+    EXPECT_TRUE(login.txt(2)->text().isEmpty());
+
+    login.txt(2)->setFocus();
+    pressAltKey(Qt::Key_O);
+    EXPECT_TRUE(login.loggedIn());
+    EXPECT_TRUE(login.txt(2)->text().isEmpty());
+    EXPECT_EQ(login.newSession().gAccountSetName, QStringLiteral("华东公司"));
 }
 
 } // namespace

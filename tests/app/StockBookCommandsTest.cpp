@@ -50,7 +50,7 @@ TEST_F(StockBookCommandsTest, CloseAndReopenMoveTheSessionOnlyAfterTheCommit)
     EXPECT_EQ(prompts.messages(), (QStringList{QStringLiteral("确定要结账吗？\n将结账的月份：2024年5月，结账后的当前月份：2024年6月。"),
                                                QStringLiteral("结账成功！\n已结账的月份：2024年5月，当前月份：2024年6月。")}));
     EXPECT_EQ(session().gCurrentPeriod, 6);
-    EXPECT_EQ(mainWindow().stb1()->panelText(3), QStringLiteral("2024年第6期"));
+    EXPECT_EQ(mainWindow().stb1()->panelText(3), QStringLiteral("操作员：%1　2024年第6期").arg(session().gLoginUserName));
 
     prompts.clear();
     prompts.answer(ui::Answer::Yes);
@@ -58,6 +58,7 @@ TEST_F(StockBookCommandsTest, CloseAndReopenMoveTheSessionOnlyAfterTheCommit)
     EXPECT_EQ(prompts.messages(), (QStringList{QStringLiteral("确定要反结账吗？\n当前月份将从2024年6月回到2024年5月。"),
                                                QStringLiteral("反结账成功！\n当前月份已从2024年6月回到2024年5月。")}));
     EXPECT_EQ(session().gCurrentPeriod, 5);
+    EXPECT_EQ(mainWindow().stb1()->panelText(3), QStringLiteral("操作员：%1　2024年第5期").arg(session().gLoginUserName));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM tblStockBal")).toInt(), 0);
 }
 

@@ -3,6 +3,7 @@
 #include "app/mainwindow/HelpKey.h"
 #include "app/mainwindow/ManualPages.h"
 #include "app/mainwindow/frmHelp.h"
+#include "tests/support/WindowKeys.h"
 
 #include <QAction>
 #include <QApplication>
@@ -10,8 +11,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QImage>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSet>
@@ -21,6 +24,7 @@
 #include <QTextDocument>
 #include <QTextFragment>
 #include <QTextImageFormat>
+#include <functional>
 
 namespace {
 
@@ -88,6 +92,33 @@ protected:
         return help ? QFileInfo(help->source().toLocalFile()).fileName() : QStringLiteral("(no help window)");
     }
 
+    // Runs every command of the menus with the real module libraries and hands its first window
+    // to `seen`, with the page the manual has for it; the window is then closed at once. Exit
+    // and change of operator end the session the other commands run in, and are left out.
+    int openEveryFirstWindow(const ManualPages& pages, const std::function<void(QAction&, QDialog&, const QString&)>& seen)
+    {
+        for (const char* library : {"PelvanIn", "PelvanOut", "PelvanPD", "PelvanKinds", "PelvanReport", "PelvanTimeStock",
+                                    "PelvanSelfReport", "PelvanSetup", "PelvanOwed"})
+            useBuiltModule(QString::fromLatin1(library));
+        logInWithAllKinds();
+        const QSet<QString> leaving{QStringLiteral("MenuFileExit"), QStringLiteral("mdiMenuExit"),
+                                    QStringLiteral("mdiMenuLogout")};
+        int opened = 0;
+        for (QAction* a : shownCommands()) {
+            if (leaving.contains(a->objectName()))
+                continue;
+            prompts.clear();
+            prompts.onDialog(QString(), [&](QDialog& d) {
+                ++opened;
+                seen(*a, d, pages.pageOfWindow(d));
+                return int(QDialog::Rejected);
+            });
+            mainWindow().run(a->objectName());
+        }
+        prompts.clear();
+        return opened;
+    }
+
     // F1 as a clerk presses it, on the widget that has the keyboard in `window`.
     static void pressF1In(QWidget& window)
     {
@@ -119,33 +150,36 @@ TEST_F(UserManualTest, EveryMenuCommandHasAPageThatNamesIt)
 // is closed at once, so the windows inside it are left to the pages' own naming.
 TEST_F(UserManualTest, EveryWindowTheMenusOpenHasAPage)
 {
-    for (const char* library : {"PelvanIn", "PelvanOut", "PelvanPD", "PelvanKinds", "PelvanReport", "PelvanTimeStock",
-                                "PelvanSelfReport", "PelvanSetup", "PelvanOwed"})
-        useBuiltModule(QString::fromLatin1(library));
-    logInWithAllKinds();
     const ManualPages pages(builtManual());
-    // Exit and change of operator end the session the other commands run in.
-    const QSet<QString> leaving{QStringLiteral("MenuFileExit"), QStringLiteral("mdiMenuExit"), QStringLiteral("mdiMenuLogout")};
-    int opened = 0;
-    for (QAction* a : shownCommands()) {
-        if (leaving.contains(a->objectName()))
-            continue;
-        QString window;
-        QString page;
-        prompts.clear();
-        prompts.onDialog(QString(), [&](QDialog& d) {
-            window = QStringLiteral("%1 “%2”").arg(QString::fromLatin1(d.metaObject()->className()), d.windowTitle());
-            page = pages.pageOfWindow(d);
-            return int(QDialog::Rejected);
-        });
-        mainWindow().run(a->objectName());
-        if (window.isEmpty())
-            continue;
-        ++opened;
-        EXPECT_FALSE(page.isEmpty()) << a->objectName().toStdString() << " opens " << window.toStdString();
-    }
-    prompts.clear();
+    const int opened = openEveryFirstWindow(pages, [](QAction& a, QDialog& d, const QString& page) {
+        EXPECT_FALSE(page.isEmpty()) << a.objectName().toStdString() << " opens " << d.metaObject()->className() << " “"
+                                     << d.windowTitle().toStdString() << "”";
+    });
     EXPECT_GE(opened, 45);
+}
+
+// Every Ctrl, Alt and F key a page's 按键 table names is a key of the windows that page tells
+// of (the main window's page, of the main window), and no window gives one Alt key to two of
+// its controls.
+TEST_F(UserManualTest, TheKeysEachPageNamesAreKeysOfItsWindows)
+{
+    const ManualPages pages(builtManual());
+    QHash<QString, QSet<QString>> keysOfPage;
+    openEveryFirstWindow(pages, [&](QAction& a, QDialog& d, const QString& page) {
+        keysOfPage[page] += testing_support::keysOf(d);
+        EXPECT_EQ(testing_support::repeatedAltKeys(d), QStringList()) << a.objectName().toStdString();
+    });
+    keysOfPage[pages.pageOfWindow(frame())] += testing_support::keysOf(frame());
+    EXPECT_GE(keysOfPage.size(), 30);
+    int checked = 0;
+    for (auto it = keysOfPage.cbegin(); it != keysOfPage.cend(); ++it) {
+        for (const QString& key : testing_support::keysNamedIn(it.key())) {
+            ++checked;
+            EXPECT_TRUE(it.value().contains(key)) << QFileInfo(it.key()).fileName().toStdString() << " names " << key.toStdString()
+                                                  << "; its windows have " << QStringList(it.value().values()).join(QLatin1Char(' ')).toStdString();
+        }
+    }
+    EXPECT_GE(checked, 20);
 }
 
 TEST_F(UserManualTest, F1OpensThePageOfTheWindowInFront)
@@ -162,14 +196,40 @@ TEST_F(UserManualTest, F1OpensThePageOfTheWindowInFront)
     };
     for (const Case& c : cases) {
         QString shown;
+        QString running;
         prompts.onDialog(QString(), [&](QDialog& d) {
+            running = HelpKey::runningCommand();
             pressF1In(d);
             shown = helpPageOver(d);
             return int(QDialog::Rejected);
         });
         mainWindow().run(QString::fromLatin1(c.command));
         EXPECT_EQ(shown, QString::fromLatin1(c.page)) << c.command;
+        EXPECT_EQ(running, QString::fromLatin1(c.command)) << "the command is known while it runs";
     }
+    EXPECT_EQ(HelpKey::runningCommand(), QString()) << "and forgotten when it ends";
+}
+
+// A question a command asks (账套整理压缩's, 调整即时库存's) has no page of its own: F1 in it
+// opens the command's page, not the contents; with no command running, the contents.
+TEST_F(UserManualTest, F1InACommandsQuestionOpensTheCommandsPage)
+{
+    shipManual();
+    HelpKey::install(*QCoreApplication::instance());
+    struct Case { const char* command; const char* page; };
+    const Case cases[] = {
+        {"MenuDBZip", "compact.html"},
+        {"MenuAdjustTimeStock", "adjust-stock.html"},
+        {"", "index.html"},
+    };
+    for (const Case& c : cases) {
+        HelpKey::setRunningCommand(QString::fromLatin1(c.command));
+        QMessageBox question(QMessageBox::Question, session().msgTitle, QStringLiteral("确定要继续吗？"),
+                             QMessageBox::Yes | QMessageBox::No, &frame());
+        pressF1In(question);
+        EXPECT_EQ(helpPageOver(question), QString::fromLatin1(c.page)) << c.command;
+    }
+    HelpKey::setRunningCommand(QString());
 }
 
 TEST_F(UserManualTest, HelpCommandOpensTheStartPageAndSaysWhereAMissingManualWasLookedFor)

@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, basedataFieldRules, ::testing::Values(
     RuleCase{3, "计量单位", "箱", "funit=箱|funitid=5"},
     RuleCase{3, "计量单位", " 千克 ", "funit=千克|funitid=7"},
     RuleCase{3, "计量单位", "", "funit=|funitid=<null>"},
-    RuleCase{3, "计量单位", "箱子", "计量单位输入不正确：没有“箱子”这个计量单位，请输入已有的计量单位，或先在计量单位资料中增加它。"},
+    RuleCase{3, "计量单位", "箱子", "计量单位输入不正确：没有“箱子”这个计量单位，请输入已有的计量单位，或先在 基础资料 → 其它资料 的“计量单位”里增加它。"},
     RuleCase{3, "规格型号", " M3 ", "fmodel=M3"},
     RuleCase{3, "规格型号", "", "fmodel="},
     // The factor takes no NULL: empty keeps its default; it is above 0.

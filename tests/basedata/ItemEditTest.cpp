@@ -91,7 +91,7 @@ TEST_P(basedataCarelessEntries, AreRefusedAndTheOperatorIsBackInTheBox)
 INSTANTIATE_TEST_SUITE_P(Typed, basedataCarelessEntries, ::testing::Values(
     CarelessEntry{3, "fMinQty", "-5", "最低库存输入不正确：不能是负数，请输入 0 或更大的数。"},
     CarelessEntry{3, "fInPrice", "1e308", "采购单价输入不正确：“1e308”不是数字，请输入数字（如 12 或 3.5）。"},
-    CarelessEntry{3, "funit", "箱子", "计量单位输入不正确：没有“箱子”这个计量单位，请输入已有的计量单位，或先在计量单位资料中增加它。"},
+    CarelessEntry{3, "funit", "箱子", "计量单位输入不正确：没有“箱子”这个计量单位，请输入已有的计量单位，或先在 基础资料 → 其它资料 的“计量单位”里增加它。"},
     CarelessEntry{3, "fnumber", " ", "代码不能为空！"},
     CarelessEntry{7, "fxs", "", "换算率不能为空！"}));
 

@@ -91,6 +91,32 @@ TEST_F(basedataLongItemList, OpensOnItsFirstRowAndReachesItsLastByKeyboard)
     EXPECT_EQ(list->text(8, col), code(0));
 }
 
+// A list kept up opens in the list even when it shows nothing yet (a new set's first goods):
+// Ctrl+N adds there, and Alt+F reaches the search text by its label's letter. A pick with
+// nothing chosen opens in the search text, so that typing finds.
+TEST_F(basedataLongItemList, AListKeptUpOpensInTheListAndReachesItsSearchByAltF)
+{
+    frmItemList window(db(), *basedata::ItemClass::load(db(), 3), frmItemList::Use::Maintain, QStringLiteral("fNumber"),
+                       QStringLiteral("没有这种货品"));
+    showActive(window);
+    ASSERT_EQ(window.list()->rowCount(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), window.list()->view());
+    bool added = false;
+    prompts.onDialog(QStringLiteral("frmItemEdit"), [&](QDialog&) {
+        added = true;
+        return int(QDialog::Rejected);
+    });
+    key(Qt::Key_N, Qt::ControlModifier);
+    EXPECT_TRUE(added);
+    key(Qt::Key_F, Qt::AltModifier);
+    EXPECT_EQ(QApplication::focusWidget(), window.findChild<QLineEdit*>(QStringLiteral("searchText")));
+
+    frmItemList pick(db(), *basedata::ItemClass::load(db(), 3), frmItemList::Use::PickOne, QStringLiteral("fNumber"),
+                     QStringLiteral("没有这种货品"));
+    showActive(pick);
+    EXPECT_EQ(QApplication::focusWidget(), pick.findChild<QLineEdit*>(QStringLiteral("searchText")));
+}
+
 // The search runs in the database: every match is listed, not only those read so far, and
 // the typed wildcards are taken literally.
 TEST_F(basedataLongItemList, SearchFindsEveryMatchAndTakesWildcardsLiterally)

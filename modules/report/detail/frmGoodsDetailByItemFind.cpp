@@ -27,7 +27,7 @@ frmGoodsDetailByItemFind::frmGoodsDetailByItemFind(frmGoodsDetailByItemResult& r
     DTPicker1->setIsoText(reportquery::periodStart());
     DTPicker2 = new ui::DatePicker(this);
     DTPicker2->setObjectName(QStringLiteral("DTPicker2"));
-    DTPicker2->setIsoText(reportquery::periodToDate());
+    DTPicker2->setIsoText(reportquery::periodEnd());
     dates->addWidget(new QLabel(QStringLiteral("起始日期:"), this));
     dates->addWidget(DTPicker1);
     dates->addSpacing(16);

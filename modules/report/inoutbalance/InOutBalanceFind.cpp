@@ -47,7 +47,7 @@ InOutBalanceFind::InOutBalanceFind(InOutBalanceResult& result) : QDialog(&result
     DTPicker1 = addDate(*dates, frame, QStringLiteral("DTPicker1"), daily ? reportquery::periodToDate() : reportquery::periodStart());
     if (!daily) {
         dates->addWidget(new QLabel(QStringLiteral("至"), frame));
-        DTPicker2 = addDate(*dates, frame, QStringLiteral("DTPicker2"), reportquery::periodToDate());
+        DTPicker2 = addDate(*dates, frame, QStringLiteral("DTPicker2"), reportquery::periodEnd());
     }
     dates->addStretch();
     auto* goods = new QHBoxLayout;

@@ -122,16 +122,13 @@ void frmSummaryFind::setDefaultDates()
 {
     const ReportModule& m = reportModule();
     QDate first(QDate::currentDate().year(), QDate::currentDate().month(), 1);
-    QDate last = QDate::currentDate();
     // The sales summaries propose the session's accounting month; without one, this month.
+    // Either runs to the month's last day.
     const QDate period(m.gCurrentYear, m.gCurrentPeriod, 1);
-    if (m_settings.accountingMonth) {
-        if (period.isValid())
-            first = period;
-        last = first.addMonths(1).addDays(-1);
-    }
+    if (m_settings.accountingMonth && period.isValid())
+        first = period;
     DTPicker1->setDate(first);
-    DTPicker2->setDate(last);
+    DTPicker2->setDate(first.addMonths(1).addDays(-1));
 }
 
 ReportTexts frmSummaryFind::buildRangeText() const

@@ -1,6 +1,7 @@
 #include "platform/ui/prompts/QtPrompts.h"
 
 #include "platform/ui/prompts/KeyBurstGuard.h"
+#include "platform/ui/prompts/LastActiveWindow.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -47,8 +48,10 @@ void fitTitle(QMessageBox& box)
 
 QWidget* activeParent()
 {
-    QWidget* w = QApplication::activeModalWidget();
-    return w ? w : QApplication::activeWindow();
+    if (QWidget* w = QApplication::activeModalWidget())
+        return w;
+    QWidget* active = QApplication::activeWindow();
+    return active ? active : LastActiveWindow::window();
 }
 
 // A dialog that names no folder opens in the operator's documents folder, not in whatever
@@ -67,7 +70,11 @@ QString QtPrompts::qtFilter(const QString& filter)
     for (int i = 0; i + 1 < parts.size(); i += 2) {
         QString pattern = parts.at(i + 1);
         pattern.replace(QLatin1Char(';'), QLatin1Char(' '));
-        out << parts.at(i) + QStringLiteral(" (") + pattern + QLatin1Char(')');
+        // A description that names its patterns already ("账套 (*.qv)", "(数据库)*.qvb") shows
+        // them once, in the parentheses the dialog reads them from.
+        QString description = parts.at(i);
+        description.remove(QStringLiteral("(") + pattern + QLatin1Char(')')).remove(pattern);
+        out << description.trimmed() + QStringLiteral(" (") + pattern + QLatin1Char(')');
     }
     return out.join(QStringLiteral(";;"));
 }

@@ -180,7 +180,7 @@ TEST_F(ExchangeTest, EveryBadRowIsListedWithItsReasonWhileTheGoodRowsAreImported
     EXPECT_EQ(result.rows, 12);
     EXPECT_EQ(result.correct, 5);
     EXPECT_EQ(result.errors, (QList<RowError>{
-        {4, QStringLiteral("计量单位输入不正确：没有“桶”这个计量单位，请输入已有的计量单位，或先在计量单位资料中增加它。")},
+        {4, QStringLiteral("计量单位输入不正确：没有“桶”这个计量单位，请输入已有的计量单位，或先在 基础资料 → 其它资料 的“计量单位”里增加它。")},
         {5, QStringLiteral("0101代码已经存在")},
         {6, QStringLiteral("9001代码已经存在")},
         {7, QStringLiteral("01代码已被分类使用")},
@@ -240,7 +240,7 @@ TEST_F(ExchangeTest, AWorkbookAsExcelSavesItGoesInAsTheNumbersTyped)
 
     const BasicDataImport::Result result = importInto(db(), 3, *read, Mode::Append);
     EXPECT_EQ(result.errors, (QList<RowError>{
-        {3, QStringLiteral("计量单位输入不正确：没有“吨”这个计量单位，请输入已有的计量单位，或先在计量单位资料中增加它。")},
+        {3, QStringLiteral("计量单位输入不正确：没有“吨”这个计量单位，请输入已有的计量单位，或先在 基础资料 → 其它资料 的“计量单位”里增加它。")},
         {4, QStringLiteral("采购单价输入不正确：数字位数太多，最多 15 位有效数字。")},
     }));
     EXPECT_EQ(result.correct, 1);

@@ -153,7 +153,7 @@ TEST_F(ImportWizardTest, ExportChangeAndImportBackWithTheFailedRowsListed)
     w.cmdError_Click();
     EXPECT_EQ(shown, 2);
     const QString reason = QStringLiteral("行号：36  计量单位输入不正确：没有“吨”这个计量单位，请输入已有的计量单位，"
-                                          "或先在计量单位资料中增加它。");
+                                          "或先在 基础资料 → 其它资料 的“计量单位”里增加它。");
     EXPECT_EQ(w.errorWindow()->entries(), (QStringList{reason, reason}));
 }
 
@@ -168,7 +168,7 @@ TEST_F(ImportWizardTest, AReasonWiderThanTheErrorListShowsWhole)
     EXPECT_EQ(designed, 9000);
     errors.hide();
     const QString wide = QStringLiteral("行号：4  计量单位输入不正确：没有“一箱二十四瓶装的纸箱”这个计量单位，请输入已有的计量单位，"
-                                        "或先在计量单位资料中增加它。");
+                                        "或先在 基础资料 → 其它资料 的“计量单位”里增加它。");
     errors.addEntry(wide);
     errors.show();
     EXPECT_GT(errors.fps1->columnWidthTwips(0), designed);

@@ -127,6 +127,27 @@ TEST_F(printedCells, SummaryTotalsPrintWholeInNarrowColumns)
     EXPECT_TRUE(report.narrowColumns().isEmpty());
 }
 
+// A heading wider than its column at full size, 计量单位 in 收发存汇总表's narrow column, prints
+// whole on one line, smaller, never broken inside the word as "计量单" over "位". One too wide
+// even at the smallest size still wraps inside its column.
+TEST_F(printedCells, AColumnHeadingPrintsWholeOnOneLine)
+{
+    rk::Report report;
+    report.setTemplate(summaryTemplate());
+    ASSERT_GT(ninePointWidth(QStringLiteral("计量单位")), report.layout().columns[4].width - 80)
+        << "the heading must not fit at full size";
+    QObject::connect(&report, &rk::Report::fetchRecord, [&report] {
+        postSummaryRows(report, QStringLiteral("DIP"), 10, 2.55, 25.5);
+    });
+    const QList<PdfWord> words = exported(report, QStringLiteral("summary-heading"));
+    EXPECT_EQ(wordInColumn(words, report.layout(), 4, QStringLiteral("计量")), QStringLiteral("计量单位"));
+
+    const QFont font = rk::twipFont(rk::FontDef().resolvedOver(rk::FontDef()));
+    const rk::CellFit::Result narrow = rk::CellFit::heading(QStringLiteral("计量单位"), font, QSizeF(200, 2000));
+    EXPECT_TRUE(narrow.text.contains(QLatin1Char('\n'))) << narrow.text.toStdString();
+    EXPECT_EQ(QString(narrow.text).remove(QLatin1Char('\n')), QStringLiteral("计量单位"));
+}
+
 // "STC89C52 DIP-40" printed as "DIP-4": text too long keeps its start and ends with "…",
 // cut before a number rather than through it.
 TEST_F(printedCells, LongTextKeepsItsStartAndEndsWithAnEllipsis)

@@ -102,9 +102,10 @@ TEST_F(InOutKeysTest, TheSummaryOpensAndClosesByKeys)
     EXPECT_EQ(openWindow<ItemInOutDateResult>(QStringLiteral("ItemInOutDateResult")), nullptr) << "Esc closed the report";
 }
 
-// A set begun in January 2026 and in its February proposes February to today; one whose
-// current period lies ahead of today (begun next month) proposes that month whole, never a day
-// before it began; one with no period known proposes this month so far.
+// A set begun in January 2026 and in its February proposes February whole, to its last day
+// whatever today is, so that no bill of the period is left out; one whose current period lies
+// ahead of today (begun next month) proposes that month whole, never a day before it began; one
+// with no period known proposes this month whole.
 TEST_F(InOutKeysTest, TheDialogProposesTheCurrentPeriodNeverBeforeTheSetBegan)
 {
     const QDate today = QDate::currentDate();
@@ -113,11 +114,12 @@ TEST_F(InOutKeysTest, TheDialogProposesTheCurrentPeriodNeverBeforeTheSetBegan)
         int startYear, startPeriod, currentYear, currentPeriod;
         QString begin, end;
     } cases[] = {
-        {2026, 1, 2026, 2, QStringLiteral("2026-02-01"), today.toString(Qt::ISODate)},
+        {2026, 1, 2026, 2, QStringLiteral("2026-02-01"), QStringLiteral("2026-02-28")},
         {next.year(), next.month(), next.year(), next.month(), next.toString(Qt::ISODate),
          next.addMonths(1).addDays(-1).toString(Qt::ISODate)},
         {next.year(), next.month(), 0, 0, next.toString(Qt::ISODate), next.addMonths(1).addDays(-1).toString(Qt::ISODate)},
-        {0, 0, 0, 0, QDate(today.year(), today.month(), 1).toString(Qt::ISODate), today.toString(Qt::ISODate)},
+        {0, 0, 0, 0, QDate(today.year(), today.month(), 1).toString(Qt::ISODate),
+         QDate(today.year(), today.month(), 1).addMonths(1).addDays(-1).toString(Qt::ISODate)},
     };
     for (const auto& c : cases) {
         setPeriods(c.startYear, c.startPeriod, c.currentYear, c.currentPeriod);

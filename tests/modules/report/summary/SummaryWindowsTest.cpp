@@ -74,15 +74,17 @@ TEST_F(SummaryWindowsTest, EachEntryMemberOpensItsDialogAsItsSettingsSay)
     s.gCurrentPeriod = 2;
     s.gItemAllName = QStringLiteral("物料");
     publishSession(s);
-    const QString monthStart = QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1).toString(Qt::ISODate);
-    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    const QDate thisMonth(QDate::currentDate().year(), QDate::currentDate().month(), 1);
+    const QString monthStart = thisMonth.toString(Qt::ISODate);
+    // Every summary runs to the month's last day, not to today.
+    const QString monthEnd = thisMonth.addMonths(1).addDays(-1).toString(Qt::ISODate);
     const struct {
         bool (clsReport::*member)(const QString&);
         QString seen;
     } cases[] = {
-        {&clsReport::report1, "frmFind1 供应商采购汇总表 物料代码： 供应商代码: - " + monthStart + " " + today + " 全部"},
-        {&clsReport::report3, "frmFind3 入库汇总表 物料代码： 供应商代码: 按供应商汇总 " + monthStart + " " + today + " 全部"},
-        {&clsReport::report5, "frmFind5 出库汇总表 物料代码： 部门代码: - " + monthStart + " " + today + " 全部"},
+        {&clsReport::report1, "frmFind1 供应商采购汇总表 物料代码： 供应商代码: - " + monthStart + " " + monthEnd + " 全部"},
+        {&clsReport::report3, "frmFind3 入库汇总表 物料代码： 供应商代码: 按供应商汇总 " + monthStart + " " + monthEnd + " 全部"},
+        {&clsReport::report5, "frmFind5 出库汇总表 物料代码： 部门代码: - " + monthStart + " " + monthEnd + " 全部"},
         {&clsReport::report7, "frmFind7 客户产品销售汇总表 产品代码: 客户代码: - 2024-02-01 2024-02-29 全部"},
         {&clsReport::report9, "frmFind9 产品销售汇总表 产品代码: 客户代码: 按客户汇总 2024-02-01 2024-02-29 全部"},
     };

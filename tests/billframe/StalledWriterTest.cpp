@@ -285,6 +285,57 @@ TEST_F(StalledWriterTest, ABatchThatStallsHalfWayHoldsUpNoOtherProgramsSaves)
     }
 }
 
+// Computers of a shop share one operator, whose oldest write keys each save drops beyond the
+// last 100: a save stalled before its commit, having dropped some, holds none of the operator's
+// other computers on them. Another computer of the same operator saves new bills and changes
+// them meanwhile, every save stored, none refused on the stalled one's keys.
+TEST_F(StalledWriterTest, AStalledSaveHoldsTheSameOperatorsOtherComputersOnNoneOfItsOldKeys)
+{
+    // Old keys of the storeman's, past the 100 a save keeps: a week's saves of closed programs.
+    for (int old = 0; old < 150; ++old) {
+        const QString key = QStringLiteral("t20260101000000-00000000-0000-4000-8000-%1").arg(old, 12, 10, QLatin1Char('0'));
+        db().execute(QStringLiteral("INSERT INTO tblwritekey (fkey) VALUES (?)"), {key});
+        db().execute(QStringLiteral("INSERT INTO api.write_key_maker (fkey, fuserid) VALUES (?, ?)"),
+                     {key, testing_support::ClerkOperator::kId});
+    }
+    LatencyRelay between(storeman->set());
+    const db::ConnectionPtr stalled = db::Connection::open(between.route(storeman->set()));
+    ASSERT_TRUE(stalled);
+    storeman->logInOn(*stalled);
+    const BillLayout stalledLayout = BillLayout::read(*stalled, 1);
+    const qint64 before = bills();
+    between.stallCommitFrom("COMMIT");
+    std::jthread stalling([&] {
+        try {
+            BillSaver(*stalled, stalledLayout).insertBill(bill({{13, 1, 2}}), context());
+        } catch (const db::DbError&) {
+        }
+    });
+    ASSERT_TRUE(commitCame(between));
+
+    const db::ConnectionPtr c = db::Connection::open(storeman->set());
+    ASSERT_TRUE(c);
+    storeman->logInOn(*c);
+    BillSaver saver(*c, layout());
+    qint64 changed = 0;
+    for (int save = 0; save < 4; ++save) {
+        SaveResult r;
+        try {
+            r = save % 2 == 0 ? saver.insertBill(bill({{14, 1, 2}}), context())
+                              : saver.updateBill(changed, bill({{14, 1 + save, 2}}), context());
+        } catch (const db::DbError& e) {
+            FAIL() << "save " << save << ": " << e.message().toStdString();
+        }
+        ASSERT_TRUE(r.saved()) << save << ": " << (r.refusal ? r.refusal->text.toStdString() : std::string());
+        changed = r.billId;
+    }
+    stalling.join();
+    EXPECT_EQ(bills(), before + 2);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM api.write_key_maker WHERE fuserid = ?"),
+                          {testing_support::ClerkOperator::kId}).toInt(),
+              100);
+}
+
 // A writer waiting for its turn looks at the holders once a second, inside its one transaction,
 // to which the server would show the sessions' activity as its first look found it: a save
 // that stalls half-way through its batch, holding the turn for new bills' numbers, after that

@@ -31,10 +31,10 @@ struct ImportedItem {
 // stores each row whole or not at all.
 class ImportBatch {
 public:
-    // The most rows the set's function takes in one call (api.import_batch_limit), and the rows
-    // an import's first batch takes.
+    // The most rows the set's function takes in one call (api.import_batch_limit), which an
+    // import's first batch takes: a small sheet goes in one exchange.
     static constexpr int MostRows = 500;
-    static constexpr int FirstRows = MostRows / 4;
+    static constexpr int FirstRows = MostRows;
 
     ImportBatch(db::Connection& connection, int classId, bool overwrite);
 

@@ -259,10 +259,10 @@ TEST_F(ExchangeTest, AWorkbookAsExcelSavesItGoesInAsTheNumbersTyped)
 TEST_F(ExchangeTest, EachCellIsStoredAsItReadsOrItsRowRefusedOrNotedWithItsReason)
 {
     setSession([](Session& s) { s.gDefaultStockId = 0; });
-    const auto inline_ = [](const QString& cell, const QString& value) {
+    const auto inline_ = [](const QString& cell, const QString& value) -> QByteArray {
         return QStringLiteral("<c r=\"%1\" t=\"inlineStr\"><is><t>%2</t></is></c>").arg(cell, value).toUtf8();
     };
-    const auto code = [&](int row, const char* number, const char* name) {
+    const auto code = [&](int row, const char* number, const char* name) -> QByteArray {
         return inline_(QStringLiteral("A%1").arg(row), QLatin1String(number)) + inline_(QStringLiteral("B%1").arg(row), QString::fromUtf8(name));
     };
     QByteArray xml = "<row r=\"1\">";

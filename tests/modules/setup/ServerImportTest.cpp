@@ -283,7 +283,7 @@ TEST(ImportBatchTest, EachBatchIsSizedForAboutASecondAtTheLastOnesPace)
     };
     for (const Case& c : cases)
         EXPECT_EQ(ImportBatch::nextRows(c.rows, c.tookMs), c.next) << c.rows << " rows in " << c.tookMs << " ms";
-    EXPECT_EQ(ImportBatch::FirstRows, 125);
+    EXPECT_EQ(ImportBatch::FirstRows, 500);
 }
 
 // A failed comparison of an import's refused rows shows each row and its reason.

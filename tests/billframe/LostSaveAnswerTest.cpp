@@ -133,8 +133,8 @@ TEST_F(LostSaveAnswerTest, ASaveCutOffAroundItsCommitIsToldTheTruthAndStoredOnce
 TEST_F(LostSaveAnswerTest, AQuestionAboutStockWhoseAnswerIsLostIsAskedAgainAndNeverToldSaved)
 {
     logInStoreman();
-    db().execute(QStringLiteral("DELETE FROM tblTimeStock WHERE fitemid = (SELECT fitemid FROM tblItem WHERE fnumber = '0101')"));
-    db().execute(QStringLiteral("INSERT INTO tblTimeStock (fitemid, fqty, famount) SELECT fitemid, -150, -75 FROM tblItem "
+    db().execute(QStringLiteral("DELETE FROM tblTimeStock WHERE fitemid = (SELECT fitemid FROM icitem WHERE fnumber = '0101')"));
+    db().execute(QStringLiteral("INSERT INTO tblTimeStock (fitemid, fqty, famount) SELECT fitemid, -150, -75 FROM icitem "
                                 "WHERE fnumber = '0101'"));
     int asked = 0;
     bool goOn = false;

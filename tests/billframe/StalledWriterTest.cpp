@@ -38,6 +38,8 @@ using testing_support::OtherProgram;
 constexpr qint64 kSilentSessionEndsMs = 20000, kTurnWaitMs = 10000, kSaveAnswerMs = 20000, kReconnectMs = 10000;
 // What a loaded machine adds.
 constexpr qint64 kSlackMs = 4000;
+// What a save takes at most beside a stall that holds nothing, or one ended, on a loaded machine.
+constexpr qint64 kUsualSaveMs = 3000;
 const QString kNotSaved = QStringLiteral("与数据库服务器的连接已断开，操作没有完成，没有保存任何内容。");
 
 class StalledWriterTest : public BillFixture {
@@ -229,8 +231,6 @@ TEST_F(StalledWriterTest, ASaveOverAConnectionThatFallsSilentGivesUpWithinItsLim
 // stalled one gives up on its answer, and nothing of it is in.
 TEST_F(StalledWriterTest, ABatchThatStallsHalfWayHoldsUpNoOtherProgramsSaves)
 {
-    // What a save takes at most beside a stall that holds nothing, or one ended, on a loaded machine.
-    constexpr qint64 kUsualSaveMs = 3000;
     struct Stall {
         const char* from;   // the words of the first message held back
         bool checking;      // the stalled program checks a bill it saved; else it saves one
@@ -288,7 +288,8 @@ TEST_F(StalledWriterTest, ABatchThatStallsHalfWayHoldsUpNoOtherProgramsSaves)
 // Computers of a shop share one operator, whose oldest write keys each save drops beyond the
 // last 100: a save stalled before its commit, having dropped some, holds none of the operator's
 // other computers on them. Another computer of the same operator saves new bills and changes
-// them meanwhile, every save stored, none refused on the stalled one's keys.
+// them meanwhile as quickly as ever, every save stored, none refused or held on the stalled
+// one's keys.
 TEST_F(StalledWriterTest, AStalledSaveHoldsTheSameOperatorsOtherComputersOnNoneOfItsOldKeys)
 {
     // Old keys of the storeman's, past the 100 a save keeps: a week's saves of closed programs.
@@ -320,6 +321,8 @@ TEST_F(StalledWriterTest, AStalledSaveHoldsTheSameOperatorsOtherComputersOnNoneO
     qint64 changed = 0;
     for (int save = 0; save < 4; ++save) {
         SaveResult r;
+        QElapsedTimer saved;
+        saved.start();
         try {
             r = save % 2 == 0 ? saver.insertBill(bill({{14, 1, 2}}), context())
                               : saver.updateBill(changed, bill({{14, 1 + save, 2}}), context());
@@ -327,6 +330,7 @@ TEST_F(StalledWriterTest, AStalledSaveHoldsTheSameOperatorsOtherComputersOnNoneO
             FAIL() << "save " << save << ": " << e.message().toStdString();
         }
         ASSERT_TRUE(r.saved()) << save << ": " << (r.refusal ? r.refusal->text.toStdString() : std::string());
+        EXPECT_LT(saved.elapsed(), kUsualSaveMs) << save;
         changed = r.billId;
     }
     stalling.join();

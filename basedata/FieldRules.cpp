@@ -5,6 +5,7 @@
 #include "platform/ui/input/NumberText.h"
 
 #include <QDate>
+#include <cmath>
 
 namespace basedata {
 
@@ -37,6 +38,17 @@ Refusal wrong(const QString& caption, const QString& column, const QString& why)
     return Refusal(caption + QStringLiteral("输入不正确：") + why, column);
 }
 
+// Refuses `value` where it lies outside the column's range.
+void checkRange(const QString& caption, const QString& column, const Range& range, double value)
+{
+    if (range.positive && value <= 0)
+        throw wrong(caption, column, QStringLiteral("必须大于 0。"));
+    if (value < 0)
+        throw wrong(caption, column, QStringLiteral("不能是负数，请输入 0 或更大的数。"));
+    if (value > FieldRules::LargestGoodsValue)
+        throw wrong(caption, column, QStringLiteral("不能大于 %1。").arg(FieldRules::LargestGoodsValue, 0, 'f', 2));
+}
+
 } // namespace
 
 FieldRules::FieldRules(db::Connection& connection, ItemClass itemClass) : m_db(connection), m_class(std::move(itemClass))
@@ -57,18 +69,19 @@ FieldRules::Column FieldRules::column(const QString& name)
 double FieldRules::number(const QString& caption, const QString& column, const QString& text) const
 {
     const ui::numbertext::Reading reading = ui::numbertext::read(text);
-    if (!reading.value)
-        throw wrong(caption, column, reading.problem);
-    const double value = *reading.value;
     const Range* range = rangeOf(m_class.id, column);
-    if (!range)
-        return value;
-    if (range->positive && value <= 0)
-        throw wrong(caption, column, QStringLiteral("必须大于 0。"));
-    if (value < 0)
-        throw wrong(caption, column, QStringLiteral("不能是负数，请输入 0 或更大的数。"));
-    if (value > LargestGoodsValue)
-        throw wrong(caption, column, QStringLiteral("不能大于 %1。").arg(LargestGoodsValue, 0, 'f', 2));
+    if (!reading.value) {
+        // A decimal past the column's range breaks that rule first, however many digits it has.
+        const QString plain = ui::numbertext::plain(text).trimmed();
+        bool figure = false;
+        const double loose = plain.toDouble(&figure);
+        if (range && figure && std::isfinite(loose) && !plain.contains(QLatin1Char('e'), Qt::CaseInsensitive))
+            checkRange(caption, column, *range, loose);
+        throw wrong(caption, column, reading.problem);
+    }
+    const double value = *reading.value;
+    if (range)
+        checkRange(caption, column, *range, value);
     return value;
 }
 

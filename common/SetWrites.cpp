@@ -33,11 +33,11 @@ public:
 
 } // namespace
 
-const SetWrites& SetWrites::of(const db::Connection& c)
+const SetWrites& SetWrites::of(const db::Connection& c, Caller caller)
 {
     static const ProgramSqlWrites programSql;
     static const FunctionWrites functions;
-    if (db::OperatorProof::throughFunctions(c))
+    if (db::OperatorProof::throughFunctions(c) || (caller == Caller::OperatorOrOwner && c.isServer()))
         return functions;
     return programSql;
 }

@@ -14,8 +14,12 @@
 // and let the set's writes send the one it takes, never asking which engine keeps the set.
 class SetWrites {
 public:
+    // Who the set's functions take the work from: the operator the program logged in as, or,
+    // for work whose program SQL would cost an exchange a row (an import), the owner of a server
+    // set's database too, with no operator logged in.
+    enum class Caller { Operator, OperatorOrOwner };
     // The writes of the set `c` is a connection to.
-    static const SetWrites& of(const db::Connection& c);
+    static const SetWrites& of(const db::Connection& c, Caller caller = Caller::Operator);
     virtual ~SetWrites() = default;
 
     // One write, both ways.

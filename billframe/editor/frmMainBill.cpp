@@ -739,11 +739,13 @@ bool frmMainBill::refuseSave(const QString& text)
 WriteOutcome::Found frmMainBill::learnOutcome(db::Connection& connection, SaveResult& lost)
 {
     const QString what = QStringLiteral("保存");
-    const WriteOutcome::Found found = WriteOutcome::learn(this, connection, lost.unsettled->key, what);
+    WriteOutcome::Found found = WriteOutcome::learn(this, connection, lost.unsettled->key, what);
     m_unsettled.reset();
     try {
-        if (found == WriteOutcome::Found::Stored)
-            BillSaver::findSaved(connection, lost.unsettled->key, lost);
+        // A new bill's key kept alone: the save's answer was a refusal or a question, and
+        // nothing of the bill is stored.
+        if (found == WriteOutcome::Found::Stored && !BillSaver::findSaved(connection, lost.unsettled->key, lost))
+            found = WriteOutcome::Found::NotStored;
     } catch (const db::DbError&) {
         // Saved all the same; the editor learns its id when the bill is opened again.
     }

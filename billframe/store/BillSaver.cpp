@@ -100,6 +100,9 @@ BillRefusal changedNumberTaken()
     return BillRefusal{QStringLiteral("编号不能重复!"), MessageKind::Critical};
 }
 
+const QString kAnswerLost = QStringLiteral("数据库服务器的回答在网络上丢失了。服务器没有保存这张单据，没有保存任何内容；"
+                                           "单据仍在窗口中，请再保存一次。");
+
 QString repeatedNumber(const QString& billNo)
 {
     return QStringLiteral("单据编号%1已被使用。编号前缀中没有“序号”，编不出新的编号，请在“单据编号管理”中给前缀加上“序号”后再保存。")
@@ -243,14 +246,15 @@ void BillSaver::takeHead(const db::Recordset& head, SaveResult& result)
     result.billNo = row.at(2).toString();
 }
 
-void BillSaver::findSaved(db::Connection& connection, const QString& key, SaveResult& result)
+bool BillSaver::findSaved(db::Connection& connection, const QString& key, SaveResult& result)
 {
     if (result.billId != 0 || key.isEmpty())
-        return;
+        return true;
     const db::Connection::Statement kept = connection.keptBillRead(key);
     takeHead(connection.query(QStringLiteral("SELECT finterid, fBillNumber, fbillno FROM icstockbill WHERE finterid = (%1)").arg(kept.sql),
                               kept.params),
              result);
+    return result.billId != 0;
 }
 
 SaveResult BillSaver::insertOnce(const BillData& bill, const SaveContext& context)
@@ -450,6 +454,14 @@ SaveResult BillSaver::updateBill(qint64 billId, const BillData& bill, const Save
 
 SaveResult BillSaver::insertThroughFunctions(const BillData& bill, const SaveContext& context)
 {
+    // Sent again, a save whose lost answer stored nothing is answered anew: its question is
+    // asked, or its refusal told.
+    SaveResult result = insertCalled(bill, context);
+    return result.answerLost ? insertCalled(bill, context) : result;
+}
+
+SaveResult BillSaver::insertCalled(const BillData& bill, const SaveContext& context)
+{
     // A typed number must differ from every kind's numbers, so such a save has the set alone.
     db::Transaction tx(m_db, context.typedNumbers ? db::Connection::Writing::Alone : db::Connection::Writing::Alongside);
     const Statement call{QStringLiteral("SELECT %1 FROM api.save_bill(?, ?, ? = 1, ?, CAST(? AS jsonb), CAST(? AS jsonb), ?, ?)")
@@ -521,7 +533,8 @@ SaveResult BillSaver::calledAndCommitted(db::Transaction& tx, const Statement& c
     // Kept, but its answer was lost: a new bill is found by the save's key, a changed one's lines
     // are read back.
     if (result.billId == 0) {
-        findSaved(m_db, m_db.writeKey(), result);
+        if (!findSaved(m_db, m_db.writeKey(), result))
+            return SaveResult{.refusal = BillRefusal{kAnswerLost, MessageKind::Critical}, .answerLost = true};
         return result;
     }
     result.entryIds.clear();

@@ -33,8 +33,10 @@ public:
     // rollback and, on yes, runs `save` again without the check.
     static SaveResult confirmed(const std::function<SaveResult(const SaveContext&)>& save, SaveContext context);
     // A new bill whose save's answer was lost though the server kept it: its id and numbers,
-    // found in `connection` by the save's key, where `result` lacks them.
-    static void findSaved(db::Connection& connection, const QString& key, SaveResult& result);
+    // found in `connection` by the save's key, where `result` lacks them. False where the key
+    // was kept without a bill: the save's answer was a refusal or a question about stock, and
+    // nothing of the bill is stored.
+    static bool findSaved(db::Connection& connection, const QString& key, SaveResult& result);
 
 private:
     // A save reads what it must first, then sends its writes together.
@@ -45,6 +47,7 @@ private:
     // sent with the commit: the server checks the operator's right and the bill, numbers, writes
     // and posts it, and sets the maker and the status itself.
     SaveResult insertThroughFunctions(const BillData& bill, const SaveContext& context);
+    SaveResult insertCalled(const BillData& bill, const SaveContext& context);
     SaveResult updateThroughFunctions(qint64 billId, const BillData& bill, const SaveContext& context);
     // The head's values keyed by their columns, and the lines', as JSON.
     QString headObject(const BillData& bill) const;

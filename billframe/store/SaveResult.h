@@ -26,6 +26,9 @@ struct SaveResult {
         QString why;
     };
     std::optional<Unsettled> unsettled{};
+    // The server kept the save's key alone and its answer was lost: that answer was a refusal or
+    // a question about stock, and nothing of the bill is stored (refusal says so).
+    bool answerLost = false;
 
     bool saved() const { return !refusal && !unsettled; }
 };

@@ -3,6 +3,7 @@
 #include "basedata/GoodsBarcode.h"
 #include "basedata/MaxNum.h"
 #include "basedata/Refusal.h"
+#include "common/SetWrites.h"
 #include "common/stockbooks/InitialStock.h"
 #include "common/stockbooks/StockRebuild.h"
 #include "platform/db/Connection.h"
@@ -10,6 +11,7 @@
 #include "platform/db/SqlFunctions.h"
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <cmath>
 
 using basedata::Refusal;
@@ -150,6 +152,14 @@ QList<int> BasicDataImport::positional(const QList<int>& listedColumns, int fiel
     return feeding;
 }
 
+QString BasicDataImport::unfedNote(const QString& heading, const QString& text) const
+{
+    const QString lost = QStringLiteral("“%1”列的“%2”没有导入：").arg(heading, text);
+    if (m_class.id == basedata::ItemClass::Goods && heading == basedata::GoodsBarcode::field().caption)
+        return lost + QStringLiteral("本账套没有启用“多仓库与全部单据”，不保存货品的条码");
+    return lost + QStringLiteral("%1没有与该列对应的项目").arg(m_class.name);
+}
+
 BasicDataImport::RowKind BasicDataImport::kindOf(const sheet::SheetTable& table, int row, const QList<int>& feeding,
                                                  QString& note) const
 {
@@ -164,6 +174,11 @@ BasicDataImport::RowKind BasicDataImport::kindOf(const sheet::SheetTable& table,
             note += checkKind(table, row, feeding.at(field), m_fields.at(field), field == Code,
                               m_class.id == basedata::ItemClass::Goods && basedata::GoodsBarcode::isBarcode(m_fields.at(field).fieldName));
     }
+    for (const int col : m_unfed) {
+        const QString text = table.cell(row, col).trimmed();
+        if (!text.isEmpty())
+            note += (note.isEmpty() ? QString() : QStringLiteral("；")) + unfedNote(table.cell(0, col).trimmed(), text);
+    }
     const bool category = cellOf(table, row, feeding, CategoryFlag).trimmed() == QString::fromUtf8(CategoryMark);
     if (cellOf(table, row, feeding, Name).trimmed().isEmpty())
         throw Refusal(m_fields.at(Name).caption + QStringLiteral("不能为空"));
@@ -173,7 +188,8 @@ BasicDataImport::RowKind BasicDataImport::kindOf(const sheet::SheetTable& table,
 }
 
 void BasicDataImport::forEachRow(const sheet::SheetTable& table, const QList<int>& feeding,
-                                 const std::function<void(int, RowKind)>& take, const std::function<void(const RowError&)>& refuse)
+                                 const std::function<void(int, RowKind)>& take, const std::function<void(const RowError&)>& refuse,
+                                 const std::function<void()>& rowDone)
 {
     for (int row = 1; row < table.rowCount(); ++row) {
         try {
@@ -191,6 +207,8 @@ void BasicDataImport::forEachRow(const sheet::SheetTable& table, const QList<int
                 throw;
             refuse({row + 1, e.message()});
         }
+        // What fails here is the set's, never the row's.
+        rowDone();
     }
 }
 
@@ -201,17 +219,21 @@ BasicDataImport::Result BasicDataImport::run(const sheet::SheetTable& table, con
     for (int row = 1; row < table.rowCount(); ++row)
         result.rows += isBlank(table, row, feeding) && fieldWithoutResult(table, row, feeding) < 0 ? 0 : 1;
     m_saved = 0;
+    m_unsettled = 0;
     m_notes.clear();
+    // A headed column that feeds no field is said of each row it holds something in.
+    m_unfed.clear();
+    for (int col = 0; col < table.columnCount(); ++col)
+        if (!table.cell(0, col).trimmed().isEmpty() && !feeding.contains(col))
+            m_unfed << col;
     m_parents.clear();
     m_links.clear();
     m_units.clear();
     if (m_fields.size() < FirstValue)
         return result;
     // On a server the rows go a batch at a time to the set's function, the owner's as an operator's.
-    if (m_db.isServer())
-        runInBatches(table, feeding, progress, result);
-    else
-        runWithProgramSql(table, feeding, progress, result);
+    SetWrites::of(m_db, SetWrites::Caller::OperatorOrOwner)
+        .run([&] { runWithProgramSql(table, feeding, progress, result); }, [&] { runInBatches(table, feeding, progress, result); });
     for (const RowError& error : std::as_const(result.errors))
         m_notes.remove(error.row);
     for (auto note = m_notes.cbegin(); note != m_notes.cend(); ++note)
@@ -245,13 +267,12 @@ void BasicDataImport::runWithProgramSql(const sheet::SheetTable& table, const QL
                            storeItem(readItem(table, row, feeding, false));
                        ++result.correct;
                        ++pending;
-                       rowDone();
                    },
                    [&](const RowError& error) {
                        ++result.failed;
                        result.errors.append(error);
-                       rowDone();
-                   });
+                   },
+                   rowDone);
         m_db.commit();
         m_saved += pending;
     } catch (...) {
@@ -267,9 +288,12 @@ void BasicDataImport::runInBatches(const sheet::SheetTable& table, const QList<i
 {
     ImportBatch batch(m_db, m_class.id, m_mode == Mode::Overwrite);
     QList<RowError> refused;   // the batch's rows refused as they were read
+    int batchRows = ImportBatch::FirstRows;
     const auto send = [&] {
+        QElapsedTimer took;
+        took.start();
         QList<RowError> errors = refused;
-        for (const auto& [row, reason] : batch.send())
+        for (const auto& [row, reason] : sent(batch))
             errors.append({row, reason});
         const int stored = batch.size() - int(errors.size() - refused.size());
         std::stable_sort(errors.begin(), errors.end(), [](const RowError& a, const RowError& b) { return a.row < b.row; });
@@ -279,12 +303,9 @@ void BasicDataImport::runInBatches(const sheet::SheetTable& table, const QList<i
         m_saved += stored;
         batch.clear();
         refused.clear();
+        batchRows = ImportBatch::nextRows(batchRows, took.elapsed());
         if (progress)
             progress(result);
-    };
-    const auto rowDone = [&] {
-        if (batch.size() + refused.size() >= RowsPerCommit)
-            send();
     };
     forEachRow(table, feeding,
                [&](int row, RowKind kind) {
@@ -294,13 +315,24 @@ void BasicDataImport::runInBatches(const sheet::SheetTable& table, const QList<i
                                          cellOf(table, row, feeding, exchangefields::Parent).trimmed());
                    else
                        batch.addItem(row + 1, readItem(table, row, feeding, true));
-                   rowDone();
                },
-               [&](const RowError& error) {
-                   refused.append(error);
-                   rowDone();
+               [&](const RowError& error) { refused.append(error); },
+               [&] {
+                   if (batch.size() + refused.size() >= batchRows)
+                       send();
                });
     send();
+}
+
+QList<QPair<int, QString>> BasicDataImport::sent(ImportBatch& batch)
+{
+    try {
+        return batch.send();
+    } catch (const db::DbError& e) {
+        if (e.kind() == db::DbError::Kind::OutcomeUnknown)
+            m_unsettled = batch.size();
+        throw;
+    }
 }
 
 BasicDataImport::ParentRow BasicDataImport::parentNamed(const QString& name)

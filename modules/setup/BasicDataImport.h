@@ -47,6 +47,9 @@ public:
 
     // Rows committed by the last run; after a thrown failure, those that stay stored.
     int savedRows() const { return m_saved; }
+    // After a thrown failure, the rows of the batch whose answer was lost where it could not be
+    // learned whether it is in (on a server set); 0 otherwise.
+    int unsettledRows() const { return m_unsettled; }
 
     // The positional mapping of the wizard: the k-th listed sheet column feeds the k-th field
     // row; surplus columns feed nothing.
@@ -65,18 +68,25 @@ private:
     // name or an item's code is missing, or a cell's kind lost what was typed. `note` gets what
     // the row is taken as where that may differ from what was typed.
     RowKind kindOf(const sheet::SheetTable& table, int row, const QList<int>& feeding, QString& note) const;
+    // What is said of the cell `text` of a column headed `heading` that feeds no field.
+    QString unfedNote(const QString& heading, const QString& text) const;
     // Calls `take` with each row the import takes and its kind, `refuse` with each row it refuses
-    // (`take` too may refuse it); rows that hold nothing to import are skipped.
+    // (`take` too may refuse it), and `rowDone` after each row, where a failure ends the import;
+    // rows that hold nothing to import are skipped.
     void forEachRow(const sheet::SheetTable& table, const QList<int>& feeding, const std::function<void(int, RowKind)>& take,
-                    const std::function<void(const RowError&)>& refuse);
+                    const std::function<void(const RowError&)>& refuse, const std::function<void()>& rowDone);
     // The import row by row with the program's SQL in a file, committed every RowsPerCommit
-    // rows; or on a server in batches, each through the set's function.
+    // rows; or on a server in batches, each through the set's function, each as large as holds
+    // the writers' turn about a second (ImportBatch::nextRows).
     void runWithProgramSql(const sheet::SheetTable& table, const QList<int>& feeding, const Progress& progress, Result& result);
     void runInBatches(const sheet::SheetTable& table, const QList<int>& feeding, const Progress& progress, Result& result);
     // The item row `row` as read; links to the class itself are left to be found by name where
     // `ownLinksByName`.
     ImportedItem readItem(const sheet::SheetTable& table, int row, const QList<int>& feeding, bool ownLinksByName);
     void storeItem(const ImportedItem& item);
+    // The batch sent, and the rows it refused; notes its rows as unsettled where whether it is
+    // in could not be learned.
+    QList<QPair<int, QString>> sent(ImportBatch& batch);
     bool isOwnLink(const ExchangeField& field) const;
     void importCategory(const sheet::SheetTable& table, int row, const QList<int>& feeding);
     ParentRow parentNamed(const QString& name);
@@ -97,7 +107,9 @@ private:
     bool m_hasTable = false;
     basedata::FieldRules m_rules;
     int m_saved = 0;
+    int m_unsettled = 0;
     QHash<int, QString> m_notes;   // by sheet row number
+    QList<int> m_unfed;            // the sheet's headed columns that feed no field
     // Look-ups by name within one run; categories added meanwhile clear the parents.
     QHash<QString, ParentRow> m_parents;
     QHash<QString, std::optional<qint64>> m_links;

@@ -1,10 +1,12 @@
 #include "modules/setup/ImportBatch.h"
 
 #include "common/FunctionCall.h"
+#include "platform/db/DbError.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <utility>
@@ -101,6 +103,14 @@ ImportBatch::ImportBatch(db::Connection& connection, int classId, bool overwrite
 {
 }
 
+int ImportBatch::nextRows(int rows, qint64 tookMs)
+{
+    constexpr qint64 AimMs = 1000;
+    constexpr qint64 FewestRows = 20;
+    const qint64 aimed = tookMs > 0 ? rows * AimMs / tookMs : MostRows;
+    return int(std::clamp<qint64>(std::min<qint64>(aimed, 2 * qint64(rows)), FewestRows, MostRows));
+}
+
 void ImportBatch::addCategory(int sheetRow, const QString& code, const QString& name, const QString& parent)
 {
     append(rowOpening(sheetRow, true, code, name, parent) + '}');
@@ -154,13 +164,41 @@ QList<QPair<int, QString>> ImportBatch::send()
 {
     if (m_size == 0)
         return {};
-    const db::Recordset answer = FunctionCall::run(
-        m_db, {QStringLiteral("SELECT CAST(api.import_basic_data(?, CAST(? AS boolean), CAST(? AS jsonb)) AS text)"),
-               {m_classId, m_overwrite ? QStringLiteral("true") : QStringLiteral("false"), QString::fromUtf8(m_rows + ']')}});
-    QList<QPair<int, QString>> refused;
-    for (const QJsonValue& row : QJsonDocument::fromJson(answer.rows().value(0).value(0).toString().toUtf8()).array())
-        refused.append({row[QStringLiteral("row")].toInt(), row[QStringLiteral("reason")].toString()});
-    return refused;
+    // A batch the server undid, or whose connection was lost before it was in, stored nothing:
+    // it goes once more.
+    try {
+        return sentOnce();
+    } catch (const db::DbError& e) {
+        if (e.kind() != db::DbError::Kind::Disconnected && e.kind() != db::DbError::Kind::Conflict)
+            throw;
+    }
+    return sentOnce();
+}
+
+QList<QPair<int, QString>> ImportBatch::sentOnce()
+{
+    db::Transaction tx(m_db);
+    const QString key = m_db.writeKey();
+    const QList<db::Recordset> answers = FunctionCall::runCommitting(
+        m_db, tx,
+        {{QStringLiteral("SELECT CAST(api.import_basic_data(?, CAST(? AS boolean), CAST(? AS jsonb), ?) AS text)"),
+          {m_classId, m_overwrite ? QStringLiteral("true") : QStringLiteral("false"), QString::fromUtf8(m_rows + ']'), key}}});
+    // The batch is in, but its answer was lost on the way: the set kept it under the batch's key.
+    const QVariant refused = answers.isEmpty() ? keptAnswer(key) : answers.first().rows().value(0).value(0);
+    QList<QPair<int, QString>> rows;
+    for (const QJsonValue& row : QJsonDocument::fromJson(refused.toString().toUtf8()).array())
+        rows.append({row[QStringLiteral("row")].toInt(), row[QStringLiteral("reason")].toString()});
+    return rows;
+}
+
+QVariant ImportBatch::keptAnswer(const QString& key)
+{
+    const QVariant kept = key.isEmpty() ? QVariant() : m_db.scalar(QStringLiteral("SELECT CAST(api.import_answer(?) AS text)"), {key});
+    // In, but what it refused is not known.
+    if (kept.isNull())
+        throw db::DbError(db::DbError::Kind::OutcomeUnknown,
+                          QStringLiteral("数据库服务器已经保存了这一批数据，但它的回答在网络上丢失了，无法得知其中哪些行没有导入。"));
+    return kept;
 }
 
 void ImportBatch::clear()

@@ -31,14 +31,27 @@ struct ImportedItem {
 // stores each row whole or not at all.
 class ImportBatch {
 public:
+    // The most rows the set's function takes in one call (api.import_batch_limit), which an
+    // import's first batch takes: a small sheet goes in one exchange.
+    static constexpr int MostRows = 500;
+    static constexpr int FirstRows = MostRows;
+
     ImportBatch(db::Connection& connection, int classId, bool overwrite);
+
+    // The rows the next batch takes after one of `rows` took `tookMs` to be sent and answered:
+    // as many as take about a second at that pace, as each batch holds the set's writers' turn
+    // throughout and a writer kept waiting 5 s ends it; at most twice as many as the last, at
+    // least 20 and at most MostRows.
+    static int nextRows(int rows, qint64 tookMs);
 
     // `sheetRow` numbers the row as the sheet does, 1 being the headings.
     void addCategory(int sheetRow, const QString& code, const QString& name, const QString& parent);
     void addItem(int sheetRow, const ImportedItem& item);
     int size() const { return m_size; }
     // Stores the rows held in one call; answers the refused ones (sheet row, reason), in row
-    // order. Throws db::DbError where the set fails.
+    // order, read back by the batch's key where the answer was lost though the batch is in; a
+    // batch found not in goes once more. Throws db::DbError where the set fails, or where
+    // whether the batch is in is not known.
     QList<QPair<int, QString>> send();
     void clear();
 
@@ -47,6 +60,11 @@ private:
     static QByteArray rowOpening(int sheetRow, bool category, const QString& code, const QString& name, const QString& parent);
     // Adds the JSON object `row` to the array the batch sends.
     void append(const QByteArray& row);
+    // One try at send().
+    QList<QPair<int, QString>> sentOnce();
+    // The refused rows the set kept for the batch that stored `key`; throws db::DbError where
+    // it kept none.
+    QVariant keptAnswer(const QString& key);
 
     db::Connection& m_db;
     int m_classId;

@@ -587,8 +587,13 @@ void frmInOutport::runImport()
                     cmdError->setVisible(true);
             } catch (const db::DbError& e) {
                 Label7->setText(QStringLiteral("导入中断，已保存%1条数据").arg(import.savedRows()));
-                say(QStringLiteral("导入因账套出错而中断：%1\n已保存%2条数据，其余的没有导入。")
-                        .arg(e.message()).arg(import.savedRows()),
+                // Where the last batch's outcome is not known, its rows are neither saved nor not.
+                const QString unsettled =
+                    import.unsettledRows() == 0
+                        ? QString()
+                        : QStringLiteral("最后送出的%1条数据无法得知是否已经保存，请查看资料后再导入其余的行；").arg(import.unsettledRows());
+                say(QStringLiteral("导入因账套出错而中断：%1\n已保存%2条数据，%3其余的没有导入。")
+                        .arg(e.message()).arg(import.savedRows()).arg(unsettled),
                     ui::Icon::Critical);
             }
         }

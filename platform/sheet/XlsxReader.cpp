@@ -472,6 +472,9 @@ std::optional<SheetTable> XlsxReader::sheet(const QString& name, QString* error,
                 SheetTable::CellKind kind = SheetTable::CellKind::Text;
                 if (type == QLatin1String("s") && content.hasValue) {
                     content.value = sharedText(xml, content.value);
+                } else if (type == QLatin1String("b") && content.hasValue) {
+                    // A logical cell reads as the spreadsheet shows it, never as the 1 or 0 it keeps.
+                    content.value = content.value.trimmed() == QLatin1String("0") ? QStringLiteral("FALSE") : QStringLiteral("TRUE");
                 } else if ((type.isEmpty() || type == QLatin1String("n")) && content.hasValue) {
                     content.value = numberText(content.value);
                     kind = m_dateStyles.value(style) ? SheetTable::CellKind::Date : SheetTable::CellKind::Number;

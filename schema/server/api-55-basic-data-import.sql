@@ -286,12 +286,44 @@ BEGIN
 END
 $$;
 
+-- The rows each batch of an import refused, kept under the batch's key (tblWriteKey) while the
+-- key is kept: a program whose answer was lost on the way, though the batch is in, reads them
+-- there (api.import_answer). Only the program that made a key knows it.
+CREATE TABLE api.import_answers (fkey text NOT NULL PRIMARY KEY, frefused jsonb NOT NULL);
+
+-- The rows the batch that stored the key `p_key` refused, as api.import_basic_data answered
+-- them; none where no batch stored it.
+CREATE FUNCTION api.import_answer(p_key text) RETURNS jsonb
+    LANGUAGE sql STABLE STRICT SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
+AS $$
+    SELECT a.frefused FROM api.import_answers AS a WHERE a.fkey = p_key
+$$;
+
+-- Keeps `p_refused` under the batch's key `p_key` (none for '': a set without keys), dropping
+-- the answers whose keys are gone, as a program's key goes once its next write commits. Answers
+-- another transaction is dropping meanwhile are left to it.
+CREATE FUNCTION api.keep_import_answer(p_key text, p_refused jsonb) RETURNS void
+    LANGUAGE plpgsql VOLATILE
+AS $$
+BEGIN
+    IF p_key = '' THEN
+        RETURN;
+    END IF;
+    DELETE FROM api.import_answers
+    WHERE fkey IN (SELECT a.fkey FROM api.import_answers AS a
+                   WHERE NOT EXISTS (SELECT 1 FROM tblwritekey AS k WHERE k.fkey = a.fkey)
+                   FOR UPDATE OF a SKIP LOCKED);
+    INSERT INTO api.import_answers (fkey, frefused) VALUES (p_key, p_refused);
+END
+$$;
+
 -- Imports the rows `p_rows` (an array of at most api.import_batch_limit() {row, category, code,
 -- name, parent, values, links, barcode, qty, amount}) into class `p_class`, each whole or not at
 -- all, in their order, replacing rows that match where `p_overwrite`; goods get their initial
--- stock as the rows give it. Answers with the refused rows: an array of {row, reason}. The ids of
+-- stock as the rows give it. Answers with the refused rows: an array of {row, reason}, kept too
+-- under `p_key`, the batch's key (tblWriteKey), one this session kept ('' for none). The ids of
 -- new rows follow the set's counter, which the import holds until it ends.
-CREATE FUNCTION api.import_basic_data(p_class integer, p_overwrite boolean, p_rows jsonb) RETURNS jsonb
+CREATE FUNCTION api.import_basic_data(p_class integer, p_overwrite boolean, p_rows jsonb, p_key text DEFAULT '') RETURNS jsonb
     LANGUAGE plpgsql VOLATILE STRICT SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
 AS $$
 DECLARE
@@ -318,6 +350,7 @@ BEGIN
     IF total > api.import_batch_limit() THEN
         PERFORM api.basic_data_refusal(format('一次最多导入 %s 行。', api.import_batch_limit()));
     END IF;
+    PERFORM api.check_own_write_key(p_key) WHERE p_key <> '';
     PERFORM api.take_turn(false);
     IF EXISTS (SELECT 1 FROM jsonb_array_elements(p_rows) AS x WHERE NOT (x->>'category')::boolean) THEN
         class_table := api.item_class_table(p_class);
@@ -354,6 +387,7 @@ BEGIN
         INSERT INTO tblmaxnum (ftablename, fmaxnum) VALUES ('tblItem', last_id)
         ON CONFLICT (ftablename) DO UPDATE SET fmaxnum = excluded.fmaxnum;
     END IF;
+    PERFORM api.keep_import_answer(p_key, refused);
     RETURN refused;
 END
 $$;

@@ -64,18 +64,23 @@ CREATE INDEX write_key_maker_user ON api.write_key_maker (fuserid, fkey);
 -- Leaves operator `p_who` at most 100 keys: the older ones go, with their rows of tblWriteKey.
 -- A program keeps one key (its last write's) until its next write and asks after a lost one at
 -- once, so only the keys of programs closed long since go; kept keys are at most 100 times
--- the set's operators (about 100 bytes each).
+-- the set's operators (about 100 bytes each). Keys another session is dropping meanwhile (the
+-- same operator's other computer, in a save that may stall before its commit) are left to it,
+-- or to a later trim: no write waits here on another's.
 CREATE FUNCTION api.trim_write_keys(p_who integer) RETURNS void
     LANGUAGE plpgsql VOLATILE
 AS $$
 BEGIN
     IF (SELECT count(*) FROM api.write_key_maker AS m WHERE m.fuserid = p_who) > 100 THEN
         WITH gone AS (DELETE FROM api.write_key_maker AS m
-                      WHERE m.fuserid = p_who
-                        AND m.fkey < (SELECT k.fkey FROM api.write_key_maker AS k WHERE k.fuserid = p_who
-                                      ORDER BY k.fkey DESC OFFSET 99 LIMIT 1)
+                      WHERE m.fkey IN (SELECT o.fkey FROM api.write_key_maker AS o
+                                       WHERE o.fuserid = p_who
+                                         AND o.fkey < (SELECT k.fkey FROM api.write_key_maker AS k WHERE k.fuserid = p_who
+                                                       ORDER BY k.fkey DESC OFFSET 99 LIMIT 1)
+                                       FOR UPDATE OF o SKIP LOCKED)
                       RETURNING m.fkey)
-        DELETE FROM tblwritekey WHERE fkey IN (SELECT fkey FROM gone);
+        DELETE FROM tblwritekey
+        WHERE fkey IN (SELECT w.fkey FROM tblwritekey AS w WHERE w.fkey IN (SELECT fkey FROM gone) FOR UPDATE OF w SKIP LOCKED);
     END IF;
 END
 $$;
@@ -120,7 +125,10 @@ BEGIN
                        WHERE k.fkey >= 't' AND (k.fkey < 't' || to_char(now() AT TIME ZONE 'UTC' - interval '7 days', 'YYYYMMDDHH24MISS')
                                                 OR k.fkey > 't' || to_char(now() AT TIME ZONE 'UTC' + interval '7 days', 'YYYYMMDDHH24MISS'))
                        FOR UPDATE SKIP LOCKED);
-        DELETE FROM api.write_key_maker AS m WHERE NOT EXISTS (SELECT 1 FROM tblwritekey AS k WHERE k.fkey = m.fkey);
+        DELETE FROM api.write_key_maker
+        WHERE fkey IN (SELECT m.fkey FROM api.write_key_maker AS m
+                       WHERE NOT EXISTS (SELECT 1 FROM tblwritekey AS k WHERE k.fkey = m.fkey)
+                       FOR UPDATE OF m SKIP LOCKED);
     END IF;
 END
 $$;

@@ -126,6 +126,47 @@ TEST_F(LostSaveAnswerTest, ASaveCutOffAroundItsCommitIsToldTheTruthAndStoredOnce
     }
 }
 
+// The received goods leave the item's stock below zero, so the save asks whether to go on; the
+// server's answer, that question, is lost after the server committed the save's key alone. No
+// bill is in, and the clerk is never told saved: the question is asked again, and on no nothing
+// is stored, on yes the bill is stored once.
+TEST_F(LostSaveAnswerTest, AQuestionAboutStockWhoseAnswerIsLostIsAskedAgainAndNeverToldSaved)
+{
+    logInStoreman();
+    db().execute(QStringLiteral("DELETE FROM tblTimeStock WHERE fitemid = (SELECT fitemid FROM icitem WHERE fnumber = '0101')"));
+    db().execute(QStringLiteral("INSERT INTO tblTimeStock (fitemid, fqty, famount) SELECT fitemid, -150, -75 FROM icitem "
+                                "WHERE fnumber = '0101'"));
+    int asked = 0;
+    bool goOn = false;
+    state.profile.saveCheckOnShortagesOnly = false;
+    state.profile.saveCheck = [&](db::Connection&, qint64, const QList<StockShortage>& shortages) {
+        EXPECT_FALSE(shortages.isEmpty());
+        return SaveQuestion([&] {
+            ++asked;
+            return goOn;
+        });
+    };
+    frmMainBill editor(state);
+    typeBill(editor);
+    const qint64 before = bills();
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "yes" : "no");
+        goOn = yes;
+        asked = 0;
+        prompts.clear();
+        clerk->relay().atNextCommit(AtCommit::Cut);
+        editor.MenuSave_Click();
+        EXPECT_TRUE(clerk->relay().commitMet());
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(editor.saveSucceeded(), yes);
+        EXPECT_EQ(bills(), before + (yes ? 1 : 0));
+        EXPECT_EQ(prompts.messages(), yes ? QStringList{QStringLiteral("数据保存成功！")} : QStringList())
+            << prompts.messages().join(QLatin1Char('\n')).toStdString();
+    }
+    EXPECT_NE(editor.billId(), 0);
+    EXPECT_EQ(billsNumbered(editor.txtBillNo->text()), 1);
+}
+
 // The program proves its operator again on a session renewed after the server ended the last
 // one; the cut comes right after a save, a change and an 审核 went out on such a session, where
 // the answers, the proof's with them, are all lost: each is told as it ended on the server. An

@@ -38,6 +38,8 @@ using testing_support::OtherProgram;
 constexpr qint64 kSilentSessionEndsMs = 20000, kTurnWaitMs = 10000, kSaveAnswerMs = 20000, kReconnectMs = 10000;
 // What a loaded machine adds.
 constexpr qint64 kSlackMs = 4000;
+// What a save takes at most beside a stall that holds nothing, or one ended, on a loaded machine.
+constexpr qint64 kUsualSaveMs = 3000;
 const QString kNotSaved = QStringLiteral("与数据库服务器的连接已断开，操作没有完成，没有保存任何内容。");
 
 class StalledWriterTest : public BillFixture {
@@ -284,8 +286,6 @@ TEST_F(StalledWriterTest, ASaveOverAConnectionThatFallsSilentGivesUpWithinItsLim
 // stalled one gives up on its answer, and nothing of it is in.
 TEST_F(StalledWriterTest, ABatchThatStallsHalfWayHoldsUpNoOtherProgramsSaves)
 {
-    // What a save takes at most beside a stall that holds nothing, or one ended, on a loaded machine.
-    constexpr qint64 kUsualSaveMs = 3000;
     struct Stall {
         const char* from;   // the words of the first message held back
         bool checking;      // the stalled program checks a bill it saved; else it saves one
@@ -338,6 +338,61 @@ TEST_F(StalledWriterTest, ABatchThatStallsHalfWayHoldsUpNoOtherProgramsSaves)
         if (stall.checking)
             EXPECT_EQ(db().scalar(QStringLiteral("SELECT fstatus FROM icstockbill WHERE finterid = ?"), {checked}).toInt(), 0);
     }
+}
+
+// Computers of a shop share one operator, whose oldest write keys each save drops beyond the
+// last 100: a save stalled before its commit, having dropped some, holds none of the operator's
+// other computers on them. Another computer of the same operator saves new bills and changes
+// them meanwhile as quickly as ever, every save stored, none refused or held on the stalled
+// one's keys.
+TEST_F(StalledWriterTest, AStalledSaveHoldsTheSameOperatorsOtherComputersOnNoneOfItsOldKeys)
+{
+    // Old keys of the storeman's, past the 100 a save keeps: a week's saves of closed programs.
+    for (int old = 0; old < 150; ++old) {
+        const QString key = QStringLiteral("t20260101000000-00000000-0000-4000-8000-%1").arg(old, 12, 10, QLatin1Char('0'));
+        db().execute(QStringLiteral("INSERT INTO tblwritekey (fkey) VALUES (?)"), {key});
+        db().execute(QStringLiteral("INSERT INTO api.write_key_maker (fkey, fuserid) VALUES (?, ?)"),
+                     {key, testing_support::ClerkOperator::kId});
+    }
+    LatencyRelay between(storeman->set());
+    const db::ConnectionPtr stalled = db::Connection::open(between.route(storeman->set()));
+    ASSERT_TRUE(stalled);
+    storeman->logInOn(*stalled);
+    const BillLayout stalledLayout = BillLayout::read(*stalled, 1);
+    const qint64 before = bills();
+    between.stallCommitFrom("COMMIT");
+    std::jthread stalling([&] {
+        try {
+            BillSaver(*stalled, stalledLayout).insertBill(bill({{13, 1, 2}}), context());
+        } catch (const db::DbError&) {
+        }
+    });
+    ASSERT_TRUE(commitCame(between));
+
+    const db::ConnectionPtr c = db::Connection::open(storeman->set());
+    ASSERT_TRUE(c);
+    storeman->logInOn(*c);
+    BillSaver saver(*c, layout());
+    qint64 changed = 0;
+    for (int save = 0; save < 4; ++save) {
+        SaveResult r;
+        QElapsedTimer saved;
+        saved.start();
+        try {
+            r = save % 2 == 0 ? saver.insertBill(bill({{14, 1, 2}}), context())
+                              : saver.updateBill(changed, bill({{14, 1 + save, 2}}), context());
+        } catch (const db::DbError& e) {
+            FAIL() << "save " << save << ": " << e.message().toStdString();
+        }
+        ASSERT_TRUE(r.saved()) << save << ": " << (r.refusal ? r.refusal->text.toStdString() : std::string());
+        EXPECT_LT(saved.elapsed(), kUsualSaveMs) << save;
+        changed = r.billId;
+    }
+    stalling.join();
+    EXPECT_EQ(bills(), before + 2);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM api.write_key_maker WHERE fuserid = ?"),
+                          {testing_support::ClerkOperator::kId}).toInt(),
+              100);
 }
 
 // A writer waiting for its turn looks at the holders once a second, inside its one transaction,

@@ -35,6 +35,7 @@ const Site kTwinned[] = {
     {"modules/report/PrintMargins.cpp", 1, "modules/report/ServerPrintMarginsTest.cpp"},
     {"modules/selfreport/ReportKeyStore.cpp", 3, "modules/selfreport/ServerDefinitionsTest.cpp"},
     {"modules/selfreport/SelfReportStore.cpp", 3, "modules/selfreport/ServerDefinitionsTest.cpp"},
+    {"modules/setup/BasicDataImport.cpp", 1, "modules/setup/ServerImportTest.cpp"},
     {"modules/setup/FindFields.cpp", 1, "modules/setup/ServerListSetupTest.cpp"},
     {"modules/setup/ResultColumns.cpp", 1, "modules/setup/ServerListSetupTest.cpp"},
 };

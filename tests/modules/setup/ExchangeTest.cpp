@@ -12,6 +12,7 @@
 #include "platform/sheet/XlsxWriter.h"
 #include "tests/modules/setup/SetupFixture.h"
 #include "tests/platform/sheet/ZipWorkbook.h"
+#include "tests/support/RowErrorPrinter.h"
 #include "tests/support/StoredText.h"
 
 #include <QFile>
@@ -253,6 +254,48 @@ TEST_F(ExchangeTest, AWorkbookAsExcelSavesItGoesInAsTheNumbersTyped)
                                                           QString(), QString(), QString(), QStringLiteral("0.12345")}}),
                          Mode::Append).correct, 1);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT fInPrice FROM icitem WHERE fnumber = '9204'")).toDouble(), 0.12);
+}
+
+// Cells the import cannot store as they read, into a set that keeps no barcodes (启用多仓库与全部单据
+// off): a logical cell reads as the spreadsheet shows it, so TRUE is no price and FALSE a model
+// as typed; an amount past the largest a good takes is refused for that, not for its digits; a
+// barcode the set does not keep leaves its row noted. Each row is stored as it reads, or refused
+// or noted with the rule it broke.
+TEST_F(ExchangeTest, EachCellIsStoredAsItReadsOrItsRowRefusedOrNotedWithItsReason)
+{
+    setSession([](Session& s) { s.gDefaultStockId = 0; });
+    const auto inline_ = [](const QString& cell, const QString& value) -> QByteArray {
+        return QStringLiteral("<c r=\"%1\" t=\"inlineStr\"><is><t>%2</t></is></c>").arg(cell, value).toUtf8();
+    };
+    const auto code = [&](int row, const char* number, const char* name) -> QByteArray {
+        return inline_(QStringLiteral("A%1").arg(row), QLatin1String(number)) + inline_(QStringLiteral("B%1").arg(row), QString::fromUtf8(name));
+    };
+    QByteArray xml = "<row r=\"1\">";
+    const QStringList headings = GoodsHeadings + QStringList{QStringLiteral("条码")};
+    for (int col = 0; col < headings.size(); ++col)
+        xml += inline_(QString(QChar(u'A' + col)) + QLatin1Char('1'), headings.at(col));
+    xml += "</row><row r=\"2\">" + code(2, "9301", "逻辑单价") + R"(<c r="I2" t="b"><v>1</v></c></row>)"
+         + "<row r=\"3\">" + code(3, "9302", "逻辑型号") + R"(<c r="E3" t="b"><v>0</v></c></row>)"
+         + "<row r=\"4\">" + code(4, "9303", "过大金额") + R"(<c r="K4"><v>1</v></c><c r="L4"><v>1E+16</v></c></row>)"
+         + "<row r=\"5\">" + code(5, "9304", "带条码") + inline_(QStringLiteral("M5"), QStringLiteral("6901234567892")) + "</row>";
+    const QString path = folder() + QStringLiteral("/逐格.xlsx");
+    zipbook::write(path, zipbook::oneSheet(xml));
+    QString error;
+    const std::optional<sheet::SheetTable> read = zipbook::readSheet(path, error, QStringLiteral("Sheet1"));
+    ASSERT_TRUE(read) << error.toStdString();
+
+    const BasicDataImport::Result result = importInto(db(), 3, *read, Mode::Append);
+    EXPECT_EQ(result.errors, (QList<RowError>{
+        {2, QStringLiteral("采购单价输入不正确：“TRUE”不是数字，请输入数字（如 12 或 3.5）。")},
+        {4, QStringLiteral("初始金额输入不正确：不能大于 99999999.99。")},
+    }));
+    EXPECT_EQ(result.notes, (QList<RowError>{
+        {5, QStringLiteral("“条码”列的“6901234567892”没有导入：本账套没有启用“多仓库与全部单据”，不保存货品的条码")},
+    }));
+    EXPECT_EQ(result.correct, 2);
+    EXPECT_EQ(result.failed, 2);
+    EXPECT_EQ(rows(QStringLiteral("SELECT fnumber, fmodel, ifnull(fInPrice, 0) FROM icitem WHERE fnumber LIKE '93%' ORDER BY fnumber")),
+              (QStringList{QStringLiteral("9302|FALSE|0"), QStringLiteral("9304||0")}));
 }
 
 // Figures of six digits and more, and below a thousandth, go out as the number cells they are,

@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include "tests/support/ClerkTwinFixture.h"
+#include "tests/support/RowErrorPrinter.h"
 
 
 namespace {
@@ -67,6 +68,26 @@ sheet::SheetTable firstSheet()
     return table;
 }
 
+// 1,234 goods and a category among them, refused rows on both sides of a batch's end and among
+// rows that go in together: codes met before in the sheet or in the set, a text where a figure
+// goes.
+sheet::SheetTable severalBatches()
+{
+    sheet::SheetTable table(QStringLiteral("Sheet1"));
+    table.appendRow(kHeadings);
+    for (int i = 1; i <= 1234; ++i) {
+        const QString code = i % 250 == 0 ? QStringLiteral("7%1").arg(i - 1, 4, 10, QLatin1Char('0'))   // the row before's
+                             : i == 499  ? QStringLiteral("0101")                                      // a stored good's
+                                         : QStringLiteral("7%1").arg(i, 4, 10, QLatin1Char('0'));
+        if (i == 700)
+            table.appendRow(goods(QStringLiteral("97"), QStringLiteral("中途的分类"), QStringLiteral("是"), QString()));
+        table.appendRow(goods(code, QStringLiteral("分批货%1").arg(i), QString(), i > 700 ? QStringLiteral("中途的分类") : QString(),
+                              QStringLiteral("个"), i == 501 ? QStringLiteral("许多") : QString::number(i % 5),
+                              QString::number(i % 9 * 0.5)));
+    }
+    return table;
+}
+
 // Replacing: every tenth generated good with a new name and stock, the new category in place
 // (it keeps what lies under it), a good whose code a category has, and one new good.
 sheet::SheetTable secondSheet()
@@ -90,7 +111,8 @@ protected:
     // Imports `table` into the goods of the set of `c` as the wizard does; `trips`, where given,
     // counts the exchanges of the run on `relay`, after the class's fields and options are read.
     static BasicDataImport::Result import(db::Connection& c, const sheet::SheetTable& table, Mode mode,
-                                          const LatencyRelay* relay = nullptr, long* trips = nullptr)
+                                          const LatencyRelay* relay = nullptr, long* trips = nullptr,
+                                          const BasicDataImport::Progress& progress = {})
     {
         const basedata::ItemClass goodsClass = *basedata::ItemClass::load(c, basedata::ItemClass::Goods);
         QList<int> columns;
@@ -99,10 +121,24 @@ protected:
         const QList<ExchangeField> fields = exchangefields::forImport(c, goodsClass);
         BasicDataImport importing(c, goodsClass, fields, mode);
         const long before = relay ? relay->roundTrips() : 0;
-        const BasicDataImport::Result result = importing.run(table, BasicDataImport::positional(columns, int(fields.size())));
+        const BasicDataImport::Result result = importing.run(table, BasicDataImport::positional(columns, int(fields.size())), progress);
+        EXPECT_EQ(importing.savedRows(), result.correct);
         if (trips)
             *trips = relay->roundTrips() - before;
         return result;
+    }
+
+    // The clerk made an administrator, logged in on a connection through `relay`; none where
+    // it cannot be opened.
+    db::ConnectionPtr administratorThrough(const LatencyRelay& relay)
+    {
+        db().execute(QStringLiteral("UPDATE tblUser SET fusertype = 1 WHERE fuserid = ?"), {testing_support::ClerkOperator::kId});
+        QString error;
+        const db::ConnectionPtr far = db::Connection::open(relay.route(clerk->set()), &error);
+        EXPECT_TRUE(far) << error.toStdString();
+        if (far)
+            clerk->logInOn(*far);
+        return far;
     }
 
     // The goods, their initial and current stock and the id counter, a line each.
@@ -129,12 +165,9 @@ protected:
 
 TEST_F(ServerImportTest, AnAdministratorsImportStoresWhatTheFileStoresInAFewExchanges)
 {
-    db().execute(QStringLiteral("UPDATE tblUser SET fusertype = 1 WHERE fuserid = ?"), {testing_support::ClerkOperator::kId});
     LatencyRelay relay(setPath());
-    QString error;
-    const db::ConnectionPtr far = db::Connection::open(relay.route(clerk->set()), &error);
-    ASSERT_TRUE(far) << error.toStdString();
-    clerk->logInOn(*far);
+    const db::ConnectionPtr far = administratorThrough(relay);
+    ASSERT_TRUE(far);
     ASSERT_EQ(written(*far), written(*file));
 
     for (const auto& [what, table, mode] : {std::tuple{"appending", firstSheet(), Mode::Append},
@@ -184,18 +217,7 @@ TEST_F(ServerImportTest, ASheetOfSeveralBatchesStoresWhatTheFileStores)
 {
     db().execute(QStringLiteral("UPDATE tblUser SET fusertype = 1 WHERE fuserid = ?"), {testing_support::ClerkOperator::kId});
     clerk->logInOn(*asClerk);
-    sheet::SheetTable table(QStringLiteral("Sheet1"));
-    table.appendRow(kHeadings);
-    for (int i = 1; i <= 1234; ++i) {
-        const QString code = i % 250 == 0 ? QStringLiteral("7%1").arg(i - 1, 4, 10, QLatin1Char('0'))   // the row before's
-                             : i == 499  ? QStringLiteral("0101")                                      // a stored good's
-                                         : QStringLiteral("7%1").arg(i, 4, 10, QLatin1Char('0'));
-        if (i == 700)
-            table.appendRow(goods(QStringLiteral("97"), QStringLiteral("中途的分类"), QStringLiteral("是"), QString()));
-        table.appendRow(goods(code, QStringLiteral("分批货%1").arg(i), QString(), i > 700 ? QStringLiteral("中途的分类") : QString(),
-                              QStringLiteral("个"), i == 501 ? QStringLiteral("许多") : QString::number(i % 5),
-                              QString::number(i % 9 * 0.5)));
-    }
+    const sheet::SheetTable table = severalBatches();
     const BasicDataImport::Result inFile = import(*file, table, Mode::Append);
     const BasicDataImport::Result onServer = import(*asClerk, table, Mode::Append);
     // 1,235 rows, the category among them; refused: rows 250, 750 and 1000 (the code before
@@ -205,6 +227,70 @@ TEST_F(ServerImportTest, ASheetOfSeveralBatchesStoresWhatTheFileStores)
     EXPECT_EQ(onServer.failed, inFile.failed);
     EXPECT_EQ(onServer.errors, inFile.errors);
     EXPECT_EQ(written(*asClerk), written(*file));
+}
+
+// The answer to one batch of an import is lost on the way after the server committed it, and
+// then to another before it reached the server: the import finds the first in and what it
+// refused, the second not in, and goes on; it counts and refuses what the file does, every row
+// once, and the set holds what the file holds. Imported again, the sheet stores nothing twice.
+TEST_F(ServerImportTest, ABatchWhoseAnswerIsLostIsFoundInOrNotAndCountedOnce)
+{
+    LatencyRelay relay(setPath());
+    const db::ConnectionPtr far = administratorThrough(relay);
+    ASSERT_TRUE(far);
+    EXPECT_EQ(far->scalar(QStringLiteral("SELECT api.import_batch_limit()")).toInt(), ImportBatch::MostRows);
+    const sheet::SheetTable table = severalBatches();
+    int batches = 0;
+    const auto cutting = [&](const BasicDataImport::Result&) {
+        ++batches;
+        if (batches <= 2)
+            relay.atNextCommit(batches == 1 ? LatencyRelay::AtCommit::Cut : LatencyRelay::AtCommit::Drop);
+    };
+    for (const char* round : {"first", "again"}) {
+        SCOPED_TRACE(round);
+        batches = 0;
+        const BasicDataImport::Result inFile = import(*file, table, Mode::Append);
+        const BasicDataImport::Result onServer = import(*far, table, Mode::Append, nullptr, nullptr, cutting);
+        EXPECT_TRUE(relay.commitMet());
+        EXPECT_GE(batches, 3);
+        EXPECT_EQ(onServer.rows, 1235);
+        EXPECT_EQ(onServer.correct, inFile.correct);
+        EXPECT_EQ(onServer.failed, inFile.failed);
+        EXPECT_EQ(onServer.errors, inFile.errors);
+        EXPECT_EQ(written(*far), written(*file));
+    }
+    EXPECT_EQ(far->scalar(QStringLiteral("SELECT count(*) FROM tblItem WHERE fname LIKE '分批货%' OR fname = '中途的分类'")).toInt(), 1230);
+}
+
+// Each batch holds the set's writers' turn from its start to its commit: the next is sized for
+// about a second at the pace the last one went, growing at most twofold, within 20 and the
+// function's limit.
+TEST(ImportBatchTest, EachBatchIsSizedForAboutASecondAtTheLastOnesPace)
+{
+    struct Case {
+        int rows;
+        qint64 tookMs;
+        int next;
+    };
+    const Case cases[] = {
+        {125, 100, 250},    // fast: twice as many, not ten times
+        {500, 3100, 161},   // a loaded server: a second's worth
+        {161, 1000, 161},
+        {300, 1200, 250},
+        {250, 0, 500},      // too quick to time
+        {400, 400, 500},    // never past the limit
+        {20, 5000, 20},     // never below 20
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ImportBatch::nextRows(c.rows, c.tookMs), c.next) << c.rows << " rows in " << c.tookMs << " ms";
+    EXPECT_EQ(ImportBatch::FirstRows, 500);
+}
+
+// A failed comparison of an import's refused rows shows each row and its reason.
+TEST(RowErrorPrinterTest, PrintsTheRowAndItsReason)
+{
+    EXPECT_EQ(testing::PrintToString(QList<BasicDataImport::RowError>{{7, QStringLiteral("H1代码已经存在")}}),
+              "{ row 7: H1代码已经存在 }");
 }
 
 // What a psql user logged in as an administrator may send the function: no array, too many rows,

@@ -8,7 +8,7 @@
 namespace {
 
 // A workbook as other programs write it: rich-text shared strings with phonetic runs, inline
-// strings, numbers, booleans, formula results, cells without references and a sheet part
+// strings, numbers, booleans (read as a spreadsheet shows them, TRUE and FALSE), formula results, cells without references and a sheet part
 // that is not named after its position.
 void writeWorkbook(const QString& path)
 {
@@ -21,7 +21,7 @@ void writeWorkbook(const QString& path)
          R"(<sst><si><t>代码</t></si><si><r><t>螺</t></r><r><t xml:space="preserve">丝 M3</t></r><rPh><t>ラ</t></rPh></si></sst>)"},
         {"xl/worksheets/goods.xml",
          R"(<worksheet><sheetData><row r="1"><c r="A1" t="s"><v>0</v></c><c r="C1" t="s"><v>1</v></c></row>)"
-         R"(<row r="3"><c t="inlineStr"><is><t>inline</t></is></c><c><v>12.5</v></c><c t="b"><v>1</v></c><c r="AA3" t="str"><f>A1</f><v>代码</v></c></row></sheetData></worksheet>)"},
+         R"(<row r="3"><c t="inlineStr"><is><t>inline</t></is></c><c><v>12.5</v></c><c t="b"><v>1</v></c><c t="b"><v>0</v></c><c r="AA3" t="str"><f>A1</f><v>代码</v></c></row></sheetData></worksheet>)"},
     });
 }
 
@@ -40,7 +40,7 @@ TEST(XlsxReaderTest, ReadsTheCellKindsOtherProgramsWrite)
     struct Case { int row, col; const char* text; };
     const Case cases[] = {
         {0, 0, "代码"}, {0, 1, ""}, {0, 2, "螺丝 M3"}, {1, 0, ""},
-        {2, 0, "inline"}, {2, 1, "12.5"}, {2, 2, "1"}, {2, 26, "代码"},
+        {2, 0, "inline"}, {2, 1, "12.5"}, {2, 2, "TRUE"}, {2, 3, "FALSE"}, {2, 26, "代码"},
     };
     for (const Case& k : cases)
         EXPECT_EQ(goods->cell(k.row, k.col), QString::fromUtf8(k.text)) << k.row << "," << k.col;

@@ -153,15 +153,18 @@ TEST_F(OwedCreditsTest, TheReceiptOffersWhatTheStatementSaysIsOwedCreditsInclude
     EXPECT_TRUE(openOf(C1).isEmpty());
     EXPECT_DOUBLE_EQ(balanceOf(C1, jan(31)), 0);
 
-    // What R4 took of it stays taken: R2 may not go, nor leave less on account.
-    PaymentStore::check(work(), r2.id, false);
-    const QString short36 = QStringLiteral("客户01的预收款已被其他收款单核销，这样改后将短缺36.00。请先改正核销预收款的收款单后再操作。");
+    // What R4 took of it stays taken: R2 may not be unchecked, so neither go nor leave less on
+    // account.
+    const QString short36 = QStringLiteral("收款单%1留作预收款的钱已被其他收款单核销（客户01的预收款将短缺36.00），不能反审核。"
+                                           "请先修改或删除核销这笔预收款的收款单，再反审核。")
+                                .arg(PaymentStore::load(work(), r2.id)->billNo);
     try {
-        PaymentStore::remove(work(), r2.id);
-        ADD_FAILURE() << "R2 was deleted under R4";
+        PaymentStore::check(work(), r2.id, false);
+        ADD_FAILURE() << "R2 was unchecked under R4";
     } catch (const db::DbError& e) {
         EXPECT_EQ(e.message().remove(QStringLiteral("服务器拒绝了这项操作：")), short36);
     }
+    EXPECT_THROW(PaymentStore::remove(work(), r2.id), db::DbError);
     PaymentStore::Payment lower = *PaymentStore::load(work(), r2.id);
     lower.amount = 290.00;
     EXPECT_THROW(PaymentStore::save(work(), lower), db::DbError);

@@ -31,6 +31,7 @@
 #include "tests/support/TypeText.h"
 
 #include <QAction>
+#include <algorithm>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -679,7 +680,9 @@ TEST(OwedRowsTest, AShareTypedIsAFigureOfItsItemsSignOrIsRefused)
         const OpenBill& item;
         std::optional<double> amount;
     };
-    const Case cases[] = {{"", bill, 0.0}, {"100", bill, 100.0}, {"－１００", credit, -100.0}, {"0.004", bill, 0.0},
+    // A figure finer than a cent is refused, never rounded; one grouped as the reports print it reads.
+    const Case cases[] = {{"", bill, 0.0}, {"100", bill, 100.0}, {"－１００", credit, -100.0}, {"0.004", bill, std::nullopt},
+                          {"0.000", bill, 0.0}, {"1,000.50", bill, 1000.5}, {"1,0000.50", bill, std::nullopt},
                           {"-100", bill, std::nullopt}, {"25", credit, std::nullopt}, {"abc", bill, std::nullopt},
                           {"1e3", bill, std::nullopt}};
     for (const Case& c : cases) {

@@ -3,6 +3,7 @@
 // the standby has taken over, each with what was done to it; what the standby got is not named.
 #include "common/Session.h"
 #include "modules/owed/frmPayment.h"
+#include "modules/report/CodeBox.h"
 #include "platform/db/LostSaves.h"
 #include "platform/db/server/SharedConnections.h"
 #include "platform/ui/input/DatePicker.h"

@@ -52,6 +52,8 @@ const QHash<QString, Wording>& wordings()
         {QStringLiteral("row_over"), {false, QStringLiteral("单据%1还未结清的金额是%2，核销金额%3超过了它。请改正后再保存。")}},
         {QStringLiteral("rows_over"), {true, QStringLiteral("核销金额合计%1超过了{payment}的金额%2。请减少核销金额，或改正{payment}的金额后再保存。")}},
         {QStringLiteral("overdrawn"), {true, QStringLiteral("{party}%1的{account}已被其他{payment}核销，这样改后将短缺%2。请先改正核销{account}的{payment}后再操作。")}},
+        {QStringLiteral("uncheck_used"), {true, QStringLiteral("{payment}%1留作{account}的钱已被其他{payment}核销（{party}%2的{account}将短缺%3），"
+                                                               "不能反审核。请先修改或删除核销这笔{account}的{payment}，再反审核。")}},
         {QStringLiteral("number_taken"), {true, QStringLiteral("单据编号%1已经被另一张{payment}使用。请换一个编号后再保存。")}},
         {QStringLiteral("no_numbering"), {true, QStringLiteral("{payment}没有编号设置，不能保存。请在“单据编号管理”中设置后再保存。")}},
         {QStringLiteral("year_digits"), {false, QStringLiteral("年份位数 %1 无效，只能是 0 到 4。请在“单据编号管理”中改正后再保存。")}},

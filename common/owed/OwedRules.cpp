@@ -35,8 +35,9 @@ QString openItemsSql()
                "AND h.fstatus <> 0 AND h.fcancellation = 0) AS i "
                "UNION ALL SELECT CAST(-1 AS BIGINT), CAST('' AS TEXT), CAST(NULL AS TEXT), CAST(0 AS INTEGER), -a.rest, "
                "CAST(0 AS DOUBLE PRECISION), 2 "
-               "FROM (SELECT round(total(p.famount) - (SELECT total(s.famount) FROM tblPaymentEntry AS s "
-               "WHERE s.fbillid <> -1 AND s.finterid IN (%1)), 2) AS rest FROM tblPayment AS p WHERE p.finterid IN (%1)) AS a "
+               "FROM (SELECT round(total(CASE WHEN p.fstatus <> 0 THEN p.famount - (SELECT total(s.famount) FROM tblPaymentEntry AS s "
+               "WHERE s.finterid = p.finterid AND s.fbillid <> -1) ELSE (SELECT total(s.famount) FROM tblPaymentEntry AS s "
+               "WHERE s.finterid = p.finterid AND s.fbillid = -1) END), 2) AS rest FROM tblPayment AS p WHERE p.finterid IN (%1)) AS a "
                "WHERE a.rest <> 0 ORDER BY place, fdate, item")
         .arg(kPayments);
 }

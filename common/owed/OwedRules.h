@@ -13,7 +13,9 @@ namespace owed::OwedRules {
 
 // What is open of a party: its opening balance (item 0), its checked bills not cancelled, and
 // what its payments left on account (item -1, a credit), with what the party's payments other
-// than one have settled of each. Values :side, :party, :except; columns item, billno, fdate,
+// than one have settled of each. Only a checked payment's money counts, in the reports as here:
+// money on account is what checked payments left, less what every payment, checked or not,
+// takes of it. Values :side, :party, :except; columns item, billno, fdate,
 // kind, amount, settled, place (0, 1, 2), in the order the payment window lists them.
 QString openItemsSql();
 // What counts against a customer's credit limit: its balance from the checked books and its

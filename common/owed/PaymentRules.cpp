@@ -150,12 +150,21 @@ void checkRows(db::Connection& c, const Payment& p, Side side)
         refuse(QStringLiteral("rows_over"), {sideArg(side), money(total), money(p.amount)});
 }
 
-// Refuses the work that leaves the party's money on account below what its payments took of it.
-void refuseOverdrawn(db::Connection& c, Side side, qint64 partnerId)
+// How far the party's money on account falls below what its payments take of it; 0 where it
+// does not.
+double shortfall(db::Connection& c, Side side, qint64 partnerId)
 {
     for (const OpenBill& item : openBills(c, side, partnerId, 0))
         if (item.billId == PaymentStore::OnAccountItem && !item.credit())
-            refuse(QStringLiteral("overdrawn"), {sideArg(side), partyCode(c, side, partnerId), money(item.open)});
+            return item.open;
+    return 0;
+}
+
+// Refuses the work that leaves the party's money on account below what its payments took of it.
+void refuseOverdrawn(db::Connection& c, Side side, qint64 partnerId)
+{
+    if (const double short_ = shortfall(c, side, partnerId); cents(short_) > 0)
+        refuse(QStringLiteral("overdrawn"), {sideArg(side), partyCode(c, side, partnerId), money(short_)});
 }
 
 bool carried(db::Connection& c, int kind, const QString& number, qint64 except)
@@ -273,6 +282,10 @@ void check(db::Connection& c, qint64 id, bool checked, qint64 checker)
         refuseClosed(c, s.date, true);
     c.execute(QStringLiteral("UPDATE tblPayment SET fstatus = ?, fchecker = ? WHERE finterid = ?"),
               {checked ? 1 : 0, checked ? checker : 0, id});
+    // Unchecked, its money is no longer on account: other payments may not be taking it.
+    const Side side = sideOfPaymentKind(s.kind);
+    if (const double short_ = checked ? 0 : shortfall(c, side, s.partnerId); cents(short_) > 0)
+        refuse(QStringLiteral("uncheck_used"), {sideArg(side), s.billNo, partyCode(c, side, s.partnerId), money(short_)});
 }
 
 QList<OpenBill> openBills(db::Connection& c, Side side, qint64 partnerId, qint64 exceptPayment)

@@ -72,6 +72,18 @@ QString json(const QJsonValue& value)
                                              : QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
 }
 
+// The payment a save kept whose answers were lost on the way: a changed one by its id, a new one
+// found by the save's key.
+Saved keptAnswer(db::Connection& c, qint64 id)
+{
+    if (id != 0)
+        return {id, c.scalar(QStringLiteral("SELECT fbillno FROM tblPayment WHERE finterid = ?"), {id}).toString()};
+    if (const std::optional<Saved> found = savedBy(c, c.writeKey()))
+        return *found;
+    FunctionCall::needed({});   // a set without keys: the clerk is told that it is saved and cannot be shown
+    return {};
+}
+
 Saved saveThroughFunction(db::Connection& c, const Payment& p)
 {
     QJsonArray rows;
@@ -83,10 +95,15 @@ Saved saveThroughFunction(db::Connection& c, const Payment& p)
                            {QStringLiteral("amount"), p.amount},
                            {QStringLiteral("account"), p.accountId},
                            {QStringLiteral("note"), p.note}};
-    const db::Recordset answer = FunctionCall::run(
-        c, {QStringLiteral("SELECT id, billno FROM api.save_payment(CAST(? AS integer), CAST(? AS bigint), CAST(? AS jsonb), CAST(? AS jsonb))"),
-            {p.kind, p.id, json(head), json(rows)}});
-    const QVariantList row = answer.rows().value(0);
+    db::Transaction tx(c);
+    const QList<db::Recordset> answers = FunctionCall::runCommitting(
+        c, tx,
+        {{QStringLiteral("SELECT id, billno FROM api.save_payment(CAST(? AS integer), CAST(? AS bigint), CAST(? AS jsonb), CAST(? AS jsonb), "
+                         "CAST(? AS text))"),
+          {p.kind, p.id, json(head), json(rows), c.writeKey()}}});
+    if (answers.isEmpty())
+        return keptAnswer(c, p.id);
+    const QVariantList row = answers.first().rows().value(0);
     return {row.value(0).toLongLong(), row.value(1).toString()};
 }
 
@@ -98,10 +115,25 @@ Saved save(db::Connection& c, const Payment& payment)
         [&] {
             db::Transaction tx(c);
             const Saved saved = PaymentRules::write(c, payment, session().loginUserId(), session().gCurrentYear, session().gCurrentPeriod);
+            // A save whose commit's answer is lost is found again by its key.
+            if (!c.writeKey().isEmpty())
+                c.execute(QStringLiteral("UPDATE tblWriteKey SET fbill = ? WHERE fkey = ?"), {saved.id, c.writeKey()});
             tx.commit();
             return saved;
         },
         [&] { return saveThroughFunction(c, payment); });
+}
+
+std::optional<Saved> savedBy(db::Connection& c, const QString& key)
+{
+    if (key.isEmpty())
+        return std::nullopt;
+    const db::Connection::Statement kept = c.keptBillRead(key);
+    const db::Recordset rs =
+        c.query(QStringLiteral("SELECT finterid, fbillno FROM tblPayment WHERE finterid = (%1)").arg(kept.sql), kept.params);
+    if (rs.rows().isEmpty())
+        return std::nullopt;
+    return Saved{rs.rows().first().at(0).toLongLong(), rs.rows().first().at(1).toString()};
 }
 
 void remove(db::Connection& c, qint64 id)
@@ -112,7 +144,8 @@ void remove(db::Connection& c, qint64 id)
             PaymentRules::remove(c, id);
             tx.commit();
         },
-        [&] { FunctionCall::run(c, {QStringLiteral("SELECT api.remove_payment(CAST(? AS bigint))"), {id}}); });
+        // Its answer says nothing: one lost on the way leaves the work done.
+        [&] { FunctionCall::runAll(c, {{QStringLiteral("SELECT api.remove_payment(CAST(? AS bigint))"), {id}}}); });
 }
 
 void check(db::Connection& c, qint64 id, bool checked)
@@ -124,8 +157,8 @@ void check(db::Connection& c, qint64 id, bool checked)
             tx.commit();
         },
         [&] {
-            FunctionCall::run(c, {QStringLiteral("SELECT api.check_payment(CAST(? AS bigint), CAST(? AS integer) <> 0)"),
-                                  {id, checked ? 1 : 0}});
+            FunctionCall::runAll(c, {{QStringLiteral("SELECT api.check_payment(CAST(? AS bigint), CAST(? AS integer) <> 0)"),
+                                      {id, checked ? 1 : 0}}});
         });
 }
 

@@ -91,6 +91,9 @@ QList<PaymentHead> list(db::Connection& c, int kind, const QDate& from, const QD
 // operator. Throws db::DbError with the operator's message for every refusal (PaymentStore's
 // note in the design lists them); nothing is written then.
 Saved save(db::Connection& c, const Payment& payment);
+// The payment the save that stored the write key `key` (db::Connection::writeKey) saved, where
+// that save is in the set: how a save whose commit's answer was lost is found again.
+std::optional<Saved> savedBy(db::Connection& c, const QString& key);
 // Deletes an unchecked payment and its rows. Throws db::DbError.
 void remove(db::Connection& c, qint64 id);
 // Checks or unchecks a payment; the checker is the session's operator. Throws db::DbError.

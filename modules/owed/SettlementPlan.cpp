@@ -62,16 +62,27 @@ QList<double> fillInOrder(const QList<owed::PaymentStore::OpenBill>& bills, doub
     return result;
 }
 
-Share readShare(const QString& typed, const owed::PaymentStore::OpenBill& item)
+Share readMoney(const QString& typed)
 {
     if (typed.trimmed().isEmpty())
         return {0.0, {}};
-    const ui::numbertext::Reading reading = ui::numbertext::read(typed);
+    const QString text = ui::numbertext::ungrouped(typed);
+    const ui::numbertext::Reading reading = ui::numbertext::read(text);
     if (!reading.value)
-        return {std::nullopt, QStringLiteral("本次核销“%1”%2").arg(typed.trimmed(), reading.problem)};
-    if (const QString problem = signProblem(cents(item.open), cents(*reading.value)); !problem.isEmpty())
-        return {std::nullopt, problem};
+        return {std::nullopt, reading.problem};
+    if (ui::numbertext::places(text) > 2)
+        return {std::nullopt, QStringLiteral("“%1”的小数位数太多：金额只能精确到分（最多 2 位小数）。").arg(typed.trimmed())};
     return {double(cents(*reading.value)) / 100, {}};
+}
+
+Share readShare(const QString& typed, const owed::PaymentStore::OpenBill& item)
+{
+    const Share share = readMoney(typed);
+    if (!share.amount)
+        return {std::nullopt, QStringLiteral("本次核销") + share.problem};
+    if (const QString problem = signProblem(cents(item.open), cents(*share.amount)); !problem.isEmpty())
+        return {std::nullopt, problem};
+    return share;
 }
 
 QString refusal(owed::Side side, const owed::PaymentStore::Payment& p, const QList<owed::PaymentStore::OpenBill>& bills)

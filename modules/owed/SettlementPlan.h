@@ -20,12 +20,16 @@ qint64 cents(double amount);
 // Items with nothing open get 0.
 QList<double> fillInOrder(const QList<owed::PaymentStore::OpenBill>& bills, double amount);
 
-// What the operator typed in an item's 本次核销: its figure (0 when empty), or why it is none:
-// no number, or one whose sign is not what is open on the item.
+// What the operator typed as money: its figure (0 when empty), or why it is none.
 struct Share {
     std::optional<double> amount;
     QString problem;
 };
+// Money typed in a payment's boxes and cells: no number, or one finer than a cent, is none; a
+// figure as the reports print it, with thousands separators (1,000.50), reads as one.
+Share readMoney(const QString& typed);
+// What the operator typed in an item's 本次核销: readMoney, and none where its sign is not what is
+// open on the item.
 Share readShare(const QString& typed, const owed::PaymentStore::OpenBill& item);
 
 // Why the payment cannot be saved as typed, as the operator is told it, or "" when it can.

@@ -3,6 +3,7 @@
 #include "common/BillKinds.h"
 #include "common/Session.h"
 #include "common/mdlMain.h"
+#include "common/windows/WriteOutcome.h"
 #include "modules/owed/PartnerLookup.h"
 #include "modules/owed/PaymentPrint.h"
 #include "modules/owed/SettlementPlan.h"
@@ -13,7 +14,6 @@
 #include "platform/ui/grid/SpreadGrid.h"
 #include "platform/ui/input/DatePicker.h"
 #include "platform/ui/input/EnterMovesFocus.h"
-#include "platform/ui/input/NumberText.h"
 #include "platform/ui/prompts/PromptService.h"
 #include "platform/ui/prompts/SaveQuestion.h"
 #include "platform/ui/widgets/KeyedToolBar.h"
@@ -37,15 +37,14 @@ QString money(double value)
     return QLocale(QLocale::English).toString(value, 'f', 2);
 }
 
-// The amount typed, to the cent: 0 when empty, none when it is no figure or too large.
+// The amount typed (settlementplan::readMoney): 0 when empty, none when it is no figure, finer
+// than a cent or too large.
 std::optional<double> amountOf(const QString& typed)
 {
-    if (typed.trimmed().isEmpty())
-        return 0.0;
-    const ui::numbertext::Reading reading = ui::numbertext::read(typed);
-    if (!reading.value || std::abs(*reading.value) > kLargest)
+    const std::optional<double> amount = settlementplan::readMoney(typed).amount;
+    if (!amount || std::abs(*amount) > kLargest)
         return std::nullopt;
-    return double(settlementplan::cents(*reading.value)) / 100;
+    return amount;
 }
 
 QString kindName(const owed::PaymentStore::OpenBill& item)
@@ -175,7 +174,10 @@ frmPayment::frmPayment(owed::Side side, qint64 paymentId, QWidget* parent) : QDi
     for (int col : {Amount, Settled, Open})
         fps1->setColumnFormat(col, ui::CellFormat::number(2));
     // A credit's rows are negative: the sign is checked against the item's on the save.
-    fps1->setColumnFormat(ThisTime, ui::CellFormat::number(2, -kLargest, kLargest));
+    // Money is kept to the cent: a finer figure is refused, never rounded without a word.
+    ui::CellFormat share = ui::CellFormat::number(2, -kLargest, kLargest);
+    share.exactPlaces = true;
+    fps1->setColumnFormat(ThisTime, share);
     connect(fps1, &ui::SpreadGrid::edited, this, [this](int, int col) {
         if (col == ThisTime) {
             edited();
@@ -400,8 +402,8 @@ std::optional<double> frmPayment::typedAmount(bool tell)
     if (amount)
         return amount;
     if (tell) {
-        const ui::numbertext::Reading reading = ui::numbertext::read(txtAmount->text());
-        refuse(reading.value ? QStringLiteral("%1过大，请核对后重新输入。").arg(what) : what + QStringLiteral("：") + reading.problem);
+        const settlementplan::Share reading = settlementplan::readMoney(txtAmount->text());
+        refuse(reading.amount ? QStringLiteral("%1过大，请核对后重新输入。").arg(what) : what + QStringLiteral("：") + reading.problem);
         txtAmount->setFocus();
         txtAmount->selectAll();
     }
@@ -512,7 +514,15 @@ bool frmPayment::save()
         refuse(QStringLiteral("这张%1已审核，不能修改。要修改请先反审核。").arg(paymentName()));
         return false;
     }
-    fps1->commitEdit();
+    // A figure the cell refused (told) is mended first, never saved as the cell's old one.
+    if (fps1->isEditing() && !fps1->commitEdit())
+        return false;
+    mdlMain::DbScope db;
+    if (!db)
+        return false;
+    // A save whose answer was lost is never made twice: whether it is in the set is learned first.
+    if (const Earlier earlier = settleEarlier(*db); earlier != Earlier::None)
+        return earlier == Earlier::Done;
     if (!dtpDate->takeTyped())
         return false;
     if (txtPartner->text().trimmed() != m_partnerCode && !takePartner())
@@ -524,22 +534,13 @@ bool frmPayment::save()
         refuse(why);
         return false;
     }
-    mdlMain::DbScope db;
-    if (!db)
-        return false;
     owed::PaymentStore::Saved saved;
     try {
         saved = owed::PaymentStore::save(*db, p);
     } catch (const db::DbError& e) {
-        refuse(QStringLiteral("%1没有保存，账套未作任何改动。\n").arg(paymentName()) + e.message());
-        return false;
+        return doneAfterAll(*db, e, Work::Save, p.id, QStringLiteral("%1没有保存，账套未作任何改动。").arg(paymentName()));
     }
-    m_id = saved.id;
-    txtBillNo->setText(saved.billNo);
-    m_dirty = false;
-    showBills(p.rows);
-    showState();
-    lblMessage->setText(QStringLiteral("已保存%1 %2。").arg(paymentName(), saved.billNo));
+    showDone(*db, {db->writeKey(), Work::Save, p.id}, saved.id);
     return true;
 }
 
@@ -566,15 +567,14 @@ bool frmPayment::removePayment()
     mdlMain::DbScope db;
     if (!db)
         return false;
+    if (const Earlier earlier = settleEarlier(*db); earlier != Earlier::None)
+        return false;
     try {
         owed::PaymentStore::remove(*db, m_id);
     } catch (const db::DbError& e) {
-        refuse(QStringLiteral("%1没有删除。\n").arg(paymentName()) + e.message());
-        return false;
+        return doneAfterAll(*db, e, Work::Remove, m_id, QStringLiteral("%1没有删除。").arg(paymentName()));
     }
-    const QString number = txtBillNo->text();
-    clear();
-    lblMessage->setText(QStringLiteral("已删除%1 %2。").arg(paymentName(), number));
+    showDone(*db, {db->writeKey(), Work::Remove, m_id});
     return true;
 }
 
@@ -586,22 +586,103 @@ bool frmPayment::toggleCheck()
     }
     if (!mdlMain::isHaveRight(owed::rightOf(m_side, owed::Work::Check)))
         return false;
-    const bool check = !isChecked();
     mdlMain::DbScope db;
     if (!db)
         return false;
+    if (const Earlier earlier = settleEarlier(*db); earlier != Earlier::None)
+        return false;
+    const Work work = isChecked() ? Work::Uncheck : Work::Check;
     try {
-        owed::PaymentStore::check(*db, m_id, check);
+        owed::PaymentStore::check(*db, m_id, work == Work::Check);
     } catch (const db::DbError& e) {
-        refuse(QStringLiteral("%1没有%2。\n").arg(paymentName(), check ? QStringLiteral("审核") : QStringLiteral("反审核"))
-               + e.message());
+        return doneAfterAll(*db, e, work, m_id, QStringLiteral("%1没有%2。").arg(paymentName(), verb(work)));
+    }
+    showDone(*db, {db->writeKey(), work, m_id});
+    return true;
+}
+
+QString frmPayment::verb(Work work)
+{
+    switch (work) {
+    case Work::Save:
+        return QStringLiteral("保存");
+    case Work::Check:
+        return QStringLiteral("审核");
+    case Work::Uncheck:
+        return QStringLiteral("反审核");
+    case Work::Remove:
+        break;
+    }
+    return QStringLiteral("删除");
+}
+
+frmPayment::Earlier frmPayment::settleEarlier(db::Connection& c)
+{
+    if (!m_unsettled)
+        return Earlier::None;
+    const Unsettled lost = *m_unsettled;
+    const WriteOutcome::Found found = WriteOutcome::learn(this, c, lost.key, verb(lost.work));
+    if (found == WriteOutcome::Found::Unknown) {
+        refuse(WriteOutcome::unknownText(verb(lost.work), c));
+        return Earlier::Unknown;
+    }
+    m_unsettled.reset();
+    if (found == WriteOutcome::Found::NotStored)
+        return Earlier::None;
+    showDone(c, lost);
+    return Earlier::Done;
+}
+
+bool frmPayment::doneAfterAll(db::Connection& c, const db::DbError& failure, Work work, qint64 id, const QString& notDone)
+{
+    if (failure.kind() != db::DbError::Kind::OutcomeUnknown) {
+        refuse(notDone + QLatin1Char('\n') + failure.message());
         return false;
     }
-    m_status = check ? 1 : 0;
-    showState();
-    lblMessage->setText(QStringLiteral("%1 %2 已%3。").arg(paymentName(), txtBillNo->text(),
-                                                         check ? QStringLiteral("审核") : QStringLiteral("反审核")));
-    return true;
+    m_unsettled = Unsettled{c.writeKey(), work, id};
+    switch (settleEarlier(c)) {
+    case Earlier::Done:
+        return true;
+    case Earlier::Unknown:
+        return false;
+    case Earlier::None:
+        break;
+    }
+    refuse(notDone + QLatin1Char('\n') + db::DbError::advice(db::DbError::Kind::Disconnected));
+    return false;
+}
+
+void frmPayment::showDone(db::Connection& c, const Unsettled& done, qint64 storedId)
+{
+    if (done.work == Work::Remove) {
+        const QString number = txtBillNo->text();
+        remember(c, done);
+        clear();
+        lblMessage->setText(QStringLiteral("已删除%1 %2。").arg(paymentName(), number));
+        return;
+    }
+    qint64 id = done.id != 0 ? done.id : storedId;
+    try {
+        if (id == 0)
+            id = owed::PaymentStore::savedBy(c, done.key).value_or(owed::PaymentStore::Saved{}).id;
+    } catch (const db::DbError&) {
+        // Not found now: the clerk is told where to look.
+    }
+    if (id == 0 || !load(id)) {
+        refuse(QStringLiteral("%1已经%2，但程序无法显示它。请关闭窗口后在%1查询中查看，不要再%2一次。").arg(paymentName(), verb(done.work)));
+        return;
+    }
+    remember(c, done);
+    lblMessage->setText(QStringLiteral("已%1%2 %3。").arg(verb(done.work), paymentName(), txtBillNo->text()));
+}
+
+void frmPayment::remember(db::Connection& c, const Unsettled& done)
+{
+    db::SavedBill saved{done.key, paymentName(), txtBillNo->text(), dtpDate->date(), m_id};
+    saved.changed = done.work == Work::Save && done.id != 0;
+    if (done.work != Work::Save)
+        saved.work = verb(done.work);
+    c.rememberSaved(saved);
 }
 
 bool frmPayment::mayPrint() const

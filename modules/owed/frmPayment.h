@@ -10,6 +10,7 @@ class CodeBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+namespace db { class Connection; class DbError; }
 namespace rk { class Report; }
 namespace ui { class DatePicker; class KeyedToolBar; class SpreadGrid; }
 
@@ -60,6 +61,17 @@ public:
     QLabel* lblMessage = nullptr;
 
 private:
+    // Work of the window on the set, as a write whose answer was lost remembers it.
+    enum class Work { Save, Check, Uncheck, Remove };
+    // A write whose commit's answer was lost and whose outcome is not known yet: the key it
+    // stored with its rows, the work and the payment (0: a new one).
+    struct Unsettled {
+        QString key;
+        Work work = Work::Save;
+        qint64 id = 0;
+    };
+    enum class Earlier { None, Done, Unknown };
+
     bool load(qint64 id);
     void clear();
     bool readAccounts();
@@ -79,6 +91,20 @@ private:
     void edited();
     QString paymentName() const { return owed::paymentName(m_side); }
     void onToolbar(const QString& key);
+    static QString verb(Work work);
+    // Learns first what became of the write whose answer was lost earlier: Done where it is in
+    // the set, and the window shows it done; Unknown where that cannot be told yet, as the clerk
+    // is told; None where there was none, or it is not in the set.
+    Earlier settleEarlier(db::Connection& c);
+    // `failure` ended `work` on the payment `id`: true where only its answer was lost and it is in
+    // the set after all, shown done; otherwise the clerk has been told one true outcome, with
+    // `notDone` where it is known not to be done.
+    bool doneAfterAll(db::Connection& c, const db::DbError& failure, Work work, qint64 id, const QString& notDone);
+    // The work done, as the set holds it now (`storedId` the payment saved, where known); the
+    // program remembers it with its key, so that a standby taking over without it names it to
+    // the clerk.
+    void showDone(db::Connection& c, const Unsettled& done, qint64 storedId = 0);
+    void remember(db::Connection& c, const Unsettled& done);
 
     owed::Side m_side;
     qint64 m_id = 0;
@@ -88,4 +114,5 @@ private:
     QList<owed::PaymentStore::OpenBill> m_bills;   // every open bill of the party
     QList<int> m_shown;                            // grid row r shows m_bills[m_shown[r - 1]]
     bool m_dirty = false;
+    std::optional<Unsettled> m_unsettled;
 };

@@ -167,16 +167,21 @@ BEGIN
 END
 $$;
 
+-- How far the money on account of party `p_party` of side `p_side` falls below what its payments
+-- take of it; 0 where it does not.
+CREATE FUNCTION api.owed_shortfall(p_side integer, p_party bigint) RETURNS double precision
+    LANGUAGE sql STABLE
+RETURN coalesce((SELECT i.amount FROM api.owed_open_items(p_side, p_party, 0) AS i WHERE i.item = -1 AND i.amount > 0), 0);
+
 -- Refuses the work that leaves the money on account of party `p_party` of side `p_side` below
 -- what its payments took of it.
 CREATE FUNCTION api.owed_overdrawn_refusal(p_side integer, p_party bigint) RETURNS void
     LANGUAGE plpgsql VOLATILE
 AS $$
 DECLARE
-    shortfall double precision;
+    shortfall double precision := api.owed_shortfall(p_side, p_party);
 BEGIN
-    SELECT i.amount INTO shortfall FROM api.owed_open_items(p_side, p_party, 0) AS i WHERE i.item = -1 AND i.amount > 0;
-    IF FOUND THEN
+    IF shortfall > 0 THEN
         PERFORM api.owed_reason('overdrawn', ARRAY[p_side::text, api.owed_party_code(p_side, p_party), api.owed_money(shortfall)]);
     END IF;
 END
@@ -253,8 +258,10 @@ $$;
 -- Saves a 收款单 (kind 10) or 付款单 (11) as the logged-in operator with the kind's right J01 or
 -- K01: a new one where `p_id` is 0, else the stored unchecked one. `p_head` is {date, number,
 -- partner, amount, account, note}, `p_rows` [{bill, amount}] what it sets against which bill (0:
--- the party's opening balance). Refused as the program refuses it; answers its id and number.
-CREATE FUNCTION api.save_payment(p_kind integer, p_id bigint, p_head jsonb, p_rows jsonb)
+-- the party's opening balance). `p_key` is the save's key (tblWriteKey), one this session kept,
+-- which is given the payment where nothing has it yet ('': none). Refused as the program refuses
+-- it; answers its id and number.
+CREATE FUNCTION api.save_payment(p_kind integer, p_id bigint, p_head jsonb, p_rows jsonb, p_key text)
     RETURNS TABLE (id bigint, billno text)
     LANGUAGE plpgsql VOLATILE STRICT SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp
 AS $$
@@ -278,6 +285,7 @@ BEGIN
     END IF;
     who := api.operator_with(CASE side WHEN 1 THEN 'J01' ELSE 'K01' END);
     PERFORM api.take_turn(false);
+    PERFORM api.check_own_write_key(p_key) WHERE p_key <> '';
     IF jsonb_typeof(p_head) IS DISTINCT FROM 'object' OR jsonb_typeof(p_rows) IS DISTINCT FROM 'array'
        OR EXISTS (SELECT 1 FROM jsonb_array_elements(p_rows) AS r WHERE jsonb_typeof(r.value) <> 'object') THEN
         PERFORM api.owed_reason('incomplete');
@@ -351,6 +359,9 @@ BEGIN
     FROM jsonb_array_elements(p_rows) WITH ORDINALITY AS r(value, place) ORDER BY r.place;
     PERFORM api.owed_overdrawn_refusal(side, party);
     PERFORM api.owed_overdrawn_refusal(side, stored_party) WHERE stored_party <> party;
+    -- A save whose commit's answer is lost is found again by its key.
+    INSERT INTO tblwritekey AS k (fkey, fbill) SELECT p_key, id WHERE p_key <> ''
+    ON CONFLICT (fkey) DO UPDATE SET fbill = excluded.fbill WHERE k.fbill IS NULL;
     RETURN NEXT;
 END
 $$;
@@ -383,6 +394,8 @@ AS $$
 DECLARE
     stored record;
     who integer;
+    party bigint;
+    shortfall double precision;
 BEGIN
     PERFORM api.take_turn(false);
     SELECT * INTO stored FROM api.owed_stored(p_id, NULL, false);
@@ -396,6 +409,15 @@ BEGIN
     END IF;
     UPDATE tblpayment SET fstatus = CASE WHEN p_check THEN 1 ELSE 0 END, fchecker = CASE WHEN p_check THEN who ELSE 0 END
     WHERE finterid = p_id;
+    -- Unchecked, its money is no longer on account: other payments may not be taking it.
+    IF NOT p_check THEN
+        party := (SELECT p.fpartnerid FROM tblpayment AS p WHERE p.finterid = p_id);
+        shortfall := api.owed_shortfall(api.owed_side(stored.kind), party);
+        IF shortfall > 0 THEN
+            PERFORM api.owed_reason('uncheck_used', ARRAY[api.owed_side(stored.kind)::text, stored.number,
+                                                          api.owed_party_code(api.owed_side(stored.kind), party), api.owed_money(shortfall)]);
+        END IF;
+    END IF;
 END
 $$;
 

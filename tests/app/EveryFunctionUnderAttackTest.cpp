@@ -235,7 +235,7 @@ protected:
             {QStringLiteral("save_payment"),
              {10, 0, QStringLiteral("{\"date\": \"%1\", \"number\": \"\", \"partner\": %2, \"amount\": 5, \"account\": 1, \"note\": \"\"}")
                          .arg(openDate).arg(customer),
-              QStringLiteral("[]")}},
+              QStringLiteral("[]"), QStringLiteral("")}},
             {QStringLiteral("save_owed_openings"),
              {1, QStringLiteral("[{\"partner\": %1, \"amount\": 5, \"note\": \"\"}]").arg(customer)}},
             {QStringLiteral("save_credit_limits"), {QStringLiteral("[{\"customer\": %1, \"limit\": 100}]").arg(customer)}},

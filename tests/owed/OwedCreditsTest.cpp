@@ -9,6 +9,8 @@
 #include "platform/db/DbError.h"
 #include "tests/owed/OwedFixture.h"
 
+#include <functional>
+
 using namespace owed;
 
 namespace {
@@ -151,15 +153,18 @@ TEST_F(OwedCreditsTest, TheReceiptOffersWhatTheStatementSaysIsOwedCreditsInclude
     EXPECT_TRUE(openOf(C1).isEmpty());
     EXPECT_DOUBLE_EQ(balanceOf(C1, jan(31)), 0);
 
-    // What R4 took of it stays taken: R2 may not go, nor leave less on account.
-    PaymentStore::check(work(), r2.id, false);
-    const QString short36 = QStringLiteral("客户01的预收款已被其他收款单核销，这样改后将短缺36.00。请先改正核销预收款的收款单后再操作。");
+    // What R4 took of it stays taken: R2 may not be unchecked, so neither go nor leave less on
+    // account.
+    const QString short36 = QStringLiteral("收款单%1留作预收款的钱已被其他收款单核销（客户01的预收款将短缺36.00），不能反审核。"
+                                           "请先修改或删除核销这笔预收款的收款单，再反审核。")
+                                .arg(PaymentStore::load(work(), r2.id)->billNo);
     try {
-        PaymentStore::remove(work(), r2.id);
-        ADD_FAILURE() << "R2 was deleted under R4";
+        PaymentStore::check(work(), r2.id, false);
+        ADD_FAILURE() << "R2 was unchecked under R4";
     } catch (const db::DbError& e) {
         EXPECT_EQ(e.message().remove(QStringLiteral("服务器拒绝了这项操作：")), short36);
     }
+    EXPECT_THROW(PaymentStore::remove(work(), r2.id), db::DbError);
     PaymentStore::Payment lower = *PaymentStore::load(work(), r2.id);
     lower.amount = 290.00;
     EXPECT_THROW(PaymentStore::save(work(), lower), db::DbError);
@@ -169,6 +174,112 @@ TEST_F(OwedCreditsTest, TheReceiptOffersWhatTheStatementSaysIsOwedCreditsInclude
     // customer's settled opening has nothing to do with it.
     EXPECT_THROW(OwedOpenings::save(work(), Side::Receivable, {{C2, {}, {}, -149.99, {}}}), db::DbError);
     EXPECT_NO_THROW(OwedOpenings::save(work(), Side::Receivable, {{C2, {}, {}, -150.00, {}}}));
+}
+
+
+// What each of the three says the customer owes: the statement's balance, the open items' sum
+// and the ageing's balance, and the ageing's bands.
+struct Owed {
+    double statement = 0;
+    double openItems = 0;
+    double ageing = 0;
+    QList<double> bands;
+    bool operator==(const Owed&) const = default;
+};
+
+void PrintTo(const Owed& o, std::ostream* os)
+{
+    *os << "statement " << o.statement << ", open items " << o.openItems << ", ageing " << o.ageing << " (bands";
+    for (double band : o.bands)
+        *os << ' ' << band;
+    *os << ')';
+}
+
+class UncheckedMoneyTest : public OwedCreditsTest {
+protected:
+    Owed owedBy(qint64 partner)
+    {
+        Owed o;
+        o.statement = balanceOf(partner, jan(29));
+        for (const PaymentStore::OpenBill& b : PaymentStore::openBills(work(), Side::Receivable, partner))
+            o.openItems += b.open;
+        o.openItems = settlementplan::cents(o.openItems) / 100.0;
+        const OwedReports::Ageing aged = OwedReports::ageing(work(), Side::Receivable, jan(29));
+        for (const OwedReports::AgeingRow& row : aged.rows)
+            if (row.partnerId == partner) {
+                o.ageing = row.balance;
+                o.bands = row.bands;
+            }
+        return o;
+    }
+    qint64 received(const QDate& date, qint64 partner, double amount)
+    {
+        return PaymentStore::save(work(), {0, ReceiptKind, {}, date, partner, amount, 1, {}, 0, 0, 0, {}}).id;
+    }
+    static QString refusalOf(const std::function<void()>& work)
+    {
+        try {
+            work();
+        } catch (const db::DbError& e) {
+            return e.message().remove(QStringLiteral("服务器拒绝了这项操作："));
+        }
+        return {};
+    }
+};
+
+// 丙公司 (C3): a sale of 100.00 on the 10th; R1 of 150.00 on the 20th, set against nothing and
+// checked, leaves 150.00 on account; R2 of 10.00 on the 25th, by F8, takes 100.00 of that money
+// against the sale and leaves its own 10.00 on account. C3 owes 100 - 150 - 10 = -60.00 on the
+// 29th: nothing of an age, 60.00 on account. R1 may not be unchecked while R2 takes its money:
+// unchecked, only R2's 10.00 would be on account against the 100.00 R2 takes, 90.00 short.
+// Once R2 is gone, R1 is unchecked and C3 owes the sale's 100.00, 19 days old.
+TEST_F(UncheckedMoneyTest, AReceiptWhoseMoneyAnotherTakesStaysCheckedAndTheThreeReportsAgree)
+{
+    const qint64 sale = addBill({4, jan(10), C3, {100.00}});
+    const qint64 r1 = received(jan(20), C3, 150.00);
+    PaymentStore::check(work(), r1, true);
+    const PaymentStore::Payment r2 = f8(jan(25), C3, 10.00);
+    expectRows(r2, {{sale, 100.00}, {PaymentStore::OnAccountItem, -100.00}}, 10.00);
+    const Owed both{-60.00, -60.00, -60.00, {0, 0, 0, 0}};
+    EXPECT_EQ(owedBy(C3), both);
+
+    const QString r1No = PaymentStore::load(work(), r1)->billNo;
+    EXPECT_EQ(refusalOf([&] { PaymentStore::check(work(), r1, false); }),
+              QStringLiteral("收款单%1留作预收款的钱已被其他收款单核销（客户03的预收款将短缺90.00），不能反审核。"
+                             "请先修改或删除核销这笔预收款的收款单，再反审核。")
+                  .arg(r1No));
+    EXPECT_EQ(PaymentStore::load(work(), r1)->status, 1);
+    EXPECT_EQ(owedBy(C3), both);
+
+    // R2 unchecked still takes the money: R1 stays checked; the open items keep the sale
+    // settled by R2, the reports count R1 alone: -50.00 all three.
+    PaymentStore::check(work(), r2.id, false);
+    EXPECT_FALSE(refusalOf([&] { PaymentStore::check(work(), r1, false); }).isEmpty());
+    const Owed r1Alone = owedBy(C3);
+    EXPECT_DOUBLE_EQ(r1Alone.statement, -50.00);
+    EXPECT_DOUBLE_EQ(r1Alone.openItems, -50.00);
+    EXPECT_DOUBLE_EQ(r1Alone.ageing, -50.00);
+
+    PaymentStore::remove(work(), r2.id);
+    PaymentStore::check(work(), r1, false);
+    EXPECT_EQ(owedBy(C3), (Owed{100.00, 100.00, 100.00, {100.00, 0, 0, 0}}));
+}
+
+// Money a receipt never checked left on account is no money on account yet: R2's F8 sets its
+// 10.00 against the sale and takes nothing of R1's 150.00, nor may it be typed so. C3 owes
+// 100 - 10 = 90.00, 19 days old, in all three.
+TEST_F(UncheckedMoneyTest, AReceiptNeverCheckedLeavesNoMoneyOnAccountToTake)
+{
+    const qint64 sale = addBill({4, jan(10), C3, {100.00}});
+    received(jan(20), C3, 150.00);
+    expectOpen(openOf(C3), {{sale, 100.00}});
+    PaymentStore::Payment typed{0, ReceiptKind, {}, jan(25), C3, 10.00, 1, {}, 0, 0, 0, {}};
+    typed.rows = {{sale, 100.00}, {PaymentStore::OnAccountItem, -100.00}};
+    EXPECT_EQ(refusalOf([&] { PaymentStore::save(work(), typed); }),
+              QStringLiteral("这个客户没有预收款可以核销。请从核销表中删去这一行后再保存。"));
+    const PaymentStore::Payment r2 = f8(jan(25), C3, 10.00);
+    expectRows(r2, {{sale, 10.00}}, 0);
+    EXPECT_EQ(owedBy(C3), (Owed{90.00, 90.00, 90.00, {90.00, 0, 0, 0}}));
 }
 
 } // namespace

@@ -202,4 +202,41 @@ TEST_F(OwedTwinTest, ASeededWalkOverMoneyOwedLeavesTheServerAndTheFileAlike)
     EXPECT_GE(closings, 3);
 }
 
+
+// A receipt whose money on account another receipt takes is refused its uncheck in the same
+// words on both, and unchecked on both once that receipt is gone; money a receipt not checked
+// left is no money on account to take, on either.
+TEST_F(OwedTwinTest, MoneyOnAccountIsCheckedReceiptsMoneyAlikeOnBoth)
+{
+    const Bill bill{4, QDate(2025, 1, 10), C3, {100.00}};
+    const qint64 sale = addBill(bill);
+    ASSERT_EQ(addBill(bill, &twin()), sale);
+    const auto receipt = [&](int day, double amount, const QList<PaymentStore::Settlement>& rows) {
+        return PaymentStore::Payment{0, ReceiptKind, {}, QDate(2025, 1, day), C3, amount, 1, {}, 0, 0, 0, rows};
+    };
+    qint64 r1 = 0;
+    qint64 r2 = 0;
+    onBoth("R1", [&](db::Connection& c) {
+        r1 = PaymentStore::save(c, receipt(20, 150.00, {})).id;
+        PaymentStore::check(c, r1, true);
+    });
+    onBoth("R2", [&](db::Connection& c) {
+        r2 = PaymentStore::save(c, receipt(25, 10.00, {{sale, 100.00}, {PaymentStore::OnAccountItem, -100.00}})).id;
+        PaymentStore::check(c, r2, true);
+    });
+    const auto statusOfR1 = [&] { return work().scalar(QStringLiteral("SELECT fstatus FROM tblPayment WHERE finterid = ?"), {r1}).toInt(); };
+    onBoth("R1 unchecked under R2", [&](db::Connection& c) { PaymentStore::check(c, r1, false); });
+    EXPECT_EQ(statusOfR1(), 1);
+    onBoth("R2 unchecked", [&](db::Connection& c) { PaymentStore::check(c, r2, false); });
+    onBoth("R1 unchecked under R2 unchecked", [&](db::Connection& c) { PaymentStore::check(c, r1, false); });
+    EXPECT_EQ(statusOfR1(), 1);
+    onBoth("R2 deleted", [&](db::Connection& c) { PaymentStore::remove(c, r2); });
+    onBoth("R1 unchecked", [&](db::Connection& c) { PaymentStore::check(c, r1, false); });
+    EXPECT_EQ(statusOfR1(), 0);
+    onBoth("R3 taking R1's money", [&](db::Connection& c) {
+        PaymentStore::save(c, receipt(26, 10.00, {{sale, 100.00}, {PaymentStore::OnAccountItem, -100.00}}));
+    });
+    EXPECT_EQ(work().scalar(QStringLiteral("SELECT count(*) FROM tblPayment")).toInt(), 1);
+}
+
 } // namespace

@@ -102,6 +102,7 @@ QJsonObject saveObject(const SavedBill& bill)
             {QStringLiteral("timeline"), bill.timeline},
             {QStringLiteral("position"), QString::number(bill.position)},
             {QStringLiteral("changed"), bill.changed},
+            {QStringLiteral("work"), bill.work},
             {QStringLiteral("at"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate)}};
 }
 
@@ -114,7 +115,8 @@ SavedBill savedBill(const QJsonObject& o)
             o.value(QStringLiteral("id")).toString().toLongLong(),
             o.value(QStringLiteral("timeline")).toInt(),
             o.value(QStringLiteral("position")).toString().toLongLong(),
-            o.value(QStringLiteral("changed")).toBool()};
+            o.value(QStringLiteral("changed")).toBool(),
+            o.value(QStringLiteral("work")).toString()};
 }
 
 // The remembered saves, the oldest dropped past the week and past the count.

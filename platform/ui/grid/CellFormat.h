@@ -23,6 +23,8 @@ struct CellFormat {
     int decimals = 0;
     std::optional<double> min;
     std::optional<double> max;
+    // Digits past the places are refused, never rounded: money typed to the cent.
+    bool exactPlaces = false;
     bool multiLine = false;
     QString checkCaption;
     QStringList items;

@@ -109,7 +109,9 @@ QWidget* SpreadDelegate::createNumberEditor(QWidget* parent, const QModelIndex& 
     auto* edit = new QLineEdit(parent);
     edit->setFrame(false);
     edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    edit->setValidator(new NumberValidator(f.decimals, f.lowerBound(), f.upperBound(), edit));
+    auto* validator = new NumberValidator(f.decimals, f.lowerBound(), f.upperBound(), edit);
+    validator->setExactPlaces(f.exactPlaces);
+    edit->setValidator(validator);
     connect(edit, &QLineEdit::textEdited, m_view, &SpreadView::editorTextChanged);
     return edit;
 }

@@ -56,6 +56,25 @@ Reading read(const QString& typed)
     return {value == 0.0 ? 0.0 : value, QString()};
 }
 
+QString ungrouped(const QString& typed)
+{
+    static const QRegularExpression grouped(QStringLiteral("^[-+]?\\d{1,3}(?:,\\d{3})+(?:\\.\\d*)?$"));
+    const QString text = plain(typed).replace(QChar(0xFF0C), QLatin1Char(',')).trimmed();
+    return grouped.match(text).hasMatch() ? QString(text).remove(QLatin1Char(',')) : plain(typed);
+}
+
+int places(const QString& typed)
+{
+    const QString text = plain(typed).trimmed();
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    if (point < 0)
+        return 0;
+    qsizetype end = text.size();
+    while (end > point + 1 && text.at(end - 1) == QLatin1Char('0'))
+        --end;
+    return int(end - point - 1);
+}
+
 QString normalized(const QString& typed)
 {
     QString text = plain(typed).trimmed();

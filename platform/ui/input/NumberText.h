@@ -24,6 +24,12 @@ struct Reading {
 // Reads `typed` (trimmed, made plain). Empty text is not a number here.
 Reading read(const QString& typed);
 
+// `typed` made plain, with the thousands separators of a figure as the reports print it taken
+// out ("1,000.50" is "1000.50"; full-width commas count); text grouped otherwise stays as it is.
+QString ungrouped(const QString& typed);
+// How many decimal places `typed` (made plain) gives, trailing zeros aside: 0 for a whole figure.
+int places(const QString& typed);
+
 // The plain text of a value that read well, with "-0" written as "0".
 QString normalized(const QString& typed);
 

@@ -67,6 +67,8 @@ QString NumberValidator::problem(const QString& text) const
     }
     if (m_decimals <= 0 && numbertext::plain(text).contains(QLatin1Char('.')))
         return QStringLiteral("只能输入整数。");
+    if (m_exactPlaces && numbertext::places(text) > m_decimals)
+        return QStringLiteral("“%1”的小数位数太多：最多只能有 %2 位小数。请改正。").arg(text.trimmed()).arg(m_decimals);
     return QString();
 }
 

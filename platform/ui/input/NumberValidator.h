@@ -15,6 +15,8 @@ class NumberValidator : public QValidator {
     Q_OBJECT
 public:
     NumberValidator(int decimals, std::optional<double> min, std::optional<double> max, QObject* parent);
+    // Digits past the places are refused by problem() instead of rounded.
+    void setExactPlaces(bool exact) { m_exactPlaces = exact; }
     State validate(QString& input, int& pos) const override;
     bool acceptable(const QString& text) const { return problem(text).isEmpty(); }
     // Why `text` cannot be stored, in Chinese; empty for a complete value inside the range or
@@ -27,6 +29,7 @@ private:
     int m_decimals;
     std::optional<double> m_min;
     std::optional<double> m_max;
+    bool m_exactPlaces = false;
 };
 
 } // namespace ui

@@ -6,6 +6,7 @@
 #include "billframe/editor/CreditLimitCheck.h"
 #include "billframe/store/BillData.h"
 #include "billframe/store/BillLayout.h"
+#include "billframe/store/BillNumbering.h"
 #include "common/owed/OwedOpenings.h"
 #include "common/owed/CreditCheck.h"
 #include "common/owed/PaymentStore.h"
@@ -25,11 +26,12 @@
 #include "platform/ui/grid/SpreadView.h"
 #include "platform/ui/input/DatePicker.h"
 #include "platform/ui/widgets/KeyedToolBar.h"
-#include "tests/modules/owed/OwedFixture.h"
+#include "tests/modules/owed/OwedWindowsFixture.h"
 #include "tests/support/PdfPages.h"
 #include "tests/support/TypeText.h"
 
 #include <QAction>
+#include <algorithm>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -42,86 +44,7 @@ namespace {
 
 using owed::Side;
 
-// The month worked by hand for 甲商店: it owed 100.00 when the set began; in May sales of
-// 300.00 (3rd) and 200.50 (10th), one of 50.00 not checked (12th, not owed yet) and a return
-// of 30.00 (15th); on the 20th it paid 450.00, set by F8 against the opening (100.00), the
-// sale of the 3rd (300.00) and, the return's 30.00 taken against it first, 80.00 of the sale of
-// the 10th. It owes 120.50 at the month's end.
-class OwedWindowsTest : public OwedFixture {
-protected:
-    void SetUp() override
-    {
-        OwedFixture::SetUp();
-        addSale(1, QStringLiteral("2024-05-03"), Shop1, 300);
-        addSale(2, QStringLiteral("2024-05-10"), Shop1, 200.5);
-        addSale(3, QStringLiteral("2024-05-12"), Shop1, 50, false);
-        addSale(4, QStringLiteral("2024-05-15"), Shop1, -30);
-    }
-
-    static void show(QWidget& w)
-    {
-        w.show();
-        QApplication::setActiveWindow(&w);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    }
-    static void typeInto(QWidget* box, const QString& text)
-    {
-        box->setFocus();
-        if (auto* edit = qobject_cast<QLineEdit*>(box))
-            edit->selectAll();
-        typeText(box, text);
-        QTest::keyClick(box, Qt::Key_Return);
-    }
-    static void typeInCell(ui::SpreadGrid& grid, int row, int col, const QString& text)
-    {
-        ASSERT_TRUE(grid.setActiveCell(row, col));
-        typeText(grid.view(), text);
-        QTest::keyClick(grid.view(), Qt::Key_Return);
-    }
-    // The opening of 甲商店 typed and saved in 期初应收.
-    void openingOf100()
-    {
-        frmOwedOpenings openings(Side::Receivable);
-        show(openings);
-        ASSERT_EQ(openings.fps1->text(1, frmOwedOpenings::Code), QStringLiteral("01"));
-        typeInCell(*openings.fps1, 1, frmOwedOpenings::Opening, QStringLiteral("100"));
-        ASSERT_TRUE(openings.save()) << prompts.messages().join(u'|').toStdString();
-    }
-    // A new 收款单 of 甲商店 dated the 20th with `amount` typed from the keyboard.
-    void typeHead(frmPayment& p, const QString& amount)
-    {
-        show(p);
-        p.dtpDate->setIsoText(QStringLiteral("2024-05-20"));
-        typeInto(p.txtPartner, QStringLiteral("01"));
-        typeInto(p.txtAmount, amount);
-    }
-    // Row texts of the grid: bill number and 本次核销.
-    static QStringList settled(const frmPayment& p)
-    {
-        QStringList rows;
-        for (int r = 1; r < p.fps1->rowCount(); ++r)
-            rows << p.fps1->text(r, frmPayment::BillNo) + QLatin1Char('=') + p.fps1->text(r, frmPayment::ThisTime);
-        return rows;
-    }
-    // The month's payment saved and checked in the window.
-    qint64 paidAndChecked()
-    {
-        frmPayment p(Side::Receivable);
-        typeHead(p, QStringLiteral("450"));
-        QTest::keyClick(&p, Qt::Key_F8);
-        QTest::keyClick(&p, Qt::Key_S, Qt::ControlModifier);
-        QTest::keyClick(&p, Qt::Key_F9);
-        EXPECT_TRUE(p.isChecked()) << prompts.messages().join(u'|').toStdString();
-        return p.paymentId();
-    }
-    static QStringList gridRow(const ui::FlexGrid& grid, int row, int from = 1)
-    {
-        QStringList cells;
-        for (int c = from; c < grid.columnCount(); ++c)
-            cells << grid.displayText(row, c);
-        return cells;
-    }
-};
+class OwedWindowsTest : public OwedWindowsFixture {};
 
 // A list of balances is typed down the 期初应收 column: Enter after an amount goes to the next
 // customer's amount (and stays on the last), Shift+Enter back up, Tab across to 信用额度.
@@ -230,7 +153,8 @@ TEST_F(OwedWindowsTest, ARefusedReceiptSaysWhatToDoAndStoresNothing)
         {"before the set began", "01", "100", {}, "账套启用期间", "2024-04-30"},
         {"a bill's share below zero", "01", "100", {{1, "-100"}}, "核销表第1行（XS1）：可核销300.00，本次核销-100.00：两者应同为正数或同为负数。"},
         {"a return's share above zero", "01", "100", {{3, "30"}}, "核销表第3行（XS4）：可核销-30.00，本次核销30.00"},
-        {"a receipt of less than a cent", "01", "0.004", {}, "收款金额必须大于 0"},
+        {"a receipt of less than a cent", "01", "0.004", {}, "小数位数太多"},
+        {"zero cents", "01", "0.000", {}, "收款金额必须大于 0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -280,6 +204,101 @@ TEST_F(OwedWindowsTest, CarelessInputIsRefusedInChinese)
     EXPECT_EQ(settled(p), (QStringList{QStringLiteral("XS1=75.50"), QStringLiteral("XS2="), QStringLiteral("XS4=-30.00")}));
     prompts.answer(ui::Answer::No);
     p.reject();
+}
+
+// Money typed into a receipt as a cashier types it: a figure as the reports print it is that
+// figure; one finer than a cent, a minus against a sale, a minus received and a figure grouped
+// otherwise are refused with the reason, and nothing is stored or rounded without a word.
+TEST_F(OwedWindowsTest, MoneyTypedIntoAReceiptIsTakenAsTypedOrRefusedWithTheReason)
+{
+    struct Case {
+        const char* name;
+        const char* amount;
+        const char* share;    // typed in XS1's 本次核销 ("": none)
+        const char* stored;   // "amount/share" stored; "" where refused
+        const char* said;     // the refusal's reason
+    };
+    const Case cases[] = {
+        {"thousands as the reports print them", "1,000.50", "300", "1000.50/300.00", ""},
+        {"full-width digits and comma", "１，０００．５０", "", "1000.50/", ""},
+        {"zeros past the cent", "99.9900", "99.990", "99.99/99.99", ""},
+        {"a share to the cent", "100", "99.99", "100.00/99.99", ""},
+        {"a share finer than a cent", "100", "99.999", "", "“99.999”的小数位数太多"},
+        {"an amount finer than a cent", "99.999", "", "", "“99.999”的小数位数太多"},
+        {"a minus against a sale", "100", "-2.67", "", "可核销300.00，本次核销-2.67：两者应同为正数或同为负数"},
+        {"a full-width minus against a sale", "100", "－2.67", "", "可核销300.00，本次核销-2.67：两者应同为正数或同为负数"},
+        {"a minus finer than a cent against a sale", "100", "-2.675", "", "“-2.675”的小数位数太多"},
+        {"a minus received", "-100", "", "", "收款金额必须大于 0"},
+        {"grouped otherwise", "1,00.50", "", "", "“1,00.50”不是数字"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompts.clear();
+        frmPayment p(Side::Receivable);
+        typeHead(p, QString::fromUtf8(c.amount));
+        if (*c.share)
+            typeInCell(*p.fps1, 1, frmPayment::ThisTime, QString::fromUtf8(c.share));
+        const bool saved = p.save();
+        const QString stored = QString::fromUtf8(c.stored);
+        EXPECT_EQ(saved, !stored.isEmpty()) << prompts.messages().join(u'|').toStdString();
+        if (saved) {
+            const std::optional<owed::PaymentStore::Payment> kept = owed::PaymentStore::load(program(), p.paymentId());
+            ASSERT_TRUE(kept);
+            const QString share = kept->rows.isEmpty() ? QString() : QString::number(kept->rows.first().amount, 'f', 2);
+            EXPECT_EQ(QString::number(kept->amount, 'f', 2) + u'/' + share, stored);
+            EXPECT_EQ(prompts.messages(), QStringList());
+        } else {
+            ASSERT_FALSE(prompts.messages().isEmpty());
+            EXPECT_TRUE(prompts.messages().last().contains(QString::fromUtf8(c.said))) << prompts.messages().last().toStdString();
+            EXPECT_EQ(p.paymentId(), 0);
+            prompts.answer(ui::Answer::No);
+        }
+        p.reject();
+        db().execute(QStringLiteral("DELETE FROM tblPaymentEntry"));
+        db().execute(QStringLiteral("DELETE FROM tblPayment"));
+    }
+}
+
+// A typed receipt number is one number with another as bill numbers are: the same letters in
+// another ASCII case, or with spaces about them, are that number and refused; full-width
+// letters are others, as they are for bills.
+TEST_F(OwedWindowsTest, TypedReceiptNumbersAreOneAsBillNumbersAre)
+{
+    setSystemRow(7, QStringLiteral("1"));
+    Session typing = session();
+    typing.gIsUpdateBillNo = 1;
+    publish(typing);
+    struct Case {
+        const char* typed;
+        bool taken;   // by a receipt saved before it
+    };
+    const Case cases[] = {
+        {"AB-1", false}, {"ab-1", true}, {"Ab-1", true}, {" AB-1 ", true}, {"ＡＢ-1", false},
+        {"ａｂ-1", false}, {"Ａｂ-1", false}, {"ＡＢ-1", true}, {"AB-2", false},
+    };
+    QStringList stored;
+    for (const Case& c : cases) {
+        const QString typed = QString::fromUtf8(c.typed);
+        SCOPED_TRACE(c.typed);
+        // The bills' rule gives the same.
+        EXPECT_EQ(std::any_of(stored.cbegin(), stored.cend(), [&](const QString& s) { return billnumbering::sameNumber(s, typed.trimmed()); }),
+                  c.taken);
+        prompts.clear();
+        frmPayment p(Side::Receivable);
+        typeHead(p, QStringLiteral("10"));
+        p.txtBillNo->setText(typed);
+        EXPECT_EQ(p.save(), !c.taken);
+        if (c.taken) {
+            ASSERT_FALSE(prompts.messages().isEmpty());
+            EXPECT_TRUE(prompts.messages().last().contains(QStringLiteral("已经被另一张收款单使用"))) << prompts.messages().last().toStdString();
+            prompts.answer(ui::Answer::No);
+        } else {
+            EXPECT_EQ(p.txtBillNo->text(), typed.trimmed());
+            stored << typed.trimmed();
+        }
+        p.reject();
+    }
+    EXPECT_EQ(program().texts(QStringLiteral("SELECT fbillno FROM tblPayment ORDER BY finterid")), stored);
 }
 
 // A checked receipt can be neither changed nor deleted until it is unchecked.
@@ -661,7 +680,9 @@ TEST(OwedRowsTest, AShareTypedIsAFigureOfItsItemsSignOrIsRefused)
         const OpenBill& item;
         std::optional<double> amount;
     };
-    const Case cases[] = {{"", bill, 0.0}, {"100", bill, 100.0}, {"－１００", credit, -100.0}, {"0.004", bill, 0.0},
+    // A figure finer than a cent is refused, never rounded; one grouped as the reports print it reads.
+    const Case cases[] = {{"", bill, 0.0}, {"100", bill, 100.0}, {"－１００", credit, -100.0}, {"0.004", bill, std::nullopt},
+                          {"0.000", bill, 0.0}, {"1,000.50", bill, 1000.5}, {"1,0000.50", bill, std::nullopt},
                           {"-100", bill, std::nullopt}, {"25", credit, std::nullopt}, {"abc", bill, std::nullopt},
                           {"1e3", bill, std::nullopt}};
     for (const Case& c : cases) {

@@ -84,12 +84,19 @@ frmItemList::frmItemList(db::Connection& connection, const ItemClass& itemClass,
 // to the list; Esc cancels as in every dialog.
 void frmItemList::setUpKeys()
 {
-    ui::SearchListKeys::attach(m_text, m_list, [this] {
+    const auto pick = [this] {
         if (m_use == Use::PickMany)
             onCommand(QStringLiteral("choose"));
         else
             onDoubleClick(m_list->currentRow());
-    });
+    };
+    // Picking, Enter in the search box takes the row the list offers once it shows what was
+    // typed; maintaining, it goes to the list, where Enter opens an entry.
+    const auto listsTyped = [this] {
+        return m_text->text().trimmed() == m_filter.text
+               && m_seek->currentData().toString().compare(m_filter.seekField, Qt::CaseInsensitive) == 0;
+    };
+    ui::SearchListKeys::attach(m_text, m_list, pick, m_use == Use::Maintain ? std::function<bool()>() : listsTyped);
     const std::pair<const char*, QKeySequence> keys[] = {
         {"ok", QKeySequence(Qt::CTRL | Qt::Key_Return)}, {"choose", QKeySequence(Qt::CTRL | Qt::Key_I)}};
     for (const auto& [key, sequence] : keys)

@@ -75,7 +75,8 @@ frmOtherBase::frmOtherBase(db::Connection& connection, Use use, int classId, QWi
     if (classId != 0 || use == Use::Pick)
         selectClass(classId);
     if (m_text) {
-        ui::SearchListKeys::attach(m_text, m_list, [this] { confirm(); });
+        // The list follows the typing: Enter in the box takes the row it offers.
+        ui::SearchListKeys::attach(m_text, m_list, [this] { confirm(); }, [] { return true; });
         m_text->setFocus();   // the list follows the typing; Down goes to it
     }
 }

@@ -95,6 +95,7 @@ void frmStockInfo::buildSheet()
     m_sheet->setColumnWidth(4, 12);
     m_sheet->setColumnLocked(1, true);
     m_sheet->setColumnLocked(3, true);
+    m_sheet->setArrowsSkipLocked(true);
     const struct { Cell label; const char* text; } labels[] = {
         {{1, 1}, "数量小数位"}, {{2, 1}, "单价小数位"}, {{3, 1}, "账套名称"}, {{4, 1}, "单据编号可以修改"},
         {{5, 1}, "入库单取采购价"}, {{6, 1}, "启动显示库存预警"}, {{7, 1}, "自动填加断号"}, {{8, 1}, "允许负库存"},

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QChar>
 #include <QKeySequence>
 #include <QString>
 #include <functional>
@@ -12,6 +13,7 @@ struct MainCommand {
     QString menu;                    // objectName of the menu holding the entry
     QString name;                    // objectName of the entry, e.g. "MenuStockIn"
     QString caption;
+    QChar accessKey;                 // the letter that picks the entry in its open menu; none: null
     QKeySequence shortcut;
     QString right;                   // right code; empty: no right check
     bool hidden = false;             // built, never shown

@@ -325,7 +325,24 @@ QList<MainCommand> owedReportMenu()
     return commands;
 }
 
-QList<MainCommand> stockMenu()
+// Each entry of 仓存管理 has a letter of its own, so that the menu is worked by keys alone.
+QList<MainCommand> withStockLetters(QList<MainCommand> commands)
+{
+    static const std::pair<const char*, char> letters[] = {
+        {"MenuStockIn", 'R'},      {"MenuStockInFind", 'U'},  {"MenuSCOut", 'C'},        {"MenuSCOutFind", 'H'},
+        {"MenuPK", 'P'},           {"MenuPKFind", 'D'},       {"MenuKind2", 'W'},        {"MenuKind2Find", 'G'},
+        {"MenuKind7", 'Q'},        {"MenuKind7Find", 'T'},    {"MenuKind4", 'X'},        {"MenuKind4Find", 'S'},
+        {"MenuKind8", 'O'},        {"MenuKind8Find", 'E'},    {"MenuKind9", 'B'},        {"MenuKind9Find", 'A'},
+        {"MenuPayment10", 'K'},    {"MenuPayment10Find", 'N'}, {"MenuPayment11", 'F'},   {"MenuPayment11Find", 'Y'},
+    };
+    for (MainCommand& c : commands)
+        for (const auto& [name, letter] : letters)
+            if (c.name == QLatin1String(name))
+                c.accessKey = QLatin1Char(letter);
+    return commands;
+}
+
+QList<MainCommand> stockEntries()
 {
     // The inbound and stock-count classes are told the program folder first.
     const auto in = [](auto call) {
@@ -349,6 +366,11 @@ QList<MainCommand> stockMenu()
         standingInFirstExchange(entry(kStock, QStringLiteral("MenuPKFind"), QStringLiteral("盘点单查询"), QStringLiteral("C20"),
                                       count([](IclsPD& m) { m.findInfo(QString::fromLatin1(IclsPD::FindInfoCode)); }))),
     } + allKindsMenu() + paymentsMenu();
+}
+
+QList<MainCommand> stockMenu()
+{
+    return withStockLetters(stockEntries());
 }
 
 QList<MainCommand> reportMenu()
@@ -523,4 +545,11 @@ MainCommand extraClassCommand(const ItemClassEntry& itemClass, int index)
 QString extraClassAnchor()
 {
     return QStringLiteral("MenuOtherJCZL");
+}
+
+QString menuText(const MainCommand& command)
+{
+    if (command.accessKey.isNull())
+        return command.caption;
+    return command.caption + QStringLiteral("(&") + command.accessKey + QLatin1Char(')');
 }

@@ -14,3 +14,5 @@ QList<MainCommand> mainCommands(const QString& goodsWord);
 MainCommand extraClassCommand(const ItemClassEntry& itemClass, int index);
 // Name of the entry the further class entries go in front of.
 QString extraClassAnchor();
+// What an entry shows in its menu: its caption, and its letter after it as "入库单(&R)".
+QString menuText(const MainCommand& command);

@@ -74,7 +74,7 @@ QAction* frmMain::addCommand(const MainCommand& command, QAction* before)
         if (m->objectName() == command.menu)
             menu = m;
     Q_ASSERT(menu);
-    auto* a = new QAction(command.caption, menu);
+    auto* a = new QAction(menuText(command), menu);
     a->setObjectName(command.name);
     a->setShortcut(command.shortcut);
     a->setVisible(shown(command));

@@ -53,6 +53,7 @@ frmInit::frmInit(QWidget* parent) : QDialog(parent)
     Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
     Toolbar1->addButton(QStringLiteral("Save"), QStringLiteral("保存"));
     Toolbar1->addButton(QStringLiteral("Exit"), QStringLiteral("关闭"));
+    Toolbar1->setShortcut(QStringLiteral("Save"), QKeySequence(Qt::CTRL | Qt::Key_S));
     if (s.allKinds()) {
         Toolbar1->addButton(QStringLiteral("AddPlace"), QStringLiteral("增加仓库"));
         Toolbar1->setShortcut(QStringLiteral("AddPlace"), QKeySequence(Qt::CTRL | Qt::Key_N));

@@ -11,6 +11,22 @@
 
 namespace creditlimitcheck {
 
+namespace {
+
+// The verdict's text ends in its question. Enter answers 否, which keeps the sale unsaved: the
+// clerk is told so, since a question answered by a stray key leaves nothing else to see.
+bool goesOnPastLimit(const QString& question, const QString& title)
+{
+    if (ui::prompts().message(question, title, ui::Icon::Question, ui::Buttons::YesNoDefaultNo) == ui::Answer::Yes)
+        return true;
+    ui::prompts().message(QStringLiteral("单据没有保存，仍留在窗口中：这张销售单超出了客户的信用额度。\n"
+                                         "要保存它，请再按 Ctrl+S，并在提问中按“是(Y)”。"),
+                          title, ui::Icon::Information);
+    return false;
+}
+
+} // namespace
+
 double saleAmount(const BillLayout& layout, const BillData& bill)
 {
     const int col = layout.columnOf(QStringLiteral("famountTax"));
@@ -53,10 +69,7 @@ bool allowsSave(const BillLayout& layout, const BillData& bill, qint64 billId, c
     case owed::CreditCheck::Verdict::Within:
         return true;
     case owed::CreditCheck::Verdict::Warn:
-        // The verdict's text ends in its question, or in what to do.
-        return ui::prompts().message(verdict.message, title, ui::Icon::Question,
-                                     ui::Buttons::YesNoDefaultNo)
-               == ui::Answer::Yes;
+        return goesOnPastLimit(verdict.message, title);
     case owed::CreditCheck::Verdict::Refuse:
         ui::prompts().message(verdict.message, title, ui::Icon::Warning);
         return false;

@@ -102,12 +102,13 @@ void frmMainBill::buildFrame()
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto* bar = new QMenuBar(this);
-    buildMenus(bar);
-    layout->setMenuBar(bar);
+    // The menus hold some of the tool bar's buttons: the tool bar comes first.
     Toolbar1 = new ui::KeyedToolBar(this);
     Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
     buildToolbar();
+    auto* bar = new QMenuBar(this);
+    buildMenus(bar);
+    layout->setMenuBar(bar);
     layout->addWidget(Toolbar1);
 
     m_head = new BillHeadPanel(this);
@@ -589,19 +590,24 @@ void frmMainBill::MenuSave_Click()
         else if (m_mode == EditorOpening::Modify && (saved = saveChangedBill()))
             ui::prompts().message(QStringLiteral("数据修改成功！"), m_state.msgTitle, ui::Icon::Information);
     }
-    if (saved) {
-        m_saveSucceeded = true;
-        m_isChanged = false;
-        if (AfterSaveNew == 1) {
-            m_mode = EditorOpening::Modify;
-            setCaptionFor(QStringLiteral("修改"));
-            Toolbar1->byKey(QStringLiteral("Red"))->setEnabled(false);
-            Toolbar1->byKey(QStringLiteral("Blue"))->setEnabled(false);
-        } else {
-            newBill();
-        }
+    if (!saved) {
+        stb1->setPanelText(1, QStringLiteral("就绪：单据没有保存，仍留在窗口中。"));
+        return;
     }
-    stb1->setPanelText(1, QStringLiteral("就绪："));
+    m_saveSucceeded = true;
+    m_isChanged = false;
+    const QString savedBill = m_state.gBillName + QLatin1Char(' ') + txtBillNo->text();
+    if (AfterSaveNew == 1) {
+        m_mode = EditorOpening::Modify;
+        setCaptionFor(QStringLiteral("修改"));
+        Toolbar1->byKey(QStringLiteral("Red"))->setEnabled(false);
+        Toolbar1->byKey(QStringLiteral("Blue"))->setEnabled(false);
+        stb1->setPanelText(1, QStringLiteral("就绪：%1 已保存，仍在窗口中。").arg(savedBill));
+        return;
+    }
+    newBill();
+    m_savedAway = savedBill;
+    stb1->setPanelText(1, QStringLiteral("就绪：%1 已保存；“保存后新增”已勾选，窗口中是一张新单据。").arg(savedBill));
 }
 
 bool frmMainBill::passesChecks(bool newBill, const BillData& bill)

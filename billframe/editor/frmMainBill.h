@@ -238,10 +238,12 @@ private:
     void emptyHead();
     void emptyLines();
     void setDirection(bool red);
+    void keepFocusInBill();
     void setNavigationVisible(bool visible);
     void browse(int step);
     void showBrowsePosition();
     bool checkStoredBill();
+    QString savedAwayNote() const;
     bool printable();
     bool Form_Unload();
     void writeSettings();
@@ -291,6 +293,8 @@ private:
     std::optional<SaveResult> m_unsettled;
     // The write key of the save last reported saved, while the editor shows that bill.
     QString m_savedKey;
+    // Kind and number of the bill a save put away to open a new bill; empty once another is shown.
+    QString m_savedAway;
     bool m_filling = false;
     bool m_shown = false;
     int m_boxHeight = 0;            // pixels, of every box in the head

@@ -2,18 +2,22 @@
 #include "billframe/editor/frmMainBill.h"
 
 #include "billframe/BillModuleState.h"
+#include "billframe/editor/BillHeadPanel.h"
 #include "common/Session.h"
 #include "billframe/editor/EditorNumbering.h"
 #include "billframe/editor/MessageIcon.h"
 #include "billframe/store/BillActions.h"
 #include "common/mdlMain.h"
 #include "platform/ui/input/DatePicker.h"
+#include "platform/ui/widgets/DeliberateOptions.h"
 #include "platform/ui/widgets/KeyedToolBar.h"
 #include "platform/ui/prompts/PromptService.h"
 #include "platform/ui/input/SearchCombo.h"
 #include "platform/ui/grid/SpreadGrid.h"
+#include "platform/ui/widgets/StatusPanels.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -55,7 +59,8 @@ void frmMainBill::buildToolbar()
     Toolbar1->byKey(QStringLiteral("Previ"))->setVisible(false);
     const std::pair<const char*, QKeySequence> keys[] = {
         {"New", QKeySequence(Qt::CTRL | Qt::Key_N)}, {"Save", QKeySequence(Qt::CTRL | Qt::Key_S)},
-        {"Check", QKeySequence(Qt::Key_F9)}, {"Print", QKeySequence(Qt::CTRL | Qt::Key_P)}};
+        {"Check", QKeySequence(Qt::Key_F9)}, {"Print", QKeySequence(Qt::CTRL | Qt::Key_P)},
+        {"Red", QKeySequence(Qt::CTRL | Qt::Key_R)}, {"Blue", QKeySequence(Qt::CTRL | Qt::Key_B)}};
     for (const auto& [key, sequence] : keys)
         Toolbar1->setShortcut(QLatin1String(key), sequence);
     connect(Toolbar1, &ui::KeyedToolBar::clicked, this, &frmMainBill::Toolbar1_ButtonClick);
@@ -111,6 +116,10 @@ void frmMainBill::buildMenus(QMenuBar* bar)
     stock->setShortcut(QKeySequence(Qt::Key_F12));
     stock->setVisible(false);
     addMenuItem(edit, QStringLiteral("MenuLockCols"), QStringLiteral("设置锁定列"));
+    // The direction is the tool bar's own pair of buttons, with their keys and their state.
+    edit->addSeparator();
+    edit->addAction(Toolbar1->byKey(QStringLiteral("Red")));
+    edit->addAction(Toolbar1->byKey(QStringLiteral("Blue")));
     QList<BillProfile::EditCommand> commands;
     for (const BillProfile::EditCommand& command : m_state.profile.editCommands)
         if (!command.allKindsOnly || session().allKinds())
@@ -122,6 +131,8 @@ void frmMainBill::buildMenus(QMenuBar* bar)
                 [this, run = command.run] { run(*this); });
     }
     m_menus.insert(QStringLiteral("MenuEdit"), edit->menuAction());
+    ui::DeliberateOptions::install(edit);
+    ui::DeliberateOptions::install(copy);
 
     QMenu* tools = bar->addMenu(QStringLiteral("工具条"));
     tools->menuAction()->setVisible(false);
@@ -158,10 +169,13 @@ void frmMainBill::connectCommands()
                 [this, name = QLatin1String(name), option = option] { toggleOption(name, this->*option); });
 }
 
-// A checked entry stands for the value 0.
+// A checked entry stands for the value 0. The status bar says what the window now does.
 void frmMainBill::toggleOption(const QString& menuName, int& option)
 {
-    option = menu(menuName)->isChecked() ? 0 : 1;
+    const QAction* entry = menu(menuName);
+    option = entry->isChecked() ? 0 : 1;
+    stb1->setPanelText(1, (entry->isChecked() ? QStringLiteral("“%1”已勾选。") : QStringLiteral("“%1”已取消勾选。"))
+                              .arg(entry->text()));
 }
 
 void frmMainBill::Toolbar1_ButtonClick(const QString& key)
@@ -209,6 +223,7 @@ void frmMainBill::newBill()
     initNewBill();
     m_isChanged = false;
     m_unsettled.reset();
+    m_savedAway.clear();
     focusFirstField();
 }
 
@@ -240,10 +255,30 @@ void frmMainBill::copyBill()
     setCaptionFor(QStringLiteral("新增"));
     dateToday();
     m_isChanged = true;
+    m_savedAway.clear();
 }
 
-void frmMainBill::MenuRed_Click() { setDirection(true); }
-void frmMainBill::MenuBlue_Click() { setDirection(false); }
+void frmMainBill::MenuRed_Click()
+{
+    setDirection(true);
+    keepFocusInBill();
+}
+
+void frmMainBill::MenuBlue_Click()
+{
+    setDirection(false);
+    keepFocusInBill();
+}
+
+// A command given from the tool bar leaves the cursor in the bill, where the clerk goes on typing.
+void frmMainBill::keepFocusInBill()
+{
+    const QWidget* now = QApplication::focusWidget();
+    for (const QWidget* part : {static_cast<QWidget*>(m_head), static_cast<QWidget*>(fps1), static_cast<QWidget*>(fps2)})
+        if (now && (now == part || part->isAncestorOf(now)))
+            return;
+    fps1->setFocus(Qt::OtherFocusReason);
+}
 
 void frmMainBill::setDirection(bool red)
 {
@@ -257,7 +292,7 @@ void frmMainBill::setDirection(bool red)
 void frmMainBill::MenuCheck_Click()
 {
     if (m_mode == EditorOpening::New) {
-        ui::prompts().message(QStringLiteral("请先保存单据!"), m_state.msgTitle, ui::Icon::Warning);
+        ui::prompts().message(QStringLiteral("请先保存单据!") + savedAwayNote(), m_state.msgTitle, ui::Icon::Warning);
         return;
     }
     // The check acts on the stored bill: what is on screen must be stored first.
@@ -276,6 +311,17 @@ void frmMainBill::MenuCheck_Click()
     ImgCheck->show();
     setFieldsEnabled(false);
     setRowCommandsEnabled(false);
+}
+
+// Right after a save that opened a new bill, the bill just saved is no longer on screen: the
+// clerk who meant to check it is told where it went.
+QString frmMainBill::savedAwayNote() const
+{
+    if (m_savedAway.isEmpty() || m_isChanged)
+        return {};
+    return QStringLiteral("\n\n刚保存的 %1 已不在窗口中：编辑菜单中的“保存后新增”已勾选，保存后窗口开始了一张新单据。"
+                          "要审核它，请在单据查询或“本月未审核的单据”中打开它。")
+        .arg(m_savedAway);
 }
 
 bool frmMainBill::checkStoredBill()

@@ -353,6 +353,36 @@ TEST_F(AdminKeyboardTest, TheParametersTakeAltOFromTheirGrid)
     EXPECT_FALSE(info.isVisible());
 }
 
+// The arrows in 账套信息设置's grid go from value to value and pass over the captions between;
+// with no value that way they stay where they are.
+TEST_F(AdminKeyboardTest, TheParameterArrowsPassOverCaptions)
+{
+    frmStockInfo info(&mainWindow());
+    showActive(info);
+    ui::SpreadGrid* sheet = info.fps1();
+    sheet->setFocus();
+    const struct {
+        std::pair<int, int> from;
+        Qt::Key key;
+        std::pair<int, int> to;
+    } cases[] = {
+        {{1, 2}, Qt::Key_Right, {1, 4}},   // 数量小数位 on to 材料名称, over the caption
+        {{1, 4}, Qt::Key_Left, {1, 2}},
+        {{1, 4}, Qt::Key_Right, {1, 4}},   // the last value of its row
+        {{1, 2}, Qt::Key_Left, {1, 2}},    // only the caption to its left
+        {{5, 2}, Qt::Key_Right, {5, 2}},   // nothing to type into right of 入库单取采购价
+        {{1, 2}, Qt::Key_Down, {2, 2}},
+        {{3, 4}, Qt::Key_Down, {3, 4}},    // below 默认仓库 nothing is typed into
+        {{3, 4}, Qt::Key_Up, {2, 4}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(sheet->setActiveCell(c.from.first, c.from.second));
+        QTest::keyClick(sheet->view(), c.key);
+        EXPECT_EQ(std::pair(sheet->activeRow(), sheet->activeCol()), c.to)
+            << c.from.first << "," << c.from.second << " " << QKeySequence(c.key).toString().toStdString();
+    }
+}
+
 // 账套信息设置 is worked by keys alone: Ctrl+Tab, Ctrl+PgDn and Ctrl+PgUp turn its pages from
 // a box and from the grid of parameters, which comes in on a value, never on a caption; F7
 // opens the default warehouse's list; Tab after the last value goes on to the buttons; Alt+O

@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QSet>
 #include <QDialog>
 #include <QDir>
 #include <QSet>
@@ -173,11 +174,37 @@ TEST_F(MainCommandTest, TheKindsOfAllKindsKeptShowWithTheOption)
     for (QAction* a : mainWindow().findChild<QMenu*>(QStringLiteral("MenuStockManage"))->actions())
         if (a->isVisible())
             captions << a->text();
-    EXPECT_EQ(captions.mid(6), (QStringList{QStringLiteral("完工入库单"), QStringLiteral("完工入库单查询"), QStringLiteral("其它入库单"),
-                                            QStringLiteral("其它入库单查询"), QStringLiteral("销售出库单"), QStringLiteral("销售出库单查询"),
-                                            QStringLiteral("其它出库单"), QStringLiteral("其它出库单查询"), QStringLiteral("仓库调拨单"),
-                                            QStringLiteral("仓库调拨单查询"), QStringLiteral("收款单"), QStringLiteral("收款单查询"),
-                                            QStringLiteral("付款单"), QStringLiteral("付款单查询")}));
+    EXPECT_EQ(captions.mid(6), (QStringList{QStringLiteral("完工入库单(&W)"), QStringLiteral("完工入库单查询(&G)"),
+                                            QStringLiteral("其它入库单(&Q)"), QStringLiteral("其它入库单查询(&T)"),
+                                            QStringLiteral("销售出库单(&X)"), QStringLiteral("销售出库单查询(&S)"),
+                                            QStringLiteral("其它出库单(&O)"), QStringLiteral("其它出库单查询(&E)"),
+                                            QStringLiteral("仓库调拨单(&B)"), QStringLiteral("仓库调拨单查询(&A)"),
+                                            QStringLiteral("收款单(&K)"), QStringLiteral("收款单查询(&N)"), QStringLiteral("付款单(&F)"),
+                                            QStringLiteral("付款单查询(&Y)")}));
+}
+
+// Every entry of 仓存管理 has a letter, none the same as another's, so that Alt+W and one letter
+// open any bill or its query, with all kinds kept or not.
+TEST_F(MainCommandTest, EachStockEntryHasALetterOfItsOwn)
+{
+    for (const qint64 defaultStock : {0, 52}) {
+        Session s = session();
+        s.gDefaultStockId = defaultStock;
+        publishSession(s);
+        mainWindow().showKindsOfSession();
+        QSet<QChar> letters;
+        int shown = 0;
+        for (QAction* a : mainWindow().findChild<QMenu*>(QStringLiteral("MenuStockManage"))->actions()) {
+            if (!a->isVisible() || a->isSeparator())
+                continue;
+            ++shown;
+            const QKeySequence mnemonic = QKeySequence::mnemonic(a->text());
+            ASSERT_FALSE(mnemonic.isEmpty()) << a->text().toStdString();
+            letters.insert(mnemonic.toString().back());
+        }
+        EXPECT_EQ(letters.size(), shown) << "with default warehouse " << defaultStock;
+        EXPECT_EQ(shown, defaultStock ? 20 : 6);
+    }
 }
 
 // The reports of money owed are set apart from 自定义报表 by a line, drawn only while they show.

@@ -88,7 +88,7 @@ TEST_F(MainWindowTest, MenuTreeCaptionsShortcutsAndHiddenEntries)
         {"MenuStockRestore", QStringLiteral("账套恢复"), QKeySequence(QStringLiteral("Ctrl+R")), false},
         {"MenuExportData", QStringLiteral("账套结转"), {}, false},
         {"MenuFileExit", QStringLiteral("退出"), QKeySequence(QStringLiteral("Ctrl+Q")), true},
-        {"MenuStockIn", QStringLiteral("入库单"), {}, true},
+        {"MenuStockIn", QStringLiteral("入库单(&R)"), {}, true},
         {"MenuInOutDailyRerport", QStringLiteral("收发存日报表"), {}, false},
         {"MenuInOutDateReport1", QStringLiteral("收发存时间段报表"), {}, false},
         {"MenuCustomerItemSum", QStringLiteral("客户产品销售汇总表"), {}, false},

@@ -141,8 +141,10 @@ TEST_F(UserManualTest, EveryMenuCommandHasAPageThatNamesIt)
     for (QAction* a : actions) {
         const QString page = pages.pageOfCommand(a->objectName());
         ASSERT_FALSE(page.isEmpty()) << a->objectName().toStdString() << " " << a->text().toStdString();
-        // The page calls the command by the words of the menu.
-        EXPECT_TRUE(readText(page).contains(a->text())) << a->text().toStdString() << " in " << page.toStdString();
+        // The page calls the command by the words of the menu, its access letter aside.
+        static const QRegularExpression letter(QStringLiteral("\\(&.\\)$"));
+        const QString words = QString(a->text()).remove(letter);
+        EXPECT_TRUE(readText(page).contains(words)) << a->text().toStdString() << " in " << page.toStdString();
     }
 }
 

@@ -65,6 +65,12 @@ protected:
             QTest::keyClick(list, Qt::Key_Down);
         QTest::keyClick(list, Qt::Key_Return);
     }
+    static void showActive(frmInit& w)
+    {
+        w.show();
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    }
     static void type(frmInit& w, int row, int col, const QString& text)
     {
         ASSERT_TRUE(w.fps1->setActiveCell(row, col));
@@ -215,9 +221,7 @@ TEST_F(frmInitTest, F7PicksTheWarehouseAndCtrlSSavesWhatIsTyped)
                                 "(?, 'B', '乙仓', 4, 1)"),
                  {A, B});
     frmInit w;
-    w.show();
-    w.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    showActive(w);
     const int row = rowOf(w, QStringLiteral("0204"));
     ASSERT_GT(row, 0);
     ASSERT_TRUE(w.fps1->setActiveCell(row, 9));
@@ -241,6 +245,33 @@ TEST_F(frmInitTest, F7PicksTheWarehouseAndCtrlSSavesWhatIsTyped)
     EXPECT_EQ(prompts.lastMessage(), QStringLiteral("保存成功！"));
     EXPECT_EQ(db().query(QStringLiteral("SELECT fqty, fstockid FROM tblStockBal WHERE fitemid = 24 AND fyear IS NULL")).rows(),
               (QList<QVariantList>{{4.0, B}}));
+}
+
+// Ctrl+S saves from anywhere in the window, as the tool bar's 保存 does: from the find box and
+// from the grid not being typed into, not only from a cell being typed into.
+TEST_F(frmInitTest, CtrlSSavesFromTheFindBoxAndFromTheGrid)
+{
+    frmInit w;
+    showActive(w);
+    const int row = rowOf(w, QStringLiteral("0204"));
+    ASSERT_GT(row, 0);
+    const struct {
+        const char* from;
+        QWidget* focus;
+        QString qty;
+    } cases[] = {{"the find box", w.txt0, QStringLiteral("5")}, {"the grid", w.fps1->view(), QStringLiteral("6")}};
+    for (const auto& c : cases) {
+        prompts.clear();
+        type(w, row, 5, c.qty);
+        ASSERT_FALSE(w.fps1->isEditing());
+        c.focus->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), c.focus) << c.from;
+        QTest::keyClick(c.focus, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(prompts.messages(), QStringList{QStringLiteral("保存成功！")}) << c.from;
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT fqty FROM tblStockBal WHERE fitemid = 24 AND fyear IS NULL")).toDouble(),
+                  c.qty.toDouble())
+            << c.from;
+    }
 }
 
 } // namespace

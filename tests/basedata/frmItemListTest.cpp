@@ -154,6 +154,35 @@ TEST_F(basedataLongItemList, SearchFindsEveryMatchAndTakesWildcardsLiterally)
     EXPECT_EQ(QApplication::focusWidget(), list->view()) << "Enter in the search text goes on to the list";
 }
 
+// Picking, the search box works as a clerk types: Enter searches a changed text and goes to the
+// list; once the list shows what the box holds, Enter in the box takes the row it offers.
+TEST_F(basedataLongItemList, EnterInTheSearchBoxTakesTheRowOnceListed)
+{
+    for (const auto use : {frmItemList::Use::PickOne, frmItemList::Use::PickMany}) {
+        frmItemList window(db(), *basedata::ItemClass::load(db(), 3), use, QStringLiteral("fNumber"), QString());
+        showActive(window);
+        auto* text = window.findChild<QLineEdit*>(QStringLiteral("searchText"));
+        text->setFocus();
+        QTest::keyClicks(text, QStringLiteral("z2999"));
+        key(Qt::Key_Return);
+        ASSERT_EQ(window.list()->rowCount() - 1, 1);
+        EXPECT_TRUE(window.isVisible()) << "a changed text is searched, not taken";
+        EXPECT_EQ(QApplication::focusWidget(), window.list()->view());
+        key(Qt::Key_Up);
+        ASSERT_EQ(QApplication::focusWidget(), text);
+        key(Qt::Key_Return);
+        if (use == frmItemList::Use::PickOne) {
+            EXPECT_EQ(window.result(), int(QDialog::Accepted));
+            ASSERT_TRUE(window.picked().has_value());
+            EXPECT_EQ(window.picked()->number, code(2999));
+        } else {
+            ASSERT_EQ(window.chosen().size(), 1);
+            EXPECT_EQ(window.chosen().first().itemId, firstId + 2999);
+            EXPECT_EQ(QApplication::focusWidget(), text) << "the clerk goes on typing the next";
+        }
+    }
+}
+
 // The category tree worked by keyboard filters the list as a click does: the arrows, Home and
 // End, and a typed code move to a category, and its goods are listed at once. Enter goes on to
 // the list, where Enter chooses and Ctrl+Enter confirms, as the window's bottom line says.

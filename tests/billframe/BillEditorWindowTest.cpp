@@ -84,7 +84,7 @@ TEST_F(BillEditorWindowTest, TypedBillIsSavedWithItsLinesAndStock)
 
     editor.Toolbar1->byKey(QStringLiteral("Save"))->trigger();
     ASSERT_EQ(prompts.messages(), QStringList{QStringLiteral("数据保存成功！")});
-    EXPECT_EQ(prompts.statusLog().last(), QStringLiteral("就绪："));
+    EXPECT_EQ(prompts.statusLog().last(), QStringLiteral("就绪：采购入库单 %1 已保存，仍在窗口中。").arg(editor.txtBillNo->text()));
     EXPECT_TRUE(editor.saveSucceeded());
     EXPECT_FALSE(editor.isChanged());
     EXPECT_EQ(editor.mode(), EditorOpening::Modify);

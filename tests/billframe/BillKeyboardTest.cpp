@@ -8,10 +8,12 @@
 #include "platform/ui/grid/SpreadView.h"
 #include "tests/billframe/BillFixture.h"
 #include "tests/support/TypeText.h"
+#include "platform/ui/widgets/StatusPanels.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTableWidget>
 #include <QTest>
 
@@ -159,6 +161,104 @@ TEST_F(BillKeyboardTest, ToolbarHasOnePreviewAndKeysForItsCommands)
     EXPECT_EQ(previews, 1);
     EXPECT_EQ(editor.Toolbar1->byKey(QStringLiteral("Save"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
     EXPECT_FALSE(editor.Toolbar1->byKey(QStringLiteral("Check"))->shortcut().isEmpty());
+}
+
+// A return is typed by keys: Ctrl+R turns the bill to 退货 and Ctrl+B back, from the head and
+// from the lines, the cursor staying where it was; the pair stands in 编辑 as well.
+TEST_F(BillKeyboardTest, AReturnIsTurnedOnAndOffByKeys)
+{
+    frmMainBill editor(state);
+    showEditor(editor);
+    QAction* red = editor.Toolbar1->byKey(QStringLiteral("Red"));
+    QAction* blue = editor.Toolbar1->byKey(QStringLiteral("Blue"));
+    EXPECT_EQ(red->text(), QStringLiteral("退货"));
+    for (QWidget* at : {static_cast<QWidget*>(editor.td[1]->lineEdit()), static_cast<QWidget*>(editor.fps1->view())}) {
+        at->setFocus();
+        ASSERT_EQ(focused(), at);
+        press(Qt::Key_R, Qt::ControlModifier);
+        EXPECT_TRUE(editor.isRed());
+        EXPECT_TRUE(red->isChecked());
+        EXPECT_TRUE(editor.ImgRed->isVisible());
+        EXPECT_EQ(focused(), at) << at->objectName().toStdString();
+        press(Qt::Key_B, Qt::ControlModifier);
+        EXPECT_FALSE(editor.isRed());
+        EXPECT_TRUE(blue->isChecked());
+        EXPECT_EQ(focused(), at) << at->objectName().toStdString();
+    }
+    const QList<QAction*> edit = editor.menu(QStringLiteral("MenuEdit"))->menu()->actions();
+    EXPECT_TRUE(edit.contains(red) && edit.contains(blue)) << "编辑 holds 退货 and 采购";
+    // A click on the button leaves the cursor in the bill as well.
+    editor.fps1->setFocus();
+    red->trigger();
+    EXPECT_EQ(focused(), editor.fps1->view());
+}
+
+// 保存后新增 changes only when the clerk goes to it: Alt+E opens 编辑 on it, and a stray Enter
+// there leaves it as it was. Gone to with the arrows, Enter ticks it, and the status bar says so.
+TEST_F(BillKeyboardTest, ASaveSettingChangesOnlyWhenGoneTo)
+{
+    frmMainBill editor(state);
+    showEditor(editor);
+    QAction* newAfterSave = editor.menu(QStringLiteral("MenuNewAfterSave"));
+    QMenu* edit = editor.menu(QStringLiteral("MenuEdit"))->menu();
+    ASSERT_EQ(focused(), editor.td[1]->lineEdit());
+    press(Qt::Key_E, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edit->isVisible(); }, 5000));
+    EXPECT_EQ(edit->activeAction(), newAfterSave) << "the first entry that can be chosen";
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_FALSE(newAfterSave->isChecked());
+    EXPECT_EQ(editor.AfterSaveNew, 1);
+    QTest::keyClick(edit, Qt::Key_Down);
+    QTest::keyClick(edit, Qt::Key_Up);
+    ASSERT_EQ(edit->activeAction(), newAfterSave);
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_TRUE(newAfterSave->isChecked());
+    EXPECT_EQ(editor.AfterSaveNew, 0);
+    EXPECT_EQ(editor.stb1->panelText(1), QStringLiteral("“保存后新增”已勾选。"));
+}
+
+// After a save the status bar names the bill saved and says what the window now shows: the
+// saved bill, or a new one when 保存后新增 is ticked. F9 on that new bill says where the saved
+// one went.
+TEST_F(BillKeyboardTest, TheStatusBarSaysWhatASaveLeftOnScreen)
+{
+    for (const bool newAfterSave : {false, true}) {
+        SCOPED_TRACE(newAfterSave);
+        prompts.clear();
+        frmMainBill editor(state);
+        if (newAfterSave)
+            editor.menu(QStringLiteral("MenuNewAfterSave"))->trigger();
+        typeBill(editor);
+        const QString number = editor.txtBillNo->text();
+        press(Qt::Key_S, Qt::ControlModifier);
+        ASSERT_EQ(prompts.messages(), QStringList{QStringLiteral("数据保存成功！")});
+        const QString status = editor.stb1->panelText(1);
+        EXPECT_TRUE(status.contains(QStringLiteral("采购入库单 ") + number + QStringLiteral(" 已保存"))) << status.toStdString();
+        EXPECT_EQ(status.contains(QStringLiteral("窗口中是一张新单据")), newAfterSave) << status.toStdString();
+        EXPECT_EQ(editor.windowTitle(), newAfterSave ? QStringLiteral("新增采购入库单") : QStringLiteral("修改采购入库单"));
+        prompts.clear();
+        press(Qt::Key_F9);
+        if (newAfterSave) {
+            ASSERT_EQ(prompts.messages().size(), 1);
+            EXPECT_TRUE(prompts.messages().first().startsWith(QStringLiteral("请先保存单据!")));
+            EXPECT_TRUE(prompts.messages().first().contains(number)) << prompts.messages().first().toStdString();
+        }
+    }
+}
+
+// A day typed alone into the bill's date is that day of the month the date showed: "01" is
+// the 1st, never the year 1.
+TEST_F(BillKeyboardTest, ADayTypedAloneIsADayOfTheMonthShown)
+{
+    frmMainBill editor(state);
+    showEditor(editor);
+    editor.thdate->setDate(QDate(2026, 12, 18));
+    editor.thdate->setFocus(Qt::TabFocusReason);
+    typeText(QStringLiteral("01"));
+    press(Qt::Key_Return);
+    EXPECT_EQ(editor.thdate->date(), QDate(2026, 12, 1));
+    EXPECT_TRUE(prompts.messages().isEmpty()) << prompts.messages().join(u'|').toStdString();
+    EXPECT_EQ(focused(), editor.td[2]->lineEdit()) << "on to 仓库";
 }
 
 } // namespace

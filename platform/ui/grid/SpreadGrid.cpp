@@ -289,6 +289,11 @@ void SpreadGrid::setEnterGoesDown(bool down)
     m_view->setEnterGoesDown(down);
 }
 
+void SpreadGrid::setArrowsSkipLocked(bool skip)
+{
+    m_view->setArrowsSkipLocked(skip);
+}
+
 void SpreadGrid::setEntryOrder(const QList<int>& columns)
 {
     m_view->setEntryOrder(columns);

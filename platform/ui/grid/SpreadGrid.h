@@ -76,6 +76,10 @@ public:
     // Enter (Shift+Enter) goes to the same column of the next (previous) row, as a column of
     // figures is typed, Tab still across the row; by default Enter goes on as Tab does.
     void setEnterGoesDown(bool down);
+    // The arrows pass over the cells that cannot be typed into (captions in a sheet of
+    // settings) to the next one that can; with none that way they stay. By default they reach
+    // every cell.
+    void setArrowsSkipLocked(bool skip);
     // Tab and Enter go through `columns` first, in that order, then the other columns as they
     // stand; empty: as they stand.
     void setEntryOrder(const QList<int>& columns);

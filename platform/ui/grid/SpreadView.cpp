@@ -283,6 +283,20 @@ int SpreadView::nextRow(int row, int step) const
     return row;
 }
 
+std::pair<int, int> SpreadView::arrowTarget(int rowStep, int colStep) const
+{
+    std::pair<int, int> cell{m_row, m_col};
+    for (;;) {
+        const std::pair<int, int> next{rowStep ? nextRow(cell.first, rowStep) : cell.first,
+                                       colStep ? nextColumn(cell.second, colStep) : cell.second};
+        if (next == cell)
+            return m_arrowsSkipLocked ? std::pair{m_row, m_col} : next;
+        if (!m_arrowsSkipLocked || isEditable(next.first, next.second))
+            return next;
+        cell = next;
+    }
+}
+
 int SpreadView::firstColumn() const
 {
     return nextColumn(0, 1) == 0 ? m_col : nextColumn(0, 1);
@@ -372,10 +386,10 @@ bool SpreadView::navigate(int key, Qt::KeyboardModifiers modifiers)
     const bool ctrl = modifiers & Qt::ControlModifier;
     const bool backwards = key == Qt::Key_Backtab || (modifiers & Qt::ShiftModifier);
     switch (key) {
-    case Qt::Key_Left: col = nextColumn(m_col, -1); break;
-    case Qt::Key_Right: col = nextColumn(m_col, 1); break;
-    case Qt::Key_Up: row = nextRow(m_row, -1); break;
-    case Qt::Key_Down: row = nextRow(m_row, 1); break;
+    case Qt::Key_Left: std::tie(row, col) = arrowTarget(0, -1); break;
+    case Qt::Key_Right: std::tie(row, col) = arrowTarget(0, 1); break;
+    case Qt::Key_Up: std::tie(row, col) = arrowTarget(-1, 0); break;
+    case Qt::Key_Down: std::tie(row, col) = arrowTarget(1, 0); break;
     case Qt::Key_Home:
         col = firstColumn();
         row = ctrl ? nextRow(0, 1) : row;

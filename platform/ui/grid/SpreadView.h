@@ -34,6 +34,7 @@ public:
     void setReadOnly(bool readOnly);
     bool isReadOnly() const { return m_readOnly; }
     void setEnterGoesDown(bool down) { m_enterGoesDown = down; }
+    void setArrowsSkipLocked(bool skip) { m_arrowsSkipLocked = skip; }
     void setEntryOrder(const QList<int>& columns) { m_entryOrder = columns; }
     bool isEditable(int row, int col) const;
     // The operator's entry ends in the active cell: no cell he can type into comes after it, in
@@ -98,6 +99,8 @@ private:
     std::pair<int, int> nextEntryCell(bool backwards) const;
     std::optional<std::pair<int, int>> entryCellFrom(bool backwards) const;
     int nextRow(int row, int step) const;
+    // The cell an arrow leads to from the active one, `rowStep` rows and `colStep` columns on.
+    std::pair<int, int> arrowTarget(int rowStep, int colStep) const;
     int firstColumn() const;
     int lastColumn() const;
     int pageRows() const;
@@ -116,6 +119,7 @@ private:
     std::function<bool(int row, int col)> m_entryEnd;
     bool m_readOnly = false;
     bool m_enterGoesDown = false;
+    bool m_arrowsSkipLocked = false;
     QList<int> m_entryOrder;   // Tab and Enter go through these columns first, in this order
     bool m_tipsEnabled = false;
     bool m_moving = false;

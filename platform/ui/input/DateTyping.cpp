@@ -50,6 +50,8 @@ DateTyping::DateTyping(const QString& displayFormat, const QDate& from)
         m_typed.append(from.toString(QString(run, c)));
         i += run;
     }
+    m_from = m_typed;
+    m_touched = QList<bool>(m_sections.size(), false);
 }
 
 bool DateTyping::takes(QChar typed)
@@ -78,6 +80,7 @@ void DateTyping::typeDigit(QChar digit)
         typed.clear();
     m_selected = false;
     typed += digit;
+    m_touched[m_current] = true;
     m_justMovedOn = false;
     if (typed.size() >= m_sections.at(m_current).width && m_current + 1 < m_sections.size()) {
         select(m_current + 1);
@@ -119,6 +122,7 @@ void DateTyping::clearSection()
     if (m_sections.isEmpty())
         return;
     m_typed[m_current].clear();
+    m_touched[m_current] = true;
     m_selected = false;
     m_justMovedOn = false;
 }
@@ -159,13 +163,36 @@ int DateTyping::sectionAt(int position) const
     return std::max(0, int(m_sections.size()) - 1);
 }
 
+// Typed from the year on, the year holding one or two digits, and stopped before the last
+// section: no clerk means the year 1 or 12.
+bool DateTyping::isShortEntry() const
+{
+    if (m_sections.isEmpty() || m_sections.first().letter != QLatin1Char('y') || !m_touched.first())
+        return false;
+    const qsizetype typed = m_touched.indexOf(false);
+    if (typed < 0 || m_touched.indexOf(true, typed) >= 0)
+        return false;
+    const qsizetype yearDigits = m_typed.first().size();
+    return yearDigits >= 1 && yearDigits <= 2;
+}
+
+QStringList DateTyping::meant() const
+{
+    if (!isShortEntry())
+        return m_typed;
+    const qsizetype typed = m_touched.indexOf(false);
+    const qsizetype kept = m_sections.size() - typed;
+    return m_from.mid(0, kept) + m_typed.mid(0, typed);
+}
+
 QDate DateTyping::date(const QDate& base) const
 {
     int year = base.year();
     int month = base.month();
     std::optional<int> day;
+    const QStringList sections = meant();
     for (int i = 0; i < m_sections.size(); ++i) {
-        const QString& typed = m_typed.at(i);
+        const QString& typed = sections.at(i);
         const Section& section = m_sections.at(i);
         const bool wholeYear = section.letter != QLatin1Char('y') || typed.size() == section.width;
         if (typed.isEmpty() || typed.size() > section.width || !wholeYear)
@@ -190,8 +217,9 @@ QDate DateTyping::date(const QDate& base) const
 QString DateTyping::shown() const
 {
     QString text;
+    const QStringList sections = meant();
     for (int i = 0; i < m_sections.size(); ++i) {
-        const QString& typed = m_typed.at(i);
+        const QString& typed = sections.at(i);
         text += (typed.isEmpty() ? typed : typed.rightJustified(m_sections.at(i).width, QLatin1Char('0')))
                 + m_sections.at(i).after;
     }

@@ -36,10 +36,12 @@ public:
     int sectionAt(int position) const;
 
     // The date typed, or an invalid date when there is no such day; the day comes from `base`
-    // when the format shows none (kept within the month).
+    // when the format shows none (kept within the month). A short entry (one or two digits
+    // where the year starts, and perhaps what follows them) names the last sections: "5" is
+    // the 5th and "12-5" the 5th of December, of the month and year the box showed.
     QDate date(const QDate& base) const;
     // What was typed as the operator means it, short months and days padded: 2024-2-30 reads
-    // "2024-02-30".
+    // "2024-02-30", and a short entry shows with the sections it left out.
     QString shown() const;
 
 private:
@@ -51,9 +53,14 @@ private:
 
     void typeDigit(QChar digit);
     void typeSeparator();
+    bool isShortEntry() const;
+    // The sections' texts as the operator means them, a short entry moved to the end.
+    QStringList meant() const;
 
     QList<Section> m_sections;
     QStringList m_typed;
+    QStringList m_from;           // the sections as the box showed them before the typing
+    QList<bool> m_touched;        // sections typed into
     int m_current = 0;
     bool m_selected = true;
     bool m_justMovedOn = false;   // a full section moved on; a separator typed next is not another move

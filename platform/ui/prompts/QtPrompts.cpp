@@ -46,6 +46,18 @@ void fitTitle(QMessageBox& box)
                   grid->columnCount());
 }
 
+// Every answer has its letter: Y, N, C or O alone (or with Alt) answers the question, so that a
+// clerk who knows the keys need not count Tabs to the button meant.
+QString captionOf(QMessageBox::StandardButton button)
+{
+    switch (button) {
+    case QMessageBox::Yes: return QStringLiteral("是(&Y)");
+    case QMessageBox::No: return QStringLiteral("否(&N)");
+    case QMessageBox::Cancel: return QStringLiteral("取消(&C)");
+    default: return QStringLiteral("确定(&O)");
+    }
+}
+
 QWidget* activeParent()
 {
     if (QWidget* w = QApplication::activeModalWidget())
@@ -83,26 +95,24 @@ Answer QtPrompts::message(const QString& text, const QString& title, Icon icon, 
 {
     QMessageBox box(qtIcon(icon), title.isEmpty() ? defaultTitle() : title, text,
                     QMessageBox::NoButton, activeParent());
-    auto add = [&](QMessageBox::StandardButton b, const QString& caption) {
-        box.addButton(b)->setText(caption);
-    };
+    const auto add = [&box](QMessageBox::StandardButton b) { box.addButton(b)->setText(captionOf(b)); };
     switch (buttons) {
-    case Buttons::Ok: add(QMessageBox::Ok, QStringLiteral("确定")); break;
+    case Buttons::Ok: add(QMessageBox::Ok); break;
     case Buttons::OkCancel:
-        add(QMessageBox::Ok, QStringLiteral("确定"));
-        add(QMessageBox::Cancel, QStringLiteral("取消"));
+        add(QMessageBox::Ok);
+        add(QMessageBox::Cancel);
         break;
     case Buttons::YesNo:
     case Buttons::YesNoDefaultNo:
-        add(QMessageBox::Yes, QStringLiteral("是"));
-        add(QMessageBox::No, QStringLiteral("否"));
+        add(QMessageBox::Yes);
+        add(QMessageBox::No);
         if (buttons == Buttons::YesNoDefaultNo)
             box.setDefaultButton(QMessageBox::No);
         break;
     case Buttons::YesNoCancel:
-        add(QMessageBox::Yes, QStringLiteral("是"));
-        add(QMessageBox::No, QStringLiteral("否"));
-        add(QMessageBox::Cancel, QStringLiteral("取消"));
+        add(QMessageBox::Yes);
+        add(QMessageBox::No);
+        add(QMessageBox::Cancel);
         break;
     }
     fitTitle(box);

@@ -19,6 +19,7 @@
 #include "platform/ui/input/DatePicker.h"
 #include "platform/ui/input/SearchCombo.h"
 #include "platform/ui/grid/FlexGrid.h"
+#include "platform/ui/widgets/StatusPanels.h"
 #include "tests/billframe/BillFixture.h"
 #include "tests/billframe/TwoWarehouses.h"
 #include "tests/support/PdfPages.h"
@@ -181,6 +182,9 @@ TEST_F(clsKindsTest, ASalePastTheCustomersCreditLimitAsksBeforeItIsSaved)
     editor.MenuSave_Click();
     EXPECT_FALSE(editor.saveSucceeded());
     EXPECT_TRUE(prompts.messages().last().contains(QStringLiteral("信用额度"))) << prompts.messages().last().toStdString();
+    // 否, given by a stray key as well as on purpose, is told plainly: the sale was not saved.
+    EXPECT_TRUE(prompts.messages().last().startsWith(QStringLiteral("单据没有保存"))) << prompts.messages().last().toStdString();
+    EXPECT_TRUE(editor.stb1->panelText(1).contains(QStringLiteral("单据没有保存"))) << editor.stb1->panelText(1).toStdString();
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM icstockbill WHERE ftrantype = 4")).toInt(), 0);
     prompts.answer(ui::Answer::Yes);
     editor.MenuSave_Click();

@@ -56,6 +56,22 @@ TEST(DateTypingTest, sectionsKeepWhatWasTypedUntilTheWholeIsJudged)
          QStringLiteral("02"), QStringLiteral("2024-02"), QDate(2024, 2, 29), QStringLiteral("2024-02")},
         {"a month box refuses month 13", QStringLiteral("yyyy-MM"), QDate(2024, 1, 31), 1, QStringLiteral("13"),
          QStringLiteral("2024-13"), QDate(), QStringLiteral("2024-13")},
+        // A short entry names the last sections; the ones before stay as the box showed them.
+        {"a day typed where the year starts", iso, from, kWhole, QStringLiteral("01"), QStringLiteral("01-12-13"),
+         QDate(2026, 12, 1), QStringLiteral("2026-12-01")},
+        {"one digit is a day as well", iso, from, kWhole, QStringLiteral("5"), QStringLiteral("5-12-13"), QDate(2026, 12, 5),
+         QStringLiteral("2026-12-05")},
+        {"a day ended by a separator", iso, from, kWhole, QStringLiteral("9-"), QStringLiteral("9-12-13"), QDate(2026, 12, 9),
+         QStringLiteral("2026-12-09")},
+        {"month and day", iso, from, kWhole, QStringLiteral("2-28"), QStringLiteral("2-28-13"), QDate(2026, 2, 28),
+         QStringLiteral("2026-02-28")},
+        {"a short day past the month's end is refused as meant", iso, QDate(2026, 11, 13), kWhole, QStringLiteral("31"),
+         QStringLiteral("31-11-13"), QDate(), QStringLiteral("2026-11-31")},
+        {"a short day 0", iso, from, kWhole, QStringLiteral("0"), QStringLiteral("0-12-13"), QDate(), QStringLiteral("2026-12-00")},
+        {"three digits are no short entry", iso, from, kWhole, QStringLiteral("123"), QStringLiteral("123-12-13"), QDate(),
+         QStringLiteral("0123-12-13")},
+        {"a month typed where a month box starts", QStringLiteral("yyyy-MM"), QDate(2024, 1, 31), kWhole, QStringLiteral("2"),
+         QStringLiteral("2-01"), QDate(2024, 2, 29), QStringLiteral("2024-02")},
     };
     for (const Case& c : cases) {
         ui::DateTyping typing(c.format, c.from);

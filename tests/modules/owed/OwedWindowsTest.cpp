@@ -623,7 +623,11 @@ TEST_F(CreditLimitTest, ASalePastTheLimitWarnsOrIsRefusedAsTheSetSays)
     EXPECT_TRUE(saving(-1000));   // a return is never held up
     prompts.answer(ui::Answer::No);
     EXPECT_FALSE(saving(320.01));
-    EXPECT_TRUE(prompts.messages().last().contains(QStringLiteral("超出信用额度0.01"))) << prompts.messages().last().toStdString();
+    // The question names the excess; answered 否, the clerk is told the bill stays unsaved.
+    const QStringList told = prompts.messages();
+    ASSERT_GE(told.size(), 2);
+    EXPECT_TRUE(told.at(told.size() - 2).contains(QStringLiteral("超出信用额度0.01"))) << told.at(told.size() - 2).toStdString();
+    EXPECT_TRUE(told.last().startsWith(QStringLiteral("单据没有保存"))) << told.last().toStdString();
     prompts.answer(ui::Answer::Yes);
     EXPECT_TRUE(saving(320.01));
     // The bill being changed counts with its new amount only.

@@ -21,7 +21,9 @@ QString forLogIn(const QString& chosen, const QString& appFolder)
 {
     const QString own = shipped(appFolder);
     const bool usedInPlace = QFileInfo::exists(buildFolderMark(appFolder)) && QFileInfo(appFolder).isWritable();
-    if (QFileInfo(chosen) != QFileInfo(own) || usedInPlace)
+    // Two names of files that do not exist (a server's, say, beside a folder without the set)
+    // compare equal: only the shipped set itself is ever taken for it.
+    if (!QFileInfo::exists(own) || QFileInfo(chosen) != QFileInfo(own) || usedInPlace)
         return chosen;
     const QString copy =
         QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QFileInfo(own).fileName());

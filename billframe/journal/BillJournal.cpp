@@ -11,24 +11,24 @@
 
 namespace {
 
-// The columns of a row in runs of one level, each kept as one part of the compact rows: the
+// The columns of a row in runs of one level, each kept as one stretch of the compact rows: the
 // cells of a bill's runs once for its lines.
-struct Part {
+struct ColumnRun {
     int first = 0;
     int last = 0;
     bool billLevel = false;
 };
 
-std::vector<Part> partsOf(const QList<JournalColumn>& columns)
+std::vector<ColumnRun> runsOf(const QList<JournalColumn>& columns)
 {
-    std::vector<Part> parts;
+    std::vector<ColumnRun> runs;
     for (int c = 0; c < columns.size(); ++c) {
-        if (!parts.empty() && parts.back().billLevel == columns.at(c).billLevel)
-            parts.back().last = c;
+        if (!runs.empty() && runs.back().billLevel == columns.at(c).billLevel)
+            runs.back().last = c;
         else
-            parts.push_back(Part{c, c, columns.at(c).billLevel});
+            runs.push_back(ColumnRun{c, c, columns.at(c).billLevel});
     }
-    return parts;
+    return runs;
 }
 
 // The cell's text in UTF-8 after what `to` holds, a tab typed into it as a blank.
@@ -65,14 +65,14 @@ JournalData BillJournal::load(const SqlWhere& where, const QString& extraWhere) 
         select << db::Connection::quoteName(column.field);
     const int statusCol = int(select.size());
     select << QStringLiteral("fstatus");
-    const std::vector<Part> parts = partsOf(data.columns);
+    const std::vector<ColumnRun> runs = runsOf(data.columns);
     std::vector<ui::CompactRows::Repeats> repeats;
-    for (const Part& part : parts)
-        repeats.push_back(part.billLevel ? ui::CompactRows::Repeats::AsRowBefore : ui::CompactRows::Repeats::Never);
+    for (const ColumnRun& run : runs)
+        repeats.push_back(run.billLevel ? ui::CompactRows::Repeats::AsRowBefore : ui::CompactRows::Repeats::Never);
     data.rows = std::make_shared<ui::CompactRows>(std::move(repeats));
     JournalTotals totals(data.columns);
-    std::vector<QByteArray> texts(parts.size());
-    std::vector<QByteArrayView> views(parts.size());
+    std::vector<QByteArray> texts(runs.size());
+    std::vector<QByteArrayView> views(runs.size());
     // One row beyond the cap tells that the list was cut. The rows are all kept, so a server
     // sends them in one answer rather than a page per exchange.
     qint64 previous = 0;
@@ -87,13 +87,13 @@ JournalData BillJournal::load(const SqlWhere& where, const QString& extraWhere) 
             }
             const qint64 billId = values.integer(0);
             const bool firstOfBill = data.rowCount() == 0 || billId != previous;
-            for (std::size_t p = 0; p < parts.size(); ++p) {
+            for (std::size_t p = 0; p < runs.size(); ++p) {
                 QByteArray& text = texts[p];
                 text.truncate(0);   // keeps its buffer for the next row
-                for (int c = parts[p].first; c <= parts[p].last; ++c) {
-                    if (c > parts[p].first)
+                for (int c = runs[p].first; c <= runs[p].last; ++c) {
+                    if (c > runs[p].first)
                         text += '\t';
-                    if (parts[p].billLevel && !firstOfBill)
+                    if (runs[p].billLevel && !firstOfBill)
                         continue;
                     const QByteArrayView cell = appendCell(values, c, text);
                     if (totals.summed(c))

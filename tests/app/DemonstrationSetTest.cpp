@@ -86,9 +86,11 @@ TEST_F(ShippedSet, AUserWhoCanWriteAnInstalledFolderStillLogsInToTheirOwnCopy)
     if (::access(QFile::encodeName(appFolder()).constData(), W_OK) != 0)
         GTEST_SKIP() << "the folder must be writable here";
     const QString shipped = DemonstrationSet::shipped(appFolder());
-    const QString got = DemonstrationSet::forLogIn(shipped, appFolder());
     const QString expected =
         QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("演示账套.qv"));
+    // A copy an earlier log-in of this test program made is not this folder's set.
+    QFile::remove(expected);
+    const QString got = DemonstrationSet::forLogIn(shipped, appFolder());
     ASSERT_NE(got, shipped);
     EXPECT_EQ(got, expected);
     EXPECT_EQ(contents(got), QByteArray("shipped set"));
@@ -96,6 +98,10 @@ TEST_F(ShippedSet, AUserWhoCanWriteAnInstalledFolderStillLogsInToTheirOwnCopy)
                                               | QFileDevice::WriteOther),
               QFileDevice::Permissions());
     ASSERT_TRUE(QFile::remove(got));
+    // Any other set is logged in to as named, in a folder without the shipped set too.
+    const QString server = QStringLiteral("postgresql:///shop");
+    EXPECT_EQ(DemonstrationSet::forLogIn(server, appFolder()), server);
+    EXPECT_EQ(DemonstrationSet::forLogIn(server, path(QStringLiteral("no program here"))), server);
 }
 
 // Runs `work` as a clerk who is not root, with a data folder of their own; its exit code.

@@ -75,12 +75,12 @@ BEGIN
                                         '账套的期初数据是启用时的库存，启用以前的单据只能审核，或在审核前把日期改在启用期间或以后。',
                                         left(closed, length(closed) - 2)));
     ELSIF closed LIKE '%之前' THEN
-        PERFORM api.owed_refusal(format('单据日期在账套启用期间（%s）之前，不能保存！'
+        PERFORM api.owed_refusal(format(E'单据日期在账套启用期间（%s）之前，不能保存！\n'
                                         '账套的期初数据是启用时的库存，请把单据日期改在启用期间或以后。', left(closed, length(closed) - 2)));
     ELSIF p_action THEN
-        PERFORM api.owed_refusal(format('%s已经结账，该期间的单据不能反审核、作废、恢复或删除！如确需改动，请先反结账。', closed));
+        PERFORM api.owed_refusal(format(E'%s已经结账，该期间的单据不能反审核、作废、恢复或删除！\n如确需改动，请先反结账。', closed));
     ELSE
-        PERFORM api.owed_refusal(format('%s已经结账，不能保存日期在该期间的单据！请把单据日期改在以后的期间，或先反结账。', closed));
+        PERFORM api.owed_refusal(format(E'%s已经结账，不能保存日期在该期间的单据！\n请把单据日期改在以后的期间，或先反结账。', closed));
     END IF;
 END
 $$;

@@ -109,7 +109,8 @@ TEST_P(StockBookFaultTest, WorkWhoseServerStopsAfterItCommittedIsFoundDoneOnceWi
         });
         ASSERT_EQ(told.size(), 2) << told.join(QLatin1Char('\n')).toStdString();
         EXPECT_TRUE(told.last().startsWith(QStringLiteral("核算已经完成"))) << told.last().toStdString();
-        EXPECT_EQ(LastCostDate::read(*own), QDate::currentDate());
+        // The range the dialog proposes ends on the current period's last day.
+        EXPECT_EQ(LastCostDate::read(*own), QDate(session().gCurrentYear, session().gCurrentPeriod, 1).addMonths(1).addDays(-1));
         break;
     }
     default: {

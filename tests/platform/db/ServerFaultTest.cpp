@@ -247,7 +247,12 @@ TEST_F(LostClaimsTest, ASetMadeAnewFromADumpRefusesTheSavesOfThoseLoggedInBefore
     ASSERT_EQ(testing_support::serverTool(QStringLiteral("pg_dump"), {QStringLiteral("-Fc"), QStringLiteral("-f"), dump, QStringLiteral("-d"), set}), "");
     // Saved after the dump: the restore takes it away.
     ASSERT_EQ(clerks->second().save(), "saved");
-    ASSERT_EQ(testing_support::serverTool(QStringLiteral("pg_restore"), {QStringLiteral("--clean"), QStringLiteral("--if-exists"), QStringLiteral("-d"), set, dump}), "");
+    // The database administrator restores it: the dump carries the server's bounds on the clerks
+    // (an event trigger, the large-object functions' rights), which only a superuser may remake.
+    const QByteArray restored = testing_support::serverTool(
+        QStringLiteral("pg_restore"), {QStringLiteral("--clean"), QStringLiteral("--if-exists"), QStringLiteral("-d"),
+                                       db::SetName::withRole(set, QStringLiteral("postgres")), dump});
+    ASSERT_EQ(restored, "") << restored.toStdString();
     EXPECT_EQ(probeRows(), 5);
     // Asked how its claim stands, a program is told the set was replaced, not that its
     // connection was cut.

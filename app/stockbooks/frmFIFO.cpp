@@ -23,6 +23,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <climits>
+#include <optional>
+
 namespace {
 
 enum Column { Tick = 1, Done, Code, Name, Model, Outcome, Columns };
@@ -226,45 +230,79 @@ frmFIFO::Tally frmFIFO::costTicked(const QList<int>& ticked)
     m_runError.clear();
     QList<int> unsaved;   // rows priced in the batch not yet committed
     bool finishing = false;   // every ticked row was gone through: only the last commit is left
+    std::optional<FifoRun> run;
     try {
         ui::BusyCursor busy;
         ui::prompts().pumpEvents();
         QList<qint64> ids;
         for (int row : ticked)
             ids << m_items.at(row - 1).id;
-        FifoRun run(*db, m_from, m_to, ids);
+        run.emplace(*db, m_from, m_to, ids);
         for (int row : ticked) {
             const FifoCosting::Item& item = m_items.at(row - 1);
             const QString text = QStringLiteral("共%1个物料,现在正在核算第 %2 个物料,物料代码：%3,物料名称：%4,规格型号：%5")
                                      .arg(total).arg(tally.priced + 1).arg(item.number, item.name, item.model);
-            if (costRow(run, row, text, tally)) {
+            if (costRow(*run, row, text, tally)) {
                 pb->advance();
                 unsaved << row;
             }
-            if (run.commitIfDue())
+            if (run->commitIfDue())
                 unsaved.clear();
             ui::prompts().pumpEvents();
         }
         finishing = true;
-        run.finish();
+        run->finish([this](qsizetype done, qsizetype lines) { showSaving(done, lines); });
+        showFailures(run->failures(), ticked, tally);
     } catch (const db::DbError& e) {
+        const QString inPart = QStringLiteral("核算未能完成：本次核算的单据只改写了一部分，最后一次核算日期未变。这些物料已记为须从%1起重新核算，请从%1起重新核算。")
+                                   .arg(m_from.toString(Qt::ISODate));
         m_runError = WriteOutcome::afterFailure(
-            this, *db, e, QStringLiteral("核算"), QStringLiteral("核算未能完成：尚未保存的物料保持原样，最后一次核算日期未变，请重新核算。"));
+            this, *db, e, QStringLiteral("核算"),
+            run && run->leftInPart(false) ? inPart : QStringLiteral("核算未能完成：尚未保存的物料保持原样，最后一次核算日期未变，请重新核算。"));
         // Its last commit's answer was lost, yet it is in the set.
-        if (m_runError.isEmpty()) {
+        if (m_runError.isEmpty() && (!run || !run->leftInPart(true))) {
             m_runError = finishing
                 ? QStringLiteral("核算已经完成。与数据库服务器的连接中断过，程序已查明核算的结果都已保存，不必重新核算。")
                 : QStringLiteral("核算中与数据库服务器的连接中断过：标为“完成”的物料已经保存，其余的请重新核算。");
             tally.caution = db->takeCommitCaution();
             return tally;
         }
+        const bool partly = m_runError.isEmpty() || m_runError == inPart;
+        if (m_runError.isEmpty())
+            m_runError = inPart;
         for (int row : std::as_const(unsaved))
-            showOutcome(row, QStringLiteral("失败"), QStringLiteral("未能保存，单据保持原样，请重新核算。"));
+            showOutcome(row, QStringLiteral("失败"),
+                        partly ? QStringLiteral("单据只改写了一部分，请从%1起重新核算。").arg(m_from.toString(Qt::ISODate))
+                               : QStringLiteral("未能保存，单据保持原样，请重新核算。"));
         tally.priced -= int(unsaved.size());
         tally.failed += int(unsaved.size());
     }
     tally.caution = db->takeCommitCaution();
     return tally;
+}
+
+// A server's run writes its lines after every item was worked out, a step at a time.
+void frmFIFO::showSaving(qsizetype done, qsizetype lines)
+{
+    Label1->setText(QStringLiteral("提示：正在保存核算结果，已改写%1行单据，共%2行…").arg(done).arg(lines));
+    pb->setMaximumValue(int(std::min<qsizetype>(lines, INT_MAX)));
+    pb->setCurrentValue(int(std::min<qsizetype>(done, INT_MAX)));
+    ui::prompts().pumpEvents();
+}
+
+// The items whose lines the server refused to write as the run saved them.
+void frmFIFO::showFailures(const QList<FifoSteps::Failure>& failures, const QList<int>& ticked, Tally& tally)
+{
+    for (const FifoSteps::Failure& failure : failures) {
+        const auto row = std::find_if(ticked.begin(), ticked.end(), [&](int r) { return m_items.at(r - 1).id == failure.item; });
+        if (row == ticked.end())
+            continue;
+        tally.noted -= fps1->text(*row, Outcome).isEmpty() ? 0 : 1;
+        --tally.priced;
+        ++tally.failed;
+        showOutcome(*row, QStringLiteral("失败"), QStringLiteral("保存时出错，请从%1起重新核算：%2")
+                                                    .arg(m_from.toString(Qt::ISODate), failure.error.message()));
+    }
 }
 
 // Told after the run, so that no window waits for the operator while a batch holds the account
@@ -311,7 +349,8 @@ void frmFIFO::cmdHS_Click()
     const int total = int(ticked.size());
     setRunning(true);
     const Tally tally = costTicked(ticked);
-    pb->setCurrentValue(total);   // the run has ended, whatever came of it
+    pb->setMaximumValue(total);   // the run has ended, whatever came of it
+    pb->setCurrentValue(total);
     Label1->setStyleSheet(tally.priced < total ? QStringLiteral("color: rgb(255,0,0);") : QString());
     Label1->setText(QStringLiteral("提示：共计核算%1个物料，其中%2个物料成功，%3个物料失败！,请重新调整即时库存！")
                         .arg(total).arg(tally.priced).arg(total - tally.priced));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/stockbooks/FifoCosting.h"
+#include "common/stockbooks/FifoSteps.h"
 
 #include <QDialog>
 
@@ -55,6 +56,8 @@ private:
     void showCurrentOutcome(int row);
     QList<int> tickedRows() const;
     Tally costTicked(const QList<int>& ticked);
+    void showSaving(qsizetype done, qsizetype lines);
+    void showFailures(const QList<FifoSteps::Failure>& failures, const QList<int>& ticked, Tally& tally);
     void sumUp(const Tally& tally, int total);
 
     QDate m_from;

@@ -37,6 +37,8 @@ bool costItem(db::Connection& connection, qint64 itemId, QDate from, QDate to, b
     FifoRun run(connection, from, to, {itemId}, allKinds);
     const bool priced = run.cost(itemId).kind != FifoRun::Outcome::Refused;
     run.finish();
+    if (!run.failures().isEmpty())
+        throw run.failures().first().error;
     return priced;
 }
 

@@ -3,7 +3,12 @@
 #include "platform/db/Connection.h"
 #include "platform/db/RowView.h"
 
+#include <QList>
+#include <QMap>
+#include <QVariantList>
+
 #include <algorithm>
+#include <utility>
 
 namespace FifoRestart {
 
@@ -39,6 +44,28 @@ void write(db::Connection& connection, qint64 itemId, Span span)
     connection.execute(QStringLiteral("INSERT INTO tblFifoRestart (fitemid, fbegindate, fenddate) VALUES (?, ?, ?) "
                                       "ON CONFLICT (fitemid) DO UPDATE SET fbegindate = excluded.fbegindate, fenddate = excluded.fenddate"),
                        {itemId, isoDay(span.from), isoDay(span.to)});
+}
+
+void writeAll(db::Connection& connection, const QHash<qint64, Span>& spans)
+{
+    QMap<std::pair<QDate, QDate>, QList<QVariantList>> items;
+    for (auto it = spans.constBegin(); it != spans.constEnd(); ++it)
+        items[{it.value().from, it.value().to}] << QVariantList{it.key()};
+    const QList<db::Connection::RowColumn> columns{{QStringLiteral("item"), QStringLiteral("INTEGER")}};
+    for (auto it = items.constBegin(); it != items.constEnd(); ++it) {
+        const auto [from, to] = it.key();
+        if (!from.isValid()) {
+            connection.executeOverRows(QStringLiteral("DELETE FROM tblFifoRestart WHERE fitemid IN (SELECT v.item FROM %1 AS v)"),
+                                       columns, it.value());
+            continue;
+        }
+        // The days are the program's own ISO texts.
+        connection.executeOverRows(QStringLiteral("INSERT INTO tblFifoRestart (fitemid, fbegindate, fenddate) SELECT v.item, '%2', '%3' "
+                                                  "FROM %1 AS v WHERE true ON CONFLICT (fitemid) DO UPDATE SET "
+                                                  "fbegindate = excluded.fbegindate, fenddate = excluded.fenddate")
+                                       .arg(QStringLiteral("%1"), isoDay(from), isoDay(to)),
+                                   columns, it.value());
+    }
 }
 
 void forgetBefore(db::Connection& connection, QDate start)

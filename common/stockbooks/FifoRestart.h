@@ -17,11 +17,14 @@ struct Span {
     QDate from;
     QDate to;
     bool isValid() const { return from.isValid(); }
+    friend bool operator==(const Span&, const Span&) = default;
 };
 
 QHash<qint64, Span> read(db::Connection& connection);
 // An invalid span removes the item's row.
 void write(db::Connection& connection, qint64 itemId, Span span);
+// The same for many items, in a statement for each span among them.
+void writeAll(db::Connection& connection, const QHash<qint64, Span>& spans);
 
 // Once the bills before `start` are gone, so is what was left unpriced of them.
 void forgetBefore(db::Connection& connection, QDate start);

@@ -142,6 +142,16 @@ FifoRun::FifoRun(db::Connection& connection, QDate from, QDate to, const QList<q
     readBalances(itemIds, allKinds);
     readLines(itemIds);
     m_restarts = FifoRestart::read(connection);
+    if (m_purpose == Purpose::Cost && connection.isServer() && linesOutgrowCache(connection))
+        m_steps.emplace(connection, m_lines, m_from, m_to);
+}
+
+bool FifoRun::linesOutgrowCache(db::Connection& connection)
+{
+    return connection
+        .scalar(QStringLiteral("SELECT pg_catalog.pg_total_relation_size('icstockbillentry') > "
+                               "(SELECT s.setting::bigint * 8192 FROM pg_catalog.pg_settings AS s WHERE s.name = 'shared_buffers')"))
+        .toBool();
 }
 
 FifoRun::~FifoRun()
@@ -362,6 +372,11 @@ void FifoRun::keepLines(const QList<int>& starts, const QList<bool>& inRange)
 FifoRun::Outcome FifoRun::cost(qint64 itemId)
 {
     Q_ASSERT(m_purpose == Purpose::Cost);
+    if (m_steps) {
+        const Plan p = plan(itemId);
+        m_steps->add(stepItem(p));
+        return asked(p);
+    }
     const auto ahead = std::find_if(m_block.begin(), m_block.end(), [itemId](const Plan& p) { return p.item == itemId; });
     if (ahead != m_block.end() && !m_asked.contains(itemId)) {
         const Outcome outcome = asked(*ahead);
@@ -600,47 +615,61 @@ void FifoRun::writePrices(const QList<Plan>& plans)
             const double price = prices.at(i).price;
             rows << QVariantList{line.billId, line.entryId, price, FifoLedger::lineAmount(line.qty, price)};
         }
-        m_connection.executeOverRows(QStringLiteral("UPDATE icstockbillentry SET fPrice = v.price, famount = v.amount FROM %1 AS v "
-                                                    "WHERE icstockbillentry.finterid = v.bill AND icstockbillentry.fentryid = v.entry"),
-                                     {{QStringLiteral("bill"), QStringLiteral("INTEGER")},
-                                      {QStringLiteral("entry"), QStringLiteral("INTEGER")},
-                                      {QStringLiteral("price"), QStringLiteral("REAL")},
-                                      {QStringLiteral("amount"), QStringLiteral("REAL")}},
-                                     rows);
+        FifoSteps::writeLines(m_connection, rows);
     }
 }
 
-// The priced items' current stock, summed as the rebuild sums it: the counted balance rows and
-// every line, the priced lines at their new amounts.
+// The priced items' current stock.
 void FifoRun::writeStock(const QList<Plan>& plans)
 {
     QList<StockRebuild::ItemSums> sums;
-    for (const Plan& p : plans) {
-        if (p.outcome.kind == Outcome::Refused)
-            continue;
-        double qty = 0;
-        double amount = 0;
-        for (const FifoWalk::Balance& b : m_balances.value(p.item)) {
-            qty += b.qty;
-            amount += b.amount;
-        }
-        QHash<int, double> prices;
-        for (const FifoWalk::Price& price : p.prices)
-            prices.insert(price.line, price.price);
-        const Span span = m_spans.value(p.item);
-        for (int i = span.begin; i < span.end; ++i) {
-            const FifoWalk::Line& line = m_lines.at(i);
-            const double sign = line.kind == Issue ? -1 : 1;
-            const auto price = prices.constFind(i);
-            qty += sign * line.qty;
-            amount += sign * (price == prices.constEnd() ? line.amount : FifoLedger::lineAmount(line.qty, price.value()));
-        }
-        const FifoWalk::Balance later = m_later.value(p.item);
-        sums << StockRebuild::ItemSums{p.item, db::roundHalfAway(qty + later.qty, StockRebuild::Places),
-                                       db::roundHalfAway(amount + later.amount, StockRebuild::Places)};
-    }
+    for (const Plan& p : plans)
+        if (p.outcome.kind != Outcome::Refused)
+            sums << stockOf(p, true);
     if (!sums.isEmpty())
         StockRebuild::writeItems(m_connection, sums);
+}
+
+// The item's current stock, summed as the rebuild sums it: the counted balance rows and every
+// line, where `priced` the priced lines at their new amounts.
+StockRebuild::ItemSums FifoRun::stockOf(const Plan& plan, bool priced) const
+{
+    double qty = 0;
+    double amount = 0;
+    for (const FifoWalk::Balance& b : m_balances.value(plan.item)) {
+        qty += b.qty;
+        amount += b.amount;
+    }
+    QHash<int, double> prices;
+    if (priced)
+        for (const FifoWalk::Price& price : plan.prices)
+            prices.insert(price.line, price.price);
+    const Span span = m_spans.value(plan.item);
+    for (int i = span.begin; i < span.end; ++i) {
+        const FifoWalk::Line& line = m_lines.at(i);
+        const double sign = line.kind == Issue ? -1 : 1;
+        const auto price = prices.constFind(i);
+        qty += sign * line.qty;
+        amount += sign * (price == prices.constEnd() ? line.amount : FifoLedger::lineAmount(line.qty, price.value()));
+    }
+    const FifoWalk::Balance later = m_later.value(plan.item);
+    return StockRebuild::ItemSums{plan.item, db::roundHalfAway(qty + later.qty, StockRebuild::Places),
+                                  db::roundHalfAway(amount + later.amount, StockRebuild::Places)};
+}
+
+FifoSteps::Item FifoRun::stepItem(const Plan& plan) const
+{
+    FifoSteps::Item item;
+    item.id = plan.item;
+    item.priced = plan.outcome.kind != Outcome::Refused;
+    item.before = plan.before;
+    item.after = plan.restart;
+    if (item.priced) {
+        item.prices = plan.prices;
+        item.stock = stockOf(plan, true);
+        item.amountAsRead = stockOf(plan, false).amount;
+    }
+    return item;
 }
 
 // What a written item leaves for the rest of the run.
@@ -690,14 +719,19 @@ void FifoRun::openBatch()
 
 bool FifoRun::commitIfDue()
 {
-    if (!m_batchOpen || !m_block.isEmpty() || m_batchClock.elapsed() < kBatchMs)
+    if (m_steps || !m_batchOpen || !m_block.isEmpty() || m_batchClock.elapsed() < kBatchMs)
         return false;
     commitBatch();
     return true;
 }
 
-void FifoRun::finish()
+void FifoRun::finish(const FifoSteps::Progress& progress)
 {
+    if (m_steps) {
+        m_steps->write(progress);
+        m_priced = false;
+        return;
+    }
     settleBlock();
     if (!m_priced) {
         if (m_batchOpen)
@@ -720,4 +754,24 @@ void FifoRun::commitBatch()
         throw;
     }
     m_batchOpen = false;
+}
+
+QList<FifoSteps::Failure> FifoRun::failures() const
+{
+    return m_steps ? m_steps->failures() : QList<FifoSteps::Failure>();
+}
+
+bool FifoRun::leftInPart(bool lastKept) const
+{
+    return m_steps && m_steps->leftInPart(lastKept);
+}
+
+void FifoRun::writeInSteps(FifoSteps::Bounds bounds)
+{
+    Q_ASSERT(m_asked.isEmpty());
+    if (!m_connection.isServer() || m_purpose != Purpose::Cost)
+        return;
+    if (!m_steps)
+        m_steps.emplace(m_connection, m_lines, m_from, m_to);
+    m_steps->bound(bounds);
 }

@@ -3,6 +3,7 @@
 #include "common/Session.h"
 #include "common/stockbooks/CostingKinds.h"
 #include "common/stockbooks/FifoRestart.h"
+#include "common/stockbooks/FifoSteps.h"
 #include "common/stockbooks/FifoWalk.h"
 #include "platform/db/Connection.h"
 #include "platform/db/PragmaScope.h"
@@ -35,6 +36,14 @@
 // alone. A block is never committed before each of its items was asked for: at a commit, or when
 // items are asked for out of turn, the block is undone and only the items asked for written again.
 //
+// On a server whose lines outgrow its shared buffers the run writes nothing while its items are
+// asked for: finish() writes the whole run in the order the lines lie (FifoSteps), and tells
+// there the items whose lines could not be written (failures()). Blocks of items rewrite pages
+// all over the lines; where the server keeps them all in memory that costs little, and each
+// batch's commit lets the next block's rewrites of a page find room in it, but where it does
+// not, every block reads and writes its pages again, and a server with its default settings
+// logs most of them whole after each of its frequent checkpoints.
+//
 // An item the walk refuses keeps its lines as they were, and the day a run has to start from to
 // price it is recorded (FifoRestart): a later run that starts after that day refuses the item
 // too, rather than build on the lines left unpriced.
@@ -63,13 +72,25 @@ public:
     FifoRun& operator=(const FifoRun&) = delete;
 
     // Prices the outbound and count-loss lines of the item, or leaves it as it was and says why. Throws
-    // db::DbError after rolling that item back; the run may go on with the next item.
+    // db::DbError after rolling that item back; the run may go on with the next item. On a
+    // server it works the item out and finish() writes it.
     Outcome cost(qint64 itemId);
     // Commits the priced items when a batch is due; true when it committed. When the commit
     // fails, the items of the batch are rolled back and the error is thrown.
     bool commitIfDue();
     // Commits what is left and, when some item was priced, records `to` as the last costing date.
-    void finish();
+    // On a server it writes the run, telling `progress` after each step.
+    void finish(const FifoSteps::Progress& progress = {});
+    // Writes the run in steps bounded so on a server, whatever the size of its lines; before the
+    // first cost().
+    void writeInSteps(FifoSteps::Bounds bounds);
+    // The items whose lines a server's finish() could not write, each with the server's error;
+    // they are to be costed again from the range's start.
+    QList<FifoSteps::Failure> failures() const;
+    // After finish() failed on a server: whether the set holds some of its steps and not the last,
+    // so that the run's items stand partly priced and are to be costed again from the range's
+    // start. `lastKept`: the commit whose answer was lost is in the set.
+    bool leftInPart(bool lastKept) const;
     // The stock the item ends the range with, walked with the range's outbound lines at what they
     // cost, oldest layer first; nothing is written. None when the walk refuses the item.
     std::optional<QList<FifoWalk::Balance>> endLayers(qint64 itemId);
@@ -94,6 +115,7 @@ private:
         FifoRestart::Span restart;   // and after it
     };
 
+    static bool linesOutgrowCache(db::Connection& connection);
     void findStart();
     void readBalances(const QList<qint64>& itemIds, bool allKinds);
     // How a read keeps to the chosen items: in its SQL alone, through the temporary table of
@@ -118,6 +140,8 @@ private:
     void write(const QList<Plan>& plans);
     void writePrices(const QList<Plan>& plans);
     void writeStock(const QList<Plan>& plans);
+    StockRebuild::ItemSums stockOf(const Plan& plan, bool priced) const;
+    FifoSteps::Item stepItem(const Plan& plan) const;
     void keep(const Plan& plan);
     Outcome asked(const Plan& plan);
     void settleBlock();
@@ -145,4 +169,5 @@ private:
     QElapsedTimer m_batchClock;
     std::optional<db::PragmaScope> m_pageCache;          // a file's cache while the run prices
     std::optional<db::PragmaScope> m_memoryMap;          // and its memory map
+    std::optional<FifoSteps> m_steps;                    // a large server set's pricing run, written by finish()
 };

@@ -51,14 +51,17 @@ BEGIN
 END
 $$;
 
--- A superuser's session_replication_role passes it by no more than the other bounds.
+-- A superuser's session_replication_role passes it by no more than the other bounds. A row whose
+-- text form is no longer than the smallest bound holds no text past any bound, so the function
+-- is not called for it: a costing run rewrites millions of lines whose prices alone change.
 DO $$
 DECLARE
     t name;
 BEGIN
     FOR t IN SELECT DISTINCT b.ftable FROM api.bounded_texts() AS b WHERE to_regclass(format('public.%I', b.ftable)) IS NOT NULL LOOP
         EXECUTE format('CREATE TRIGGER api_text_bound BEFORE INSERT OR UPDATE ON public.%I FOR EACH ROW '
-                       'EXECUTE FUNCTION api.text_too_long()', t);
+                       'WHEN (pg_catalog.octet_length(NEW::text) > %s) EXECUTE FUNCTION api.text_too_long()',
+                       t, (SELECT min(b.fchars) FROM api.bounded_texts() AS b));
         EXECUTE format('ALTER TABLE public.%I ENABLE ALWAYS TRIGGER api_text_bound', t);
     END LOOP;
 END

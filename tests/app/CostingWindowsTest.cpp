@@ -10,6 +10,7 @@
 #include "platform/ui/grid/SpreadGrid.h"
 #include "platform/ui/grid/SpreadView.h"
 #include "platform/ui/grid/TipLabel.h"
+#include "tests/support/InjectedFault.h"
 #include "tests/support/LoggedInFixture.h"
 #include "tests/support/PressAltKey.h"
 #include "tests/support/TypeText.h"
@@ -507,6 +508,34 @@ TEST_F(CostingWindowsTest, TheFifoWindowKeepsEveryReasonInItsRow)
     for (int r = 1; r < sheet->rowCount(); ++r)
         reasons += sheet->cell(r, 1) == QStringLiteral("失败") && sheet->cell(r, 5) == window.fps1->text(r, 6);
     EXPECT_EQ(reasons, failing);
+}
+
+// A line the set refuses to write fails its item alone, whichever engine: the row says so and
+// what to do, the other items are priced, and the bar ends full.
+TEST_F(CostingWindowsTest, TheFifoWindowFailsAnItemWhoseLineCannotBeWrittenAlone)
+{
+    const QList<FifoCosting::Item> issued = FifoCosting::issuedItems(db(), firstBill(), lastBill());
+    ASSERT_GT(issued.size(), 2);
+    const qint64 item = issued.at(1).id;
+    const qint64 bill = db().scalar(QStringLiteral("SELECT max(e.finterid) FROM icstockbillentry AS e JOIN icstockbill AS h "
+                                                   "ON h.finterid = e.finterid WHERE h.ftrantype = 3 AND e.fitemid = ?"),
+                                    {item})
+                            .toLongLong();
+    const testing_support::InjectedFault fault(db(), QStringLiteral("icstockbillentry"), QStringLiteral("UPDATE"),
+                                               QStringLiteral("OLD.finterid = %1 AND OLD.fitemid = %2").arg(bill).arg(item));
+    frmFIFO window(firstBill(), lastBill());
+    window.Command2->click();
+    window.cmdHS_Click();
+    EXPECT_TRUE(prompts.lastMessage().contains(QStringLiteral("共%1个物料，1个物料核算失败").arg(issued.size())))
+        << prompts.lastMessage().toStdString();
+    EXPECT_EQ(window.fps1->text(2, 2), QStringLiteral("失败"));
+    EXPECT_TRUE(window.fps1->text(2, 6).startsWith(QStringLiteral("保存时出错，单据保持原样，请重新核算：")))
+        << window.fps1->text(2, 6).toStdString();
+    for (int row = 1; row <= int(issued.size()); ++row)
+        if (row != 2)
+            EXPECT_NE(window.fps1->text(row, 2), QStringLiteral("失败")) << row;
+    EXPECT_EQ(window.pb->value(), window.pb->maximum());
+    EXPECT_EQ(LastCostDate::read(db()), lastBill()) << "the others were priced";
 }
 
 // After a run that leaves goods unpriced the window shows them. Tab leaves their list for the

@@ -1,4 +1,5 @@
 #include "common/stockbooks/FifoCosting.h"
+#include "common/stockbooks/FifoRestart.h"
 #include "common/stockbooks/FifoRun.h"
 #include "common/stockbooks/LastCostDate.h"
 #include "common/stockbooks/PeriodClose.h"
@@ -7,6 +8,11 @@
 #include "platform/db/DbError.h"
 #include "tests/support/InjectedFault.h"
 #include "tests/common/StockBooksFixture.h"
+
+#include <QElapsedTimer>
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -362,12 +368,161 @@ TEST_F(IssueCostingTest, ARunOverSeveralItemsPricesEachAsAlone)
         EXPECT_EQ(run.cost(26).text, QString()) << "an item with nothing issued has nothing to price";
         run.finish();
     }
+    EXPECT_FALSE(FifoRestart::read(db()).contains(B)) << "none of B's lines was written: B is as it was";
     EXPECT_NEAR(price(issueA), 2.333333333, 1e-12);
     EXPECT_EQ(number(QStringLiteral("SELECT famount FROM icstockbillentry WHERE finterid = ? AND fitemid = ?"), {issueA, B}), 5)
         << "B's first line stays as it was with its second";
     EXPECT_EQ(amount(laterB), 9);
     EXPECT_EQ(LastCostDate::read(db()), kTo);
     EXPECT_EQ(db().transactionDepth(), 0);
+}
+
+// A run on a server whose lines outgrow its cache writes them in the order they lie, a step at a
+// time, each step a commit of its own. Between two steps the stock is in step with the lines, and
+// every item of the run is recorded as to be costed again from the range's start, so that a run
+// cut there leaves nothing a later run builds on; an item whose line the server refuses after
+// some of its lines were written stays so recorded, one refused before any is as it was, and the
+// others are priced. Worked by hand: A's layers are 10 at 2 and 10 at 3, so its issues of 5 cost
+// 2, 2 and 3; B's one issue costs 2.
+TEST_F(IssueCostingTest, AServerRunWritesStepByStepAndItsItemsStayToBeCostedAgainUntilTheLast)
+{
+    if (!db().isServer())
+        GTEST_SKIP() << "a file's run writes its items in blocks";
+    const auto stock = [&] {
+        return db().query(QStringLiteral("SELECT fitemid, fqty, famount FROM tblTimeStock ORDER BY fitemid")).rows();
+    };
+    const auto rebuilt = [&] {
+        QVariantList params;
+        return db().query(QStringLiteral("SELECT * FROM (%1) AS sums ORDER BY fitemid").arg(StockRebuild::sumsSql(params)), params).rows();
+    };
+    const auto lineAmount = [&](qint64 bill, qint64 item) {
+        return number(QStringLiteral("SELECT famount FROM icstockbillentry WHERE finterid = ? AND fitemid = ?"), {bill, item});
+    };
+    qint64 first = 0;
+    qint64 second = 0;
+    qint64 third = 0;
+    const auto books = [&] {
+        clear();
+        addInitial(A, 10, 20);
+        addBill({1, jan(3), {{B, 4, 8}}});
+        addBill({1, jan(5), {{A, 10, 30}}});
+        first = addBill({3, jan(10), {{A, 5, 0}}});
+        second = addBill({3, jan(12), {{B, 1, 0}, {A, 5, 0}}});
+        third = addBill({3, jan(15), {{A, 5, 0}}});
+        StockRebuild::rebuild(db());
+    };
+    const auto runInSteps = [&](const FifoSteps::Progress& progress) {
+        FifoRun run(db(), kFrom, kTo, {A, B});
+        run.writeInSteps({-1, 1});   // a line a step
+        EXPECT_EQ(run.cost(A).text, QString());
+        EXPECT_EQ(run.cost(B).text, QString());
+        run.finish(progress);
+        return run.failures();
+    };
+    const FifoRestart::Span range{kFrom, kTo};
+
+    books();
+    int steps = 0;
+    EXPECT_THROW(runInSteps([&](qsizetype done, qsizetype total) {
+                     ++steps;
+                     EXPECT_EQ(total, 4);
+                     EXPECT_EQ(done, steps);
+                     EXPECT_EQ(stock(), rebuilt()) << "after step " << steps;
+                     EXPECT_EQ(FifoRestart::read(db()).value(A), range);
+                     EXPECT_EQ(FifoRestart::read(db()).value(B), range);
+                     if (steps == 2)
+                         throw db::DbError(db::DbError::Kind::Disconnected, QStringLiteral("cut between two steps"));
+                 }),
+                 db::DbError);
+    EXPECT_EQ(amount(first), 10) << "the first step is in";
+    EXPECT_EQ(lineAmount(second, B), 2) << "and the second";
+    EXPECT_EQ(lineAmount(second, A), 0) << "the third is not";
+    EXPECT_EQ(stock(), rebuilt());
+    EXPECT_EQ(FifoRestart::read(db()).value(A), range);
+    EXPECT_FALSE(LastCostDate::read(db()).isValid());
+    {
+        FifoRun later(db(), jan(11), kTo, {A});
+        EXPECT_EQ(later.cost(A).text, QStringLiteral("2024-01-01起的单据在以前的核算中未能核算。请从2024-01-01起核算。"));
+    }
+    EXPECT_TRUE(runInSteps({}).isEmpty()) << "run again from the range's start";
+    EXPECT_EQ(amount(first), 10);
+    EXPECT_EQ(lineAmount(second, A), 10);
+    EXPECT_EQ(lineAmount(second, B), 2);
+    EXPECT_EQ(amount(third), 15);
+    EXPECT_NEAR(stockAmount(A), 20 + 30 - 35, 1e-9);
+    EXPECT_NEAR(stockAmount(B), 6, 1e-9);
+    EXPECT_TRUE(FifoRestart::read(db()).isEmpty());
+    EXPECT_EQ(LastCostDate::read(db()), kTo);
+
+    books();
+    LastCostDate::write(db(), QDate());
+    {
+        const testing_support::InjectedFault fault(db(), QStringLiteral("icstockbillentry"), QStringLiteral("UPDATE"),
+                                                   QStringLiteral("OLD.finterid = %1").arg(third));
+        const QList<FifoSteps::Failure> failures = runInSteps({});
+        ASSERT_EQ(failures.size(), 1);
+        EXPECT_EQ(failures.first().item, A);
+    }
+    EXPECT_EQ(amount(first), 10) << "A's lines before its refused one stay written";
+    EXPECT_EQ(lineAmount(second, A), 10);
+    EXPECT_EQ(amount(third), 0);
+    EXPECT_EQ(stock(), rebuilt());
+    EXPECT_EQ(FifoRestart::read(db()).value(A), range) << "to be costed again";
+    EXPECT_FALSE(FifoRestart::read(db()).contains(B));
+    EXPECT_EQ(LastCostDate::read(db()), kTo) << "B was priced";
+
+    books();
+    {
+        const testing_support::InjectedFault fault(db(), QStringLiteral("icstockbillentry"), QStringLiteral("UPDATE"),
+                                                   QStringLiteral("OLD.finterid = %1").arg(first));
+        const QList<FifoSteps::Failure> failures = runInSteps({});
+        ASSERT_EQ(failures.size(), 1);
+        EXPECT_EQ(failures.first().item, A);
+    }
+    EXPECT_EQ(amount(first), 0);
+    EXPECT_EQ(lineAmount(second, A), 0) << "A's lines after its refused one are not written";
+    EXPECT_EQ(lineAmount(second, B), 2);
+    EXPECT_EQ(stock(), rebuilt());
+    EXPECT_FALSE(FifoRestart::read(db()).contains(A)) << "none of A's lines was written: A is as it was";
+}
+
+// A step of a server's run ends as soon as another program waits for the writers' turn: a save
+// begun while the run writes waits for one statement, not for the step's whole bound.
+TEST_F(IssueCostingTest, AServerRunLetsAWaitingSaveInAfterTheStatementUnderWay)
+{
+    if (!db().isServer())
+        GTEST_SKIP() << "a file's run writes its items in blocks";
+    constexpr int issues = 3000;
+    addBill({1, jan(2), {{A, issues, issues}}});
+    for (int i = 0; i < issues; ++i)
+        addBill({3, jan(3 + i % 28), {{A, 1, 0}}});
+    const db::ConnectionPtr other = openAnother();
+    ASSERT_TRUE(other);
+    qint64 waitedMs = -1;
+    QList<qsizetype> steps;
+    {
+        FifoRun run(db(), kFrom, kTo, {A});
+        run.writeInSteps({60000, 1});   // a line a statement, and a step left to run a minute
+        EXPECT_EQ(run.cost(A).text, QString());
+        // The run's first step takes the turn at once; the save asks for it a little later.
+        std::thread clerk([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            QElapsedTimer clock;
+            clock.start();
+            db::Transaction save(*other);
+            other->execute(QStringLiteral("DELETE FROM tblFifoRestart WHERE fitemid = 0"));   // takes the turn with it
+            waitedMs = clock.elapsed();
+            save.commit();
+        });
+        run.finish([&](qsizetype done, qsizetype) { steps << done; });
+        clerk.join();
+    }
+    ASSERT_GE(steps.size(), 2) << "the step the save waited for ended before the last line";
+    EXPECT_LT(steps.first(), issues);
+    EXPECT_EQ(steps.last(), issues);
+    EXPECT_GE(waitedMs, 0);
+    EXPECT_LT(waitedMs, 2000) << "a save waits for one statement and the step's end, not the step's bound";
+    EXPECT_NEAR(stockAmount(A), 0, 1e-6);
 }
 
 // A run over more items than it looks up one by one reads all the lines in one pass: it prices

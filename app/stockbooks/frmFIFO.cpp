@@ -267,7 +267,8 @@ frmFIFO::Tally frmFIFO::costTicked(const QList<int>& ticked)
             tally.caution = db->takeCommitCaution();
             return tally;
         }
-        const bool partly = m_runError.isEmpty() || m_runError == inPart;
+        // Some of a server's steps are in the set: each of its items is to be costed again.
+        const bool partly = run && run->leftInPart(m_runError.isEmpty());
         if (m_runError.isEmpty())
             m_runError = inPart;
         for (int row : std::as_const(unsaved))

@@ -195,8 +195,7 @@ void FifoSteps::writeTouchedStock()
         if (!written.touched)
             continue;
         written.touched = false;
-        sums << StockRebuild::ItemSums{m_items.at(i).id, m_items.at(i).stock.qty,
-                                       db::roundHalfAway(written.amount, StockRebuild::Places)};
+        sums << stockSoFar(i);
     }
     if (!sums.isEmpty())
         StockRebuild::writeItems(m_connection, sums);
@@ -217,7 +216,7 @@ void FifoSteps::writeLastStep()
             sums << item.stock;
             priced = true;
         } else if (written.touched) {
-            sums << StockRebuild::ItemSums{item.id, item.stock.qty, db::roundHalfAway(written.amount, StockRebuild::Places)};
+            sums << stockSoFar(i);
         }
         written.touched = false;
     }
@@ -247,6 +246,13 @@ void FifoSteps::writeRestarts(bool marking)
     }
     if (!spans.isEmpty())
         FifoRestart::writeAll(m_connection, spans);
+}
+
+// The item's stock as the lines written so far leave it.
+StockRebuild::ItemSums FifoSteps::stockSoFar(qsizetype item) const
+{
+    return {m_items.at(item).id, m_items.at(item).stock.qty,
+            db::roundHalfAway(m_written.at(std::size_t(item)).amount, StockRebuild::Places)};
 }
 
 double FifoSteps::amountOf(const Row& row) const

@@ -105,6 +105,7 @@ private:
     void writeTouchedStock();
     void writeLastStep();
     void writeRestarts(bool marking);
+    StockRebuild::ItemSums stockSoFar(qsizetype item) const;
     double amountOf(const Row& row) const;
 
     db::Connection& m_connection;

@@ -227,8 +227,9 @@ TEST_F(FigureBoundsTest, AFigureFinerThanThePlacesKeptIsRefused)
 // row's. The characters are Chinese, three bytes each, so that a bound counted in bytes fails.
 TEST_F(FigureBoundsTest, ATextPastItsBoundIsRefusedAlikeOnBothEngines)
 {
-    const QString atBound(db::TextBounds::kChars, QChar(0x8d26));
-    const QString past = atBound + QChar(0x8d26);
+    // Of characters of three bytes each, and of one: a row is looked at by its length in bytes.
+    QString atBound;
+    QString past;
     const struct {
         const char* what;
         const char* table;
@@ -255,15 +256,20 @@ TEST_F(FigureBoundsTest, ATextPastItsBoundIsRefusedAlikeOnBothEngines)
         program.sort();
         EXPECT_EQ(server, program);
     }
-    for (const auto& w : writes) {
-        SCOPED_TRACE(w.what);
-        const auto before = books();
-        EXPECT_EQ(refusalOf([&] { w.write(past); }),
-                  told(db::TextBounds::tooLong({QString::fromLatin1(w.table), QString::fromLatin1(w.column)})));
-        EXPECT_EQ(books(), before);
-        EXPECT_EQ(refusalOf([&] { w.write(atBound); }), QString());
-        EXPECT_EQ(db().scalar(QStringLiteral("SELECT max(length(%1)) FROM %2").arg(QLatin1String(w.column), QLatin1String(w.table))).toInt(),
-                  db::TextBounds::kChars);
+    for (const QChar fill : {QChar(0x8d26), QChar(u'x')}) {
+        atBound = QString(db::TextBounds::kChars, fill);
+        past = atBound + fill;
+        for (const auto& w : writes) {
+            SCOPED_TRACE(w.what);
+            SCOPED_TRACE(QString(fill).toStdString());
+            const auto before = books();
+            EXPECT_EQ(refusalOf([&] { w.write(past); }),
+                      told(db::TextBounds::tooLong({QString::fromLatin1(w.table), QString::fromLatin1(w.column)})));
+            EXPECT_EQ(books(), before);
+            EXPECT_EQ(refusalOf([&] { w.write(atBound); }), QString());
+            EXPECT_EQ(db().scalar(QStringLiteral("SELECT max(length(%1)) FROM %2").arg(QLatin1String(w.column), QLatin1String(w.table))).toInt(),
+                      db::TextBounds::kChars);
+        }
     }
 }
 
